@@ -27,7 +27,6 @@ struct AppProject {
 };
 
 class AppWindow final : public QWidget {
-    Q_OBJECT
 public:
     explicit AppWindow(AppProject project, QWidget* parent = nullptr);
     ~AppWindow() override;
