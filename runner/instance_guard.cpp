@@ -2,9 +2,11 @@
 
 #include "../platform/win32/include/ferrolyn_win32/instance_identity.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <QtEndian>
@@ -22,6 +24,7 @@ constexpr int kRaiseWaitMs = 500;
 // A peer that sends no complete frame in this time is dropped.
 constexpr int kPeerTimeoutMs = 2000;
 constexpr qsizetype kHeaderBytes = 4;
+constexpr unsigned long kRelaunchPollMs = 50;
 
 } // namespace
 
@@ -46,7 +49,17 @@ bool InstanceGuard::waitForRelaunchPredecessor()
     if (!win32::IsRelaunchValueLength(std::size_t(value.size())))
         return false;
     qunsetenv(kRelaunchVariable);
-    return m_lock->tryLock(int(win32::kRelaunchWaitMs));
+    // Polled in short steps (QLockFile's own wait backs off to seconds), so the
+    // copy starts soon after its predecessor is gone.
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        if (m_lock->tryLock(0))
+            return true;
+        if (m_lock->error() != QLockFile::LockFailedError || waited.elapsed() >= qint64(win32::kRelaunchWaitMs))
+            return false;
+        QThread::msleep(kRelaunchPollMs);
+    }
 }
 
 InstanceGuard::Acquire InstanceGuard::tryAcquire()
