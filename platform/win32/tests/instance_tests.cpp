@@ -115,6 +115,12 @@ TEST(second_start_hands_its_link_to_the_running_window)
     CHECK(InstanceMutex() == nullptr);
     CHECK(WaitForFile(running.resultFile, kChildReadyMs));
     CHECK_EQ(ReadFileBytes(running.resultFile), std::string("velk-ferrolyn://open?a=1&r=Tr\xc3\xa4ger 12"));
+
+    // The hidden window of the running instance was shown.
+    InstanceWindowSearch search{OwnExecutablePath(), nullptr};
+    EnumWindows(&FindInstanceWindow, reinterpret_cast<LPARAM>(&search));
+    CHECK(search.found != nullptr);
+    CHECK(search.found && IsWindowVisible(search.found));
 }
 
 TEST(window_of_a_copy_at_another_path_is_not_the_instance)
