@@ -83,12 +83,13 @@ void FieldErrorTooltip::rebuild()
     if (!label || !m_message)
         return;
     const double f = m_scale->factor();
-    label->setFont(m_scale->font(bubbleStyle()));
-    label->setText(QStringLiteral("<div style=\"line-height:130%\">%1</div>").arg(m_message->toHtmlEscaped()));
-    label->setContentsMargins(scaledPx(kPadH, f), scaledPx(kPadV, f), scaledPx(kPadH, f), scaledPx(kPadV, f));
+    // The style sheet comes first: applying one resets a font set before it.
     label->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background-color: rgba(31, 32, 38, 230);"
                                         " border-radius: %1px; }")
                              .arg(scaledPx(kRadius, f)));
+    label->setFont(m_scale->font(bubbleStyle()));
+    label->setText(QStringLiteral("<div style=\"line-height:130%\">%1</div>").arg(m_message->toHtmlEscaped()));
+    label->setContentsMargins(scaledPx(kPadH, f), scaledPx(kPadV, f), scaledPx(kPadH, f), scaledPx(kPadV, f));
     place();
 }
 
@@ -99,9 +100,11 @@ void FieldErrorTooltip::place()
         return;
     const double f = m_scale->factor();
     const int maxWidth = scaledPx(kMaxWidth, f);
-    const int pads = 2 * scaledPx(kPadH, f);
-    const int textWidth = QFontMetrics(label->font()).horizontalAdvance(*m_message);
-    const int width = std::min(maxWidth, textWidth + pads + 1);
+    // As wide as the text on one line, wrapped within the maximum width.
+    label->setWordWrap(false);
+    const int natural = label->sizeHint().width();
+    label->setWordWrap(true);
+    const int width = std::min(maxWidth, natural);
     const int height = label->heightForWidth(width);
     m_entry->setContentGeometry(errorBubbleGeometry(m_entry->anchorRect(), QSize(width, height), scaledPx(kGap, f)));
 }

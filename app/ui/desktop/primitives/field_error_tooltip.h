@@ -53,8 +53,8 @@ public:
     ErrorInputChrome(QWidget* child, double radius = 12, QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
-    QSize sizeHint() const override { return m_child->sizeHint(); }
-    QSize minimumSizeHint() const override { return m_child->minimumSizeHint(); }
+    QSize sizeHint() const override { return m_child->sizeHint().expandedTo(m_child->minimumSize()); }
+    QSize minimumSizeHint() const override { return m_child->minimumSizeHint().expandedTo(m_child->minimumSize()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -131,8 +131,8 @@ void InnerShadow::setSpec(const InnerShadowSpec& spec)
     m_overlay->update();
 }
 
-QSize InnerShadow::sizeHint() const { return m_child->sizeHint(); }
-QSize InnerShadow::minimumSizeHint() const { return m_child->minimumSizeHint(); }
+QSize InnerShadow::sizeHint() const { return m_child->sizeHint().expandedTo(m_child->minimumSize()); }
+QSize InnerShadow::minimumSizeHint() const { return m_child->minimumSizeHint().expandedTo(m_child->minimumSize()); }
 
 void InnerShadow::resizeEvent(QResizeEvent* event)
 {
