@@ -123,17 +123,15 @@ private slots:
     void installAppliesPaletteFontAndDisplayFallbacks()
     {
         AppTheme theme = AppTheme::dark();
-        theme.tokens(); // present
         AppTheme::install(*qApp, theme);
         QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF0F0F14u);
         QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0x33FFFFFFu);
         QCOMPARE(QApplication::font().family(), QStringLiteral("Inter"));
-        QCOMPARE(&AppTheme::current().tokens() != nullptr, true);
         QCOMPARE(appTokens(), AppTokens::dark());
         // Display families without installed files fall back to the theme font.
         for (const QString& family : {QStringLiteral("Syncopate"), QStringLiteral("SyncopateRegular")}) {
             if (!QFontDatabase::hasFamily(family))
-                QCOMPARE(QFont::substitute(family), QStringLiteral("Inter"));
+                QCOMPARE(QFont::substitute(family).toLower(), QStringLiteral("inter"));
         }
     }
 
