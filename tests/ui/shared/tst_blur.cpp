@@ -1,6 +1,7 @@
 #include "ui/shared/blur.h"
 
 #include <QTest>
+#include <QWidget>
 
 #include <cmath>
 
@@ -92,6 +93,29 @@ private slots:
         QCOMPARE(img.pixelColor(16, 16), QColor(10, 20, 30));
     }
 
+    void aGrabOfAWidgetIsBlurredAcrossItsEdges()
+    {
+        // Left half black, right half white: the seam turns grey, the far sides stay.
+        QWidget w;
+        w.resize(80, 40);
+        w.setAutoFillBackground(true);
+        QPalette p;
+        p.setColor(QPalette::Window, Qt::black);
+        w.setPalette(p);
+        auto* right = new QWidget(&w);
+        right->setGeometry(40, 0, 40, 40);
+        right->setAutoFillBackground(true);
+        p.setColor(QPalette::Window, Qt::white);
+        right->setPalette(p);
+        const QImage img = grabBlurred(&w, QRect(), 4);
+        QVERIFY(!img.isNull());
+        const int seam = img.pixelColor(img.width() / 2, img.height() / 2).lightness();
+        QVERIFY2(seam > 60 && seam < 200, qPrintable(QString::number(seam)));
+        QVERIFY(img.pixelColor(0, 0).lightness() < 20);
+        QVERIFY(img.pixelColor(img.width() - 1, img.height() - 1).lightness() > 235);
+        QCOMPARE(qAlpha(img.pixel(0, 0)), 255);
+    }
+
     void otherFormatsAreConverted()
     {
         QImage img(10, 10, QImage::Format_RGB32);
@@ -102,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlur)
+QTEST_MAIN(TestBlur)
 #include "tst_blur.moc"

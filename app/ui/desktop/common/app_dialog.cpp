@@ -196,11 +196,6 @@ AppDialogView::AppDialogView(QWidget* window, AppDialogContent content, Schedule
     }
     column->addWidget(m_buttonColumn, 0, Qt::AlignHCenter);
 
-    if (m_window) {
-        // The backdrop: what the window shows now, blurred.
-        m_backdrop = m_window->grab().toImage();
-        m_backdropSource = m_backdrop;
-    }
 
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
     applyScale();
@@ -240,12 +235,9 @@ void AppDialogView::applyScale()
     m_message->setFont(m_scale->font(messageStyle()));
     column->itemAt(++item)->spacerItem()->changeSize(0, scaledPx(kMessageGap, f), QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_buttonColumn->layout()->setSpacing(scaledPx(kButtonGap, f));
-    if (!m_backdropSource.isNull()) {
-        // Blurred at half size (half the sigma) and drawn stretched: the same look for a quarter of the work.
-        const double sigma = kAppDialogBackdropSigma * f * m_backdropSource.devicePixelRatio();
-        m_backdrop = m_backdropSource.scaled(m_backdropSource.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        gaussianBlur(m_backdrop, sigma / 2, BlurEdges::Clamp);
-    }
+    // The backdrop: what the window shows behind the dialog, blurred.
+    if (m_window && !isVisible())
+        m_backdrop = grabBlurred(m_window, QRect(), kAppDialogBackdropSigma * f);
     column->invalidate();
     layoutSurface();
     update();

@@ -87,8 +87,7 @@ private:
 
     AppDialogContent m_content;
     QPointer<QWidget> m_window;
-    QImage m_backdropSource;
-    QImage m_backdrop; // blurred at the current scale
+    QImage m_backdrop; // blurred when the dialog opens
     QWidget* m_surface = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
