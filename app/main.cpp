@@ -1,9 +1,14 @@
 #include "main.h"
 
+#include "core/common/app_dialog.h"
 #include "core/logging/logging.h"
+#include "core/theme/app_theme.h"
+#include "ui/desktop/common/app_dialog.h"
+#include "ui/responsive/ui_scale.h"
 #include "core/platform/deep_link_stream.h"
 #include "core/platform/native_plugins.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QPointer>
 #include <QWidget>
@@ -15,19 +20,21 @@ namespace ferrolyn {
 
 namespace {
 
-// Background of the empty root until the application shell takes the view over.
-constexpr QRgb kRootBackground = 0xff0f1115;
-
 class MainAppEngine final : public platform::AppEngine {
 public:
     explicit MainAppEngine(QStringList arguments) : m_arguments(std::move(arguments))
     {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            AppTheme::install(*app, AppTheme::dark());
+        setAppDialogBuilder(desktopAppDialogBuilder());
         m_view = new QWidget;
         m_view->setObjectName(QStringLiteral("appRoot"));
         QPalette palette = m_view->palette();
-        palette.setColor(QPalette::Window, QColor::fromRgba(kRootBackground));
+        palette.setColor(QPalette::Window, AppTheme::current().tokens().background);
         m_view->setPalette(palette);
         m_view->setAutoFillBackground(true);
+        // Every metric below the root follows the window width.
+        new UiScale(m_view);
     }
 
     ~MainAppEngine() override
