@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/config/build_settings.h"
 #include "core/config/client_config.h"
+#include "core/network/models/api_exception.h"
 #include "core/services/raygun_http_client.h"
 
 #include <QDir>
@@ -270,13 +271,15 @@ Json raygunReportData(const std::exception* error, const Json& customData, const
     Json data = Json::object();
     data["email"] = toStd(email.value_or(QStringLiteral("unknown")));
     data["tenant"] = toStd(tenant.value_or(QStringLiteral("unknown")));
-    if (const auto* detailed = dynamic_cast<const CrashReportDetails*>(error)) {
-        const Json details = detailed->raygunDetails();
-        if (details.is_object()) {
-            for (const auto& [key, value] : details.items()) {
-                if (!value.is_null())
-                    data[key] = value;
-            }
+    Json details;
+    if (const auto* server = dynamic_cast<const ServerApiException*>(error))
+        details = server->raygunDetails();
+    else if (const auto* detailed = dynamic_cast<const CrashReportDetails*>(error))
+        details = detailed->raygunDetails();
+    if (details.is_object()) {
+        for (const auto& [key, value] : details.items()) {
+            if (!value.is_null())
+                data[key] = value;
         }
     }
     if (customData.is_object()) {
@@ -295,6 +298,16 @@ void sendRaygunReport(CrashReportClient& client, const CrashError& error, const 
     const QStringList tagsCopy = tags;
     const Json dataCopy = data;
     client.send(report, tagsCopy, dataCopy);
+}
+
+void RaygunNetworkCrashReporter::report(const HttpFailure& failure, const QString& tag, const Json& customData)
+{
+    RaygunService::dispatchError(failure, {tag}, customData);
+}
+
+void installRaygunNetworkCrashReporter()
+{
+    setNetworkCrashReporter(std::make_shared<RaygunNetworkCrashReporter>());
 }
 
 QString screenForBreadcrumb(const QString& location)

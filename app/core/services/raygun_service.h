@@ -4,6 +4,7 @@
 // with no crash-report key configured it stays off: nothing is stored and
 // nothing is sent, and every operation only logs.
 
+#include "core/network/network_seams.h"
 #include "core/services/crash_report_client.h"
 #include "core/services/package_info.h"
 #include "core/storage/app_paths.h"
@@ -66,13 +67,22 @@ QStringList raygunBuildTags(const QString& env);
 Json raygunBuildData(const QString& app, const QString& build, const QString& env, std::optional<int> patch,
                      const QString& version);
 // The custom data of one report: e-mail and tenant ("unknown" when none),
-// the error's own details (entries not null), then the caller's data.
+// the error's own details (ServerApiException or any CrashReportDetails;
+// entries not null), then the caller's data.
 Json raygunReportData(const std::exception* error, const Json& customData, const std::optional<QString>& email,
                       const std::optional<QString>& tenant);
 void sendRaygunReport(CrashReportClient& client, const CrashError& error, const Json& data,
                       const QStringList& stackTrace, const QStringList& tags);
 // "/orders/1234/detail?tab=2" -> "/orders/:id/detail".
 QString screenForBreadcrumb(const QString& location);
+
+// Sends the failures that the REST failure mapping reports through RaygunService.
+class RaygunNetworkCrashReporter final : public NetworkCrashReporter {
+public:
+    void report(const HttpFailure& failure, const QString& tag, const Json& customData) override;
+};
+// Installs RaygunNetworkCrashReporter as the failure mapping's reporter (at start-up).
+void installRaygunNetworkCrashReporter();
 
 // The class name and message of an error, for a report.
 CrashError crashErrorOf(const std::exception* error, const QString& fallbackMessage = QString());

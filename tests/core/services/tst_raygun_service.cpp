@@ -1,5 +1,6 @@
 #include "core/async/async.h"
 #include "core/config/build_settings.h"
+#include "core/network/models/api_exception.h"
 #include "core/services/raygun_service.h"
 
 #include "support/async_test.h"
@@ -224,6 +225,28 @@ private Q_SLOTS:
         const std::string anonymous = "{\"email\":\"unknown\",\"tenant\":\"unknown\"}";
         QCOMPARE(m_client->sent.last().data.dump(), anonymous);
         QCOMPARE(m_client->sent.last().error.message, QStringLiteral("plain"));
+    }
+
+    void serverFailuresAddTheirDetailsAndTheCallerWins()
+    {
+        test::runTask(RaygunService::init(setup(QStringLiteral("key"))));
+        const ServerApiException error(503, Json("down"), QStringLiteral("POST /functions/v1/buyer/x"), std::nullopt);
+        RaygunService::dispatchError(error, {QStringLiteral("has-response")}, {{"endpoint", "mine"}});
+        const Json& data = m_client->sent.last().data;
+        QVERIFY(data["endpoint"] == Json("mine"));
+        QVERIFY(data["statusCode"] == Json(503));
+        QVERIFY(data["backendMessage"] == Json("Server error"));
+        QVERIFY(!data.contains("requestId"));
+
+        // The failure mapping reports through the installed network reporter.
+        installRaygunNetworkCrashReporter();
+        HttpRequest request;
+        request.path = QStringLiteral("/user/me");
+        networkCrashReporter()->report(HttpFailure(request, HttpFailureKind::Unknown, QStringLiteral("socket closed")),
+                                       QStringLiteral("no-request/response"), {{"url", "http://h/user/me"}});
+        QCOMPARE(m_client->sent.last().tags, QStringList{QStringLiteral("no-request/response")});
+        QVERIFY(m_client->sent.last().data["url"] == Json("http://h/user/me"));
+        setNetworkCrashReporter(nullptr);
     }
 
     void breadcrumbsSkipRepeatsAndKeepTheNewest30()
