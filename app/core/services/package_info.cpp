@@ -39,4 +39,10 @@ PatchNumberQuery codePushPatchQuery()
     return [] { return noPatch(); };
 }
 
+QCoro::Task<std::optional<int>> askCodePushPatch()
+{
+    const PatchNumberQuery query = codePushPatchQuery(); // kept in this frame while it runs
+    co_return co_await query();
+}
+
 } // namespace ferrolyn

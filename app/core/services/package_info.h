@@ -26,5 +26,7 @@ using PatchNumberQuery = std::function<QCoro::Task<std::optional<int>>()>;
 // The updater registers its query at start; until then the answer is none.
 void setCodePushPatchQuery(PatchNumberQuery query);
 PatchNumberQuery codePushPatchQuery();
+// Asks whatever query is registered at the time of the call.
+QCoro::Task<std::optional<int>> askCodePushPatch();
 
 } // namespace ferrolyn

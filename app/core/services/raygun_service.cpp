@@ -105,7 +105,7 @@ RaygunService::Setup RaygunService::Setup::standard()
     const BuildSettings& settings = BuildSettings::current();
     setup.apiKey = settings.raygunKey;
     setup.packageInfo = [] { return installedPackageInfo(); };
-    setup.patchNumber = codePushPatchQuery();
+    setup.patchNumber = [] { return askCodePushPatch(); };
     const QString endpoint = settings.raygunEndpoint;
     setup.makeClient = [endpoint]() -> std::unique_ptr<CrashReportClient> {
         return std::make_unique<RaygunHttpClient>(endpoint);
