@@ -1,5 +1,7 @@
 #include "core/services/raygun_http_client.h"
 
+#include "core/network/connectivity_signals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -54,6 +56,14 @@ void RaygunHttpClient::init(const QString& apiKey, const QString& version)
     m_version = version;
     m_started = true;
     sendStored();
+}
+
+void RaygunHttpClient::retryWhenConnected(ConnectivitySource* source)
+{
+    connect(source, &ConnectivitySource::connectivityChanged, this, [this](const QStringList& kinds) {
+        if (!kinds.isEmpty() && !kinds.contains(QStringLiteral("none")))
+            sendStored();
+    });
 }
 
 Json RaygunHttpClient::buildPayload(const CrashError& error, const QStringList& tags, const Json& customData) const

@@ -2,8 +2,8 @@
 
 // A small crash-report client for the Raygun service: every report is first
 // written to the report folder, then posted; a report stays on disk until
-// the service accepts it and is sent again at the next start or after the
-// next successful send.
+// the service accepts it and is sent again at the next start, after the
+// next successful send, or when connectivity returns.
 
 #include "core/services/crash_report_client.h"
 #include "core/utils/clock.h"
@@ -14,6 +14,8 @@
 class QNetworkAccessManager;
 
 namespace ferrolyn {
+
+class ConnectivitySource;
 
 class RaygunHttpClient final : public QObject, public CrashReportClient {
     Q_OBJECT
@@ -35,6 +37,9 @@ public:
     void send(const CrashError& error, const QStringList& tags, const Json& customData) override;
 
     const QString& reportFolder() const { return m_folder; }
+
+    // Sends the stored reports again whenever `source` reports a connection.
+    void retryWhenConnected(ConnectivitySource* source);
 
     // The request body of one report.
     Json buildPayload(const CrashError& error, const QStringList& tags, const Json& customData) const;

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/config/build_settings.h"
 #include "core/config/client_config.h"
+#include "core/network/connectivity_signals.h"
 #include "core/network/models/api_exception.h"
 #include "core/services/raygun_http_client.h"
 
@@ -108,7 +109,9 @@ RaygunService::Setup RaygunService::Setup::standard()
     setup.patchNumber = [] { return askCodePushPatch(); };
     const QString endpoint = settings.raygunEndpoint;
     setup.makeClient = [endpoint]() -> std::unique_ptr<CrashReportClient> {
-        return std::make_unique<RaygunHttpClient>(endpoint);
+        auto client = std::make_unique<RaygunHttpClient>(endpoint);
+        client->retryWhenConnected(new SystemConnectivitySource(client.get()));
+        return client;
     };
     return setup;
 }

@@ -1,3 +1,4 @@
+#include "core/network/connectivity_signals.h"
 #include "core/services/raygun_http_client.h"
 
 #include "support/fake_clock.h"
@@ -12,6 +13,14 @@ using namespace ferrolyn;
 using ferrolyn::test::NetworkTestServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
+
+namespace {
+class FakeConnectivity final : public ConnectivitySource {
+public:
+    QCoro::Task<QStringList> checkConnectivity() override { co_return QStringList{QStringLiteral("wifi")}; }
+    void report(const QStringList& kinds) { Q_EMIT connectivityChanged(kinds); }
+};
+} // namespace
 
 class TestRaygunHttpClient : public QObject {
     Q_OBJECT
@@ -96,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(stored(), 0);
         QCOMPARE(m_server->requests().size(), std::size_t(2));
         QVERIFY(m_server->requests().back().json()->at("details")["error"]["message"] == Json("first"));
+    }
+
+    void storedReportsGoAgainWhenConnectivityReturns()
+    {
+        m_status = 503;
+        FakeConnectivity connectivity;
+        auto client = makeClient();
+        client->retryWhenConnected(&connectivity);
+        QSignalSpy finished(client.get(), &RaygunHttpClient::reportFinished);
+        client->init(QStringLiteral("key"), QStringLiteral("v"));
+        client->send(CrashError{"E", "offline", {}}, {}, Json::object());
+        QTRY_COMPARE(m_server->requests().size(), std::size_t(1));
+        QTest::qWait(20);
+        connectivity.report({QStringLiteral("none")});
+        QTest::qWait(20);
+        QCOMPARE(m_server->requests().size(), std::size_t(1));
+        m_status = 202;
+        connectivity.report({QStringLiteral("wifi")});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(stored(), 0);
     }
 
     void aReportTheServiceRejectsAsMalformedIsDropped()
