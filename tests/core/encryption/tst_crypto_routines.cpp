@@ -237,6 +237,8 @@ private Q_SLOTS:
         QTest::newRow("zlib words that are not JSON") << "words.zlib.b64" << "words.txt" << false;
         QTest::newRow("gzip words that are not JSON") << "words.gzip.b64" << "words.txt" << false;
         QTest::newRow("URL-safe digits '-' and '_'") << "url_alphabet.zlib.b64url" << "url_alphabet.txt" << false;
+        QTest::newRow("JSON cut short comes back as its text") << "malformed_json.zlib.b64" << "malformed_json.txt"
+                                                               << false;
     }
 
     // Payloads made with python3's zlib, gzip and base64 (make_vectors.sh).

@@ -145,6 +145,9 @@ write("json_array.zlib.b64", base64.b64encode(zlib.compress(array_text.encode(),
 write("json_object.gzip.b64url", base64.urlsafe_b64encode(gzip.compress(object_text.encode(), 9, mtime=0)).decode())
 write("words.zlib.b64", base64.b64encode(zlib.compress(words.encode(), 6)).decode())
 write("words.gzip.b64", base64.b64encode(gzip.compress(words.encode(), 1, mtime=0)).decode())
+malformed = '[{"sku":"A36","price":24'
+write("malformed_json.txt", malformed)
+write("malformed_json.zlib.b64", base64.b64encode(zlib.compress(malformed.encode())).decode())
 write("not_compressed.b64", base64.b64encode(b"this is plain text, not a zlib or gzip stream").decode())
 write("bad_utf8.zlib.b64", base64.b64encode(zlib.compress(b"\xff\xfe not utf-8 \xc3")).decode())
 whole = zlib.compress(array_text.encode(), 9)
