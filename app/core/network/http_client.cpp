@@ -328,25 +328,45 @@ HttpRequest HttpClient::makeRequest(HttpMethod method, const QString& path, Http
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) const { return runChain(m_core, std::move(request)); }
 
+QCoro::Task<HttpResponse> HttpClient::get(const QString& path) const { return get(path, RequestOptions()); }
 QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const RequestOptions& options) const
 {
-    return send(makeRequest(HttpMethod::Get, path, {}, options));
+    return send(makeRequest(HttpMethod::Get, path, HttpBody(), options));
 }
+QCoro::Task<HttpResponse> HttpClient::head(const QString& path) const { return head(path, RequestOptions()); }
 QCoro::Task<HttpResponse> HttpClient::head(const QString& path, const RequestOptions& options) const
 {
-    return send(makeRequest(HttpMethod::Head, path, {}, options));
+    return send(makeRequest(HttpMethod::Head, path, HttpBody(), options));
+}
+QCoro::Task<HttpResponse> HttpClient::post(const QString& path) const { return post(path, HttpBody(), RequestOptions()); }
+QCoro::Task<HttpResponse> HttpClient::post(const QString& path, HttpBody body) const
+{
+    return post(path, std::move(body), RequestOptions());
 }
 QCoro::Task<HttpResponse> HttpClient::post(const QString& path, HttpBody body, const RequestOptions& options) const
 {
     return send(makeRequest(HttpMethod::Post, path, std::move(body), options));
 }
+QCoro::Task<HttpResponse> HttpClient::put(const QString& path, HttpBody body) const
+{
+    return put(path, std::move(body), RequestOptions());
+}
 QCoro::Task<HttpResponse> HttpClient::put(const QString& path, HttpBody body, const RequestOptions& options) const
 {
     return send(makeRequest(HttpMethod::Put, path, std::move(body), options));
 }
+QCoro::Task<HttpResponse> HttpClient::patch(const QString& path, HttpBody body) const
+{
+    return patch(path, std::move(body), RequestOptions());
+}
 QCoro::Task<HttpResponse> HttpClient::patch(const QString& path, HttpBody body, const RequestOptions& options) const
 {
     return send(makeRequest(HttpMethod::Patch, path, std::move(body), options));
+}
+QCoro::Task<HttpResponse> HttpClient::del(const QString& path) const { return del(path, HttpBody(), RequestOptions()); }
+QCoro::Task<HttpResponse> HttpClient::del(const QString& path, HttpBody body) const
+{
+    return del(path, std::move(body), RequestOptions());
 }
 QCoro::Task<HttpResponse> HttpClient::del(const QString& path, HttpBody body, const RequestOptions& options) const
 {

@@ -59,18 +59,27 @@ public:
     std::vector<std::shared_ptr<HttpInterceptor>> interceptors() const;
 
     // A request built from the base options with `options` merged over them.
-    HttpRequest makeRequest(HttpMethod method, const QString& path, HttpBody body = {},
-                            const RequestOptions& options = {}) const;
+    HttpRequest makeRequest(HttpMethod method, const QString& path, HttpBody body, const RequestOptions& options) const;
 
     // Runs `request` through the whole chain.
     QCoro::Task<HttpResponse> send(HttpRequest request) const;
 
-    QCoro::Task<HttpResponse> get(const QString& path, const RequestOptions& options = {}) const;
-    QCoro::Task<HttpResponse> head(const QString& path, const RequestOptions& options = {}) const;
-    QCoro::Task<HttpResponse> post(const QString& path, HttpBody body = {}, const RequestOptions& options = {}) const;
-    QCoro::Task<HttpResponse> put(const QString& path, HttpBody body = {}, const RequestOptions& options = {}) const;
-    QCoro::Task<HttpResponse> patch(const QString& path, HttpBody body = {}, const RequestOptions& options = {}) const;
-    QCoro::Task<HttpResponse> del(const QString& path, HttpBody body = {}, const RequestOptions& options = {}) const;
+    // Overloads instead of default arguments: gcc 12 destroys a default
+    // argument's temporary twice when the call sits in a co_await expression.
+    QCoro::Task<HttpResponse> get(const QString& path) const;
+    QCoro::Task<HttpResponse> get(const QString& path, const RequestOptions& options) const;
+    QCoro::Task<HttpResponse> head(const QString& path) const;
+    QCoro::Task<HttpResponse> head(const QString& path, const RequestOptions& options) const;
+    QCoro::Task<HttpResponse> post(const QString& path) const;
+    QCoro::Task<HttpResponse> post(const QString& path, HttpBody body) const;
+    QCoro::Task<HttpResponse> post(const QString& path, HttpBody body, const RequestOptions& options) const;
+    QCoro::Task<HttpResponse> put(const QString& path, HttpBody body) const;
+    QCoro::Task<HttpResponse> put(const QString& path, HttpBody body, const RequestOptions& options) const;
+    QCoro::Task<HttpResponse> patch(const QString& path, HttpBody body) const;
+    QCoro::Task<HttpResponse> patch(const QString& path, HttpBody body, const RequestOptions& options) const;
+    QCoro::Task<HttpResponse> del(const QString& path) const;
+    QCoro::Task<HttpResponse> del(const QString& path, HttpBody body) const;
+    QCoro::Task<HttpResponse> del(const QString& path, HttpBody body, const RequestOptions& options) const;
 
     // A handle that does not keep the client alive (for interceptors that
     // re-issue requests through their own client).

@@ -69,16 +69,18 @@ QCoro::Task<void> triggerForceLogout()
             << QStringLiteral("[AUTH_RECOVERY] triggerForceLogout() called before configureForceLogoutHandler — ignoring");
         co_return;
     }
-    ForceLogoutHandler handler = r.logoutHandler;
-    co_await r.logout.run([handler] { return runLogout(handler); });
+    // The lambda captures only pointers: gcc 12 destroys non-trivial
+    // captures of a lambda passed by value into a coroutine twice.
+    RecoveryState* state = &r;
+    co_await r.logout.run([state] { return runLogout(state->logoutHandler); });
 }
 
 QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
 {
     RecoveryState& r = recovery();
-    SessionRefresher refresher = r.refresher;
+    RecoveryState* self = &r;
     AppNetworkState* target = &state;
-    co_return co_await r.refresh.run([refresher, target] { return runRefresh(refresher, target); });
+    co_return co_await r.refresh.run([self, target] { return runRefresh(self->refresher, target); });
 }
 
 void resetSessionRecoveryForTesting()

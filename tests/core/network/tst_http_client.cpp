@@ -125,7 +125,7 @@ private Q_SLOTS:
             payload = body.mid(5);
         else if (!body.isEmpty())
             payload = *tryParseJson(body);
-        const HttpResponse reply = runTask(client.send(client.makeRequest(HttpMethod(method), QStringLiteral("/items"), payload)));
+        const HttpResponse reply = runTask(client.send(client.makeRequest(HttpMethod(method), QStringLiteral("/items"), payload, RequestOptions())));
         QCOMPARE(reply.statusCode, 200);
         QCOMPARE(m_server.requests().size(), std::size_t(1));
         const RecordedRequest& got = m_server.requests()[0];
