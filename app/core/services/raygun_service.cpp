@@ -132,7 +132,7 @@ QCoro::Task<void> RaygunService::init(Setup setup)
         co_return;
     s.clock = setup.clock ? setup.clock : &Clock::system();
     s.package = setup.packageInfo ? setup.packageInfo() : std::nullopt;
-    s.client = setup.makeClient();
+    s.client = setup.makeClient ? setup.makeClient() : Setup::standard().makeClient();
 
     const QString folder = QDir::toNativeSeparators(QDir(setup.paths.supportDir()).filePath(QStringLiteral("raygun_reports")));
     try {
