@@ -118,7 +118,8 @@ RaygunService::Setup RaygunService::Setup::standard()
 
 QCoro::Task<void> RaygunService::init()
 {
-    co_await init(Setup::standard());
+    Setup setup = Setup::standard();
+    co_await init(std::move(setup));
 }
 
 QCoro::Task<void> RaygunService::init(Setup setup)
