@@ -27,6 +27,7 @@ constexpr Field kFields[] = {
     {"FERROLYN_RAYGUN_KEY", &BuildSettings::raygunKey},
     {"FERROLYN_RAYGUN_ENDPOINT", &BuildSettings::raygunEndpoint},
     {"FERROLYN_BUILD_NUMBER", &BuildSettings::buildNumber},
+    {"FERROLYN_BEAMS_INSTANCE_ID", &BuildSettings::beamsInstanceId},
 };
 
 const BuildSettings*& overridden()

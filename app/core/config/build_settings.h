@@ -30,6 +30,9 @@ struct BuildSettings {
     QString version;
     // The package's build number; FERROLYN_BUILD_NUMBER, empty by default.
     QString buildNumber;
+    // The push-notification service's instance id (a UUID);
+    // FERROLYN_BEAMS_INSTANCE_ID, empty by default.
+    QString beamsInstanceId;
 
     bool operator==(const BuildSettings&) const = default;
 

@@ -110,6 +110,11 @@ std::optional<QString> ClientConfig::logoAsset() const
     return std::nullopt;
 }
 
+QString ClientConfig::beamsInstanceId()
+{
+    return BuildSettings::current().beamsInstanceId;
+}
+
 const ClientConfig* knownClient(const QString& id)
 {
     for (const ClientConfig& client : knownClients()) {

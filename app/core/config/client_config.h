@@ -44,6 +44,9 @@ struct ClientConfig {
 
     // The app's own header logo, for the marketplace operator's client only.
     std::optional<QString> logoAsset() const;
+
+    // The push-notification service's instance id; the same for every client.
+    static QString beamsInstanceId();
 };
 
 // Clients with behaviour of their own, keyed by id.

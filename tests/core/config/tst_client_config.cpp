@@ -38,11 +38,17 @@ private Q_SLOTS:
         env.insert(QStringLiteral("FERROLYN_RAYGUN_KEY"), QString());
         env.insert(QStringLiteral("FERROLYN_VERSION"), QStringLiteral("9.9.9"));
         env.insert(QStringLiteral("BACKEND_URL"), QStringLiteral("https://unprefixed.example"));
+        env.insert(QStringLiteral("FERROLYN_BEAMS_INSTANCE_ID"), QStringLiteral("6a1e0c3e-0000-4000-8000-000000000001"));
         const BuildSettings s = BuildSettings::withOverrides(base, env);
         QCOMPARE(s.backendUrl, QStringLiteral("http://127.0.0.1:54321"));
         QCOMPARE(s.raygunKey, QString()); // set to empty: reporting switched off
         QCOMPARE(s.region, QStringLiteral("us-east-1"));
         QCOMPARE(s.version, base.version);
+        QCOMPARE(s.beamsInstanceId, QStringLiteral("6a1e0c3e-0000-4000-8000-000000000001"));
+        {
+            ScopedBuildSettingsOverride use(s);
+            QCOMPARE(ClientConfig::beamsInstanceId(), s.beamsInstanceId);
+        }
         QCOMPARE(BuildSettings::withOverrides(base, QProcessEnvironment()), base);
     }
 
