@@ -88,6 +88,9 @@ void resetSessionRecoveryForTesting()
     RecoveryState& r = recovery();
     r.refresher = {};
     r.logoutHandler = {};
+    // Work still running from before finishes on its own, unshared.
+    r.refresh = SingleFlight<bool>();
+    r.logout = SingleFlight<void>();
     r.crashReporter.reset();
     r.dialogHost.reset();
 }

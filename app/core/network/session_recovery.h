@@ -24,7 +24,7 @@ QCoro::Task<void> triggerForceLogout();
 // new access token was stored in `state`. Never throws.
 QCoro::Task<bool> refreshSessionShared(AppNetworkState& state);
 
-// Forgets handlers and seams (tests).
+// Forgets handlers, seams and the pending refresh and logout (tests).
 void resetSessionRecoveryForTesting();
 
 } // namespace ferrolyn

@@ -245,6 +245,7 @@ private Q_SLOTS:
             QVERIFY(failure.error);
             QVERIFY(!apiExceptionOf(failure));
             QCOMPARE(QString::fromUtf8(failure.error->what()), QStringLiteral("lookup failed"));
+            QCOMPARE(apiExceptionOrUnknown(failure)->toString(), QStringLiteral("UnknownApiException: Unknown network error"));
         }
         QVERIFY(m_server.requests().empty());
 
@@ -257,6 +258,32 @@ private Q_SLOTS:
         runTask(client.transport.get(QStringLiteral("/admin/c")));
         QCOMPARE(source->calls, 2);
         checkHeaders(m_server.requests().back(), QStringLiteral("x-tenant-id=sandbox-tenant"));
+    }
+
+    void backendLibraryAdapterAddsOnlyItsThreeHeaders()
+    {
+        AppNetworkState values;
+        values.tenantId = QStringLiteral("ten");
+        values.securityHeader = QStringLiteral("sec");
+        values.accessToken = QStringLiteral("tok");
+        values.impersonatorId = QStringLiteral("42");
+        HttpClientOptions o;
+        o.baseUrl = m_server.baseUrl();
+        HttpClient library(o);
+        library.addInterceptor(std::make_shared<SupabaseHttpAdapter>(values));
+
+        RequestOptions own;
+        own.headers.set(QStringLiteral("apikey"), QStringLiteral("lib-key"));
+        own.headers.set(QStringLiteral("x-region"), QStringLiteral("eu-west-1"));
+        own.extra = Json::object({{"skipCommonHeaders", true}});
+        runTask(library.post(QStringLiteral("/auth/v1/token"), Json::object(), own));
+        checkHeaders(m_server.requests().back(),
+                     QStringLiteral("security=sec;origin=https://app.example.test;referer=https://app.example.test/;x-region=eu-west-1;"
+                                    "apikey=lib-key;!x-tenant-id;!authorization;!x-impersonator"));
+
+        values.securityHeader = QString();
+        runTask(library.get(QStringLiteral("/storage/v1/object")));
+        checkHeaders(m_server.requests().back(), QStringLiteral("!security;!apikey;x-region=us-east-1"));
     }
 
     void envParamPlacement_data()

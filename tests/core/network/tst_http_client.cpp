@@ -5,6 +5,7 @@
 #include "support/fake_clock.h"
 #include "support/network_test_server.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -327,6 +328,21 @@ private Q_SLOTS:
             QVERIFY(timeout);
             QCOMPARE(timeout->message(), QStringLiteral("Request timed out"));
         }
+    }
+
+    void idleTimeOutRunsOnTheSystemScheduler()
+    {
+        SilentTestServer silent;
+        QVERIFY(silent.ok());
+        HttpClientOptions options = optionsFor(silent.baseUrl());
+        options.idleTimeoutMs = 150;
+        HttpClient client(options);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const HttpFailure failure = expectFailure([&] { runTask(client.post(QStringLiteral("/x"), Json::object({{"a", 1}}))); });
+        QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
+        QVERIFY(elapsed.elapsed() >= 150);
+        QCOMPARE(silent.connections(), 1);
     }
 
     void longRunningOptionsKeepTheirHourLimits()

@@ -116,4 +116,13 @@ QCoro::Task<void> TenantOverrideInterceptor::onRequest(HttpRequest& request)
     request.headers.set(QStringLiteral("x-tenant-id"), value);
 }
 
+QCoro::Task<void> SupabaseHttpAdapter::onRequest(HttpRequest& request)
+{
+    if (!m_state.securityHeader.isEmpty())
+        request.headers.putIfAbsent(QStringLiteral("security"), m_state.securityHeader);
+    applySecurityOrigin(request.headers);
+    request.headers.putIfAbsent(QStringLiteral("x-region"), ServiceConfig::settings().region);
+    co_return;
+}
+
 } // namespace ferrolyn

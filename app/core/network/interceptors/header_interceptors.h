@@ -108,4 +108,17 @@ private:
     AsyncTextSource m_source;
 };
 
+// Request hook of the HTTP client that the hosted backend's own client
+// library (authentication, storage) sends through: "security" (when absent
+// and known), "origin", "referer" and "x-region" (when absent). It adds no
+// API key, tenant, bearer or impersonator header and reads no flags.
+class SupabaseHttpAdapter final : public HttpInterceptor {
+public:
+    explicit SupabaseHttpAdapter(AppNetworkState& state) : m_state(state) {}
+    QCoro::Task<void> onRequest(HttpRequest& request) override;
+
+private:
+    AppNetworkState& m_state;
+};
+
 } // namespace ferrolyn
