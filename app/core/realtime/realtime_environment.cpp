@@ -67,4 +67,11 @@ const RealtimeEnvironment& realtimeEnvironment()
     return env;
 }
 
+void setRealtimeErrorReporter(std::function<void(const QString&, const QStringList&, const Json&)> reporter)
+{
+    RealtimeEnvironment env = realtimeEnvironment();
+    env.reportError = std::move(reporter);
+    setRealtimeEnvironment(std::move(env));
+}
+
 } // namespace ferrolyn

@@ -62,4 +62,8 @@ struct RealtimeEnvironment {
 void setRealtimeEnvironment(RealtimeEnvironment environment);
 const RealtimeEnvironment& realtimeEnvironment();
 
+// Replaces only the crash reporter of the current environment (channels
+// created from now on use it).
+void setRealtimeErrorReporter(std::function<void(const QString&, const QStringList&, const Json&)> reporter);
+
 } // namespace ferrolyn
