@@ -33,7 +33,8 @@ std::optional<QByteArray> SupabaseHttpResponse::header(const QByteArray& name) c
     return std::nullopt;
 }
 
-NetworkSupabaseTransport::NetworkSupabaseTransport(QNetworkAccessManager* manager)
+NetworkSupabaseTransport::NetworkSupabaseTransport(QNetworkAccessManager* manager, bool followSafeRedirects)
+    : m_followRedirects(followSafeRedirects)
 {
     if (!manager) {
         m_owned = std::make_unique<QNetworkAccessManager>();
@@ -49,7 +50,9 @@ QCoro::Task<SupabaseHttpResponse> NetworkSupabaseTransport::send(SupabaseHttpReq
     if (!m_manager)
         throw SupabaseTransportException(QStringLiteral("HTTP client is closed"));
     QNetworkRequest req(request.url);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     m_followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                       : QNetworkRequest::ManualRedirectPolicy);
     if (request.timeoutMs > 0)
         req.setTransferTimeout(request.timeoutMs);
     for (const auto& [name, value] : request.headers)

@@ -50,11 +50,12 @@ public:
     virtual QCoro::Task<SupabaseHttpResponse> send(SupabaseHttpRequest request) = 0;
 };
 
-// The plain transport over a QNetworkAccessManager. Redirects are not followed.
+// The plain transport over a QNetworkAccessManager. Redirects are not
+// followed unless asked for (then only those that keep the security level).
 class NetworkSupabaseTransport final : public SupabaseHttpTransport {
 public:
     // Without a manager the transport makes (and owns) its own.
-    explicit NetworkSupabaseTransport(QNetworkAccessManager* manager = nullptr);
+    explicit NetworkSupabaseTransport(QNetworkAccessManager* manager = nullptr, bool followSafeRedirects = false);
     ~NetworkSupabaseTransport() override;
 
     QCoro::Task<SupabaseHttpResponse> send(SupabaseHttpRequest request) override;
@@ -62,6 +63,7 @@ public:
 private:
     std::unique_ptr<QNetworkAccessManager> m_owned;
     QPointer<QNetworkAccessManager> m_manager;
+    bool m_followRedirects;
 };
 
 } // namespace ferrolyn
