@@ -60,7 +60,9 @@ SupabaseClient::SupabaseClient(SupabaseClientOptions options) : m_options(std::m
 
     auto token = [auth = m_auth.get()] { return auth->accessToken().value_or(QString()); };
     RealtimeClientOptions realtimeOptions;
-    realtimeOptions.endpoint = realtimeEndpointFor(m_options.projectUrl);
+    realtimeOptions.endpoint =
+        m_options.realtimeEndpoint.isEmpty() ? realtimeEndpointFor(m_options.projectUrl) : m_options.realtimeEndpoint;
+    realtimeOptions.heartbeatIntervalMs = m_options.realtimeHeartbeatMs;
     realtimeOptions.apiKey = m_options.apiKey;
     m_realtime = std::make_unique<RealtimeClient>(realtimeOptions, *m_options.scheduler, token);
     m_storage = std::make_unique<SupabaseStorageClient>(m_options.projectUrl, m_options.apiKey, *m_transport, token);

@@ -25,6 +25,9 @@ struct SupabaseClientOptions {
     Clock* clock = nullptr;
     Scheduler* scheduler = nullptr;
     bool autoRefresh = true;
+    // The realtime websocket endpoint; derived from the project URL when empty.
+    QUrl realtimeEndpoint;
+    std::int64_t realtimeHeartbeatMs = 25'000;
 };
 
 class SupabaseClient {

@@ -121,6 +121,7 @@ private Q_SLOTS:
     void nextChunkUsesTheOffsetTheServerConfirmed();
     void emptyStream_data();
     void emptyStream();
+    void streamErrorsPassOn();
 };
 
 void TestResumableUpload::uploadsAFileInSixMebibyteChunks()
@@ -276,6 +277,22 @@ void TestResumableUpload::emptyStream()
         outcome = e.message();
     }
     QCOMPARE(outcome, message);
+    QVERIFY(server.patchOffsets.isEmpty());
+}
+
+void TestResumableUpload::streamErrorsPassOn()
+{
+    FakeClock clock;
+    TusServer server;
+    FileByteBlockStream missing(QStringLiteral("/nonexistent/dir/video.mp4"));
+    try {
+        drive(ResumableUploadService::upload(contextFor(server, clock), "b", "video/mp4", 10, "x", {}, missing), clock);
+        QFAIL("a missing file must fail the upload");
+    } catch (const ResumableUploadException&) {
+        QFAIL("a stream error keeps its own form");
+    } catch (const std::runtime_error& e) {
+        QVERIFY(QString::fromUtf8(e.what()).startsWith("Could not read the file"));
+    }
     QVERIFY(server.patchOffsets.isEmpty());
 }
 
