@@ -3,6 +3,7 @@
 #include "support/fake_clock.h"
 #include "support/ws_phoenix_server.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void unansweredHeartbeatDropsTheSocket();
     void newTokenReachesJoinedChannels();
     void leavingReportsClosedOnce();
+    void unreachableServerIsATransportError();
 };
 
 void TestSupabaseRealtime::joinsPrivatelyWithTheUserTokenAndReceivesBroadcasts()
@@ -210,6 +212,29 @@ void TestSupabaseRealtime::leavingReportsClosedOnce()
     f.server.broadcast("t", "ping", Json::object());
     QTest::qWait(50);
     QVERIFY(seen.broadcasts.isEmpty());
+}
+
+void TestSupabaseRealtime::unreachableServerIsATransportError()
+{
+    FakeClock clock;
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    RealtimeClientOptions options;
+    options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(probe.serverPort()));
+    probe.close();
+    RealtimeClient client(options, clock, {});
+    auto channel = client.channel("t");
+    QList<std::optional<RealtimeError>> errors;
+    channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError> e) {
+        QCOMPARE(s, RealtimeSubscribeStatus::channelError);
+        errors.append(e);
+    });
+    QTRY_COMPARE(errors.size(), 1);
+    QVERIFY(errors[0]->isTransport());
+    QTest::qWait(50);
+    QCOMPARE(errors.size(), 1); // reported once, not again by the join time-out
+    clock.advance(10'000);
+    QCOMPARE(errors.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseRealtime)
