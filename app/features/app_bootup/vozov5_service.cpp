@@ -1,6 +1,6 @@
 #include "features/app_bootup/vozov5_service.h"
 
-#include "build_settings_values.h"
+#include "core/config/build_settings.h"
 #include "features/app_bootup/key_bundle_errors.h"
 #include "features/app_bootup/steg_decoder.h"
 
@@ -65,8 +65,8 @@ std::optional<QUrl> Vozov5Service::assetUrlOn(const QString& backendBase, const 
 Vozov5Service::AssetUrl Vozov5Service::defaultAssetUrl()
 {
     return [](const QString& clientId, bool sandbox) {
-        return assetUrlOn(QString::fromUtf8(sandbox ? build_values::sandbox_backend_url : build_values::backend_url),
-                          clientId);
+        const BuildSettings& settings = BuildSettings::current();
+        return assetUrlOn(sandbox ? settings.sandboxBackendUrl : settings.backendUrl, clientId);
     };
 }
 
