@@ -2,6 +2,7 @@
 #include "core/utils/json.h"
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/user_secret_store.h"
+#include "support/backend_memory_secret_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,34 +11,11 @@
 #include <openssl/evp.h>
 
 using namespace ferrolyn;
+using ferrolyn::test::MemorySecretStore;
 
 namespace {
 
 const QString kTenantKey = QStringLiteral("tenant-decryption-key");
-
-// A secret store in memory that answers or stays silent on demand.
-class MemorySecretStore final : public UserSecretStore {
-public:
-    MemorySecretStore(QString id, char fill) : m_id(std::move(id)), m_key(kKeySize, fill) {}
-    QString id() const override { return m_id; }
-    std::optional<QByteArray> key(bool create) override
-    {
-        ++asked;
-        if (!answers)
-            return std::nullopt;
-        if (!created && !create)
-            return std::nullopt;
-        created = true;
-        return m_key;
-    }
-    bool answers = true;
-    bool created = false;
-    int asked = 0;
-
-private:
-    QString m_id;
-    QByteArray m_key;
-};
 
 QByteArray readFile(const QString& path)
 {
