@@ -86,6 +86,10 @@ void BackendLoopbackServer::onConnection()
                 const BackendResponse response = m_handler ? m_handler(request) : BackendResponse::json(404, "{}");
                 if (response.hang)
                     return;
+                if (response.drop) {
+                    socket->abort();
+                    return;
+                }
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status)
                                  + "\r\n";
                 if (!response.contentType.isEmpty())

@@ -31,9 +31,11 @@ struct BackendResponse {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
     bool hang = false; // never answer (for time-out tests)
+    bool drop = false; // close the connection without an answer
 
-    static BackendResponse json(int status, const QByteArray& body) { return {status, body, "application/json", {}, false}; }
-    static BackendResponse never() { return {0, {}, {}, {}, true}; }
+    static BackendResponse json(int status, const QByteArray& body) { return {status, body, "application/json", {}, false, false}; }
+    static BackendResponse never() { return {0, {}, {}, {}, true, false}; }
+    static BackendResponse dropped() { return {0, {}, {}, {}, false, true}; }
 };
 
 class BackendLoopbackServer : public QObject {
