@@ -35,6 +35,10 @@ struct BackendResponse {
 
     static BackendResponse json(int status, const QByteArray& body) { return {status, body, "application/json", {}, false, false}; }
     static BackendResponse never() { return {0, {}, {}, {}, true, false}; }
+    static BackendResponse typed(int status, const QByteArray& body, const QByteArray& contentType)
+    {
+        return {status, body, contentType, {}, false, false};
+    }
     static BackendResponse dropped() { return {0, {}, {}, {}, false, true}; }
 };
 

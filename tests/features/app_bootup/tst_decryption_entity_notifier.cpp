@@ -232,7 +232,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse{status, body, "image/png", {}, false}; });
+        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse::typed(status, body, "image/png"); });
         Vozov5Service service([&](const QString& id, bool sandbox) {
             return Vozov5Service::assetUrlOn(server.baseUrl() + (sandbox ? "/sandbox" : ""), id);
         });
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void sandboxPictureComesFromTheSandboxBackend()
     {
         BackendLoopbackServer server([&](const BackendRequest&) {
-            return BackendResponse{200, carrierPng(dumpJsonString(bundleJson())), "image/png", {}, false};
+            return BackendResponse::typed(200, carrierPng(dumpJsonString(bundleJson())), "image/png");
         });
         Vozov5Service service([&](const QString& id, bool sandbox) {
             return Vozov5Service::assetUrlOn(server.baseUrl() + (sandbox ? "/sandbox" : "/main"), id);
@@ -300,8 +300,8 @@ private Q_SLOTS:
     {
         int status = 503;
         BackendLoopbackServer server([&](const BackendRequest&) {
-            return BackendResponse{status, status == 200 ? carrierPng(dumpJsonString(bundleJson())) : QByteArray(),
-                                   "image/png", {}, false};
+            return BackendResponse::typed(status, status == 200 ? carrierPng(dumpJsonString(bundleJson())) : QByteArray(),
+                                          "image/png");
         });
         Vozov5Service service([&](const QString& id, bool) { return Vozov5Service::assetUrlOn(server.baseUrl(), id); });
         DecryptionEntityNotifier notifier(
