@@ -25,6 +25,8 @@ constexpr Field kFields[] = {
     {"FERROLYN_PATCH_NOTES_URL", &BuildSettings::patchNotesUrl},
     {"FERROLYN_INSTALLER_SIGNER", &BuildSettings::installerSigner},
     {"FERROLYN_RAYGUN_KEY", &BuildSettings::raygunKey},
+    {"FERROLYN_RAYGUN_ENDPOINT", &BuildSettings::raygunEndpoint},
+    {"FERROLYN_BUILD_NUMBER", &BuildSettings::buildNumber},
 };
 
 const BuildSettings*& overridden()
@@ -51,6 +53,7 @@ BuildSettings BuildSettings::compiled()
     s.patchNotesUrl = QString::fromUtf8(v::patch_notes_url);
     s.installerSigner = QString::fromUtf8(v::installer_signer);
     s.raygunKey = QString::fromUtf8(v::raygun_key);
+    s.raygunEndpoint = QStringLiteral("https://api.raygun.com/entries");
     s.version = QString::fromUtf8(v::version);
     return s;
 }

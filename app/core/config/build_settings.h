@@ -24,7 +24,12 @@ struct BuildSettings {
     QString patchNotesUrl;
     QString installerSigner;
     QString raygunKey;
+    // Where crash reports are posted; the crash-report service's public
+    // endpoint unless FERROLYN_RAYGUN_ENDPOINT says otherwise.
+    QString raygunEndpoint;
     QString version;
+    // The package's build number; FERROLYN_BUILD_NUMBER, empty by default.
+    QString buildNumber;
 
     bool operator==(const BuildSettings&) const = default;
 

@@ -1,5 +1,7 @@
 #include "core/config/runtime_client.h"
 
+#include "core/network/network_providers.h"
+
 namespace ferrolyn {
 
 namespace {
@@ -36,5 +38,30 @@ bool RuntimeClientNotifier::applyFullEnv(const Json& map)
     m_tenant.write(tenantHeaderOf(config));
     return true;
 }
+
+TenantIdSlot tenantIdSlotOf(AppNetworkState& state)
+{
+    return TenantIdSlot{[&state] { return state.tenantId; }, [&state](const QString& value) { state.tenantId = value; }};
+}
+
+const Provider<RuntimeClientNotifier> runtimeClientProvider("runtimeClient", [](Ref& ref) {
+    return std::make_shared<RuntimeClientNotifier>(tenantIdSlotOf(ref.read(appNetworkStateProvider)));
+});
+
+const Provider<ValueNotifier<ClientConfig>> clientConfigProvider("clientConfig", [](Ref& ref) {
+    auto holder = std::make_shared<ValueNotifier<ClientConfig>>(ref.watch(runtimeClientProvider).state().config);
+    ref.listen(runtimeClientProvider, [raw = holder.get()](const RuntimeClientState&, const RuntimeClientState& next) {
+        raw->set(next.config);
+    });
+    return holder;
+});
+
+const Provider<ValueNotifier<AppEnv>> appEnvProvider("appEnv", [](Ref& ref) {
+    auto holder = std::make_shared<ValueNotifier<AppEnv>>(ref.watch(runtimeClientProvider).state().env);
+    ref.listen(runtimeClientProvider, [raw = holder.get()](const RuntimeClientState&, const RuntimeClientState& next) {
+        raw->set(next.env);
+    });
+    return holder;
+});
 
 } // namespace ferrolyn

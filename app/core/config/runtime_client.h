@@ -37,6 +37,11 @@ private:
     TenantIdSlot m_tenant;
 };
 
+class AppNetworkState;
+// The slot of the network state's tenant id.
+TenantIdSlot tenantIdSlotOf(AppNetworkState& state);
+
+// Never auto-disposed; writes the tenant of appNetworkStateProvider's state.
 extern const Provider<RuntimeClientNotifier> runtimeClientProvider;
 // The `config` and `env` of runtimeClientProvider's state, kept in step.
 extern const Provider<ValueNotifier<ClientConfig>> clientConfigProvider;

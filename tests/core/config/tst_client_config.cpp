@@ -1,6 +1,7 @@
 #include "core/config/build_settings.h"
 #include "core/config/client_config.h"
 #include "core/config/runtime_client.h"
+#include "core/network/network_providers.h"
 
 #include <QTest>
 
@@ -221,6 +222,24 @@ private Q_SLOTS:
 
         QVERIFY(notifier.applyFullEnv(parse(R"({"clientId":"zdx","appEnv":"qa","tenantId":"t-77"})")));
         QCOMPARE(tenantHeader, QStringLiteral("t-77"));
+    }
+
+    void providersFollowTheRuntimeState()
+    {
+        ScopedBuildSettingsOverride build(productionBuild());
+        auto network = std::make_shared<AppNetworkState>();
+        ProviderContainer container({appNetworkStateProvider.overrideWithValue(network)});
+        auto config = container.watch(clientConfigProvider);
+        auto env = container.watch(appEnvProvider);
+        QCOMPARE(network->tenantId, QStringLiteral("ferrolyn"));
+        QCOMPARE(config->state().name, QStringLiteral("Ferrolyn"));
+
+        QVERIFY(container.read(runtimeClientProvider)
+                    .applyFullEnv(parse(R"({"clientId":"zdx","appEnv":"qa","tenant_ref":"t-5"})")));
+        QCOMPARE(config->state().name, QStringLiteral("ZDX"));
+        QCOMPARE(config->state().tenantId, std::optional<QString>(QStringLiteral("t-5")));
+        QCOMPARE(env->state(), AppEnv::production);
+        QCOMPARE(network->tenantId, QStringLiteral("t-5"));
     }
 
     void startKeepsATenantAlreadySet()
