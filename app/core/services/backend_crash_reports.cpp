@@ -1,10 +1,7 @@
 #include "core/services/backend_crash_reports.h"
 
 #include "core/network/models/api_exception.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcBackendCrash, "ferrolyn.backend.crash")
+#include "core/services/raygun_service.h"
 
 namespace ferrolyn {
 
@@ -27,8 +24,7 @@ void reportBackendFailure(std::exception_ptr error, const QStringList& tags, con
         sink()(error, tags, customData);
         return;
     }
-    qCDebug(lcBackendCrash).noquote() << "[crash] not reported (no reporter):" << tags.join(QLatin1Char(','))
-                                      << describeFailure(error);
+    RaygunService::dispatchError(error, tags, customData);
 }
 
 QString describeFailure(std::exception_ptr error)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the backend-access services send handled failures for crash
-// reporting ("failed-to-fetch-security-token", "auth-refresh-failed"). The
-// crash reporter installs its sink at start-up; until then reports are only logged.
+// reporting ("failed-to-fetch-security-token", "auth-refresh-failed"):
+// RaygunService, unless a test installs a sink of its own.
 
 #include "core/utils/json.h"
 
