@@ -1,5 +1,7 @@
 #include "features/auth_onboarding/velk_auth_file_storage.h"
 
+#include "core/network/app_network_state.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAuthFile, "ferrolyn.auth.file")
@@ -40,6 +42,16 @@ void VelkAuthFileStorage::removePersistedSession()
     const bool removed = m_files->update([](CredentialEntries& entries) { return entries.remove(sessionKey()); });
     if (removed)
         qCDebug(lcAuthFile) << "[AUTH_FILE] session removed";
+}
+
+std::shared_ptr<SupabaseSessionStore> makeAppSessionStore(AppNetworkState& state)
+{
+    auto files = std::make_shared<CredentialFileStore>([&state]() -> std::optional<QString> {
+        if (state.decryptionKey.isEmpty())
+            return std::nullopt;
+        return state.decryptionKey;
+    });
+    return std::make_shared<SuppressibleLocalStorage>(std::make_shared<VelkAuthFileStorage>(std::move(files)));
 }
 
 SuppressibleLocalStorage::SuppressibleLocalStorage(std::shared_ptr<SupabaseSessionStore> inner)

@@ -29,6 +29,12 @@ private:
     std::shared_ptr<CredentialFileStore> m_files;
 };
 
+class AppNetworkState;
+
+// The session store the backend client is given at start-up: the credential
+// file keyed by the decryption key that `state` holds, behind the suppression switch.
+std::shared_ptr<SupabaseSessionStore> makeAppSessionStore(AppNetworkState& state);
+
 // Process-wide switch: while set, sessions are neither persisted nor removed.
 bool sessionPersistenceSuppressed();
 void setSessionPersistenceSuppressed(bool suppressed);
