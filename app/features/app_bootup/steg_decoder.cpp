@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -50,23 +51,24 @@ QString StegDecoder::decodeFromRgba(const QByteArray& rgba)
     if (rgba.isEmpty())
         return QString();
 
+    // Collect low bits until the end of the first marker (at any bit position) or the
+    // end of the picture, whichever comes first.
     std::vector<std::uint8_t> bits;
-    bits.reserve(static_cast<std::size_t>((rgba.size() / 4 + 1) * 3));
-    for (qsizetype pixel = 0; pixel < rgba.size(); pixel += 4) {
-        for (qsizetype channel = 0; channel < 3 && pixel + channel < rgba.size(); ++channel)
-            bits.push_back(lowBit(rgba, pixel + channel) ? 1 : 0);
-    }
-
-    // First occurrence of the marker at any bit position; keep the bits up to its end.
-    std::size_t length = bits.size();
+    bits.reserve(static_cast<std::size_t>(std::min<qsizetype>((rgba.size() / 4 + 1) * 3, 1 << 16)));
     std::uint32_t window = 0;
-    for (std::size_t i = 0; i < bits.size(); ++i) {
-        window = (window << 1) | bits[i];
-        if (i >= 31 && window == kMarkerBits) {
-            length = i + 1;
-            break;
+    bool found = false;
+    for (qsizetype pixel = 0; pixel < rgba.size() && !found; pixel += 4) {
+        for (qsizetype channel = 0; channel < 3 && pixel + channel < rgba.size(); ++channel) {
+            const std::uint8_t bit = lowBit(rgba, pixel + channel) ? 1 : 0;
+            bits.push_back(bit);
+            window = (window << 1) | bit;
+            if (bits.size() >= 32 && window == kMarkerBits) {
+                found = true;
+                break;
+            }
         }
     }
+    const std::size_t length = bits.size();
 
     QString text;
     text.reserve(static_cast<qsizetype>(length / 8));
