@@ -1,0 +1,183 @@
+#include "ui/responsive/ui_scale.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferrolyn {
+
+double rootFontSizeForWidth(bool compact, double w)
+{
+    if (compact && w <= 1500)
+        return 13.5;
+    if (w <= 1200)
+        return 12;
+    if (w <= 1300)
+        return 13;
+    if (w <= 1460)
+        return 14;
+    if (w <= 1600)
+        return 14.5;
+    if (w <= 1800)
+        return 15;
+    return std::clamp(12 + (w - 320) / 2680 * 6.5, 12.0, 18.5);
+}
+
+double uiScaleForWidth(bool compact, double width)
+{
+    return rootFontSizeForWidth(compact, width) / 16;
+}
+
+int scaledPx(double units, double factor)
+{
+    return static_cast<int>(std::lround(units * factor));
+}
+
+QFont scaledFont(const TextStyle& style, double factor)
+{
+    QFont f(style.family);
+    f.setPixelSize(std::max(1, scaledPx(style.pixelSize, factor)));
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(style.weight, 100, 900)));
+    if (style.letterSpacing != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing * factor);
+    f.setKerning(true);
+    return f;
+}
+
+UiScale::UiScale(QWidget* host, bool compact) : QObject(host), m_host(host), m_compact(compact)
+{
+    host->installEventFilter(this);
+    recompute();
+}
+
+void UiScale::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    recompute();
+}
+
+void UiScale::refresh() { recompute(); }
+
+QFont UiScale::font(const TextStyle& style) const
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(style.family)
+                            .arg(style.pixelSize)
+                            .arg(style.weight)
+                            .arg(style.letterSpacing);
+    auto it = m_fonts.constFind(key);
+    if (it != m_fonts.constEnd())
+        return *it;
+    QFont f = scaledFont(style, m_factor);
+    m_fonts.insert(key, f);
+    return f;
+}
+
+void UiScale::recompute()
+{
+    double width = m_host ? m_host->width() : 0;
+    if (width <= 0) {
+        // Not laid out yet: take the screen the host will appear on.
+        const QScreen* screen = m_host && m_host->screen() ? m_host->screen() : QGuiApplication::primaryScreen();
+        width = screen ? screen->availableGeometry().width() : 0;
+    }
+    m_width = width;
+    double next = uiScaleForWidth(m_compact, width);
+    if (std::abs(next - 1) < kUnitScaleTolerance)
+        next = 1;
+    // A NaN factor always counts as a change.
+    if (next == m_factor)
+        return;
+    m_factor = next;
+    m_fonts.clear();
+    emit factorChanged(m_factor);
+}
+
+bool UiScale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        recompute();
+    return QObject::eventFilter(watched, event);
+}
+
+UiScale* UiScale::find(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* s = w->findChild<UiScale*>(QString(), Qt::FindDirectChildrenOnly))
+            return s;
+    }
+    return nullptr;
+}
+
+double UiScale::of(const QWidget* widget)
+{
+    const UiScale* s = find(widget);
+    return s ? s->factor() : 1.0;
+}
+
+double UiScale::viewportWidthOf(const QWidget* widget)
+{
+    if (const UiScale* s = find(widget))
+        return s->viewportWidth();
+    return widget ? widget->window()->width() : 0;
+}
+
+double UiScale::logicalViewportWidthOf(const QWidget* widget)
+{
+    if (const UiScale* s = find(widget))
+        return s->viewportWidth() / s->factor();
+    return widget ? widget->window()->width() : 0;
+}
+
+ScaleBinding::ScaleBinding(QWidget* widget, std::function<void()> apply)
+    : QObject(widget), m_widget(widget), m_apply(std::move(apply))
+{
+    widget->installEventFilter(this);
+    m_scale = UiScale::find(widget);
+    if (m_scale)
+        m_connection = connect(m_scale, &UiScale::factorChanged, this, &ScaleBinding::onFactorChanged);
+    m_appliedFactor = factor();
+}
+
+double ScaleBinding::factor() const { return m_scale ? m_scale->factor() : 1.0; }
+
+QFont ScaleBinding::font(const TextStyle& style) const
+{
+    return m_scale ? m_scale->font(style) : scaledFont(style, 1.0);
+}
+
+void ScaleBinding::resolve()
+{
+    UiScale* found = UiScale::find(m_widget);
+    if (found != m_scale) {
+        disconnect(m_connection);
+        m_scale = found;
+        if (m_scale)
+            m_connection = connect(m_scale, &UiScale::factorChanged, this, &ScaleBinding::onFactorChanged);
+    }
+    onFactorChanged();
+}
+
+void ScaleBinding::onFactorChanged()
+{
+    const double f = factor();
+    if (f == m_appliedFactor)
+        return;
+    m_appliedFactor = f;
+    if (m_apply)
+        m_apply();
+}
+
+bool ScaleBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+        resolve();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ferrolyn
