@@ -6,10 +6,14 @@
 #include "core/services/supabase_auth_gateway.h"
 #include "core/supabase/supabase_errors.h"
 #include "core/supabase/supabase_http.h"
+#include "features/auth_onboarding/auth_credential_store.h"
+#include "features/auth_onboarding/velk_auth_file_storage.h"
+#include "support/backend_memory_secret_store.h"
 #include "support/async_test.h"
 #include "support/backend_loopback_server.h"
 #include "support/fake_clock.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -59,7 +63,8 @@ struct Stack {
     std::unique_ptr<SupabaseAuthGateway> gateway;
     QList<QStringList> reports;
 
-    explicit Stack(BackendLoopbackServer::Handler handler) : server(std::move(handler))
+    explicit Stack(BackendLoopbackServer::Handler handler, SupabaseSessionStore* sessionStore = nullptr)
+        : server(std::move(handler))
     {
         ServiceSettings settings;
         settings.functionsBaseUrl = server.baseUrl() + QStringLiteral("/functions/v1/");
@@ -68,7 +73,7 @@ struct Stack {
         SupabaseAuthOptions options;
         options.projectUrl = QUrl(server.baseUrl());
         options.apiKey = QStringLiteral("pk-test");
-        auth = std::make_unique<SupabaseAuthClient>(options, transport, store, clock, clock);
+        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessionStore ? *sessionStore : store, clock, clock);
         ApiClientOptions api;
         api.state = &state;
         SupabaseAuthGatewayOptions gatewayOptions;
@@ -141,6 +146,43 @@ private Q_SLOTS:
         QVERIFY(stack.store.stored().has_value());
         QCOMPARE(stack.server.requests().at(1).query.queryItemValue(QStringLiteral("grant_type")),
                  QStringLiteral("refresh_token"));
+    }
+
+    void aLoginSurvivesARestartThroughTheCredentialFile()
+    {
+        QTemporaryDir dir;
+        auto secret = std::make_shared<ferrolyn::test::MemorySecretStore>(QStringLiteral("secret-service"), '\x33');
+        auto files = [&] {
+            return std::make_shared<CredentialFileStore>([] { return std::optional<QString>(kSealingKey); },
+                                                         [&] { return dir.filePath(QStringLiteral("velk_auth.dat")); },
+                                                         UserSecretStores{secret});
+        };
+        auto handler = [](const BackendRequest& r) {
+            if (r.path == QStringLiteral("/functions/v1/auth/login"))
+                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+            return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
+        };
+        {
+            SuppressibleLocalStorage sessionStore(std::make_shared<VelkAuthFileStorage>(files()));
+            Stack first(handler, &sessionStore);
+            first.login();
+            runTask(AuthCredentialStore(files()).saveCredentials(QStringLiteral("jane@acme.io"), QStringLiteral("pw 1")));
+        }
+        // A new start: the client does not restore by itself; the stored session is read and recovered.
+        SuppressibleLocalStorage sessionStore(std::make_shared<VelkAuthFileStorage>(files()));
+        Stack second(handler, &sessionStore);
+        QVERIFY(!second.gateway->hasSession());
+        AuthCredentialStore credentials(files());
+        const auto sessionJson = runTask(credentials.readSessionJson());
+        QVERIFY(sessionJson.has_value());
+        QVERIFY(runTask(second.gateway->recoverSession(*sessionJson)));
+        QCOMPARE(second.gateway->accessToken(), std::optional<QString>(QStringLiteral("a1")));
+        QCOMPARE(runTask(credentials.readCredentials())->email, QStringLiteral("jane@acme.io"));
+
+        // Signing out removes only the session; the stored login stays.
+        runTask(second.gateway->signOut());
+        QVERIFY(!runTask(credentials.readSessionJson()).has_value());
+        QVERIFY(runTask(credentials.readCredentials()).has_value());
     }
 
     void failedLoginReplies_data()
