@@ -10,6 +10,7 @@
 #include "core/network/app_network_state.h"
 #include "core/network/connectivity_signals.h"
 #include "core/providers/provider.h"
+#include "core/services/device_info.h"
 #include "core/supabase/supabase_auth_client.h"
 #include "core/utils/json.h"
 
@@ -52,6 +53,12 @@ struct AuthDeviceFields {
     QString uiVersion;
     // The release version when known, else the app version.
     QString lastLoginAppVersion;
+
+    // The device information's fields, the release version standing for the app version when known.
+    static AuthDeviceFields from(const DeviceInfo& info)
+    {
+        return {info.deviceId, info.osVersion, info.uiVersion, info.reportedAppVersion()};
+    }
 };
 
 struct SupabaseAuthGatewayOptions {

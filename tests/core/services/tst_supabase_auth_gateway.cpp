@@ -271,7 +271,8 @@ private Q_SLOTS:
         stack.login();
         QCOMPARE(stack.state.accessToken, QStringLiteral("a1"));
 
-        const AuthDeviceFields device{QStringLiteral("dev-9"), QStringLiteral("Windows 11"), QString(), QStringLiteral("2.4.0")};
+        const AuthDeviceFields device = AuthDeviceFields::from(
+            DeviceInfo{QStringLiteral("dev-9"), QStringLiteral("2.3.0"), QStringLiteral("Windows 11"), QString(), QStringLiteral("2.4.0")});
         const Json user = runTask(stack.gateway->session(device, QStringLiteral("ferrolyn")));
         QCOMPARE(user.at("user").at("email_id").get<std::string>(), std::string("jane@acme.io"));
         QCOMPARE(tokenCalls, 2);
@@ -281,6 +282,7 @@ private Q_SLOTS:
         QCOMPARE(first.headers.value("x-tenant-id"), QByteArray("ferrolyn"));
         QCOMPARE(first.query.queryItemValue(QStringLiteral("device_id")), QStringLiteral("dev-9"));
         QVERIFY(!first.query.hasQueryItem(QStringLiteral("ui_version")));
+        QCOMPARE(first.query.queryItemValue(QStringLiteral("last_login_app_version")), QStringLiteral("2.4.0"));
         QCOMPARE(stack.state.accessToken, QStringLiteral("a2"));
     }
 
