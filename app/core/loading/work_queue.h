@@ -26,7 +26,11 @@ struct PoolOptions {
 // finished, or fails with the first failure once the running tasks end;
 // tasks not yet started are then never started.
 QCoro::Task<void> runWithPool(std::function<void(int done, int total)> onProgress, std::vector<PoolTask> tasks,
-                              PoolOptions options = {});
+                              PoolOptions options);
+inline QCoro::Task<void> runWithPool(std::function<void(int done, int total)> onProgress, std::vector<PoolTask> tasks)
+{
+    return runWithPool(std::move(onProgress), std::move(tasks), PoolOptions{});
+}
 
 // True for an HTTP failure with status 429 or whose error is a RateLimitException.
 bool isRateLimitFailure(const std::exception_ptr& failure);

@@ -69,10 +69,9 @@ QCoro::Task<void> triggerForceLogout()
             << QStringLiteral("[AUTH_RECOVERY] triggerForceLogout() called before configureForceLogoutHandler — ignoring");
         co_return;
     }
-    // The lambda captures only pointers: gcc 12 destroys non-trivial
-    // captures of a lambda passed by value into a coroutine twice.
     RecoveryState* state = &r;
-    co_await r.logout.run([state] { return runLogout(state->logoutHandler); });
+    auto start = [state] { return runLogout(state->logoutHandler); };
+    co_await r.logout.run(start);
 }
 
 QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
@@ -80,7 +79,8 @@ QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
     RecoveryState& r = recovery();
     RecoveryState* self = &r;
     AppNetworkState* target = &state;
-    co_return co_await r.refresh.run([self, target] { return runRefresh(self->refresher, target); });
+    auto start = [self, target] { return runRefresh(self->refresher, target); };
+    co_return co_await r.refresh.run(start);
 }
 
 void resetSessionRecoveryForTesting()

@@ -58,11 +58,16 @@ public:
     static std::optional<FileTypeGroup> typeGroup(const QStringList& extensions, bool images);
 
     // One file, filtered by the type group; none when the user cancels.
-    static QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions = {}, bool images = false);
+    static QCoro::Task<std::optional<PickedFile>> pickFile(QStringList extensions, bool images = false);
+    static QCoro::Task<std::optional<PickedFile>> pickFile() { return pickFile(QStringList{}, false); }
 
     // False when the user cancels; otherwise writes all bytes to the chosen path
     // (creating or replacing it) and returns true. A failed write throws std::runtime_error.
-    static QCoro::Task<bool> saveFile(QByteArray bytes, QString suggestedName, QStringList extensions = {});
+    static QCoro::Task<bool> saveFile(QByteArray bytes, QString suggestedName, QStringList extensions);
+    static QCoro::Task<bool> saveFile(QByteArray bytes, QString suggestedName)
+    {
+        return saveFile(std::move(bytes), std::move(suggestedName), QStringList{});
+    }
 
     static FileDialogBackend& backend();
 };

@@ -32,7 +32,18 @@ public:
     // POST "/buyer-pdf/export-pdf"; an empty reply gives false without a
     // dialog, otherwise true exactly when the user saved "<fileName>.pdf".
     static QCoro::Task<bool> exportPdf(ApiClient client, Json details, QString fileName, Json items,
-                                       BuyerPdfExportOptions options = {}, SaveBytesDialog save = {});
+                                       BuyerPdfExportOptions options, SaveBytesDialog save);
+    static QCoro::Task<bool> exportPdf(ApiClient client, Json details, QString fileName, Json items,
+                                       BuyerPdfExportOptions options)
+    {
+        return exportPdf(std::move(client), std::move(details), std::move(fileName), std::move(items),
+                         std::move(options), SaveBytesDialog{});
+    }
+    static QCoro::Task<bool> exportPdf(ApiClient client, Json details, QString fileName, Json items)
+    {
+        return exportPdf(std::move(client), std::move(details), std::move(fileName), std::move(items),
+                         BuyerPdfExportOptions{}, SaveBytesDialog{});
+    }
 
     // The request body, keys in the backend's order.
     static Json requestBody(const Json& details, const Json& items, const BuyerPdfExportOptions& options);

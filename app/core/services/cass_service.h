@@ -30,8 +30,11 @@ private:
 
 class CassService {
 public:
-    static QCoro::Task<QString> fetchAccessToken(
-        const ApiClient& api, QString path = QStringLiteral("/seller/settings/payments/cass-access-token"));
+    static QCoro::Task<QString> fetchAccessToken(const ApiClient& api, QString path);
+    static QCoro::Task<QString> fetchAccessToken(const ApiClient& api)
+    {
+        return fetchAccessToken(api, QStringLiteral("/seller/settings/payments/cass-access-token"));
+    }
     static QCoro::Task<QString> fetchAdminAccessToken(const ApiClient& api);
 
     // The supplier's unique identifier; every failure arrives as CassException.

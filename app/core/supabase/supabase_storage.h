@@ -33,7 +33,11 @@ public:
 
     // Uploads `bytes` to `path` in `bucket`; returns the stored key.
     // A failed reply throws SupabaseStorageException with the service's message.
-    QCoro::Task<QString> upload(QString bucket, QString path, QByteArray bytes, StorageFileOptions options = {});
+    QCoro::Task<QString> upload(QString bucket, QString path, QByteArray bytes, StorageFileOptions options);
+    QCoro::Task<QString> upload(QString bucket, QString path, QByteArray bytes)
+    {
+        return upload(std::move(bucket), std::move(path), std::move(bytes), StorageFileOptions{});
+    }
     QCoro::Task<QByteArray> download(QString bucket, QString path);
     QString publicUrl(const QString& bucket, const QString& path) const;
 
