@@ -1,6 +1,6 @@
 #include "core/network/connectivity_signals.h"
 
-#include "build_settings_values.h"
+#include "core/config/build_settings.h"
 
 #include <QNetworkInformation>
 
@@ -75,7 +75,7 @@ void OnlineStatusNotifier::dispose()
 
 BootUnreachable BootUnreachableNotifier::report(std::optional<QString> displayName)
 {
-    setState(BootUnreachable{true, QString::fromUtf8(build_values::client_id), std::move(displayName)});
+    setState(BootUnreachable{true, BuildSettings::current().clientId, std::move(displayName)});
     return state();
 }
 

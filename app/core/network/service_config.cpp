@@ -1,6 +1,6 @@
 #include "core/network/service_config.h"
 
-#include "build_settings_values.h"
+#include "core/config/build_settings.h"
 
 #include <optional>
 
@@ -15,9 +15,9 @@ QString withoutTrailingSlash(QString text)
     return text;
 }
 
-QString functionsUrlOf(const char* projectUrl)
+QString functionsUrlOf(const QString& projectUrl)
 {
-    const QString base = withoutTrailingSlash(QString::fromUtf8(projectUrl));
+    const QString base = withoutTrailingSlash(projectUrl);
     return base.isEmpty() ? QString() : base + QStringLiteral("/functions/v1");
 }
 
@@ -32,12 +32,13 @@ std::optional<ServiceSettings>& overridden()
 ServiceSettings ServiceSettings::fromBuild()
 {
     ServiceSettings s;
-    s.functionsBaseUrl = functionsUrlOf(build_values::backend_url);
-    s.sandboxFunctionsBaseUrl = functionsUrlOf(build_values::sandbox_backend_url);
-    s.webOrigin = withoutTrailingSlash(QString::fromUtf8(build_values::web_origin));
-    s.publishableKey = QString::fromUtf8(build_values::backend_anon_key);
-    s.sandboxPublishableKey = QString::fromUtf8(build_values::sandbox_backend_anon_key);
-    s.region = QString::fromUtf8(build_values::region);
+    const BuildSettings& build = BuildSettings::current();
+    s.functionsBaseUrl = functionsUrlOf(build.backendUrl);
+    s.sandboxFunctionsBaseUrl = functionsUrlOf(build.sandboxBackendUrl);
+    s.webOrigin = withoutTrailingSlash(build.webOrigin);
+    s.publishableKey = build.backendAnonKey;
+    s.sandboxPublishableKey = build.sandboxBackendAnonKey;
+    s.region = build.region;
     if (s.region.isEmpty())
         s.region = QStringLiteral("us-east-1");
     return s;
