@@ -1,0 +1,237 @@
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+#include <cmath>
+
+namespace ferrolyn::steel {
+
+namespace {
+
+// Blanks beyond ASCII that `\s` covers in the descriptions' flavour.
+constexpr auto kExtraSpaces = u"\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+
+} // namespace
+
+QString translatePattern(QStringView pattern)
+{
+    const QString extra = QString::fromUtf16(kExtraSpaces);
+    QString out;
+    out.reserve(pattern.size() * 2);
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            const QChar n = pattern[i + 1];
+            ++i;
+            if (n == u's') {
+                out += inClass ? QStringLiteral("\\s") + extra : QStringLiteral("[\\s") + extra + u']';
+            } else if (n == u'S' && !inClass) {
+                out += QStringLiteral("[^\\s") + extra + u']';
+            } else {
+                out += c;
+                out += n;
+            }
+            continue;
+        }
+        if (inClass) {
+            if (c == u']')
+                inClass = false;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            out += c;
+            // A leading ']' or '^]' is a literal member.
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'^') {
+                out += u'^';
+                ++i;
+            }
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']') {
+                out += u']';
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'$') {
+            out += QStringLiteral("\\z");
+            continue;
+        }
+        if (c == u'.') {
+            out += QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QRegularExpression steelRe(QStringView pattern, Case c)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    if (c == Case::Insensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression re(translatePattern(pattern), options);
+    Q_ASSERT_X(re.isValid(), "steelRe", qPrintable(re.errorString() + u' ' + pattern.toString()));
+    re.optimize();
+    return re;
+}
+
+QString replaceAll(const QString& text, const QRegularExpression& re,
+                   const std::function<QString(const QRegularExpressionMatch&)>& fn)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += fn(m);
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with)
+{
+    return replaceAll(text, re, [&](const QRegularExpressionMatch&) { return with; });
+}
+
+QString replaceFirst(const QString& text, const QRegularExpression& re,
+                     const std::function<QString(const QRegularExpressionMatch&)>& fn)
+{
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    return text.left(m.capturedStart(0)) + fn(m) + text.mid(m.capturedEnd(0));
+}
+
+QString replaceFirst(const QString& text, const QRegularExpression& re, const QString& with)
+{
+    return replaceFirst(text, re, [&](const QRegularExpressionMatch&) { return with; });
+}
+
+QString removeFirstLiteral(const QString& text, const QString& piece)
+{
+    if (piece.isEmpty())
+        return text;
+    const auto at = text.indexOf(piece);
+    if (at < 0)
+        return text;
+    return text.left(at) + text.mid(at + piece.size());
+}
+
+QStringList splitRe(const QString& text, const QRegularExpression& re)
+{
+    return text.split(re, Qt::KeepEmptyParts);
+}
+
+std::optional<QString> group(const QRegularExpressionMatch& m, int n)
+{
+    if (m.capturedStart(n) < 0)
+        return std::nullopt;
+    return m.captured(n);
+}
+
+bool isSteelSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
+        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
+        || u == 0x3000 || u == 0xFEFF;
+}
+
+QString trim(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isSteelSpace(text[b]))
+        ++b;
+    while (e > b && isSteelSpace(text[e - 1]))
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+}
+
+std::optional<double> parseDouble(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isSteelSpace(text[b]))
+        ++b;
+    while (e > b && isSteelSpace(text[e - 1]))
+        --e;
+    if (b == e)
+        return std::nullopt;
+    QByteArray ascii;
+    ascii.reserve(e - b);
+    qsizetype i = b;
+    auto at = [&](qsizetype k) { return k < e ? text[k].unicode() : u'\0'; };
+    if (at(i) == u'+' || at(i) == u'-')
+        ascii += char(text[i++].unicode());
+    bool digits = false;
+    while (at(i) >= u'0' && at(i) <= u'9') {
+        ascii += char(text[i++].unicode());
+        digits = true;
+    }
+    if (at(i) == u'.') {
+        ascii += '.';
+        ++i;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            ascii += char(text[i++].unicode());
+            digits = true;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (at(i) == u'e' || at(i) == u'E') {
+        QByteArray exp("e");
+        qsizetype k = i + 1;
+        if (at(k) == u'+' || at(k) == u'-')
+            exp += char(text[k++].unicode());
+        bool expDigits = false;
+        while (at(k) >= u'0' && at(k) <= u'9') {
+            exp += char(text[k++].unicode());
+            expDigits = true;
+        }
+        if (!expDigits)
+            return std::nullopt;
+        ascii += exp;
+        i = k;
+    }
+    if (i != e)
+        return std::nullopt;
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    if (!ok && std::isfinite(v))
+        return std::nullopt;
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!((c >= u'0' && c <= u'9') || (i == 0 && (c == u'-' || c == u'+'))))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+const QRegularExpression& whiteSpaceRun()
+{
+    static const QRegularExpression re = csRe(u"\\s+");
+    return re;
+}
+
+} // namespace ferrolyn::steel
