@@ -56,7 +56,9 @@ QString x2(const QString& a, const QString& b)
     return a + QStringLiteral(" X ") + b;
 }
 
-QString cleanUp(const QString& description)
+} // namespace
+
+QString steel_detail::cleanUpDescription(const QString& description)
 {
     CI(sBeamOne, uR"~(S-BEAM\s*\(1\))~");
     CS(lowerL, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*l\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
@@ -79,6 +81,8 @@ QString cleanUp(const QString& description)
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
     return t;
 }
+
+namespace {
 
 std::optional<QString> opt(const QRegularExpressionMatch& m, int n)
 {
@@ -299,7 +303,7 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
 
 ParsedSteel parseSteel(const QString& description)
 {
-    const QString cleaned = cleanUp(description);
+    const QString cleaned = steel_detail::cleanUpDescription(description);
     if (auto special = specialForm(description, cleaned))
         return *special;
     return steel_detail::parseSteelContinued(description, cleaned);

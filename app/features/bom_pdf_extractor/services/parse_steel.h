@@ -59,6 +59,11 @@ namespace steel_detail {
 ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText);
 // "A500 GR B" -> "A500-B"; with `gradeAIsB` the letter A is written B.
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
+// The cleaned text that the whole-line forms and the cascade start from.
+QString cleanUpDescription(const QString& description);
+// The cascade's working text after its repeated repairs (stage 1) or also
+// after its single-pass repairs (stage 2).
+QString repairedWorkingText(const QString& cleanedText, int stage);
 // Safety cap of the repeated repair pass (it always settles far earlier).
 inline constexpr int kRepairPassLimit = 64;
 // Text form of a real number as the parser writes it into dims ("4.0").

@@ -1541,6 +1541,16 @@ ParsedSteel Cascade::run(const QString& cleaned)
 
 } // namespace
 
+QString repairedWorkingText(const QString& cleanedText, int stage)
+{
+    Cascade c;
+    c.w = QString(cleanedText).replace(u'×', u'X');
+    c.repairPasses();
+    if (stage >= 2)
+        c.singlePassRepairs();
+    return c.w;
+}
+
 ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText)
 {
     Cascade c;
