@@ -1129,7 +1129,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 const QRegularExpression bounded =
-                    csRe(QStringLiteral("\\b") + QRegularExpression::escape(p) + QStringLiteral("\\b"));
+                    cachedRe(QStringLiteral("\\b") + QRegularExpression::escape(p) + QStringLiteral("\\b"));
                 scratch = replaceFirst(scratch, bounded, QString());
             }
             if (const auto m = flatRemainder.match(scratch); m.hasMatch())
@@ -1194,8 +1194,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QString p = trimmed(part);
             if (p.isEmpty())
                 continue;
-            const QRegularExpression piece = ciRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
-                                                  + QStringLiteral("\\s*[Xx]?\\s*"));
+            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
+                                                          + QStringLiteral("\\s*[Xx]?\\s*"),
+                                                      Case::Insensitive);
             w = replaceAll(w, piece, QStringLiteral(" "));
         }
         w = trim(QString(w).replace(whiteSpaceRun(), QStringLiteral(" ")));
@@ -1254,8 +1255,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
             if (const auto m = trailingChannelNumber.match(w); m.hasMatch()) {
-                const QRegularExpression own = csRe(QStringLiteral("(^|[^\\d.])") + QRegularExpression::escape(m.captured(1))
-                                                    + QStringLiteral("($|[^\\d.])"));
+                const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
+                                                        + QRegularExpression::escape(m.captured(1))
+                                                        + QStringLiteral("($|[^\\d.])"));
                 if (!own.match(*dims).hasMatch()) {
                     parts << m.captured(1);
                     take(m.captured(0));

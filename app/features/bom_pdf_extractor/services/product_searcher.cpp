@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace ferrolyn {
 
@@ -170,7 +169,11 @@ void ProductSearcher::init(std::vector<Json> rows)
 
     m_cache.assign(m_products.size(), {});
     QHash<QString, int> indexOf;
+    QHash<QString, int> dimsOf;
+    QHash<QString, int> parsedDimsOf;
+    m_parsedDims.clear();
     m_keyIndex.clear();
+    m_keyDims.clear();
     for (std::size_t i = 0; i < m_products.size(); ++i) {
         const Json& row = m_products[i];
         RowCache& c = m_cache[i];
@@ -181,10 +184,20 @@ void ProductSearcher::init(std::vector<Json> rows)
             const auto it = row.find(toStd(key));
             if (it == row.end() || it->is_null()) {
                 c.keyTexts.emplace_back();
+                c.keyDims.push_back(-1);
                 continue;
             }
             const QString text = jsonToText(*it);
             c.keyTexts.emplace_back(text);
+            auto dimsSlot = dimsOf.constFind(text);
+            if (dimsSlot == dimsOf.constEnd()) {
+                dimsSlot = dimsOf.insert(text, int(m_keyDims.size()));
+                QStringList parts = splitRe(text, dimSplit());
+                for (auto& part : parts)
+                    part = trim(part).toLower();
+                m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            }
+            c.keyDims.push_back(*dimsSlot);
             const QString lower = text.toLower();
             if (rowTexts.contains(lower))
                 continue;
@@ -204,7 +217,13 @@ void ProductSearcher::init(std::vector<Json> rows)
             const auto dims = parsed->find("dims");
             if (dims != parsed->end() && dims->is_string()) {
                 c.hasParsedDims = true;
-                c.dimNumbers = parseDimensionsToNumbers(fromStd(dims->get_ref<const std::string&>()));
+                const QString text = fromStd(dims->get_ref<const std::string&>());
+                auto slot = parsedDimsOf.constFind(text);
+                if (slot == parsedDimsOf.constEnd()) {
+                    slot = parsedDimsOf.insert(text, int(m_parsedDims.size()));
+                    m_parsedDims.push_back(parseDimensionsToNumbers(text));
+                }
+                c.parsedDims = *slot;
             }
             const auto grade = parsed->find("grade");
             if (grade != parsed->end() && grade->is_string())
@@ -218,6 +237,13 @@ void ProductSearcher::init(std::vector<Json> rows)
             c.hasIncrement = true;
             c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
         }
+    }
+    m_ownMarks.assign(m_cache.size(), 0);
+    m_parsedDimsOfRow.assign(m_cache.size(), -1);
+    for (std::size_t i = 0; i < m_cache.size(); ++i) {
+        m_ownMarks[i] = (m_cache[i].ownDimSubset ? 1 : 0) | (m_cache[i].ownLengthApprox ? 2 : 0);
+        if (m_cache[i].hasParsed && m_cache[i].hasParsedDims)
+            m_parsedDimsOfRow[i] = m_cache[i].parsedDims;
     }
     m_ready = true;
 }
@@ -297,14 +323,26 @@ std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dim
     return values;
 }
 
-ProductSearcher::DimensionMatch ProductSearcher::numbersMatch(const std::vector<double>& query,
+ProductSearcher::CountedQuery ProductSearcher::countQuery(const std::vector<double>& query)
+{
+    CountedQuery counted;
+    counted.size = query.size();
+    for (double q : query) {
+        auto it = std::find_if(counted.counts.begin(), counted.counts.end(),
+                               [q](const auto& entry) { return entry.first == q; });
+        if (it == counted.counts.end())
+            counted.counts.emplace_back(q, 1);
+        else
+            ++it->second;
+    }
+    return counted;
+}
+
+ProductSearcher::DimensionMatch ProductSearcher::numbersMatch(const CountedQuery& query,
                                                               const std::vector<double>& product)
 {
-    // Count each distinct query value; every one needs as many partners.
-    std::map<double, int> counts;
-    for (double q : query)
-        ++counts[q];
-    for (const auto& [q, count] : counts) {
+    // Every distinct query value needs as many partners as it occurs.
+    for (const auto& [q, count] : query.counts) {
         int near = 0;
         for (double p : product)
             if (std::fabs(p - q) <= 0.01)
@@ -312,7 +350,13 @@ ProductSearcher::DimensionMatch ProductSearcher::numbersMatch(const std::vector<
         if (near < count)
             return {};
     }
-    return {true, product.size() > query.size()};
+    return {true, product.size() > query.size};
+}
+
+ProductSearcher::DimensionMatch ProductSearcher::numbersMatch(const std::vector<double>& query,
+                                                              const std::vector<double>& product)
+{
+    return numbersMatch(countQuery(query), product);
 }
 
 ProductSearcher::DimensionMatch ProductSearcher::dimensionsMatch(const QString& queryDims, const QString& productText)
@@ -335,12 +379,12 @@ ProductSearcher::DimensionMatch ProductSearcher::dimensionsMatch(const QString& 
     return {true, qp.size() < pp.size()};
 }
 
-bool ProductSearcher::lengthsMatchExact(const QString& query, const Json& productLength)
+namespace {
+
+bool exactLength(const LengthSide& q, const std::optional<LengthSide>& p)
 {
-    const auto p = lengthSide(productLength);
     if (!p)
         return false;
-    const LengthSide q = querySide(query);
     if (q.isText && p->isText)
         return q.text.compare(p->text, Qt::CaseInsensitive) == 0;
     if (q.isText != p->isText)
@@ -348,12 +392,10 @@ bool ProductSearcher::lengthsMatchExact(const QString& query, const Json& produc
     return std::fabs(q.number - p->number) < 0.001;
 }
 
-bool ProductSearcher::lengthsMatchTolerance(const QString& query, const Json& productLength)
+bool toleranceLength(const LengthSide& q, const std::optional<LengthSide>& p)
 {
-    const auto p = lengthSide(productLength);
     if (!p)
         return false;
-    const LengthSide q = querySide(query);
     if (q.isText && p->isText)
         return false;
     if (!q.isText && !p->isText) {
@@ -371,6 +413,18 @@ bool ProductSearcher::lengthsMatchTolerance(const QString& query, const Json& pr
         if (word == QStringView(s.word))
             return number >= s.low && number <= s.high;
     return false;
+}
+
+} // namespace
+
+bool ProductSearcher::lengthsMatchExact(const QString& query, const Json& productLength)
+{
+    return exactLength(querySide(query), lengthSide(productLength));
+}
+
+bool ProductSearcher::lengthsMatchTolerance(const QString& query, const Json& productLength)
+{
+    return toleranceLength(querySide(query), lengthSide(productLength));
 }
 
 // --- Filters -------------------------------------------------------------------
@@ -397,11 +451,18 @@ std::vector<Json> ProductSearcher::searchContains(const std::vector<Json>& rows,
 std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
 {
     const QString needle = word.toLower();
-    std::vector<char> hit(m_products.size(), 0);
+    std::vector<const std::vector<int>*> lists;
     for (const auto& [text, rows] : m_keyIndex)
         if (text.contains(needle))
-            for (int r : rows)
-                hit[std::size_t(r)] = 1;
+            lists.push_back(&rows);
+    if (lists.empty())
+        return {};
+    if (lists.size() == 1)
+        return *lists.front();
+    std::vector<char> hit(m_products.size(), 0);
+    for (const auto* rows : lists)
+        for (int r : *rows)
+            hit[std::size_t(r)] = 1;
     std::vector<int> out;
     for (std::size_t i = 0; i < hit.size(); ++i)
         if (hit[i])
@@ -414,18 +475,31 @@ ProductSearcher::Candidates ProductSearcher::allRows() const
     Candidates all;
     all.reserve(m_products.size());
     for (std::size_t i = 0; i < m_products.size(); ++i)
-        all.push_back({int(i), m_cache[i].ownDimSubset, m_cache[i].ownLengthApprox});
+        all.push_back({int(i), bool(m_ownMarks[i] & 1), bool(m_ownMarks[i] & 2)});
     return all;
+}
+
+ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& rows) const
+{
+    Candidates out;
+    out.reserve(rows.size());
+    for (int r : rows)
+        out.push_back({r, bool(m_ownMarks[std::size_t(r)] & 1), bool(m_ownMarks[std::size_t(r)] & 2)});
+    return out;
 }
 
 ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, const QString& word) const
 {
+    // Both lists are in catalogue order: a merge keeps the rows of `rows` that hit.
     const std::vector<int> hits = rowsContaining(word);
     Candidates out;
     auto h = hits.begin();
     for (const auto& c : rows) {
-        h = std::lower_bound(h, hits.end(), c.row);
-        if (h != hits.end() && *h == c.row)
+        while (h != hits.end() && *h < c.row)
+            ++h;
+        if (h == hits.end())
+            break;
+        if (*h == c.row)
             out.push_back(c);
     }
     return out;
@@ -433,15 +507,24 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
 
 ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidates& rows, const QString& dims) const
 {
-    const auto query = parseDimensionsToNumbers(dims);
-    if (query.empty())
+    const auto numbers = parseDimensionsToNumbers(dims);
+    if (numbers.empty())
         return rows;
+    const CountedQuery query = countQuery(numbers);
+    // Parsed dims repeat across rows: each distinct one is compared once.
+    std::vector<signed char> memo(m_parsedDims.size(), -1);
     Candidates out;
     for (const auto& c : rows) {
-        const RowCache& rc = m_cache[std::size_t(c.row)];
-        if (!rc.hasParsed || !rc.hasParsedDims || rc.dimNumbers.empty())
+        const int id = m_parsedDimsOfRow[std::size_t(c.row)];
+        if (id < 0)
             continue;
-        const auto m = numbersMatch(query, rc.dimNumbers);
+        signed char& slot = memo[std::size_t(id)];
+        if (slot < 0) {
+            const auto& values = m_parsedDims[std::size_t(id)];
+            const auto r = values.empty() ? DimensionMatch{} : numbersMatch(query, values);
+            slot = r.matches ? (r.subset ? 2 : 1) : 0;
+        }
+        const DimensionMatch m{slot > 0, slot == 2};
         if (!m.matches)
             continue;
         Candidate copy = c;
@@ -453,14 +536,16 @@ ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidate
 
 ProductSearcher::Candidates ProductSearcher::smartLengthMatch(const Candidates& rows, const QString& length) const
 {
+    const LengthSide query = querySide(length);
     Candidates out;
     for (const auto& c : rows) {
         const RowCache& rc = m_cache[std::size_t(c.row)];
         if (!rc.hasParsed || rc.length.is_null())
             continue;
-        if (lengthsMatchExact(length, rc.length)) {
+        const auto product = lengthSide(rc.length);
+        if (exactLength(query, product)) {
             out.push_back(c);
-        } else if (lengthsMatchTolerance(length, rc.length)) {
+        } else if (toleranceLength(query, product)) {
             Candidate copy = c;
             copy.lengthApprox = true;
             out.push_back(copy);
@@ -502,12 +587,36 @@ std::optional<ProductSearcher::Candidates> ProductSearcher::smartSearch(const Ca
 
 ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candidates& rows, const QString& dims) const
 {
+    // The query side of dimensionsMatch, read once.
+    const auto numbers = parseDimensionsToNumbers(dims);
+    const CountedQuery counted = countQuery(numbers);
+    QStringList queryParts = splitRe(dims, dimSplit());
+    for (auto& part : queryParts)
+        part = trim(part).toLower();
+    auto match = [&](const KeyDims& key) -> DimensionMatch {
+        if (!numbers.empty() && !key.numbers.empty())
+            return numbersMatch(counted, key.numbers);
+        for (const auto& part : queryParts)
+            if (!key.lowerParts.contains(part))
+                return {};
+        return {true, queryParts.size() < key.lowerParts.size()};
+    };
+    // Key texts repeat across rows: each distinct one is compared once.
+    std::vector<signed char> memo(m_keyDims.size(), -1);
+    auto matchKey = [&](int k) -> DimensionMatch {
+        signed char& slot = memo[std::size_t(k)];
+        if (slot < 0) {
+            const auto m = match(m_keyDims[std::size_t(k)]);
+            slot = m.matches ? (m.subset ? 2 : 1) : 0;
+        }
+        return {slot > 0, slot == 2};
+    };
     Candidates out;
     for (const auto& c : rows) {
-        for (const auto& text : m_cache[std::size_t(c.row)].keyTexts) {
-            if (!text)
+        for (int k : m_cache[std::size_t(c.row)].keyDims) {
+            if (k < 0)
                 continue;
-            const auto m = dimensionsMatch(dims, *text);
+            const auto m = matchKey(k);
             if (!m.matches)
                 continue;
             Candidate copy = c;
@@ -602,14 +711,18 @@ SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
 {
     Q_ASSERT_X(m_ready, "ProductSearcher", "search before init");
     const auto dims = preprocessDimensions(criteria.dims);
-    Candidates rows = allRows();
+    Candidates rows;
 
     if (criteria.shape && !criteria.shape->isEmpty()) {
+        bool first = true;
         for (const QString& word : trim(*criteria.shape).split(whiteSpaceRun())) {
-            rows = containing(rows, word);
+            rows = first ? fromRows(rowsContaining(word)) : containing(rows, word);
+            first = false;
             if (rows.empty())
                 return finish(QStringLiteral("No products found matching shape"), {});
         }
+    } else {
+        rows = allRows();
     }
 
     const auto smart = smartSearch(rows, criteria.grade, dims, criteria.length);

@@ -36,6 +36,14 @@ public:
         bool subset = false;
     };
     static DimensionMatch numbersMatch(const std::vector<double>& query, const std::vector<double>& product);
+    // The query side of numbersMatch, counted once: each distinct value and
+    // how often it occurs.
+    struct CountedQuery {
+        std::vector<std::pair<double, int>> counts;
+        std::size_t size = 0;
+    };
+    static CountedQuery countQuery(const std::vector<double>& query);
+    static DimensionMatch numbersMatch(const CountedQuery& query, const std::vector<double>& product);
     static DimensionMatch dimensionsMatch(const QString& queryDims, const QString& productText);
     static bool lengthsMatchExact(const QString& query, const Json& productLength);
     static bool lengthsMatchTolerance(const QString& query, const Json& productLength);
@@ -60,12 +68,18 @@ private:
     };
     using Candidates = std::vector<Candidate>;
 
+    // A key text as the dimension-string fallback reads it.
+    struct KeyDims {
+        std::vector<double> numbers;
+        QStringList lowerParts;
+    };
     // What the filters read of a row, computed once at init.
     struct RowCache {
         std::vector<std::optional<QString>> keyTexts; // keyFields order; none when absent
+        std::vector<int> keyDims;                     // index into m_keyDims per key text, -1 when absent
         bool hasParsed = false;
         bool hasParsedDims = false;
-        std::vector<double> dimNumbers;
+        int parsedDims = -1; // index into m_parsedDims
         std::optional<QString> gradeLower;
         Json length; // null when absent
         bool hasIncrement = false;
@@ -75,6 +89,7 @@ private:
     };
 
     Candidates allRows() const;
+    Candidates fromRows(const std::vector<int>& rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;
     std::optional<Candidates> smartSearch(const Candidates& rows, const std::optional<QString>& grade,
                                           const std::optional<QString>& dims,
@@ -93,6 +108,11 @@ private:
     std::vector<RowCache> m_cache;
     // Distinct lower-cased key texts and the rows holding each.
     std::vector<std::pair<QString, std::vector<int>>> m_keyIndex;
+    std::vector<KeyDims> m_keyDims;
+    std::vector<std::vector<double>> m_parsedDims;
+    // Compact copies of what the hot filters read per row.
+    std::vector<unsigned char> m_ownMarks;  // 1: own dim_subset, 2: own length_match_approx
+    std::vector<int> m_parsedDimsOfRow;     // index into m_parsedDims, -1 without parsed dims
 };
 
 } // namespace ferrolyn

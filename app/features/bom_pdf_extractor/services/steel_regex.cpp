@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace ferrolyn::steel {
@@ -74,6 +76,17 @@ QRegularExpression steelRe(QStringView pattern, Case c)
     Q_ASSERT_X(re.isValid(), "steelRe", qPrintable(re.errorString() + u' ' + pattern.toString()));
     re.optimize();
     return re;
+}
+
+QRegularExpression cachedRe(const QString& pattern, Case c)
+{
+    thread_local QHash<QString, QRegularExpression> cache[2];
+    auto& slot = cache[c == Case::Insensitive ? 1 : 0];
+    if (const auto it = slot.constFind(pattern); it != slot.constEnd())
+        return *it;
+    if (slot.size() >= 2048)
+        slot.clear();
+    return *slot.insert(pattern, steelRe(pattern, c));
 }
 
 QString replaceAll(const QString& text, const QRegularExpression& re,

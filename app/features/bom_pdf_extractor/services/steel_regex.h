@@ -27,6 +27,10 @@ QString translatePattern(QStringView pattern);
 // static so every pattern is compiled once.
 QRegularExpression steelRe(QStringView pattern, Case c = Case::Sensitive);
 
+// A pattern built at run time (from a piece of the text), compiled once per
+// thread and kept in a small cache.
+QRegularExpression cachedRe(const QString& pattern, Case c = Case::Sensitive);
+
 // Shorthands for the common case-insensitive flag.
 inline QRegularExpression ciRe(QStringView pattern) { return steelRe(pattern, Case::Insensitive); }
 inline QRegularExpression csRe(QStringView pattern) { return steelRe(pattern, Case::Sensitive); }
