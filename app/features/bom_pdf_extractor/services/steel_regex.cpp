@@ -84,7 +84,7 @@ QRegularExpression cachedRe(const QString& pattern, Case c)
     auto& slot = cache[c == Case::Insensitive ? 1 : 0];
     if (const auto it = slot.constFind(pattern); it != slot.constEnd())
         return *it;
-    if (slot.size() >= 2048)
+    if (slot.size() >= 256)
         slot.clear();
     return *slot.insert(pattern, steelRe(pattern, c));
 }
