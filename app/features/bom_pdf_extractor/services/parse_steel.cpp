@@ -69,14 +69,23 @@ QString steel_detail::cleanUpDescription(const QString& description)
     CI(angleGrade, uR"~(^ANGLE\s+(\d{2})\s+(.+))~");
 
     QString t = trim(description);
-    t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
-    t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
+    if (hasCi(t, u"S-BEAM"))
+        t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
+    if (has(t, u'l'))
+        t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
     t = t.toUpper();
-    t = replaceAll(t, gradeIntoFraction,
+    if (has(t, u'/'))
+        t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
-    t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
-    t = trim(replaceAll(t, partNumber, QString()));
-    t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+    if (has(t, u'B'))
+        t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
+    if (has(t, u'#'))
+        t = replaceAll(t, partNumber, QString());
+    t = trim(t);
+    if (has(t, u'.'))
+        t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+    if (!t.startsWith(u"ANGLE", Qt::CaseInsensitive))
+        return t;
     if (const auto m = angleGrade.match(t); m.hasMatch())
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
     return t;

@@ -163,7 +163,10 @@ void Cascade::repairPasses()
     auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
         const QString before = w;
-        w = replaceFirst(w, leadingWord, [](const auto& m) { return m.captured(1) + u' '; });
+        if (!w.isEmpty() && ((w[0] >= u'A' && w[0] <= u'Z') || (w[0] >= u'a' && w[0] <= u'z')))
+            w = replaceFirst(w, leadingWord, [](const auto& m) { return m.captured(1) + u' '; });
+        const bool slashes = has(w, u'/');
+        if (slashes)
         w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
             const QString f = m.captured(2);
             const auto slashAt = f.indexOf(u'/');
@@ -174,6 +177,7 @@ void Cascade::repairPasses()
                 return m.captured(1) + u' ' + f;
             return m.captured(0);
         });
+        if (slashes)
         w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
             const QString g1 = m.captured(1);
             const auto d = parseInt(m.captured(2));
@@ -185,7 +189,7 @@ void Cascade::repairPasses()
             }
             return m.captured(0);
         });
-        if (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch()) {
+        if (has(w, u'/') && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
             w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
                 const int whole = m.captured(1).toInt();
                 const int n1 = m.captured(2).toInt();
@@ -198,15 +202,20 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
-        if (angleWord.match(w).hasMatch())
+        if (has(w, u'X'))
+            w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
+        if (has(w, u'"') && angleWord.match(w).hasMatch())
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             });
-        w = replaceAll(w, letterI, joinWithX);
-        w = replaceAll(w, letterR, joinWithX);
-        w = replaceAll(w, bar, joinWithX);
-        w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
+        if (hasCi(w, u"I"))
+            w = replaceAll(w, letterI, joinWithX);
+        if (has(w, u'R'))
+            w = replaceAll(w, letterR, joinWithX);
+        if (has(w, u'|'))
+            w = replaceAll(w, bar, joinWithX);
+        if (has(w, u'/'))
+            w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
             const QStringList left = trimmed(m.captured(1)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
             const QStringList right = trimmed(m.captured(2)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
             const QString last = left.isEmpty() ? QString() : left.last();
@@ -250,30 +259,48 @@ void Cascade::singlePassRepairs()
     CI(channel, uR"~(CHANNEL)~");
 
     w = convertUnicodeFractions(w);
-    w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
-    w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
-    w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
-    w = replaceAll(w, regtangular, QStringLiteral("RECTANGULAR"));
-    w = replaceAll(w, wb, QStringLiteral("W8"));
-    w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
-    w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
-    w = replaceAll(w, bInch, QStringLiteral("8\""));
-    w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
-    w = replaceAll(w, strayOne,
+    if (hasCi(w, u"ST") || hasCi(w, u"ND") || hasCi(w, u"RD") || hasCi(w, u"TH"))
+        w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
+    if (hasCi(w, u"S"))
+        w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
+    if (hasCi(w, u"/B"))
+        w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
+    if (hasCi(w, u"REGTANGULAR"))
+        w = replaceAll(w, regtangular, QStringLiteral("RECTANGULAR"));
+    if (has(w, u"WB"))
+        w = replaceAll(w, wb, QStringLiteral("W8"));
+    if (has(w, u','))
+        w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
+    if (has(w, u'#'))
+        w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
+    if (has(w, u'B'))
+        w = replaceAll(w, bInch, QStringLiteral("8\""));
+    if (has(w, u'/'))
+        w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
+    if (has(w, u'/') && has(w, u'-'))
+        w = replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
-    w = replaceAll(w, hssMixed, [](const QRegularExpressionMatch& m) {
+    if (has(w, u'/') && hasCi(w, u"HSS"))
+        w = replaceAll(w, hssMixed, [](const QRegularExpressionMatch& m) {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
         return m.captured(0);
     });
-    w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
-    w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
-    w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
-    w = replaceAll(w, xSpaceX, QStringLiteral("X"));
-    w = replaceAll(w, tripleX, QStringLiteral("X"));
-    w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    w = replaceAll(w, doubleX, QStringLiteral("X"));
+    if (has(w, u'/'))
+        w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
+    if (has(w, u"375"))
+        w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
+    if (has(w, u"0.375"))
+        w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
+    if (hasCi(w, u"X"))
+        w = replaceAll(w, xSpaceX, QStringLiteral("X"));
+    if (hasCi(w, u"X"))
+        w = replaceAll(w, tripleX, QStringLiteral("X"));
+    if (has(w, u'/'))
+        w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+    if (hasCi(w, u"X"))
+        w = replaceAll(w, doubleX, QStringLiteral("X"));
     {
         const QString before = w;
         w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
@@ -305,11 +332,16 @@ void Cascade::removeNoise()
     CS(leadingNumber, uR"~(^\s*\d+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
 
     w = trim(w);
-    w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
-    w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
-    w = replaceFirst(w, leadingCode, QString());
-    w = replaceFirst(w, leadingPartNumber, QString());
-    w = replaceFirst(w, leadingNumber, QString());
+    if (has(w, u')'))
+        w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
+    if (has(w, u'('))
+        w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
+    if (startsWithDigitAfterBlanks(w))
+        w = replaceFirst(w, leadingCode, QString());
+    if (has(w, u'-'))
+        w = replaceFirst(w, leadingPartNumber, QString());
+    if (startsWithDigitAfterBlanks(w))
+        w = replaceFirst(w, leadingNumber, QString());
     w = trim(w);
 }
 
@@ -347,7 +379,8 @@ void Cascade::readShape()
     if (const auto m = letterShape.match(w); m.hasMatch()) {
         const QString letter = m.captured(1);
         const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
-            && (stainless.match(w).hasMatch() || sBeamNumber.match(w).hasMatch());
+            && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
+                || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
         if (!stainlessS) {
             shape = letter.toUpper();
             shapeWord = letter;
@@ -369,22 +402,24 @@ void Cascade::readShape()
         shape = QStringLiteral("W");
         w = replaceAll(w, wideFlangeWords, QString());
     }
-    if (shapeWord && !(is(u"S") && stainless.match(w).hasMatch()))
+    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w).hasMatch()))
         take(*shapeWord);
     if (shape) {
-        squareTube = squareTubeShape.match(*shape).hasMatch();
-        squareBar = squareBarShape.match(*shape).hasMatch();
+        const bool sq = shape->startsWith(u"SQ", Qt::CaseInsensitive);
+        squareTube = sq && squareTubeShape.match(*shape).hasMatch();
+        squareBar = sq && squareBarShape.match(*shape).hasMatch();
         if (squareTube)
             shape = QStringLiteral("HSS");
     }
     if (shape) {
-        if (rectangular.match(*shape).hasMatch())
+        const QChar first = shape->isEmpty() ? QChar() : shape->at(0).toUpper();
+        if ((first == u'R' || first == u'H') && rectangular.match(*shape).hasMatch())
             shape = QStringLiteral("HSS REC");
-        if (sheet.match(*shape).hasMatch())
+        if (shape->startsWith(u"SHEET", Qt::CaseInsensitive) && sheet.match(*shape).hasMatch())
             shape = QStringLiteral("SHEET");
-        if (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch())
+        if (shape->size() == 2 && (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch()))
             shape = QStringLiteral("PLATE");
-        if (sleeve.match(*shape).hasMatch()) {
+        if (shape->startsWith(u"SLEEVE", Qt::CaseInsensitive) && sleeve.match(*shape).hasMatch()) {
             if (mechTubing.match(w).hasMatch())
                 shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
             else
@@ -399,7 +434,7 @@ void Cascade::readShape()
         shape = QStringLiteral("ANGLE");
     if (is(u"S") && plateWord.match(w).hasMatch())
         shape = QStringLiteral("PLATE");
-    if (shape && expanded.match(*shape).hasMatch()) {
+    if (shape && shape->startsWith(u"EXPANDED", Qt::CaseInsensitive) && expanded.match(*shape).hasMatch()) {
         if (walkway.match(w).hasMatch()) {
             if (flat.match(w).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (FLAT)");
@@ -411,7 +446,7 @@ void Cascade::readShape()
             shape = QStringLiteral("EXPANDED METAL");
         }
     }
-    if (!shape) {
+    if (!shape && hasCi(raw, u"C")) {
         if (const auto m = cNumberRaw.match(raw); m.hasMatch()) {
             w = replaceFirst(w, cNumber, m.captured(1));
             shape = QStringLiteral("CHANNEL");
@@ -710,7 +745,7 @@ void Cascade::readLength()
         if (count >= 2 || feetByInches.match(w).hasMatch())
             lengthSettled = true;
     }
-    if (!lengthSettled)
+    if (!lengthSettled && has(w, u'-') && has(w, u'/'))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
                                 + value(trimmed(m.captured(3))).value_or(0));
@@ -907,7 +942,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 2. Leading X.
-    if (!dims)
+    if (!dims && w.startsWith(u'X'))
         if (const auto m = leadingX.match(w); m.hasMatch()) {
             dims = trimmed(m.captured(1));
             if (const auto v = value(trimmed(m.captured(2))))
@@ -946,7 +981,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 7. Welded pipe with a random-length word.
-    if (const auto m = pipeErw.match(raw); m.hasMatch())
+    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : QRegularExpressionMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1058,7 +1093,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
     if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && raw.contains(u"MC"))
-        || mcChannelWords.match(raw).hasMatch()) {
+        || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
         copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
@@ -1155,17 +1190,22 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 21. Clean-up of the dimensions text.
     if (dims) {
-        QString d = replaceAll(*dims, feetInDims, [](const QRegularExpressionMatch& m) {
-            return realText(plain(m.captured(1)).value_or(0) * 12);
-        });
+        QString d = *dims;
+        if (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))
+            d = replaceAll(d, feetInDims, [](const QRegularExpressionMatch& m) {
+                return realText(plain(m.captured(1)).value_or(0) * 12);
+            });
         d.remove(inchFeetMarks);
-        d = replaceAll(d, inchWord, QStringLiteral(" "));
-        d = replaceAll(d, words, QStringLiteral(" "));
-        if (!shapeIs({u"ANGLE"})) {
+        if (has(d, u"IN"))
+            d = replaceAll(d, inchWord, QStringLiteral(" "));
+        if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
+            || hasCi(d, u"STRUC"))
+            d = replaceAll(d, words, QStringLiteral(" "));
+        if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X")) {
             d = replaceAll(d, trailingX, QString());
             d = replaceAll(d, trailingFeet, QString());
         }
-        const bool mixed = mixedNumber.match(d).hasMatch();
+        const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
         auto joinGroups = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
         if (!hasX && !mixed) {
@@ -1185,14 +1225,16 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 22. Gauges in the dimensions.
     if (dims) {
-        QString d = replaceAll(*dims, trailingXRun, QString());
-        dims = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
+        QString d = dims->endsWith(u'X') ? replaceAll(*dims, trailingXRun, QString()) : *dims;
+        if (hasCi(d, u"GA"))
+            d = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
+        dims = d;
     }
     // 23. Dimensions taken out of the working text.
     if (dims) {
         for (const auto& part : splitSpacedX(*dims)) {
             const QString p = trimmed(part);
-            if (p.isEmpty())
+            if (p.isEmpty() || !hasCi(w, p))
                 continue;
             const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
                                                           + QStringLiteral("\\s*[Xx]?\\s*"),

@@ -156,6 +156,16 @@ bool isSteelSpace(QChar c)
         || u == 0x3000 || u == 0xFEFF;
 }
 
+bool startsWithDigitAfterBlanks(const QString& t)
+{
+    for (const QChar c : t) {
+        if (isSteelSpace(c))
+            continue;
+        return c >= u'0' && c <= u'9';
+    }
+    return false;
+}
+
 QString trim(const QString& text)
 {
     qsizetype b = 0;

@@ -67,6 +67,13 @@ std::optional<double> parseDouble(const QString& text);
 // that fits a 64-bit integer.
 std::optional<qint64> parseInt(const QString& text);
 
+// Cheap necessary conditions, checked before a pattern runs: a pattern that
+// needs a character or word the text lacks cannot match.
+inline bool has(const QString& t, QChar c) { return t.contains(c); }
+inline bool has(const QString& t, QStringView word) { return t.contains(word); }
+inline bool hasCi(const QString& t, QStringView word) { return t.contains(word, Qt::CaseInsensitive); }
+bool startsWithDigitAfterBlanks(const QString& t);
+
 // The shared white-space class of the patterns, for code that splits or trims.
 const QRegularExpression& whiteSpaceRun();
 bool isSteelSpace(QChar c);
