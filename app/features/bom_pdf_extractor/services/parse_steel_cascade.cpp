@@ -158,7 +158,6 @@ void Cascade::repairPasses()
     CS(letterR, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*R\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(bar, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*\|\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
-    CS(oneOrTwoDigits, uR"~(^\d{1,2}$)~");
 
     auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
@@ -166,29 +165,31 @@ void Cascade::repairPasses()
         if (!w.isEmpty() && ((w[0] >= u'A' && w[0] <= u'Z') || (w[0] >= u'a' && w[0] <= u'z')))
             w = replaceFirst(w, leadingWord, [](const auto& m) { return m.captured(1) + u' '; });
         const bool slashes = has(w, u'/');
-        if (slashes)
-        w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
-            const QString f = m.captured(2);
-            const auto slashAt = f.indexOf(u'/');
-            const auto n = parseInt(f.left(slashAt));
-            const auto d = parseInt(f.mid(slashAt + 1));
-            const auto whole = parseInt(m.captured(1));
-            if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
-                return m.captured(1) + u' ' + f;
-            return m.captured(0);
-        });
-        if (slashes)
-        w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
-            const QString g1 = m.captured(1);
-            const auto d = parseInt(m.captured(2));
-            if (g1.size() == 2 && d) {
-                const int whole = g1[0].digitValue();
-                const int n = g1[1].digitValue();
-                if (whole >= 1 && whole <= 9 && allowed(*d) && n > 0 && n < *d)
-                    return QString::number(whole) + u' ' + QString::number(n) + u'/' + m.captured(2);
-            }
-            return m.captured(0);
-        });
+        if (slashes) {
+            w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
+                const QString f = m.captured(2);
+                const auto slashAt = f.indexOf(u'/');
+                const auto n = parseInt(f.left(slashAt));
+                const auto d = parseInt(f.mid(slashAt + 1));
+                const auto whole = parseInt(m.captured(1));
+                if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
+                    return m.captured(1) + u' ' + f;
+                return m.captured(0);
+            });
+        }
+        if (slashes) {
+            w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
+                const QString g1 = m.captured(1);
+                const auto d = parseInt(m.captured(2));
+                if (g1.size() == 2 && d) {
+                    const int whole = g1[0].digitValue();
+                    const int n = g1[1].digitValue();
+                    if (whole >= 1 && whole <= 9 && allowed(*d) && n > 0 && n < *d)
+                        return QString::number(whole) + u' ' + QString::number(n) + u'/' + m.captured(2);
+                }
+                return m.captured(0);
+            });
+        }
         if (has(w, u'/') && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
             w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
                 const int whole = m.captured(1).toInt();
@@ -220,7 +221,10 @@ void Cascade::repairPasses()
             const QStringList right = trimmed(m.captured(2)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
             const QString last = left.isEmpty() ? QString() : left.last();
             const QString first = right.isEmpty() ? QString() : right.first();
-            if (oneOrTwoDigits.match(last).hasMatch() && oneOrTwoDigits.match(first).hasMatch())
+            auto shortNumber = [](const QString& t) {
+                return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), isAsciiDigit);
+            };
+            if (shortNumber(last) && shortNumber(first))
                 return m.captured(0);
             return m.captured(1) + u'X' + m.captured(2);
         });
@@ -293,24 +297,27 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
     if (has(w, u"0.375"))
         w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
-    if (hasCi(w, u"X"))
+    const bool twoX = w.count(u'X', Qt::CaseInsensitive) >= 2;
+    if (twoX)
         w = replaceAll(w, xSpaceX, QStringLiteral("X"));
-    if (hasCi(w, u"X"))
+    if (twoX)
         w = replaceAll(w, tripleX, QStringLiteral("X"));
     if (has(w, u'/'))
         w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    if (hasCi(w, u"X"))
+    if (w.count(u'X', Qt::CaseInsensitive) >= 2)
         w = replaceAll(w, doubleX, QStringLiteral("X"));
     {
         const QString before = w;
-        w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
-            const QString n = m.captured(1);
-            const QString prefix = before.left(before.indexOf(n));
-            if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch())
-                return n;
-            const int v = n.toInt();
-            return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
-        });
+        if (hasDigitRun(w, 3)) {
+            w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
+                const QString n = m.captured(1);
+                const QString prefix = before.left(before.indexOf(n));
+                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch())
+                    return n;
+                const int v = n.toInt();
+                return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
+            });
+        }
     }
     if (w.contains(u"RECT") && w.contains(u"TUBING")) {
         w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
@@ -376,7 +383,8 @@ void Cascade::readShape()
     CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
-    if (const auto m = letterShape.match(w); m.hasMatch()) {
+    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : QRegularExpressionMatch();
+        m.hasMatch()) {
         const QString letter = m.captured(1);
         const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
@@ -518,26 +526,32 @@ void Cascade::readGrade()
             auto aJoin = [](const QRegularExpressionMatch& m) {
                 return u'A' + m.captured(1) + u'-' + m.captured(2);
             };
-            g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
-            g = replaceAll(g, grWord, join);
-            g = replaceAll(g, grHyphen, join);
-            g = replaceAll(g, grJoined, join);
-            if (grPointLetterTest.match(g).hasMatch())
-                g = replaceAll(g, grPointLetter, aJoin);
-            else if (grPointNumberTest.match(g).hasMatch())
-                g = replaceAll(g, grPointNumber, aJoin);
-            else if (grNumberTest.match(g).hasMatch())
-                g = replaceAll(g, grNumber, aJoin);
-            else if (grPointLetterNumberTest.match(g).hasMatch())
-                g = replaceAll(g, grPointLetterNumber, aJoin);
-            if (a500Letter.match(g).hasMatch()) {
+            if (has(g, u'A'))
+                g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
+            if (hasCi(g, u"GR")) {
+                g = replaceAll(g, grWord, join);
+                g = replaceAll(g, grHyphen, join);
+                g = replaceAll(g, grJoined, join);
+            }
+            if (hasCi(g, u"-GR")) {
+                if (grPointLetterTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointLetter, aJoin);
+                else if (grPointNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointNumber, aJoin);
+                else if (grNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grNumber, aJoin);
+                else if (grPointLetterNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointLetterNumber, aJoin);
+            }
+            const bool a500 = hasCi(g, u"A500");
+            if (a500 && a500Letter.match(g).hasMatch()) {
                 g = replaceAll(g, a500B, QStringLiteral("A500-B"));
                 g = replaceAll(g, a500C, QStringLiteral("A500-C"));
                 g = replaceAll(g, a5008, QStringLiteral("A500-B"));
             }
-            if (a500Gr.match(g).hasMatch())
+            if (a500 && a500Gr.match(g).hasMatch())
                 g = QStringLiteral("A500");
-            if (aluminumAlloyTest.match(g).hasMatch())
+            if (hasCi(g, u"ALUMINUM") && aluminumAlloyTest.match(g).hasMatch())
                 if (const auto m = aluminumAlloy.match(g); m.hasMatch() && alloyTemper.match(m.captured(1)).hasMatch())
                     g = m.captured(1);
             grade = g;
@@ -878,7 +892,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(tubeShape, uR"~(^(HSS|HSS\s*REC|HSS\s*SQ)$)~");
     CI(tubeWall, uR"~(\(?(\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*WALL)~");
     CS(threeDigits, uR"~(^\d{3}$)~");
-    CS(weightShape, uR"~(^(W|C|HP|S|M|ANGLE)$)~");
     CS(weight, uR"~((\d+(?:\.\d+)?)#)~");
     CS(angleThree, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
     CI(mcChannelWords, uR"~(MC\s+CHANNEL)~");
@@ -1075,14 +1088,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 take(mw.captured(0));
         }
     // 14. Tube wall.
-    if (shape && tubeShape.match(*shape).hasMatch() && dims)
+    if (shape && shape->startsWith(u"HSS") && tubeShape.match(*shape).hasMatch() && dims)
         if (const auto m = tubeWall.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
             take(m.captured(0));
         }
     // 15. Weight per foot.
-    if (shape && weightShape.match(*shape).hasMatch() && dims)
+    if (shapeIs({u"W", u"C", u"HP", u"S", u"M", u"ANGLE"}) && dims)
         if (const auto m = weight.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
             take(m.captured(0));
@@ -1201,18 +1214,27 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
             || hasCi(d, u"STRUC"))
             d = replaceAll(d, words, QStringLiteral(" "));
-        if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X")) {
+        auto endsWithX = [](const QString& t) {
+            qsizetype e = t.size();
+            while (e > 0 && isSteelSpace(t[e - 1]))
+                --e;
+            return e > 0 && (t[e - 1] == u'X' || t[e - 1] == u'x');
+        };
+        if (!shapeIs({u"ANGLE"}) && endsWithX(d))
             d = replaceAll(d, trailingX, QString());
+        if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X") && (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))) {
             d = replaceAll(d, trailingFeet, QString());
         }
         const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
         auto joinGroups = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+        const bool blanks = hasBlank(d);
         if (!hasX && !mixed) {
-            d = replaceAll(d, spacedNumbers, joinGroups);
+            if (blanks)
+                d = replaceAll(d, spacedNumbers, joinGroups);
             d = replaceAll(d, letterJoined, joinGroups);
         }
-        if (!mixed) {
+        if (!mixed && hasBlank(d)) {
             if (shapeIs({u"HSS REC"})) {
                 d = replaceAll(d, spaceNotBeforeDigit, QString());
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));

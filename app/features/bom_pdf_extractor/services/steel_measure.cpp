@@ -89,28 +89,91 @@ std::optional<QString> gaugeThickness(qint64 gauge)
     return std::nullopt;
 }
 
+namespace {
+
+// A hand reading of the three forms of parseMixedFraction; each is exactly
+// the anchored pattern named beside it.
+struct Cursor {
+    QStringView t;
+    qsizetype i = 0;
+    bool end() const { return i >= t.size(); }
+    QStringView digits()
+    {
+        const qsizetype b = i;
+        while (!end() && isAsciiDigit(t[i]))
+            ++i;
+        return t.mid(b, i - b);
+    }
+    // \d+(?:\.\d+)?
+    QStringView number()
+    {
+        const qsizetype b = i;
+        if (digits().isEmpty())
+            return {};
+        if (!end() && t[i] == u'.' && i + 1 < t.size() && isAsciiDigit(t[i + 1])) {
+            ++i;
+            digits();
+        }
+        return t.mid(b, i - b);
+    }
+    bool take(QChar c)
+    {
+        if (end() || t[i] != c)
+            return false;
+        ++i;
+        return true;
+    }
+};
+
+double digitsOf(QStringView v)
+{
+    return parseDouble(v.toString()).value_or(0);
+}
+
+} // namespace
+
 std::optional<double> parseMixedFraction(const std::optional<QString>& input)
 {
     if (!input || input->isEmpty())
         return std::nullopt;
     const QString text = input->trimmed();
-    static const QRegularExpression spaced = csRe(uR"(^(\d+(?:\.\d+)?)\s+(\d+)\/(\d+)$)");
-    static const QRegularExpression hyphen = csRe(uR"(^(\d+(?:\.\d+)?)-(\d+)\/(\d+)$)");
-    static const QRegularExpression plain = csRe(uR"(^(\d+)\/(\d+)$)");
-    for (const auto* re : {&spaced, &hyphen}) {
-        const auto m = re->match(text);
-        if (m.hasMatch())
-            return digitsValue(m.captured(1)) + divide(digitsValue(m.captured(2)), digitsValue(m.captured(3)));
+    // ^(\d+(?:\.\d+)?)\s+(\d+)\/(\d+)$ and ^(\d+(?:\.\d+)?)-(\d+)\/(\d+)$
+    {
+        Cursor c{text};
+        const QStringView whole = c.number();
+        if (!whole.isEmpty() && !c.end()) {
+            bool separated = false;
+            if (c.take(u'-')) {
+                separated = true;
+            } else {
+                while (!c.end() && isPatternSpace(c.t[c.i])) {
+                    ++c.i;
+                    separated = true;
+                }
+            }
+            if (separated) {
+                const QStringView n = c.digits();
+                if (!n.isEmpty() && c.take(u'/')) {
+                    const QStringView d = c.digits();
+                    if (!d.isEmpty() && c.end())
+                        return digitsOf(whole) + divide(digitsOf(n), digitsOf(d));
+                }
+            }
+        }
     }
-    const auto m = plain.match(text);
-    if (!m.hasMatch())
+    // ^(\d+)\/(\d+)$
+    Cursor c{text};
+    const QStringView nView = c.digits();
+    const bool slash = !nView.isEmpty() && c.take(u'/');
+    const QStringView dView = slash ? c.digits() : QStringView();
+    if (!slash || dView.isEmpty() || !c.end())
         return parseDouble(text);
-    const QString nText = m.captured(1);
-    const double n = digitsValue(nText);
-    const double d = digitsValue(m.captured(2));
+    const QString nText = nView.toString();
+    const double n = digitsOf(nView);
+    const double d = digitsOf(dView);
     if (nText.startsWith(u'0') && nText.size() > 1 && allowedDenominator(d)) {
-        if (const auto c = parseInt(nText.mid(1)); c && *c > 0 && double(*c) < d)
-            return double(*c) / d;
+        if (const auto cut = parseInt(nText.mid(1)); cut && *cut > 0 && double(*cut) < d)
+            return double(*cut) / d;
     }
     if (n >= d && allowedDenominator(d) && nText.size() > 1) {
         for (qsizetype cut = nText.size() - 1; cut >= 1; --cut) {

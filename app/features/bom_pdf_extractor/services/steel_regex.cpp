@@ -166,6 +166,38 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
+bool isPatternSpace(QChar c)
+{
+    return c.unicode() != 0x85 && isSteelSpace(c);
+}
+
+bool hasBlank(const QString& t)
+{
+    for (const QChar c : t)
+        if (isSteelSpace(c))
+            return true;
+    return false;
+}
+
+bool hasDigitRun(const QString& t, int count)
+{
+    int run = 0;
+    for (const QChar c : t) {
+        run = isAsciiDigit(c) ? run + 1 : 0;
+        if (run >= count)
+            return true;
+    }
+    return false;
+}
+
+bool hasLetterBeforeDigit(const QString& t, QStringView letters)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (isAsciiDigit(t[i + 1]) && letters.contains(t[i].toUpper()))
+            return true;
+    return false;
+}
+
 QString trim(const QString& text)
 {
     qsizetype b = 0;

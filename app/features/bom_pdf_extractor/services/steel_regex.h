@@ -73,6 +73,14 @@ inline bool has(const QString& t, QChar c) { return t.contains(c); }
 inline bool has(const QString& t, QStringView word) { return t.contains(word); }
 inline bool hasCi(const QString& t, QStringView word) { return t.contains(word, Qt::CaseInsensitive); }
 bool startsWithDigitAfterBlanks(const QString& t);
+bool hasBlank(const QString& t);
+// `count` or more ASCII digits in a row somewhere in the text.
+bool hasDigitRun(const QString& t, int count);
+// One of `letters` (either case) directly followed by an ASCII digit.
+bool hasLetterBeforeDigit(const QString& t, QStringView letters);
+inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// A character of the patterns' \s class.
+bool isPatternSpace(QChar c);
 
 // The shared white-space class of the patterns, for code that splits or trims.
 const QRegularExpression& whiteSpaceRun();
