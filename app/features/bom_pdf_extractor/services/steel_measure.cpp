@@ -204,23 +204,32 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
     static const QRegularExpression dash = csRe(uR"(^(\d+)-(\d+(?:\.\d+)?)$)");
     static const QRegularExpression longWord = csRe(uR"(^(\d+(?:\.\d+)?)LONG$)");
 
-    if (auto m = threeDigitZero.match(t); m.hasMatch())
-        return SteelLengthNumber::integer(*parseInt(m.captured(1).left(2)) * 12);
-    if (auto m = ocrZero.match(t); m.hasMatch())
-        return SteelLengthNumber::integer(*parseInt(m.captured(1)) * 12);
-    for (const auto* re : {&feetWord, &feetMark})
-        if (auto m = re->match(t); m.hasMatch())
-            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
-    for (const auto* re : {&feetInchHyphen, &feetInch})
-        if (auto m = re->match(t); m.hasMatch())
-            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
+    // Each form needs a character the token may lack; those are checked first.
+    const bool dashed = has(t, u'-');
+    const bool feet = has(t, u'F') || has(t, u'\'') || has(t, u'′');
+    if (dashed) {
+        if (auto m = threeDigitZero.match(t); m.hasMatch())
+            return SteelLengthNumber::integer(*parseInt(m.captured(1).left(2)) * 12);
+        if (auto m = ocrZero.match(t); m.hasMatch())
+            return SteelLengthNumber::integer(*parseInt(m.captured(1)) * 12);
+    }
+    if (feet) {
+        for (const auto* re : {&feetWord, &feetMark})
+            if (auto m = re->match(t); m.hasMatch())
+                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
+        for (const auto* re : {&feetInchHyphen, &feetInch})
+            if (auto m = re->match(t); m.hasMatch())
+                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
+    }
     if (auto m = inches.match(t); m.hasMatch())
         return SteelLengthNumber::real(digitsValue(m.captured(1)));
-    for (const auto* re : {&dashInchMark, &dash})
-        if (auto m = re->match(t); m.hasMatch())
-            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
-    if (auto m = longWord.match(t); m.hasMatch())
-        return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
+    if (dashed)
+        for (const auto* re : {&dashInchMark, &dash})
+            if (auto m = re->match(t); m.hasMatch())
+                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
+    if (has(t, u"LONG"))
+        if (auto m = longWord.match(t); m.hasMatch())
+            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
     return std::nullopt;
 }
 

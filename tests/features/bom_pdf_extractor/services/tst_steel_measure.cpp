@@ -46,6 +46,13 @@ private Q_SLOTS:
         QTest::addRow("3 is not an allowed denominator") << "3/3" << "1";
         QTest::addRow("no cut fits: plain division") << "99/8" << "12.375";
         QTest::addRow("decimal with blanks around") << " 6.5 " << "6.5";
+        QTest::addRow("several blanks before the fraction") << "2   1/2" << "2.5";
+        QTest::addRow("a no-break space before the fraction") << QStringLiteral("2\u00A01/2") << "2.5";
+        QTest::addRow("a decimal whole part") << "2.5 1/2" << "3";
+        QTest::addRow("a point without digits is not a whole part") << "2. 1/2" << kNone;
+        QTest::addRow("a hyphen and a blank together") << "2- 1/2" << kNone;
+        QTest::addRow("two slashes") << "1/2/3" << kNone;
+        QTest::addRow("a fraction followed by text") << "1/2X" << kNone;
         QTest::addRow("a word is not a number") << "abc" << kNone;
         QTest::addRow("empty text") << "" << kNone;
     }
