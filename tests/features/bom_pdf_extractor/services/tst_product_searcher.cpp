@@ -323,6 +323,49 @@ private Q_SLOTS:
         }
     }
 
+    void dimensionStringFallbackEqualsTheScan()
+    {
+        // Rows without parsed dimensions send every numeric dims query to the
+        // key columns; the matcher compares each distinct key text once, and
+        // the outcome must equal a plain scan with dimensionsMatch.
+        const QStringList keys{"4X4X1/4", "4 x 4", "4X6X1/4", "STD", "std x 2", "1-1/2X3", "1 1/2 X 3", "W8X10",
+                               "8X10X20", "", "0.25X4X4", "XS"};
+        std::vector<Json> rows;
+        for (int i = 0; i < 36; ++i)
+            rows.push_back(row(i + 1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key3", toStd(keys[i % keys.size()])},
+                                                   {"Key2", toStd(keys[(i * 5 + 3) % keys.size()])}}));
+        ProductSearcher s;
+        s.init(rows);
+        qsizetype found = 0;
+        for (const QString dims : {"4 X 4", "4 X 4 X 1/4", "1 1/2 X 3", "8 X 10", "2", "W 2", "9 X 9"}) {
+            std::vector<Json> scanned;
+            const auto query = ProductSearcher::preprocessDimensions(dims);
+            for (const auto& r : s.products())
+                for (const auto& key : s.keyFields()) {
+                    const auto it = r.find(toStd(key));
+                    if (it == r.end() || it->is_null())
+                        continue;
+                    const auto m = ProductSearcher::dimensionsMatch(*query, jsonToText(*it));
+                    if (!m.matches)
+                        continue;
+                    Json copy = r;
+                    if (m.subset)
+                        copy["dim_subset"] = true;
+                    scanned.push_back(copy);
+                    break;
+                }
+            QStringList expected;
+            for (const auto& r : ProductSearcher::prioritizeResults(scanned))
+                expected << QString::number(r["Product_ID"].get<int>());
+            QStringList actual;
+            for (const auto& p : s.search({QStringLiteral("FLAT"), std::nullopt, dims, std::nullopt}).products)
+                actual << QString::number(p["Product_ID"].get<int>());
+            QVERIFY2(actual == expected, qPrintable(dims + QStringLiteral(": ") + actual.join(u',') + QStringLiteral(" / ") + expected.join(u',')));
+            found += expected.size();
+        }
+        QVERIFY(found > 0);
+    }
+
     void confidence_data()
     {
         QTest::addColumn<int>("count");
