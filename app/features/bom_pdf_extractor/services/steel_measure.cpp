@@ -136,7 +136,7 @@ std::optional<double> parseMixedFraction(const std::optional<QString>& input)
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString text = input->trimmed();
+    const QString text = trim(*input);
     // ^(\d+(?:\.\d+)?)\s+(\d+)\/(\d+)$ and ^(\d+(?:\.\d+)?)-(\d+)\/(\d+)$
     {
         Cursor c{text};

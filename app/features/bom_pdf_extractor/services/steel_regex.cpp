@@ -268,7 +268,7 @@ std::optional<double> parseDouble(const QString& text)
 
 std::optional<qint64> parseInt(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QString t = trim(text);
     if (t.isEmpty())
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i) {
