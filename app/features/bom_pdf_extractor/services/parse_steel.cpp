@@ -74,15 +74,15 @@ QString steel_detail::cleanUpDescription(const QString& description)
     if (has(t, u'l'))
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
     t = t.toUpper();
-    if (has(t, u'/'))
+    if (has(t, u'/') && has(t, u'A'))
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
-    if (has(t, u'B'))
+    if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))
         t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
     if (has(t, u'#'))
         t = replaceAll(t, partNumber, QString());
     t = trim(t);
-    if (has(t, u'.'))
+    if (hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit))
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
     if (!t.startsWith(u"ANGLE", Qt::CaseInsensitive))
         return t;

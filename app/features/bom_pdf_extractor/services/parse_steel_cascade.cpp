@@ -146,7 +146,6 @@ struct Cascade {
 // Stage 1: repairs repeated until a pass changes nothing (capped).
 void Cascade::repairPasses()
 {
-    CS(leadingWord, uR"~(^([A-Za-z]+)(?=\d))~");
     CS(wholeRunIntoFraction, uR"~((\d)(\d\/\d+))~");
     CS(twoDigitNumerator, uR"~((\d{2,})\/(\d+))~");
     CS(letterL, uR"~(^L\d)~");
@@ -162,9 +161,17 @@ void Cascade::repairPasses()
     auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
         const QString before = w;
-        if (!w.isEmpty() && ((w[0] >= u'A' && w[0] <= u'Z') || (w[0] >= u'a' && w[0] <= u'z')))
-            w = replaceFirst(w, leadingWord, [](const auto& m) { return m.captured(1) + u' '; });
-        const bool slashes = has(w, u'/');
+        {
+            // ^([A-Za-z]+)(?=\d): a space after a leading word run into a number.
+            auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+            qsizetype letters = 0;
+            while (letters < w.size() && letter(w[letters]))
+                ++letters;
+            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]))
+                w.insert(letters, u' ');
+        }
+        // Both patterns need two digits right before a slash.
+        const bool slashes = has(w, u'/') && hasPair(w, isAsciiDigit, isAsciiDigit);
         if (slashes) {
             w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
                 const QString f = m.captured(2);
@@ -190,7 +197,7 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        if (has(w, u'/') && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
+        if (has(w, u'/') && hasCi(w, u"L") && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
             w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
                 const int whole = m.captured(1).toInt();
                 const int n1 = m.captured(2).toInt();
@@ -203,9 +210,9 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        if (has(w, u'X'))
+        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit))
             w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
-        if (has(w, u'"') && angleWord.match(w).hasMatch())
+        if (has(w, u'"') && hasCi(w, u"L") && angleWord.match(w).hasMatch())
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             });
@@ -265,7 +272,7 @@ void Cascade::singlePassRepairs()
     w = convertUnicodeFractions(w);
     if (hasCi(w, u"ST") || hasCi(w, u"ND") || hasCi(w, u"RD") || hasCi(w, u"TH"))
         w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
-    if (hasCi(w, u"S"))
+    if (hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
         w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
     if (hasCi(w, u"/B"))
         w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
@@ -277,9 +284,9 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
     if (has(w, u'#'))
         w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
-    if (has(w, u'B'))
+    if (has(w, u'B') && (has(w, u'"') || has(w, u'″')))
         w = replaceAll(w, bInch, QStringLiteral("8\""));
-    if (has(w, u'/'))
+    if (has(w, u'/') && (has(w, u'\'') || has(w, u'′')))
         w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
     if (has(w, u'/') && has(w, u'-'))
         w = replaceAll(w, strayOne,
@@ -291,20 +298,21 @@ void Cascade::singlePassRepairs()
                 + QStringLiteral(" X ") + m.captured(5);
         return m.captured(0);
     });
-    if (has(w, u'/'))
+    if (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/'))
         w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
     if (has(w, u"375"))
         w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
     if (has(w, u"0.375"))
         w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
-    const bool twoX = w.count(u'X', Qt::CaseInsensitive) >= 2;
+    auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
+    const bool twoX = hasPairAcrossBlanks(w, isX, isX);
     if (twoX)
         w = replaceAll(w, xSpaceX, QStringLiteral("X"));
     if (twoX)
         w = replaceAll(w, tripleX, QStringLiteral("X"));
-    if (has(w, u'/'))
+    if (hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
         w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    if (w.count(u'X', Qt::CaseInsensitive) >= 2)
+    if (hasPairAcrossBlanks(w, isX, isX))
         w = replaceAll(w, doubleX, QStringLiteral("X"));
     {
         const QString before = w;

@@ -171,6 +171,28 @@ bool isPatternSpace(QChar c)
     return c.unicode() != 0x85 && isSteelSpace(c);
 }
 
+bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (before(t[i]) && after(t[i + 1]))
+            return true;
+    return false;
+}
+
+bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (!before(t[i]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < t.size() && isSteelSpace(t[j]))
+            ++j;
+        if (j > i + 1 && j < t.size() && after(t[j]))
+            return true;
+    }
+    return false;
+}
+
 bool hasBlank(const QString& t)
 {
     for (const QChar c : t)

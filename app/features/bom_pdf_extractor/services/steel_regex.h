@@ -79,6 +79,11 @@ bool hasDigitRun(const QString& t, int count);
 // One of `letters` (either case) directly followed by an ASCII digit.
 bool hasLetterBeforeDigit(const QString& t, QStringView letters);
 inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// `before` directly followed by `after` (hasPair), or with one or more
+// blanks between them (hasPairAcrossBlanks).
+bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
+bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
+inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
 // A character of the patterns' \s class.
 bool isPatternSpace(QChar c);
 
