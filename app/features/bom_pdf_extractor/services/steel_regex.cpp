@@ -89,24 +89,6 @@ QRegularExpression cachedRe(const QString& pattern, Case c)
     return *slot.insert(pattern, steelRe(pattern, c));
 }
 
-QString replaceAll(const QString& text, const QRegularExpression& re,
-                   const std::function<QString(const QRegularExpressionMatch&)>& fn)
-{
-    auto it = re.globalMatch(text);
-    if (!it.hasNext())
-        return text;
-    QString out;
-    qsizetype last = 0;
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart(0) - last);
-        out += fn(m);
-        last = m.capturedEnd(0);
-    }
-    out += QStringView(text).mid(last);
-    return out;
-}
-
 QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with)
 {
     return replaceAll(text, re, [&](const QRegularExpressionMatch&) { return with; });

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 namespace ferrolyn::steel {
 
@@ -41,8 +42,24 @@ inline bool matches(const QRegularExpression& re, const QString& text)
 }
 
 // Replaces every non-overlapping match, left to right, by what `fn` returns.
-QString replaceAll(const QString& text, const QRegularExpression& re,
-                   const std::function<QString(const QRegularExpressionMatch&)>& fn);
+template <typename Fn>
+    requires std::is_invocable_r_v<QString, Fn, const QRegularExpressionMatch&>
+QString replaceAll(const QString& text, const QRegularExpression& re, Fn&& fn)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += fn(m);
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
 // Replaces every match by a fixed text (no group references).
 QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with);
 // Replaces the first match only.
