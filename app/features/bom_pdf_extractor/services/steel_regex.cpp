@@ -148,6 +148,39 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
+namespace {
+
+char16_t asciiFold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c == 0x017F)
+        return u's';
+    if (c == 0x212A)
+        return u'k';
+    return c;
+}
+
+} // namespace
+
+bool hasCi(const QString& t, QStringView word)
+{
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80)
+            return t.contains(word, Qt::CaseInsensitive);
+    const qsizetype n = word.size();
+    if (n == 0)
+        return true;
+    for (qsizetype i = 0; i + n <= t.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && asciiFold(t[i + k].unicode()) == asciiFold(word[k].unicode()))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 bool isPatternSpace(QChar c)
 {
     return c.unicode() != 0x85 && isSteelSpace(c);

@@ -88,7 +88,9 @@ std::optional<qint64> parseInt(const QString& text);
 // needs a character or word the text lacks cannot match.
 inline bool has(const QString& t, QChar c) { return t.contains(c); }
 inline bool has(const QString& t, QStringView word) { return t.contains(word); }
-inline bool hasCi(const QString& t, QStringView word) { return t.contains(word, Qt::CaseInsensitive); }
+// Ignoring case; for an ASCII word a fast scan that also lets the long s and
+// the Kelvin sign stand for s and k, as caseless patterns do.
+bool hasCi(const QString& t, QStringView word);
 bool startsWithDigitAfterBlanks(const QString& t);
 bool hasBlank(const QString& t);
 // `count` or more ASCII digits in a row somewhere in the text.

@@ -53,6 +53,19 @@ private Q_SLOTS:
         QCOMPARE(removeFirstLiteral(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
     }
 
+    void caselessGateIsASupersetOfCaselessPatterns()
+    {
+        // A gate may let a text through that the pattern then refuses, never
+        // the other way round.
+        for (const QString& text : {QStringLiteral("s-beam(1)"), QStringLiteral("\u017F-BEAM (1)"),
+                                    QStringLiteral("S-BEAM(1)")}) {
+            QVERIFY(ciRe(uR"(S-BEAM\s*\(1\))").match(text).hasMatch());
+            QVERIFY(hasCi(text, u"S-BEAM"));
+        }
+        QVERIFY(!hasCi(QStringLiteral("S BEAM"), u"S-BEAM"));
+        QVERIFY(hasCi(QStringLiteral("\u00C4RGER"), u"\u00E4r"));
+    }
+
     void parseDouble_data()
     {
         QTest::addColumn<QString>("text");
