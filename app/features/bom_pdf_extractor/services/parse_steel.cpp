@@ -74,7 +74,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
     if (has(t, u'l'))
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
     t = t.toUpper();
-    if (has(t, u'/') && has(t, u'A'))
+    if (has(t, u'/') && hasPair(t, [](QChar c) { return c == u'A'; }, [](QChar c) { return c == u'-' || isAsciiDigit(c); }))
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
     if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))

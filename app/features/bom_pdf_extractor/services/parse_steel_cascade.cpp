@@ -171,7 +171,9 @@ void Cascade::repairPasses()
                 w.insert(letters, u' ');
         }
         // Both patterns need two digits right before a slash.
-        const bool slashes = has(w, u'/') && hasPair(w, isAsciiDigit, isAsciiDigit);
+        bool slashes = false;
+        for (qsizetype i = 2; i < w.size() && !slashes; ++i)
+            slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
         if (slashes) {
             w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
                 const QString f = m.captured(2);
