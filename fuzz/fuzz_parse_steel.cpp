@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // descriptions are one line; longer inputs only slow the search
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const ferrolyn::ParsedSteel first = ferrolyn::parseSteel(text);
-    if (!(first == ferrolyn::parseSteel(text)))
+    // Compared as text: a zero denominator yields NaN, which never equals itself.
+    if (first.toString() != ferrolyn::parseSteel(text).toString())
         std::abort();
-    (void)first.toString();
     (void)ferrolyn::price_search::parseSteel(text);
     (void)ferrolyn::tokenizeProductSearchQuery(text);
     (void)ferrolyn::parseMixedFraction(text);
