@@ -8,8 +8,10 @@ void FocusHandle::attach(QWidget* target)
 {
     if (m_target == target)
         return;
-    if (m_target)
+    if (m_target) {
         m_target->removeEventFilter(this);
+        disconnect(m_target, nullptr, this, nullptr);
+    }
     m_target = target;
     if (!m_target) {
         setHasFocus(false);
@@ -17,6 +19,10 @@ void FocusHandle::attach(QWidget* target)
     }
     m_targetPolicy = m_target->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : m_target->focusPolicy();
     m_target->installEventFilter(this);
+    connect(m_target, &QObject::destroyed, this, [this](QObject* gone) {
+        if (!m_target || m_target == gone)
+            setHasFocus(false);
+    });
     applyPolicy();
     setHasFocus(m_target->hasFocus());
 }
@@ -69,8 +75,6 @@ bool FocusHandle::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusIn)
             setHasFocus(true);
         else if (event->type() == QEvent::FocusOut)
-            setHasFocus(false);
-        else if (event->type() == QEvent::Destroy)
             setHasFocus(false);
     }
     return QObject::eventFilter(watched, event);

@@ -1,0 +1,82 @@
+#include "ui/shared/overlay_entry.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace ferrolyn {
+
+namespace {
+
+class Barrier : public QWidget {
+public:
+    Barrier(QWidget* window, std::function<void()> onTap) : QWidget(window), m_onTap(std::move(onTap))
+    {
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (m_onTap)
+            m_onTap(); // may destroy this barrier
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+OverlayEntry::OverlayEntry(QWidget* anchor, QWidget* content, OverlayEntryOptions options)
+    : QObject(anchor), m_anchor(anchor), m_window(anchor->window()), m_content(content)
+{
+    if (options.barrier) {
+        m_barrier = new Barrier(m_window, std::move(options.onBarrierTap));
+        m_barrier->setGeometry(m_window->rect());
+        m_barrier->show();
+        m_barrier->raise();
+    }
+    m_content->setParent(m_window);
+    if (options.ignoresPointer)
+        m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_content->show();
+    m_content->raise();
+    m_window->installEventFilter(this);
+}
+
+OverlayEntry::~OverlayEntry()
+{
+    // Hidden at once, deleted later: the entry may be closed from inside an
+    // event handler of its own barrier or content.
+    for (QWidget* w : {m_content.data(), m_barrier.data()}) {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+}
+
+QRect OverlayEntry::anchorRect() const
+{
+    if (!m_anchor || !m_window)
+        return {};
+    return QRect(m_anchor->mapTo(m_window, QPoint(0, 0)), m_anchor->size());
+}
+
+void OverlayEntry::setContentGeometry(const QRect& rect)
+{
+    if (!m_content)
+        return;
+    m_content->setGeometry(rect);
+    m_content->raise();
+}
+
+bool OverlayEntry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize && m_barrier)
+        m_barrier->setGeometry(m_window->rect());
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ferrolyn
