@@ -376,6 +376,7 @@ AddressInput::AddressInput(AddressInputInputs inputs, QWidget* parent) : QWidget
 
     m_stateFocus = new FocusHandle(this);
     m_stateFocus->setObjectName(QStringLiteral("AddressInput/State"));
+    m_stateBox->setFocusPolicy(Qt::TabFocus); // a click is a tap that decides itself
     m_stateFocus->attach(m_stateBox);
     connect(m_stateFocus, &FocusHandle::focusChanged, this, [this](bool f) { onStateFocusChange(f); });
     m_stateFilterFocus = new FocusHandle(this);
@@ -393,6 +394,9 @@ AddressInput::AddressInput(AddressInputInputs inputs, QWidget* parent) : QWidget
 
 AddressInput::~AddressInput()
 {
+    // The parts go before their handles; their last focus reports must not reach a half-destroyed input.
+    for (FocusHandle* h : {m_address1Focus, m_address2Focus, m_cityFocus, m_zipFocus, m_stateFocus, m_stateFilterFocus})
+        h->disconnect(this);
     if (m_in.controller && m_in.controller->m_input == this)
         m_in.controller->m_input = nullptr;
     delete m_stateMenu.data();
@@ -559,14 +563,14 @@ void AddressInput::rebuild()
     }
     m_boxes[3]->setToolTip(m_in.zipError.value_or(QString()));
     m_stateBox->setVisible(expanded);
-    m_stateBox->setFocusPolicy(m_in.enabled ? Qt::StrongFocus : Qt::NoFocus);
     m_stateFocus->setCanRequestFocus(m_in.enabled);
     m_stateBox->setCursor(m_in.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     m_stateBox->setAccessibleDescription(m_stateCode.value_or(QStringLiteral("not selected")));
     m_stateBox->update();
 
     // The collapsed card takes part in the traversal only while interactive.
-    setFocusPolicy(!expanded && inter ? Qt::StrongFocus : Qt::NoFocus);
+    // Keyboard only: a click is a tap, handled by mousePressEvent.
+    setFocusPolicy(!expanded && inter ? Qt::TabFocus : Qt::NoFocus);
     setCursor(inter ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     if (expanded)
         unsetCursor();
@@ -664,7 +668,7 @@ void AddressInput::mousePressEvent(QMouseEvent* event)
 void AddressInput::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (isExpanded() || !isVisible() || !interactive())
+    if (event->reason() == Qt::MouseFocusReason || isExpanded() || !isVisible() || !interactive())
         return;
     const bool backward = m_in.enteredBackward && m_in.enteredBackward();
     activateFocusOn(backward ? m_zipFocus : m_address1Focus);

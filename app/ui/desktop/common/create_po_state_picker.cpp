@@ -169,8 +169,9 @@ CreatePoStateOpenTrigger::CreatePoStateOpenTrigger(StateOpenTriggerInputs inputs
         if (m_in.onChanged)
             m_in.onChanged(t);
     });
-    if (m_in.focusNode)
-        m_in.focusNode->attach(m_entry);
+    m_focus = m_in.focusNode;
+    if (m_focus)
+        m_focus->attach(m_entry);
     m_scale = new ScaleBinding(this, [this] { relayout(); });
     relayout();
     QPointer<KitLineEdit> entry(m_entry);
@@ -185,8 +186,8 @@ CreatePoStateOpenTrigger::CreatePoStateOpenTrigger(StateOpenTriggerInputs inputs
 
 CreatePoStateOpenTrigger::~CreatePoStateOpenTrigger()
 {
-    if (m_in.focusNode)
-        m_in.focusNode->detach(m_entry);
+    if (m_focus)
+        m_focus->detach(m_entry);
 }
 
 QRect CreatePoStateOpenTrigger::arrowRect() const

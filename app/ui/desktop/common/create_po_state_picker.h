@@ -8,6 +8,7 @@
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -75,6 +76,7 @@ private:
     void relayout();
 
     StateOpenTriggerInputs m_in;
+    QPointer<FocusHandle> m_focus; // the host's; may go first
     KitLineEdit* m_entry;
     ScaleBinding* m_scale;
 };
