@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace ferrolyn::testing {
+namespace ferrolyn::test {
 
 inline QWidget* widgetAt(QWidget* window, const QPoint& windowPos)
 {
@@ -20,4 +20,4 @@ inline void clickAt(QWidget* window, const QPoint& windowPos)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->mapFrom(window, windowPos));
 }
 
-} // namespace ferrolyn::testing
+} // namespace ferrolyn::test

@@ -178,7 +178,7 @@ private slots:
         if (viaEnterInZip)
             QTest::keyClick(f.edit(Field::Zip), Qt::Key_Enter);
         else
-            testing::clickAt(&f.window, QPoint(50, 315));
+            test::clickAt(&f.window, QPoint(50, 315));
         QTRY_COMPARE(f.input->view(), AddressInput::View::Preview);
         QCOMPARE(f.log, (QStringList{"focus:true", "focus:false", "blur"}));
     }
@@ -260,7 +260,7 @@ private slots:
         QTRY_VERIFY(f.input->stateMenuOpen());
         QTRY_VERIFY(f.listMenu()->filterEdit()->hasFocus());
         const int changes = f.changes.size();
-        testing::clickAt(&f.window, QPoint(900, 380));
+        test::clickAt(&f.window, QPoint(900, 380));
         QVERIFY(!f.input->stateMenuOpen());
         QTRY_COMPARE(f.input->view(), AddressInput::View::Preview);
         QCOMPARE(f.changes.size(), changes);
@@ -303,7 +303,7 @@ private slots:
         QTRY_VERIFY(f.edit(Field::Line1)->hasFocus());
         f.input->stateField()->setFocus();
         QTRY_VERIFY(f.input->stateMenuOpen()); // focus itself opens the menu
-        testing::clickAt(&f.window, QPoint(900, 380));
+        test::clickAt(&f.window, QPoint(900, 380));
         QVERIFY(!f.input->stateMenuOpen());
         // Focus coming back within the closing frame does not reopen the menu...
         f.input->stateField()->setFocus();

@@ -143,7 +143,7 @@ private slots:
     {
         Fixture f({"a@x", "b@x", "c@x"});
         QTest::keyClicks(f.input->entry(), "typed@x");
-        testing::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(1).center()));
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(1).center()));
         // The typed entry is committed first, then pill 1 is edited.
         QCOMPARE(f.input->emails(), (QStringList{"a@x", "b@x", "c@x", "typed@x"}));
         QCOMPARE(f.input->editingIndex(), std::optional<int>(1));
@@ -155,14 +155,14 @@ private slots:
         QCOMPARE(f.input->emails(), (QStringList{"a@x", "a@x", "c@x", "typed@x"})); // equal pills are allowed by edits
         QCOMPARE(f.input->editingIndex(), std::nullopt);
 
-        testing::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(2).center()));
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(2).center()));
         QTRY_VERIFY(f.input->pillEditor()->hasFocus());
         f.input->pillEditor()->selectAll();
         QTest::keyClick(f.input->pillEditor(), Qt::Key_Delete);
         QTest::keyClick(f.input->pillEditor(), Qt::Key_Enter);
         QCOMPARE(f.input->emails(), (QStringList{"a@x", "a@x", "typed@x"})); // an emptied edit removes the pill
 
-        testing::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillRemoveRect(0).center()));
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillRemoveRect(0).center()));
         QCOMPARE(f.input->emails(), (QStringList{"a@x", "typed@x"}));
         QCOMPARE(f.reports.last(), (QStringList{"a@x", "typed@x"}));
     }
@@ -170,7 +170,7 @@ private slots:
     void editEndsWhenTheEditorLosesFocus()
     {
         Fixture f({"a@x"});
-        testing::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
         QTRY_VERIFY(f.input->pillEditor()->hasFocus());
         QTest::keyClicks(f.input->pillEditor(), "y");
         f.other->setFocus();
@@ -183,7 +183,7 @@ private slots:
         Fixture f({"a@x", "b@x"}, -1, false, true);
         QVERIFY(!f.input->entry()->isVisible());
         QVERIFY(f.input->pillRemoveRect(0).isEmpty());
-        testing::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
         QCOMPARE(f.input->editingIndex(), std::nullopt);
         QCOMPARE(f.input->cursor().shape(), Qt::ForbiddenCursor);
         QCOMPARE(f.input->accessibleName(), QString("Send invoices to, 2 entered"));

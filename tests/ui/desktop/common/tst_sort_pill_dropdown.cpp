@@ -85,7 +85,7 @@ private slots:
         QVERIFY(f.pill->isOpen());
         switch (how) {
         case Close::Escape: QTest::keyClick(f.pill, Qt::Key_Escape); break;
-        case Close::OutsideClick: testing::clickAt(&f.window, QPoint(500, 300)); break;
+        case Close::OutsideClick: test::clickAt(&f.window, QPoint(500, 300)); break;
         case Close::PillClick: QTest::mouseClick(f.pill, Qt::LeftButton); break;
         case Close::Enter: QTest::keyClick(f.pill, Qt::Key_Return); break;
         case Close::Space: QTest::keyClick(f.pill, Qt::Key_Space); break;
