@@ -1,5 +1,7 @@
 #include "ui/shared/blur.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,6 +84,25 @@ void gaussianBlur(QImage& image, double sigma, BlurEdges edges)
                 std::copy_n(scratch.begin() + y * 4, 4, bits + y * bpl + x * 4);
         }
     }
+}
+
+QImage grabBlurred(QWidget* source, const QRect& rect, double sigma)
+{
+    if (!source)
+        return {};
+    const QRect area = rect.isNull() ? source->rect() : rect;
+    QImage image = source->grab(area).toImage();
+    if (image.isNull())
+        return image;
+    double pixelSigma = sigma * image.devicePixelRatio();
+    if (pixelSigma >= 2 && image.width() >= 4 && image.height() >= 4) {
+        // Half the size, half the sigma: the same look for a quarter of the work.
+        image = image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixelSigma /= 2;
+    }
+    gaussianBlur(image, pixelSigma, BlurEdges::Clamp);
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 } // namespace ferrolyn

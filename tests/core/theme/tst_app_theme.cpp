@@ -1,5 +1,7 @@
 #include "core/theme/app_theme.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -116,6 +118,21 @@ private slots:
         QFETCH(int, role);
         QFETCH(double, size);
         QCOMPARE(AppTheme::dark().text(static_cast<TextRole>(role)).pixelSize, size);
+    }
+
+    void installAppliesPaletteFontAndDisplayFallbacks()
+    {
+        AppTheme theme = AppTheme::dark();
+        AppTheme::install(*qApp, theme);
+        QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF0F0F14u);
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight).rgba(), 0x33FFFFFFu);
+        QCOMPARE(QApplication::font().family(), QStringLiteral("Inter"));
+        QCOMPARE(appTokens(), AppTokens::dark());
+        // Display families without installed files fall back to the theme font.
+        for (const QString& family : {QStringLiteral("Syncopate"), QStringLiteral("SyncopateRegular")}) {
+            if (!QFontDatabase::hasFamily(family))
+                QCOMPARE(QFont::substitute(family).toLower(), QStringLiteral("inter"));
+        }
     }
 
     void seedSchemeKeepsTheSeedHue()

@@ -54,23 +54,29 @@ QImage innerShadowLayer(const QSizeF& size, const InnerShadowSpec& spec, qreal d
         p.fillPath(roundedPath(box, spec.radius), opaque);
     }
 
-    QImage hole(px, QImage::Format_ARGB32_Premultiplied);
-    hole.setDevicePixelRatio(dpr);
+    // The hole is blurred with a margin, so that its soft edge is not cut
+    // where it runs past the layer (the far edges must stay clear).
+    const int margin = static_cast<int>(std::ceil(3 * spec.blur * dpr)) + 1;
+    QImage hole(px + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32_Premultiplied);
     hole.fill(Qt::transparent);
     {
         QPainter p(&hole);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(margin, margin);
+        p.scale(dpr, dpr);
         const QRectF h = box.adjusted(spec.spread, spec.spread, -spec.spread, -spec.spread);
         const double holeRadius = std::max(0.0, spec.radius - spec.spread);
         p.translate(spec.offset);
         p.fillPath(roundedPath(h, holeRadius), Qt::black);
     }
     gaussianBlur(hole, spec.blur * dpr, BlurEdges::Transparent);
-    hole.setDevicePixelRatio(dpr);
     {
         QPainter p(&layer);
         p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        p.drawImage(QPointF(0, 0), hole);
+        // Pixel for pixel: the layer's device pixel ratio must not rescale the hole.
+        p.resetTransform();
+        p.scale(1 / dpr, 1 / dpr);
+        p.drawImage(QPoint(-margin, -margin), hole);
     }
     cache.insert(key, new QImage(layer));
     return layer;
@@ -125,8 +131,8 @@ void InnerShadow::setSpec(const InnerShadowSpec& spec)
     m_overlay->update();
 }
 
-QSize InnerShadow::sizeHint() const { return m_child->sizeHint(); }
-QSize InnerShadow::minimumSizeHint() const { return m_child->minimumSizeHint(); }
+QSize InnerShadow::sizeHint() const { return m_child->sizeHint().expandedTo(m_child->minimumSize()); }
+QSize InnerShadow::minimumSizeHint() const { return m_child->minimumSizeHint().expandedTo(m_child->minimumSize()); }
 
 void InnerShadow::resizeEvent(QResizeEvent* event)
 {
