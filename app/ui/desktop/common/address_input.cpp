@@ -2,6 +2,7 @@
 
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/field_error_tooltip.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/after_frame.h"
@@ -348,6 +349,7 @@ AddressInput::AddressInput(AddressInputInputs inputs, QWidget* parent) : QWidget
         });
     }
     m_edits[3]->setFormatters({std::make_shared<UsaZipFormatter>()});
+    m_zipTooltip = new FieldErrorTooltip(m_boxes[3], m_in.zipError);
     m_edits[3]->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edits[0]->setKeyHook([this](QKeyEvent* e) {
         if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter)
@@ -561,7 +563,7 @@ void AddressInput::rebuild()
                                    placeholderStyle(red[i] ? std::optional<QColor>(Qt::white) : std::nullopt,
                                                     kFieldSpecs[i].hintWeight));
     }
-    m_boxes[3]->setToolTip(m_in.zipError.value_or(QString()));
+    m_zipTooltip->setMessage(m_in.zipError);
     m_stateBox->setVisible(expanded);
     m_stateFocus->setCanRequestFocus(m_in.enabled);
     m_stateBox->setCursor(m_in.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);

@@ -19,6 +19,7 @@ namespace ferrolyn {
 
 class AddressInput;
 class CloseOverlayOnRouteCovered;
+class FieldErrorTooltip;
 class FocusHandle;
 class KitLineEdit;
 class OverlayEntry;
@@ -89,6 +90,7 @@ public:
     // The parts, for owners' traversal and for tests.
     KitLineEdit* field(AddressInputField field) const;
     QWidget* stateField() const;
+    FieldErrorTooltip* zipTooltip() const { return m_zipTooltip; }
     // Widget-coordinate box of a preview cell.
     QRect previewCellRect(AddressInputField field) const;
 
@@ -162,6 +164,7 @@ private:
     FieldBox* m_boxes[4] = {};  // Address 1, Address 2, City, Zip
     KitLineEdit* m_edits[4] = {};
     StateBox* m_stateBox;
+    FieldErrorTooltip* m_zipTooltip;
 
     QPointer<OverlayEntry> m_stateMenu;
     QPointer<OverlayEntry> m_suggestions;

@@ -5,6 +5,7 @@
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/common/us_states.h"
+#include "ui/desktop/primitives/field_error_tooltip.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 
 #include <QLineEdit>
@@ -225,6 +226,18 @@ private slots:
         f.input->setInputs(in);
         QTRY_COMPARE(f.log, (QStringList{"focus:true", "focus:false", "blur"}));
         QCOMPARE(f.input->view(), AddressInput::View::Preview);
+    }
+
+    void stateErrorReddensZipButOnlyZipErrorIsTold()
+    {
+        Form f(sample(), [](AddressInputInputs& in) { in.stateError = QString("Pick a state"); });
+        QVERIFY(f.input->isExpanded());
+        QCOMPARE(f.input->zipTooltip()->message(), std::nullopt);
+        AddressInputInputs in = f.inputs(sample());
+        in.stateError = QString("Pick a state");
+        in.zipError = QString("Zip must have 5 digits");
+        f.input->setInputs(in);
+        QCOMPARE(f.input->zipTooltip()->message(), std::optional<QString>("Zip must have 5 digits"));
     }
 
     void insertedWithAnErrorShowsExpandedWithoutTelling()
