@@ -48,17 +48,16 @@ AuthSurfaceCard::AuthSurfaceCard(QWidget* content, double width, std::optional<d
     : QWidget(parent), m_content(content), m_width(width), m_height(height)
 {
     m_content->setParent(this);
-    m_content->installEventFilter(this);
     m_scale = new ScaleBinding(this, [this] { relayout(); });
     relayout();
 }
 
-bool AuthSurfaceCard::eventFilter(QObject* watched, QEvent* event)
+bool AuthSurfaceCard::event(QEvent* event)
 {
-    // A card without a fixed height follows its content.
-    if (watched == m_content && event->type() == QEvent::LayoutRequest && !m_height)
+    // A card without a fixed height follows its content's size changes.
+    if (event->type() == QEvent::LayoutRequest && !m_height)
         relayout();
-    return QWidget::eventFilter(watched, event);
+    return QWidget::event(event);
 }
 
 QSize AuthSurfaceCard::sizeHint() const
