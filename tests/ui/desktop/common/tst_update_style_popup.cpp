@@ -104,6 +104,8 @@ private slots:
         content->setFixedHeight(300);
         AuthSurfaceCard grows(content);
         QCOMPARE(grows.size(), QSize(560, 300));
+        grows.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grows));
         content->setFixedHeight(420); // the change-password view grows
         QTRY_COMPARE(grows.size(), QSize(560, 420));
         AuthSurfaceCard fixed(new QWidget, 560, 563);
