@@ -35,7 +35,11 @@ void KitLineEdit::setPlaceholder(const QString& text, const TextStyle& style)
 
 void KitLineEdit::applyScale()
 {
-    setFont(m_scale->font(m_style));
+    QFont font = m_scale->font(m_style);
+    // A controller that asks for capitals gets them drawn; its value stays as typed.
+    if (m_controller && m_controller->property("displayUppercase").toBool())
+        font.setCapitalization(QFont::AllUppercase);
+    setFont(font);
     QPalette pal = palette();
     pal.setColor(QPalette::Text, m_style.color);
     setPalette(pal);
