@@ -1,6 +1,7 @@
 #include "ui/desktop/common/address_input.h"
 
 #include "core/router/popup_route_observer.h"
+#include "ui/responsive/ui_scale.h"
 #include "support/widget_clicks.h"
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
@@ -30,9 +31,14 @@ struct Form {
     bool backward = false;
     QStringList log; // order of focus/blur/pick/change calls
 
-    explicit Form(AddressInputValue value = {}, std::function<void(AddressInputInputs&)> tweak = {})
+    UiScale* scale = nullptr;
+
+    explicit Form(AddressInputValue value = {}, std::function<void(AddressInputInputs&)> tweak = {},
+                  bool scaled = false)
     {
         window.resize(1000, 400);
+        if (scaled)
+            scale = new UiScale(&window); // the window-width scale, as the main window has
         before = new QLineEdit(&window);
         before->setGeometry(10, 10, 200, 30);
         AddressInputInputs in = inputs(value);
@@ -446,6 +452,22 @@ private slots:
         QTRY_VERIFY(f.edit(Field::Line1)->hasFocus());
         QTest::keyClicks(f.edit(Field::Line1), "1");
         QVERIFY(!f.input->suggestionsOpen());
+    }
+
+    void followsTheWindowWidthScale()
+    {
+        Form f({}, {}, true);
+        QTRY_COMPARE(f.scale->factor(), 0.75); // 1000 wide: 12 / 16
+        QTRY_COMPARE(f.input->size(), QSize(420, 90));
+        f.clickPreviewOrCard(Field::Line1);
+        QTRY_VERIFY(f.edit(Field::Line1)->hasFocus());
+        QCOMPARE(f.edit(Field::Line1)->font().pixelSize(), 11); // 14 x 0.75, rounded
+        f.window.resize(1700, 400); // 15 / 16
+        QTRY_COMPARE(f.input->size(), QSize(525, 113));
+        QCOMPARE(f.input->stateField()->width(), 72); // 77 x 0.9375
+        f.clickStateField();
+        QTRY_VERIFY(f.listMenu() != nullptr);
+        QCOMPARE(f.listMenu()->width(), qCeil(604.4 * 0.9375));
     }
 
     void lockedAndController()
