@@ -8,6 +8,7 @@
 #include "ui/shared/after_frame.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/focus_handle.h"
+#include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 
 #include <QApplication>
@@ -828,6 +829,8 @@ void AddressInput::openStateMenu()
     options.onBarrierTap = [this] { closeStateMenu(); };
     m_stateMenu = new OverlayEntry(m_stateBox, content, options);
     placeStateMenu();
+    if (auto* menu = qobject_cast<StateSelectionMenu*>(content))
+        menu->setBackdrop(frostedBackdropFor(menu, 11 * m_scale->factor())); // blur 22
     if (m_in.useStateGrid) {
         QPointer<AddressInput> self(this);
         runAfterFrame(this, [self] {

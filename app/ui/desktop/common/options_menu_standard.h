@@ -8,6 +8,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QMarginsF>
+#include <QImage>
 #include <QVariant>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     QRect rowRect(int index) const;
     bool rowActive(int index) const;
     std::optional<QVariant> hovered() const { return m_hovered; }
+    // What lies behind the panel, blurred (sigma: the style's blur / 2); drawn under the fill.
+    void setBackdrop(const QImage& backdrop) { m_backdrop = backdrop; update(); }
+    bool hasBackdrop() const { return !m_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,6 +62,7 @@ private:
 
     OptionsMenuInputs m_in;
     std::optional<QVariant> m_hovered;
+    QImage m_backdrop;
     ScaleBinding* m_scale;
 };
 

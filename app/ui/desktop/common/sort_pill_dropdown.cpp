@@ -1,6 +1,7 @@
 #include "ui/desktop/common/sort_pill_dropdown.h"
 
 #include "ui/shared/close_overlay_on_route_covered.h"
+#include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 
 #include <QKeyEvent>
@@ -144,6 +145,7 @@ void SortPillDropdown::open()
     options.onBarrierTap = [this] { close(); };
     m_entry = new OverlayEntry(this, menu, options);
     placeMenu();
+    menu->setBackdrop(frostedBackdropFor(menu, StandardMenuStyle::sortPill().blur / 2 * m_scale->factor()));
     update();
 }
 

@@ -168,6 +168,12 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
     const QRectF grid = gridRectF();
     QPainterPath gridPath;
     gridPath.addRoundedRect(grid, r, r);
+    if (!m_backdrop.isNull()) {
+        p.save();
+        p.setClipPath(gridPath);
+        p.drawImage(QRectF(rect()), m_backdrop);
+        p.restore();
+    }
     p.fillPath(gridPath, kTint);
 
     // Input strip: outer corners rounded, the two facing the grid square.
@@ -179,7 +185,14 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
         square.addRect(QRectF(strip.left(), strip.top(), strip.width(), strip.height() / 2));
     else
         square.addRect(QRectF(strip.left(), strip.center().y(), strip.width(), strip.height() / 2));
-    p.fillPath(stripPath.united(square), kTint);
+    const QPainterPath stripShape = stripPath.united(square);
+    if (!m_backdrop.isNull()) {
+        p.save();
+        p.setClipPath(stripShape);
+        p.drawImage(QRectF(rect()), m_backdrop);
+        p.restore();
+    }
+    p.fillPath(stripShape, kTint);
     const QRectF box(strip.left() + 5 * f, strip.top() + 4 * f, (m_in.fieldWidth - 5) * 0.78 * f, 27.3 * f);
     p.setPen(Qt::NoPen);
     p.setBrush(kFilterFill);

@@ -8,6 +8,7 @@
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/text_controller.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -54,6 +55,9 @@ public:
     // The code under a point, or empty.
     QString codeAt(const QPoint& pos) const;
     bool isHovered(const QString& code) const { return m_hovered.contains(code); }
+    // What lies behind the menu, blurred; drawn under the tint of the strip and the grid.
+    void setBackdrop(const QImage& backdrop) { m_backdrop = backdrop; update(); }
+    bool hasBackdrop() const { return !m_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +79,7 @@ private:
     KitLineEdit* m_edit;
     std::optional<QString> m_selected;
     QSet<QString> m_hovered;
+    QImage m_backdrop;
     ScaleBinding* m_scale;
 };
 

@@ -61,6 +61,7 @@ private slots:
         QVERIFY(f.pill->isOpen());
         QVERIFY(f.pill->hasFocus());
         QCOMPARE(f.pill->menu()->width(), 160 - 26);
+        QVERIFY(f.pill->menu()->hasBackdrop()); // frosted over what lies behind
         QCOMPARE(f.pill->menu()->mapTo(&f.window, QPoint(0, 0)), QPoint(20 + 16, 20 + 36 + 2));
         QTest::mouseClick(f.pill->menu(), Qt::LeftButton, {}, f.pill->menu()->rowRect(row).center());
         QCOMPARE(f.changes, QVariantList{value});
