@@ -3,6 +3,11 @@
 // Coroutine helpers over QCoro: fire-and-forget launches that never let an
 // exception escape, lifetime guards for use after each co_await, a shared
 // one-shot result, single-flight work and load generations.
+//
+// GCC 12 destroys a lambda's captures twice when the lambda is written inside
+// a co_await expression (`co_await flight.run([p] {...})`). Inside coroutines,
+// name such a lambda first (`auto start = [p] {...}; co_await flight.run(start);`).
+// scripts/lint-coroutines rejects the pattern.
 
 #include <QCoroTask>
 #include <QPointer>
@@ -154,13 +159,19 @@ public:
 
     // Awaiting this keeps the shared state alive, so the completer itself may go.
     detail::CompleterAwaiter<T> operator co_await() const { return {m_state}; }
-    QCoro::Task<T> wait() const
-    {
-        auto state = m_state;
-        co_return co_await detail::CompleterAwaiter<T>{state};
-    }
+    QCoro::Task<T> wait() const { return waitOn(m_state); }
 
 private:
+    static QCoro::Task<T> waitOn(std::shared_ptr<detail::CompleterState<T>> state)
+    {
+        detail::CompleterAwaiter<T> awaiter{std::move(state)};
+        if constexpr (std::is_void_v<T>) {
+            co_await awaiter;
+        } else {
+            co_return co_await awaiter;
+        }
+    }
+
     std::shared_ptr<detail::CompleterState<T>> m_state = std::make_shared<detail::CompleterState<T>>();
 };
 
@@ -180,11 +191,7 @@ public:
             *m_slot = flight;
             drive(std::weak_ptr<std::shared_ptr<Completer<T>>>(m_slot), flight, std::move(start));
         }
-        if constexpr (std::is_void_v<T>) {
-            co_await *flight;
-        } else {
-            co_return co_await *flight;
-        }
+        return flight->wait();
     }
 
 private:

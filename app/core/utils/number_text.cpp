@@ -99,9 +99,11 @@ QString fixedHalfUp(double value, int decimals)
     const std::size_t intLen = digits.size() - static_cast<std::size_t>(decimals);
     std::string out = digits.substr(0, intLen);
     if (out.empty())
-        out = "0";
-    if (decimals > 0)
-        out += "." + digits.substr(intLen);
+        out.assign(1, '0');
+    if (decimals > 0) {
+        out.push_back('.');
+        out.append(digits, intLen, std::string::npos);
+    }
     const bool allZero = out.find_first_not_of("0.") == std::string::npos;
     if (negative && !allZero)
         out.insert(out.begin(), '-');

@@ -23,6 +23,23 @@ QCoro::Task<void> failAfter(Scheduler& s, int ms)
     throw std::runtime_error("late failure");
 }
 
+QCoro::Task<int> runWithOwningLambda(SingleFlight<int>& flight, Scheduler& s)
+{
+    auto owned = std::make_shared<int>(7);
+    auto start = [owned, &s]() -> QCoro::Task<int> {
+        co_await s.sleep(5);
+        co_return *owned;
+    };
+    const int v = co_await flight.run(start);
+    co_return v;
+}
+
+QCoro::Task<QString> waitInside(Completer<QString> completer)
+{
+    const QString v = co_await completer.wait();
+    co_return v;
+}
+
 } // namespace
 
 class TestAsync : public QObject {
@@ -81,6 +98,24 @@ private Q_SLOTS:
         auto c = test::startTask(flight.run(start));
         clock.advance(100);
         QCOMPARE(*c->value, 20);
+    }
+
+    void awaitingHelpersWithOwningTemporariesInsideCoroutines()
+    {
+        // Owning captures and shared state are released exactly once.
+        FakeClock clock;
+        SingleFlight<int> flight;
+        auto a = test::startTask(runWithOwningLambda(flight, clock));
+        auto b = test::startTask(runWithOwningLambda(flight, clock));
+        clock.advance(5);
+        QVERIFY(a->done && b->done);
+        QCOMPARE(*a->value + *b->value, 14);
+
+        Completer<QString> completer;
+        auto w = test::startTask(waitInside(completer));
+        completer.complete(QStringLiteral("x"));
+        QVERIFY(w->done);
+        QCOMPARE(*w->value, QStringLiteral("x"));
     }
 
     void singleFlightFailureReachesEveryWaiter()

@@ -1,0 +1,59 @@
+#pragma once
+
+// The encrypted forms shared with the backend and with files already written.
+// All use AES-256-CBC with PKCS #7 padding; the AES key is SHA-256 of the
+// key text's UTF-8 bytes. Every routine throws a CryptoError subclass
+// (core/encryption/crypto_errors.h) on bad input and never returns a partial
+// result.
+//
+//   prefixed-IV hex  hex(IV 16 bytes || ciphertext)   encryptData / decryptData(.., true)
+//   zero-IV hex      hex(ciphertext), IV all zero      encryptDataZeroIv / decryptData
+//   colon form       hex(IV) ":" hex(ciphertext)       commonUiBackendDecryption
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <variant>
+
+namespace ferrolyn {
+
+// Random IV; returns the prefixed-IV hex of the plain text's UTF-8 bytes.
+QString encryptData(const QString& plainText, const QString& keyText);
+
+// Reads hex; with `useGeneratedIv` the first 16 bytes are the IV, otherwise
+// the IV is zero and every byte is ciphertext. Returns the UTF-8 text.
+QString decryptData(QStringView cipherHex, const QString& keyText, bool useGeneratedIv = false);
+
+// Zero IV; returns the hex of the ciphertext only.
+QString encryptDataZeroIv(const QString& plainText, const QString& keyText);
+
+// Opens the backend's "iv:cipher" form.
+QString commonUiBackendDecryption(QStringView text, const QString& keyText);
+
+// SHA-256 (64 lowercase hex digits) of the zero-IV decryption of `encryptedHex`.
+QString generateHashFromEncryptedData(QStringView encryptedHex, const QString& keyText);
+
+// A decompressed payload: its JSON value, or its text when it is not JSON.
+using DecompressedData = std::variant<Json, QString>;
+
+// base64 (standard or URL-safe) -> zlib, else gzip -> UTF-8 -> JSON or text.
+// Throws DecompressionError ("Failed to decompress data: ...") when any of
+// the first three steps fails.
+DecompressedData decompressData(QStringView text);
+
+// Building blocks shared by the routines above.
+QString bytesToHex(const QByteArray& bytes);
+// Surrounding white space is ignored; throws CryptoFormatError.
+QByteArray hexToBytes(QStringView hex);
+// Lowercase hex SHA-256 of `bytes`.
+QString sha256Hex(const QByteArray& bytes);
+
+namespace crypto_detail {
+// Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
+QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
+} // namespace crypto_detail
+
+} // namespace ferrolyn

@@ -1,0 +1,99 @@
+#pragma once
+
+// The causes of the "CONNECTION LOST" overlay and the two values derived
+// from them: whether the overlay shows and which action its button offers.
+
+#include "core/async/async.h"
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace ferrolyn {
+
+// The platform's connectivity: lists of connection kinds ("wifi", "ethernet",
+// "mobile", "none", ...).
+class ConnectivitySource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual QCoro::Task<QStringList> checkConnectivity() = 0;
+Q_SIGNALS:
+    void connectivityChanged(const QStringList& kinds);
+};
+
+// Follows QNetworkInformation; reports {"none"} while unreachable.
+class SystemConnectivitySource final : public ConnectivitySource {
+    Q_OBJECT
+public:
+    explicit SystemConnectivitySource(QObject* parent = nullptr);
+    QCoro::Task<QStringList> checkConnectivity() override;
+    static QStringList currentKinds();
+};
+
+class OnlineStatusNotifier final : public Notifier<bool> {
+public:
+    explicit OnlineStatusNotifier(ConnectivitySource& source);
+    // Stops following the source.
+    void dispose();
+
+private:
+    void apply(const QStringList& kinds);
+    QCoro::Task<void> checkOnce(ConnectivitySource* source);
+    std::optional<QStringList> m_previous;
+    bool m_disposed = false;
+    QMetaObject::Connection m_connection;
+    Lifetime m_lifetime;
+};
+
+class ApiFailureNotifier final : public Notifier<bool> {
+public:
+    ApiFailureNotifier() : Notifier<bool>(false) {}
+    void reportConnectionError() { setState(true); }
+    void clear() { setState(false); }
+};
+
+struct BootUnreachable {
+    bool flag = false;
+    std::optional<QString> clientId;
+    std::optional<QString> displayName;
+    bool operator==(const BootUnreachable&) const = default;
+};
+
+class BootUnreachableNotifier final : public Notifier<BootUnreachable> {
+public:
+    BootUnreachable report(std::optional<QString> displayName);
+    void clear();
+};
+
+class SocketDisconnectNotifier final : public Notifier<bool> {
+public:
+    explicit SocketDisconnectNotifier(bool initial = false) : Notifier<bool>(initial) {}
+    void clear() { setState(false); }
+};
+
+enum class NoInternetAction { refresh, retryBoot, reconnect };
+
+bool noInternetVisible(bool online, bool apiFailure, bool bootUnreachable, bool socketDisconnected);
+NoInternetAction noInternetAction(bool online, bool apiFailure, bool bootUnreachable, bool socketDisconnected);
+
+// A value derived from the four causes, kept current while it lives.
+template <typename T>
+class DerivedNotifier final : public Notifier<T> {
+public:
+    explicit DerivedNotifier(T initial) : Notifier<T>(std::move(initial)) {}
+    void update(T next) { this->setState(std::move(next)); }
+};
+
+extern const Provider<ConnectivitySource> connectivitySourceProvider;
+extern const Provider<OnlineStatusNotifier> onlineStatusProvider;
+extern const Provider<ApiFailureNotifier> apiFailureDueToNoInternetProvider;
+extern const Provider<BootUnreachableNotifier> bootUnreachableProvider;
+extern const Provider<SocketDisconnectNotifier> socketDisconnectAfterMaxRetriesProvider;
+extern const Provider<DerivedNotifier<bool>> noInternetVisibleProvider;
+extern const Provider<DerivedNotifier<NoInternetAction>> noInternetActionProvider;
+
+} // namespace ferrolyn

@@ -1,0 +1,202 @@
+#include "core/network/interceptors/error_mapping_interceptor.h"
+
+#include "core/async/async.h"
+#include "core/network/interceptors/header_interceptors.h"
+#include "core/network/network_seams.h"
+#include "core/network/session_recovery.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNetwork, "ferrolyn.network")
+
+namespace ferrolyn {
+
+bool isAttestationSwallow(const Json& body, std::optional<int> statusCode)
+{
+    if (statusCode && *statusCode != 200)
+        return false;
+    if (body.is_string())
+        return body.get<std::string>() == "Success";
+    if (body.is_object()) {
+        const auto it = body.find("data");
+        return it != body.end() && it->is_string() && it->get<std::string>() == "Success";
+    }
+    return false;
+}
+
+QString endpointOf(const HttpRequest& request)
+{
+    return httpMethodName(request.method).toUpper() + QLatin1Char(' ') + request.uri().path();
+}
+
+namespace {
+
+std::optional<QString> requestIdOf(const HttpResponse& response)
+{
+    const QString id = response.headers.value(QStringLiteral("x-request-id"));
+    return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+std::optional<QString> backendMessageOf(const Json& body)
+{
+    if (body.is_object()) {
+        const auto it = body.find("error");
+        if (it != body.end() && it->is_string())
+            return fromStd(it->get<std::string>());
+    }
+    return std::nullopt;
+}
+
+void report(const HttpFailure& failure, const QString& tag, const Json& data)
+{
+    if (auto reporter = networkCrashReporter()) {
+        reporter->report(failure, tag, data);
+        return;
+    }
+    qCWarning(lcNetwork).noquote() << QStringLiteral("[network] %1: %2 (%3)")
+                                          .arg(tag, endpointOf(failure.request), httpFailureKindName(failure.kind));
+}
+
+std::shared_ptr<ApiException> byStatus(const HttpFailure& failure)
+{
+    const int status = failure.response ? failure.response->statusCode : 0;
+    if (status == 401)
+        return std::make_shared<UnauthorizedException>(QStringLiteral("Unauthorized"));
+    if (status == 429)
+        return std::make_shared<RateLimitException>();
+    const Json body = failure.response ? failure.response->data : Json();
+    const std::optional<QString> requestId = failure.response ? requestIdOf(*failure.response) : std::nullopt;
+    const std::optional<QString> backendMessage = backendMessageOf(body);
+    const QString endpoint = endpointOf(failure.request);
+    if (status < 400 || status > 499) {
+        Json data = Json::object();
+        data["url"] = failure.request.uri().toString();
+        data["endpoint"] = endpoint;
+        data["statusCode"] = status;
+        if (requestId)
+            data["requestId"] = *requestId;
+        if (backendMessage)
+            data["backendMessage"] = *backendMessage;
+        report(failure, QStringLiteral("has-response"), data);
+    }
+    return std::make_shared<ServerApiException>(status, body, endpoint, requestId,
+                                                backendMessage.value_or(QStringLiteral("Server error")));
+}
+
+void reportNoResponse(const HttpFailure& failure)
+{
+    Json data = Json::object();
+    data["url"] = failure.request.uri().toString();
+    data["endpoint"] = endpointOf(failure.request);
+    data["failureKind"] = httpFailureKindName(failure.kind);
+    report(failure, QStringLiteral("no-request/response"), data);
+}
+
+} // namespace
+
+std::shared_ptr<ApiException> classifyFailure(const HttpFailure& failure, const std::function<void()>& onConnectionError)
+{
+    switch (failure.kind) {
+    case HttpFailureKind::ConnectionTimeout:
+    case HttpFailureKind::SendTimeout:
+    case HttpFailureKind::ReceiveTimeout:
+        return std::make_shared<TimeoutApiException>(failure.message.isEmpty() ? QStringLiteral("Request timed out") : failure.message);
+    case HttpFailureKind::ConnectionError:
+        if (onConnectionError)
+            onConnectionError();
+        return std::make_shared<NetworkException>(failure.message.isEmpty() ? QStringLiteral("Connection error") : failure.message);
+    case HttpFailureKind::BadResponse:
+        return byStatus(failure);
+    case HttpFailureKind::Cancelled:
+        return std::make_shared<UnknownApiException>(QStringLiteral("Request was cancelled"));
+    case HttpFailureKind::BadCertificate:
+        reportNoResponse(failure);
+        return std::make_shared<NetworkException>(QStringLiteral("Invalid certificate"));
+    case HttpFailureKind::Unknown:
+        break;
+    }
+    reportNoResponse(failure);
+    return std::make_shared<UnknownApiException>(failure.message.isEmpty() ? QStringLiteral("Unknown network error") : failure.message);
+}
+
+QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(HttpFailure& failure)
+{
+    const bool is401 = failure.response && failure.response->statusCode == 401;
+    const bool retried = failure.request.flag(request_flags::authRetriedAfterRefresh);
+    const bool exempt = failure.request.flag(request_flags::skipAuthRecovery);
+
+    if (!is401 || retried || exempt) {
+        if (is401 && retried)
+            launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
+        failure.error = classifyFailure(failure, m_onConnectionError);
+        co_return std::nullopt;
+    }
+
+    const bool refreshed = co_await refreshSessionShared(m_state);
+    if (!refreshed) {
+        launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
+        failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session expired"));
+        co_return std::nullopt;
+    }
+
+    HttpRequest retry = failure.request;
+    retry.setFlag(request_flags::authRetriedAfterRefresh, true);
+    if (m_state.hasAccessToken())
+        retry.headers.set(QStringLiteral("authorization"), QStringLiteral("Bearer ") + m_state.accessToken);
+
+    std::optional<HttpClient> client = m_client.lock();
+    if (!client) {
+        failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Unauthorized"));
+        co_return std::nullopt;
+    }
+    std::optional<HttpFailure> retryFailure;
+    try {
+        co_return co_await client->send(std::move(retry));
+    } catch (const HttpFailure& f) {
+        retryFailure = f;
+    } catch (const std::exception& e) {
+        retryFailure = failure;
+        retryFailure->error = std::make_shared<UnknownApiException>(QString::fromUtf8(e.what()));
+    }
+    // The retry went through the whole chain already: its failure is mapped.
+    failure = std::move(*retryFailure);
+    if (!failure.error)
+        failure.error = classifyFailure(failure, m_onConnectionError);
+    co_return std::nullopt;
+}
+
+namespace {
+bool g_promptShowing = false;
+}
+
+bool SecurityRefreshPromptInterceptor::isPromptShowing() { return g_promptShowing; }
+
+QCoro::Task<void> SecurityRefreshPromptInterceptor::prompt()
+{
+    if (g_promptShowing)
+        co_return;
+    std::shared_ptr<AppDialogHost> host = appDialogHost();
+    if (!host || !host->hasContext())
+        co_return;
+    g_promptShowing = true;
+    AppDialogRequest request;
+    request.message = QStringLiteral("Your session needs to be refreshed.");
+    request.status = AppDialogStatus::Info;
+    request.actions = {AppDialogAction{QStringLiteral("Refresh"), true}};
+    try {
+        co_await host->showAppDialog(std::move(request));
+    } catch (...) {
+        // Closing the dialog in any way leads to the restart.
+    }
+    g_promptShowing = false;
+    host->restartApp();
+}
+
+QCoro::Task<void> SecurityRefreshPromptInterceptor::onResponse(HttpResponse& response)
+{
+    if (isAttestationSwallow(response.data, response.statusCode))
+        launchDetached(QStringLiteral("securityRefreshPrompt"), prompt());
+    co_return;
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,59 @@
+#include "core/services/buyer_pdf_export_service.h"
+
+namespace ferrolyn {
+
+namespace {
+
+SaveBytesDialog& registeredDialog()
+{
+    static SaveBytesDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void setSaveBytesDialog(SaveBytesDialog dialog)
+{
+    registeredDialog() = std::move(dialog);
+}
+
+SaveBytesDialog saveBytesDialog()
+{
+    return registeredDialog();
+}
+
+Json BuyerPdfExportService::requestBody(const Json& details, const Json& items, const BuyerPdfExportOptions& options)
+{
+    Json body = Json::object();
+    if (options.fileType)
+        body["file_type"] = toStd(*options.fileType);
+    body["details"] = details;
+    body["items"] = items;
+    if (options.receivingHours)
+        body["receivingHours"] = *options.receivingHours;
+    if (options.deliveryApptData)
+        body["delivery_appt_data"] = *options.deliveryApptData;
+    return body;
+}
+
+QCoro::Task<bool> BuyerPdfExportService::exportPdf(ApiClient client, Json details, QString fileName, Json items,
+                                                   BuyerPdfExportOptions options, SaveBytesDialog save)
+{
+    RequestOptions request;
+    request.headers.set(QStringLiteral("content-type"), QStringLiteral("application/json"));
+    request.responseType = ResponseType::Bytes;
+    // Named locals only: temporaries inside a co_await expression are not safe with GCC 12.
+    const QString path = QStringLiteral("/buyer-pdf/export-pdf");
+    const HttpBody body = requestBody(details, items, options);
+    const HttpResponse reply = co_await client.transport.post(path, body, request);
+    if (reply.raw.isEmpty())
+        co_return false;
+    const SaveBytesDialog dialog = save ? save : saveBytesDialog();
+    if (!dialog)
+        co_return false;
+    const QString saveName = fileName + QStringLiteral(".pdf");
+    const bool saved = co_await dialog(reply.raw, saveName);
+    co_return saved;
+}
+
+} // namespace ferrolyn

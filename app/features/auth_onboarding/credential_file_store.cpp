@@ -1,0 +1,292 @@
+#include "features/auth_onboarding/credential_file_store.h"
+
+#include "core/encryption/crypto_routines.h"
+#include "core/encryption/secure_random.h"
+#include "core/providers/core_providers.h"
+#include "core/storage/app_paths.h"
+#include "core/utils/json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcCredFile, "ferrolyn.auth.credfile")
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
+const QString kProtectedPrefix = QStringLiteral("v1:");
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
+
+// AES-256-GCM: nonce || ciphertext || tag, the header bound in as associated data.
+QByteArray seal(const QByteArray& key, const QByteArray& header, const QByteArray& plain)
+{
+    QByteArray nonce(kNonceSize, '\0');
+    secureRandom().fill(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(nonce.data()), nonce.size()));
+    CipherContext c;
+    QByteArray out(plain.size() + 16, '\0');
+    int len = 0;
+    int total = 0;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(plain),
+                             int(plain.size()))
+               != 1)
+        throw std::runtime_error("per-user sealing failed");
+    total = len;
+    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+        throw std::runtime_error("per-user sealing failed");
+    total += len;
+    out.resize(total);
+    QByteArray tag(kTagSize, '\0');
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+        throw std::runtime_error("per-user sealing failed");
+    return nonce + out + tag;
+}
+
+QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArray& sealed)
+{
+    if (sealed.size() < kNonceSize + kTagSize)
+        throw std::runtime_error("protected content too short");
+    const QByteArray nonce = sealed.left(kNonceSize);
+    const QByteArray body = sealed.mid(kNonceSize, sealed.size() - kNonceSize - kTagSize);
+    QByteArray tag = sealed.right(kTagSize);
+    CipherContext c;
+    QByteArray out(body.size() + 16, '\0');
+    int len = 0;
+    int total = 0;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(body),
+                             int(body.size()))
+               != 1)
+        throw std::runtime_error("protected content could not be opened");
+    total = len;
+    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+        throw std::runtime_error("protected content does not match this user's key");
+    total += len;
+    out.resize(total);
+    return out;
+}
+
+QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+} // namespace
+
+std::optional<QString> CredentialEntries::value(const QString& key) const
+{
+    for (const auto& [k, v] : m_items) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
+void CredentialEntries::set(const QString& key, const QString& value)
+{
+    for (auto& item : m_items) {
+        if (item.first == key) {
+            item.second = value;
+            return;
+        }
+    }
+    m_items.append({key, value});
+}
+
+bool CredentialEntries::remove(const QString& key)
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].first == key) {
+            m_items.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+CredentialFileStore::CredentialFileStore(KeyProvider keyProvider, PathProvider filePath,
+                                         std::optional<UserSecretStores> secretStores)
+    : m_keyProvider(std::move(keyProvider)), m_pathProvider(std::move(filePath)), m_stores(std::move(secretStores))
+{
+}
+
+QString CredentialFileStore::path()
+{
+    if (!m_path) {
+        m_path = m_pathProvider ? m_pathProvider() : AppPaths::standard().supportFile(fileName());
+    }
+    return *m_path;
+}
+
+UserSecretStores& CredentialFileStore::stores()
+{
+    if (!m_stores)
+        m_stores = defaultUserSecretStores(path());
+    return *m_stores;
+}
+
+std::optional<QString> CredentialFileStore::currentKey() const
+{
+    std::optional<QString> key = m_keyProvider ? m_keyProvider() : std::nullopt;
+    if (!key || key->isEmpty())
+        return std::nullopt;
+    return key;
+}
+
+std::optional<QString> CredentialFileStore::protect(const QString& inner)
+{
+    for (const auto& store : stores()) {
+        if (!store)
+            continue;
+        const auto userKey = store->key(true);
+        if (!userKey || userKey->size() != UserSecretStore::kKeySize)
+            continue;
+        const QString header = kProtectedPrefix + store->id();
+        const QByteArray sealed = seal(*userKey, header.toUtf8(), inner.toUtf8());
+        return header + QLatin1Char(':') + QString::fromLatin1(sealed.toHex());
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> CredentialFileStore::unprotect(const QString& content)
+{
+    const qsizetype split = content.indexOf(QLatin1Char(':'), kProtectedPrefix.size());
+    if (split < 0)
+        throw std::runtime_error("malformed protected content");
+    const QString header = content.left(split);
+    const QString storeId = header.mid(kProtectedPrefix.size());
+    for (const auto& store : stores()) {
+        if (!store || store->id() != storeId)
+            continue;
+        const auto userKey = store->key(false);
+        if (!userKey)
+            throw std::runtime_error("the per-user key of " + storeId.toStdString() + " is not available");
+        const QByteArray sealed = QByteArray::fromHex(content.mid(split + 1).toLatin1());
+        return QString::fromUtf8(open(*userKey, header.toUtf8(), sealed));
+    }
+    throw std::runtime_error("no per-user store named " + storeId.toStdString());
+}
+
+std::optional<CredentialEntries> CredentialFileStore::readAll()
+{
+    const auto key = currentKey();
+    if (!key) {
+        qCDebug(lcCredFile) << "[CRED_FILE] read skipped — no decryption key yet";
+        return std::nullopt;
+    }
+    return readWith(*key);
+}
+
+std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& tenantKey)
+{
+    try {
+        QFile file(path());
+        if (!file.exists())
+            return std::nullopt;
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        const QString content = QString::fromLatin1(file.readAll()).trimmed();
+        file.close();
+        if (content.isEmpty())
+            return std::nullopt;
+
+        const bool isProtected = content.startsWith(kProtectedPrefix);
+        const QString inner = isProtected ? *unprotect(content) : content;
+        const auto parsed = tryParseJson(decryptData(inner, tenantKey, true));
+        if (!parsed || !parsed->is_object())
+            return std::nullopt;
+        CredentialEntries entries;
+        for (auto it = parsed->begin(); it != parsed->end(); ++it) {
+            if (it->is_string())
+                entries.set(fromStd(it.key()), fromStd(it->get<std::string>()));
+        }
+        if (!isProtected) {
+            // Written before the per-user protection: store it again, protected.
+            qCDebug(lcCredFile) << "[CRED_FILE] upgrading the file to per-user protection";
+            writeAll(entries);
+        }
+        return entries;
+    } catch (const std::exception& e) {
+        qCWarning(lcCredFile).noquote() << "[CRED_FILE] read failed, treating as empty:" << describe(e);
+        return std::nullopt;
+    }
+}
+
+void CredentialFileStore::writeAll(const CredentialEntries& entries)
+{
+    const auto key = currentKey();
+    if (!key) {
+        qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";
+        return;
+    }
+    try {
+        Json object = Json::object();
+        for (const auto& [k, v] : entries.items())
+            object[toStd(k)] = toStd(v);
+        const auto content = protect(encryptData(dumpJsonString(object), *key));
+        if (!content)
+            throw std::runtime_error("no per-user secret store answers; nothing written");
+
+        const QString target = path();
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw std::runtime_error("could not create the folder of the credential file");
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(file.errorString().toStdString());
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QByteArray bytes = content->toLatin1();
+        if (file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+        qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << entries.size() << "value(s)";
+    } catch (const std::exception& e) {
+        qCWarning(lcCredFile).noquote() << "[CRED_FILE] write failed:" << describe(e);
+    }
+}
+
+void CredentialFileStore::deleteFile()
+{
+    QFile file(path());
+    if (!file.exists())
+        return;
+    if (file.remove())
+        qCDebug(lcCredFile) << "[CRED_FILE] deleted";
+    else
+        qCWarning(lcCredFile).noquote() << "[CRED_FILE] delete failed:" << file.errorString();
+}
+
+bool CredentialFileStore::update(const std::function<bool(CredentialEntries&)>& change)
+{
+    CredentialEntries entries = readAll().value_or(CredentialEntries{});
+    if (!change(entries))
+        return false;
+    if (entries.isEmpty())
+        deleteFile();
+    else
+        writeAll(entries);
+    return true;
+}
+
+} // namespace ferrolyn

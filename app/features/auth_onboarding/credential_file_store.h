@@ -1,0 +1,72 @@
+#pragma once
+
+// The credential file "velk_auth.dat" in the app support folder: a flat JSON
+// map of texts (stored login, backend session), encrypted with encryptData
+// under the tenant's decryption key and then sealed once more (AES-256-GCM)
+// with a per-user key from the system secret store or a 0600 key file.
+// Nothing here ever fails its caller: failures are logged and read as empty.
+
+#include "features/auth_onboarding/user_secret_store.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace ferrolyn {
+
+// The file's entries in insertion order; an update keeps what it does not touch.
+class CredentialEntries {
+public:
+    std::optional<QString> value(const QString& key) const;
+    bool contains(const QString& key) const { return value(key).has_value(); }
+    void set(const QString& key, const QString& value);
+    bool remove(const QString& key);
+    qsizetype size() const { return m_items.size(); }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    const QList<QPair<QString, QString>>& items() const { return m_items; }
+    bool operator==(const CredentialEntries&) const = default;
+
+private:
+    QList<QPair<QString, QString>> m_items;
+};
+
+class CredentialFileStore {
+public:
+    using KeyProvider = std::function<std::optional<QString>()>;
+    using PathProvider = std::function<QString()>;
+
+    static QString fileName() { return QStringLiteral("velk_auth.dat"); }
+
+    // `filePath` is asked once, on first use; the default is the support folder's
+    // "velk_auth.dat". `secretStores` default to defaultUserSecretStores(path).
+    explicit CredentialFileStore(KeyProvider keyProvider, PathProvider filePath = {},
+                                 std::optional<UserSecretStores> secretStores = std::nullopt);
+
+    std::optional<CredentialEntries> readAll();
+    void writeAll(const CredentialEntries& entries);
+    void deleteFile();
+
+    // Reads, lets `change` edit the entries (none counts as empty) and writes the
+    // result back in one step; with no entry left the file is deleted.
+    // Returns false when `change` declined (returned false) and nothing was written.
+    bool update(const std::function<bool(CredentialEntries&)>& change);
+
+    QString path();
+
+private:
+    std::optional<CredentialEntries> readWith(const QString& tenantKey);
+    std::optional<QString> protect(const QString& inner);
+    std::optional<QString> unprotect(const QString& content);
+    std::optional<QString> currentKey() const;
+    UserSecretStores& stores();
+
+    KeyProvider m_keyProvider;
+    PathProvider m_pathProvider;
+    std::optional<QString> m_path;
+    std::optional<UserSecretStores> m_stores;
+};
+
+} // namespace ferrolyn

@@ -1,0 +1,289 @@
+#include "features/auth_onboarding/user_secret_store.h"
+
+#include "core/encryption/secure_random.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include <cctype>
+#include <cstdint>
+#include <exception>
+#include <span>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(FERROLYN_HAVE_LIBSECRET)
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+#endif
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#include <dpapi.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcUserSecret, "ferrolyn.auth.secret")
+
+namespace ferrolyn {
+
+namespace {
+
+std::optional<QByteArray> randomKey()
+{
+    QByteArray key(UserSecretStore::kKeySize, '\0');
+    try {
+        secureRandom().fill(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(key.data()), key.size()));
+    } catch (const std::exception& e) {
+        qCWarning(lcUserSecret).noquote() << "[CRED_FILE] no random source for the per-user key:" << e.what();
+        return std::nullopt;
+    }
+    return key;
+}
+
+std::optional<QByteArray> keyFromHex(const QByteArray& text)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.size() != UserSecretStore::kKeySize * 2)
+        return std::nullopt;
+    for (char c : trimmed) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(trimmed);
+}
+
+// Writes `content` to a new file readable and writable by its owner only; an
+// existing file is replaced.
+bool writeOwnerOnly(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+#if defined(Q_OS_UNIX)
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray temp = native + ".new";
+    ::unlink(temp.constData());
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            return false;
+        }
+        written += n;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temp.constData(), native.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+#else
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const bool ok = file.write(content) == content.size() && file.flush();
+    file.close();
+    return ok;
+#endif
+}
+
+} // namespace
+
+FileUserSecretStore::FileUserSecretStore(QString path) : m_path(std::move(path)) {}
+
+std::optional<QByteArray> FileUserSecretStore::readKey() const
+{
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+#if defined(Q_OS_UNIX)
+    // A key file that others could read protects nothing: keep it to its owner.
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+    return keyFromHex(file.read(UserSecretStore::kKeySize * 4));
+}
+
+std::optional<QByteArray> FileUserSecretStore::key(bool create)
+{
+    if (m_cached)
+        return m_cached;
+    if (auto existing = readKey()) {
+        m_cached = existing;
+        return m_cached;
+    }
+    if (!create)
+        return std::nullopt;
+    const auto fresh = randomKey();
+    if (!fresh)
+        return std::nullopt;
+    if (!writeOwnerOnly(m_path, fresh->toHex())) {
+        qCWarning(lcUserSecret).noquote() << "[CRED_FILE] could not write the per-user key file";
+        return std::nullopt;
+    }
+    m_cached = fresh;
+    return m_cached;
+}
+
+#if defined(FERROLYN_HAVE_LIBSECRET)
+namespace {
+
+const SecretSchema* credentialKeySchema()
+{
+    static const SecretSchema schema = {
+        "com.ferrolyn.CredentialFileKey",
+        SECRET_SCHEMA_NONE,
+        {{"file", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+class LibsecretUserSecretStore final : public UserSecretStore {
+public:
+    explicit LibsecretUserSecretStore(QString scope) : m_scope(std::move(scope)) {}
+    QString id() const override { return QStringLiteral("secret-service"); }
+
+    std::optional<QByteArray> key(bool create) override
+    {
+        if (m_cached)
+            return m_cached;
+        const QByteArray scope = m_scope.toUtf8();
+        GError* error = nullptr;
+        gchar* found = secret_password_lookup_sync(credentialKeySchema(), nullptr, &error, "file", scope.constData(),
+                                                   nullptr);
+        if (error) {
+            qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service does not answer:" << error->message;
+            g_error_free(error);
+            return std::nullopt;
+        }
+        if (found) {
+            const auto key = keyFromHex(QByteArray(found));
+            secret_password_free(found);
+            if (key) {
+                m_cached = key;
+                return m_cached;
+            }
+        }
+        if (!create)
+            return std::nullopt;
+        const auto fresh = randomKey();
+        if (!fresh)
+            return std::nullopt;
+        const QByteArray hex = fresh->toHex();
+        const gboolean stored = secret_password_store_sync(credentialKeySchema(), SECRET_COLLECTION_DEFAULT,
+                                                           "Ferrolyn credential file key", hex.constData(), nullptr,
+                                                           &error, "file", scope.constData(), nullptr);
+        if (error || !stored) {
+            if (error) {
+                qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service refused the key:" << error->message;
+                g_error_free(error);
+            }
+            return std::nullopt;
+        }
+        m_cached = fresh;
+        return m_cached;
+    }
+
+private:
+    QString m_scope;
+    std::optional<QByteArray> m_cached;
+};
+
+} // namespace
+#endif
+
+#if defined(Q_OS_WIN)
+namespace {
+
+// The key, sealed by DPAPI for the current user, in a file beside the credential file.
+class DpapiUserSecretStore final : public UserSecretStore {
+public:
+    explicit DpapiUserSecretStore(QString path) : m_path(std::move(path)) {}
+    QString id() const override { return QStringLiteral("dpapi"); }
+
+    std::optional<QByteArray> key(bool create) override
+    {
+        if (m_cached)
+            return m_cached;
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            QByteArray sealed = file.readAll();
+            file.close();
+            DATA_BLOB in{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE*>(sealed.data())};
+            DATA_BLOB out{0, nullptr};
+            if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+                QByteArray key(reinterpret_cast<const char*>(out.pbData), static_cast<qsizetype>(out.cbData));
+                SecureZeroMemory(out.pbData, out.cbData);
+                LocalFree(out.pbData);
+                if (key.size() == kKeySize) {
+                    m_cached = key;
+                    return m_cached;
+                }
+            }
+        }
+        if (!create)
+            return std::nullopt;
+        auto fresh = randomKey();
+        if (!fresh)
+            return std::nullopt;
+        DATA_BLOB in{static_cast<DWORD>(fresh->size()), reinterpret_cast<BYTE*>(fresh->data())};
+        DATA_BLOB out{0, nullptr};
+        if (!CryptProtectData(&in, L"Ferrolyn credential file key", nullptr, nullptr, nullptr,
+                              CRYPTPROTECT_UI_FORBIDDEN, &out))
+            return std::nullopt;
+        const QByteArray sealed(reinterpret_cast<const char*>(out.pbData), static_cast<qsizetype>(out.cbData));
+        LocalFree(out.pbData);
+        if (!writeOwnerOnly(m_path, sealed))
+            return std::nullopt;
+        m_cached = fresh;
+        return m_cached;
+    }
+
+private:
+    QString m_path;
+    std::optional<QByteArray> m_cached;
+};
+
+} // namespace
+#endif
+
+std::shared_ptr<UserSecretStore> makeSystemUserSecretStore(const QString& scope)
+{
+#if defined(Q_OS_WIN)
+    return std::make_shared<DpapiUserSecretStore>(scope + QStringLiteral(".dpapi"));
+#elif defined(FERROLYN_HAVE_LIBSECRET)
+    return std::make_shared<LibsecretUserSecretStore>(scope);
+#else
+    Q_UNUSED(scope);
+    return nullptr;
+#endif
+}
+
+UserSecretStores defaultUserSecretStores(const QString& credentialFilePath)
+{
+    UserSecretStores stores;
+    if (auto system = makeSystemUserSecretStore(credentialFilePath))
+        stores.push_back(std::move(system));
+    stores.push_back(std::make_shared<FileUserSecretStore>(credentialFilePath + QStringLiteral(".key")));
+    return stores;
+}
+
+} // namespace ferrolyn

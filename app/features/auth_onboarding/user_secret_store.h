@@ -1,0 +1,54 @@
+#pragma once
+
+// Per-user secrets that protect the credential file beyond the tenant key
+// (which every installation of the tenant can read). A store hands out one
+// random 32-byte key for this user and installation.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ferrolyn {
+
+class UserSecretStore {
+public:
+    static constexpr int kKeySize = 32;
+
+    virtual ~UserSecretStore() = default;
+
+    // Short stable name written into the protected file ("secret-service", "dpapi", "file").
+    virtual QString id() const = 0;
+
+    // The key of this store; with `create` one is made and stored when there is none.
+    // nullopt when the store does not answer (or holds no key and `create` is false).
+    virtual std::optional<QByteArray> key(bool create) = 0;
+};
+
+using UserSecretStores = std::vector<std::shared_ptr<UserSecretStore>>;
+
+// A random key in a file that only its owner may read or write (0600).
+class FileUserSecretStore final : public UserSecretStore {
+public:
+    explicit FileUserSecretStore(QString path);
+    QString id() const override { return QStringLiteral("file"); }
+    std::optional<QByteArray> key(bool create) override;
+    const QString& path() const { return m_path; }
+
+private:
+    std::optional<QByteArray> readKey() const;
+    QString m_path;
+    std::optional<QByteArray> m_cached;
+};
+
+// The Secret Service (libsecret) on Linux desktops; DPAPI on Windows.
+// `scope` tells installations apart (the credential file's path).
+std::shared_ptr<UserSecretStore> makeSystemUserSecretStore(const QString& scope);
+
+// The system store where this build has one, then the 0600 key file beside the
+// credential file. Keys are cached after the first answer.
+UserSecretStores defaultUserSecretStores(const QString& credentialFilePath);
+
+} // namespace ferrolyn

@@ -1,0 +1,77 @@
+#include "main.h"
+
+#include "core/common/app_dialog.h"
+#include "core/logging/logging.h"
+#include "core/theme/app_theme.h"
+#include "ui/desktop/common/app_dialog.h"
+#include "ui/responsive/ui_scale.h"
+#include "core/platform/deep_link_stream.h"
+#include "core/platform/native_plugins.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <type_traits>
+
+namespace ferrolyn {
+
+namespace {
+
+class MainAppEngine final : public platform::AppEngine {
+public:
+    explicit MainAppEngine(QStringList arguments) : m_arguments(std::move(arguments))
+    {
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+            AppTheme::install(*app, AppTheme::dark());
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        m_view = new QWidget;
+        m_view->setObjectName(QStringLiteral("appRoot"));
+        QPalette palette = m_view->palette();
+        palette.setColor(QPalette::Window, AppTheme::current().tokens().background);
+        m_view->setPalette(palette);
+        m_view->setAutoFillBackground(true);
+        // Every metric below the root follows the window width.
+        new UiScale(m_view);
+    }
+
+    ~MainAppEngine() override
+    {
+        m_deepLinkSubscription.reset();
+        delete m_view.data();
+    }
+
+    platform::PluginRegistrar& registrar() override { return m_plugins; }
+    QWidget* view() override { return m_view.data(); }
+
+    void start() override
+    {
+        if (auto* stream = m_plugins.deepLinks()) {
+            m_deepLinkSubscription.emplace(*stream, [](const QString& link) {
+                qCInfo(lcApp).noquote() << "[DeepLinkListener] runtime link:" << link;
+            });
+        }
+    }
+
+private:
+    QStringList m_arguments;
+    platform::NativePlugins m_plugins;
+    QPointer<QWidget> m_view;
+    std::optional<platform::DeepLinkSubscription> m_deepLinkSubscription;
+};
+
+} // namespace
+
+} // namespace ferrolyn
+
+extern "C" ferrolyn::platform::AppEngine* ferrolyn_app_create(int abiVersion, const QStringList* arguments)
+{
+    if (abiVersion != ferrolyn::platform::kAppAbiVersion)
+        return nullptr;
+    return new ferrolyn::MainAppEngine(arguments ? *arguments : QStringList());
+}
+
+static_assert(std::is_same_v<decltype(&ferrolyn_app_create), ferrolyn::platform::AppEntryFunction>,
+              "the exported entry must match the runner's contract");

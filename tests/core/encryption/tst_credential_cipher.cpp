@@ -1,0 +1,150 @@
+#include "core/encryption/credential_cipher.h"
+#include "core/encryption/crypto_errors.h"
+#include "core/encryption/crypto_routines.h"
+#include "core/encryption/secure_random.h"
+
+#include "support/fake_clock.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <deque>
+
+using namespace ferrolyn;
+
+namespace {
+
+const QString kKey = QStringLiteral("ferrolyn-fixture-key");
+
+QList<QStringList> readTable(const QString& name)
+{
+    QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR "/encryption/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    QList<QStringList> rows;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.startsWith(QLatin1Char('#')))
+            rows << line.split(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
+class FixedRandom final : public SecureRandom {
+public:
+    explicit FixedRandom(const QByteArray& bytes) : m_bytes(bytes.cbegin(), bytes.cend()) {}
+    void fill(std::span<std::uint8_t> out) override
+    {
+        for (auto& b : out) {
+            if (m_bytes.empty())
+                qFatal("FixedRandom ran out of bytes");
+            b = static_cast<std::uint8_t>(m_bytes.front());
+            m_bytes.pop_front();
+        }
+    }
+    bool drained() const { return m_bytes.empty(); }
+
+private:
+    std::deque<char> m_bytes;
+};
+
+Json openSealed(const QString& sealed)
+{
+    return Json::parse(toStd(decryptData(sealed, kKey, true)));
+}
+
+} // namespace
+
+class TestCredentialCipher : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void knownSeals_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("random");
+        QTest::addColumn<qint64>("ts");
+        QTest::addColumn<QString>("jsonText");
+        QTest::addColumn<QString>("sealed");
+        for (const QStringList& row : readTable(QStringLiteral("seal_vectors.tsv")))
+            QTest::newRow(qPrintable(row[0]))
+                << row[1] << row[2] << row[3] << row[4] << row[5].toLongLong() << row[6] << row[7];
+    }
+
+    // Expected texts written by hand and sealed with the openssl command line:
+    // the random source gives the nonce first, then the IV.
+    void knownSeals()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, key);
+        QFETCH(QString, payload);
+        QFETCH(QString, random);
+        QFETCH(qint64, ts);
+        QFETCH(QString, jsonText);
+        QFETCH(QString, sealed);
+
+        test::FakeClock clock(QDateTime::fromMSecsSinceEpoch(ts, Qt::UTC));
+        FixedRandom source(QByteArray::fromHex(random.toLatin1()));
+        ScopedSecureRandomOverride useFixed(source);
+        const Json map = Json::parse(toStd(payload));
+        const QString result = routine == QLatin1String("nonce") ? CredentialCipher::sealWithNonce(map, key, clock)
+                                                                 : CredentialCipher::seal(map, key);
+        QCOMPARE(decryptData(result, key, true), jsonText);
+        QCOMPARE(result, sealed);
+        QVERIFY(source.drained());
+    }
+
+    void nonceIsFreshUrlSafeBase64()
+    {
+        const Json payload = {{"email", "buyer@example.com"}};
+        const Json first = openSealed(CredentialCipher::sealWithNonce(payload, kKey));
+        const Json second = openSealed(CredentialCipher::sealWithNonce(payload, kKey));
+        const QRegularExpression urlSafe(QStringLiteral("^[A-Za-z0-9_-]{22}==$"));
+        for (const Json& opened : {first, second}) {
+            QVERIFY(urlSafe.match(QString::fromStdString(opened["nonce"].get<std::string>())).hasMatch());
+            QVERIFY(opened["ts"].is_number_integer());
+        }
+        QVERIFY(first["nonce"] != second["nonce"]);
+        // The caller's map is copied, not changed.
+        QCOMPARE(payload.size(), std::size_t(1));
+    }
+
+    void tsIsTheClockInMilliseconds()
+    {
+        test::FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0, 250), Qt::UTC));
+        const Json opened = openSealed(CredentialCipher::sealWithNonce(Json::object(), kKey, clock));
+        QCOMPARE(opened["ts"].get<qint64>(), clock.now().toMSecsSinceEpoch());
+    }
+
+    void envelopeHoldsTheSealedText()
+    {
+        const QString sealed = CredentialCipher::seal({{"password", "x"}}, kKey);
+        QCOMPARE(CredentialCipher::envelope(sealed).dump(), "{\"enc\":\"" + sealed.toStdString() + "\"}");
+    }
+
+    void onlyMapsCanBeSealed_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("a list") << "[1,2]";
+        QTest::newRow("a text") << "\"email\"";
+        QTest::newRow("null") << "null";
+    }
+
+    void onlyMapsCanBeSealed()
+    {
+        QFETCH(QString, payload);
+        const Json value = Json::parse(toStd(payload));
+        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::seal(value, kKey));
+        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::sealWithNonce(value, kKey));
+    }
+
+    void invalidUtf8InsideThePayloadIsATypedFailure()
+    {
+        const Json payload = {{"name", std::string("\xff\xfe")}};
+        QVERIFY_THROWS_EXCEPTION(Utf8Error, CredentialCipher::seal(payload, kKey));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialCipher)
+#include "tst_credential_cipher.moc"

@@ -1,0 +1,319 @@
+#include "core/encryption/crypto_errors.h"
+#include "core/encryption/crypto_routines.h"
+#include "core/encryption/secure_random.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+
+using namespace ferrolyn;
+
+namespace {
+
+const QString kDataDir = QStringLiteral(FERROLYN_TEST_DATA_DIR "/encryption/");
+const QString kKey = QStringLiteral("ferrolyn-fixture-key");
+
+QByteArray readFixture(const QString& name)
+{
+    QFile file(kDataDir + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+// Rows of a tab-separated fixture, without its "#" header.
+QList<QStringList> readTable(const QString& name)
+{
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(readFixture(name)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (!line.startsWith(QLatin1Char('#')))
+            rows << line.split(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
+QString textOfHex(const QString& hex)
+{
+    return QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
+}
+
+// Hands out fixed bytes, so that a "random" IV is known in advance.
+class FixedRandom final : public SecureRandom {
+public:
+    explicit FixedRandom(const QByteArray& bytes) : m_bytes(bytes.cbegin(), bytes.cend()) {}
+    void fill(std::span<std::uint8_t> out) override
+    {
+        for (auto& b : out) {
+            if (m_bytes.empty())
+                qFatal("FixedRandom ran out of bytes");
+            b = static_cast<std::uint8_t>(m_bytes.front());
+            m_bytes.pop_front();
+        }
+    }
+    bool drained() const { return m_bytes.empty(); }
+
+private:
+    std::deque<char> m_bytes;
+};
+
+// Runs `fn` and returns the CryptoError it throws (or fails the test).
+template <typename Error>
+QString expectThrow(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        qWarning("unexpected exception type: %s", e.what());
+        return QStringLiteral("<wrong exception type>");
+    }
+    return QStringLiteral("<nothing thrown>");
+}
+
+} // namespace
+
+class TestCryptoRoutines : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void knownAnswers_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("iv");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("cipher");
+        for (const QStringList& row : readTable(QStringLiteral("aes_vectors.tsv")))
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << textOfHex(row[3]) << row[4];
+    }
+
+    // Vectors made with the openssl command line (make_vectors.sh).
+    void knownAnswers()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, iv);
+        QFETCH(QString, plain);
+        QFETCH(QString, cipher);
+
+        const qsizetype utf8Size = plain.toUtf8().size();
+        QCOMPARE(cipher.size(), (utf8Size / 16 + 1) * 32);
+
+        // The colon form and the prefixed-IV form carry any IV.
+        QCOMPARE(commonUiBackendDecryption(iv + QLatin1Char(':') + cipher, key), plain);
+        QCOMPARE(decryptData(iv + cipher, key, true), plain);
+
+        FixedRandom random(QByteArray::fromHex(iv.toLatin1()));
+        {
+            ScopedSecureRandomOverride useFixed(random);
+            QCOMPARE(encryptData(plain, key), iv + cipher);
+        }
+        QVERIFY(random.drained());
+
+        if (iv == QString(32, QLatin1Char('0'))) {
+            QCOMPARE(encryptDataZeroIv(plain, key), cipher);
+            QCOMPARE(decryptData(cipher, key), plain);
+            // Upper case and surrounding white space are accepted.
+            QCOMPARE(decryptData(QStringLiteral(" ") + cipher.toUpper() + QStringLiteral("\r\n"), key), plain);
+        }
+    }
+
+    void encryptDataDrawsAFreshIvEachTime()
+    {
+        const QString text = QStringLiteral("same text, same key");
+        const QString first = encryptData(text, kKey);
+        const QString second = encryptData(text, kKey);
+        QVERIFY(first != second);
+        QVERIFY(first.left(32) != second.left(32));
+        QCOMPARE(decryptData(first, kKey, true), text);
+        QCOMPARE(decryptData(second, kKey, true), text);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(first).hasMatch());
+        QCOMPARE(encryptData(QString(), kKey).size(), 64);
+        QCOMPARE(encryptDataZeroIv(QString(), kKey).size(), 32);
+    }
+
+    void formatErrors_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("message");
+        const QString len = QStringLiteral("Invalid hex string length");
+        const QString colon = QStringLiteral("Invalid encrypted data format (expected iv:cipher)");
+        QTest::newRow("an empty text has no bytes") << "zero" << "" << len;
+        QTest::newRow("white space alone is empty once trimmed") << "zero" << " \n\t" << len;
+        QTest::newRow("an odd number of digits") << "zero" << "abc" << len;
+        QTest::newRow("odd after trimming") << "prefixed" << "  0a1 \n" << len;
+        QTest::newRow("16 bytes hold an IV but no body")
+            << "prefixed" << "000102030405060708090a0b0c0d0e0f" << "Ciphertext too short for IV + body";
+        QTest::newRow("a text without a colon") << "colon" << "00112233" << colon;
+        QTest::newRow("a text with two colons") << "colon" << "0011:2233:4455" << colon;
+        QTest::newRow("a colon alone splits into two empty parts") << "colon" << ":" << len;
+        QTest::newRow("an odd IV part") << "colon" << "001:00112233445566778899aabbccddeeff" << len;
+        QTest::newRow("an odd token for the security digest") << "hash" << "f" << len;
+    }
+
+    void formatErrors()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, input);
+        QFETCH(QString, message);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { open(routine, input, kKey); }), message);
+    }
+
+    void badHexDigits_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("letters past f") << "00zz";
+        QTest::newRow("a sign is not a digit") << "-1ff";
+        QTest::newRow("a blank inside the text") << "00 11 2233";
+        QTest::newRow("a non-Latin digit") << QStringLiteral("00\u0661\u0662");
+    }
+
+    void badHexDigits()
+    {
+        QFETCH(QString, input);
+        const QString message = expectThrow<CryptoFormatError>([&] { decryptData(input, kKey); });
+        QVERIFY2(message.startsWith(QStringLiteral("Invalid hex byte")), qPrintable(message));
+    }
+
+    void cipherAndUtf8Failures_data()
+    {
+        QTest::addColumn<QString>("routine");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        for (const QStringList& row : readTable(QStringLiteral("failures.tsv")))
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3] << row[4];
+    }
+
+    // Inputs that openssl itself rejects, and plain bytes that are not UTF-8.
+    void cipherAndUtf8Failures()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, key);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        const QString message = expected == QLatin1String("utf8")
+                                    ? expectThrow<Utf8Error>([&] { open(routine, input, key); })
+                                    : expectThrow<CipherError>([&] { open(routine, input, key); });
+        QVERIFY2(!message.startsWith(QLatin1Char('<')), qPrintable(message));
+    }
+
+    void unpairedSurrogateInPlainTextIsRefused()
+    {
+        const QString broken = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd");
+        QVERIFY(!expectThrow<Utf8Error>([&] { encryptData(broken, kKey); }).startsWith(QLatin1Char('<')));
+        QVERIFY(!expectThrow<Utf8Error>([&] { encryptDataZeroIv(broken, kKey); }).startsWith(QLatin1Char('<')));
+    }
+
+    void securityDigests_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("cipher");
+        QTest::addColumn<QString>("digest");
+        for (const QStringList& row : readTable(QStringLiteral("hash_vectors.tsv")))
+            QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
+    }
+
+    void securityDigests()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, cipher);
+        QFETCH(QString, digest);
+        const QString value = generateHashFromEncryptedData(cipher, key);
+        QCOMPARE(value, digest);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(value).hasMatch());
+    }
+
+    void decompressValues_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::addColumn<bool>("isJson");
+        QTest::newRow("zlib JSON array, standard alphabet") << "json_array.zlib.b64" << "json_array.json" << true;
+        QTest::newRow("gzip JSON object, URL-safe alphabet") << "json_object.gzip.b64url" << "json_object.json" << true;
+        QTest::newRow("zlib words that are not JSON") << "words.zlib.b64" << "words.txt" << false;
+        QTest::newRow("gzip words that are not JSON") << "words.gzip.b64" << "words.txt" << false;
+        QTest::newRow("URL-safe digits '-' and '_'") << "url_alphabet.zlib.b64url" << "url_alphabet.txt" << false;
+        QTest::newRow("JSON cut short comes back as its text") << "malformed_json.zlib.b64" << "malformed_json.txt"
+                                                               << false;
+    }
+
+    // Payloads made with python3's zlib, gzip and base64 (make_vectors.sh).
+    void decompressValues()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QString, expectedFile);
+        QFETCH(bool, isJson);
+        const DecompressedData value = decompressData(QString::fromLatin1(readFixture(payload)));
+        const QByteArray expected = readFixture(expectedFile);
+        if (isJson) {
+            QVERIFY(std::holds_alternative<Json>(value));
+            QVERIFY(std::get<Json>(value) == Json::parse(expected.toStdString()));
+        } else {
+            QVERIFY(std::holds_alternative<QString>(value));
+            QCOMPARE(std::get<QString>(value), QString::fromUtf8(expected));
+        }
+    }
+
+    void decompressKeepsKeyOrderAndArrayShape()
+    {
+        const auto value = std::get<Json>(decompressData(QString::fromLatin1(readFixture("json_array.zlib.b64"))));
+        QVERIFY(value.is_array());
+        QCOMPARE(value.size(), std::size_t(3));
+        QStringList keys;
+        for (const auto& item : value[0].items())
+            keys << QString::fromStdString(item.key());
+        QCOMPARE(keys, (QStringList{"sku", "name", "price", "qty", "tags"}));
+        QCOMPARE(value[0]["price"].dump(), std::string("240.0"));
+    }
+
+    void decompressFailures_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::newRow("base64 of bytes that are neither zlib nor gzip")
+            << QString::fromLatin1(readFixture("not_compressed.b64"));
+        QTest::newRow("a zlib stream cut in half") << QString::fromLatin1(readFixture("truncated.zlib.b64"));
+        QTest::newRow("compressed bytes that are not UTF-8") << QString::fromLatin1(readFixture("bad_utf8.zlib.b64"));
+        QTest::newRow("characters outside both alphabets") << "eNpL@@@";
+        QTest::newRow("a line break inside the base64") << "eNpLTEo\nGAAAA";
+        QTest::newRow("a base64 length no encoder makes") << "eNpLT";
+        QTest::newRow("padding on a length that is not a multiple of four") << "eNpLTE==x=";
+        QTest::newRow("an empty text inflates nothing") << "";
+    }
+
+    void decompressFailures()
+    {
+        QFETCH(QString, payload);
+        const QString message = expectThrow<DecompressionError>([&] { decompressData(payload); });
+        QVERIFY2(message.startsWith(QStringLiteral("Failed to decompress data: ")), qPrintable(message));
+    }
+
+    // The catalogue path: decrypt (zero IV), then decompress.
+    void encryptedCatalogueOpens()
+    {
+        const QString base64 = decryptData(QString::fromLatin1(readFixture("catalogue.enc.hex")).trimmed(), kKey);
+        const DecompressedData value = decompressData(base64);
+        QVERIFY(std::get<Json>(value) == Json::parse(readFixture("json_array.json").toStdString()));
+    }
+
+private:
+    static void open(const QString& routine, const QString& input, const QString& key)
+    {
+        if (routine == QLatin1String("zero"))
+            decryptData(input, key);
+        else if (routine == QLatin1String("prefixed"))
+            decryptData(input, key, true);
+        else if (routine == QLatin1String("colon"))
+            commonUiBackendDecryption(input, key);
+        else if (routine == QLatin1String("hash"))
+            generateHashFromEncryptedData(input, key);
+        else
+            qFatal("unknown routine %s", qPrintable(routine));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCryptoRoutines)
+#include "tst_crypto_routines.moc"

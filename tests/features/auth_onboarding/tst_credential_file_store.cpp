@@ -1,0 +1,234 @@
+#include "core/encryption/crypto_routines.h"
+#include "core/utils/json.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/user_secret_store.h"
+#include "support/backend_memory_secret_store.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <openssl/evp.h>
+
+using namespace ferrolyn;
+using ferrolyn::test::MemorySecretStore;
+
+namespace {
+
+const QString kTenantKey = QStringLiteral("tenant-decryption-key");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// Opens the outer AES-256-GCM layer the way a reader of the format would.
+QString openOuterLayer(const QByteArray& content, const QByteArray& userKey)
+{
+    const qsizetype split = content.indexOf(':', 3);
+    const QByteArray header = content.left(split);
+    const QByteArray sealed = QByteArray::fromHex(content.mid(split + 1));
+    const QByteArray nonce = sealed.left(12), tag = sealed.right(16);
+    const QByteArray body = sealed.mid(12, sealed.size() - 28);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    QByteArray out(body.size() + 16, '\0');
+    int len = 0, total = 0;
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 12, nullptr);
+    EVP_DecryptInit_ex(ctx, nullptr, nullptr, reinterpret_cast<const unsigned char*>(userKey.constData()),
+                       reinterpret_cast<const unsigned char*>(nonce.constData()));
+    EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(header.constData()), header.size());
+    EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len,
+                      reinterpret_cast<const unsigned char*>(body.constData()), body.size());
+    total = len;
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, const_cast<char*>(tag.constData()));
+    const bool ok = EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? QString::fromLatin1(out.left(total + len)) : QString();
+}
+
+CredentialEntries entriesOf(std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    CredentialEntries e;
+    for (const auto& [k, v] : list)
+        e.set(QString::fromUtf8(k), QString::fromUtf8(v));
+    return e;
+}
+
+} // namespace
+
+class TestCredentialFileStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::shared_ptr<MemorySecretStore> m_system;
+    std::optional<QString> m_tenantKey;
+
+    CredentialFileStore store(UserSecretStores stores = {})
+    {
+        if (stores.empty())
+            stores = {m_system};
+        return CredentialFileStore([this] { return m_tenantKey; }, [this] { return m_path; }, stores);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("support/velk_auth.dat"));
+        QFile::remove(m_path);
+        m_system = std::make_shared<MemorySecretStore>(QStringLiteral("secret-service"), '\x5A');
+        m_tenantKey = kTenantKey;
+    }
+
+    void writesTheSpecifiedFormSealedWithTheUserKey()
+    {
+        auto files = store();
+        const auto entries = entriesOf({{"velk_auth_email", "a@b.co"}, {"velk_auth_password", " pw "},
+                                        {"supabase_session", "{\"refresh_token\":\"r\"}"}});
+        files.writeAll(entries);
+        const QByteArray content = readFile(m_path);
+        QVERIFY(content.startsWith("v1:secret-service:"));
+        QVERIFY(!content.contains("velk_auth"));
+        QCOMPARE(QFile(m_path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+        // Inside the user's seal: hex(IV || AES-256-CBC) of the JSON map under the tenant key.
+        const QString inner = openOuterLayer(content, QByteArray(32, '\x5A'));
+        QVERIFY(!inner.isEmpty());
+        QCOMPARE(decryptData(inner, kTenantKey, true),
+                 QStringLiteral("{\"velk_auth_email\":\"a@b.co\",\"velk_auth_password\":\" pw \","
+                                "\"supabase_session\":\"{\\\"refresh_token\\\":\\\"r\\\"}\"}"));
+        QCOMPARE(files.readAll(), std::optional<CredentialEntries>(entries));
+    }
+
+    void aFileInThePlainFormIsReadOnceAndRewrittenProtected()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        writeFile(m_path, encryptData(QStringLiteral("{\"velk_auth_email\":\"x@y.io\",\"n\":5,\"supabase_session\":\"s\"}"),
+                                      kTenantKey)
+                              .toLatin1());
+        auto files = store();
+        const auto expected = entriesOf({{"velk_auth_email", "x@y.io"}, {"supabase_session", "s"}});
+        QCOMPARE(files.readAll(), std::optional<CredentialEntries>(expected));
+        QVERIFY(readFile(m_path).startsWith("v1:secret-service:"));
+        QCOMPARE(files.readAll(), std::optional<CredentialEntries>(expected));
+    }
+
+    void unreadableContentReadsAsEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addRow("sixteen bytes are only an IV") << QByteArray(32, 'a');
+        QTest::addRow("an odd number of hex digits") << QByteArray(65, 'b');
+        QTest::addRow("blank content") << QByteArray("  \n");
+        QTest::addRow("another tenant's key")
+            << encryptData(QStringLiteral("{\"a\":\"b\"}"), QStringLiteral("other tenant")).toLatin1();
+        QTest::addRow("a JSON array, not a map") << encryptData(QStringLiteral("[1]"), kTenantKey).toLatin1();
+        QTest::addRow("a protected form naming an unknown store") << QByteArray("v1:keychain:00ff");
+        QTest::addRow("a protected form without its body") << QByteArray("v1:secret-service");
+    }
+    void unreadableContentReadsAsEmpty()
+    {
+        QFETCH(QByteArray, content);
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        writeFile(m_path, content);
+        auto files = store();
+        QVERIFY(!files.readAll().has_value());
+        QCOMPARE(readFile(m_path), content); // a read never rewrites what it could not open
+    }
+
+    void anotherUsersKeyOrATamperedFileOpensNothing()
+    {
+        store().writeAll(entriesOf({{"velk_auth_password", "secret"}}));
+        auto stranger = std::make_shared<MemorySecretStore>(QStringLiteral("secret-service"), '\x11');
+        stranger->created = true;
+        QVERIFY(!store({stranger}).readAll().has_value());
+
+        QByteArray content = readFile(m_path);
+        content[content.size() - 3] = content[content.size() - 3] == '0' ? '1' : '0';
+        writeFile(m_path, content);
+        QVERIFY(!store().readAll().has_value());
+    }
+
+    void theStoreThatSealedTheFileIsTheOneThatOpensIt()
+    {
+        auto fileStore = std::make_shared<FileUserSecretStore>(m_dir.filePath(QStringLiteral("support/velk_auth.dat.key")));
+        m_system->answers = false;
+        auto files = store({m_system, fileStore});
+        files.writeAll(entriesOf({{"supabase_session", "s1"}}));
+        QVERIFY(readFile(m_path).startsWith("v1:file:"));
+
+        // The system store answers again later: the file still opens with the key file.
+        m_system->answers = true;
+        auto later = store({m_system, std::make_shared<FileUserSecretStore>(fileStore->path())});
+        QCOMPARE(later.readAll(), std::optional<CredentialEntries>(entriesOf({{"supabase_session", "s1"}})));
+    }
+
+    void withoutAnyUserSecretNothingIsWritten()
+    {
+        auto files = store();
+        files.writeAll(entriesOf({{"a", "1"}}));
+        const QByteArray before = readFile(m_path);
+        m_system->answers = false;
+        files = store();
+        files.writeAll(entriesOf({{"a", "2"}}));
+        QCOMPARE(readFile(m_path), before);
+    }
+
+    void withoutATenantKeyNothingIsReadOrWritten()
+    {
+        store().writeAll(entriesOf({{"a", "1"}}));
+        const QByteArray before = readFile(m_path);
+        m_tenantKey = QString();
+        auto files = store();
+        QVERIFY(!files.readAll().has_value());
+        files.writeAll(entriesOf({{"a", "2"}}));
+        QCOMPARE(readFile(m_path), before);
+        files.deleteFile(); // needs no key
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void updateKeepsOtherEntriesAndDeletesAnEmptyFile()
+    {
+        auto files = store();
+        files.writeAll(entriesOf({{"velk_auth_email", "e"}, {"supabase_session", "s"}}));
+        QVERIFY(files.update([](CredentialEntries& e) { e.set(QStringLiteral("velk_auth_email"), QStringLiteral("f")); return true; }));
+        QCOMPARE(files.readAll(),
+                 std::optional<CredentialEntries>(entriesOf({{"velk_auth_email", "f"}, {"supabase_session", "s"}})));
+        files.update([](CredentialEntries& e) { e.remove(QStringLiteral("velk_auth_email")); return true; });
+        files.update([](CredentialEntries& e) { e.remove(QStringLiteral("supabase_session")); return true; });
+        QVERIFY(!QFile::exists(m_path));
+    }
+
+    void theKeyFileIsTheOwnersAlone()
+    {
+        const QString keyPath = m_dir.filePath(QStringLiteral("keys/velk_auth.dat.key"));
+        FileUserSecretStore first(keyPath);
+        QVERIFY(!first.key(false).has_value());
+        const auto key = first.key(true);
+        QVERIFY(key && key->size() == 32);
+        QCOMPARE(QFile(keyPath).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::WriteOwner),
+                 QFileDevice::Permissions());
+        QCOMPARE(FileUserSecretStore(keyPath).key(false), key);
+
+        QFile(keyPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QCOMPARE(FileUserSecretStore(keyPath).key(false), key);
+        QVERIFY(!(QFile(keyPath).permissions() & QFileDevice::ReadOther));
+
+        writeFile(keyPath, "not a key");
+        QVERIFY(!FileUserSecretStore(keyPath).key(false).has_value());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialFileStore)
+#include "tst_credential_file_store.moc"
