@@ -1,7 +1,7 @@
 #pragma once
 
-// The version label of the running app: "<version> (<build>)" and, with an
-// installed code-push patch, " | <patch>". Pending (none) until it is known.
+// The version label of the running app (text from `appVersionLabel` of
+// core/config). Pending (none) until the app lifecycle has computed it.
 
 #include "core/providers/provider.h"
 
@@ -10,8 +10,6 @@
 #include <optional>
 
 namespace ferrolyn {
-
-QString composeAppVersionLabel(const QString& version, const QString& build, std::optional<int> patch);
 
 // Holds the label once the app lifecycle has computed it.
 class AppVersionLabelNotifier : public Notifier<std::optional<QString>> {

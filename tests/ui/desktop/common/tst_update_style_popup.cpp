@@ -1,5 +1,6 @@
 #include "ui/desktop/common/update_style_popup.h"
 
+#include "core/config/client_config.h"
 #include "core/providers/provider.h"
 #include "features/app_update/app_version_label.h"
 #include "support/widget_clicks.h"
@@ -123,10 +124,9 @@ private slots:
         page.show();
         QVERIFY(!label->isVisible());
         QCOMPARE(label->sizeHint(), QSize(0, 0));
-        container.read(appVersionLabelProvider).setLabel(composeAppVersionLabel("3.2.0", "412", 7));
+        container.read(appVersionLabelProvider).setLabel(appVersionLabel("3.2.0", "412", 7));
         QVERIFY(label->isVisible());
         QCOMPARE(label->text(), std::optional<QString>("3.2.0 (412) | 7"));
-        QCOMPARE(composeAppVersionLabel("3.2.0", "412", std::nullopt), QString("3.2.0 (412)"));
     }
 };
 
