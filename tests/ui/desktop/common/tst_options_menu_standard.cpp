@@ -1,6 +1,9 @@
 #include "ui/desktop/common/options_menu_standard.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 using namespace ferrolyn;
 
@@ -33,6 +36,24 @@ private slots:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(2).center());
         QCOMPARE(picked, QVariantList{"xls"});
         QCOMPARE(menu->size(), QSize(200, 4 * 2 + 3 * 30 + 2 * 8));
+    }
+
+    void disabledRowShowsItsTooltip()
+    {
+        OptionsMenuInputs in;
+        in.options = {{"pdf", "Download PDF", false, "Available after approval"}, {"csv", "Download CSV", true, {}}};
+        in.onSelected = [](const QVariant&) {};
+        OptionsMenuStandard menu(in);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QPoint at = menu.rowRect(0).center();
+        QHelpEvent help(QEvent::ToolTip, at, menu.mapToGlobal(at));
+        QApplication::sendEvent(&menu, &help);
+        QTRY_COMPARE(QToolTip::text(), QString("Available after approval"));
+        const QPoint enabled = menu.rowRect(1).center();
+        QHelpEvent none(QEvent::ToolTip, enabled, menu.mapToGlobal(enabled));
+        QApplication::sendEvent(&menu, &none);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     void minWidthWinsOverASmallerMaxWidth()

@@ -126,6 +126,17 @@ private slots:
         QCOMPARE(h.menu->selectedCode(), std::optional<QString>("CA"));
     }
 
+    void opensAboveLaysTheStripUnderTheGrid()
+    {
+        Host h(StateSelectionMode::Single, "", false);
+        StateSelectionMenuInputs in = h.menu->inputs();
+        QVERIFY(h.menu->filterEdit()->y() < h.menu->cellRect("AK").y()); // below: strip first
+        in.opensAbove = true;
+        h.menu->setInputs(in);
+        QVERIFY(h.menu->filterEdit()->y() > h.menu->cellRect("WY").bottom()); // above: grid first
+        QCOMPARE(h.menu->cellRect("AK").top(), 4);
+    }
+
     void onlyFiftyOneCodesAreShown()
     {
         Host h(StateSelectionMode::Single, "", false);
