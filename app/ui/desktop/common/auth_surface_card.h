@@ -1,0 +1,62 @@
+#pragma once
+
+// The dark rounded card of the login dialog and the change-password view, with
+// its blurred violet glow, and the small version line of the settings screens.
+
+#include "core/providers/provider.h"
+#include "ui/responsive/ui_scale.h"
+
+#include <QWidget>
+
+#include <optional>
+
+namespace ferrolyn {
+
+class AppVersionLabelNotifier;
+
+// Paints the glow oval into `box` at `opacity`, blurred with `sigma`.
+void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity);
+
+class AuthSurfaceCard : public QWidget {
+    Q_OBJECT
+public:
+    // `height` none: as tall as the content.
+    AuthSurfaceCard(QWidget* content, double width = 560, std::optional<double> height = std::nullopt,
+                    QWidget* parent = nullptr);
+    QWidget* content() const { return m_content; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void relayout();
+    QWidget* m_content;
+    double m_width;
+    std::optional<double> m_height;
+    ScaleBinding* m_scale;
+};
+
+// Shows nothing (zero size) until the version label is known.
+class AppVersionLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit AppVersionLabel(ProviderContainer& container, QWidget* parent = nullptr);
+    std::optional<QString> text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void apply(const std::optional<QString>& text);
+    ProviderSubscription<AppVersionLabelNotifier> m_sub;
+    ListenerHandle m_listener;
+    std::optional<QString> m_text;
+    ScaleBinding* m_scale;
+};
+
+} // namespace ferrolyn
