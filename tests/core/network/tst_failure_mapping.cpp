@@ -6,14 +6,14 @@
 #include "core/network/session_recovery.h"
 #include "support/async_test.h"
 #include "support/log_capture.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QCoroTimer>
 #include <QTest>
 
 using namespace ferrolyn;
 using ferrolyn::test::LogCapture;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::startTask;
@@ -278,7 +278,7 @@ private Q_SLOTS:
         ApiClient second(options());
         auto a = startTask(first.transport.get(QStringLiteral("/a")));
         auto b = startTask(second.transport.post(QStringLiteral("/b"), Json::object({{"n", 1}})));
-        QTRY_COMPARE(m_server.requests().size(), std::size_t(2));
+        QTRY_COMPARE(m_server.requests().size(), qsizetype(2));
         QTest::qWait(200); // both 401 replies reach the client and wait on the refresh
         QCOMPARE(m_session->refreshCalls, 1);
         m_session->gate->complete();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         ApiClient client(options());
         auto a = startTask(client.transport.get(QStringLiteral("/a")));
         auto b = startTask(client.transport.get(QStringLiteral("/b")));
-        QTRY_COMPARE(m_server.requests().size(), std::size_t(2));
+        QTRY_COMPARE(m_server.requests().size(), qsizetype(2));
         QTest::qWait(200); // both 401 replies reach the client and wait on the refresh
         m_session->gate->complete();
         QTRY_VERIFY(a->done && b->done);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOreApplicationProcess();
         QCOMPARE(m_session->logoutCalls, 1);
         QCOMPARE(m_session->refreshCalls, 1);
-        QCOMPARE(m_server.requests().size(), std::size_t(2)); // nothing retried
+        QCOMPARE(m_server.requests().size(), qsizetype(2)); // nothing retried
         QCOMPARE(logs.contains(QStringLiteral("[AUTH] refreshSession failed: refresh token revoked")), throws);
     }
 
@@ -390,7 +390,7 @@ private Q_SLOTS:
         ApiClient sandbox(o);
         expectFailure([&] { runTask(sandbox.transport.get(QStringLiteral("/a"))); });
         QCOMPARE(m_session->refreshCalls, 0);
-        QCOMPARE(m_server.requests().size(), std::size_t(1));
+        QCOMPARE(m_server.requests().size(), qsizetype(1));
     }
 
     void forcedLogoutIsSingleFlight()
@@ -497,7 +497,7 @@ private:
             QCoreApplication::processEvents();
     }
 
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
     AppNetworkState m_state;
     std::shared_ptr<RecordingReporter> m_reporter;
     std::shared_ptr<Session> m_session;

@@ -3,14 +3,14 @@
 #include "core/network/request_config.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::SilentTestServer;
@@ -128,7 +128,7 @@ private Q_SLOTS:
             payload = *tryParseJson(body);
         const HttpResponse reply = runTask(client.send(client.makeRequest(HttpMethod(method), QStringLiteral("/items"), payload, RequestOptions())));
         QCOMPARE(reply.statusCode, 200);
-        QCOMPARE(m_server.requests().size(), std::size_t(1));
+        QCOMPARE(m_server.requests().size(), qsizetype(1));
         const RecordedRequest& got = m_server.requests()[0];
         QCOMPARE(got.method, wireMethod);
         QCOMPARE(got.path, QStringLiteral("/items"));
@@ -260,12 +260,8 @@ private Q_SLOTS:
 
     void refusedConnectionIsAConnectionError()
     {
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = ferrolyn::test::unusedLoopbackPort();
+        QVERIFY(port != 0);
         HttpClient client(optionsFor(QStringLiteral("http://127.0.0.1:%1").arg(port)));
         const HttpFailure failure = expectFailure([&] { runTask(client.get(QStringLiteral("/x"))); });
         QCOMPARE(failure.kind, HttpFailureKind::ConnectionError);
@@ -394,7 +390,7 @@ private Q_SLOTS:
     }
 
 private:
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)
