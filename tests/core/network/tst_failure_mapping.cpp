@@ -5,6 +5,7 @@
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
 #include "support/async_test.h"
+#include "support/expect_thrown.h"
 #include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 
@@ -12,12 +13,14 @@
 #include <QTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::expectThrown;
 using ferrolyn::test::LogCapture;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::startTask;
 using ferrolyn::test::TestReply;
+using ferrolyn::test::thrownAs;
 
 namespace {
 
@@ -84,27 +87,6 @@ public:
     }
     void restartApp() override { ++restarts; }
 };
-
-HttpFailure failureOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("not a request failure");
-}
-
-template <typename F>
-HttpFailure expectFailure(F&& run)
-{
-    try {
-        run();
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("expected a request failure");
-}
 
 } // namespace
 
@@ -188,7 +170,7 @@ private Q_SLOTS:
         RequestOptions request;
         request.query = {{QStringLiteral("page"), QStringLiteral("1")}};
         request.extra = Json::object({{"skipAuthRecovery", true}});
-        const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/buyer/drafts"), request)); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/buyer/drafts"), request)); });
 
         const ApiException* error = apiExceptionOf(failure);
         QVERIFY(error);
@@ -320,7 +302,7 @@ private Q_SLOTS:
         QTRY_VERIFY(a->done && b->done);
 
         for (const auto& state : {a, b}) {
-            const HttpFailure failure = failureOf(state->error);
+            const HttpFailure failure = thrownAs<HttpFailure>(state->error);
             auto* error = failure.errorAs<UnauthorizedException>();
             QVERIFY(error);
             QCOMPARE(error->message(), QStringLiteral("Session expired"));
@@ -337,7 +319,7 @@ private Q_SLOTS:
     {
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
         ApiClient client(options());
-        const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
         auto* error = failure.errorAs<UnauthorizedException>();
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("Unauthorized"));
@@ -373,7 +355,7 @@ private Q_SLOTS:
             runTask(client.transport.get(QStringLiteral("/a"), request));
             QCOMPARE(m_session->refreshCalls, 1);
         } else {
-            const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/a"), request)); });
+            const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"), request)); });
             QCOMPARE(apiExceptionOf(failure)->message(), QStringLiteral("Unauthorized"));
             QCOMPARE(m_session->refreshCalls, 0);
         }
@@ -388,7 +370,7 @@ private Q_SLOTS:
         ApiClientOptions o = options();
         o.extra = Json::object({{"skipAuthRecovery", true}});
         ApiClient sandbox(o);
-        expectFailure([&] { runTask(sandbox.transport.get(QStringLiteral("/a"))); });
+        expectThrown<HttpFailure>([&] { runTask(sandbox.transport.get(QStringLiteral("/a"))); });
         QCOMPARE(m_session->refreshCalls, 0);
         QCOMPARE(m_server.requests().size(), qsizetype(1));
     }

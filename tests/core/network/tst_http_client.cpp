@@ -2,6 +2,7 @@
 #include "core/network/http_client.h"
 #include "core/network/request_config.h"
 #include "support/async_test.h"
+#include "support/expect_thrown.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 
@@ -9,6 +10,7 @@
 #include <QTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::expectThrown;
 using ferrolyn::test::FakeClock;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
@@ -16,6 +18,7 @@ using ferrolyn::test::runTask;
 using ferrolyn::test::SilentTestServer;
 using ferrolyn::test::startTask;
 using ferrolyn::test::TestReply;
+using ferrolyn::test::thrownAs;
 
 namespace {
 
@@ -66,17 +69,6 @@ HttpClientOptions optionsFor(const QString& baseUrl)
     HttpClientOptions options;
     options.baseUrl = baseUrl;
     return options;
-}
-
-template <typename F>
-HttpFailure expectFailure(F&& run)
-{
-    try {
-        run();
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("expected a request failure");
 }
 
 } // namespace
@@ -226,7 +218,7 @@ private Q_SLOTS:
 
         log.clear();
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object({{"error", "no"}}), 404); });
-        const HttpFailure failure = expectFailure([&] { runTask(client.get(QStringLiteral("/missing"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/missing"))); });
         QCOMPARE(log, QStringList({"a.request", "b.request", "a.failure", "b.failure"}));
         QCOMPARE(failure.kind, HttpFailureKind::BadResponse);
         QVERIFY(failure.response);
@@ -263,7 +255,7 @@ private Q_SLOTS:
         const quint16 port = ferrolyn::test::unusedLoopbackPort();
         QVERIFY(port != 0);
         HttpClient client(optionsFor(QStringLiteral("http://127.0.0.1:%1").arg(port)));
-        const HttpFailure failure = expectFailure([&] { runTask(client.get(QStringLiteral("/x"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/x"))); });
         QCOMPARE(failure.kind, HttpFailureKind::ConnectionError);
         QVERIFY(!failure.response);
     }
@@ -278,7 +270,7 @@ private Q_SLOTS:
         early.cancel();
         RequestOptions before;
         before.cancelToken = early;
-        QCOMPARE(expectFailure([&] { runTask(client.get(QStringLiteral("/x"), before)); }).kind, HttpFailureKind::Cancelled);
+        QCOMPARE(expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/x"), before)); }).kind, HttpFailureKind::Cancelled);
         QCOMPARE(silent.connections(), 0);
 
         CancelToken late;
@@ -288,11 +280,8 @@ private Q_SLOTS:
         QTRY_VERIFY(silent.received().contains("\r\n\r\n"));
         late.cancel();
         QTRY_VERIFY(state->done);
-        try {
-            std::rethrow_exception(state->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::Cancelled);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(state->error);
+        QCOMPARE(failure.kind, HttpFailureKind::Cancelled);
     }
 
     // A server that accepts the connection and then says nothing must not hang the caller.
@@ -316,14 +305,11 @@ private Q_SLOTS:
         QVERIFY(!pending->done);
         clock.advance(1);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::ReceiveTimeout);
-            auto* timeout = failure.errorAs<TimeoutApiException>();
-            QVERIFY(timeout);
-            QCOMPARE(timeout->message(), QStringLiteral("Request timed out"));
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QCOMPARE(failure.kind, HttpFailureKind::ReceiveTimeout);
+        auto* timeout = failure.errorAs<TimeoutApiException>();
+        QVERIFY(timeout);
+        QCOMPARE(timeout->message(), QStringLiteral("Request timed out"));
     }
 
     void idleTimeOutRunsOnTheSystemScheduler()
@@ -335,7 +321,7 @@ private Q_SLOTS:
         HttpClient client(options);
         QElapsedTimer elapsed;
         elapsed.start();
-        const HttpFailure failure = expectFailure([&] { runTask(client.post(QStringLiteral("/x"), Json::object({{"a", 1}}))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.post(QStringLiteral("/x"), Json::object({{"a", 1}}))); });
         QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
         QVERIFY(elapsed.elapsed() >= 150);
         QCOMPARE(silent.connections(), 1);
@@ -361,11 +347,8 @@ private Q_SLOTS:
         QVERIFY(!pending->done);
         clock.advance(3600 * 1000);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
     }
 
     void connectTimeoutBoundsTheWaitForAnyProgress()
@@ -382,11 +365,8 @@ private Q_SLOTS:
         QTRY_VERIFY(silent.received().contains("\r\n\r\n"));
         clock.advance(5000);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::ConnectionTimeout);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QCOMPARE(failure.kind, HttpFailureKind::ConnectionTimeout);
     }
 
 private:

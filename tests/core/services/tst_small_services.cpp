@@ -9,7 +9,7 @@
 
 #include "support/async_test.h"
 #include "support/log_capture.h"
-#include "support/loopback_http_server.h"
+#include "support/loopback_api_client.h"
 
 #include <QTest>
 
@@ -55,13 +55,7 @@ class TestSmallServices : public QObject {
     AppNetworkState m_network;
     std::shared_ptr<FakeDialogHost> m_dialogs;
 
-    ApiClient client()
-    {
-        ApiClientOptions options;
-        options.baseUrl = m_server->baseUrl();
-        options.state = &m_network;
-        return ApiClient(options);
-    }
+    ApiClient client() { return test::apiClientOn(*m_server, m_network); }
 
 private Q_SLOTS:
     void init()

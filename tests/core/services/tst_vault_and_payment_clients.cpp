@@ -1,25 +1,18 @@
 #include "core/services/cass_service.h"
 #include "core/services/true_vault_service.h"
 #include "support/async_test.h"
-#include "support/loopback_http_server.h"
+#include "support/loopback_api_client.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::apiClientOn;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
 using ferrolyn::test::runTask;
 
 namespace {
-
-ApiClient apiOn(LoopbackHttpServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
-}
 
 template <typename E, typename F>
 QString failureOf(F&& run)
@@ -66,7 +59,7 @@ private Q_SLOTS:
         QFETCH(QString, vault);
         QFETCH(QString, cass);
         LoopbackHttpServer server([&](const RecordedRequest&) { return TestReply{200, body, contentType}; });
-        const ApiClient api = apiOn(server, m_state);
+        const ApiClient api = apiClientOn(server, m_state);
         auto read = [&](QCoro::Task<QString> task) {
             try {
                 return runTask(std::move(task));
@@ -157,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(failureOf<CassException>([] { runTask(CassService::createSupplier("t", Json::object(), QString())); }),
                  QStringLiteral("CassException: No CASS master-data API url configured"));
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply{200, "{}"}; });
-        QVERIFY(runTask(CassService::saveSupplier(apiOn(server, m_state), QStringLiteral("SUP-1"))));
+        QVERIFY(runTask(CassService::saveSupplier(apiClientOn(server, m_state), QStringLiteral("SUP-1"))));
         QCOMPARE(server.requests().at(0).path, QStringLiteral("/seller/settings/payments/cass-supplier"));
         QCOMPARE(*tryParseJson(server.requests().at(0).body), Json({{"cass_unique_id", "SUP-1"}}));
     }
