@@ -1,0 +1,113 @@
+#include "core/search/product_search.h"
+
+#include <array>
+
+namespace ferrolyn {
+
+namespace {
+
+constexpr std::array<const char16_t*, 15> kJoinedPairs{
+    u"type b", u"sch 40", u"sch 80", u"1 1/4", u"1 1/2", u"1 1/8", u"1 3/8", u"1 5/8",
+    u"1 7/8", u"1 3/4", u"2 1/2", u"2 1/4", u"2 1/8", u"2 3/4", u"2 7/8",
+};
+
+bool isTokenChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
+        || u == u'\'' || u == u'.' || u == u'/' || u == u'"' || u == u'-';
+}
+
+bool isJoinedPair(const QString& text)
+{
+    for (const auto* pair : kJoinedPairs)
+        if (text == QStringView(pair))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList productSearchKeys(const Json& row)
+{
+    QStringList keys;
+    if (!row.is_object())
+        return keys;
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (it.key().rfind("Key", 0) != 0 || it->is_null())
+            continue;
+        const QString text = jsonToText(*it);
+        if (!text.isEmpty())
+            keys << text;
+    }
+    return keys;
+}
+
+QStringList tokenizeProductSearchQuery(const QString& query)
+{
+    const QString lower = query.toLower();
+    QStringList pieces;
+    QString current;
+    for (const QChar c : lower) {
+        if (isTokenChar(c)) {
+            current += c;
+        } else if (!current.isEmpty()) {
+            pieces << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        pieces << current;
+
+    for (qsizetype i = 0; i < pieces.size() - 1; ++i) {
+        const QString pair = pieces[i] + u' ' + pieces[i + 1];
+        if (isJoinedPair(pair)) {
+            pieces[i] = pair;
+            pieces.removeAt(i + 1);
+        } else if (pieces[i].contains(u'x') && i >= 1) {
+            pieces.removeAt(i);
+        }
+    }
+    pieces.removeDuplicates();
+    return pieces;
+}
+
+bool searchKeysMatchAllTokens(const QStringList& keys, const QStringList& tokens)
+{
+    if (tokens.isEmpty())
+        return false;
+    QStringList lowered;
+    for (const auto& k : keys)
+        if (!k.isEmpty())
+            lowered << k.toLower();
+    for (const auto& token : tokens) {
+        bool found = false;
+        for (const auto& k : lowered)
+            if (k.startsWith(token)) {
+                found = true;
+                break;
+            }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool productRowMatchesQuery(const Json& row, const QString& query, const QHash<QString, QString>& tagMapping)
+{
+    if (row.is_object())
+        if (const auto it = row.find("is_safe_product_code"); it != row.end() && it->is_boolean() && it->get<bool>())
+            return false;
+    const QString q = query.trimmed();
+    if (q.size() < 2)
+        return false;
+    if (row.is_object() && !tagMapping.isEmpty())
+        if (const auto id = row.find("Product_ID"); id != row.end()) {
+            const auto tag = tagMapping.constFind(jsonToText(*id));
+            if (tag != tagMapping.constEnd() && tag->toLower().startsWith(q.toLower()))
+                return true;
+        }
+    return searchKeysMatchAllTokens(productSearchKeys(row), tokenizeProductSearchQuery(query));
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,321 @@
+// Entry of the steel description parser: clean-up, then the whole-line forms
+// whose layout is fixed; everything else goes to the general cascade.
+
+#include "features/bom_pdf_extractor/services/parse_steel.h"
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+#include <limits>
+
+namespace ferrolyn {
+
+using namespace steel;
+using steel_detail::real;
+
+namespace {
+
+#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
+#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+
+double num(const QString& digits)
+{
+    return parseDouble(digits).value_or(0);
+}
+
+double mixed(const QString& text)
+{
+    return parseMixedFraction(text).value_or(0);
+}
+
+// An integer length in inches from a whole number of feet; none when the
+// digits do not fit (the form then does not apply).
+std::optional<qint64> feetToInches(const QString& digits, qint64 plusInches = 0)
+{
+    const auto v = parseInt(digits);
+    if (!v || *v > (std::numeric_limits<qint64>::max() - plusInches) / 12)
+        return std::nullopt;
+    return *v * 12 + plusInches;
+}
+
+SteelLength integerLength(qint64 v)
+{
+    return SteelLength(SteelLengthNumber::integer(v));
+}
+
+SteelLength realLength(double v)
+{
+    return SteelLength(SteelLengthNumber::real(v));
+}
+
+QString x3(const QString& a, const QString& b, const QString& c)
+{
+    return a + QStringLiteral(" X ") + b + QStringLiteral(" X ") + c;
+}
+
+QString x2(const QString& a, const QString& b)
+{
+    return a + QStringLiteral(" X ") + b;
+}
+
+} // namespace
+
+QString steel_detail::cleanUpDescription(const QString& description)
+{
+    CI(sBeamOne, uR"~(S-BEAM\s*\(1\))~");
+    CS(lowerL, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*l\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
+    CS(gradeIntoFraction, uR"~(A-?(\d{2})(\d+\/\d+))~");
+    CS(bForEight, uR"~((\d+)B([″"]))~");
+    CI(partNumber, uR"~(#[A-Z0-9\-]+)~");
+    CS(bareDecimal, uR"~((?<![\d.])\.(\d))~");
+    CI(angleGrade, uR"~(^ANGLE\s+(\d{2})\s+(.+))~");
+
+    QString t = trim(description);
+    if (hasCi(t, u"S-BEAM"))
+        t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
+    if (has(t, u'l'))
+        t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
+    t = t.toUpper();
+    if (has(t, u'/') && hasPair(t, [](QChar c) { return c == u'A'; }, [](QChar c) { return c == u'-' || isAsciiDigit(c); }))
+        t = replaceAll(t, gradeIntoFraction,
+                   [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
+    if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))
+        t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
+    if (has(t, u'#'))
+        t = replaceAll(t, partNumber, QString());
+    t = trim(t);
+    if (hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit))
+        t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+    if (!t.startsWith(u"ANGLE", Qt::CaseInsensitive))
+        return t;
+    if (const auto m = angleGrade.match(t); m.hasMatch())
+        t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
+    return t;
+}
+
+namespace {
+
+std::optional<QString> opt(const QRegularExpressionMatch& m, int n)
+{
+    return group(m, n);
+}
+
+// Form 14: a size such as "B6X4X.2503/16" run together after the grade.
+ParsedSteel rectangularRunTogether(const QString& grade, QString s)
+{
+    CS(leadingCapital, uR"~(^[A-Z])~");
+    CS(decimalIntoFraction, uR"~(\.(\d{3})\d+\/\d+)~");
+    CS(mSixteenth, uR"~((\d+)M61)~");
+    CS(mSlash, uR"~((\d+)M(\d+))~");
+    CS(separator, uR"~([X×])~");
+    CI(wall, uR"~(\s*WALL)~");
+    CS(thousandths, uR"~(^\.?\d{3}$)~");
+
+    s = replaceFirst(s, leadingCapital, QString());
+    s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
+    s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
+    s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+    QStringList parts = splitRe(s, separator);
+    if (parts.size() > 2 && trim(parts[2]) == u"12") {
+        parts[2] = QStringLiteral("1/2");
+        s = parts.join(u'X');
+    }
+    parts = splitRe(s, separator);
+    while (parts.size() < 3)
+        parts << QString();
+    const QString a = trim(parts[0]);
+    const QString b = trim(parts[1]);
+    QString c = trim(parts[2]).remove(wall);
+    if (thousandths.match(c).hasMatch()) {
+        const QString decimal = c.startsWith(u'.') ? u'0' + c : QStringLiteral("0.") + c;
+        c = convertDecimalToFraction(num(decimal));
+    }
+    std::optional<SteelLength> length;
+    auto fourthPartLength = [&]() -> std::optional<SteelLength> {
+        if (const auto v = parseInt(trim(parts[3])); v && *v >= 10)
+            if (const auto inches = feetToInches(QString::number(*v)))
+                return integerLength(*inches);
+        return std::nullopt;
+    };
+    if (const auto feet = parseInt(c); feet && *feet >= 10) {
+        if (parts.size() == 3) {
+            if (const auto inches = feetToInches(c))
+                length = integerLength(*inches);
+        } else {
+            length = fourthPartLength();
+        }
+        c.clear();
+    } else if (parts.size() >= 4) {
+        length = fourthPartLength();
+    }
+    ParsedSteel r;
+    r.shape = QStringLiteral("HSS REC");
+    r.dims = c.isEmpty() ? x2(a, b) : x3(a, b, c);
+    r.length = length;
+    r.grade = grade;
+    return r;
+}
+
+std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
+{
+    using steel_detail::normalizeA500GradeToken;
+
+    CI(hssSquare, uR"~(HSS\s+S(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]?\s*(A\d+[A-Z]?)?)~");
+    CI(rectLengthFirst, uR"~(RECTANGULAR\s+(?:STRUCTURAL\s+STEEL\s+TUBING\s+)?(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+)\s+[xX]\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]?\s*WALL)~");
+    CI(rectNumeric, uR"~(RECTANGULAR\s+STRUCTURAL\s+STEEL\s+TUBING\s+(A-?\d+(?:-?\d+)?)\s+(\d+(?:\.\d+)?)\)\s+(\d+)\s+[xX]\s+(\d{3})\s+[xX]\s+(\d+))~");
+    CI(rectTwoSizes, uR"~(RECTANGULAR\s+(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+\s+\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s+(\d+\s+\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+)\s*['′]\s*(\d+)?)~");
+    CI(rectWallRun, uR"~(RECTANGULAR\s+(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d{3})WALL)~");
+    CI(rectWallFeet, uR"~(RECTANGULAR\s+(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]?\s*WALL\s*[xX]\s*(\d+)\s*['′])~");
+    CI(galvanizedSheet, uR"~((\d+)\s*GA\s+(GALVANIZED)\s+SHEET\s+(\d+(?:\.\d+)?)\s*['′]\s*[X×]\s*(\d+(?:\.\d+)?)\s*['′])~");
+    CI(pocketShimDoubleX, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*[X×]\s*(\d+(?:-\d+\/\d+)?)\s*[″"]?\s*.*?POCKET\s+SHIM\s+(AR\d+))~");
+    CI(pocketShim, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]?\s*.*?POCKET\s+SHIM\s+(AR\d+))~");
+    CI(springBoardFirst, uR"~(SPRING\s+BOARD\s+SHIMS?\s+(\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]?\s+(AR\d+))~");
+    CI(springBoardLast, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]\s+SPRING\s+BOARD\s+SHIM\s+(AR\d+(?:\/AR\d+)?))~");
+    CI(pocketShimThree, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]\s*[xX×]\s*(\d+(?:\.\d+)?)\s*[″"]\s*[X×]\s*(\d+(?:\.\d+)?)\s*[″"]?\s+(AR\d+)\s+POCKET\s+SHIM)~");
+    CI(wideFlangeWe, uR"~(WIDE\s+FLANGE\s+W[-\s]?BEAM\s+(\d+)\s*['′]\s+(We|W\s*e)\s*[X×]\s*(\d+(?:\.\d+)?)\s*#?)~");
+    CI(beamInchLength, uR"~(^BEAM\s+W(\d+)\s*[X×]\s*(\d+(?:\.\d+)?)\s*#?\s*[X×]\s*(\d+)\s*[″"])~");
+    CI(rectRunTogether, uR"~(RECTANGULAR\s+(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s*([B-Z]?\d+[X×]\d+[X×].*?)(?:\s*WALL|$))~");
+    CI(rectThreeDigit, uR"~(RECTANGULAR\s+(A-?\d+(?:-?\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+(?:\.\d+)?)\s*[X×]\s*(\d{3})\s+(\d+\/\d+|\d+(?:\.\d+)?)\s*[″"]?\s*WALL)~");
+    CI(squareNote, uR"~(SQUARE\s+(A-?\d+(?:-\d+)?(?:\s*GR\.?\s*[A-Z])?)\s+(\d+(?:\.\d+)?)\s*[″"]\s*[Xx]\s*(\d+(?:\.\d+)?)\s*[″"]\s*[xX]\s*(\d+\/\d+)\s*[″"]\s*[Xx]\s*(\d+)\s*['′]\s*\([^)]*\))~");
+    CI(squareGrade, uR"~(A[-\s]?(\d+)(?:\s*GR\.?\s*([A-Z]))?)~");
+    CI(gaugeSheet, uR"~(SHEET\s+(\d+)\s*GA\.?\s+(\d+(?:\.\d+)?)\s*[″"]\s*[Xx]\s*(\d+(?:\.\d+)?)\s*[″"])~");
+    CI(flatBarGrade, uR"~(FLAT\s+BAR\s+(A-?\d+(?:-\d+)?(?:\s*GR\s*\d+)?)\s*\.\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s+[Xx]\s+(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s+[Xx]\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′])~");
+    CS(gradeSeparator, uR"~(A[-\s](\d+))~");
+
+    auto make = [](const char* shape, QString dims, std::optional<SteelLength> length,
+                   std::optional<QString> grade) {
+        ParsedSteel r;
+        r.shape = QString::fromLatin1(shape);
+        r.dims = std::move(dims);
+        r.length = std::move(length);
+        r.grade = std::move(grade);
+        return r;
+    };
+
+    // The whole-line forms need a word that the cleaned (upper-case) text must
+    // hold; checking it first skips most patterns for most descriptions.
+    const bool rect = t.contains(u"RECTANGULAR");
+
+    if (t.contains(u"HSS"))
+        if (const auto m = hssSquare.match(t); m.hasMatch())
+            return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
+                        realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));
+    if (rect) {
+        if (const auto m = rectLengthFirst.match(t); m.hasMatch())
+            if (const auto inches = feetToInches(m.captured(2)))
+                return make("HSS REC", x3(m.captured(3), m.captured(4), m.captured(5)), integerLength(*inches),
+                            normalizeA500GradeToken(m.captured(1), true));
+        if (const auto m = rectNumeric.match(t); m.hasMatch())
+            if (const auto inches = feetToInches(m.captured(3)))
+                return make("HSS REC", x3(m.captured(3), m.captured(4), QStringLiteral("0.") + m.captured(5)),
+                            integerLength(*inches),
+                            m.captured(1) == u"A5008" ? QStringLiteral("A500-B")
+                                                       : normalizeA500GradeToken(m.captured(1), false));
+        if (const auto m = rectTwoSizes.match(t); m.hasMatch()) {
+            const auto extra = group(m, 6) ? parseInt(*group(m, 6)) : std::optional<qint64>(0);
+            const auto inches = extra && *extra >= 0 ? feetToInches(m.captured(5), *extra) : std::nullopt;
+            if (inches)
+                return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
+                            normalizeA500GradeToken(m.captured(1), true));
+        }
+        if (const auto m = rectWallRun.match(t); m.hasMatch())
+            return make("HSS REC", x3(m.captured(2), m.captured(3), QStringLiteral("0.") + m.captured(4)),
+                        std::nullopt, normalizeA500GradeToken(m.captured(1), true));
+        if (const auto m = rectWallFeet.match(t); m.hasMatch())
+            if (const auto inches = feetToInches(m.captured(5)))
+                return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
+                            normalizeA500GradeToken(m.captured(1), true));
+    }
+    if (t.contains(u"GALVANIZED"))
+        if (const auto m = galvanizedSheet.match(t); m.hasMatch())
+            return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.captured(3)) * 12),
+                        realLength(num(m.captured(4)) * 12), m.captured(2));
+    const bool shim = t.contains(u"SHIM");
+    if (shim && t.contains(u"POCKET")) {
+        if (const auto m = pocketShimDoubleX.match(t); m.hasMatch()) {
+            const QString l = m.captured(2);
+            const auto dash = l.indexOf(u'-');
+            const double inches = dash < 0 ? num(l) : num(l.left(dash)) + mixed(l.mid(dash + 1));
+            return make("POCKET SHIM", m.captured(1), realLength(inches), m.captured(3));
+        }
+        if (const auto m = pocketShim.match(t); m.hasMatch())
+            return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), std::nullopt, m.captured(3));
+    }
+    if (shim && t.contains(u"SPRING")) {
+        for (const auto* re : {&springBoardFirst, &springBoardLast})
+            if (const auto m = re->match(t); m.hasMatch())
+                return make("SPRING BOARD SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
+                            m.captured(4));
+    }
+    if (shim && t.contains(u"POCKET"))
+        if (const auto m = pocketShimThree.match(t); m.hasMatch())
+            return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
+                        m.captured(4));
+    if (t.contains(u"WIDE"))
+        if (const auto m = wideFlangeWe.match(t); m.hasMatch())
+            if (const auto inches = feetToInches(m.captured(1)))
+                return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
+                            std::nullopt);
+    if (t.startsWith(u"BEAM"))
+        if (const auto m = beamInchLength.match(t); m.hasMatch())
+            if (const auto inches = feetToInches(m.captured(3)))
+                return make("WIDE FLANGE W-BEAM", x2(m.captured(1), m.captured(2)), integerLength(*inches),
+                            std::nullopt);
+    if (rect) {
+        if (const auto m = rectRunTogether.match(t); m.hasMatch())
+            return rectangularRunTogether(normalizeA500GradeToken(m.captured(1), true), m.captured(2));
+        if (const auto m = rectThreeDigit.match(t); m.hasMatch())
+            return make("HSS REC", x2(m.captured(2), m.captured(4)), std::nullopt,
+                        normalizeA500GradeToken(m.captured(1), true));
+    }
+    if (t.contains(u"SQUARE"))
+        if (const auto m = squareNote.match(t); m.hasMatch()) {
+            QString wall = m.captured(4);
+            if (isInvalidFraction(wall))
+                if (const auto weight = extractWeightPerFoot(raw))
+                    if (const auto corrected = correctWallThicknessFromWeight(m.captured(2), m.captured(3), *weight))
+                        wall = *corrected;
+            if (const auto inches = feetToInches(m.captured(5))) {
+                const QString grade = replaceAll(m.captured(1), squareGrade, [](const auto& g) {
+                    return group(g, 2) ? u'A' + g.captured(1) + u'-' + g.captured(2) : u'A' + g.captured(1);
+                });
+                return make("HSS SQ", x3(m.captured(2), m.captured(3), wall), integerLength(*inches), grade);
+            }
+        }
+    if (t.contains(u"SHEET"))
+        if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
+            const auto gauge = parseInt(m.captured(1));
+            const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
+            const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
+            return make("SHEET", x2(first, m.captured(2)), realLength(num(m.captured(3))), std::nullopt);
+        }
+    if (t.contains(u"FLAT"))
+        if (const auto m = flatBarGrade.match(t); m.hasMatch())
+            return make("FLAT BAR", x2(m.captured(2), m.captured(3)), realLength(mixed(m.captured(4)) * 12),
+                        replaceAll(m.captured(1), gradeSeparator,
+                                   [](const auto& g) { return u'A' + g.captured(1); }));
+    return std::nullopt;
+}
+
+} // namespace
+
+QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAIsB)
+{
+    CI(token, uR"~(A[-\s]?(\d+)(?:\s*GR\.?\s*([A-Z]))?)~");
+    return replaceAll(grade, token, [gradeAIsB](const QRegularExpressionMatch& m) {
+        const auto letter = group(m, 2);
+        if (!letter)
+            return u'A' + m.captured(1);
+        const QString written = (gradeAIsB && letter->compare(u"A", Qt::CaseInsensitive) == 0) ? QStringLiteral("B")
+                                                                                                : *letter;
+        return u'A' + m.captured(1) + u'-' + written;
+    });
+}
+
+ParsedSteel parseSteel(const QString& description)
+{
+    const QString cleaned = steel_detail::cleanUpDescription(description);
+    if (auto special = specialForm(description, cleaned))
+        return *special;
+    return steel_detail::parseSteelContinued(description, cleaned);
+}
+
+} // namespace ferrolyn

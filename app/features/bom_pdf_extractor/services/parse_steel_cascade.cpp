@@ -1,0 +1,1638 @@
+// The general cascade of the steel description parser: repair the text, then
+// read shape, grade, dimensions and length one after another, each found
+// piece taken out of the working text.
+
+#include "features/bom_pdf_extractor/services/parse_steel.h"
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+#include "core/utils/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace ferrolyn::steel_detail {
+
+using namespace steel;
+
+namespace {
+
+#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
+#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+
+using OptText = std::optional<QString>;
+using OptNum = std::optional<double>;
+
+double num(const QString& digits)
+{
+    return parseDouble(digits).value_or(0);
+}
+
+// The value of a text: whole numbers, decimals and (mixed) fractions.
+OptNum value(const QString& text)
+{
+    return parseMixedFraction(text);
+}
+
+// The plain number of a text: decimals only.
+OptNum plain(const QString& text)
+{
+    return parseDouble(text);
+}
+
+bool allowed(qint64 d)
+{
+    return d == 2 || d == 4 || d == 8 || d == 16;
+}
+
+SteelLength realLength(double v)
+{
+    return SteelLength(SteelLengthNumber::real(v));
+}
+
+QString joinX(const QStringList& parts)
+{
+    return parts.join(QStringLiteral(" X "));
+}
+
+QStringList splitX(const QString& text)
+{
+    return text.split(u'X', Qt::KeepEmptyParts);
+}
+
+QStringList splitSpacedX(const QString& text)
+{
+    CS(spacedX, uR"~(\s*X\s*)~");
+    return splitRe(text, spacedX);
+}
+
+QString trimmed(const QString& s)
+{
+    return trim(s);
+}
+
+QString numerator(const QString& fraction)
+{
+    return fraction.left(fraction.indexOf(u'/'));
+}
+
+bool sameValue(const OptNum& a, const OptNum& b)
+{
+    return a && b && *a == *b;
+}
+
+struct Cascade {
+    QString raw;
+    QString w;
+    OptText forcedShape;
+    OptText shape;
+    OptText shapeWord;
+    bool squareTube = false;
+    bool squareBar = false;
+    OptText grade;
+    OptText rawGrade;
+    OptText dims;
+    std::optional<SteelLength> length;
+    OptNum squareLengthValue;
+    bool squareDims = false;
+    bool plateDims = false;
+    bool flatDims = false;
+    bool lengthSettled = false;
+    bool plateLength = false;
+
+    void take(const QString& piece) { w = removeFirstLiteral(w, piece); }
+    bool shapeIs(std::initializer_list<const char16_t*> names) const
+    {
+        if (!shape)
+            return false;
+        for (const auto* n : names)
+            if (*shape == QStringView(n))
+                return true;
+        return false;
+    }
+    ParsedSteel result(OptText s, OptText d, std::optional<SteelLength> l, OptText g) const
+    {
+        ParsedSteel r;
+        r.shape = std::move(s);
+        r.dims = std::move(d);
+        r.length = std::move(l);
+        r.grade = std::move(g);
+        return r;
+    }
+    ParsedSteel longForm(const QRegularExpressionMatch& m) const
+    {
+        return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
+                      realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)),
+                      group(m, 5) ? group(m, 5) : grade);
+    }
+
+    void repairPasses();
+    void singlePassRepairs();
+    void removeNoise();
+    void readShape();
+    void readGrade();
+    std::optional<ParsedSteel> angleDoubledX();
+    void squareTubeDims();
+    void rectangularWall();
+    void plate();
+    void flatBar();
+    void readLength();
+    std::optional<ParsedSteel> wShapes();
+    std::optional<ParsedSteel> longForms();
+    std::optional<ParsedSteel> secondPart();
+    ParsedSteel run(const QString& cleaned);
+};
+
+// Stage 1: repairs repeated until a pass changes nothing (capped).
+void Cascade::repairPasses()
+{
+    CS(wholeRunIntoFraction, uR"~((\d)(\d\/\d+))~");
+    CS(twoDigitNumerator, uR"~((\d{2,})\/(\d+))~");
+    CS(letterL, uR"~(^L\d)~");
+    CI(angleWord, uR"~(\b(L|ANGLE)\b)~");
+    CS(doubleMixed, uR"~((\d)(\d)\/(\d)(\d)\/(\d+))~");
+    CS(xTouchingNumber, uR"~(X(\d+(?:\s+\d+\/\d+)?))~");
+    CS(twoInchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+)"\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+)")~");
+    CI(letterI, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*I\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
+    CS(letterR, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*R\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
+    CS(bar, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*\|\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
+    CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
+
+    auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+    for (int pass = 0; pass < kRepairPassLimit; ++pass) {
+        const QString before = w;
+        {
+            // ^([A-Za-z]+)(?=\d): a space after a leading word run into a number.
+            auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+            qsizetype letters = 0;
+            while (letters < w.size() && letter(w[letters]))
+                ++letters;
+            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]))
+                w.insert(letters, u' ');
+        }
+        // Both patterns need two digits right before a slash.
+        bool slashes = false;
+        for (qsizetype i = 2; i < w.size() && !slashes; ++i)
+            slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
+        if (slashes) {
+            w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
+                const QString f = m.captured(2);
+                const auto slashAt = f.indexOf(u'/');
+                const auto n = parseInt(f.left(slashAt));
+                const auto d = parseInt(f.mid(slashAt + 1));
+                const auto whole = parseInt(m.captured(1));
+                if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
+                    return m.captured(1) + u' ' + f;
+                return m.captured(0);
+            });
+        }
+        if (slashes) {
+            w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
+                const QString g1 = m.captured(1);
+                const auto d = parseInt(m.captured(2));
+                if (g1.size() == 2 && d) {
+                    const int whole = g1[0].digitValue();
+                    const int n = g1[1].digitValue();
+                    if (whole >= 1 && whole <= 9 && allowed(*d) && n > 0 && n < *d)
+                        return QString::number(whole) + u' ' + QString::number(n) + u'/' + m.captured(2);
+                }
+                return m.captured(0);
+            });
+        }
+        if (has(w, u'/') && hasCi(w, u"L") && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
+            w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
+                const int whole = m.captured(1).toInt();
+                const int n1 = m.captured(2).toInt();
+                const int d1 = m.captured(3).toInt();
+                const int n2 = m.captured(4).toInt();
+                const auto d2 = parseInt(m.captured(5));
+                if (allowed(d1) && d2 && allowed(*d2) && n1 < d1 && n2 < *d2 && whole >= 1 && whole <= 9)
+                    return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3) + QStringLiteral(" X ")
+                        + m.captured(4) + u'/' + m.captured(5);
+                return m.captured(0);
+            });
+        }
+        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit))
+            w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
+        if (has(w, u'"') && hasCi(w, u"L") && angleWord.match(w).hasMatch())
+            w = replaceAll(w, twoInchSizes, [](const auto& m) {
+                return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
+            });
+        if (hasCi(w, u"I"))
+            w = replaceAll(w, letterI, joinWithX);
+        if (has(w, u'R'))
+            w = replaceAll(w, letterR, joinWithX);
+        if (has(w, u'|'))
+            w = replaceAll(w, bar, joinWithX);
+        if (has(w, u'/'))
+            w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
+            const QStringList left = trimmed(m.captured(1)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            const QStringList right = trimmed(m.captured(2)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            const QString last = left.isEmpty() ? QString() : left.last();
+            const QString first = right.isEmpty() ? QString() : right.first();
+            auto shortNumber = [](const QString& t) {
+                return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), isAsciiDigit);
+            };
+            if (shortNumber(last) && shortNumber(first))
+                return m.captured(0);
+            return m.captured(1) + u'X' + m.captured(2);
+        });
+        if (w == before)
+            break;
+    }
+}
+
+// Stage 2: repairs that run once.
+void Cascade::singlePassRepairs()
+{
+    CI(ordinal, uR"~((\d+)(?:ST|ND|RD|TH)(?=\s|X|$))~");
+    CS(sForFive, uR"~((\d)[Ss](?=\s|X|$|[^\w]))~");
+    CI(slashB, uR"~((\d+)\/B\b)~");
+    CI(regtangular, uR"~(REGTANGULAR)~");
+    CS(wb, uR"~(\bWB\b)~");
+    CS(decimalComma, uR"~((\d+),(\d+)#)~");
+    CS(feetIntoWeight, uR"~((\d+['′])(\d+(?:\.\d+)?#))~");
+    CS(bInch, uR"~(\bB\s*[″"])~");
+    CS(fractionFootMark, uR"~((\d+\/\d+)\s*['′])~");
+    CS(strayOne, uR"~((\d+)-(\d+)\/(\d+)1\b)~");
+    CI(hssMixed, uR"~(\b(HSS)\s+(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+)\s+(\d+\/\d+))~");
+    CS(trailingSlash, uR"~((\d+)\/(?=\s|$))~");
+    CS(threeSevenFive, uR"~(375\s+3\/?)~");
+    CS(doubledXBeforeWall, uR"~((\d+)X(\s+[xX]\s+0\.375))~");
+    CI(xSpaceX, uR"~(\bX\s+x\b)~");
+    CI(tripleX, uR"~(\bx\s+x\s+x\b)~");
+    CS(spacedFraction, uR"~((\d+)\s+\/\s+(\d+))~");
+    CI(doubleX, uR"~(\bX\s+X\b)~");
+    CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
+    CS(gradeBefore, uR"~(A-?\s*$)~");
+    CS(pointBefore, uR"~(0\.\s*$)~");
+    CI(rect, uR"~(RECT)~");
+    CI(tubing, uR"~(TUBING)~");
+    CI(mc, uR"~(MC)~");
+    CI(channel, uR"~(CHANNEL)~");
+
+    w = convertUnicodeFractions(w);
+    if (hasCi(w, u"ST") || hasCi(w, u"ND") || hasCi(w, u"RD") || hasCi(w, u"TH"))
+        w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
+    if (hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
+        w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
+    if (hasCi(w, u"/B"))
+        w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
+    if (hasCi(w, u"REGTANGULAR"))
+        w = replaceAll(w, regtangular, QStringLiteral("RECTANGULAR"));
+    if (has(w, u"WB"))
+        w = replaceAll(w, wb, QStringLiteral("W8"));
+    if (has(w, u','))
+        w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
+    if (has(w, u'#'))
+        w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
+    if (has(w, u'B') && (has(w, u'"') || has(w, u'″')))
+        w = replaceAll(w, bInch, QStringLiteral("8\""));
+    if (has(w, u'/') && (has(w, u'\'') || has(w, u'′')))
+        w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
+    if (has(w, u'/') && has(w, u'-'))
+        w = replaceAll(w, strayOne,
+                   [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
+    if (has(w, u'/') && hasCi(w, u"HSS"))
+        w = replaceAll(w, hssMixed, [](const QRegularExpressionMatch& m) {
+        if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
+            return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
+                + QStringLiteral(" X ") + m.captured(5);
+        return m.captured(0);
+    });
+    if (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/'))
+        w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
+    if (has(w, u"375"))
+        w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
+    if (has(w, u"0.375"))
+        w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
+    auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
+    const bool twoX = hasPairAcrossBlanks(w, isX, isX);
+    if (twoX)
+        w = replaceAll(w, xSpaceX, QStringLiteral("X"));
+    if (twoX)
+        w = replaceAll(w, tripleX, QStringLiteral("X"));
+    if (hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
+        w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+    if (hasPairAcrossBlanks(w, isX, isX))
+        w = replaceAll(w, doubleX, QStringLiteral("X"));
+    {
+        const QString before = w;
+        if (hasDigitRun(w, 3)) {
+            w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
+                const QString n = m.captured(1);
+                const QString prefix = before.left(before.indexOf(n));
+                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch())
+                    return n;
+                const int v = n.toInt();
+                return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
+            });
+        }
+    }
+    if (w.contains(u"RECT") && w.contains(u"TUBING")) {
+        w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
+        forcedShape = QStringLiteral("HSS REC");
+    }
+    if (w.contains(u"MC") && w.contains(u"CHANNEL")) {
+        w = replaceAll(replaceAll(w, mc, QString()), channel, QString());
+        forcedShape = QStringLiteral("MC CHANNEL");
+    }
+}
+
+// Stage 3: brackets, leading item numbers and part numbers.
+void Cascade::removeNoise()
+{
+    CS(numberBracket, uR"~((\d+(?:\.\d+)?)\))~");
+    CS(bracketedNumber, uR"~(\(\s*\d+\s*\)(?![\s]*[×X]))~");
+    CS(leadingCode, uR"~(^\s*\d+[\)\s]+[a-zA-Z]+\d+\s+\d+\s+)~");
+    CI(leadingPartNumber, uR"~(^\s*[#]?[A-Z0-9]+-[A-Z0-9]+-[A-Z0-9-]+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
+    CS(leadingNumber, uR"~(^\s*\d+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
+
+    w = trim(w);
+    if (has(w, u')'))
+        w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
+    if (has(w, u'('))
+        w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
+    if (startsWithDigitAfterBlanks(w))
+        w = replaceFirst(w, leadingCode, QString());
+    if (has(w, u'-'))
+        w = replaceFirst(w, leadingPartNumber, QString());
+    if (startsWithDigitAfterBlanks(w))
+        w = replaceFirst(w, leadingNumber, QString());
+    w = trim(w);
+}
+
+// Stage 4: the shape.
+void Cascade::readShape()
+{
+    CI(letterShape, uR"~(\b(HP|W|S|M|L)(\d+))~");
+    CI(stainless, uR"~(S\/S\d{3})~");
+    CI(sBeamNumber, uR"~(S-BEAM.*S\d+)~");
+    CI(sBeam, uR"~(S-BEAM)~");
+    CI(wideFlangeDepth, uR"~(\d+(?:IN|INCH)?\s*(?:WF|WIDE\s*FLANGE)\s*BEAM)~");
+    CI(wideFlange, uR"~((?:WF|WIDE\s*FLANGE)\s*W?-?BEAM)~");
+    CI(wideFlangeWords, uR"~((?:WIDE|IDE)\s*FLANGE\s*W?-?BEAM)~");
+    CI(squareTubeShape, uR"~(^(SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE)$)~");
+    CI(squareBarShape, uR"~(^(SQUARE BAR|SQUARE)$)~");
+    CI(rectangular, uR"~(^(RECTANGULAR|HSS\s*REC)$)~");
+    CI(sheet, uR"~(^(SHEETING|SHEET)$)~");
+    CI(pl, uR"~(^PL$)~");
+    CI(cp, uR"~(^CP$)~");
+    CI(sleeve, uR"~(^SLEEVE$)~");
+    CI(mechTubing, uR"~(MECH\s*TUBING)~");
+    CI(round, uR"~(RD|ROUND)~");
+    CI(tread, uR"~(TREAD)~");
+    CI(treadSheet, uR"~((?:SHEET\s+TREAD|TREAD\s+SHEET))~");
+    CI(plateWord, uR"~(\bPLATE\b)~");
+    CI(expanded, uR"~(^EXPANDED\s*METAL)~");
+    CI(walkway, uR"~(WALKWAY)~");
+    CI(flat, uR"~(FLAT)~");
+    CI(raised, uR"~(RAISED)~");
+    CI(cNumberRaw, uR"~(\bC\s*(\d+))~");
+    CI(cNumber, uR"~(\bC\s*\d+)~");
+    CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
+    CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
+
+    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : QRegularExpressionMatch();
+        m.hasMatch()) {
+        const QString letter = m.captured(1);
+        const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
+            && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
+                || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
+        if (!stainlessS) {
+            shape = letter.toUpper();
+            shapeWord = letter;
+            take(letter);
+        }
+    }
+    if (!shape) {
+        if (forcedShape) {
+            shape = forcedShape;
+        } else if (const auto m = shapeRe().match(w); m.hasMatch()) {
+            shape = trimmed(QString(m.captured(1)).replace(whiteSpaceRun(), QStringLiteral(" ")));
+            shapeWord = m.captured(0);
+        }
+    }
+    auto is = [&](const char16_t* name) { return shape && shape->compare(QStringView(name), Qt::CaseInsensitive) == 0; };
+    if (is(u"BEAM") && sBeam.match(w).hasMatch())
+        shape = QStringLiteral("S");
+    if (is(u"BEAM") && (wideFlangeDepth.match(w).hasMatch() || wideFlange.match(w).hasMatch())) {
+        shape = QStringLiteral("W");
+        w = replaceAll(w, wideFlangeWords, QString());
+    }
+    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w).hasMatch()))
+        take(*shapeWord);
+    if (shape) {
+        const bool sq = shape->startsWith(u"SQ", Qt::CaseInsensitive);
+        squareTube = sq && squareTubeShape.match(*shape).hasMatch();
+        squareBar = sq && squareBarShape.match(*shape).hasMatch();
+        if (squareTube)
+            shape = QStringLiteral("HSS");
+    }
+    if (shape) {
+        const QChar first = shape->isEmpty() ? QChar() : shape->at(0).toUpper();
+        if ((first == u'R' || first == u'H') && rectangular.match(*shape).hasMatch())
+            shape = QStringLiteral("HSS REC");
+        if (shape->startsWith(u"SHEET", Qt::CaseInsensitive) && sheet.match(*shape).hasMatch())
+            shape = QStringLiteral("SHEET");
+        if (shape->size() == 2 && (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch()))
+            shape = QStringLiteral("PLATE");
+        if (shape->startsWith(u"SLEEVE", Qt::CaseInsensitive) && sleeve.match(*shape).hasMatch()) {
+            if (mechTubing.match(w).hasMatch())
+                shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
+            else
+                shape = QStringLiteral("TUBE");
+        }
+    }
+    if (is(u"SHEET") && tread.match(w).hasMatch())
+        shape = QStringLiteral("TS");
+    else if (!shape && treadSheet.match(w).hasMatch())
+        shape = QStringLiteral("TS");
+    if (is(u"L"))
+        shape = QStringLiteral("ANGLE");
+    if (is(u"S") && plateWord.match(w).hasMatch())
+        shape = QStringLiteral("PLATE");
+    if (shape && shape->startsWith(u"EXPANDED", Qt::CaseInsensitive) && expanded.match(*shape).hasMatch()) {
+        if (walkway.match(w).hasMatch()) {
+            if (flat.match(w).hasMatch())
+                shape = QStringLiteral("EXPANDED METAL WALKWAY (FLAT)");
+            else if (raised.match(w).hasMatch())
+                shape = QStringLiteral("EXPANDED METAL WALKWAY (RAISED)");
+            else
+                shape = QStringLiteral("EXPANDED METAL WALKWAY");
+        } else {
+            shape = QStringLiteral("EXPANDED METAL");
+        }
+    }
+    if (!shape && hasCi(raw, u"C")) {
+        if (const auto m = cNumberRaw.match(raw); m.hasMatch()) {
+            w = replaceFirst(w, cNumber, m.captured(1));
+            shape = QStringLiteral("CHANNEL");
+        } else if (const auto m2 = cXNumberRaw.match(raw); m2.hasMatch()) {
+            w = replaceFirst(w, cXNumber, m2.captured(1));
+            shape = QStringLiteral("CHANNEL");
+        }
+    }
+}
+
+// Stage 5: the grade, normalised.
+void Cascade::readGrade()
+{
+    CI(astm, uR"~(^A-?\d{2,4})~");
+    CI(a500SmallGrade, uR"~(A[-\s]?500\s+GR[-.\s]*\d+$)~");
+    CI(a500Split, uR"~(^(A[-\s]?500\s+GR[-.\s]*)(\d+)$)~");
+    CI(grTail, uR"~(\s+GR[-.\s]*$)~");
+    CS(separator, uR"~(A[-\s](\d+))~");
+    CI(grWord, uR"~(\b(A\d+),?\s+GR\.?[,\s]*([A-Z0-9]+))~");
+    CI(grHyphen, uR"~(\b(A\d+)\s+GR-([A-Z0-9]+))~");
+    CI(grJoined, uR"~(\b(A\d+)GR([A-Z0-9]+))~");
+    CI(grPointLetterTest, uR"~(A\d{3,4}-GR\.[A-Z]+$)~");
+    CI(grPointLetter, uR"~(A(\d{3,4})-GR\.([A-Z]+)$)~");
+    CI(grPointNumberTest, uR"~(A\d{3,4}-GR\.(\d+)$)~");
+    CI(grPointNumber, uR"~(A(\d{3,4})-GR\.(\d+)$)~");
+    CI(grNumberTest, uR"~(A\d{3,4}-GR(\d+)$)~");
+    CI(grNumber, uR"~(A(\d{3,4})-GR(\d+)$)~");
+    CI(grPointLetterNumberTest, uR"~(A\d{3,4}-GR\.[A-Z]+-\d+)~");
+    CI(grPointLetterNumber, uR"~(A(\d{3,4})-GR\.([A-Z]+)-\d+)~");
+    CI(a500Letter, uR"~(A500[BC8])~");
+    CI(a500B, uR"~(A500B)~");
+    CI(a500C, uR"~(A500C)~");
+    CI(a5008, uR"~(A5008)~");
+    CI(a500Gr, uR"~(^A500\s+GR\.?\s*$)~");
+    CI(aluminumAlloyTest, uR"~(^ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?$)~");
+    CI(aluminumAlloy, uR"~(^ALUMINUM\s+(\d{4}(?:-[A-Z0-9]+)?)$)~");
+    CI(alloyTemper, uR"~(^\d{4}-[A-Z0-9]+$)~");
+    CI(arGrade, uR"~(^AR\d+$)~");
+    CI(a500Start, uR"~(^A500)~");
+    CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
+
+    QList<QString> found;
+    for (auto it = gradeRe().globalMatch(w); it.hasNext();)
+        found << it.next().captured(0);
+    if (!found.isEmpty()) {
+        QString chosen = found.first();
+        for (const auto& f : found)
+            if (astm.match(f).hasMatch()) {
+                chosen = f;
+                break;
+            }
+        grade = chosen;
+        rawGrade = chosen;
+        if (squareTube && a500SmallGrade.match(*grade).hasMatch())
+            if (const auto m = a500Split.match(*grade); m.hasMatch()) {
+                const double n = num(m.captured(2));
+                if (n >= 1 && n <= 20) {
+                    grade = trimmed(QString(m.captured(1)).remove(grTail));
+                    rawGrade = m.captured(1);
+                }
+            }
+        if (*grade == u"SEAMLESS" && shape && shape->contains(u"PIPE")) {
+            grade.reset();
+            rawGrade.reset();
+        }
+        if (grade) {
+            QString g = *grade;
+            auto join = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
+            auto aJoin = [](const QRegularExpressionMatch& m) {
+                return u'A' + m.captured(1) + u'-' + m.captured(2);
+            };
+            if (has(g, u'A'))
+                g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
+            if (hasCi(g, u"GR")) {
+                g = replaceAll(g, grWord, join);
+                g = replaceAll(g, grHyphen, join);
+                g = replaceAll(g, grJoined, join);
+            }
+            if (hasCi(g, u"-GR")) {
+                if (grPointLetterTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointLetter, aJoin);
+                else if (grPointNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointNumber, aJoin);
+                else if (grNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grNumber, aJoin);
+                else if (grPointLetterNumberTest.match(g).hasMatch())
+                    g = replaceAll(g, grPointLetterNumber, aJoin);
+            }
+            const bool a500 = hasCi(g, u"A500");
+            if (a500 && a500Letter.match(g).hasMatch()) {
+                g = replaceAll(g, a500B, QStringLiteral("A500-B"));
+                g = replaceAll(g, a500C, QStringLiteral("A500-C"));
+                g = replaceAll(g, a5008, QStringLiteral("A500-B"));
+            }
+            if (a500 && a500Gr.match(g).hasMatch())
+                g = QStringLiteral("A500");
+            if (hasCi(g, u"ALUMINUM") && aluminumAlloyTest.match(g).hasMatch())
+                if (const auto m = aluminumAlloy.match(g); m.hasMatch() && alloyTemper.match(m.captured(1)).hasMatch())
+                    g = m.captured(1);
+            grade = g;
+            take(*rawGrade);
+        }
+    }
+    if (!shape && grade && arGrade.match(*grade).hasMatch())
+        shape = QStringLiteral("PLATE");
+    if (grade && a500Start.match(*grade).hasMatch()) {
+        if (squareWord.match(raw).hasMatch())
+            shape = QStringLiteral("HSS SQ");
+        else if (shapeIs({u"TUBING"}) && w.contains(u"SQ"))
+            shape = QStringLiteral("HSS SQ");
+    }
+}
+
+// Stage 6: angles written with a doubled X, read in the raw description.
+std::optional<ParsedSteel> Cascade::angleDoubledX()
+{
+    if (!shapeIs({u"ANGLE"}))
+        return std::nullopt;
+    CS(afterFirst, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
+    CS(afterSecond, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
+    for (const auto* re : {&afterFirst, &afterSecond}) {
+        const auto m = re->match(raw);
+        if (!m.hasMatch())
+            continue;
+        std::optional<SteelLength> l;
+        if (const auto v = value(trimmed(m.captured(3))))
+            l = realLength(*v * 12);
+        return result(QStringLiteral("ANGLE"), trimmed(m.captured(1)) + QStringLiteral(" X ") + trimmed(m.captured(2)),
+                      l, grade);
+    }
+    return std::nullopt;
+}
+
+// Stage 7: square tube sizes, walls, gauges and lengths.
+void Cascade::squareTubeDims()
+{
+    CI(wallFirst, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
+    CI(gaugeFirst, uR"~((\d+)\s*GA\.?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
+    CI(sizeGaugeFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s+(\d+)\s*GA\.?\s+(\d+(?:\.\d+)?)\s*['′]?)~");
+    CI(sizeGaugeEnd, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s+(\d+)\s*GA\.?\s*$)~");
+    CS(threeJoined, uR"~(\d+\s*[Xx]\s*\d+\s*[Xx]\s*\d+)~");
+    CS(sizeXSizeMixedWall, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+)\s+(\d+\/\d+))~");
+    CS(sizeXWallFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s*['′]?)~");
+    CS(sizeWallFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?))~");
+    CS(sizeFeet, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s+(\d+(?:\.\d+)?)\s*['′]?)~");
+    CI(sizeSquareWallFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(?:SQ\.?|SQUARE)?\s*(\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s*['′]?)~");
+    CS(hyphenMixed, uR"~((\d+)-(\d+\/\d+))~");
+
+    auto side = [](const QString& s) { return realText(value(trimmed(s)).value_or(0)); };
+    auto fire = [&](const QRegularExpressionMatch& m) {
+        squareDims = true;
+        take(m.captured(0));
+    };
+    if (squareTube && !squareDims)
+        if (const auto m = wallFirst.match(w); m.hasMatch()) {
+            const auto a = value(m.captured(2));
+            if (a && sameValue(a, value(m.captured(3)))) {
+                dims = m.captured(2) + QStringLiteral(" X ") + m.captured(3) + QStringLiteral(" X ") + m.captured(1);
+                if (const auto feet = value(m.captured(4))) {
+                    length = realLength(*feet * 12);
+                    squareLengthValue = *feet * 12;
+                } else {
+                    length.reset();
+                    squareLengthValue.reset();
+                }
+                fire(m);
+            }
+        }
+    if (squareTube && !squareDims)
+        if (const auto m = gaugeFirst.match(w); m.hasMatch()) {
+            const QString s = side(m.captured(2));
+            dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
+            length = realLength(num(m.captured(3)) * 12);
+            squareLengthValue = num(m.captured(3)) * 12;
+            fire(m);
+        }
+    if (!shapeIs({u"HSS SQ"}))
+        return;
+    if (!squareDims)
+        if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
+            const QString s = side(m.captured(1));
+            dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
+            length = realLength(num(m.captured(3)) * 12);
+            fire(m);
+        }
+    if (!squareDims)
+        if (const auto m = sizeGaugeEnd.match(w); m.hasMatch()) {
+            const QString s = side(m.captured(1));
+            dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
+            fire(m);
+        }
+    if (!squareDims && !threeJoined.match(w).hasMatch()) {
+        if (const auto m = sizeXSizeMixedWall.match(w); m.hasMatch()
+            && sameValue(value(trimmed(m.captured(1))), value(trimmed(m.captured(2))))
+            && m.captured(3) == numerator(m.captured(4))) {
+            dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + trimmed(m.captured(4));
+            fire(m);
+        }
+        for (const auto* re : {&sizeXWallFeet, &sizeWallFeet}) {
+            if (squareDims)
+                break;
+            if (const auto m = re->match(w); m.hasMatch()) {
+                const QString s = replaceFirst(trimmed(m.captured(1)), hyphenMixed,
+                                               [](const auto& h) { return h.captured(1) + u' ' + h.captured(2); });
+                dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
+                length = realLength(num(m.captured(3)) * 12);
+                fire(m);
+            }
+        }
+        if (!squareDims && !sizeSquareWallFeet.match(w).hasMatch())
+            if (const auto m = sizeFeet.match(w); m.hasMatch()) {
+                dims = m.captured(1);
+                length = realLength(num(m.captured(2)) * 12);
+                fire(m);
+            }
+    }
+    if (!squareDims)
+        if (const auto m = sizeSquareWallFeet.match(w); m.hasMatch()) {
+            const QString s = trimmed(m.captured(1));
+            dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
+            length = realLength(num(m.captured(3)) * 12);
+            fire(m);
+        }
+}
+
+// Stage 8: a rectangular tube's wall.
+void Cascade::rectangularWall()
+{
+    if (!(shapeIs({u"HSS REC"}) || w.contains(u"RECTANGULAR")))
+        return;
+    CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
+    CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
+    CI(xWall, uR"~([Xx]\s*(\d+)\s*WALL)~");
+    if (const auto m = leadingX.match(w); m.hasMatch()) {
+        dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
+        w = replaceFirst(w, leadingXPiece, QString());
+    }
+    if (const auto m = xWall.match(w); m.hasMatch()) {
+        const QString g = trimmed(m.captured(1));
+        dims = g.size() == 3 ? QStringLiteral("0.") + g : g;
+        take(m.captured(0));
+    }
+}
+
+// Stage 9: plate sizes with a foot- or inch-marked length.
+void Cascade::plate()
+{
+    if (!shapeIs({u"PLATE"}))
+        return;
+    CS(dForZero, uR"~((\d+)D([″"]))~");
+    CS(feetSize, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
+    CS(feetSizeNoX, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
+    CS(inchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
+    w = replaceAll(w, dForZero, [](const auto& m) { return m.captured(1) + u'0' + m.captured(2); });
+    for (const auto* re : {&feetSize, &feetSizeNoX, &inchSizes}) {
+        const auto m = re->match(w);
+        if (!m.hasMatch())
+            continue;
+        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.captured(2)).value_or(0));
+        if (const auto l = value(m.captured(3)))
+            length = realLength(*l);
+        else
+            length.reset();
+        take(m.captured(0));
+        plateDims = true;
+        return;
+    }
+}
+
+// Stage 10: flat bar.
+void Cascade::flatBar()
+{
+    if (!shapeIs({u"FLAT BAR", u"FLAT"}))
+        return;
+    CS(bracketed, uR"~(^(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\(\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?\s*\)?)~");
+    CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
+    w = trim(QString(w).remove(u','));
+    if (const auto m = bracketed.match(w); m.hasMatch()) {
+        dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
+        if (const auto v = value(m.captured(3)))
+            length = realLength(*v * 12);
+        flatDims = true;
+    } else if (const auto m2 = sizeFeet.match(w); m2.hasMatch()) {
+        dims = m2.captured(1);
+        length = realLength(num(m2.captured(2)) * 12);
+        flatDims = true;
+    }
+}
+
+// Stage 11: the length.
+void Cascade::readLength()
+{
+    CI(feetToken, uR"~(\d+(?:\.\d+)?\s*(?:FT|FEET|['′]))~");
+    CI(feetByInches, uR"~(\d+(?:\.\d+)?\s*['′]\s*[Xx]\s*\d+(?:\.\d+)?\s*["″]\s*[Xx]\s*\d+)~");
+    CS(feetInchFraction, uR"~((\d+)\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+\/\d+))~");
+
+    lengthSettled = flatDims || plateDims || squareDims;
+    if (!lengthSettled && shapeIs({u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT"})) {
+        int count = 0;
+        for (auto it = feetToken.globalMatch(w); it.hasNext() && count < 2; it.next())
+            ++count;
+        if (count >= 2 || feetByInches.match(w).hasMatch())
+            lengthSettled = true;
+    }
+    if (!lengthSettled && has(w, u'-') && has(w, u'/'))
+        if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
+            length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
+                                + value(trimmed(m.captured(3))).value_or(0));
+            take(m.captured(0));
+            lengthSettled = true;
+        }
+    if (!lengthSettled) {
+        const auto m = lengthRe().match(w);
+        if (m.hasMatch()) {
+            const auto inches = convertToInches(QString(m.captured(0)).remove(whiteSpaceRun()));
+            length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
+            take(m.captured(0));
+        } else {
+            length.reset();
+        }
+    }
+}
+
+// Stage 12: wide-flange beams.
+std::optional<ParsedSteel> Cascade::wShapes()
+{
+    if (!shapeIs({u"W"}))
+        return std::nullopt;
+    CI(wideFlangeWords, uR"~((?:WIDE|IDE)\s*FLANGE\s*W?-?BEAM)~");
+    CI(longFormW, uR"~(W\s+(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s*(A\d+[A-Z]?)?)~");
+    CI(feetDashInches, uR"~(W\s*(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s+(\d+)\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[a-z]*\s*(A\d+[A-Z]?)?)~");
+    CI(feetInchesBySize, uR"~((\d+(?:\.\d+)?)\s*['′]\s*(\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?)~");
+    CS(feetThenW, uR"~((\d+(?:\.\d+)?)\s+W(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?)~");
+    CS(threeNumbers, uR"~(W?\s*(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
+
+    w = trim(replaceAll(w, wideFlangeWords, QString()));
+    if (const auto m = longFormW.match(raw); m.hasMatch())
+        return longForm(m);
+    if (const auto m = feetDashInches.match(raw); m.hasMatch()) {
+        QString feetText = m.captured(3);
+        const QString inches = trimmed(m.captured(4));
+        const double feetValue = num(feetText);
+        double feet = feetValue;
+        if (feetValue > 99 && inches == u"0" && feetText.size() == 3)
+            feet = num(feetText.left(2));
+        return result(QStringLiteral("W"), m.captured(1) + QStringLiteral(" X ") + m.captured(2),
+                      realLength(feet * 12 + value(inches).value_or(0)), group(m, 5) ? group(m, 5) : grade);
+    }
+    if (const auto m = feetInchesBySize.match(raw); m.hasMatch()) {
+        dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
+            + realText(value(m.captured(3)).value_or(0));
+        length = realLength(value(m.captured(1)).value_or(0) * 12);
+        take(m.captured(0));
+    } else if (const auto m2 = feetThenW.match(w); m2.hasMatch()) {
+        dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
+        length = realLength(num(m2.captured(1)) * 12);
+        take(m2.captured(0));
+    } else if (const auto m3 = threeNumbers.match(w); m3.hasMatch()) {
+        dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
+        length = realLength(num(m3.captured(3)) * 12);
+        take(m3.captured(0));
+    }
+    return std::nullopt;
+}
+
+// Stage 13: long forms of WT, BAR, TS and CHANNEL, read in the raw description.
+std::optional<ParsedSteel> Cascade::longForms()
+{
+    CI(wt, uR"~(WT\s+(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s*(A\d+[A-Z]?)?)~");
+    CI(barForm, uR"~(BAR\s+(\d+(?:\.\d+)?(?:\/\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s*(A\d+[A-Z]?)?)~");
+    CI(tsLong, uR"~(TS\s+(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*(A\d+[A-Z]?)?)~");
+    CI(tsShort, uR"~((?:HSS.*)?TS\s+(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)\s*[xX]\s*(\d+(?:\.\d+)?(?:\/\d+)?)(?:\s+(A500[A-Z]?))?)~");
+    CI(channelForm, uR"~(C\s+(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s*(A\d+[A-Z]?)?)~");
+    CS(gradeLetter, uR"~(^(A\d+)([A-Z])$)~");
+
+    auto tsGrade = [&](const OptText& g) -> OptText {
+        if (!g)
+            return grade;
+        return replaceAll(*g, gradeLetter, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
+    };
+    auto tsShape = [](const QRegularExpressionMatch& m) {
+        return m.captured(1) == m.captured(2) ? QStringLiteral("HSS SQ") : QStringLiteral("HSS REC");
+    };
+    auto tsDims = [](const QRegularExpressionMatch& m) {
+        return m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + m.captured(3);
+    };
+    if (shapeIs({u"WT"}))
+        if (const auto m = wt.match(raw); m.hasMatch())
+            return longForm(m);
+    if (shapeIs({u"BAR"}))
+        if (const auto m = barForm.match(raw); m.hasMatch())
+            return longForm(m);
+    if (shapeIs({u"TS"})) {
+        if (const auto m = tsLong.match(raw); m.hasMatch())
+            return result(tsShape(m), tsDims(m),
+                          realLength(num(m.captured(4)) * 12 + value(trimmed(m.captured(5))).value_or(0)),
+                          tsGrade(group(m, 6)));
+        if (const auto m = tsShort.match(raw); m.hasMatch())
+            return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
+    }
+    if (shapeIs({u"CHANNEL"}))
+        if (const auto m = channelForm.match(raw); m.hasMatch())
+            return longForm(m);
+    return std::nullopt;
+}
+
+// Rules of the second half of the cascade, ending in the final assembly.
+std::optional<ParsedSteel> Cascade::secondPart()
+{
+    CS(sBeamLengthFirst, uR"~((\d+(?:\.\d+)?)\s+S(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?))~");
+    CS(sBeamSize, uR"~(S(\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?))~");
+    CS(loneNumber, uR"~(\b(\d+(?:\.\d+)?)\b)~");
+    CS(leadingX, uR"~(^X\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
+    CI(channelLetters, uR"~(([A-Z]+)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
+    CI(plainChannel, uR"~((?:C\s*)?(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?)~");
+    CS(marks, uR"~([″"'′])~");
+    CI(pipeErw, uR"~(PIPE\s+ERW\s*-?\s*CS\s+\d+["″]?\s*\(\s*(\d+(?:\.\d+)?)\s*\)\s*[xX]\s*STD\.?\s*\(\s*(\.\d+|\d+(?:\.\d+)?)\s*\)\s*(SRL|DRL)\s*\([^)]+\)\s*(.+?)$)~");
+    CI(pipeSchedule, uR"~(PIPE\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*(STD\.?|SCH\.?\s*\d+|XS|XXS)\s+(\d+)\s*['′]\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*(A\d+[A-Z]?)?)~");
+    CI(schWord, uR"~(SCH\.?\s*)~");
+    CS(gradeLetter, uR"~(^(A\d+)([A-Z])$)~");
+    CI(scheduleBeforePipe, uR"~((?:(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*)?SCH\.?\s*(\d+)\s*PIPE\s*[×X]\s*(\d+(?:\.\d+)?))~");
+    CS(inchMarks, uR"~([″"])~");
+    CI(sizeBySchedule, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\d+\s*SCH\.?\s*(\d+))~");
+    CI(schedule, uR"~(SCH\.?\s*(\d+))~");
+    CI(standard, uR"~(\bSTD(?:\.(\d+(?:\.\d+)?))?(?:WL)?\b)~");
+    CS(allDigits, uR"~(^\d+$)~");
+    CI(outsideDiameter, uR"~(\(\s*(\d+(?:\.\d+)?)\s*OD\s*\))~");
+    CS(bracketedSize, uR"~(\(\s*(\d+(?:\.\d+)?)\s*[×X]\s*(\d+(?:\.\d+)?)\s*\))~");
+    CS(xNumber, uR"~([×X]\s*(\d+(?:\.\d+)?))~");
+    CI(odWall, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″']?\s*OD\s*[Xx]\s*(\.?\d+(?:\.\d+)?)\s*['′″"]?\s*WALL)~");
+    CI(inchLong, uR"~((\d+(?:\.\d+)?)\s*["″]\s*LG)~");
+    CI(domWall, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″']?\s*OD.*?\((\.\d+|\d+(?:\.\d+)?)\s*["″']?\s*WALL\))~");
+    CI(seamlessWord, uR"~(\bSEAMLESS\b)~");
+    CI(seamlessWall, uR"~((\d+(?:\s*-\s*\d+\/\d+)?|\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″']?\s*OD\s*[Xx]\s*(\.?\d+(?:\.\d+)?)\s*["″']?\s*WALL)~");
+    CS(tubeShape, uR"~(^(HSS|HSS\s*REC|HSS\s*SQ)$)~");
+    CI(tubeWall, uR"~(\(?(\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*WALL)~");
+    CS(threeDigits, uR"~(^\d{3}$)~");
+    CS(weight, uR"~((\d+(?:\.\d+)?)#)~");
+    CS(angleThree, uR"~((\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
+    CI(mcChannelWords, uR"~(MC\s+CHANNEL)~");
+    CI(mcB, uR"~(MCB)~");
+    CI(mcSInch, uR"~(MCS[″"])~");
+    CI(mcS, uR"~(MCS(?!\w))~");
+    CI(mcFirst, uR"~(MC\s*(\d+(?:\.\d+)?)\s*[″"]?\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#(?:\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]?)?)~");
+    CI(mcAfterChannel, uR"~(CHANNEL\s+MC\s*(\d+(?:\.\d+)?)\s*[″"]?\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#(?:\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]?)?)~");
+    CI(mcNumbersFirst, uR"~((\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s*['′]?\s+.*MC\s+CHANNEL)~");
+    CI(slashB, uR"~((\d+)\/B\b)~");
+    CS(roundNumber, uR"~((?:\d+\s+\d+\/\d+|\d+-\d+\/\d+|\d+\/\d+|\d+\.\d+|\d+))~");
+    CI(roundWord, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*[″"]?\s*(?:HRS\s+)?ROUND)~");
+    CI(inchMarkAfterNumber, uR"~(\d+\s*[″"]|\d+\s*IN)~");
+    CS(spacedXAll, uR"~(\s*X\s*)~");
+    CS(flatRemainder, uR"~(\b(\d+(?:\s+\d+\/\d+)?|\d+(?:\.\d+)?)\b(?!\s*\/))~");
+    CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
+    CI(arGrade, uR"~(^AR\d+$)~");
+    CI(feetInDims, uR"~((\d+(?:\.\d+)?)\s*(?:FT|FEET|['′]))~");
+    CS(inchFeetMarks, uR"~([″"#])~");
+    CS(inchWord, uR"~((IN|INCH))~");
+    CI(words, uR"~(\b(WF|WIDE|FLANGE|BEAM|CHANNEL|STRUC|STRUCTURAL)\b)~");
+    CS(trailingX, uR"~(\s*[Xx]\s*$)~");
+    CI(trailingFeet, uR"~(\s*[Xx]\s*\d+\s*(?:FT|'|′|FEET).*$)~");
+    CS(mixedNumber, uR"~((?:^|\s)(\d+)\s+(\d+\/\d+)(?=\s|X|$))~");
+    CS(spacedNumbers, uR"~((\d+(?:\.\d+)?|\d+\/\d+|\d+-\d+\/\d+)\s+(\d+(?:\.\d+)?|\d+\/\d+|\d+-\d+\/\d+))~");
+    CI(letterJoined, uR"~((\d+(?:\.\d+)?|\d+\/\d+|\d+-\d+\/\d+)[A-Z]+(\d+(?:\.\d+)?|\d+\/\d+|\d+-\d+\/\d+))~");
+    CS(spaceNotBeforeDigit, uR"~(\s+(?![0-9]))~");
+    CS(spaceBetweenDigits, uR"~((?<=[0-9])\s+(?=[0-9]))~");
+    CS(spacedParts, uR"~((\d+(?:\/\d+)?)\s+(\d+(?:\/\d+)?))~");
+    CS(trailingXRun, uR"~(X+$)~");
+    CI(gauge, uR"~((\d+)\s*GA\.?)~");
+    CS(structuralShape, uR"~(^(W|HP|S|M|C|HSS\s+REC|HSS\s+SQ|HSS|ANGLE|L)$)~");
+    CS(trailingNumbers, uR"~((\d+(?:\.\d+)?(?:\s+\d+(?:\.\d+)?)*)\s*$)~");
+    CS(sBeamTail, uR"~(S\d+\s+\d+(?:\.\d+)?\s*$)~");
+    CS(hssShape, uR"~(^(HSS\s+REC|HSS\s+SQ|HSS)$)~");
+    CI(hotRolledSheet, uR"~(\b(?:H\.?R\.?|HOT\s*ROLLED)\s*SHEET)~");
+    CS(trailingChannelNumber, uR"~(\s+(\d+(?:\.\d+)?)[″"']?\s*$)~");
+    CS(startsWithDigit, uR"~(^\d)~");
+    CI(squareSize, uR"~(X\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)?\s*["″]?\s*(?:SQUARE|SQ\.))~");
+    CS(doubledDigit, uR"~(^(\d)\1$)~");
+
+    auto x = [](const QString& a, const QString& b) { return a + QStringLiteral(" X ") + b; };
+    auto hasInchAfter = [&](const QString& number) {
+        return raw.contains(number + u'"') || raw.contains(number + u'″');
+    };
+    auto addLeadingZero = [](const QString& wall) { return wall.startsWith(u'.') ? u'0' + wall : wall; };
+
+    // 1. S beam.
+    if (shapeIs({u"S"})) {
+        if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
+            if (const auto l = plain(m.captured(1)))
+                length = realLength(*l * 12);
+            dims = x(m.captured(2), m.captured(3));
+            take(m.captured(0));
+        } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
+            dims = x(m2.captured(1), m2.captured(2));
+            take(m2.captured(0));
+            if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
+                if (const auto v = plain(n.captured(1)); v && *v >= 5)
+                    length = realLength(*v * 12);
+        }
+    }
+    // 2. Leading X.
+    if (!dims && w.startsWith(u'X'))
+        if (const auto m = leadingX.match(w); m.hasMatch()) {
+            dims = trimmed(m.captured(1));
+            if (const auto v = value(trimmed(m.captured(2))))
+                length = realLength(*v * 12);
+            take(m.captured(0));
+        }
+    // 3. Channel with a letter prefix.
+    if (shapeIs({u"CHANNEL", u"C"}) && !dims)
+        if (const auto m = channelLetters.match(w); m.hasMatch()) {
+            dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
+            if (!grade)
+                grade = m.captured(1);
+        }
+    // 4. Plain channel.
+    if (shapeIs({u"C", u"CHANNEL"}) && !dims) {
+        const QString copy = QString(w).replace(QStringLiteral("B#"), QStringLiteral("8#"));
+        if (const auto m = plainChannel.match(copy); m.hasMatch()) {
+            dims = x(m.captured(1), m.captured(2));
+            w = copy;
+        }
+    }
+    // 5. Generic dimensions.
+    if (!dims)
+        if (const auto m = dimsRe().match(w); m.hasMatch())
+            dims = m.captured(0);
+    // 6. MC channel with a third number.
+    if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
+        const QStringList parts = splitX(*dims);
+        if (parts.size() == 3) {
+            dims = x(trimmed(parts[0]), trimmed(parts[1]));
+            const QString lengthPart = trimmed(parts[2]);
+            const QString numberText = QString(lengthPart).remove(marks);
+            const bool inches = lengthPart.contains(u'"') || lengthPart.contains(u'″') || hasInchAfter(numberText);
+            if (const auto v = value(numberText))
+                length = realLength(inches ? *v : *v * 12);
+        }
+    }
+    // 7. Welded pipe with a random-length word.
+    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : QRegularExpressionMatch(); m.hasMatch())
+        return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
+                      SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
+    // 8. Pipe with schedule and feet-inches length.
+    if (shapeIs({u"PIPE"}))
+        if (const auto m = pipeSchedule.match(raw); m.hasMatch()) {
+            QString sched = m.captured(2);
+            if (sched.endsWith(u'.'))
+                sched.chop(1);
+            sched = sched.toUpper();
+            QString pipeShape;
+            if (sched == u"STD")
+                pipeShape = QStringLiteral("PIPE STD");
+            else if (sched.startsWith(u"SCH"))
+                pipeShape = QStringLiteral("PIPE SCH ") + QString(sched).remove(schWord);
+            else
+                pipeShape = QStringLiteral("PIPE ") + sched;
+            OptText pipeGrade;
+            if (const auto g = group(m, 5))
+                pipeGrade = replaceAll(*g, gradeLetter, [](const auto& gm) { return gm.captured(1) + u'-' + gm.captured(2); });
+            return result(pipeShape, trimmed(m.captured(1)),
+                          realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)), pipeGrade);
+        }
+    // 9. Pipe schedule written before the word PIPE.
+    if (shapeIs({u"PIPE"}))
+        if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
+            shape = QStringLiteral("PIPE SCH ") + m.captured(2);
+            if (const auto g = group(m, 1))
+                dims = trimmed(QString(*g).remove(inchMarks));
+            else
+                dims.reset();
+            if (const auto l = plain(m.captured(3)))
+                length = realLength(*l * 12);
+        }
+    // 10. Other pipe descriptions.
+    if (shapeIs({u"PIPE"})) {
+        if (const auto m = sizeBySchedule.match(w); m.hasMatch())
+            dims = trimmed(m.captured(1));
+        if (const auto m = schedule.match(w); m.hasMatch()) {
+            shape = QStringLiteral("PIPE SCH ") + m.captured(1);
+            take(m.captured(0));
+        }
+        if (const auto m = standard.match(w); m.hasMatch()) {
+            if (const auto g = group(m, 1)) {
+                const QString wall = allDigits.match(*g).hasMatch() ? QStringLiteral("0.") + *g : *g;
+                shape = QStringLiteral("PIPE STD ") + wall;
+            } else {
+                shape = QStringLiteral("PIPE STD");
+            }
+            take(m.captured(0));
+        }
+        if (const auto m = outsideDiameter.match(w); m.hasMatch())
+            dims = m.captured(1);
+        if (const auto m = bracketedSize.match(raw); m.hasMatch())
+            dims = m.captured(1) + u' ' + m.captured(2);
+        if (shape && (shape->contains(u"SCH") || shape->contains(u"STD")))
+            if (const auto m = xNumber.match(w); m.hasMatch()) {
+                if (const auto l = plain(m.captured(1)))
+                    length = realLength(*l * 12);
+                take(m.captured(0));
+                if (dims && dims->contains(u'X'))
+                    dims.reset();
+            }
+    }
+    // 11. Mechanical tubing and tube.
+    if (shape && (shape->contains(u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
+        const QString upper = raw.toUpper();
+        if (const auto m = odWall.match(upper); m.hasMatch()) {
+            dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
+            if (const auto mw = odWall.match(w); mw.hasMatch())
+                take(mw.captured(0));
+        }
+        if (const auto m = inchLong.match(upper); m.hasMatch()) {
+            if (const auto l = plain(m.captured(1)))
+                length = realLength(*l);
+            if (const auto mw = inchLong.match(w); mw.hasMatch())
+                take(mw.captured(0));
+        }
+    }
+    // 12. DOM welded tubing.
+    if (shape && shape->contains(u"DOM WELDED TUBING"))
+        if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
+            dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
+            if (const auto mw = domWall.match(w); mw.hasMatch())
+                take(mw.captured(0));
+        }
+    // 13. Seamless tubing.
+    if (shapeIs({u"TUBING"}) && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
+        if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
+            dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
+            if (const auto mw = seamlessWall.match(w); mw.hasMatch())
+                take(mw.captured(0));
+        }
+    // 14. Tube wall.
+    if (shape && shape->startsWith(u"HSS") && tubeShape.match(*shape).hasMatch() && dims)
+        if (const auto m = tubeWall.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
+            const QString g = m.captured(1);
+            dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
+            take(m.captured(0));
+        }
+    // 15. Weight per foot.
+    if (shapeIs({u"W", u"C", u"HP", u"S", u"M", u"ANGLE"}) && dims)
+        if (const auto m = weight.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
+            dims = *dims + u' ' + m.captured(1);
+            take(m.captured(0));
+        }
+    // 16. Third angle size.
+    if (shapeIs({u"ANGLE"}) && dims && splitX(*dims).size() < 3)
+        if (const auto m = angleThree.match(w); m.hasMatch())
+            dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
+    // 17. MC channel.
+    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && raw.contains(u"MC"))
+        || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
+        QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
+        copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
+        copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
+        for (const auto* re : {&mcFirst, &mcAfterChannel, &mcNumbersFirst}) {
+            const auto m = re->match(copy);
+            if (!m.hasMatch())
+                continue;
+            std::optional<SteelLength> l;
+            if (const auto g3 = group(m, 3))
+                if (const auto v = plain(*g3))
+                    l = realLength(*v * 12);
+            return result(QStringLiteral("MC CHANNEL"), x(m.captured(1), m.captured(2)), l, grade);
+        }
+        shape = QStringLiteral("CHANNEL");
+    }
+    // 18. Round bar.
+    if (shapeIs({u"ROUND BAR", u"ROUND"})) {
+        QString copy = replaceAll(raw, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
+        if (grade)
+            copy.remove(*grade);
+        dims.reset();
+        OptNum candidate;
+        for (auto it = roundNumber.globalMatch(copy); it.hasNext();) {
+            const auto m = it.next();
+            const auto v = value(m.captured(0));
+            if (!v)
+                continue;
+            if (*v >= 12)
+                candidate = *v * 12;
+            else
+                dims = trimmed(m.captured(0));
+        }
+        if (candidate)
+            length = realLength(*candidate);
+        if (!dims)
+            if (const auto m = roundWord.match(w); m.hasMatch())
+                dims = trimmed(QString(m.captured(1)).remove(inchMarks));
+    }
+    // 19. Plate, flat and bar with a length part.
+    if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
+        QStringList parts = splitX(*dims);
+        if (parts.size() == 3) {
+            if (shapeIs({u"PLATE"})) {
+                const auto first = plain(trimmed(parts[0]));
+                const auto second = plain(trimmed(parts[1]));
+                const auto third = plain(trimmed(parts[2]));
+                if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
+                    parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
+            }
+            dims = parts[0] + u'X' + parts[1];
+            if (const auto v = value(parts[2]); v && *v != 0) {
+                if (shapeIs({u"PLATE"})) {
+                    length = realLength(*v);
+                    plateLength = true;
+                } else if (shapeIs({u"BAR"})) {
+                    length = realLength(*v * 12);
+                } else {
+                    length = realLength(inchMarkAfterNumber.match(raw).hasMatch() ? *v : *v * 12);
+                }
+            }
+        } else if (parts.size() == 2) {
+            QString scratch = w;
+            const QString spaced = QString(*dims).replace(spacedXAll, QStringLiteral(" "));
+            if (w.contains(spaced))
+                scratch = removeFirstLiteral(scratch, spaced);
+            for (const auto& part : parts) {
+                const QString p = trimmed(part).remove(inchMarks);
+                if (p.isEmpty() || !scratch.contains(p))
+                    continue;
+                const QRegularExpression bounded =
+                    cachedRe(QStringLiteral("\\b") + QRegularExpression::escape(p) + QStringLiteral("\\b"));
+                scratch = replaceFirst(scratch, bounded, QString());
+            }
+            if (const auto m = flatRemainder.match(scratch); m.hasMatch())
+                if (const auto v = value(m.captured(1)); v && *v >= 10)
+                    length = realLength(*v);
+        } else if (parts.size() == 1) {
+            const QString scratch = removeFirstLiteral(w, *dims);
+            if (const auto m = numberXNumber.match(scratch); m.hasMatch()) {
+                dims = *dims + u'X' + m.captured(1);
+                if (const auto v = value(m.captured(2)); v && *v != 0)
+                    length = realLength(*v);
+            }
+        }
+    }
+    // 20. Abrasion-resistant plate.
+    if (shapeIs({u"PLATE"}) && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
+        const QStringList parts = splitX(*dims);
+        if (parts.size() == 2) {
+            dims = trimmed(parts[0]);
+            if (const auto v = plain(trimmed(parts[1])); v && *v != 0)
+                length = realLength(*v);
+        }
+    }
+    // 21. Clean-up of the dimensions text.
+    if (dims) {
+        QString d = *dims;
+        if (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))
+            d = replaceAll(d, feetInDims, [](const QRegularExpressionMatch& m) {
+                return realText(plain(m.captured(1)).value_or(0) * 12);
+            });
+        d.remove(inchFeetMarks);
+        if (has(d, u"IN"))
+            d = replaceAll(d, inchWord, QStringLiteral(" "));
+        if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
+            || hasCi(d, u"STRUC"))
+            d = replaceAll(d, words, QStringLiteral(" "));
+        auto endsWithX = [](const QString& t) {
+            qsizetype e = t.size();
+            while (e > 0 && isSteelSpace(t[e - 1]))
+                --e;
+            return e > 0 && (t[e - 1] == u'X' || t[e - 1] == u'x');
+        };
+        if (!shapeIs({u"ANGLE"}) && endsWithX(d))
+            d = replaceAll(d, trailingX, QString());
+        if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X") && (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))) {
+            d = replaceAll(d, trailingFeet, QString());
+        }
+        const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
+        const bool hasX = d.contains(u'X');
+        auto joinGroups = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+        const bool blanks = hasBlank(d);
+        if (!hasX && !mixed) {
+            if (blanks)
+                d = replaceAll(d, spacedNumbers, joinGroups);
+            d = replaceAll(d, letterJoined, joinGroups);
+        }
+        if (!mixed && hasBlank(d)) {
+            if (shapeIs({u"HSS REC"})) {
+                d = replaceAll(d, spaceNotBeforeDigit, QString());
+                d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
+            } else {
+                d = replaceAll(d, spacedParts, joinGroups);
+                d.remove(whiteSpaceRun());
+            }
+        }
+        dims = d;
+    }
+    // 22. Gauges in the dimensions.
+    if (dims) {
+        QString d = dims->endsWith(u'X') ? replaceAll(*dims, trailingXRun, QString()) : *dims;
+        if (hasCi(d, u"GA"))
+            d = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
+        dims = d;
+    }
+    // 23. Dimensions taken out of the working text.
+    if (dims) {
+        for (const auto& part : splitSpacedX(*dims)) {
+            const QString p = trimmed(part);
+            if (p.isEmpty() || !hasCi(w, p))
+                continue;
+            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
+                                                          + QStringLiteral("\\s*[Xx]?\\s*"),
+                                                      Case::Insensitive);
+            w = replaceAll(w, piece, QStringLiteral(" "));
+        }
+        w = trim(QString(w).replace(whiteSpaceRun(), QStringLiteral(" ")));
+    }
+    // 24. Trailing length of structural shapes.
+    if (!length && shape && structuralShape.match(*shape).hasMatch())
+        if (const auto m = trailingNumbers.match(w); m.hasMatch()) {
+            const QStringList pieces = trimmed(m.captured(1)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            OptNum candidate;
+            OptNum firstNumber;
+            for (const auto& piece : pieces) {
+                const auto v = plain(piece);
+                if (!v)
+                    continue;
+                if (!firstNumber)
+                    firstNumber = v;
+                if (*v >= 5) {
+                    candidate = v;
+                    break;
+                }
+            }
+            if (!candidate)
+                candidate = firstNumber;
+            if (candidate && *candidate > 0) {
+                const bool sBeam = shapeIs({u"S"}) && sBeamTail.match(w).hasMatch();
+                const bool wall = hssShape.match(*shape).hasMatch() && *candidate >= 100 && *candidate <= 999
+                    && dims && splitX(*dims).size() == 2;
+                if (!sBeam && !wall) {
+                    length = realLength(*candidate * 12);
+                    take(m.captured(0));
+                }
+            }
+        }
+    // 25. Sheet with a length part.
+    if (shapeIs({u"SHEET"}) && dims) {
+        const QStringList parts = splitX(*dims);
+        if (parts.size() == 3) {
+            dims = x(trimmed(parts[0]), trimmed(parts[1]));
+            if (const auto v = value(trimmed(parts[2])); v && *v != 0)
+                length = realLength(*v);
+        }
+    }
+    // 26. Hot-rolled sheet grade.
+    if (shapeIs({u"SHEET"}) && !grade && hotRolledSheet.match(raw).hasMatch())
+        grade = QStringLiteral("A1011");
+    // 27. Tread sheet.
+    if (shapeIs({u"TS"}) && dims) {
+        const QStringList parts = splitX(*dims);
+        if (parts.size() == 3) {
+            dims = parts.join(u'X');
+            length.reset();
+        }
+    }
+    // 28. Channel parts.
+    if (shapeIs({u"CHANNEL", u"C"}) && dims) {
+        QStringList parts = splitX(*dims);
+        if (parts.size() == 2 && !length)
+            if (const auto m = trailingChannelNumber.match(w); m.hasMatch()) {
+                const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
+                                                        + QRegularExpression::escape(m.captured(1))
+                                                        + QStringLiteral("($|[^\\d.])"));
+                if (!own.match(*dims).hasMatch()) {
+                    parts << m.captured(1);
+                    take(m.captured(0));
+                }
+            }
+        if (parts.size() == 3) {
+            const QString first = trimmed(parts[0]);
+            const QString second = trimmed(parts[1]);
+            const QString third = trimmed(parts[2]);
+            if (!plain(first) && !startsWithDigit.match(first).hasMatch()) {
+                const QString weightText = trimmed(QString(second).remove(u'#'));
+                if (const auto v = value(weightText); v && *v != 0)
+                    dims = weightText;
+                if (!grade)
+                    grade = first;
+                if (const auto v = value(third); v && *v != 0)
+                    length = realLength(*v * 12);
+            } else {
+                dims = first + u'X' + second;
+                if (const auto v = value(third); v && *v != 0)
+                    length = realLength(hasInchAfter(third) ? *v : *v * 12);
+            }
+        }
+    }
+    // 29. Square tube and square bar.
+    if ((squareTube || squareBar || w.contains(u"SQUARE") || w.contains(u"SQ.")) && !squareDims) {
+        if (dims && dims->contains(u'X')) {
+            const QStringList parts = splitX(*dims);
+            if (parts.size() == 2) {
+                const QString first = trimmed(parts[0]);
+                const QString second = trimmed(parts[1]);
+                const auto p = plain(second);
+                if ((p && *p > 0 && *p < 1) || second.contains(u'/'))
+                    dims = joinX({first, first, second});
+            }
+        } else if (!dims) {
+            if (const auto m = squareSize.match(w); m.hasMatch()) {
+                const QString size = trimmed((group(m, 1) ? *group(m, 1) : QStringLiteral("1")).remove(inchMarks));
+                dims = size + u'X' + size;
+            }
+        } else {
+            dims = *dims + u'X' + *dims;
+        }
+    }
+    // 30. HSS, square or rectangular.
+    if (shapeIs({u"HSS"}) && dims) {
+        if (squareTube) {
+            shape = QStringLiteral("HSS SQ");
+        } else {
+            const QStringList parts = splitX(*dims);
+            if (parts.size() >= 2)
+                shape = sameValue(plain(trimmed(parts[0])), plain(trimmed(parts[1]))) ? QStringLiteral("HSS SQ")
+                                                                                       : QStringLiteral("HSS REC");
+        }
+    }
+    // 31. Rectangular tube: finding the wall.
+    if (shapeIs({u"HSS REC"}) && dims) {
+        const QStringList parts = splitX(*dims);
+        auto isThousandths = [](const QString& p) {
+            const auto v = plain(p);
+            return v && *v > 100 && *v < 1000;
+        };
+        // Index of the wall among `list`, written as it goes into the dims.
+        auto findWall = [&](const QStringList& list, QString& wallText) -> int {
+            for (int i = 0; i < list.size(); ++i) {
+                const auto v = plain(list[i]);
+                if (!v)
+                    continue;
+                if (*v < 1) {
+                    wallText = list[i];
+                    return i;
+                }
+                if (*v > 100 && *v < 1000) {
+                    wallText = QStringLiteral("0.") + list[i];
+                    return i;
+                }
+            }
+            return -1;
+        };
+        QStringList trimmedParts;
+        int nonBlank = 0;
+        for (const auto& p : parts) {
+            trimmedParts << trimmed(p);
+            if (!trimmedParts.last().isEmpty())
+                ++nonBlank;
+        }
+        if (parts.size() == 4 && nonBlank == 3) {
+            QStringList three;
+            for (const auto& p : trimmedParts)
+                if (!p.isEmpty())
+                    three << p;
+            QString wallText;
+            const int at = findWall(three, wallText);
+            if (at >= 0) {
+                QStringList others = three;
+                others.removeAt(at);
+                dims = joinX({others[0], others[1], wallText});
+            } else {
+                const QString first = isThousandths(three[0]) ? QStringLiteral("0.") + three[0] : three[0];
+                dims = joinX({three[1], three[2], first});
+            }
+        } else if (parts.size() == 4 && nonBlank == 4) {
+            QString wallText;
+            const int at = findWall(trimmedParts, wallText);
+            if (at >= 0) {
+                QStringList others = trimmedParts;
+                others.removeAt(at);
+                dims = joinX({others[0], others[1], wallText});
+                if (const auto l = plain(others[2]); l && *l != 0)
+                    length = realLength(*l * 12);
+            } else {
+                const QString third = isThousandths(trimmedParts[2]) ? QStringLiteral("0.") + trimmedParts[2]
+                                                                    : trimmedParts[2];
+                dims = joinX({trimmedParts[0], trimmedParts[1], third});
+                if (const auto l = plain(trimmedParts[3]); l && *l != 0)
+                    length = realLength(*l * 12);
+            }
+        } else if (parts.size() == 3) {
+            QString wallText;
+            const int at = findWall(trimmedParts, wallText);
+            if (at >= 0) {
+                QStringList written = trimmedParts;
+                written[at] = wallText;
+                dims = written.join(u'X');
+            }
+        } else if (parts.size() == 2) {
+            dims = x(parts[0], parts[1]);
+        } else if (parts.size() == 1 && parts[0].contains(u' ')) {
+            const QStringList pieces = trimmed(parts[0]).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            if (pieces.size() == 2)
+                dims = x(pieces[0], pieces[1]);
+        }
+        if (shapeIs({u"HSS REC"}) && dims->contains(u'X')) {
+            const QStringList spaced = splitSpacedX(*dims);
+            if (spaced.size() >= 2 && sameValue(value(spaced[0]), value(spaced[1])))
+                shape = QStringLiteral("HSS SQ");
+        }
+    }
+    // 32. Square tube parts.
+    if (shapeIs({u"HSS SQ"}) && dims && !squareDims) {
+        QStringList parts = splitX(*dims);
+        for (auto& p : parts)
+            p = trimmed(p);
+        if (parts.size() == 4) {
+            const auto fourth = value(parts[3]);
+            if (parts[0] == parts[1] && fourth && *fourth < 1) {
+                dims = joinX({parts[1], parts[2], parts[3]});
+            } else {
+                if (const auto v = plain(parts[2]); v && *v > 100 && *v < 1000)
+                    parts[2] = QStringLiteral("0.") + parts[2];
+                dims = joinX({parts[0], parts[1], parts[2]});
+                if (fourth && *fourth >= 1)
+                    length = realLength(*fourth * 12);
+            }
+        } else if (parts.size() == 3) {
+            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch()) {
+                parts[0] = m.captured(1);
+                parts[1] = m.captured(1);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const auto v = value(parts[i]);
+                if (!v)
+                    continue;
+                if (*v < 1 || (*v > 100 && *v < 1000)) {
+                    if (*v >= 1)
+                        parts[i] = QStringLiteral("0.") + parts[i];
+                    dims = parts.join(u'X');
+                    break;
+                }
+            }
+        }
+    }
+    // 33. Angle parts.
+    if (shapeIs({u"ANGLE", u"L"}) && dims) {
+        QStringList parts = splitX(*dims);
+        for (auto& p : parts)
+            p = trimmed(p);
+        if (parts.size() == 4) {
+            dims = QStringList{parts[0], parts[1], parts[2]}.join(u'X');
+            if (const auto v = value(parts[3]))
+                length = realLength(*v * 12);
+        } else if (parts.size() == 3) {
+            const auto v = value(parts[2]);
+            if (v && *v >= 10) {
+                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                length = realLength(*v * 12);
+            } else if ((!v || *v >= 1) && !length) {
+                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                if (v)
+                    length = realLength(*v * 12);
+            } else {
+                dims = parts.join(u'X');
+            }
+        } else if (parts.size() == 2) {
+            dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+        }
+    }
+    // 34. Angle thickness order.
+    if (shapeIs({u"ANGLE", u"L"}) && dims && dims->contains(u'X')) {
+        const QStringList parts = splitSpacedX(*dims);
+        if (parts.size() == 3) {
+            std::array<OptNum, 3> v{value(parts[0]), value(parts[1]), value(parts[2])};
+            if (v[0] && v[1] && v[2]) {
+                int small = 0;
+                int large = -1;
+                for (int i = 0; i < 3; ++i) {
+                    if (*v[i] < 1)
+                        ++small;
+                    else
+                        large = i;
+                }
+                if (small == 2 && large >= 0) {
+                    int a = -1;
+                    int b = -1;
+                    for (int i = 0; i < 3; ++i) {
+                        if (i == large)
+                            continue;
+                        (a < 0 ? a : b) = i;
+                    }
+                    const double s0 = std::min(*v[a], *v[b]);
+                    const double s1 = std::max(*v[a], *v[b]);
+                    if (s0 == s1 || s1 < 0.6) {
+                        const int smallest = *v[b] < *v[a] ? b : a;
+                        dims = joinX({parts[smallest], parts[large], parts[large]});
+                    }
+                }
+            }
+        }
+    }
+    // 35. No shape.
+    if (!shape && dims && dims->contains(u'X')) {
+        const QStringList parts = splitX(*dims);
+        if (parts.size() == 3) {
+            dims = x(trimmed(parts[0]), trimmed(parts[1]));
+            if (const auto v = value(trimmed(parts[2])))
+                length = realLength(*v);
+            shape = QStringLiteral("UNKNOWN");
+        }
+    }
+    // 36. Rectangular tube with two equal sides.
+    if (shapeIs({u"HSS REC"}) && dims && dims->contains(u'X')) {
+        const QStringList parts = splitSpacedX(*dims);
+        if (parts.size() >= 3) {
+            const OptNum a = value(parts[0]);
+            const OptNum b = value(parts[1]);
+            const OptNum c = value(parts[2]);
+            if (sameValue(a, b) || sameValue(a, c) || sameValue(b, c))
+                shape = QStringLiteral("HSS SQ");
+        }
+    }
+    // 37. Square length restored.
+    if (squareDims && squareLengthValue && !length)
+        length = realLength(*squareLengthValue);
+    // 38. Final assembly.
+    if (shapeIs({u"S"}))
+        shape = QStringLiteral("W");
+    if (dims && dims->contains(u'X'))
+        dims = trimmed(QString(*dims).replace(spacedXAll, QStringLiteral(" X ")));
+    return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
+}
+
+ParsedSteel Cascade::run(const QString& cleaned)
+{
+    w = QString(cleaned).replace(u'×', u'X');
+    repairPasses();
+    singlePassRepairs();
+    removeNoise();
+    readShape();
+    readGrade();
+    if (auto r = angleDoubledX())
+        return *r;
+    squareTubeDims();
+    rectangularWall();
+    plate();
+    flatBar();
+    readLength();
+    if (auto r = wShapes())
+        return *r;
+    if (auto r = longForms())
+        return *r;
+    return *secondPart();
+}
+
+} // namespace
+
+QString repairedWorkingText(const QString& cleanedText, int stage)
+{
+    Cascade c;
+    c.w = QString(cleanedText).replace(u'×', u'X');
+    c.repairPasses();
+    if (stage >= 2)
+        c.singlePassRepairs();
+    return c.w;
+}
+
+ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText)
+{
+    Cascade c;
+    c.raw = rawDescription;
+    return c.run(cleanedText);
+}
+
+} // namespace ferrolyn::steel_detail
+

@@ -1,0 +1,329 @@
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace ferrolyn::steel {
+
+namespace {
+
+// Blanks beyond ASCII that `\s` covers in the descriptions' flavour.
+constexpr auto kExtraSpaces = u"\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}";
+
+} // namespace
+
+QString translatePattern(QStringView pattern)
+{
+    const QString extra = QString::fromUtf16(kExtraSpaces);
+    QString out;
+    out.reserve(pattern.size() * 2);
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            const QChar n = pattern[i + 1];
+            ++i;
+            if (n == u's') {
+                out += inClass ? QStringLiteral("\\s") + extra : QStringLiteral("[\\s") + extra + u']';
+            } else if (n == u'S' && !inClass) {
+                out += QStringLiteral("[^\\s") + extra + u']';
+            } else {
+                out += c;
+                out += n;
+            }
+            continue;
+        }
+        if (inClass) {
+            if (c == u']')
+                inClass = false;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            inClass = true;
+            out += c;
+            // A leading ']' or '^]' is a literal member.
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'^') {
+                out += u'^';
+                ++i;
+            }
+            if (i + 1 < pattern.size() && pattern[i + 1] == u']') {
+                out += u']';
+                ++i;
+            }
+            continue;
+        }
+        if (c == u'$') {
+            out += QStringLiteral("\\z");
+            continue;
+        }
+        if (c == u'.') {
+            out += QStringLiteral("[^\\n\\r\\x{2028}\\x{2029}]");
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QRegularExpression steelRe(QStringView pattern, Case c)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
+    if (c == Case::Insensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression re(translatePattern(pattern), options);
+    Q_ASSERT_X(re.isValid(), "steelRe", qPrintable(re.errorString() + u' ' + pattern.toString()));
+    re.optimize();
+    return re;
+}
+
+QRegularExpression cachedRe(const QString& pattern, Case c)
+{
+    thread_local QHash<QString, QRegularExpression> cache[2];
+    auto& slot = cache[c == Case::Insensitive ? 1 : 0];
+    if (const auto it = slot.constFind(pattern); it != slot.constEnd())
+        return *it;
+    if (slot.size() >= 256)
+        slot.clear();
+    return *slot.insert(pattern, steelRe(pattern, c));
+}
+
+QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with)
+{
+    return replaceAll(text, re, [&](const QRegularExpressionMatch&) { return with; });
+}
+
+QString replaceFirst(const QString& text, const QRegularExpression& re,
+                     const std::function<QString(const QRegularExpressionMatch&)>& fn)
+{
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    return text.left(m.capturedStart(0)) + fn(m) + text.mid(m.capturedEnd(0));
+}
+
+QString replaceFirst(const QString& text, const QRegularExpression& re, const QString& with)
+{
+    return replaceFirst(text, re, [&](const QRegularExpressionMatch&) { return with; });
+}
+
+QString removeFirstLiteral(const QString& text, const QString& piece)
+{
+    if (piece.isEmpty())
+        return text;
+    const auto at = text.indexOf(piece);
+    if (at < 0)
+        return text;
+    return text.left(at) + text.mid(at + piece.size());
+}
+
+QStringList splitRe(const QString& text, const QRegularExpression& re)
+{
+    return text.split(re, Qt::KeepEmptyParts);
+}
+
+std::optional<QString> group(const QRegularExpressionMatch& m, int n)
+{
+    if (m.capturedStart(n) < 0)
+        return std::nullopt;
+    return m.captured(n);
+}
+
+bool isSteelSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
+        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
+        || u == 0x3000 || u == 0xFEFF;
+}
+
+bool startsWithDigitAfterBlanks(const QString& t)
+{
+    for (const QChar c : t) {
+        if (isSteelSpace(c))
+            continue;
+        return c >= u'0' && c <= u'9';
+    }
+    return false;
+}
+
+namespace {
+
+char16_t asciiFold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c == 0x017F)
+        return u's';
+    if (c == 0x212A)
+        return u'k';
+    return c;
+}
+
+} // namespace
+
+bool hasCi(const QString& t, QStringView word)
+{
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80)
+            return t.contains(word, Qt::CaseInsensitive);
+    const qsizetype n = word.size();
+    if (n == 0)
+        return true;
+    for (qsizetype i = 0; i + n <= t.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && asciiFold(t[i + k].unicode()) == asciiFold(word[k].unicode()))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+bool isPatternSpace(QChar c)
+{
+    return c.unicode() != 0x85 && isSteelSpace(c);
+}
+
+bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (before(t[i]) && after(t[i + 1]))
+            return true;
+    return false;
+}
+
+bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (!before(t[i]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < t.size() && isSteelSpace(t[j]))
+            ++j;
+        if (j > i + 1 && j < t.size() && after(t[j]))
+            return true;
+    }
+    return false;
+}
+
+bool hasBlank(const QString& t)
+{
+    for (const QChar c : t)
+        if (isSteelSpace(c))
+            return true;
+    return false;
+}
+
+bool hasDigitRun(const QString& t, int count)
+{
+    int run = 0;
+    for (const QChar c : t) {
+        run = isAsciiDigit(c) ? run + 1 : 0;
+        if (run >= count)
+            return true;
+    }
+    return false;
+}
+
+bool hasLetterBeforeDigit(const QString& t, QStringView letters)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (isAsciiDigit(t[i + 1]) && letters.contains(t[i].toUpper()))
+            return true;
+    return false;
+}
+
+QString trim(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isSteelSpace(text[b]))
+        ++b;
+    while (e > b && isSteelSpace(text[e - 1]))
+        --e;
+    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+}
+
+std::optional<double> parseDouble(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isSteelSpace(text[b]))
+        ++b;
+    while (e > b && isSteelSpace(text[e - 1]))
+        --e;
+    if (b == e)
+        return std::nullopt;
+    QByteArray ascii;
+    ascii.reserve(e - b);
+    qsizetype i = b;
+    auto at = [&](qsizetype k) { return k < e ? text[k].unicode() : u'\0'; };
+    if (at(i) == u'+' || at(i) == u'-')
+        ascii += char(text[i++].unicode());
+    bool digits = false;
+    while (at(i) >= u'0' && at(i) <= u'9') {
+        ascii += char(text[i++].unicode());
+        digits = true;
+    }
+    if (at(i) == u'.') {
+        ascii += '.';
+        ++i;
+        while (at(i) >= u'0' && at(i) <= u'9') {
+            ascii += char(text[i++].unicode());
+            digits = true;
+        }
+    }
+    if (!digits)
+        return std::nullopt;
+    if (at(i) == u'e' || at(i) == u'E') {
+        QByteArray exp("e");
+        qsizetype k = i + 1;
+        if (at(k) == u'+' || at(k) == u'-')
+            exp += char(text[k++].unicode());
+        bool expDigits = false;
+        while (at(k) >= u'0' && at(k) <= u'9') {
+            exp += char(text[k++].unicode());
+            expDigits = true;
+        }
+        if (!expDigits)
+            return std::nullopt;
+        ascii += exp;
+        i = k;
+    }
+    if (i != e)
+        return std::nullopt;
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    if (!ok && std::isfinite(v))
+        return std::nullopt;
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parseInt(const QString& text)
+{
+    const QString t = trim(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (!((c >= u'0' && c <= u'9') || (i == 0 && (c == u'-' || c == u'+'))))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+const QRegularExpression& whiteSpaceRun()
+{
+    static const QRegularExpression re = csRe(u"\\s+");
+    return re;
+}
+
+} // namespace ferrolyn::steel

@@ -1,0 +1,115 @@
+#pragma once
+
+// Regular-expression helpers of the steel parsers.
+//
+// The description patterns were written for a flavour in which `\d` and `\b`
+// are ASCII-only, `\s` also covers the Unicode blanks (no-break space, the
+// U+2000 spaces, line and paragraph separators, ideographic space, BOM), `$`
+// matches only at the very end of the text and `.` stops at any line
+// terminator. PCRE2 differs on the last three, so `steelRe` rewrites a pattern
+// into PCRE2 with those meanings before compiling it. Unicode properties stay
+// off, which keeps `\d`, `\w` and `\b` ASCII.
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace ferrolyn::steel {
+
+enum class Case { Sensitive, Insensitive };
+
+// Rewrites `pattern` as described above (exposed for tests).
+QString translatePattern(QStringView pattern);
+
+// Compiles a translated pattern (JIT-optimised). Call it from a function-local
+// static so every pattern is compiled once.
+QRegularExpression steelRe(QStringView pattern, Case c = Case::Sensitive);
+
+// A pattern built at run time (from a piece of the text), compiled once per
+// thread and kept in a small cache.
+QRegularExpression cachedRe(const QString& pattern, Case c = Case::Sensitive);
+
+// Shorthands for the common case-insensitive flag.
+inline QRegularExpression ciRe(QStringView pattern) { return steelRe(pattern, Case::Insensitive); }
+inline QRegularExpression csRe(QStringView pattern) { return steelRe(pattern, Case::Sensitive); }
+
+inline bool matches(const QRegularExpression& re, const QString& text)
+{
+    return re.match(text).hasMatch();
+}
+
+// Replaces every non-overlapping match, left to right, by what `fn` returns.
+template <typename Fn>
+    requires std::is_invocable_r_v<QString, Fn, const QRegularExpressionMatch&>
+QString replaceAll(const QString& text, const QRegularExpression& re, Fn&& fn)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += fn(m);
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+// Replaces every match by a fixed text (no group references).
+QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with);
+// Replaces the first match only.
+QString replaceFirst(const QString& text, const QRegularExpression& re,
+                     const std::function<QString(const QRegularExpressionMatch&)>& fn);
+QString replaceFirst(const QString& text, const QRegularExpression& re, const QString& with);
+
+// Removes the first plain-text occurrence of `piece` (nothing when it is empty or absent).
+QString removeFirstLiteral(const QString& text, const QString& piece);
+
+// Splits at every match of `re`, keeping empty parts.
+QStringList splitRe(const QString& text, const QRegularExpression& re);
+
+// A group as text, or none when it did not take part in the match.
+std::optional<QString> group(const QRegularExpressionMatch& m, int n);
+
+// Lenient decimal reading: surrounding white space allowed, an optional sign,
+// digits with an optional fraction (".5" and "5." too) and an optional exponent.
+// No hex, no "NaN" or "Infinity"; a non-finite result is rejected.
+std::optional<double> parseDouble(const QString& text);
+// Whole number (optional sign, digits only, surrounding white space allowed)
+// that fits a 64-bit integer.
+std::optional<qint64> parseInt(const QString& text);
+
+// Cheap necessary conditions, checked before a pattern runs: a pattern that
+// needs a character or word the text lacks cannot match.
+inline bool has(const QString& t, QChar c) { return t.contains(c); }
+inline bool has(const QString& t, QStringView word) { return t.contains(word); }
+// Ignoring case; for an ASCII word a fast scan that also lets the long s and
+// the Kelvin sign stand for s and k, as caseless patterns do.
+bool hasCi(const QString& t, QStringView word);
+bool startsWithDigitAfterBlanks(const QString& t);
+bool hasBlank(const QString& t);
+// `count` or more ASCII digits in a row somewhere in the text.
+bool hasDigitRun(const QString& t, int count);
+// One of `letters` (either case) directly followed by an ASCII digit.
+bool hasLetterBeforeDigit(const QString& t, QStringView letters);
+inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// `before` directly followed by `after` (hasPair), or with one or more
+// blanks between them (hasPairAcrossBlanks).
+bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
+bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
+inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
+// A character of the patterns' \s class.
+bool isPatternSpace(QChar c);
+
+// The shared white-space class of the patterns, for code that splits or trims.
+const QRegularExpression& whiteSpaceRun();
+bool isSteelSpace(QChar c);
+// Trims the blanks of `isSteelSpace` from both ends.
+QString trim(const QString& text);
+
+} // namespace ferrolyn::steel

@@ -1,0 +1,27 @@
+// Any text through the description parsers and the query tokenizer: no crash,
+// no hang, no sanitizer finding, and the same text always gives the same result.
+
+#include "core/search/product_search.h"
+#include "features/bom_pdf_extractor/services/parse_steel.h"
+#include "features/search_pricing/services/steel_parser.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 512)
+        return -1; // descriptions are one line; longer inputs only slow the search
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const ferrolyn::ParsedSteel first = ferrolyn::parseSteel(text);
+    if (!(first == ferrolyn::parseSteel(text)))
+        std::abort();
+    (void)first.toString();
+    (void)ferrolyn::price_search::parseSteel(text);
+    (void)ferrolyn::tokenizeProductSearchQuery(text);
+    (void)ferrolyn::parseMixedFraction(text);
+    (void)ferrolyn::convertToInches(text);
+    (void)ferrolyn::convertGauge(text);
+    (void)ferrolyn::extractWeightPerFoot(text);
+    return 0;
+}

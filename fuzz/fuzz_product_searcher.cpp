@@ -1,0 +1,54 @@
+// A small catalogue and a query made from the input go through the matcher:
+// lines before the last are row descriptions (with "|" separating key
+// columns), the last line is "shape|grade|dims|length". Every product
+// returned must be a catalogue row, and the confidence must stay in range.
+
+#include "features/bom_pdf_extractor/services/confidence_calculator.h"
+#include "features/bom_pdf_extractor/services/product_searcher.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 2048)
+        return -1;
+    using ferrolyn::Json;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    QStringList lines = text.split(u'\n');
+    const QStringList query = lines.takeLast().split(u'|');
+    if (lines.size() > 16)
+        return -1;
+    std::vector<Json> rows;
+    int id = 0;
+    for (const auto& line : lines) {
+        const QStringList parts = line.split(u'|');
+        Json row = Json::object();
+        row["Product_ID"] = ++id;
+        row["UI_Description"] = ferrolyn::toStd(QString(parts.first()).replace(u'~', u'\n'));
+        for (qsizetype k = 1; k < parts.size(); ++k)
+            row[ferrolyn::toStd(QStringLiteral("Key%1").arg(k))] = ferrolyn::toStd(parts[k]);
+        if (id % 2 == 0)
+            row["order_increment_ft"] = ferrolyn::toStd(parts.last());
+        rows.push_back(std::move(row));
+    }
+    auto field = [&](int i) -> std::optional<QString> {
+        if (i >= query.size() || query[i].isEmpty())
+            return std::nullopt;
+        return query[i];
+    };
+    ferrolyn::ProductSearcher searcher;
+    searcher.init(rows);
+    const auto result = searcher.search({field(0), field(1), field(2), field(3)});
+    for (const auto& p : result.products) {
+        const int pid = p["Product_ID"].get<int>();
+        if (pid < 1 || pid > id)
+            std::abort();
+    }
+    const int confidence = ferrolyn::calculateConfidence(result.products);
+    if (confidence < 0 || confidence > 100)
+        std::abort();
+    for (const auto& line : lines)
+        (void)searcher.rowsContaining(line);
+    return 0;
+}

@@ -1,0 +1,399 @@
+#include "features/bom_pdf_extractor/services/confidence_calculator.h"
+#include "features/bom_pdf_extractor/services/product_searcher.h"
+
+#include <QTest>
+
+using namespace ferrolyn;
+
+namespace {
+
+Json row(int id, const char* description, std::initializer_list<std::pair<const char*, Json>> columns = {})
+{
+    Json r = Json::object();
+    r["Product_ID"] = id;
+    r["UI_Description"] = description;
+    for (const auto& [k, v] : columns)
+        r[k] = v;
+    return r;
+}
+
+// A small catalogue: square and rectangular tube, beams, a pipe with a
+// random-length word and flat bar known only by its key columns.
+std::vector<Json> catalogue()
+{
+    return {
+        row(1, "HSS 4X4X1/4 A500 GR. B 20'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X1/4"}, {"order_increment_ft", 20}}),
+        row(2, "HSS 4X4X3/8 A500 GR. B 20'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X3/8"}, {"order_increment_ft", 20}}),
+        row(3, "HSS 4X4X1/4 A500 GR. B 40'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X1/4"}, {"order_increment_ft", 40}}),
+        row(4, "HSS 6X4X1/4 A500 GR. B 20'", {{"Key1", "HSS REC"}, {"Key2", "6X4X1/4"}, {"order_increment_ft", 20}}),
+        row(5, "W8X10 A992 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"Key3", "A992"}}),
+        row(6, "W8X10 A992 21'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"Key3", "A992"}}),
+        row(7, "PIPE ERW-CS 2\" (2.375) X STD (.154) SRL (21') A53B", {{"Key1", "PIPE"}, {"Key2", "2 ERW"}}),
+        row(8, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4-1/2X3"}, {"order_increment_ft", 20}}),
+        row(9, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4-1/2X3X1/4"}, {"order_increment_ft", 40}}),
+    };
+}
+
+QString ids(const SearchResult& r)
+{
+    QStringList out;
+    for (const auto& p : r.products)
+        out << jsonToText(p["Product_ID"]) + (p.isExact.value_or(false) ? QString() : QStringLiteral("~"));
+    return out.join(u',');
+}
+
+std::optional<QString> opt(const QString& s)
+{
+    return s.isNull() ? std::nullopt : std::optional<QString>(s);
+}
+
+} // namespace
+
+class TestProductSearcher : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void search_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("dims");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("products"); // ids, "~" marks a row that is not exact
+
+        const QString none;
+        QTest::addRow("every shape word must be found in some key column")
+            << "HSS SQ" << none << none << none << "Found 3 product(s) using smart search" << "1,2,3";
+        QTest::addRow("shape words ignore case") << "hss rec" << none << none << none
+                                                 << "Single product found after shape search" << "4";
+        QTest::addRow("no row with the shape")
+            << "CHANNEL" << none << none << none << "No products found matching shape" << "";
+        QTest::addRow("dimensions match their values, 1/4 equals 0.25")
+            << "HSS" << none << "4 X 4 X 0.25" << none << "Found 2 product(s) using smart search" << "1,3";
+        QTest::addRow("fewer query dimensions are a subset match")
+            << "HSS" << none << "4 X 4" << none << "Found 3 product(s) using smart search" << "1~,2~,3~";
+        QTest::addRow("a repeated value needs two partners")
+            << "HSS REC" << none << "4 X 4" << none << "No products found matching dimensions: 4 X 4" << "";
+        QTest::addRow("grade contains, ignoring case")
+            << "W" << "a99" << none << none << "Found 2 product(s) using smart search" << "5,6";
+        QTest::addRow("an exact length beats one within ten feet")
+            << "W" << none << "8 X 10" << "240.0" << "Found 1 product(s) using smart search" << "5";
+        QTest::addRow("a multiple of the length matches within tolerance only")
+            << "HSS SQ" << none << "4 X 4 X 1/4" << "480" << "Found 1 product(s) using smart search" << "3";
+        QTest::addRow("only tolerance matches: the first non-empty tier is the second")
+            << "W" << none << none << "300" << "Found 2 product(s) using smart search" << "5~,6~";
+        QTest::addRow("SRL matches the random-length word exactly")
+            << "PIPE" << none << none << "srl" << "Single product found after shape search" << "7";
+        QTest::addRow("a mixed number is hyphenated and found in the key columns, the subset row drops")
+            << "FLAT" << none << "4 1/2 X 3" << none << "Single product found after complete search" << "8";
+        QTest::addRow("fallback length filter compares the order increment")
+            << "FLAT" << none << none << "480" << "Single product found after complete search" << "9";
+        QTest::addRow("no dimension string anywhere")
+            << "FLAT" << none << "9 X 9" << none << "No products found matching dimensions: 9 X 9" << "";
+        QTest::addRow("a single row that misses the dimensions is not an exact match")
+            << "HSS REC" << none << "8 X 8" << none << "No products found matching dimensions: 8 X 8" << "";
+        QTest::addRow("a single row that fits a subset is returned inexact")
+            << "HSS REC" << none << "6 X 4" << none << "Single product found after shape search" << "4~";
+    }
+    void search()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, grade);
+        QFETCH(QString, dims);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+        QFETCH(QString, products);
+        ProductSearcher searcher;
+        searcher.init(catalogue());
+        const SearchResult r = searcher.search({opt(shape), opt(grade), opt(dims), opt(length)});
+        QCOMPARE(r.message, message);
+        QCOMPARE(ids(r), products);
+    }
+
+    void fallbackMessages()
+    {
+        SearchResult r;
+        std::vector<Json> two{row(1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4-1/2X3X1/4"}}),
+                              row(2, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4-1/2X3X3/8"}})};
+        ProductSearcher subset;
+        subset.init(two);
+        r = subset.search({QStringLiteral("FLAT"), std::nullopt, QStringLiteral("4 1/2 X 3"), std::nullopt});
+        QCOMPARE(r.message, QStringLiteral("Multiple products found: 2"));
+        QCOMPARE(ids(r), QStringLiteral("1~,2~"));
+
+        std::vector<Json> one{row(1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4-1/2X3"}}), row(2, "HSS 2X2X1/4")};
+        ProductSearcher single;
+        single.init(one);
+        r = single.search({QStringLiteral("FLAT"), std::nullopt, std::nullopt, std::nullopt});
+        QCOMPARE(r.message, QStringLiteral("Single product found after shape search"));
+        r = single.search({QStringLiteral("FLAT"), std::nullopt, QStringLiteral("4 1/2 X 3"), std::nullopt});
+        QCOMPARE(r.message, QStringLiteral("Single product found after full dimension string search (4-1/2 X 3)"));
+        r = single.search({std::nullopt, std::nullopt, QStringLiteral("4 1/2 X 3"), std::nullopt});
+        QCOMPARE(r.message, QStringLiteral("Single product found after full dimension string search (4-1/2 X 3)"));
+        QCOMPARE(ids(r), QStringLiteral("1"));
+
+        ProductSearcher empty;
+        empty.init({});
+        r = empty.search({});
+        QCOMPARE(r.message, QStringLiteral("No products found after filtering"));
+        QVERIFY(r.products.isEmpty());
+    }
+
+    void lengthComparisons_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("product"); // JSON text
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<bool>("tolerance");
+        QTest::addRow("240.0 is 240") << "240.0" << "240" << true << false;
+        QTest::addRow("within a thousandth") << "240" << "240.0005" << true << false;
+        QTest::addRow("21 feet are within ten feet") << "240.0" << "252" << false << true;
+        QTest::addRow("360 is exactly ten feet away") << "240.0" << "360" << false << true;
+        QTest::addRow("361 is too far") << "240.0" << "361" << false << false;
+        QTest::addRow("480 is a multiple") << "240.0" << "480" << false << true;
+        QTest::addRow("720 is a multiple though far away") << "240" << "720.0" << false << true;
+        QTest::addRow("the query a multiple of the product") << "720" << "240" << false << true;
+        QTest::addRow("a zero query matches no far length") << "0" << "240" << false << false;
+        QTest::addRow("a zero product is no multiple of anything") << "480" << "0" << false << false;
+        QTest::addRow("SRL equals srl") << "SRL" << "\"srl\"" << true << false;
+        QTest::addRow("SRL spans 240 inches") << "SRL" << "240" << false << true;
+        QTest::addRow("SRL bounds are inclusive") << "SRL" << "288" << false << true;
+        QTest::addRow("SRL stops at 288") << "SRL" << "289" << false << false;
+        QTest::addRow("SRL is not DRL") << "SRL" << "\"DRL\"" << false << false;
+        QTest::addRow("a number query against DRL") << "480" << "\"DRL\"" << false << true;
+        QTest::addRow("an unknown word") << "XRL" << "240" << false << false;
+        QTest::addRow("a numeric text product counts as a number") << "240" << "\"240\"" << true << false;
+    }
+    void lengthComparisons()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, product);
+        QFETCH(bool, exact);
+        QFETCH(bool, tolerance);
+        const Json p = Json::parse(toStd(product));
+        QCOMPARE(ProductSearcher::lengthsMatchExact(query, p), exact);
+        QCOMPARE(ProductSearcher::lengthsMatchTolerance(query, p), tolerance);
+    }
+
+    void zeroQueryLengthDoesNotMatchEveryLength()
+    {
+        ProductSearcher s;
+        s.init(catalogue());
+        const SearchResult r = s.search({QStringLiteral("W8X10"), std::nullopt, std::nullopt, QStringLiteral("0")});
+        // No parsed length is within ten feet of 0, so the smart search fails
+        // and the fallback leaves both beams.
+        QCOMPARE(r.message, QStringLiteral("Multiple products found: 2"));
+    }
+
+    void dimensionNumbers_data()
+    {
+        QTest::addColumn<QString>("dims");
+        QTest::addColumn<QString>("numbers");
+        QTest::addRow("fractions and decimals") << "4 X 4 X 1/4" << "4,4,0.25";
+        QTest::addRow("a lower-case x splits too") << "4x6x0.5" << "4,6,0.5";
+        QTest::addRow("a hyphenated mixed number") << "1-1/2 X 3" << "1.5,3";
+        QTest::addRow("a blank mixed number") << "1 1/2 X 3" << "1.5,3";
+        QTest::addRow("leading letters are dropped") << "W8 X 10" << "8,10";
+        QTest::addRow("zero and unreadable parts are skipped") << "0 X A X 4/" << "";
+        QTest::addRow("a gauge is unreadable here") << "16GA X 48" << "48";
+    }
+    void dimensionNumbers()
+    {
+        QFETCH(QString, dims);
+        QFETCH(QString, numbers);
+        QStringList out;
+        for (double v : ProductSearcher::parseDimensionsToNumbers(dims))
+            out << QString::number(v);
+        QCOMPARE(out.join(u','), numbers);
+    }
+
+    void dimensionsMatch_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<bool>("matches");
+        QTest::addColumn<bool>("subset");
+        QTest::addRow("same values") << "4 X 4 X 1/4" << "4X4X0.25" << true << false;
+        QTest::addRow("within 0.01") << "3/16" << "0.188" << true << false;
+        QTest::addRow("a subset") << "4 X 4" << "4 X 4 X 1/4" << true << true;
+        QTest::addRow("repeated values need repeated partners") << "4 X 4" << "4 X 6 X 1/4" << false << false;
+        QTest::addRow("one product value serves distinct close queries") << "4 X 4.005" << "4 X 6" << true << false;
+        QTest::addRow("texts are compared when a side has no number") << "STD" << "std x 2" << true << true;
+        QTest::addRow("a text part missing") << "STD" << "XS" << false << false;
+    }
+    void dimensionsMatch()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, product);
+        QFETCH(bool, matches);
+        QFETCH(bool, subset);
+        const auto m = ProductSearcher::dimensionsMatch(query, product);
+        QCOMPARE(m.matches, matches);
+        QCOMPARE(m.subset, subset);
+    }
+
+    void prioritizeResultsKeepsTheFirstNonEmptyTier()
+    {
+        const Json exact = {{"id", 1}};
+        const Json subset = {{"id", 2}, {"dim_subset", true}};
+        const Json approx = {{"id", 3}, {"length_match_approx", true}};
+        const Json both = {{"id", 4}, {"dim_subset", true}, {"length_match_approx", true}};
+        const Json falseMarks = {{"id", 5}, {"dim_subset", false}, {"length_match_approx", 1}};
+        auto idsOf = [](const std::vector<Json>& rows) {
+            QStringList out;
+            for (const auto& r : rows)
+                out << QString::number(r["id"].get<int>());
+            return out.join(u',');
+        };
+        QCOMPARE(idsOf(ProductSearcher::prioritizeResults({both, subset, exact, approx, falseMarks})), QStringLiteral("1,5"));
+        QCOMPARE(idsOf(ProductSearcher::prioritizeResults({both, approx, subset})), QStringLiteral("3,2"));
+        QCOMPARE(idsOf(ProductSearcher::prioritizeResults({both})), QStringLiteral("4"));
+        QVERIFY(ProductSearcher::prioritizeResults({}).empty());
+    }
+
+    void loadingParsesEveryRow()
+    {
+        ProductSearcher s;
+        s.init({row(1, "HSS 4X4X1/4\n20'\nA500\nNOTE"), row(2, "HSS 4X4X1/4\n240-0\nA\nB\nC"),
+                row(3, "HSS 4X4X1/4\n20'\nNOTE"), row(4, "HSS\n4X4X1/4\n20'\nA\nB\n30'"), row(5, ""),
+                row(6, "HSS 4X4X1/4 240-0")});
+        const auto& p = s.products();
+        QCOMPARE(QString::fromStdString(p[0]["parsedSteel"].dump()),
+                 QStringLiteral(R"({"originalText":"HSS 4X4X1/4 20' A500","shape":"HSS SQ","dims":"4 X 4 X 1/4","grade":"A500","length":240.0,"lineCount":4,"linesUsed":3})"));
+        QCOMPARE(p[1]["parsedSteel"]["linesUsed"].get<int>(), 4);
+        QCOMPARE(p[1]["parsedSteel"]["lineCount"].get<int>(), 5);
+        QCOMPARE(p[2]["parsedSteel"]["linesUsed"].get<int>(), 3);
+        QCOMPARE(p[3]["parsedSteel"]["linesUsed"].get<int>(), 6);
+        QVERIFY(p[4]["parsedSteel"].is_null());
+        // An integer length stays an integer in the map.
+        QVERIFY(p[5]["parsedSteel"]["length"].is_number_integer());
+        QCOMPARE(p[5]["parsedSteel"]["length"].get<int>(), 288);
+    }
+
+    void aDescriptionThatIsNotTextIsRecordedAsAFailure()
+    {
+        ProductSearcher s;
+        s.init({row(1, "x", {{"UI_Description", 42}, {"Key1", "HSS"}})});
+        const Json& parsed = s.products()[0]["parsedSteel"];
+        QVERIFY(parsed["shape"].is_null());
+        QVERIFY(parsed["error"].is_string());
+        QCOMPARE(parsed["lineCount"].get<int>(), 0);
+        // The row can still be found by its key columns.
+        QCOMPARE(s.search({QStringLiteral("HSS"), std::nullopt, std::nullopt, std::nullopt}).products.size(), 1);
+    }
+
+    void keyFieldsAreSortedByTheirNumber()
+    {
+        const std::vector<Json> rows{{{"Key10", 1}, {"Key2", 1}, {"Other", 1}}, {{"KeyA", 1}, {"Key1", 1}, {"key3", 1}}};
+        QCOMPARE(ProductSearcher::detectKeyFields(rows), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
+        ProductSearcher s;
+        s.init(rows);
+        QCOMPARE(s.keyFields(), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
+    }
+
+    void searchesDoNotMarkTheCatalogue()
+    {
+        ProductSearcher s;
+        s.init(catalogue());
+        const SearchResult r = s.search({QStringLiteral("HSS"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt});
+        QVERIFY(r.products.first()["dim_subset"] == Json(true));
+        QVERIFY(r.products.first()["exact_match"] == Json(false));
+        for (const auto& p : s.products()) {
+            QVERIFY(!p.contains("dim_subset"));
+            QVERIFY(!p.contains("exact_match"));
+        }
+    }
+
+    void indexedShapeFilterEqualsTheScan()
+    {
+        std::vector<Json> rows = catalogue();
+        rows.push_back({{"Key1", nullptr}, {"Key2", 12.5}, {"Key3", true}, {"UI_Description", "PLATE 1/2 X 48"}});
+        rows.push_back({{"Key1", "ÄRGER hss"}, {"Key4", "SQ"}});
+        rows.push_back({{"Other", "HSS"}});
+        ProductSearcher s;
+        s.init(rows);
+        const QStringList words{"hss", "HSS", "sq", "s", "", "4x4", "4X4X1/4", "x", "12.5", "true", "är", "ÄR",
+                                "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw"};
+        for (const auto& word : words) {
+            const auto scan = ProductSearcher::searchContains(s.products(), word, s.keyFields());
+            const auto indexed = s.rowsContaining(word);
+            QCOMPARE(indexed.size(), scan.size());
+            for (std::size_t i = 0; i < scan.size(); ++i)
+                QVERIFY(s.products()[std::size_t(indexed[i])] == scan[i]);
+        }
+    }
+
+    void dimensionStringFallbackEqualsTheScan()
+    {
+        // Rows without parsed dimensions send every numeric dims query to the
+        // key columns; the matcher compares each distinct key text once, and
+        // the outcome must equal a plain scan with dimensionsMatch.
+        const QStringList keys{"4X4X1/4", "4 x 4", "4X6X1/4", "STD", "std x 2", "1-1/2X3", "1 1/2 X 3", "W8X10",
+                               "8X10X20", "", "0.25X4X4", "XS"};
+        std::vector<Json> rows;
+        for (int i = 0; i < 36; ++i)
+            rows.push_back(row(i + 1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key3", toStd(keys[i % keys.size()])},
+                                                   {"Key2", toStd(keys[(i * 5 + 3) % keys.size()])}}));
+        ProductSearcher s;
+        s.init(rows);
+        qsizetype found = 0;
+        for (const QString dims : {"4 X 4", "4 X 4 X 1/4", "1 1/2 X 3", "8 X 10", "2", "W 2", "9 X 9"}) {
+            std::vector<Json> scanned;
+            const auto query = ProductSearcher::preprocessDimensions(dims);
+            for (const auto& r : s.products())
+                for (const auto& key : s.keyFields()) {
+                    const auto it = r.find(toStd(key));
+                    if (it == r.end() || it->is_null())
+                        continue;
+                    const auto m = ProductSearcher::dimensionsMatch(*query, jsonToText(*it));
+                    if (!m.matches)
+                        continue;
+                    Json copy = r;
+                    if (m.subset)
+                        copy["dim_subset"] = true;
+                    scanned.push_back(copy);
+                    break;
+                }
+            QStringList expected;
+            for (const auto& r : ProductSearcher::prioritizeResults(scanned))
+                expected << QString::number(r["Product_ID"].get<int>());
+            QStringList actual;
+            for (const auto& p : s.search({QStringLiteral("FLAT"), std::nullopt, dims, std::nullopt}).products)
+                actual << QString::number(p["Product_ID"].get<int>());
+            QVERIFY2(actual == expected, qPrintable(dims + QStringLiteral(": ") + actual.join(u',') + QStringLiteral(" / ") + expected.join(u',')));
+            found += expected.size();
+        }
+        QVERIFY(found > 0);
+    }
+
+    void confidence_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<int>("confidence");
+        QTest::addRow("no product") << 0 << true << 0;
+        QTest::addRow("one exact product") << 1 << true << 100;
+        QTest::addRow("one inexact product") << 1 << false << 50;
+        QTest::addRow("two products") << 2 << true << 50;
+        QTest::addRow("19 products") << 19 << true << 50;
+        QTest::addRow("20 products") << 20 << true << 0;
+    }
+    void confidence()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, exact);
+        QFETCH(int, confidence);
+        QList<SearchResultProduct> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back({Json::object(), exact});
+        QCOMPARE(calculateConfidence(list), confidence);
+    }
+
+    void confidenceOfAnUnmarkedSingleProduct()
+    {
+        QCOMPARE(calculateConfidence({SearchResultProduct{Json::object(), std::nullopt}}), 50);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProductSearcher)
+#include "tst_product_searcher.moc"

@@ -1,0 +1,104 @@
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+#include <QTest>
+
+using namespace ferrolyn::steel;
+
+// The descriptions' patterns treat \s as Unicode white space, \d and \b as
+// ASCII, $ as the very end and . as anything but a line terminator.
+class TestSteelRegex : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void flavour_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::addRow("\\s matches a no-break space") << R"(^4\s+X$)" << QStringLiteral("4\u00A0X") << true;
+        QTest::addRow("\\s matches a narrow no-break space") << R"(^4\sX$)" << QStringLiteral("4\u202FX") << true;
+        QTest::addRow("\\s inside a class matches an ideographic space") << R"(^4[-\s]X$)" << QStringLiteral("4\u3000X") << true;
+        QTest::addRow("\\S excludes a no-break space") << R"(^4\SX$)" << QStringLiteral("4\u00A0X") << false;
+        QTest::addRow("\\d is ASCII only") << R"(^\d+$)" << QStringLiteral("\u0664\u0665") << false;
+        QTest::addRow("\\b treats an accented letter as a non-word character") << R"(\bW\d)" << QStringLiteral("\u00C9W8") << true;
+        QTest::addRow("$ does not match before a final line feed") << R"(^\d+$)" << QStringLiteral("12\n") << false;
+        QTest::addRow("$ still matches at the end") << R"(^\d+$)" << QStringLiteral("12") << true;
+        QTest::addRow("a dollar inside a class is literal") << R"(^[$]$)" << QStringLiteral("$") << true;
+        QTest::addRow("dot does not cross a carriage return") << R"(^A.B$)" << QStringLiteral("A\rB") << false;
+        QTest::addRow("dot does not cross a line separator") << R"(^A.B$)" << QStringLiteral("A\u2028B") << false;
+        QTest::addRow("an escaped dot stays a literal point") << R"(^A\.B$)" << QStringLiteral("AxB") << false;
+    }
+    void flavour()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        const auto re = csRe(pattern);
+        QVERIFY2(re.isValid(), qPrintable(re.errorString()));
+        QCOMPARE(re.match(text).hasMatch(), matches);
+    }
+
+    void replaceAllUsesGroupsVerbatim()
+    {
+        // A group holding a backslash is not read as a reference.
+        const auto re = csRe(uR"((\d)([\\]))");
+        QCOMPARE(replaceAll(QStringLiteral("1\\ 2\\"), re, [](const auto& m) { return m.captured(2) + m.captured(1); }),
+                 QStringLiteral("\\1 \\2"));
+        QCOMPARE(replaceFirst(QStringLiteral("a1a1"), csRe(u"\\d"), QStringLiteral("\\0")), QStringLiteral("a\\0a1"));
+    }
+
+    void removeFirstLiteralTakesTheEarliestCopy()
+    {
+        QCOMPARE(removeFirstLiteral(QStringLiteral("W 8 W8"), QStringLiteral("W8")), QStringLiteral("W 8 "));
+        QCOMPARE(removeFirstLiteral(QStringLiteral("WIDE W8"), QStringLiteral("W")), QStringLiteral("IDE W8"));
+        QCOMPARE(removeFirstLiteral(QStringLiteral("abc"), QString()), QStringLiteral("abc"));
+    }
+
+    void caselessGateIsASupersetOfCaselessPatterns()
+    {
+        // A gate may let a text through that the pattern then refuses, never
+        // the other way round.
+        for (const QString& text : {QStringLiteral("s-beam(1)"), QStringLiteral("\u017F-BEAM (1)"),
+                                    QStringLiteral("S-BEAM(1)")}) {
+            QVERIFY(ciRe(uR"(S-BEAM\s*\(1\))").match(text).hasMatch());
+            QVERIFY(hasCi(text, u"S-BEAM"));
+        }
+        QVERIFY(!hasCi(QStringLiteral("S BEAM"), u"S-BEAM"));
+        QVERIFY(hasCi(QStringLiteral("\u00C4RGER"), u"\u00E4r"));
+    }
+
+    void parseDouble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::addRow("surrounding blanks are allowed") << " 6.5 " << true << 6.5;
+        QTest::addRow("a leading point") << ".5" << true << 0.5;
+        QTest::addRow("an exponent") << "1e3" << true << 1000.0;
+        QTest::addRow("a fraction is not a decimal") << "1/2" << false << 0.0;
+        QTest::addRow("a word is not a number") << "SRL" << false << 0.0;
+        QTest::addRow("not-a-number spelled out is refused") << "NaN" << false << 0.0;
+        QTest::addRow("an overflowing exponent is refused") << "1e999" << false << 0.0;
+        QTest::addRow("two points") << "0.35.5" << false << 0.0;
+        QTest::addRow("empty text") << "" << false << 0.0;
+    }
+    void parseDouble()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        const auto v = ferrolyn::steel::parseDouble(text);
+        QCOMPARE(v.has_value(), ok);
+        if (ok)
+            QCOMPARE(*v, value);
+    }
+
+    void parseIntRejectsWhatDoesNotFit()
+    {
+        QCOMPARE(parseInt(QStringLiteral(" 42 ")).value_or(-1), 42);
+        QVERIFY(!parseInt(QStringLiteral("99999999999999999999")));
+        QVERIFY(!parseInt(QStringLiteral("4.0")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSteelRegex)
+#include "tst_steel_regex.moc"
