@@ -6,10 +6,21 @@ namespace ferrolyn {
 
 QString maskEmail(const QString& email)
 {
-    const auto at = email.lastIndexOf(QLatin1Char('@'));
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
     if (at <= 0)
-        return email.isEmpty() ? QString() : QStringLiteral("***");
+        return QStringLiteral("***");
     return email.left(1) + QStringLiteral("***") + email.mid(at);
+}
+
+QString describeException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
 }
 
 QString redactSecret(const QString& secret)

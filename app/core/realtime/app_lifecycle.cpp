@@ -28,23 +28,12 @@ AppLifecycle::~AppLifecycle() = default;
 
 void AppLifecycle::report(AppLifecycleState state)
 {
-    const auto snapshot = *m_listeners;
-    for (const auto& entry : snapshot) {
-        if (entry->active)
-            entry->fn(state);
-    }
+    m_listeners.notify(state);
 }
 
 ListenerHandle AppLifecycle::listen(Listener listener)
 {
-    auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
-    m_listeners->push_back(entry);
-    std::weak_ptr<std::vector<std::shared_ptr<Entry>>> weak = m_listeners;
-    return ListenerHandle([weak, entry] {
-        entry->active = false;
-        if (auto list = weak.lock())
-            std::erase(*list, entry);
-    });
+    return m_listeners.add(std::move(listener));
 }
 
 } // namespace ferrolyn

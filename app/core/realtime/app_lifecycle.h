@@ -5,6 +5,7 @@
 // changes through `report`; the Qt application state is forwarded as well.
 
 #include "core/providers/provider.h"
+#include "core/realtime/listener_list.h"
 
 #include <QObject>
 
@@ -32,12 +33,7 @@ public:
     [[nodiscard]] ListenerHandle listen(Listener listener);
 
 private:
-    struct Entry {
-        Listener fn;
-        bool active = true;
-    };
-    std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_listeners =
-        std::make_shared<std::vector<std::shared_ptr<Entry>>>();
+    ListenerList<AppLifecycleState> m_listeners;
 };
 
 } // namespace ferrolyn

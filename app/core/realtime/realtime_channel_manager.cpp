@@ -121,6 +121,7 @@ private:
     void teardown();
     void publish(RealtimeConnStatus status);
     void leaveChannel();
+    void dropChannel();
     void debug(const QString& line) const;
     bool isCurrent(std::uint64_t generation) const { return generation == m_generation; }
 
@@ -241,6 +242,19 @@ void SharedTopicChannel::leaveChannel()
 {
     if (m_channel)
         m_channel->unsubscribe();
+}
+
+// Stops every timer, makes pending callbacks stale and leaves the channel.
+void SharedTopicChannel::dropChannel()
+{
+    m_retryTimer.cancel();
+    m_debounceTimer.cancel();
+    m_stabilityTimer.cancel();
+    m_subscribeTimer.cancel();
+    ++m_generation;
+    leaveChannel();
+    m_channel.reset();
+    m_joinedEvents.clear();
 }
 
 void SharedTopicChannel::rebuildChannel()
@@ -408,14 +422,7 @@ void SharedTopicChannel::onAuthChange(AuthChangeEvent event)
     if (event == AuthChangeEvent::tokenRefreshed) {
         verifyConnection();
     } else if (event == AuthChangeEvent::signedOut) {
-        m_retryTimer.cancel();
-        m_debounceTimer.cancel();
-        m_stabilityTimer.cancel();
-        m_subscribeTimer.cancel();
-        ++m_generation;
-        leaveChannel();
-        m_channel.reset();
-        m_joinedEvents.clear();
+        dropChannel();
         m_expiryForgiven = false;
         m_everConnected = false;
         m_dropped = false;
@@ -461,14 +468,7 @@ void SharedTopicChannel::dispatch(const QString& event, const Json& payload)
 
 void SharedTopicChannel::teardown()
 {
-    m_retryTimer.cancel();
-    m_debounceTimer.cancel();
-    m_stabilityTimer.cancel();
-    m_subscribeTimer.cancel();
-    ++m_generation;
-    leaveChannel();
-    m_channel.reset();
-    m_joinedEvents.clear();
+    dropChannel();
     m_authWatch.reset();
     m_resumeWatch.reset();
     publish(RealtimeConnStatus::disconnected);

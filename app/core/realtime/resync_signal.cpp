@@ -42,23 +42,12 @@ void ResyncHub::fire()
     m_pendingReason.reset();
     qCDebug(lcRealtime).noquote() << "[Resync] may have missed live updates (" + resyncReasonName(reason)
                                          + ") — re-fetching";
-    const auto snapshot = *m_listeners;
-    for (const auto& entry : snapshot) {
-        if (entry->active)
-            entry->fn(reason);
-    }
+    m_listeners.notify(reason);
 }
 
 ListenerHandle ResyncHub::listen(std::function<void(ResyncReason)> listener)
 {
-    auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
-    m_listeners->push_back(entry);
-    std::weak_ptr<std::vector<std::shared_ptr<Entry>>> weak = m_listeners;
-    return ListenerHandle([weak, entry] {
-        entry->active = false;
-        if (auto list = weak.lock())
-            std::erase(*list, entry);
-    });
+    return m_listeners.add(std::move(listener));
 }
 
 void ResyncHub::ensureLifecycleWatch()

@@ -6,6 +6,7 @@
 
 #include "core/providers/provider.h"
 #include "core/realtime/app_lifecycle.h"
+#include "core/realtime/listener_list.h"
 #include "core/utils/clock.h"
 
 #include <QDateTime>
@@ -50,12 +51,7 @@ private:
     std::optional<ResyncReason> m_pendingReason;
     ListenerHandle m_lifecycleWatch;
     bool m_lifecycleChecked = false;
-    struct Entry {
-        std::function<void(ResyncReason)> fn;
-        bool active = true;
-    };
-    std::shared_ptr<std::vector<std::shared_ptr<Entry>>> m_listeners =
-        std::make_shared<std::vector<std::shared_ptr<Entry>>>();
+    ListenerList<ResyncReason> m_listeners;
 };
 
 // Counts the hub's emissions; starts at 0.

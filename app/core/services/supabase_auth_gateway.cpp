@@ -1,6 +1,7 @@
 #include "core/services/supabase_auth_gateway.h"
 
 #include "core/encryption/credential_cipher.h"
+#include "core/logging/logging.h"
 #include "core/network/interceptors/error_mapping_interceptor.h"
 #include "core/network/service_config.h"
 #include "core/services/backend_crash_reports.h"
@@ -18,15 +19,6 @@ namespace {
 void log(const QString& text)
 {
     qCDebug(lcSupabaseSdk).noquote() << "[SUPABASE_SDK] " + text;
-}
-
-// First letter, "***", then everything from the first "@".
-QString maskedEmail(const QString& email)
-{
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    if (at <= 0)
-        return QStringLiteral("***");
-    return email.left(1) + QStringLiteral("***") + email.mid(at);
 }
 
 void putIfPresent(Json& map, const char* key, const QString& value)
@@ -132,7 +124,7 @@ QCoro::Task<Json> SupabaseAuthGateway::login(QString email, QString password, QS
                                              QString uiVersion, QString appVersion, bool isManualLogin,
                                              QString tenantId, QString sealingKey)
 {
-    log(QStringLiteral("login() — POST auth/login for ") + maskedEmail(email.trimmed()) + QStringLiteral(" (tenant=")
+    log(QStringLiteral("login() — POST auth/login for ") + maskEmail(email.trimmed()) + QStringLiteral(" (tenant=")
         + tenantId + QLatin1Char(')'));
     Json payload = Json::object();
     payload["email"] = email.trimmed();

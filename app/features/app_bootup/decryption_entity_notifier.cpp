@@ -1,5 +1,6 @@
 #include "features/app_bootup/decryption_entity_notifier.h"
 
+#include "core/logging/logging.h"
 #include "features/app_bootup/vozov5_service.h"
 
 #include <QLoggingCategory>
@@ -7,21 +8,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcVozov5)
 
 namespace ferrolyn {
-
-namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-} // namespace
 
 DecryptionEntityNotifier::DecryptionEntityNotifier(Loader loader) : m_loader(std::move(loader)) {}
 
@@ -64,7 +50,7 @@ QCoro::Task<void> DecryptionEntityNotifier::runLoad(QString clientId,
         pending->complete(*loaded);
         co_return;
     }
-    qCWarning(lcVozov5).noquote() << "space_5: loadForClient(" + clientId + ") failed:" << describe(failure);
+    qCWarning(lcVozov5).noquote() << "space_5: loadForClient(" + clientId + ") failed:" << describeException(failure);
     if (current) {
         m_pending.reset();
         setState({DecryptionEntityLoadStatus::unavailable, std::nullopt});

@@ -1,5 +1,6 @@
 #include "features/auth_onboarding/auth_credential_store.h"
 
+#include "core/logging/logging.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 
 #include <QLoggingCategory>
@@ -17,17 +18,6 @@ void log(const QString& message)
     qCDebug(lcSecureStorage).noquote() << "[SECURE_STORAGE] " + message;
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 bool& unavailableWarned()
 {
     static bool warned = false;
@@ -40,10 +30,7 @@ AuthCredentialStore::AuthCredentialStore(std::shared_ptr<CredentialFileStore> fi
 
 QString AuthCredentialStore::maskEmail(const QString& email)
 {
-    const qsizetype at = email.indexOf(QLatin1Char('@'));
-    if (at <= 0)
-        return QStringLiteral("***");
-    return email.left(1) + QStringLiteral("***") + email.mid(at);
+    return ferrolyn::maskEmail(email);
 }
 
 template <typename T, typename Body>
@@ -54,7 +41,7 @@ std::optional<T> AuthCredentialStore::guarded(const QString& label, Body&& body)
         log(label + QStringLiteral(" OK"));
         return result;
     } catch (...) {
-        const QString failure = describe(std::current_exception());
+        const QString failure = describeException(std::current_exception());
         if (!std::exchange(unavailableWarned(), true)) {
             qCWarning(lcSecureStorage).noquote()
                 << "[AUTH] credential storage unavailable — persistence disabled for this session: " + failure;

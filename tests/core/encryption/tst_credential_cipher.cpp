@@ -3,50 +3,20 @@
 #include "core/encryption/crypto_routines.h"
 #include "core/encryption/secure_random.h"
 
+#include "support/encryption_fixtures.h"
 #include "support/fake_clock.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
-#include <deque>
 
 using namespace ferrolyn;
+using ferrolyn::test::FixedRandom;
+using ferrolyn::test::readEncryptionTable;
 
 namespace {
 
 const QString kKey = QStringLiteral("ferrolyn-fixture-key");
-
-QList<QStringList> readTable(const QString& name)
-{
-    QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR "/encryption/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    QList<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.startsWith(QLatin1Char('#')))
-            rows << line.split(QLatin1Char('\t'));
-    }
-    return rows;
-}
-
-class FixedRandom final : public SecureRandom {
-public:
-    explicit FixedRandom(const QByteArray& bytes) : m_bytes(bytes.cbegin(), bytes.cend()) {}
-    void fill(std::span<std::uint8_t> out) override
-    {
-        for (auto& b : out) {
-            if (m_bytes.empty())
-                qFatal("FixedRandom ran out of bytes");
-            b = static_cast<std::uint8_t>(m_bytes.front());
-            m_bytes.pop_front();
-        }
-    }
-    bool drained() const { return m_bytes.empty(); }
-
-private:
-    std::deque<char> m_bytes;
-};
 
 Json openSealed(const QString& sealed)
 {
@@ -67,7 +37,7 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("ts");
         QTest::addColumn<QString>("jsonText");
         QTest::addColumn<QString>("sealed");
-        for (const QStringList& row : readTable(QStringLiteral("seal_vectors.tsv")))
+        for (const QStringList& row : readEncryptionTable(QStringLiteral("seal_vectors.tsv")))
             QTest::newRow(qPrintable(row[0]))
                 << row[1] << row[2] << row[3] << row[4] << row[5].toLongLong() << row[6] << row[7];
     }

@@ -2,63 +2,26 @@
 #include "core/encryption/crypto_routines.h"
 #include "core/encryption/secure_random.h"
 
-#include <QFile>
+#include "support/encryption_fixtures.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
-#include <deque>
 #include <functional>
 
 using namespace ferrolyn;
+using ferrolyn::test::FixedRandom;
+using ferrolyn::test::readEncryptionFixture;
+using ferrolyn::test::readEncryptionTable;
 
 namespace {
 
-const QString kDataDir = QStringLiteral(FERROLYN_TEST_DATA_DIR "/encryption/");
 const QString kKey = QStringLiteral("ferrolyn-fixture-key");
-
-QByteArray readFixture(const QString& name)
-{
-    QFile file(kDataDir + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-// Rows of a tab-separated fixture, without its "#" header.
-QList<QStringList> readTable(const QString& name)
-{
-    QList<QStringList> rows;
-    const QStringList lines = QString::fromUtf8(readFixture(name)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-        if (!line.startsWith(QLatin1Char('#')))
-            rows << line.split(QLatin1Char('\t'));
-    }
-    return rows;
-}
 
 QString textOfHex(const QString& hex)
 {
     return QString::fromUtf8(QByteArray::fromHex(hex.toLatin1()));
 }
-
-// Hands out fixed bytes, so that a "random" IV is known in advance.
-class FixedRandom final : public SecureRandom {
-public:
-    explicit FixedRandom(const QByteArray& bytes) : m_bytes(bytes.cbegin(), bytes.cend()) {}
-    void fill(std::span<std::uint8_t> out) override
-    {
-        for (auto& b : out) {
-            if (m_bytes.empty())
-                qFatal("FixedRandom ran out of bytes");
-            b = static_cast<std::uint8_t>(m_bytes.front());
-            m_bytes.pop_front();
-        }
-    }
-    bool drained() const { return m_bytes.empty(); }
-
-private:
-    std::deque<char> m_bytes;
-};
 
 // Runs `fn` and returns the CryptoError it throws (or fails the test).
 template <typename Error>
@@ -86,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("iv");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("cipher");
-        for (const QStringList& row : readTable(QStringLiteral("aes_vectors.tsv")))
+        for (const QStringList& row : readEncryptionTable(QStringLiteral("aes_vectors.tsv")))
             QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << textOfHex(row[3]) << row[4];
     }
 
@@ -184,7 +147,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        for (const QStringList& row : readTable(QStringLiteral("failures.tsv")))
+        for (const QStringList& row : readEncryptionTable(QStringLiteral("failures.tsv")))
             QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3] << row[4];
     }
 
@@ -213,7 +176,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("cipher");
         QTest::addColumn<QString>("digest");
-        for (const QStringList& row : readTable(QStringLiteral("hash_vectors.tsv")))
+        for (const QStringList& row : readEncryptionTable(QStringLiteral("hash_vectors.tsv")))
             QTest::newRow(qPrintable(row[0])) << row[1] << row[2] << row[3];
     }
 
@@ -247,8 +210,8 @@ private Q_SLOTS:
         QFETCH(QString, payload);
         QFETCH(QString, expectedFile);
         QFETCH(bool, isJson);
-        const DecompressedData value = decompressData(QString::fromLatin1(readFixture(payload)));
-        const QByteArray expected = readFixture(expectedFile);
+        const DecompressedData value = decompressData(QString::fromLatin1(readEncryptionFixture(payload)));
+        const QByteArray expected = readEncryptionFixture(expectedFile);
         if (isJson) {
             QVERIFY(std::holds_alternative<Json>(value));
             QVERIFY(std::get<Json>(value) == Json::parse(expected.toStdString()));
@@ -260,7 +223,7 @@ private Q_SLOTS:
 
     void decompressKeepsKeyOrderAndArrayShape()
     {
-        const auto value = std::get<Json>(decompressData(QString::fromLatin1(readFixture("json_array.zlib.b64"))));
+        const auto value = std::get<Json>(decompressData(QString::fromLatin1(readEncryptionFixture("json_array.zlib.b64"))));
         QVERIFY(value.is_array());
         QCOMPARE(value.size(), std::size_t(3));
         QStringList keys;
@@ -274,9 +237,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("payload");
         QTest::newRow("base64 of bytes that are neither zlib nor gzip")
-            << QString::fromLatin1(readFixture("not_compressed.b64"));
-        QTest::newRow("a zlib stream cut in half") << QString::fromLatin1(readFixture("truncated.zlib.b64"));
-        QTest::newRow("compressed bytes that are not UTF-8") << QString::fromLatin1(readFixture("bad_utf8.zlib.b64"));
+            << QString::fromLatin1(readEncryptionFixture("not_compressed.b64"));
+        QTest::newRow("a zlib stream cut in half") << QString::fromLatin1(readEncryptionFixture("truncated.zlib.b64"));
+        QTest::newRow("compressed bytes that are not UTF-8") << QString::fromLatin1(readEncryptionFixture("bad_utf8.zlib.b64"));
         QTest::newRow("characters outside both alphabets") << "eNpL@@@";
         QTest::newRow("a line break inside the base64") << "eNpLTEo\nGAAAA";
         QTest::newRow("a base64 length no encoder makes") << "eNpLT";
@@ -294,9 +257,9 @@ private Q_SLOTS:
     // The catalogue path: decrypt (zero IV), then decompress.
     void encryptedCatalogueOpens()
     {
-        const QString base64 = decryptData(QString::fromLatin1(readFixture("catalogue.enc.hex")).trimmed(), kKey);
+        const QString base64 = decryptData(QString::fromLatin1(readEncryptionFixture("catalogue.enc.hex")).trimmed(), kKey);
         const DecompressedData value = decompressData(base64);
-        QVERIFY(std::get<Json>(value) == Json::parse(readFixture("json_array.json").toStdString()));
+        QVERIFY(std::get<Json>(value) == Json::parse(readEncryptionFixture("json_array.json").toStdString()));
     }
 
 private:

@@ -3,8 +3,8 @@
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
 #include "support/async_test.h"
+#include "support/loopback_http_server.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -24,13 +24,6 @@ public:
     }
     void send(const QStringList& kinds) { Q_EMIT connectivityChanged(kinds); }
 };
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -151,7 +144,7 @@ private Q_SLOTS:
     void onlyTheSharedClientRaisesTheOverlay()
     {
         ServiceSettings settings;
-        settings.functionsBaseUrl = QStringLiteral("http://127.0.0.1:%1/functions/v1").arg(closedPort());
+        settings.functionsBaseUrl = QStringLiteral("http://127.0.0.1:%1/functions/v1").arg(ferrolyn::test::unusedLoopbackPort());
         ServiceConfig::overrideSettings(settings);
         resetSessionRecoveryForTesting();
         auto source = std::make_shared<FakeConnectivity>();

@@ -5,19 +5,22 @@
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
 #include "support/async_test.h"
+#include "support/expect_thrown.h"
 #include "support/log_capture.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QCoroTimer>
 #include <QTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::expectThrown;
 using ferrolyn::test::LogCapture;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::startTask;
 using ferrolyn::test::TestReply;
+using ferrolyn::test::thrownAs;
 
 namespace {
 
@@ -84,27 +87,6 @@ public:
     }
     void restartApp() override { ++restarts; }
 };
-
-HttpFailure failureOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("not a request failure");
-}
-
-template <typename F>
-HttpFailure expectFailure(F&& run)
-{
-    try {
-        run();
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("expected a request failure");
-}
 
 } // namespace
 
@@ -188,7 +170,7 @@ private Q_SLOTS:
         RequestOptions request;
         request.query = {{QStringLiteral("page"), QStringLiteral("1")}};
         request.extra = Json::object({{"skipAuthRecovery", true}});
-        const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/buyer/drafts"), request)); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/buyer/drafts"), request)); });
 
         const ApiException* error = apiExceptionOf(failure);
         QVERIFY(error);
@@ -278,7 +260,7 @@ private Q_SLOTS:
         ApiClient second(options());
         auto a = startTask(first.transport.get(QStringLiteral("/a")));
         auto b = startTask(second.transport.post(QStringLiteral("/b"), Json::object({{"n", 1}})));
-        QTRY_COMPARE(m_server.requests().size(), std::size_t(2));
+        QTRY_COMPARE(m_server.requests().size(), qsizetype(2));
         QTest::qWait(200); // both 401 replies reach the client and wait on the refresh
         QCOMPARE(m_session->refreshCalls, 1);
         m_session->gate->complete();
@@ -314,13 +296,13 @@ private Q_SLOTS:
         ApiClient client(options());
         auto a = startTask(client.transport.get(QStringLiteral("/a")));
         auto b = startTask(client.transport.get(QStringLiteral("/b")));
-        QTRY_COMPARE(m_server.requests().size(), std::size_t(2));
+        QTRY_COMPARE(m_server.requests().size(), qsizetype(2));
         QTest::qWait(200); // both 401 replies reach the client and wait on the refresh
         m_session->gate->complete();
         QTRY_VERIFY(a->done && b->done);
 
         for (const auto& state : {a, b}) {
-            const HttpFailure failure = failureOf(state->error);
+            const HttpFailure failure = thrownAs<HttpFailure>(state->error);
             auto* error = failure.errorAs<UnauthorizedException>();
             QVERIFY(error);
             QCOMPARE(error->message(), QStringLiteral("Session expired"));
@@ -329,7 +311,7 @@ private Q_SLOTS:
         QCOreApplicationProcess();
         QCOMPARE(m_session->logoutCalls, 1);
         QCOMPARE(m_session->refreshCalls, 1);
-        QCOMPARE(m_server.requests().size(), std::size_t(2)); // nothing retried
+        QCOMPARE(m_server.requests().size(), qsizetype(2)); // nothing retried
         QCOMPARE(logs.contains(QStringLiteral("[AUTH] refreshSession failed: refresh token revoked")), throws);
     }
 
@@ -337,7 +319,7 @@ private Q_SLOTS:
     {
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
         ApiClient client(options());
-        const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
         auto* error = failure.errorAs<UnauthorizedException>();
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("Unauthorized"));
@@ -373,7 +355,7 @@ private Q_SLOTS:
             runTask(client.transport.get(QStringLiteral("/a"), request));
             QCOMPARE(m_session->refreshCalls, 1);
         } else {
-            const HttpFailure failure = expectFailure([&] { runTask(client.transport.get(QStringLiteral("/a"), request)); });
+            const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"), request)); });
             QCOMPARE(apiExceptionOf(failure)->message(), QStringLiteral("Unauthorized"));
             QCOMPARE(m_session->refreshCalls, 0);
         }
@@ -388,9 +370,9 @@ private Q_SLOTS:
         ApiClientOptions o = options();
         o.extra = Json::object({{"skipAuthRecovery", true}});
         ApiClient sandbox(o);
-        expectFailure([&] { runTask(sandbox.transport.get(QStringLiteral("/a"))); });
+        expectThrown<HttpFailure>([&] { runTask(sandbox.transport.get(QStringLiteral("/a"))); });
         QCOMPARE(m_session->refreshCalls, 0);
-        QCOMPARE(m_server.requests().size(), std::size_t(1));
+        QCOMPARE(m_server.requests().size(), qsizetype(1));
     }
 
     void forcedLogoutIsSingleFlight()
@@ -497,7 +479,7 @@ private:
             QCoreApplication::processEvents();
     }
 
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
     AppNetworkState m_state;
     std::shared_ptr<RecordingReporter> m_reporter;
     std::shared_ptr<Session> m_session;

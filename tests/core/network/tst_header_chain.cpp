@@ -3,12 +3,12 @@
 #include "core/network/request_config.h"
 #include "core/network/service_config.h"
 #include "support/async_test.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::runTask;
 
 namespace {
@@ -153,7 +153,7 @@ private Q_SLOTS:
             options.headers.set(h.left(eq), h.mid(eq + 1));
         }
         runTask(client.transport.get(QStringLiteral("/buyer/drafts"), options));
-        QCOMPARE(m_server.requests().size(), std::size_t(1));
+        QCOMPARE(m_server.requests().size(), qsizetype(1));
         QCOMPARE(m_server.requests()[0].path, QStringLiteral("/functions/v1/buyer/drafts"));
         checkHeaders(m_server.requests()[0], expected);
     }
@@ -179,7 +179,7 @@ private Q_SLOTS:
         runTask(first.transport.get(QStringLiteral("/d")));
 
         const auto& r = m_server.requests();
-        QCOMPARE(r.size(), std::size_t(4));
+        QCOMPARE(r.size(), qsizetype(4));
         checkHeaders(r[0], QStringLiteral("authorization=Bearer old;x-impersonator=42"));
         checkHeaders(r[1], QStringLiteral("authorization=Bearer new"));
         checkHeaders(r[2], QStringLiteral("!authorization;!x-impersonator;x-tenant-id=ten;security=sec"));
@@ -388,7 +388,7 @@ private Q_SLOTS:
     }
 
 private:
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
 };
 
 QTEST_GUILESS_MAIN(TestHeaderChain)

@@ -2,20 +2,23 @@
 #include "core/network/http_client.h"
 #include "core/network/request_config.h"
 #include "support/async_test.h"
+#include "support/expect_thrown.h"
 #include "support/fake_clock.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::expectThrown;
 using ferrolyn::test::FakeClock;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::SilentTestServer;
 using ferrolyn::test::startTask;
 using ferrolyn::test::TestReply;
+using ferrolyn::test::thrownAs;
 
 namespace {
 
@@ -68,17 +71,6 @@ HttpClientOptions optionsFor(const QString& baseUrl)
     return options;
 }
 
-template <typename F>
-HttpFailure expectFailure(F&& run)
-{
-    try {
-        run();
-    } catch (const HttpFailure& failure) {
-        return failure;
-    }
-    throw std::runtime_error("expected a request failure");
-}
-
 } // namespace
 
 class TestHttpClient : public QObject {
@@ -128,7 +120,7 @@ private Q_SLOTS:
             payload = *tryParseJson(body);
         const HttpResponse reply = runTask(client.send(client.makeRequest(HttpMethod(method), QStringLiteral("/items"), payload, RequestOptions())));
         QCOMPARE(reply.statusCode, 200);
-        QCOMPARE(m_server.requests().size(), std::size_t(1));
+        QCOMPARE(m_server.requests().size(), qsizetype(1));
         const RecordedRequest& got = m_server.requests()[0];
         QCOMPARE(got.method, wireMethod);
         QCOMPARE(got.path, QStringLiteral("/items"));
@@ -226,7 +218,7 @@ private Q_SLOTS:
 
         log.clear();
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object({{"error", "no"}}), 404); });
-        const HttpFailure failure = expectFailure([&] { runTask(client.get(QStringLiteral("/missing"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/missing"))); });
         QCOMPARE(log, QStringList({"a.request", "b.request", "a.failure", "b.failure"}));
         QCOMPARE(failure.kind, HttpFailureKind::BadResponse);
         QVERIFY(failure.response);
@@ -260,14 +252,10 @@ private Q_SLOTS:
 
     void refusedConnectionIsAConnectionError()
     {
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = ferrolyn::test::unusedLoopbackPort();
+        QVERIFY(port != 0);
         HttpClient client(optionsFor(QStringLiteral("http://127.0.0.1:%1").arg(port)));
-        const HttpFailure failure = expectFailure([&] { runTask(client.get(QStringLiteral("/x"))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/x"))); });
         QCOMPARE(failure.kind, HttpFailureKind::ConnectionError);
         QVERIFY(!failure.response);
     }
@@ -282,7 +270,7 @@ private Q_SLOTS:
         early.cancel();
         RequestOptions before;
         before.cancelToken = early;
-        QCOMPARE(expectFailure([&] { runTask(client.get(QStringLiteral("/x"), before)); }).kind, HttpFailureKind::Cancelled);
+        QCOMPARE(expectThrown<HttpFailure>([&] { runTask(client.get(QStringLiteral("/x"), before)); }).kind, HttpFailureKind::Cancelled);
         QCOMPARE(silent.connections(), 0);
 
         CancelToken late;
@@ -292,11 +280,8 @@ private Q_SLOTS:
         QTRY_VERIFY(silent.received().contains("\r\n\r\n"));
         late.cancel();
         QTRY_VERIFY(state->done);
-        try {
-            std::rethrow_exception(state->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::Cancelled);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(state->error);
+        QCOMPARE(failure.kind, HttpFailureKind::Cancelled);
     }
 
     // A server that accepts the connection and then says nothing must not hang the caller.
@@ -320,14 +305,11 @@ private Q_SLOTS:
         QVERIFY(!pending->done);
         clock.advance(1);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::ReceiveTimeout);
-            auto* timeout = failure.errorAs<TimeoutApiException>();
-            QVERIFY(timeout);
-            QCOMPARE(timeout->message(), QStringLiteral("Request timed out"));
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QCOMPARE(failure.kind, HttpFailureKind::ReceiveTimeout);
+        auto* timeout = failure.errorAs<TimeoutApiException>();
+        QVERIFY(timeout);
+        QCOMPARE(timeout->message(), QStringLiteral("Request timed out"));
     }
 
     void idleTimeOutRunsOnTheSystemScheduler()
@@ -339,7 +321,7 @@ private Q_SLOTS:
         HttpClient client(options);
         QElapsedTimer elapsed;
         elapsed.start();
-        const HttpFailure failure = expectFailure([&] { runTask(client.post(QStringLiteral("/x"), Json::object({{"a", 1}}))); });
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.post(QStringLiteral("/x"), Json::object({{"a", 1}}))); });
         QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
         QVERIFY(elapsed.elapsed() >= 150);
         QCOMPARE(silent.connections(), 1);
@@ -365,11 +347,8 @@ private Q_SLOTS:
         QVERIFY(!pending->done);
         clock.advance(3600 * 1000);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QVERIFY(failure.kind == HttpFailureKind::ReceiveTimeout || failure.kind == HttpFailureKind::SendTimeout);
     }
 
     void connectTimeoutBoundsTheWaitForAnyProgress()
@@ -386,15 +365,12 @@ private Q_SLOTS:
         QTRY_VERIFY(silent.received().contains("\r\n\r\n"));
         clock.advance(5000);
         QTRY_VERIFY(pending->done);
-        try {
-            std::rethrow_exception(pending->error);
-        } catch (const HttpFailure& failure) {
-            QCOMPARE(failure.kind, HttpFailureKind::ConnectionTimeout);
-        }
+        const HttpFailure failure = thrownAs<HttpFailure>(pending->error);
+        QCOMPARE(failure.kind, HttpFailureKind::ConnectionTimeout);
     }
 
 private:
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
 };
 
 QTEST_GUILESS_MAIN(TestHttpClient)

@@ -5,13 +5,12 @@
 #include "core/network/session_recovery.h"
 #include "core/network/supabase_pricing_gateway.h"
 #include "support/async_test.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::TestReply;
@@ -188,12 +187,8 @@ private Q_SLOTS:
 
     void withoutANetworkTheRequestFailureReachesTheCaller()
     {
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-            port = probe.serverPort();
-        }
+        const quint16 port = ferrolyn::test::unusedLoopbackPort();
+        QVERIFY(port != 0);
         ServiceSettings s;
         s.functionsBaseUrl = QStringLiteral("http://127.0.0.1:%1/functions/v1").arg(port);
         ServiceConfig::overrideSettings(s);
@@ -213,7 +208,7 @@ private:
         return SupabasePricingGateway(ApiClient(o));
     }
 
-    NetworkTestServer m_server;
+    LoopbackHttpServer m_server;
     AppNetworkState m_state;
     std::shared_ptr<CountingReporter> m_reporter;
 };

@@ -2,7 +2,7 @@
 
 #include "support/async_test.h"
 #include "support/fake_clock.h"
-#include "support/supabase_http_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
@@ -30,26 +30,31 @@ struct TusServer {
     TusServer()
     {
         http.setKeepBodies(false);
-        http.start();
-        http.setHandler([this](const LoopbackHttpRequest& r) {
+        http.setHandler([this](const RecordedRequest& r) {
             if (r.method == "POST") {
-                LoopbackHttpResponse response{createStatus, {}, createBody};
+                TestReply response = TestReply::untyped(createStatus, createBody);
                 if (location)
                     response.headers.append({"Location", *location});
                 return response;
             }
-            patchOffsets.append(r.header("Upload-Offset").value_or("-1").toLongLong());
+            patchOffsets.append(r.hasHeader("Upload-Offset") ? r.header("Upload-Offset").toLongLong() : -1);
             patchTimesMs.append(clock ? clock->monotonicMs() : 0);
             const int status = patchScript.isEmpty() ? 204 : patchScript.takeFirst();
-            LoopbackHttpResponse response{status, {}, {}};
+            TestReply response = TestReply::untyped(status);
             if (status == 204)
                 response.headers.append(
                     {"Upload-Offset", QByteArray::number(confirm(patchOffsets.last(), r.body.size()))});
             return response;
         });
     }
-    QString storageUrl() const { return http.baseUrl().toString() + "/storage/v1"; }
-    QList<qsizetype> patchSizes() const { return http.bodySizes().mid(1); }
+    QString storageUrl() const { return http.baseUrl("/storage/v1"); }
+    QList<qsizetype> patchSizes() const
+    {
+        QList<qsizetype> sizes;
+        for (const RecordedRequest& r : http.requests().mid(1))
+            sizes.append(r.bodySize);
+        return sizes;
+    }
 };
 
 ResumableUploadContext contextFor(const TusServer& server, FakeClock& clock, const QString& token = "tok")
@@ -154,20 +159,20 @@ void TestResumableUpload::uploadsAFileInSixMebibyteChunks()
     QVERIFY2(stream.maxAhead <= kChunk + 1024 * 1024, QByteArray::number(stream.maxAhead));
 
     const auto& create = server.http.requests()[0];
-    QCOMPARE(create.path(), QStringLiteral("/storage/v1/upload/resumable"));
-    QCOMPARE(create.header("Authorization").value(), QByteArray("Bearer tok"));
-    QCOMPARE(create.header("Tus-Resumable").value(), QByteArray("1.0.0"));
-    QCOMPARE(create.header("Upload-Length").value(), QByteArray("13000000"));
-    QCOMPARE(create.header("Upload-Metadata").value(),
+    QCOMPARE(create.path, QStringLiteral("/storage/v1/upload/resumable"));
+    QCOMPARE(create.header("Authorization"), QByteArray("Bearer tok"));
+    QCOMPARE(create.header("Tus-Resumable"), QByteArray("1.0.0"));
+    QCOMPARE(create.header("Upload-Length"), QByteArray("13000000"));
+    QCOMPARE(create.header("Upload-Metadata"),
              "bucketName " + QByteArray("video-library").toBase64() + ",objectName "
                  + QByteArray("clips/a.mp4").toBase64() + ",contentType " + QByteArray("video/mp4").toBase64()
                  + ",cacheControl " + QByteArray("3600").toBase64());
     // The relative location is joined to the project URL.
     const auto& patch = server.http.requests()[1];
-    QCOMPARE(patch.method, QByteArray("PATCH"));
-    QCOMPARE(patch.path(), QStringLiteral("/storage/v1/upload/resumable/up-1"));
-    QCOMPARE(patch.header("Content-Type").value(), QByteArray("application/offset+octet-stream"));
-    QCOMPARE(patch.header("Tus-Resumable").value(), QByteArray("1.0.0"));
+    QCOMPARE(patch.method, QStringLiteral("PATCH"));
+    QCOMPARE(patch.path, QStringLiteral("/storage/v1/upload/resumable/up-1"));
+    QCOMPARE(patch.header("Content-Type"), QByteArray("application/offset+octet-stream"));
+    QCOMPARE(patch.header("Tus-Resumable"), QByteArray("1.0.0"));
 }
 
 void TestResumableUpload::failures_data()

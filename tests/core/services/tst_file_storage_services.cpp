@@ -4,7 +4,7 @@
 #include "core/supabase/supabase_errors.h"
 
 #include "support/async_test.h"
-#include "support/supabase_http_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,10 +68,10 @@ void TestFileStorageServices::uploadSendsTheObjectWithItsOptions()
 {
     QFETCH(QString, contentType);
     LoopbackHttpServer server;
-    QVERIFY(server.start());
-    server.setHandler([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, R"({"Key":"k"})"}; });
+    QVERIFY(server.ok());
+    server.setHandler([](const RecordedRequest&) { return TestReply::untyped(200, R"({"Key":"k"})"); });
     NetworkSupabaseTransport transport;
-    SupabaseStorageClient storage(server.baseUrl(), "anon", transport, [] { return QStringLiteral("user-tok"); });
+    SupabaseStorageClient storage(server.url(), "anon", transport, [] { return QStringLiteral("user-tok"); });
     const std::optional<QString> type = contentType.isEmpty() ? std::nullopt : std::optional<QString>(contentType);
     const auto result = runTask(SupabaseFileUploadService::upload(storage, "velk-uploads", "PDFDATA",
                                                                   {"u1", "", "w9"}, "Form.PDF", type));
@@ -80,29 +80,29 @@ void TestFileStorageServices::uploadSendsTheObjectWithItsOptions()
         "^u1/w9/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.pdf$");
     QVERIFY2(shape.match(result.path).hasMatch(), qPrintable(result.path));
     QCOMPARE(result.publicUrl,
-             server.baseUrl().toString() + "/storage/v1/object/public/velk-uploads/" + result.path);
+             server.baseUrl() + "/storage/v1/object/public/velk-uploads/" + result.path);
     const auto& r = server.requests().at(0);
-    QCOMPARE(r.method, QByteArray("POST"));
-    QCOMPARE(r.path(), "/storage/v1/object/velk-uploads/" + result.path);
+    QCOMPARE(r.method, QStringLiteral("POST"));
+    QCOMPARE(r.path, "/storage/v1/object/velk-uploads/" + result.path);
     QCOMPARE(r.body, QByteArray("PDFDATA"));
-    QCOMPARE(r.header("Authorization").value(), QByteArray("Bearer user-tok"));
-    QCOMPARE(r.header("cache-control").value(), QByteArray("max-age=3600"));
-    QCOMPARE(r.header("x-upsert").value(), QByteArray("false"));
+    QCOMPARE(r.header("Authorization"), QByteArray("Bearer user-tok"));
+    QCOMPARE(r.header("cache-control"), QByteArray("max-age=3600"));
+    QCOMPARE(r.header("x-upsert"), QByteArray("false"));
     if (type)
-        QCOMPARE(r.header("content-type").value(), contentType.toUtf8());
+        QCOMPARE(r.header("content-type"), contentType.toUtf8());
     else
-        QVERIFY(!r.header("content-type").has_value());
+        QVERIFY(!r.hasHeader("content-type"));
 }
 
 void TestFileStorageServices::storageErrorsPassOnUnchanged()
 {
     LoopbackHttpServer server;
-    QVERIFY(server.start());
-    server.setHandler([](const LoopbackHttpRequest&) {
-        return LoopbackHttpResponse{409, {}, R"({"statusCode":"409","error":"Duplicate","message":"The resource already exists"})"};
+    QVERIFY(server.ok());
+    server.setHandler([](const RecordedRequest&) {
+        return TestReply::untyped(409, R"({"statusCode":"409","error":"Duplicate","message":"The resource already exists"})");
     });
     NetworkSupabaseTransport transport;
-    SupabaseStorageClient storage(server.baseUrl(), "anon", transport, {});
+    SupabaseStorageClient storage(server.url(), "anon", transport, {});
     try {
         runTask(SupabaseFileUploadService::upload(storage, "video-library", "x", {"a"}, "t.png"));
         QFAIL("the upload should fail");
@@ -111,19 +111,19 @@ void TestFileStorageServices::storageErrorsPassOnUnchanged()
         QCOMPARE(e.message(), QStringLiteral("The resource already exists"));
     }
     // Without a signed-in user the API key is the bearer.
-    QCOMPARE(server.requests().at(0).header("Authorization").value(), QByteArray("Bearer anon"));
+    QCOMPARE(server.requests().at(0).header("Authorization"), QByteArray("Bearer anon"));
 }
 
 void TestFileStorageServices::downloadReadsTheUploadsBucket()
 {
     LoopbackHttpServer server;
-    QVERIFY(server.start());
-    server.setHandler([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, "BYTES"}; });
+    QVERIFY(server.ok());
+    server.setHandler([](const RecordedRequest&) { return TestReply::untyped(200, "BYTES"); });
     NetworkSupabaseTransport transport;
-    SupabaseStorageClient storage(server.baseUrl(), "anon", transport, {});
+    SupabaseStorageClient storage(server.url(), "anon", transport, {});
     QCOMPARE(runTask(SupabaseFileUploadService::download(storage, "c1/u1/bom/f.pdf")), QByteArray("BYTES"));
-    QCOMPARE(server.requests().at(0).method, QByteArray("GET"));
-    QCOMPARE(server.requests().at(0).path(), QStringLiteral("/storage/v1/object/velk-uploads/c1/u1/bom/f.pdf"));
+    QCOMPARE(server.requests().at(0).method, QStringLiteral("GET"));
+    QCOMPARE(server.requests().at(0).path, QStringLiteral("/storage/v1/object/velk-uploads/c1/u1/bom/f.pdf"));
 }
 
 void TestFileStorageServices::assetUrls()
@@ -206,13 +206,11 @@ void TestFileStorageServices::downloadFromUrl()
     QFETCH(QString, failure);
 
     LoopbackHttpServer server;
-    QVERIFY(server.start());
-    server.setHandler([&](const LoopbackHttpRequest&) { return LoopbackHttpResponse{status, {}, "FILE"}; });
-    QString base = server.baseUrl().toString();
+    QVERIFY(server.ok());
+    server.setHandler([&](const RecordedRequest&) { return TestReply::untyped(status, "FILE"); });
+    QString base = server.baseUrl();
     if (!reachable) {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        base = QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort());
     }
     NetworkSupabaseTransport transport;
     FileDownloadService::setTransport(&transport);

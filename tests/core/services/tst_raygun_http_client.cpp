@@ -2,7 +2,7 @@
 #include "core/services/raygun_http_client.h"
 
 #include "support/fake_clock.h"
-#include "support/network_test_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
 
@@ -25,7 +25,7 @@ public:
 class TestRaygunHttpClient : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<NetworkTestServer> m_server;
+    std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
     test::FakeClock m_clock;
     int m_status = 202;
@@ -45,7 +45,7 @@ class TestRaygunHttpClient : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<NetworkTestServer>();
+        m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->ok());
         m_status = 202;
         m_server->setHandler([this](const RecordedRequest&) { return TestReply::json(Json::object(), m_status); });
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QCOMPARE(finished[0][1].toBool(), true);
         QCOMPARE(stored(), 0);
 
-        QCOMPARE(m_server->requests().size(), std::size_t(1));
+        QCOMPARE(m_server->requests().size(), qsizetype(1));
         const RecordedRequest& request = m_server->requests().front();
         QCOMPARE(request.method, QStringLiteral("POST"));
         QCOMPARE(request.path, QStringLiteral("/entries"));
@@ -93,7 +93,7 @@ private Q_SLOTS:
             auto client = makeClient();
             client->init(QStringLiteral("key"), QStringLiteral("1.0.0 ()"));
             client->send(CrashError{"E", "first", {}}, {}, Json::object());
-            QTRY_COMPARE(m_server->requests().size(), std::size_t(1));
+            QTRY_COMPARE(m_server->requests().size(), qsizetype(1));
             QTest::qWait(20);
             QCOMPARE(stored(), 1);
         }
@@ -103,7 +103,7 @@ private Q_SLOTS:
         restarted->init(QStringLiteral("key"), QStringLiteral("1.0.0 ()"));
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(stored(), 0);
-        QCOMPARE(m_server->requests().size(), std::size_t(2));
+        QCOMPARE(m_server->requests().size(), qsizetype(2));
         QVERIFY(m_server->requests().back().json()->at("details")["error"]["message"] == Json("first"));
     }
 
@@ -116,11 +116,11 @@ private Q_SLOTS:
         QSignalSpy finished(client.get(), &RaygunHttpClient::reportFinished);
         client->init(QStringLiteral("key"), QStringLiteral("v"));
         client->send(CrashError{"E", "offline", {}}, {}, Json::object());
-        QTRY_COMPARE(m_server->requests().size(), std::size_t(1));
+        QTRY_COMPARE(m_server->requests().size(), qsizetype(1));
         QTest::qWait(20);
         connectivity.report({QStringLiteral("none")});
         QTest::qWait(20);
-        QCOMPARE(m_server->requests().size(), std::size_t(1));
+        QCOMPARE(m_server->requests().size(), qsizetype(1));
         m_status = 202;
         connectivity.report({QStringLiteral("wifi")});
         QTRY_COMPARE(finished.size(), 1);

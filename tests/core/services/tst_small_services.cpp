@@ -9,12 +9,12 @@
 
 #include "support/async_test.h"
 #include "support/log_capture.h"
-#include "support/network_test_server.h"
+#include "support/loopback_api_client.h"
 
 #include <QTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::NetworkTestServer;
+using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
 
@@ -51,22 +51,16 @@ public:
 class TestSmallServices : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<NetworkTestServer> m_server;
+    std::unique_ptr<LoopbackHttpServer> m_server;
     AppNetworkState m_network;
     std::shared_ptr<FakeDialogHost> m_dialogs;
 
-    ApiClient client()
-    {
-        ApiClientOptions options;
-        options.baseUrl = m_server->baseUrl();
-        options.state = &m_network;
-        return ApiClient(options);
-    }
+    ApiClient client() { return test::apiClientOn(*m_server, m_network); }
 
 private Q_SLOTS:
     void init()
     {
-        m_server = std::make_unique<NetworkTestServer>();
+        m_server = std::make_unique<LoopbackHttpServer>();
         QVERIFY(m_server->ok());
         m_dialogs = std::make_shared<FakeDialogHost>();
         setAppDialogHost(m_dialogs);
@@ -126,7 +120,7 @@ private Q_SLOTS:
             QVERIFY(m_server->requests().empty());
             return;
         }
-        QCOMPARE(m_server->requests().size(), std::size_t(1));
+        QCOMPARE(m_server->requests().size(), qsizetype(1));
         const RecordedRequest& request = m_server->requests().front();
         QCOMPARE(request.method, QStringLiteral("GET"));
         QCOMPARE(request.path, path);

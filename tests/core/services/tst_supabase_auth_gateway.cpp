@@ -10,16 +10,16 @@
 #include "features/auth_onboarding/velk_auth_file_storage.h"
 #include "support/backend_memory_secret_store.h"
 #include "support/async_test.h"
-#include "support/backend_loopback_server.h"
+#include "support/loopback_http_server.h"
 #include "support/fake_clock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::BackendLoopbackServer;
-using ferrolyn::test::BackendRequest;
-using ferrolyn::test::BackendResponse;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
 using ferrolyn::test::runTask;
 
 namespace {
@@ -53,7 +53,7 @@ public:
 };
 
 struct Stack {
-    BackendLoopbackServer server;
+    LoopbackHttpServer server;
     ferrolyn::test::FakeClock clock;
     NetworkSupabaseTransport transport;
     MemorySupabaseSessionStore store;
@@ -63,7 +63,7 @@ struct Stack {
     std::unique_ptr<SupabaseAuthGateway> gateway;
     QList<QStringList> reports;
 
-    explicit Stack(BackendLoopbackServer::Handler handler, SupabaseSessionStore* sessionStore = nullptr)
+    explicit Stack(LoopbackHttpServer::Handler handler, SupabaseSessionStore* sessionStore = nullptr)
         : server(std::move(handler))
     {
         ServiceSettings settings;
@@ -99,11 +99,11 @@ struct Stack {
     }
 };
 
-BackendResponse tokenEndpoint(const BackendRequest& r, const QString& access, const QString& refresh)
+TestReply tokenEndpoint(const RecordedRequest& r, const QString& access, const QString& refresh)
 {
     if (r.path == QStringLiteral("/auth/v1/token"))
-        return BackendResponse::json(200, sessionReply(access, refresh));
-    return BackendResponse::json(404, "{}");
+        return TestReply{200, sessionReply(access, refresh)};
+    return TestReply{404, "{}"};
 }
 
 } // namespace
@@ -115,12 +115,12 @@ private Q_SLOTS:
     void loginIsSealedAndItsSessionHydrated()
     {
         Json opened;
-        BackendRequest seen;
-        Stack stack([&](const BackendRequest& r) {
+        RecordedRequest seen;
+        Stack stack([&](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/login")) {
                 seen = r;
                 opened = openSealed(r.body);
-                return BackendResponse::json(200, R"({"user":{"id":7},"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"user":{"id":7},"session":{"refresh_token":"r0"}})"};
             }
             return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
         });
@@ -135,9 +135,9 @@ private Q_SLOTS:
         QCOMPARE(opened.at("email").get<std::string>(), std::string("jane@acme.io"));
         QCOMPARE(opened.at("password").get<std::string>(), std::string("pw 1"));
         QCOMPARE(opened.at("is_manual_login").get<bool>(), true);
-        QCOMPARE(seen.headers.value("x-tenant-id"), QByteArray("ferrolyn"));
-        QCOMPARE(seen.headers.value("authorization"), QByteArray("Bearer pk-test"));
-        QVERIFY(seen.headers.value("content-type").startsWith("application/json"));
+        QCOMPARE(seen.header("x-tenant-id"), QByteArray("ferrolyn"));
+        QCOMPARE(seen.header("authorization"), QByteArray("Bearer pk-test"));
+        QVERIFY(seen.header("content-type").startsWith("application/json"));
 
         // The refresh token was exchanged, persisted and mirrored.
         QVERIFY(stack.gateway->hasSession());
@@ -157,9 +157,9 @@ private Q_SLOTS:
                                                          [&] { return dir.filePath(QStringLiteral("velk_auth.dat")); },
                                                          UserSecretStores{secret});
         };
-        auto handler = [](const BackendRequest& r) {
+        auto handler = [](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"session":{"refresh_token":"r0"}})"};
             return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
         };
         {
@@ -211,9 +211,9 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(int, expectedStatus);
         QFETCH(QString, detail);
-        Stack stack([&](const BackendRequest& r) {
+        Stack stack([&](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(status, body);
+                return TestReply{status, body};
             return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
         });
         try {
@@ -232,7 +232,7 @@ private Q_SLOTS:
 
     void aReplyWithoutSessionIsReturnedWithoutHydrating()
     {
-        Stack stack([](const BackendRequest&) { return BackendResponse::json(200, R"({"approved":false})"); });
+        Stack stack([](const RecordedRequest&) { return TestReply{200, R"({"approved":false})"}; });
         const Json reply = stack.login();
         QCOMPARE(reply.at("approved").get<bool>(), false);
         QVERIFY(!stack.gateway->hasSession());
@@ -241,7 +241,7 @@ private Q_SLOTS:
 
     void loginWithoutANetworkPassesTheRequestFailureOn()
     {
-        Stack stack([](const BackendRequest&) { return BackendResponse::dropped(); });
+        Stack stack([](const RecordedRequest&) { return TestReply::dropped(); });
         try {
             stack.login();
             QFAIL("login succeeded without a network");
@@ -253,20 +253,20 @@ private Q_SLOTS:
     void sessionCheckRefreshesOnceOnA401()
     {
         int tokenCalls = 0;
-        Stack stack([&](const BackendRequest& r) {
+        Stack stack([&](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"session":{"refresh_token":"r0"}})"};
             if (r.path == QStringLiteral("/auth/v1/token")) {
                 ++tokenCalls;
-                return tokenCalls == 1 ? BackendResponse::json(200, sessionReply("a1", "r1"))
-                                       : BackendResponse::json(200, sessionReply("a2", "r2"));
+                return tokenCalls == 1 ? TestReply{200, sessionReply("a1", "r1")}
+                                       : TestReply{200, sessionReply("a2", "r2")};
             }
             if (r.path == QStringLiteral("/functions/v1/auth/session")) {
-                if (r.headers.value("authorization") == "Bearer a2")
-                    return BackendResponse::json(200, R"({"user":{"email_id":"jane@acme.io"}})");
-                return BackendResponse::json(401, R"({"error":"jwt expired"})");
+                if (r.header("authorization") == "Bearer a2")
+                    return TestReply{200, R"({"user":{"email_id":"jane@acme.io"}})"};
+                return TestReply{401, R"({"error":"jwt expired"})"};
             }
-            return BackendResponse::json(404, "{}");
+            return TestReply{404, "{}"};
         });
         stack.login();
         QCOMPARE(stack.state.accessToken, QStringLiteral("a1"));
@@ -277,9 +277,9 @@ private Q_SLOTS:
         QCOMPARE(user.at("user").at("email_id").get<std::string>(), std::string("jane@acme.io"));
         QCOMPARE(tokenCalls, 2);
         QCOMPARE(stack.server.count(QStringLiteral("/functions/v1/auth/session")), 2);
-        const BackendRequest& first = stack.server.requests().at(2);
-        QCOMPARE(first.headers.value("authorization"), QByteArray("Bearer a1"));
-        QCOMPARE(first.headers.value("x-tenant-id"), QByteArray("ferrolyn"));
+        const RecordedRequest& first = stack.server.requests().at(2);
+        QCOMPARE(first.header("authorization"), QByteArray("Bearer a1"));
+        QCOMPARE(first.header("x-tenant-id"), QByteArray("ferrolyn"));
         QCOMPARE(first.query.queryItemValue(QStringLiteral("device_id")), QStringLiteral("dev-9"));
         QVERIFY(!first.query.hasQueryItem(QStringLiteral("ui_version")));
         QCOMPARE(first.query.queryItemValue(QStringLiteral("last_login_app_version")), QStringLiteral("2.4.0"));
@@ -288,11 +288,11 @@ private Q_SLOTS:
 
     void sessionCheckFailures()
     {
-        Stack stack([](const BackendRequest& r) {
+        Stack stack([](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/session"))
-                return BackendResponse::json(403, R"({"error":"not_provisioned","detail":"No tenant"})");
+                return TestReply{403, R"({"error":"not_provisioned","detail":"No tenant"})"};
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"session":{"refresh_token":"r0"}})"};
             return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
         });
         try {
@@ -317,11 +317,11 @@ private Q_SLOTS:
     void recordLogoutLeavesOutLongValuesAndGivesUp()
     {
         bool hang = false;
-        Stack stack([&](const BackendRequest& r) {
+        Stack stack([&](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/logout"))
-                return hang ? BackendResponse::never() : BackendResponse::json(200, "{}");
+                return hang ? TestReply::silent() : TestReply{200, "{}"};
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"session":{"refresh_token":"r0"}})"};
             return tokenEndpoint(r, QStringLiteral("a1"), QStringLiteral("r1"));
         });
         runTask(stack.gateway->recordLogout(std::nullopt)); // no session: nothing sent
@@ -331,10 +331,10 @@ private Q_SLOTS:
         const AuthDeviceFields device{QString(300, QLatin1Char('d')), QStringLiteral("Windows 11"), QString(),
                                       QString(46, QLatin1Char('9'))};
         runTask(stack.gateway->recordLogout(device));
-        const BackendRequest& sent = stack.server.requests().last();
+        const RecordedRequest& sent = stack.server.requests().last();
         QCOMPARE(sent.path, QStringLiteral("/functions/v1/auth/logout"));
         QCOMPARE(*tryParseJson(sent.body), Json({{"os_version", "Windows 11"}}));
-        QCOMPARE(sent.headers.value("authorization"), QByteArray("Bearer a1"));
+        QCOMPARE(sent.header("authorization"), QByteArray("Bearer a1"));
 
         hang = true;
         QElapsedTimer timer;
@@ -361,13 +361,13 @@ private Q_SLOTS:
         QFETCH(bool, refreshUnreachable);
         QFETCH(bool, reported);
         int tokenCalls = 0;
-        Stack stack([&](const BackendRequest& r) {
+        Stack stack([&](const RecordedRequest& r) {
             if (r.path == QStringLiteral("/functions/v1/auth/login"))
-                return BackendResponse::json(200, R"({"session":{"refresh_token":"r0"}})");
+                return TestReply{200, R"({"session":{"refresh_token":"r0"}})"};
             if (r.path == QStringLiteral("/auth/v1/token") && ++tokenCalls > 1)
-                return refreshUnreachable ? BackendResponse::dropped()
-                                          : BackendResponse::json(500, R"({"error":"server_error"})");
-            return BackendResponse::json(200, sessionReply("a1", "r1", 120));
+                return refreshUnreachable ? TestReply::dropped()
+                                          : TestReply{500, R"({"error":"server_error"})"};
+            return TestReply{200, sessionReply("a1", "r1", 120)};
         });
         stack.connectivity.kinds = kinds;
         stack.login();

@@ -1,25 +1,18 @@
 #include "core/services/cass_service.h"
 #include "core/services/true_vault_service.h"
 #include "support/async_test.h"
-#include "support/backend_loopback_server.h"
+#include "support/loopback_api_client.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::BackendLoopbackServer;
-using ferrolyn::test::BackendRequest;
-using ferrolyn::test::BackendResponse;
+using ferrolyn::test::apiClientOn;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
 using ferrolyn::test::runTask;
 
 namespace {
-
-ApiClient apiOn(BackendLoopbackServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
-}
 
 template <typename E, typename F>
 QString failureOf(F&& run)
@@ -65,8 +58,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, vault);
         QFETCH(QString, cass);
-        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse::typed(200, body, contentType); });
-        const ApiClient api = apiOn(server, m_state);
+        LoopbackHttpServer server([&](const RecordedRequest&) { return TestReply{200, body, contentType}; });
+        const ApiClient api = apiClientOn(server, m_state);
         auto read = [&](QCoro::Task<QString> task) {
             try {
                 return runTask(std::move(task));
@@ -85,14 +78,14 @@ private Q_SLOTS:
     void vaultDocuments()
     {
         QByteArray reply = R"({"result":"success","document":{"id":"doc-77"}})";
-        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse::json(200, reply); });
+        LoopbackHttpServer server([&](const RecordedRequest&) { return TestReply{200, reply}; });
         const TrueVaultService vault(server.baseUrl() + QStringLiteral("/"));
         const Json document{{"routing_number", "011000015"}};
         QCOMPARE(runTask(vault.createDocument(QStringLiteral("tv-token"), document, QStringLiteral("vault-1"))),
                  QStringLiteral("doc-77"));
-        const BackendRequest& sent = server.requests().at(0);
+        const RecordedRequest& sent = server.requests().at(0);
         QCOMPARE(sent.path, QStringLiteral("/v2/vaults/vault-1/documents"));
-        QCOMPARE(sent.headers.value("authorization"), "Basic " + QByteArray("tv-token:").toBase64());
+        QCOMPARE(sent.header("authorization"), "Basic " + QByteArray("tv-token:").toBase64());
         QCOMPARE(*tryParseJson(sent.body), Json({{"document", document}}));
 
         reply = R"({"result":"success"})";
@@ -134,7 +127,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, outcome);
-        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse::json(status, body); });
+        LoopbackHttpServer server([&](const RecordedRequest&) { return TestReply{status, body}; });
         QString result;
         try {
             result = runTask(CassService::createSupplier(QStringLiteral("cass-token"), Json{{"name", "Acme"}},
@@ -146,9 +139,9 @@ private Q_SLOTS:
             QVERIFY2(result.startsWith(outcome) && result.size() > outcome.size(), qPrintable(result));
         else
             QCOMPARE(result, outcome);
-        const BackendRequest& sent = server.requests().at(0);
+        const RecordedRequest& sent = server.requests().at(0);
         QCOMPARE(sent.path, QStringLiteral("/master/save"));
-        QCOMPARE(sent.headers.value("authorization"), QByteArray("Bearer cass-token"));
+        QCOMPARE(sent.header("authorization"), QByteArray("Bearer cass-token"));
         QCOMPARE(*tryParseJson(sent.body), Json({{"name", "Acme"}}));
     }
 
@@ -156,8 +149,8 @@ private Q_SLOTS:
     {
         QCOMPARE(failureOf<CassException>([] { runTask(CassService::createSupplier("t", Json::object(), QString())); }),
                  QStringLiteral("CassException: No CASS master-data API url configured"));
-        BackendLoopbackServer server([](const BackendRequest&) { return BackendResponse::json(200, "{}"); });
-        QVERIFY(runTask(CassService::saveSupplier(apiOn(server, m_state), QStringLiteral("SUP-1"))));
+        LoopbackHttpServer server([](const RecordedRequest&) { return TestReply{200, "{}"}; });
+        QVERIFY(runTask(CassService::saveSupplier(apiClientOn(server, m_state), QStringLiteral("SUP-1"))));
         QCOMPARE(server.requests().at(0).path, QStringLiteral("/seller/settings/payments/cass-supplier"));
         QCOMPARE(*tryParseJson(server.requests().at(0).body), Json({{"cass_unique_id", "SUP-1"}}));
     }

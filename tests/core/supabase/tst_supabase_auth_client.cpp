@@ -3,7 +3,7 @@
 
 #include "support/async_test.h"
 #include "support/fake_clock.h"
-#include "support/supabase_http_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QtTest>
 
@@ -44,9 +44,8 @@ struct Fixture {
 
     explicit Fixture(bool autoRefresh = false)
     {
-        server.start();
         SupabaseAuthOptions options;
-        options.projectUrl = server.baseUrl();
+        options.projectUrl = server.url();
         options.apiKey = QStringLiteral("anon-key");
         options.autoRefresh = autoRefresh;
         auth = std::make_unique<SupabaseAuthClient>(options, transport, store, clock, clock);
@@ -73,13 +72,12 @@ void TestSupabaseAuthClient::refreshExchangesTheRefreshTokenOnce()
 {
     Fixture f;
     int served = 0;
-    f.server.setHandler([&](const LoopbackHttpRequest& r) {
-        if (r.path() == "/auth/v1/token") {
+    f.server.setHandler([&](const RecordedRequest& r) {
+        if (r.path == "/auth/v1/token") {
             ++served;
-            return LoopbackHttpResponse{200, {{"Content-Type", "application/json"}},
-                                        served == 1 ? tokenReply("a1", "r1") : tokenReply("a2", "r2")};
+            return TestReply{200, served == 1 ? tokenReply("a1", "r1") : tokenReply("a2", "r2"), "application/json"};
         }
-        return LoopbackHttpResponse{404, {}, {}};
+        return TestReply::untyped(404);
     });
     runTask(f.auth->setSession(QStringLiteral("r0")));
     QCOMPARE(f.auth->accessToken().value(), QStringLiteral("a1"));
@@ -95,9 +93,9 @@ void TestSupabaseAuthClient::refreshExchangesTheRefreshTokenOnce()
     QCOMPARE(second->value->accessToken, QStringLiteral("a2"));
 
     const auto& last = f.server.requests().last();
-    QCOMPARE(last.method, QByteArray("POST"));
-    QCOMPARE(last.query(), QStringLiteral("grant_type=refresh_token"));
-    QCOMPARE(last.header("apikey").value(), QByteArray("anon-key"));
+    QCOMPARE(last.method, QStringLiteral("POST"));
+    QCOMPARE(last.query.toString(), QStringLiteral("grant_type=refresh_token"));
+    QCOMPARE(last.header("apikey"), QByteArray("anon-key"));
     QCOMPARE(QString::fromUtf8(last.body), QStringLiteral(R"({"refresh_token":"r1"})"));
 
     QCOMPARE(f.states.last().event, AuthChangeEvent::tokenRefreshed);
@@ -141,14 +139,11 @@ void TestSupabaseAuthClient::refreshFailures()
     if (status == 0) {
         // Point the client at a port nobody listens on.
         SupabaseAuthOptions options = f.auth->options();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        options.projectUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-        probe.close();
+        options.projectUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(unusedLoopbackPort()));
         f.auth = std::make_unique<SupabaseAuthClient>(options, f.transport, f.store, f.clock, f.clock);
         QVERIFY(runTask(f.auth->recoverSession(valid)));
     } else {
-        f.server.setHandler([&](const LoopbackHttpRequest&) { return LoopbackHttpResponse{status, {}, body}; });
+        f.server.setHandler([&](const RecordedRequest&) { return TestReply::untyped(status, body); });
     }
     try {
         runTask(f.auth->refreshSession());
@@ -194,11 +189,11 @@ void TestSupabaseAuthClient::recoverSession()
 
     Fixture f;
     f.store.persistSession(QStringLiteral("{}"));
-    f.server.setHandler([&](const LoopbackHttpRequest& r) {
+    f.server.setHandler([&](const RecordedRequest& r) {
         if (serverStatus != 200)
-            return LoopbackHttpResponse{serverStatus, {}, R"({"error":"invalid_grant"})"};
+            return TestReply::untyped(serverStatus, R"({"error":"invalid_grant"})");
         [&] { QCOMPARE(QString::fromUtf8(r.body), QStringLiteral(R"({"refresh_token":"stored-r"})")); }();
-        return LoopbackHttpResponse{200, {}, tokenReply("fresh-a", "fresh-r")};
+        return TestReply::untyped(200, tokenReply("fresh-a", "fresh-r"));
     });
     const QString text = expiresInSecs == 0 ? QStringLiteral("{not json")
                                             : persisted("stored-a", "stored-r", f.nowSecs() + expiresInSecs);
@@ -219,15 +214,15 @@ void TestSupabaseAuthClient::recoverSession()
 void TestSupabaseAuthClient::signOutDropsSessionEvenWhenRevokeFails()
 {
     Fixture f;
-    f.server.setHandler([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{500, {}, "boom"}; });
+    f.server.setHandler([](const RecordedRequest&) { return TestReply::untyped(500, "boom"); });
     QVERIFY(runTask(f.auth->recoverSession(persisted("acc", "ref", f.nowSecs() + 600))));
     runTask(f.auth->signOut());
     QVERIFY(!f.auth->hasSession());
     QVERIFY(!f.store.stored().has_value());
     QCOMPARE(f.states.last().event, AuthChangeEvent::signedOut);
     QCOMPARE(f.server.requests().size(), 1);
-    QCOMPARE(f.server.requests()[0].path(), QStringLiteral("/auth/v1/logout"));
-    QCOMPARE(f.server.requests()[0].header("Authorization").value(), QByteArray("Bearer acc"));
+    QCOMPARE(f.server.requests()[0].path, QStringLiteral("/auth/v1/logout"));
+    QCOMPARE(f.server.requests()[0].header("Authorization"), QByteArray("Bearer acc"));
 
     // A second sign-out has nothing to do.
     const auto events = f.states.size();
@@ -239,7 +234,7 @@ void TestSupabaseAuthClient::signOutDropsSessionEvenWhenRevokeFails()
 void TestSupabaseAuthClient::autoRefreshRunsBeforeExpiry()
 {
     Fixture f(/*autoRefresh=*/true);
-    f.server.setHandler([](const LoopbackHttpRequest&) { return LoopbackHttpResponse{200, {}, tokenReply("a2", "r2")}; });
+    f.server.setHandler([](const RecordedRequest&) { return TestReply::untyped(200, tokenReply("a2", "r2")); });
     QVERIFY(runTask(f.auth->recoverSession(persisted("a1", "r1", f.nowSecs() + 600))));
     QVERIFY(!f.auth->isSessionExpired());
 

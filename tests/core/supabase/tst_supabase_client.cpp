@@ -2,7 +2,7 @@
 
 #include "support/async_test.h"
 #include "support/fake_clock.h"
-#include "support/supabase_http_server.h"
+#include "support/loopback_http_server.h"
 #include "support/ws_phoenix_server.h"
 
 #include <QtTest>
@@ -22,21 +22,21 @@ void TestSupabaseClient::refreshedTokenReachesJoinedChannels()
 {
     FakeClock clock;
     LoopbackHttpServer http;
-    QVERIFY(http.start());
+    QVERIFY(http.ok());
     int issued = 0;
-    http.setHandler([&](const LoopbackHttpRequest&) {
+    http.setHandler([&](const RecordedRequest&) {
         ++issued;
         Json j{{"access_token", toStd(QStringLiteral("access-%1").arg(issued))},
                {"refresh_token", toStd(QStringLiteral("refresh-%1").arg(issued))},
                {"expires_in", 3600},
                {"user", Json{{"id", "u-1"}}}};
-        return LoopbackHttpResponse{200, {}, dumpJson(j)};
+        return TestReply::untyped(200, dumpJson(j));
     });
     WsPhoenixServer ws;
     QVERIFY(ws.start());
 
     SupabaseClientOptions options;
-    options.projectUrl = http.baseUrl();
+    options.projectUrl = http.url();
     options.apiKey = "anon";
     options.clock = &clock;
     options.scheduler = &clock;

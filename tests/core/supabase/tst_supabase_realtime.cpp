@@ -1,9 +1,9 @@
 #include "core/supabase/supabase_realtime.h"
 
 #include "support/fake_clock.h"
+#include "support/loopback_http_server.h"
 #include "support/ws_phoenix_server.h"
 
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -217,11 +217,10 @@ void TestSupabaseRealtime::leavingReportsClosedOnce()
 void TestSupabaseRealtime::unreachableServerIsATransportError()
 {
     FakeClock clock;
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = unusedLoopbackPort();
+    QVERIFY(port != 0);
     RealtimeClientOptions options;
-    options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(probe.serverPort()));
-    probe.close();
+    options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(port));
     RealtimeClient client(options, clock, {});
     auto channel = client.channel("t");
     QList<std::optional<RealtimeError>> errors;

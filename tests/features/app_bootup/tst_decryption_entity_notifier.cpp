@@ -4,20 +4,19 @@
 #include "features/app_bootup/steg_decoder.h"
 #include "features/app_bootup/vozov5_service.h"
 #include "support/async_test.h"
-#include "support/backend_loopback_server.h"
+#include "support/loopback_http_server.h"
 #include "support/log_capture.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <deque>
 
 using namespace ferrolyn;
-using ferrolyn::test::BackendLoopbackServer;
-using ferrolyn::test::BackendRequest;
-using ferrolyn::test::BackendResponse;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
 
 namespace {
 
@@ -232,7 +231,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        BackendLoopbackServer server([&](const BackendRequest&) { return BackendResponse::typed(status, body, "image/png"); });
+        LoopbackHttpServer server([&](const RecordedRequest&) { return TestReply{status, body, "image/png"}; });
         Vozov5Service service([&](const QString& id, bool sandbox) {
             return Vozov5Service::assetUrlOn(server.baseUrl() + (sandbox ? "/sandbox" : ""), id);
         });
@@ -249,8 +248,8 @@ private Q_SLOTS:
 
     void sandboxPictureComesFromTheSandboxBackend()
     {
-        BackendLoopbackServer server([&](const BackendRequest&) {
-            return BackendResponse::typed(200, carrierPng(dumpJsonString(bundleJson())), "image/png");
+        LoopbackHttpServer server([&](const RecordedRequest&) {
+            return TestReply{200, carrierPng(dumpJsonString(bundleJson())), "image/png"};
         });
         Vozov5Service service([&](const QString& id, bool sandbox) {
             return Vozov5Service::assetUrlOn(server.baseUrl() + (sandbox ? "/sandbox" : "/main"), id);
@@ -287,9 +286,9 @@ private Q_SLOTS:
 
     void aPictureThatNeverArrivesTimesOut()
     {
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        ferrolyn::test::SilentTestServer silent;
+        QVERIFY(silent.ok());
+        const QString base = silent.baseUrl();
         Vozov5Service service([&](const QString& id, bool) { return Vozov5Service::assetUrlOn(base, id); },
                               std::chrono::milliseconds(200));
         QVERIFY_THROWS_EXCEPTION(Vozov5TimeoutException,
@@ -299,9 +298,9 @@ private Q_SLOTS:
     void twoCallersMakeOneRequestAndAFailureLetsTheNextRetry()
     {
         int status = 503;
-        BackendLoopbackServer server([&](const BackendRequest&) {
-            return BackendResponse::typed(status, status == 200 ? carrierPng(dumpJsonString(bundleJson())) : QByteArray(),
-                                          "image/png");
+        LoopbackHttpServer server([&](const RecordedRequest&) {
+            return TestReply{status, status == 200 ? carrierPng(dumpJsonString(bundleJson())) : QByteArray(),
+                                          "image/png"};
         });
         Vozov5Service service([&](const QString& id, bool) { return Vozov5Service::assetUrlOn(server.baseUrl(), id); });
         DecryptionEntityNotifier notifier(

@@ -3,14 +3,14 @@
 #include "features/app_bootup/key_bundle_errors.h"
 #include "features/app_bootup/sandbox_tenant_keys.h"
 #include "support/async_test.h"
-#include "support/backend_loopback_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
-using ferrolyn::test::BackendLoopbackServer;
-using ferrolyn::test::BackendRequest;
-using ferrolyn::test::BackendResponse;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
 using ferrolyn::test::runTask;
 
 namespace {
@@ -101,8 +101,8 @@ private Q_SLOTS:
 
     void theSandboxConfigIsFetchedWithTheSandboxKeys()
     {
-        BackendLoopbackServer server(
-            [](const BackendRequest&) { return BackendResponse::json(200, R"({"tenant_ref":"t-ref"})"); });
+        LoopbackHttpServer server(
+            [](const RecordedRequest&) { return TestReply{200, R"({"tenant_ref":"t-ref"})"}; });
         ServiceSettings settings;
         settings.functionsBaseUrl = QStringLiteral("http://127.0.0.1:9/functions/v1");
         settings.sandboxFunctionsBaseUrl = server.baseUrl() + QStringLiteral("/functions/v1");
@@ -112,12 +112,12 @@ private Q_SLOTS:
         const Json config = runTask(SandboxTenantKeys::defaultAppConfigFetch()(QStringLiteral("acme"), QStringLiteral("h4sh")));
         ServiceConfig::resetSettings();
         QCOMPARE(config, Json({{"tenant_ref", "t-ref"}}));
-        const BackendRequest& sent = server.requests().at(0);
+        const RecordedRequest& sent = server.requests().at(0);
         QCOMPARE(sent.path, QStringLiteral("/functions/v1/reference-data/app-config"));
         QCOMPARE(sent.query.queryItemValue(QStringLiteral("tenant")), QStringLiteral("acme"));
-        QCOMPARE(sent.headers.value("apikey"), QByteArray("pk-sandbox"));
-        QCOMPARE(sent.headers.value("security"), QByteArray("h4sh"));
-        QVERIFY(!sent.headers.contains("x-tenant-id"));
+        QCOMPARE(sent.header("apikey"), QByteArray("pk-sandbox"));
+        QCOMPARE(sent.header("security"), QByteArray("h4sh"));
+        QVERIFY(!sent.hasHeader("x-tenant-id"));
     }
 };
 

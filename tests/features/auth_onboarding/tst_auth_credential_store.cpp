@@ -109,6 +109,7 @@ private Q_SLOTS:
         QTest::addRow("the first @ starts the kept part") << QStringLiteral("a@b@c") << QStringLiteral("a***@b@c");
         QTest::addRow("no @ at all") << QStringLiteral("jane") << QStringLiteral("***");
         QTest::addRow("an @ first") << QStringLiteral("@acme.io") << QStringLiteral("***");
+        QTest::addRow("an empty text") << QString() << QStringLiteral("***");
     }
     void maskEmail()
     {
