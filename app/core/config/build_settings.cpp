@@ -54,7 +54,9 @@ BuildSettings BuildSettings::compiled()
     s.patchNotesUrl = QString::fromUtf8(v::patch_notes_url);
     s.installerSigner = QString::fromUtf8(v::installer_signer);
     s.raygunKey = QString::fromUtf8(v::raygun_key);
-    s.raygunEndpoint = QStringLiteral("https://api.raygun.com/entries");
+    s.raygunEndpoint = QString::fromUtf8(v::raygun_endpoint);
+    s.buildNumber = QString::fromUtf8(v::build_number);
+    s.beamsInstanceId = QString::fromUtf8(v::beams_instance_id);
     s.version = QString::fromUtf8(v::version);
     return s;
 }
