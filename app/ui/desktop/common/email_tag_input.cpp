@@ -178,8 +178,8 @@ EmailTagInput::EmailTagInput(EmailTagInputInputs inputs, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new Content(this);
-    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false); // setWidget turns it on
     m_scroll->setWidgetResizable(false);
 
     m_entry = new KitLineEdit(m_entryCtrl, m_content);
