@@ -72,8 +72,12 @@ public:
             sizes.push_back({std::min(w, maxPill), h});
         }
         const bool showEntry = editable;
-        if (showEntry)
-            sizes.push_back({std::max(s->px(kEntryMinWidth), fm.horizontalAdvance(m_owner->m_entryCtrl->text()) + s->px(kCaret)), h});
+        if (showEntry) {
+            int entryW = std::max(s->px(kEntryMinWidth), fm.horizontalAdvance(m_owner->m_entryCtrl->text()) + s->px(kCaret));
+            if (emails.isEmpty()) // the hint shows in full
+                entryW = std::max(entryW, fm.horizontalAdvance(m_owner->m_in.hintText) + s->px(kCaret));
+            sizes.push_back({std::min(entryW, std::max(innerWidth, s->px(kEntryMinWidth))), h});
+        }
         // Rows: wrap when the next item does not fit.
         pills.clear();
         int x = 0, y = 0;
