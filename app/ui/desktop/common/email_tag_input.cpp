@@ -5,12 +5,15 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -57,13 +60,15 @@ public:
     {
         const ScaleBinding* s = m_owner->m_scale;
         const QFontMetrics fm(s->font(multiEmailPillLabelStyle()));
+        const QFontMetricsF fmF(s->font(multiEmailPillLabelStyle()));
         const bool editable = !m_owner->m_in.disabled;
         const int maxPill = s->px(m_owner->m_in.width - 18);
         const int h = s->px(kPillHeight), gap = s->px(kSpacing);
         std::vector<QSize> sizes;
         const QStringList& emails = m_owner->m_list.emails();
         for (int i = 0; i < emails.size(); ++i) {
-            int textW = fm.horizontalAdvance(emails[i]);
+            // Rounded up: a width rounded down would elide the address it measured.
+            int textW = int(std::ceil(fmF.horizontalAdvance(emails[i])));
             if (m_owner->m_editingIndex == i)
                 textW = std::max(s->px(kEditorMinWidth), fm.horizontalAdvance(m_owner->m_editCtrl->text()) + s->px(kCaret));
             int w = s->px(kPillLeft) + textW + s->px(kPillRight);
