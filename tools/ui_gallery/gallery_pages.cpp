@@ -42,6 +42,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -105,6 +106,15 @@ QWidget* row(QWidget* parent, std::initializer_list<QWidget*> widgets, int spaci
 void click(QWidget* w, QPoint at)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, at);
+}
+
+// A click where a user would click: on the top-most widget under the point.
+void clickInWindow(QWidget* window, QPoint at)
+{
+    QWidget* w = window->childAt(at);
+    if (!w)
+        w = window;
+    click(w, w->mapFrom(window, at));
 }
 
 void settle(int ms = 60)
@@ -260,16 +270,19 @@ Page inputsPage(int width)
     CaptionGrid grid(window, 2);
 
     AddressInputInputs empty;
+    empty.stateCodes = usStateCodes();
     empty.label = QStringLiteral("Ship to");
     empty.savedAddresses = savedAddresses();
     grid.add("Address, empty", new AddressInput(empty, window));
 
     AddressInputInputs preview;
+    preview.stateCodes = usStateCodes();
     preview.label = QStringLiteral("Ship to");
     preview.value = sampleAddress();
     grid.add("Address, preview", new AddressInput(preview, window));
 
     AddressInputInputs errors;
+    errors.stateCodes = usStateCodes();
     errors.label = QStringLiteral("Bill to");
     errors.value = {"12 Main St", "", "", std::nullopt, "750"};
     errors.hasError = true;
@@ -279,6 +292,7 @@ Page inputsPage(int width)
     grid.add("Address, errors", new AddressInput(errors, window));
 
     AddressInputInputs locked;
+    locked.stateCodes = usStateCodes();
     locked.label = QStringLiteral("Mill address");
     locked.value = sampleAddress();
     locked.locked = true;
@@ -407,7 +421,8 @@ Page menusPage(int width)
     grid.add("Order-header state grid", new CreatePoStatePickerGrid({QStringLiteral("TX"), {}, std::nullopt}, window));
 
     SortPillInputs sort;
-    sort.label = QStringLiteral("Sort by");
+    sort.label = QStringLiteral("Newest first"); // hosts pass the current choice's label
+    sort.semanticLabel = QStringLiteral("Sort");
     sort.value = QVariant("newest");
     sort.options = {{QVariant("newest"), QStringLiteral("Newest first")},
                     {QVariant("oldest"), QStringLiteral("Oldest first")},
@@ -439,16 +454,27 @@ Page overlaysPage(int width)
     col->setContentsMargins(40, 40, 40, 40);
 
     AddressInputInputs top;
+    top.stateCodes = usStateCodes();
     top.label = QStringLiteral("Ship to");
     top.savedAddresses = savedAddresses();
     auto* suggest = new AddressInput(top, window);
     col->addWidget(caption("Address, saved-address suggestions", window));
     col->addWidget(suggest, 0, Qt::AlignLeft);
+    col->addSpacing(40);
+
+    AddressInputInputs mid;
+    mid.stateCodes = usStateCodes();
+    mid.label = QStringLiteral("Mill address");
+    mid.value = sampleAddress();
+    auto* midState = new AddressInput(mid, window);
+    col->addWidget(caption("Address, state menu", window));
+    col->addWidget(midState, 0, Qt::AlignLeft);
 
     col->addStretch(1);
     auto* bottomRow = new QHBoxLayout;
     auto* leftCol = new QVBoxLayout;
     AddressInputInputs low;
+    low.stateCodes = usStateCodes();
     low.label = QStringLiteral("Bill to");
     low.value = sampleAddress();
     auto* state = new AddressInput(low, window);
@@ -476,16 +502,25 @@ Page overlaysPage(int width)
                           {}});
     page.shots.push_back({QStringLiteral("-state"),
                           [window, state] {
-                              click(window, QPoint(window->width() / 2, window->height() / 2));
+                              clickInWindow(window, QPoint(window->width() / 2, window->height() / 2));
                               settle(150);
                               click(state, state->previewCellRect(AddressInputField::State).center());
                               settle(300);
                           },
                           {},
                           {}});
+    page.shots.push_back({QStringLiteral("-state-mid"),
+                          [window, midState] {
+                              clickInWindow(window, QPoint(window->width() / 2, window->height() / 2));
+                              settle(150);
+                              click(midState, midState->previewCellRect(AddressInputField::State).center());
+                              settle(300);
+                          },
+                          {},
+                          {}});
     page.shots.push_back({QStringLiteral("-calendar"),
                           [window, exp] {
-                              click(window, QPoint(window->width() / 2, window->height() / 2));
+                              clickInWindow(window, QPoint(window->width() / 2, window->height() / 2));
                               settle(150);
                               click(exp, exp->calendarButtonRect().center());
                               settle(300);
@@ -536,9 +571,17 @@ Page dialogsPage(int width)
     in.currentPasswordError = QStringLiteral("The current password is not correct");
     in.submitLabel = QStringLiteral("Save password");
     in.onSubmit = [](const QString&, const QString&, const QString&) {};
-    auto* form = new ChangePasswordForm(in);
+    // The owner's column: a title row beside the close cross, then the form.
+    auto* pwContent = new QWidget;
+    auto* pwLay = new QVBoxLayout(pwContent);
+    pwLay->setContentsMargins(0, 0, 0, 24);
+    auto* pwTitle = new QLabel(QStringLiteral("Change password"));
+    pwTitle->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600; color: white;"));
+    pwLay->addWidget(pwTitle);
+    pwLay->addSpacing(16);
+    pwLay->addWidget(new ChangePasswordForm(in));
     pwCol->addWidget(caption("Change-password dialog surface", window));
-    pwCol->addWidget(new ChangePasswordDialogSurface(form, [] {}, window));
+    pwCol->addWidget(new ChangePasswordDialogSurface(pwContent, [] {}, window));
     pwCol->addStretch(1);
     lay->addLayout(pwCol);
     lay->addStretch(1);
@@ -556,7 +599,7 @@ Page popupPage(int width)
     auto* behind = new QLabel(QStringLiteral("The page behind the update popup, frosted."));
     behind->setStyleSheet(QStringLiteral("font-size: 28px; color: white;"));
     lay->addWidget(behind);
-    lay->addWidget(new SortPillDropdown({QVariant(1), QStringLiteral("Sort by"), {}, {{QVariant(1), "Newest first"}}, {}},
+    lay->addWidget(new SortPillDropdown({QVariant(1), QStringLiteral("Newest first"), QStringLiteral("Sort"), {{QVariant(1), "Newest first"}}, {}},
                                         window),
                    0, Qt::AlignLeft);
     lay->addStretch(1);
@@ -602,8 +645,8 @@ Page displaysPage(int width)
     TextStyle priceStyle;
     priceStyle.pixelSize = 32;
     priceStyle.weight = 600;
-    auto* odo = new OdometerPrice(QStringLiteral("$1,240.50"), priceStyle, window);
-    grid.add("Odometer price (rolling)", odo);
+    auto* odo = new OdometerPrice(QStringLiteral("1,240.50"), priceStyle, window);
+    grid.add("Odometer price: still / rolling", row(window, {new OdometerPrice(QStringLiteral("1,240.50"), priceStyle, window), odo}, 40));
 
     auto* money = new QLabel(formatCompareMoney(1234567.5) + QStringLiteral("   ") +
                                  formatCompareUnitPrice(0.41235, QStringLiteral("lb"), {QStringLiteral("lb")}) +
@@ -614,11 +657,22 @@ Page displaysPage(int width)
     grid.add("Restocking-fee note", new CanceledLineRestockingFeeNote(125.0, QStringLiteral("Nov 4, 2026"), window));
     grid.add("USA badge", new UsaMadeBadge(window));
 
-    auto* copied = new CopyTextButton({[] { return QStringLiteral("PO-20931"); }, {}, QColor::fromRgba(0xFF9B9EAC),
+    // The owner brings the icon: two offset sheets.
+    QPixmap sheets(40, 40);
+    sheets.fill(Qt::transparent);
+    {
+        QPainter p(&sheets);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawRoundedRect(QRectF(4, 10, 22, 26), 4, 4);
+        p.drawRoundedRect(QRectF(14, 4, 22, 26), 4, 4);
+    }
+    const QIcon copyIcon(sheets);
+    auto* copied = new CopyTextButton({[] { return QStringLiteral("PO-20931"); }, copyIcon, QColor::fromRgba(0xFF9B9EAC),
                                        QColor::fromRgba(0xFF32FF6C), 20, QStringLiteral("Copy"),
                                        [](const QString&) {}, nullptr},
                                       window);
-    auto* copy = new CopyTextButton({[] { return QStringLiteral("PO-20931"); }, {}, QColor::fromRgba(0xFF9B9EAC),
+    auto* copy = new CopyTextButton({[] { return QStringLiteral("PO-20931"); }, copyIcon, QColor::fromRgba(0xFF9B9EAC),
                                      QColor::fromRgba(0xFF32FF6C), 20, QStringLiteral("Copy"),
                                      [](const QString&) {}, nullptr},
                                     window);
@@ -635,7 +689,7 @@ Page displaysPage(int width)
                   new PaintBox(QSize(24, 24), [](QPainter& p, const QRect& r) { paintMobileBackIcon(p, r); }),
                   new PaintBox(QSize(24, 24), [](QPainter& p, const QRect& r) { paintSearchCategoryChevron(p, r); }),
                   new PaintBox(QSize(24, 24), [](QPainter& p, const QRect& r) { paintUnitDropdownChevron(p, r); }),
-                  new PaintBox(QSize(24, 60), [](QPainter& p, const QRect&) { paintSplitHandleRim(p); })}));
+                  new PaintBox(QSize(64, 64), [](QPainter& p, const QRect&) { paintSplitHandleRim(p); })}));
 
     grid.add("Header top light, auth glow",
              row(window, {new PaintBox(QSize(300, 40),
@@ -661,9 +715,10 @@ Page displaysPage(int width)
                           [window, odo, copied] {
                               window->activateWindow();
                               settle(100);
+                              settle(1100); // the rolls in from 0 have ended
                               copied->copy();
-                              odo->setText(QStringLiteral("$1,387.25"));
-                              settle(200); // mid-roll
+                              odo->setText(QStringLiteral("1,387.25"));
+                              settle(300); // mid-roll
                           },
                           {},
                           {}});
