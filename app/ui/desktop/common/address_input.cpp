@@ -145,8 +145,9 @@ public:
             col->addWidget(new SuggestionRow(o, [pick, o] { pick(o); }, m_factor));
         col->addStretch();
         m_scroll->setWidget(list);
-        const double content = double(options.size()) * kSuggestionRowHeight + 8;
-        setFixedSize(scaledPx(kSuggestionWidth, m_factor), scaledPx(std::min(content, kSuggestionMaxHeight), m_factor));
+        // From the rounded parts: rounding the sum could leave the rows a pixel short and show a scroll bar.
+        const int content = int(options.size()) * scaledPx(kSuggestionRowHeight, m_factor) + 2 * scaledPx(4, m_factor);
+        setFixedSize(scaledPx(kSuggestionWidth, m_factor), std::min(content, scaledPx(kSuggestionMaxHeight, m_factor)));
     }
 
 protected:

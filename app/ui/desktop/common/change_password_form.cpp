@@ -183,6 +183,12 @@ void LegacyPasswordField::paintEvent(QPaintEvent*)
         paintEye(p, eye, kHint, !m_visible);
 }
 
+void LegacyPasswordField::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refresh(); // the editor spans the new width
+}
+
 void LegacyPasswordField::mouseMoveEvent(QMouseEvent* event)
 {
     setCursor(eyeRect().contains(event->position().toPoint()) ? Qt::PointingHandCursor : Qt::IBeamCursor);

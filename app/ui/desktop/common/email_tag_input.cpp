@@ -5,12 +5,15 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -57,13 +60,15 @@ public:
     {
         const ScaleBinding* s = m_owner->m_scale;
         const QFontMetrics fm(s->font(multiEmailPillLabelStyle()));
+        const QFontMetricsF fmF(s->font(multiEmailPillLabelStyle()));
         const bool editable = !m_owner->m_in.disabled;
         const int maxPill = s->px(m_owner->m_in.width - 18);
         const int h = s->px(kPillHeight), gap = s->px(kSpacing);
         std::vector<QSize> sizes;
         const QStringList& emails = m_owner->m_list.emails();
         for (int i = 0; i < emails.size(); ++i) {
-            int textW = fm.horizontalAdvance(emails[i]);
+            // Rounded up: a width rounded down would elide the address it measured.
+            int textW = int(std::ceil(fmF.horizontalAdvance(emails[i])));
             if (m_owner->m_editingIndex == i)
                 textW = std::max(s->px(kEditorMinWidth), fm.horizontalAdvance(m_owner->m_editCtrl->text()) + s->px(kCaret));
             int w = s->px(kPillLeft) + textW + s->px(kPillRight);
@@ -72,8 +77,12 @@ public:
             sizes.push_back({std::min(w, maxPill), h});
         }
         const bool showEntry = editable;
-        if (showEntry)
-            sizes.push_back({std::max(s->px(kEntryMinWidth), fm.horizontalAdvance(m_owner->m_entryCtrl->text()) + s->px(kCaret)), h});
+        if (showEntry) {
+            int entryW = std::max(s->px(kEntryMinWidth), fm.horizontalAdvance(m_owner->m_entryCtrl->text()) + s->px(kCaret));
+            if (emails.isEmpty()) // the hint shows in full
+                entryW = std::max(entryW, fm.horizontalAdvance(m_owner->m_in.hintText) + s->px(kCaret));
+            sizes.push_back({std::min(entryW, std::max(innerWidth, s->px(kEntryMinWidth))), h});
+        }
         // Rows: wrap when the next item does not fit.
         pills.clear();
         int x = 0, y = 0;
@@ -178,8 +187,8 @@ EmailTagInput::EmailTagInput(EmailTagInputInputs inputs, QWidget* parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_content = new Content(this);
-    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false); // setWidget turns it on
     m_scroll->setWidgetResizable(false);
 
     m_entry = new KitLineEdit(m_entryCtrl, m_content);

@@ -4,9 +4,12 @@
 #include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -51,8 +54,9 @@ void SortPillDropdown::setInputs(SortPillInputs inputs)
 
 QSize SortPillDropdown::sizeHint() const
 {
-    const QFontMetrics fm(m_scale->font(pillTextStyle()));
-    return {m_scale->px(16 + 8 + 4) + fm.horizontalAdvance(m_in.label) + m_scale->px(12 / UiScale::of(this)),
+    // Rounded up, and the paint's fractional margins too: a width rounded down elides the label.
+    const QFontMetricsF fm(m_scale->font(pillTextStyle()));
+    return {int(std::ceil(m_scale->pxF(16 + 8 + 4) + fm.horizontalAdvance(m_in.label))) + 12,
             m_scale->px(36)};
 }
 
@@ -71,7 +75,7 @@ void SortPillDropdown::paintEvent(QPaintEvent*)
     p.setFont(m_scale->font(pillTextStyle()));
     p.setPen(Qt::white);
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(m_in.label, Qt::ElideRight, int(text.width())));
+               QFontMetricsF(p.font()).elidedText(m_in.label, Qt::ElideRight, text.width()));
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF{arrow.topLeft(), arrow.topRight(), QPointF(arrow.center().x(), arrow.bottom())});
