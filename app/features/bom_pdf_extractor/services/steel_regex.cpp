@@ -246,9 +246,13 @@ bool hasCi(const QString& t, QStringView word)
     const qsizetype n = word.size();
     if (n == 0)
         return true;
-    for (qsizetype i = 0; i + n <= t.size(); ++i) {
-        qsizetype k = 0;
-        while (k < n && asciiFold(t[i + k].unicode()) == asciiFold(word[k].unicode()))
+    const char16_t first = asciiFold(word[0].unicode());
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
+        if (asciiFold(data[i]) != first)
+            continue;
+        qsizetype k = 1;
+        while (k < n && asciiFold(data[i + k]) == asciiFold(word[k].unicode()))
             ++k;
         if (k == n)
             return true;
@@ -393,6 +397,119 @@ std::optional<qint64> parseInt(const QString& text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+namespace {
+
+// Blank runs are found by a plain scan below. A text that is not valid UTF-16
+// makes every pattern fail, so such a text goes to the pattern to stay alike.
+bool scannable(const QString& text)
+{
+    return QStringView(text).isValidUtf16();
+}
+
+} // namespace
+
+QString collapseBlanks(const QString& text)
+{
+    if (!scannable(text))
+        return QString(text).replace(whiteSpaceRun(), QStringLiteral(" "));
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    // Nothing to do while every blank is a lone ASCII space.
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c) && (c != u' ' || (i + 1 < n && isPatternSpace(text[i + 1]))))
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(text).left(i));
+    while (i < n) {
+        if (isPatternSpace(text[i])) {
+            while (i < n && isPatternSpace(text[i]))
+                ++i;
+            out += u' ';
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+QString removeBlanks(const QString& text)
+{
+    if (!scannable(text))
+        return QString(text).remove(whiteSpaceRun());
+    qsizetype i = 0;
+    while (i < text.size() && !isPatternSpace(text[i]))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!isPatternSpace(c))
+            out += c;
+    return out;
+}
+
+QStringList splitAtSpacedX(const QString& text)
+{
+    if (!scannable(text)) {
+        static const Pattern spacedX = steelRe(uR"~(\s*X\s*)~");
+        return splitRe(text, spacedX);
+    }
+    QStringList out;
+    const qsizetype n = text.size();
+    qsizetype start = 0; // start of the current part
+    qsizetype runStart = 0; // start of the blank run ending at i, not before `start`
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c)) {
+            if (i == start || !isPatternSpace(text[i - 1]))
+                runStart = i;
+            continue;
+        }
+        if (c != u'X')
+            continue;
+        const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
+        out << text.mid(start, from - start);
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(text[j]))
+            ++j;
+        start = j;
+        i = j - 1;
+    }
+    out << text.mid(start);
+    return out;
+}
+
+QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior)
+{
+    if (!scannable(text))
+        return text.split(whiteSpaceRun(), behavior);
+    QStringList out;
+    const bool skip = behavior.testFlag(Qt::SkipEmptyParts);
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (!isPatternSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        if (!skip || i > start)
+            out << text.mid(start, i - start);
+        while (i < n && isPatternSpace(text[i]))
+            ++i;
+        start = i;
+    }
+    if (!skip || n > start)
+        out << text.mid(start);
+    return out;
 }
 
 const Pattern& whiteSpaceRun()

@@ -162,6 +162,12 @@ bool isPatternSpace(QChar c);
 
 // The shared white-space class of the patterns, for code that splits or trims.
 const Pattern& whiteSpaceRun();
+// What replace, remove and split with whiteSpaceRun() give, by a plain scan.
+QString collapseBlanks(const QString& text);
+QString removeBlanks(const QString& text);
+QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
+// What splitRe gives with the case-sensitive pattern `\s*X\s*`, by a plain scan.
+QStringList splitAtSpacedX(const QString& text);
 bool isSteelSpace(QChar c);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
