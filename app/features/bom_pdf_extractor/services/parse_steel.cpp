@@ -13,8 +13,8 @@ using steel_detail::real;
 
 namespace {
 
-#define CS(name, pattern) static const Pattern name = csRe(pattern)
-#define CI(name, pattern) static const Pattern name = ciRe(pattern)
+#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
+#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
 
 double num(const QString& digits)
 {

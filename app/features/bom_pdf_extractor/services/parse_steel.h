@@ -7,8 +7,6 @@
 
 #include "features/bom_pdf_extractor/models/parsed_steel.h"
 
-#include "features/bom_pdf_extractor/services/steel_regex.h"
-
 #include <QRegularExpression>
 #include <QString>
 
@@ -37,10 +35,10 @@ bool isInvalidFraction(const QString& text);
 std::optional<QString> gaugeThickness(qint64 gauge);
 
 // The four shared patterns, compiled once.
-const steel::Pattern& dimsRe();
-const steel::Pattern& lengthRe();
-const steel::Pattern& gradeRe();
-const steel::Pattern& shapeRe();
+const QRegularExpression& dimsRe();
+const QRegularExpression& lengthRe();
+const QRegularExpression& gradeRe();
+const QRegularExpression& shapeRe();
 
 // --- Result corrections --------------------------------------------------
 

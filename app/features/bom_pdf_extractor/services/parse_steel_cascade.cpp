@@ -17,8 +17,8 @@ using namespace steel;
 
 namespace {
 
-#define CS(name, pattern) static const Pattern name = csRe(pattern)
-#define CI(name, pattern) static const Pattern name = ciRe(pattern)
+#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
+#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
 
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;
@@ -1185,7 +1185,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 const QString p = trimmed(part).remove(inchMarks);
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
-                const Pattern bounded =
+                const QRegularExpression bounded =
                     cachedRe(QStringLiteral("\\b") + QRegularExpression::escape(p) + QStringLiteral("\\b"));
                 scratch = replaceFirst(scratch, bounded, QString());
             }
@@ -1267,7 +1267,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QString p = trimmed(part);
             if (p.isEmpty() || !hasCi(w, p))
                 continue;
-            const Pattern piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
+            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
                                                           + QStringLiteral("\\s*[Xx]?\\s*"),
                                                       Case::Insensitive);
             w = replaceAll(w, piece, QStringLiteral(" "));
@@ -1328,7 +1328,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
             if (const auto m = trailingChannelNumber.match(w); m.hasMatch()) {
-                const Pattern own = cachedRe(QStringLiteral("(^|[^\\d.])")
+                const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
                                                         + QRegularExpression::escape(m.captured(1))
                                                         + QStringLiteral("($|[^\\d.])"));
                 if (!own.match(*dims).hasMatch()) {

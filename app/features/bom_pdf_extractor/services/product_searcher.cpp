@@ -17,7 +17,7 @@ namespace {
 
 const QRegularExpression& dimSplit()
 {
-    static const Pattern re = ciRe(uR"~(\s*X\s*)~");
+    static const QRegularExpression re = ciRe(uR"~(\s*X\s*)~");
     return re;
 }
 
@@ -264,7 +264,7 @@ const QStringList& ProductSearcher::keyFields() const
 
 std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional<QString>& dims)
 {
-    static const Pattern mixed = csRe(uR"~((\d+)\s+(\d+\/\d+))~");
+    static const QRegularExpression mixed = csRe(uR"~((\d+)\s+(\d+\/\d+))~");
     if (!dims)
         return std::nullopt;
     return replaceAll(*dims, mixed, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
@@ -308,7 +308,7 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 
 std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dims)
 {
-    static const Pattern leadingLetters = csRe(uR"~(^[A-Za-z]+)~");
+    static const QRegularExpression leadingLetters = csRe(uR"~(^[A-Za-z]+)~");
     std::vector<double> values;
     for (const QString& raw : splitRe(dims, dimSplit())) {
         QString part = trim(raw);

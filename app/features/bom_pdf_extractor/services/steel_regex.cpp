@@ -2,9 +2,6 @@
 
 #include <QHash>
 
-#define PCRE2_CODE_UNIT_WIDTH 16
-#include <pcre2.h>
-
 #include <cmath>
 
 namespace ferrolyn::steel {
@@ -70,72 +67,7 @@ QString translatePattern(QStringView pattern)
     return out;
 }
 
-Pattern::Pattern(const QRegularExpression& re) : QRegularExpression(re)
-{
-    // The options QRegularExpression itself compiles with.
-    uint32_t options = PCRE2_UTF;
-    if (re.patternOptions().testFlag(QRegularExpression::CaseInsensitiveOption))
-        options |= PCRE2_CASELESS;
-    Q_ASSERT(!(re.patternOptions() & ~QRegularExpression::PatternOptions(QRegularExpression::CaseInsensitiveOption)));
-    const QString text = re.pattern();
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code_16* code = pcre2_compile_16(reinterpret_cast<PCRE2_SPTR16>(text.utf16()), PCRE2_SIZE(text.size()),
-                                           options, &error, &errorOffset, nullptr);
-    if (!code)
-        return; // mayMatch then always defers to QRegularExpression
-    m_jit = pcre2_jit_compile_16(code, PCRE2_JIT_COMPLETE) == 0;
-    m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free_16(static_cast<pcre2_code_16*>(p)); });
-}
-
-namespace {
-
-// One small match block per thread, reused by every quick run.
-struct QuickMatchData {
-    pcre2_match_data_16* data = pcre2_match_data_create_16(1, nullptr);
-    ~QuickMatchData() { pcre2_match_data_free_16(data); }
-};
-
-} // namespace
-
-bool Pattern::mayMatch(QStringView subject, qsizetype offset) const
-{
-    if (!m_code || offset < 0 || offset > subject.size())
-        return true;
-    thread_local QuickMatchData block;
-    if (!block.data)
-        return true;
-    auto* code = static_cast<const pcre2_code_16*>(m_code.get());
-    // An empty view may carry no data pointer; PCRE2 wants one.
-    static const char16_t empty = 0;
-    const auto* begin = subject.isEmpty() ? reinterpret_cast<PCRE2_SPTR16>(&empty)
-                                          : reinterpret_cast<PCRE2_SPTR16>(subject.utf16());
-    const int rc = m_jit ? pcre2_jit_match_16(code, begin, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0,
-                                              block.data, nullptr)
-                         : pcre2_match_16(code, begin, PCRE2_SIZE(subject.size()), PCRE2_SIZE(offset), 0,
-                                          block.data, nullptr);
-    // Anything but a clean "no match" (a match, a resource limit, invalid
-    // UTF-16) is left to QRegularExpression.
-    return rc != PCRE2_ERROR_NOMATCH;
-}
-
-QRegularExpressionMatch Pattern::match(const QString& subject, qsizetype offset, MatchType matchType,
-                                       MatchOptions matchOptions) const
-{
-    if (matchType == NormalMatch && matchOptions == NoMatchOption && !mayMatch(subject, offset))
-        return QRegularExpressionMatch();
-    return QRegularExpression::match(subject, offset, matchType, matchOptions);
-}
-
-QRegularExpressionMatchIterator Pattern::globalMatch(const QString& subject, qsizetype offset, MatchType matchType,
-                                                     MatchOptions matchOptions) const
-{
-    if (matchType == NormalMatch && matchOptions == NoMatchOption && !mayMatch(subject, offset))
-        return QRegularExpressionMatchIterator();
-    return QRegularExpression::globalMatch(subject, offset, matchType, matchOptions);
-}
-
-Pattern steelRe(QStringView pattern, Case c)
+QRegularExpression steelRe(QStringView pattern, Case c)
 {
     QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption;
     if (c == Case::Insensitive)
@@ -143,12 +75,12 @@ Pattern steelRe(QStringView pattern, Case c)
     QRegularExpression re(translatePattern(pattern), options);
     Q_ASSERT_X(re.isValid(), "steelRe", qPrintable(re.errorString() + u' ' + pattern.toString()));
     re.optimize();
-    return Pattern(re);
+    return re;
 }
 
-Pattern cachedRe(const QString& pattern, Case c)
+QRegularExpression cachedRe(const QString& pattern, Case c)
 {
-    thread_local QHash<QString, Pattern> cache[2];
+    thread_local QHash<QString, QRegularExpression> cache[2];
     auto& slot = cache[c == Case::Insensitive ? 1 : 0];
     if (const auto it = slot.constFind(pattern); it != slot.constEnd())
         return *it;
@@ -191,12 +123,6 @@ QStringList splitRe(const QString& text, const QRegularExpression& re)
     return text.split(re, Qt::KeepEmptyParts);
 }
 
-QStringList splitRe(const QString& text, const Pattern& re)
-{
-    if (!re.mayMatch(text))
-        return {text};
-    return text.split(re, Qt::KeepEmptyParts);
-}
 
 std::optional<QString> group(const QRegularExpressionMatch& m, int n)
 {
@@ -459,7 +385,7 @@ QString removeBlanks(const QString& text)
 QStringList splitAtSpacedX(const QString& text)
 {
     if (!scannable(text)) {
-        static const Pattern spacedX = steelRe(uR"~(\s*X\s*)~");
+        static const QRegularExpression spacedX = steelRe(uR"~(\s*X\s*)~");
         return splitRe(text, spacedX);
     }
     QStringList out;
@@ -512,9 +438,9 @@ QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior)
     return out;
 }
 
-const Pattern& whiteSpaceRun()
+const QRegularExpression& whiteSpaceRun()
 {
-    static const Pattern re = csRe(u"\\s+");
+    static const QRegularExpression re = csRe(u"\\s+");
     return re;
 }
 

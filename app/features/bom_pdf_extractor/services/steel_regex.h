@@ -14,7 +14,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -22,55 +21,24 @@ namespace ferrolyn::steel {
 
 enum class Case { Sensitive, Insensitive };
 
-// A compiled pattern that answers "no match" without building a match object:
-// the same pattern text and options also go straight to PCRE2 with a reused
-// match block, and only when that run does not rule a match out does the call
-// go through QRegularExpression for the captures. Results are those of
-// QRegularExpression in every case.
-class Pattern : public QRegularExpression {
-public:
-    Pattern() = default;
-    explicit Pattern(const QRegularExpression& re);
-
-    using QRegularExpression::globalMatch;
-    using QRegularExpression::match;
-    [[nodiscard]] QRegularExpressionMatch match(const QString& subject, qsizetype offset = 0,
-                                                MatchType matchType = NormalMatch,
-                                                MatchOptions matchOptions = NoMatchOption) const;
-    [[nodiscard]] QRegularExpressionMatchIterator globalMatch(const QString& subject, qsizetype offset = 0,
-                                                              MatchType matchType = NormalMatch,
-                                                              MatchOptions matchOptions = NoMatchOption) const;
-
-    // False only when the pattern certainly finds no match at or after `offset`.
-    bool mayMatch(QStringView subject, qsizetype offset = 0) const;
-
-private:
-    std::shared_ptr<void> m_code; // pcre2_code_16
-    bool m_jit = false;
-};
-
 // Rewrites `pattern` as described above (exposed for tests).
 QString translatePattern(QStringView pattern);
 
 // Compiles a translated pattern (JIT-optimised). Call it from a function-local
 // static so every pattern is compiled once.
-Pattern steelRe(QStringView pattern, Case c = Case::Sensitive);
+QRegularExpression steelRe(QStringView pattern, Case c = Case::Sensitive);
 
 // A pattern built at run time (from a piece of the text), compiled once per
 // thread and kept in a small cache.
-Pattern cachedRe(const QString& pattern, Case c = Case::Sensitive);
+QRegularExpression cachedRe(const QString& pattern, Case c = Case::Sensitive);
 
 // Shorthands for the common case-insensitive flag.
-inline Pattern ciRe(QStringView pattern) { return steelRe(pattern, Case::Insensitive); }
-inline Pattern csRe(QStringView pattern) { return steelRe(pattern, Case::Sensitive); }
+inline QRegularExpression ciRe(QStringView pattern) { return steelRe(pattern, Case::Insensitive); }
+inline QRegularExpression csRe(QStringView pattern) { return steelRe(pattern, Case::Sensitive); }
 
 inline bool matches(const QRegularExpression& re, const QString& text)
 {
     return re.match(text).hasMatch();
-}
-inline bool matches(const Pattern& re, const QString& text)
-{
-    return re.mayMatch(text) && re.QRegularExpression::match(text).hasMatch();
 }
 
 // Replaces every non-overlapping match, left to right, by what `fn` returns.
@@ -92,40 +60,18 @@ QString replaceAll(const QString& text, const QRegularExpression& re, Fn&& fn)
     out += QStringView(text).mid(last);
     return out;
 }
-template <typename Fn>
-    requires std::is_invocable_r_v<QString, Fn, const QRegularExpressionMatch&>
-QString replaceAll(const QString& text, const Pattern& re, Fn&& fn)
-{
-    if (!re.mayMatch(text))
-        return text;
-    return replaceAll(text, static_cast<const QRegularExpression&>(re), std::forward<Fn>(fn));
-}
 // Replaces every match by a fixed text (no group references).
 QString replaceAll(const QString& text, const QRegularExpression& re, const QString& with);
 // Replaces the first match only.
 QString replaceFirst(const QString& text, const QRegularExpression& re,
                      const std::function<QString(const QRegularExpressionMatch&)>& fn);
 QString replaceFirst(const QString& text, const QRegularExpression& re, const QString& with);
-inline QString replaceAll(const QString& text, const Pattern& re, const QString& with)
-{
-    return re.mayMatch(text) ? replaceAll(text, static_cast<const QRegularExpression&>(re), with) : text;
-}
-inline QString replaceFirst(const QString& text, const Pattern& re,
-                            const std::function<QString(const QRegularExpressionMatch&)>& fn)
-{
-    return re.mayMatch(text) ? replaceFirst(text, static_cast<const QRegularExpression&>(re), fn) : text;
-}
-inline QString replaceFirst(const QString& text, const Pattern& re, const QString& with)
-{
-    return re.mayMatch(text) ? replaceFirst(text, static_cast<const QRegularExpression&>(re), with) : text;
-}
 
 // Removes the first plain-text occurrence of `piece` (nothing when it is empty or absent).
 QString removeFirstLiteral(const QString& text, const QString& piece);
 
 // Splits at every match of `re`, keeping empty parts.
 QStringList splitRe(const QString& text, const QRegularExpression& re);
-QStringList splitRe(const QString& text, const Pattern& re);
 
 // A group as text, or none when it did not take part in the match.
 std::optional<QString> group(const QRegularExpressionMatch& m, int n);
@@ -161,7 +107,7 @@ inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
 bool isPatternSpace(QChar c);
 
 // The shared white-space class of the patterns, for code that splits or trims.
-const Pattern& whiteSpaceRun();
+const QRegularExpression& whiteSpaceRun();
 // What replace, remove and split with whiteSpaceRun() give, by a plain scan.
 QString collapseBlanks(const QString& text);
 QString removeBlanks(const QString& text);

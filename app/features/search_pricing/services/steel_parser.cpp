@@ -41,13 +41,13 @@ const SteelSpec& SteelSpec::empty()
 
 std::optional<double> lengthTokenToInches(const QString& input)
 {
-    static const steel::Pattern longWord = csRe(uR"~(^(\d+(?:\.\d+)?)\s+LONG$)~");
-    static const steel::Pattern feetWord =
+    static const QRegularExpression longWord = csRe(uR"~(^(\d+(?:\.\d+)?)\s+LONG$)~");
+    static const QRegularExpression feetWord =
         csRe(uR"~(^(\d+(?:\.\d+)?)\s*(?:FT|FT\.|FEET)(?:\s*-?\s*(\d+(?:\.\d+)?)\s*(?:IN|INCH|"|″)?)?$)~");
-    static const steel::Pattern feetMark =
+    static const QRegularExpression feetMark =
         csRe(uR"~(^(\d+(?:\.\d+)?)\s*[\'′](?:\s*-?\s*(\d+(?:\.\d+)?)\s*(?:IN|INCH|"|″)?)?$)~");
-    static const steel::Pattern dash = csRe(uR"~(^(\d+)\s*-\s*(\d+(?:\.\d+)?)\s*(?:["|″])?$)~");
-    static const steel::Pattern inches = csRe(uR"~(^(\d+(?:\.\d+)?)\s*["″]$)~");
+    static const QRegularExpression dash = csRe(uR"~(^(\d+)\s*-\s*(\d+(?:\.\d+)?)\s*(?:["|″])?$)~");
+    static const QRegularExpression inches = csRe(uR"~(^(\d+(?:\.\d+)?)\s*["″]$)~");
 
     const QString t = trim(input).toUpper();
     if (const auto m = longWord.match(t); m.hasMatch())
@@ -64,7 +64,7 @@ std::optional<double> lengthTokenToInches(const QString& input)
 
 SteelSpec parseSteel(const QString& input)
 {
-    static const steel::Pattern gradeSeparator = csRe(uR"~(^A[-\s]?(\d))~");
+    static const QRegularExpression gradeSeparator = csRe(uR"~(^A[-\s]?(\d))~");
     if (trim(input).isEmpty())
         return SteelSpec::empty();
     const QString text = convertUnicodeFractions(input).toUpper();
@@ -93,9 +93,9 @@ SteelSpec parseSteel(const QString& input)
 
 std::optional<double> fractionToDecimal(const QString& input)
 {
-    static const steel::Pattern gauge = ciRe(uR"~(^(\d+)\s*GA\.?$)~");
-    static const steel::Pattern mixed = csRe(uR"~(^(\d+)[\s-](\d+)/(\d+)$)~");
-    static const steel::Pattern fraction = csRe(uR"~(^(\d+)/(\d+)$)~");
+    static const QRegularExpression gauge = ciRe(uR"~(^(\d+)\s*GA\.?$)~");
+    static const QRegularExpression mixed = csRe(uR"~(^(\d+)[\s-](\d+)/(\d+)$)~");
+    static const QRegularExpression fraction = csRe(uR"~(^(\d+)/(\d+)$)~");
     const QString t = trim(input);
     if (t.isEmpty())
         return std::nullopt;
@@ -121,8 +121,8 @@ std::optional<double> fractionToDecimal(const QString& input)
 
 std::vector<double> parseDimensionsToNumbers(const QString& dims)
 {
-    static const steel::Pattern separator = csRe(uR"~([Xx])~");
-    static const steel::Pattern marks = csRe(uR"~(["″#'′])~");
+    static const QRegularExpression separator = csRe(uR"~([Xx])~");
+    static const QRegularExpression marks = csRe(uR"~(["″#'′])~");
     std::vector<double> out;
     for (const QString& raw : splitRe(dims, separator)) {
         const QString part = trim(trim(raw).remove(marks));
