@@ -131,13 +131,6 @@ std::optional<QString> group(const QRegularExpressionMatch& m, int n)
     return m.captured(n);
 }
 
-bool isSteelSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
-        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
-        || u == 0x3000 || u == 0xFEFF;
-}
 
 bool startsWithDigitAfterBlanks(const QString& t)
 {
@@ -172,10 +165,14 @@ bool hasCi(const QString& t, QStringView word)
     const qsizetype n = word.size();
     if (n == 0)
         return true;
+    // The characters that fold to the word's first one.
     const char16_t first = asciiFold(word[0].unicode());
+    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
     const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
     for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
-        if (asciiFold(data[i]) != first)
+        const char16_t ch = data[i];
+        if (ch != first && ch != firstUpper && ch != firstOther)
             continue;
         qsizetype k = 1;
         while (k < n && asciiFold(data[i + k]) == asciiFold(word[k].unicode()))
@@ -186,10 +183,6 @@ bool hasCi(const QString& t, QStringView word)
     return false;
 }
 
-bool isPatternSpace(QChar c)
-{
-    return c.unicode() != 0x85 && isSteelSpace(c);
-}
 
 bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
 {
