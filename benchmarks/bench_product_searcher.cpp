@@ -38,20 +38,29 @@ void BM_Load(benchmark::State& state)
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A bill-of-materials line parsed and matched the way the extraction does it.
-void BM_Match(benchmark::State& state)
+const QStringList& matchLines()
 {
-    const auto& searcher = loadedSearcher();
-    const QStringList lines{
+    static const QStringList lines{
         QStringLiteral("HSS 4X4X1/4 A500 GR. B 20'"), QStringLiteral("W12X26 A992 40'"),
         QStringLiteral("L3X3X1/4 A36 20'"),           QStringLiteral("PLATE 1/2 X 48 X 96 A572 GR 50"),
         QStringLiteral("FLAT BAR 1/4 X 2 20'"),       QStringLiteral("HSS 6X4X3/8 24'"),
     };
+    return lines;
+}
+
+ferrolyn::SearchCriteria criteriaOf(const QString& line)
+{
+    const auto p = ferrolyn::parseSteel(line);
+    return {p.shape, p.grade, p.dims, ferrolyn::lengthText(p.length)};
+}
+
+// A bill-of-materials line parsed and matched the way the extraction does it.
+void BM_Match(benchmark::State& state)
+{
+    const auto& searcher = loadedSearcher();
     std::vector<ferrolyn::SearchCriteria> queries;
-    for (const auto& line : lines) {
-        const auto p = ferrolyn::parseSteel(line);
-        queries.push_back({p.shape, p.grade, p.dims, ferrolyn::lengthText(p.length)});
-    }
+    for (const auto& line : matchLines())
+        queries.push_back(criteriaOf(line));
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(searcher.search(queries[i]));
@@ -60,6 +69,17 @@ void BM_Match(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Match)->Unit(benchmark::kMicrosecond);
+
+// Each of the lines above on its own (argument: its index), to see the slow ones.
+void BM_MatchOne(benchmark::State& state)
+{
+    const auto& searcher = loadedSearcher();
+    const auto query = criteriaOf(matchLines()[int(state.range(0))]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(searcher.search(query));
+    state.SetLabel(matchLines()[int(state.range(0))].toStdString());
+}
+BENCHMARK(BM_MatchOne)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -62,8 +62,7 @@ QStringList splitX(const QString& text)
 
 QStringList splitSpacedX(const QString& text)
 {
-    CS(spacedX, uR"~(\s*X\s*)~");
-    return splitRe(text, spacedX);
+    return splitAtSpacedX(text);
 }
 
 QString trimmed(const QString& s)
@@ -226,8 +225,8 @@ void Cascade::repairPasses()
             w = replaceAll(w, bar, joinWithX);
         if (has(w, u'/'))
             w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
-            const QStringList left = trimmed(m.captured(1)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
-            const QStringList right = trimmed(m.captured(2)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            const QStringList left = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
+            const QStringList right = splitBlanks(trimmed(m.captured(2)), Qt::SkipEmptyParts);
             const QString last = left.isEmpty() ? QString() : left.last();
             const QString first = right.isEmpty() ? QString() : right.first();
             auto shortNumber = [](const QString& t) {
@@ -409,7 +408,7 @@ void Cascade::readShape()
         if (forcedShape) {
             shape = forcedShape;
         } else if (const auto m = shapeRe().match(w); m.hasMatch()) {
-            shape = trimmed(QString(m.captured(1)).replace(whiteSpaceRun(), QStringLiteral(" ")));
+            shape = trimmed(collapseBlanks(m.captured(1)));
             shapeWord = m.captured(0);
         }
     }
@@ -779,7 +778,7 @@ void Cascade::readLength()
     if (!lengthSettled) {
         const auto m = lengthRe().match(w);
         if (m.hasMatch()) {
-            const auto inches = convertToInches(QString(m.captured(0)).remove(whiteSpaceRun()));
+            const auto inches = convertToInches(removeBlanks(m.captured(0)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
             take(m.captured(0));
         } else {
@@ -1250,7 +1249,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
             } else {
                 d = replaceAll(d, spacedParts, joinGroups);
-                d.remove(whiteSpaceRun());
+                d = removeBlanks(d);
             }
         }
         dims = d;
@@ -1273,12 +1272,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
                                                       Case::Insensitive);
             w = replaceAll(w, piece, QStringLiteral(" "));
         }
-        w = trim(QString(w).replace(whiteSpaceRun(), QStringLiteral(" ")));
+        w = trim(collapseBlanks(w));
     }
     // 24. Trailing length of structural shapes.
     if (!length && shape && structuralShape.match(*shape).hasMatch())
         if (const auto m = trailingNumbers.match(w); m.hasMatch()) {
-            const QStringList pieces = trimmed(m.captured(1)).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             OptNum candidate;
             OptNum firstNumber;
             for (const auto& piece : pieces) {
@@ -1460,7 +1459,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         } else if (parts.size() == 2) {
             dims = x(parts[0], parts[1]);
         } else if (parts.size() == 1 && parts[0].contains(u' ')) {
-            const QStringList pieces = trimmed(parts[0]).split(whiteSpaceRun(), Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
             if (pieces.size() == 2)
                 dims = x(pieces[0], pieces[1]);
         }

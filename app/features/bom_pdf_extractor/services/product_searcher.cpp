@@ -283,7 +283,7 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
         }
     }
     if (part.contains(u' ') && part.contains(u'/')) {
-        const QStringList pieces = trim(part).split(whiteSpaceRun());
+        const QStringList pieces = splitBlanks(trim(part));
         if (pieces.size() == 2)
             if (const auto whole = parseDouble(pieces[0])) {
                 const auto rest = fractionToDecimal(pieces[1]);
@@ -715,7 +715,7 @@ SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
 
     if (criteria.shape && !criteria.shape->isEmpty()) {
         bool first = true;
-        for (const QString& word : trim(*criteria.shape).split(whiteSpaceRun())) {
+        for (const QString& word : splitBlanks(trim(*criteria.shape))) {
             rows = first ? fromRows(rowsContaining(word)) : containing(rows, word);
             first = false;
             if (rows.empty())

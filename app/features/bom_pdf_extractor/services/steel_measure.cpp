@@ -6,6 +6,7 @@
 
 #include "core/utils/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -190,7 +191,7 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString t = QString(*input).remove(whiteSpaceRun()).toUpper();
+    const QString t = removeBlanks(*input).toUpper();
     static const QRegularExpression threeDigitZero = csRe(uR"(^(\d{3})-0[″"]?$)");
     static const QRegularExpression ocrZero = csRe(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
     static const QRegularExpression feetWord = csRe(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");
@@ -246,6 +247,12 @@ QString convertUnicodeFractions(const QString& text)
 {
     static const std::array<std::pair<char16_t, const char*>, 7> table{
         {{u'½', "1/2"}, {u'¼', "1/4"}, {u'¾', "3/4"}, {u'⅛', "1/8"}, {u'⅜', "3/8"}, {u'⅝', "5/8"}, {u'⅞', "7/8"}}};
+    // All seven characters lie above U+00BC: most texts need no replacing.
+    const bool any = std::any_of(text.cbegin(), text.cend(), [](QChar ch) {
+        return ch.unicode() >= u'¼' && std::any_of(table.begin(), table.end(), [ch](const auto& e) { return e.first == ch; });
+    });
+    if (!any)
+        return text;
     QString out = text;
     for (const auto& [c, f] : table)
         out.replace(QChar(c), QLatin1String(f));

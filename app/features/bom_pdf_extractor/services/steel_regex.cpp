@@ -123,6 +123,7 @@ QStringList splitRe(const QString& text, const QRegularExpression& re)
     return text.split(re, Qt::KeepEmptyParts);
 }
 
+
 std::optional<QString> group(const QRegularExpressionMatch& m, int n)
 {
     if (m.capturedStart(n) < 0)
@@ -130,13 +131,6 @@ std::optional<QString> group(const QRegularExpressionMatch& m, int n)
     return m.captured(n);
 }
 
-bool isSteelSpace(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
-        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
-        || u == 0x3000 || u == 0xFEFF;
-}
 
 bool startsWithDigitAfterBlanks(const QString& t)
 {
@@ -171,9 +165,17 @@ bool hasCi(const QString& t, QStringView word)
     const qsizetype n = word.size();
     if (n == 0)
         return true;
-    for (qsizetype i = 0; i + n <= t.size(); ++i) {
-        qsizetype k = 0;
-        while (k < n && asciiFold(t[i + k].unicode()) == asciiFold(word[k].unicode()))
+    // The characters that fold to the word's first one.
+    const char16_t first = asciiFold(word[0].unicode());
+    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
+        const char16_t ch = data[i];
+        if (ch != first && ch != firstUpper && ch != firstOther)
+            continue;
+        qsizetype k = 1;
+        while (k < n && asciiFold(data[i + k]) == asciiFold(word[k].unicode()))
             ++k;
         if (k == n)
             return true;
@@ -181,10 +183,6 @@ bool hasCi(const QString& t, QStringView word)
     return false;
 }
 
-bool isPatternSpace(QChar c)
-{
-    return c.unicode() != 0x85 && isSteelSpace(c);
-}
 
 bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
 {
@@ -318,6 +316,119 @@ std::optional<qint64> parseInt(const QString& text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+namespace {
+
+// Blank runs are found by a plain scan below. A text that is not valid UTF-16
+// makes every pattern fail, so such a text goes to the pattern to stay alike.
+bool scannable(const QString& text)
+{
+    return QStringView(text).isValidUtf16();
+}
+
+} // namespace
+
+QString collapseBlanks(const QString& text)
+{
+    if (!scannable(text))
+        return QString(text).replace(whiteSpaceRun(), QStringLiteral(" "));
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    // Nothing to do while every blank is a lone ASCII space.
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c) && (c != u' ' || (i + 1 < n && isPatternSpace(text[i + 1]))))
+            break;
+    }
+    if (i == n)
+        return text;
+    QString out;
+    out.reserve(n);
+    out.append(QStringView(text).left(i));
+    while (i < n) {
+        if (isPatternSpace(text[i])) {
+            while (i < n && isPatternSpace(text[i]))
+                ++i;
+            out += u' ';
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+QString removeBlanks(const QString& text)
+{
+    if (!scannable(text))
+        return QString(text).remove(whiteSpaceRun());
+    qsizetype i = 0;
+    while (i < text.size() && !isPatternSpace(text[i]))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!isPatternSpace(c))
+            out += c;
+    return out;
+}
+
+QStringList splitAtSpacedX(const QString& text)
+{
+    if (!scannable(text)) {
+        static const QRegularExpression spacedX = steelRe(uR"~(\s*X\s*)~");
+        return splitRe(text, spacedX);
+    }
+    QStringList out;
+    const qsizetype n = text.size();
+    qsizetype start = 0; // start of the current part
+    qsizetype runStart = 0; // start of the blank run ending at i, not before `start`
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c)) {
+            if (i == start || !isPatternSpace(text[i - 1]))
+                runStart = i;
+            continue;
+        }
+        if (c != u'X')
+            continue;
+        const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
+        out << text.mid(start, from - start);
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(text[j]))
+            ++j;
+        start = j;
+        i = j - 1;
+    }
+    out << text.mid(start);
+    return out;
+}
+
+QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior)
+{
+    if (!scannable(text))
+        return text.split(whiteSpaceRun(), behavior);
+    QStringList out;
+    const bool skip = behavior.testFlag(Qt::SkipEmptyParts);
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (!isPatternSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        if (!skip || i > start)
+            out << text.mid(start, i - start);
+        while (i < n && isPatternSpace(text[i]))
+            ++i;
+        start = i;
+    }
+    if (!skip || n > start)
+        out << text.mid(start);
+    return out;
 }
 
 const QRegularExpression& whiteSpaceRun()

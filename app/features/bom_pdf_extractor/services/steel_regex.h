@@ -103,12 +103,29 @@ inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
 bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
 inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
-// A character of the patterns' \s class.
-bool isPatternSpace(QChar c);
 
 // The shared white-space class of the patterns, for code that splits or trims.
 const QRegularExpression& whiteSpaceRun();
-bool isSteelSpace(QChar c);
+// What replace, remove and split with whiteSpaceRun() give, by a plain scan.
+QString collapseBlanks(const QString& text);
+QString removeBlanks(const QString& text);
+QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
+// What splitRe gives with the case-sensitive pattern `\s*X\s*`, by a plain scan.
+QStringList splitAtSpacedX(const QString& text);
+inline bool isSteelSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u > 0x20 && u < 0x85) // the common case: printable ASCII
+        return false;
+    return (u >= 9 && u <= 13) || u == 0x20 || u == 0x85 || u == 0xA0 || u == 0x1680
+        || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
+        || u == 0x3000 || u == 0xFEFF;
+}
+// A character of the patterns' \s class.
+inline bool isPatternSpace(QChar c)
+{
+    return c.unicode() != 0x85 && isSteelSpace(c);
+}
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
 

@@ -70,7 +70,7 @@ SteelSpec parseSteel(const QString& input)
     const QString text = convertUnicodeFractions(input).toUpper();
     SteelSpec spec;
     if (const auto m = shapeRe().match(text); m.hasMatch()) {
-        const QString word = trim(QString(m.captured(1)).replace(whiteSpaceRun(), QStringLiteral(" ")));
+        const QString word = trim(collapseBlanks(m.captured(1)));
         spec.shape = word;
         for (const auto& s : kSynonyms)
             if (word == QStringView(s.word)) {
