@@ -1,5 +1,10 @@
 #include "main.h"
 
+#include "app.h"
+#include "app_startup.h"
+#include "core/async/async.h"
+#include "core/config/runtime_client.h"
+
 #include "core/common/app_dialog.h"
 #include "core/logging/logging.h"
 #include "core/theme/app_theme.h"
@@ -11,6 +16,7 @@
 #include <QApplication>
 #include <QPalette>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <optional>
@@ -35,6 +41,8 @@ public:
         m_view->setAutoFillBackground(true);
         // Every metric below the root follows the window width.
         new UiScale(m_view);
+        auto* layout = new QVBoxLayout(m_view);
+        layout->setContentsMargins(0, 0, 0, 0);
     }
 
     ~MainAppEngine() override
@@ -53,7 +61,29 @@ public:
                 qCInfo(lcApp).noquote() << "[DeepLinkListener] runtime link:" << link;
             });
         }
+        launch(QStringLiteral("start-up"), [this]() -> QCoro::Task<void> {
+            QPointer<QWidget> view = m_view;
+            co_await runStartup(StartupOptions{});
+            if (!view)
+                co_return;
+            buildRoot();
+        });
     }
+
+private:
+    void buildRoot()
+    {
+        auto* root = new RestartWidget([](ProviderContainer& container, QWidget* parent) -> QWidget* {
+            VelkAppParts parts;
+            parts.title = [](ProviderContainer& c) {
+                return c.read(clientConfigProvider).state().displayName(c.read(appEnvProvider).state());
+            };
+            return new VelkApp(container, std::move(parts), parent);
+        }, {}, m_view);
+        m_view->layout()->addWidget(root);
+    }
+
+public:
 
 private:
     QStringList m_arguments;

@@ -31,9 +31,9 @@ public:
 void setNetworkCrashReporter(std::shared_ptr<NetworkCrashReporter> reporter);
 std::shared_ptr<NetworkCrashReporter> networkCrashReporter();
 
-enum class AppDialogStatus { Info, Error };
+enum class HostDialogStatus { Info, Error };
 
-struct AppDialogAction {
+struct HostDialogAction {
     QString label;
     bool value = true;
 };
@@ -41,8 +41,8 @@ struct AppDialogAction {
 struct AppDialogRequest {
     QString message;
     std::optional<QString> title;
-    AppDialogStatus status = AppDialogStatus::Info;
-    std::vector<AppDialogAction> actions;
+    HostDialogStatus status = HostDialogStatus::Info;
+    std::vector<HostDialogAction> actions;
 };
 
 // The app dialog and the in-process restart, as the refresh prompt uses them.

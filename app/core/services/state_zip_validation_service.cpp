@@ -15,8 +15,8 @@ QCoro::Task<void> showDialog(std::shared_ptr<AppDialogHost> host)
 {
     AppDialogRequest request;
     request.message = QStringLiteral("Something went wrong. Please try again in sometime");
-    request.status = AppDialogStatus::Error;
-    request.actions = {AppDialogAction{QStringLiteral("Ok"), true}};
+    request.status = HostDialogStatus::Error;
+    request.actions = {HostDialogAction{QStringLiteral("Ok"), true}};
     co_await host->showAppDialog(std::move(request));
 }
 

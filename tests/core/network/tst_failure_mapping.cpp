@@ -437,7 +437,7 @@ private Q_SLOTS:
         QCOMPARE(host->shown, 1);
         QCOMPARE(host->last.message, QStringLiteral("Your session needs to be refreshed."));
         QVERIFY(!host->last.title);
-        QVERIFY(host->last.status == AppDialogStatus::Info);
+        QVERIFY(host->last.status == HostDialogStatus::Info);
         QCOMPARE(host->last.actions.size(), std::size_t(1));
         QCOMPARE(host->last.actions[0].label, QStringLiteral("Refresh"));
         QVERIFY(SecurityRefreshPromptInterceptor::isPromptShowing());

@@ -270,7 +270,7 @@ private Q_SLOTS:
         HttpClientOptions o;
         o.baseUrl = m_server.baseUrl();
         HttpClient library(o);
-        library.addInterceptor(std::make_shared<SupabaseHttpAdapter>(values));
+        library.addInterceptor(std::make_shared<SupabaseAdapterInterceptor>(values));
 
         RequestOptions own;
         own.headers.set(QStringLiteral("apikey"), QStringLiteral("lib-key"));

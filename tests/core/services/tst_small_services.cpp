@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_dialogs->shown.size(), dialog ? 1 : 0);
         if (dialog) {
             QCOMPARE(m_dialogs->shown[0].message, QStringLiteral("Something went wrong. Please try again in sometime"));
-            QCOMPARE(m_dialogs->shown[0].status, AppDialogStatus::Error);
+            QCOMPARE(m_dialogs->shown[0].status, HostDialogStatus::Error);
             QCOMPARE(m_dialogs->shown[0].actions.size(), std::size_t(1));
             QCOMPARE(m_dialogs->shown[0].actions[0].label, QStringLiteral("Ok"));
         }

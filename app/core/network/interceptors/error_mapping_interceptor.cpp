@@ -181,8 +181,8 @@ QCoro::Task<void> SecurityRefreshPromptInterceptor::prompt()
     g_promptShowing = true;
     AppDialogRequest request;
     request.message = QStringLiteral("Your session needs to be refreshed.");
-    request.status = AppDialogStatus::Info;
-    request.actions = {AppDialogAction{QStringLiteral("Refresh"), true}};
+    request.status = HostDialogStatus::Info;
+    request.actions = {HostDialogAction{QStringLiteral("Refresh"), true}};
     try {
         co_await host->showAppDialog(std::move(request));
     } catch (...) {

@@ -116,12 +116,17 @@ QCoro::Task<void> TenantOverrideInterceptor::onRequest(HttpRequest& request)
     request.headers.set(QStringLiteral("x-tenant-id"), value);
 }
 
-QCoro::Task<void> SupabaseHttpAdapter::onRequest(HttpRequest& request)
+void applySupabaseAdapterHeaders(HttpHeaders& headers, const AppNetworkState& state)
 {
-    if (!m_state.securityHeader.isEmpty())
-        request.headers.putIfAbsent(QStringLiteral("security"), m_state.securityHeader);
-    applySecurityOrigin(request.headers);
-    request.headers.putIfAbsent(QStringLiteral("x-region"), ServiceConfig::settings().region);
+    if (!state.securityHeader.isEmpty())
+        headers.putIfAbsent(QStringLiteral("security"), state.securityHeader);
+    applySecurityOrigin(headers);
+    headers.putIfAbsent(QStringLiteral("x-region"), ServiceConfig::settings().region);
+}
+
+QCoro::Task<void> SupabaseAdapterInterceptor::onRequest(HttpRequest& request)
+{
+    applySupabaseAdapterHeaders(request.headers, m_state);
     co_return;
 }
 

@@ -112,9 +112,12 @@ private:
 // library (authentication, storage) sends through: "security" (when absent
 // and known), "origin", "referer" and "x-region" (when absent). It adds no
 // API key, tenant, bearer or impersonator header and reads no flags.
-class SupabaseHttpAdapter final : public HttpInterceptor {
+void applySupabaseAdapterHeaders(HttpHeaders& headers, const AppNetworkState& state);
+
+// The same headers as an interceptor of an HttpClient.
+class SupabaseAdapterInterceptor final : public HttpInterceptor {
 public:
-    explicit SupabaseHttpAdapter(AppNetworkState& state) : m_state(state) {}
+    explicit SupabaseAdapterInterceptor(AppNetworkState& state) : m_state(state) {}
     QCoro::Task<void> onRequest(HttpRequest& request) override;
 
 private:

@@ -1,0 +1,153 @@
+#include "app.h"
+#include "app_startup.h"
+#include "core/config/build_settings.h"
+#include "core/network/api_client.h"
+#include "core/network/app_network_state.h"
+#include "core/network/network_seams.h"
+#include "core/network/service_config.h"
+#include "core/network/session_recovery.h"
+#include "core/supabase/supabase_client.h"
+
+#include "support/async_test.h"
+#include "support/loopback_http_server.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+Json tokens(const QString& access, const QString& refresh)
+{
+    Json j = Json::object();
+    j["access_token"] = access;
+    j["token_type"] = "bearer";
+    j["expires_in"] = 3600;
+    j["refresh_token"] = refresh;
+    j["user"] = Json{{"id", "user-1"}};
+    return j;
+}
+
+} // namespace
+
+// Start-up installs what backend access leaves open; checked through the
+// real services the app uses.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_server.ok());
+        m_server.setHandler([this](const RecordedRequest& r) -> TestReply {
+            if (r.path == QLatin1String("/auth/v1/token")) {
+                ++m_refreshes;
+                return TestReply::json(tokens(QStringLiteral("access-%1").arg(m_refreshes),
+                                              QStringLiteral("refresh-%1").arg(m_refreshes)));
+            }
+            if (r.path == QLatin1String("/functions/v1/buyer/thing")) {
+                if (r.header("authorization") != QByteArray("Bearer access-2"))
+                    return TestReply::json(Json{{"error", "expired"}}, 401);
+                return TestReply::json(Json{{"ok", true}});
+            }
+            return TestReply::json(Json::object(), 404);
+        });
+
+        BuildSettings settings = BuildSettings::current();
+        settings.backendUrl = m_server.baseUrl();
+        settings.backendAnonKey = QStringLiteral("anon-key");
+        settings.webOrigin = QStringLiteral("https://app.example.test");
+        m_build.emplace(settings);
+        ServiceSettings service = ServiceSettings::fromBuild();
+        service.functionsBaseUrl = m_server.baseUrl(QStringLiteral("/functions/v1"));
+        service.webOrigin = settings.webOrigin;
+        ServiceConfig::overrideSettings(service);
+
+        StartupOptions options;
+        options.initCrashReporting = false;
+        m_result = runTask(runStartup(options));
+    }
+
+    void cleanupTestCase()
+    {
+        resetStartupForTesting();
+        ServiceConfig::resetSettings();
+        m_build.reset();
+    }
+
+    void seamsAreInstalled()
+    {
+        QVERIFY(m_result.backendClientInitialized);
+        QVERIFY(SupabaseClient::isInitialized());
+        QVERIFY(appDialogHost());
+        QVERIFY(networkCrashReporter());
+        QVERIFY(m_result.keyHandler);
+        // A second start-up is the first one.
+        const StartupResult again = runTask(runStartup(StartupOptions{}));
+        QCOMPARE(again.keyHandler, m_result.keyHandler);
+    }
+
+    // The backend client's own requests leave through the header adapter.
+    void backendClientSendsTheAdapterHeaders()
+    {
+        AppNetworkState::instance().securityHeader = QStringLiteral("sec-1");
+        m_server.clear();
+        const SupabaseSession session = runTask(SupabaseClient::instance().auth().setSession(QStringLiteral("r0")));
+        QCOMPARE(session.accessToken, QStringLiteral("access-1"));
+        QCOMPARE(m_server.requests().size(), 1);
+        const RecordedRequest& r = m_server.requests().first();
+        QCOMPARE(r.header("security"), QByteArray("sec-1"));
+        QCOMPARE(r.header("origin"), QByteArray("https://app.example.test"));
+        QCOMPARE(r.header("x-region"), QByteArray("us-east-1"));
+    }
+
+    // A 401 is answered by one refresh of the backend session and one retry.
+    void unauthorizedRefreshesThroughTheBackendClient()
+    {
+        AppNetworkState& state = AppNetworkState::instance();
+        state.accessToken = QStringLiteral("access-1");
+        m_server.clear();
+        const int before = m_refreshes;
+
+        ApiClientOptions options;
+        options.baseUrl = ServiceConfig::functionsBaseUrl();
+        options.state = &state;
+        ApiClient client(options);
+        const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/buyer/thing")));
+        QCOMPARE(reply.statusCode, 200);
+        QCOMPARE(m_refreshes, before + 1);
+        QCOMPARE(state.accessToken, QStringLiteral("access-2"));
+        QCOMPARE(m_server.count(QStringLiteral("/functions/v1/buyer/thing")), 2);
+    }
+
+    // The restart chord reaches the live app through the installed handler.
+    void restartChordRebuildsTheApp()
+    {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* root = new RestartWidget([](ProviderContainer&, QWidget* parent) -> QWidget* {
+            return new QLineEdit(parent);
+        });
+        layout->addWidget(root);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* field = qobject_cast<QLineEdit*>(root->content());
+        QVERIFY(field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE(root->generation(), 2);
+    }
+
+private:
+    LoopbackHttpServer m_server;
+    std::optional<ScopedBuildSettingsOverride> m_build;
+    StartupResult m_result;
+    int m_refreshes = 0;
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+// The real local backend as a child process for end-to-end tests: started on
+// a free loopback port with a fresh data folder, stopped (and waited for)
+// when the object goes.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace ferrolyn::test {
+
+class DevBackendProcess {
+public:
+    // `executable` is the built ferrolyn-dev-backend; `extraArgs` go after
+    // the port and data folder (e.g. "--token-ttl", "5").
+    explicit DevBackendProcess(QString executable, QStringList extraArgs = {});
+    ~DevBackendProcess();
+    DevBackendProcess(const DevBackendProcess&) = delete;
+    DevBackendProcess& operator=(const DevBackendProcess&) = delete;
+
+    // Starts the process and waits for its "listening on" line; false (with
+    // `error()`) when it does not come within the time limit.
+    bool start(int timeoutMs = 20000);
+    // Stops the process; the data folder stays for a restart.
+    void stop();
+    // Starts again on the same data folder and, if it is free, the same port.
+    bool restart(int timeoutMs = 20000);
+
+    bool isRunning() const;
+    quint16 port() const { return m_port; }
+    QUrl baseUrl() const;
+    QString dataDir() const { return m_data.path(); }
+    QString error() const { return m_error; }
+    // Everything the process printed so far (for failure messages).
+    QString output() const { return m_output; }
+
+private:
+    bool launch(quint16 port, int timeoutMs);
+
+    QString m_executable;
+    QStringList m_extraArgs;
+    QTemporaryDir m_data;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    QString m_error;
+    QString m_output;
+};
+
+} // namespace ferrolyn::test
