@@ -153,6 +153,6 @@ const Provider<AppLinkDrain> appLinkDrainProvider("appLinkDrain", [](Ref& ref) {
         launchDetached(QStringLiteral("openAppLink"), openAppLink(*container, link));
     });
     return std::make_shared<AppLinkDrain>();
-});
+}, ProviderOptions{.autoDispose = true});
 
 } // namespace ferrolyn

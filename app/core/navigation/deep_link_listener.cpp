@@ -111,6 +111,6 @@ const Provider<DeepLinkListener> deepLinkListenerProvider("deepLinkListener", []
                        openAppLink(*container, intake->text.value_or(QString()), false));
     };
     return std::make_shared<DeepLinkListener>(platform::DeepLinkSubscription(stream, onLink));
-});
+}, ProviderOptions{.autoDispose = true});
 
 } // namespace ferrolyn
