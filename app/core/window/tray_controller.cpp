@@ -35,10 +35,6 @@ void TrayController::start(const ClientConfig& config, AppEnv env)
         m_tray = std::make_unique<QSystemTrayIcon>();
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
-        const bool available = trayAvailable();
-        AppWindow::instance().setCloseHides(available);
-        if (!available)
-            qCWarning(lcTray).noquote() << "[TrayController] no system tray; closing the window quits";
     }
     refresh();
 }
@@ -81,8 +77,13 @@ void TrayController::refresh()
     m_tray->setIcon(icon);
     m_tray->setToolTip(displayName);
     rebuildMenu(m_config->name);
-    if (trayAvailable())
+    // Without a tray a hidden window could not be brought back: closing quits.
+    const bool available = trayAvailable();
+    AppWindow::instance().setCloseHides(available);
+    if (available)
         m_tray->show();
+    else
+        qCWarning(lcTray).noquote() << "[TrayController] no system tray; closing the window quits";
     qCInfo(lcTray).noquote() << "[TrayController] tray ready for \"" + m_config->id + "\" (" + iconAsset + ")";
 
     if (window)
