@@ -1,6 +1,7 @@
 #include "core/window/tray_controller.h"
 
 #include "core/window/app_window.h"
+#include "core/window/platform_appearance.h"
 #include "core/window/window_controls.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,10 @@ void TrayController::start(const ClientConfig& config, AppEnv env)
         m_tray = std::make_unique<QSystemTrayIcon>();
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
+        PlatformAppearance& platform = PlatformAppearance::instance();
+        m_appearance = platform.current();
+        connect(&platform, &PlatformAppearance::changed, this, &TrayController::setAppearance);
+        platform.watch();
     }
     refresh();
 }

@@ -3,11 +3,13 @@
 // The controller is process-wide, so the cases run in order and "Quit" last.
 
 #include "core/window/app_window.h"
+#include "core/window/platform_appearance.h"
 #include "core/window/tray_controller.h"
 
 #include "support/log_capture.h"
 
 #include <QAction>
+#include <QDBusVariant>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -116,6 +118,29 @@ private slots:
         TrayController::instance().setTrayAvailability([] { return true; });
         TrayController::instance().start(client("other", "Other"), AppEnv::production);
         QVERIFY(AppWindow::instance().closeHides());
+    }
+
+    void portalColorSchemes_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("dark");
+
+        QTest::addRow("1 prefers dark") << QVariant(uint(1)) << true;
+        QTest::addRow("0 has no preference") << QVariant(uint(0)) << false;
+        QTest::addRow("2 prefers light") << QVariant(uint(2)) << false;
+        QTest::addRow("wrapped once, as Read replies")
+            << QVariant::fromValue(QDBusVariant(QVariant(uint(1)))) << true;
+        QTest::addRow("wrapped twice, as older portals reply")
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(uint(1)))))) << true;
+        QTest::addRow("no value") << QVariant() << false;
+        QTest::addRow("not a number") << QVariant(QString("dark")) << false;
+    }
+
+    void portalColorSchemes()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, dark);
+        QCOMPARE(appearanceFromColorScheme(value) == Appearance::dark, dark);
     }
 
     void quitClosesTheWindowForGood()
