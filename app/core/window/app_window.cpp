@@ -132,7 +132,7 @@ bool AppWindow::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        if (m_closeHides && !m_closingForGood) {
+        if (m_closeHides && !m_closingForGood && (!m_hideCheck || m_hideCheck())) {
             event->ignore();
             m_window->hide();
             Q_EMIT hiddenOnClose();

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace ferrolyn {
@@ -51,6 +52,9 @@ public:
     // While on, a close request hides the window instead of closing it.
     void setCloseHides(bool on) { m_closeHides = on; }
     bool closeHides() const { return m_closeHides; }
+    // Asked at each close request while closeHides is on: false lets this one
+    // through (the tray went away, so a hidden window could not come back).
+    void setHideCheck(std::function<bool()> check) { m_hideCheck = std::move(check); }
     // Lets the next close request through once, whatever closeHides says.
     void closeForGood();
 
@@ -68,6 +72,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_closeHides = false;
+    std::function<bool()> m_hideCheck;
     bool m_closingForGood = false;
     std::optional<AppLifecycleState> m_reported;
 };

@@ -36,6 +36,15 @@ void TrayController::start(const ClientConfig& config, AppEnv env)
         m_tray = std::make_unique<QSystemTrayIcon>();
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
+        // A tray that appeared after the start (a panel started late) is used
+        // from the next close on; one that went away no longer hides the window.
+        AppWindow::instance().setHideCheck([this] {
+            if (!trayAvailable())
+                return false;
+            if (m_tray && !m_tray->isVisible())
+                m_tray->show();
+            return true;
+        });
         PlatformAppearance& platform = PlatformAppearance::instance();
         m_appearance = platform.current();
         connect(&platform, &PlatformAppearance::changed, this, &TrayController::setAppearance);
@@ -83,9 +92,8 @@ void TrayController::refresh()
     m_tray->setToolTip(displayName);
     rebuildMenu(m_config->name);
     // Without a tray a hidden window could not be brought back: closing quits.
-    const bool available = trayAvailable();
-    AppWindow::instance().setCloseHides(available);
-    if (available)
+    AppWindow::instance().setCloseHides(true);
+    if (trayAvailable())
         m_tray->show();
     else
         qCWarning(lcTray).noquote() << "[TrayController] no system tray; closing the window quits";

@@ -112,12 +112,33 @@ private slots:
 
     void withoutATrayClosingQuits()
     {
-        TrayController::instance().setTrayAvailability([] { return false; });
-        TrayController::instance().start(client("other", "Other"), AppEnv::production);
-        QVERIFY(!AppWindow::instance().closeHides());
+        // Another window stands in, so the tray's own window stays for "Quit".
+        auto* plain = new QWidget;
+        plain->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<QWidget> alive(plain);
+        AppWindow::instance().attach(plain);
+        plain->show();
+
+        bool available = false;
+        TrayController::instance().setTrayAvailability([&available] { return available; });
+        plain->close();
+        QTRY_VERIFY2(!alive, "with no tray to come back from, closing closed the window");
+
+        // A tray that shows up later is used from the next close on.
+        plain = new QWidget;
+        plain->setAttribute(Qt::WA_DeleteOnClose);
+        alive = plain;
+        AppWindow::instance().attach(plain);
+        plain->show();
+        available = true;
+        plain->close();
+        QVERIFY(alive);
+        QVERIFY(!plain->isVisible());
+        QVERIFY(TrayController::instance().systemTrayIcon()->isVisible());
+        delete plain;
+
         TrayController::instance().setTrayAvailability([] { return true; });
-        TrayController::instance().start(client("other", "Other"), AppEnv::production);
-        QVERIFY(AppWindow::instance().closeHides());
+        AppWindow::instance().attach(m_window);
     }
 
     void portalColorSchemes_data()
