@@ -1,10 +1,7 @@
-#include "core/realtime/realtime_environment.h"
-#include "core/supabase/supabase_realtime.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 
-#include "support/fake_clock.h"
+#include "catalogue_realtime_fixture.h"
 #include "support/log_capture.h"
-#include "support/ws_phoenix_server.h"
 
 #include <QtTest>
 
@@ -12,45 +9,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-class SignedInAuth final : public RealtimeAuth {
-public:
-    bool hasSession() const override { return true; }
-    bool isSessionExpired() const override { return false; }
-    QCoro::Task<void> refreshSession() override { co_return; }
-    ListenerHandle watch(std::function<void(AuthChangeEvent)>, std::function<void(const QString&)>) override
-    {
-        return {};
-    }
-};
-
-// A loopback Phoenix server behind the shared realtime channels.
-struct RealtimeFixture {
-    FakeClock clock;
-    WsPhoenixServer server;
-    std::unique_ptr<RealtimeClient> client;
-    SignedInAuth auth;
-    AppLifecycle lifecycle;
-
-    RealtimeFixture()
-    {
-        server.start();
-        RealtimeClientOptions options;
-        options.endpoint = server.endpoint();
-        options.apiKey = QStringLiteral("anon-key");
-        options.heartbeatIntervalMs = 3'600'000;
-        client = std::make_unique<RealtimeClient>(options, clock, [] { return QStringLiteral("user-token"); });
-        RealtimeEnvironment env;
-        env.client = client.get();
-        env.auth = &auth;
-        env.scheduler = &clock;
-        env.lifecycle = &lifecycle;
-        env.reportError = [](const QString&, const QStringList&, const Json&) {};
-        env.notifyResync = [](ResyncReason) {};
-        setRealtimeEnvironment(env);
-    }
-    ~RealtimeFixture() { setRealtimeEnvironment({}); }
-};
 
 ClientConfig tenantClient(std::optional<QString> tenant)
 {
