@@ -1,9 +1,11 @@
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/network/app_network_state.h"
+#include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 
+#include "catalogue_realtime_fixture.h"
 #include "support/async_test.h"
 #include "support/log_capture.h"
 #include "support/loopback_api_client.h"
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void reactorRepricesEvenWhenThePullFails();
     void reactorRefetchesReferenceDataForDuvanelFirst();
     void reactorWiredToTheUpdateCounter();
+    void bootstrapStepsAndResets();
 };
 
 void TestCatalogueService::downloadFillsTheHoldersWithNormalisedRows_data()
@@ -311,6 +314,67 @@ void TestCatalogueService::reactorWiredToTheUpdateCounter()
     QTRY_COMPARE(container.read(productDataProvider.key()).state().list().size(), std::size_t(3));
     QCOMPARE(reprices, 11);
     QCOMPARE(server.count(QStringLiteral("/reference-data/products")), 1);
+}
+
+namespace {
+QCoro::Task<CatalogVersions> fixedVersions()
+{
+    co_return CatalogVersions{QStringLiteral("1"), QStringLiteral("1")};
+}
+} // namespace
+
+void TestCatalogueService::bootstrapStepsAndResets()
+{
+    RealtimeFixture rt;
+    LoopbackHttpServer server([](const RecordedRequest& r) {
+        if (r.path.endsWith(QStringLiteral("product-tags")))
+            return TestReply::json(Json{{"P1", "MY-TAG"}});
+        return TestReply::text(sealed(kCatalogueJson));
+    });
+    AppNetworkState state;
+    ClientConfig client;
+    client.id = QStringLiteral("mardex");
+    client.tenantId = QStringLiteral("t1");
+    ProviderContainer container({
+        catalogueServiceProvider.overrideWith([&](Ref& ref) {
+            return std::make_shared<CatalogueService>(apiClientOn(server, state), [] { return keyOf(kKey); },
+                                                      catalogueSinksFor(ref.container()));
+        }),
+        catalogUpdateRealtimeProvider.overrideWith([&](Ref& ref) {
+            return std::make_shared<CatalogUpdateRealtimeNotifier>(ref.read(referenceDataUpdatedProvider),
+                                                                   [client] { return client; }, fixedVersions);
+        }),
+        productTagRealtimeProvider.overrideWith([&](Ref& ref) {
+            return std::make_shared<ProductTagRealtimeNotifier>(ref.read(productTagMappingProvider),
+                                                                [client] { return client; });
+        }),
+    });
+
+    runTask(fetchProductTagMappingStep(container));
+    const auto rows = runTask(fetchProductCatalogStep(container));
+    QCOMPARE(rows->size(), std::size_t(3));
+    QCOMPARE(container.read(productTagMappingProvider.key()).state().value("P1"), QStringLiteral("MY-TAG"));
+    QVERIFY(container.read(productMappingProvider.key()).state().contains("P1"));
+
+    connectProductTagRealtime(container, QStringLiteral("42"));
+    connectCatalogUpdateRealtime(container);
+    QCOMPARE(container.read(productTagRealtimeProvider.key()).topic(), std::optional<QString>("user:t1:42"));
+    QCOMPARE(container.read(catalogUpdateRealtimeProvider.key()).topic(), std::optional<QString>("catalog-update:t1"));
+
+    // The reactor listens from the connect on: a trigger re-pulls the catalogue.
+    container.read(catalogUpdateRealtimeProvider.key())
+        .handleBroadcast(QStringLiteral("ui/background-activity/trigger"), Json::object());
+    QTRY_VERIFY(container.read(productDataProvider.key()).state().rows != rows);
+    QCOMPARE(server.count(QStringLiteral("/reference-data/products")), 2);
+
+    clearProductCatalogStep(container);
+    clearProductTagRealtime(container);
+    clearCatalogUpdateRealtime(container);
+    QVERIFY(container.read(productDataProvider.key()).state().list().empty());
+    QVERIFY(container.read(productMappingProvider.key()).state().isEmpty());
+    QVERIFY(container.read(productTagMappingProvider.key()).state().isEmpty());
+    QVERIFY(!container.read(productTagRealtimeProvider.key()).topic());
+    QVERIFY(!container.read(catalogUpdateRealtimeProvider.key()).connected());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueService)
