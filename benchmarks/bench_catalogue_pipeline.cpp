@@ -80,20 +80,21 @@ void BM_CataloguePipeline(benchmark::State& state)
         state.SetLabel("peak RSS not measurable (no /proc/self/clear_refs)");
 }
 
-// The normaliser alone over already parsed rows, to show its share.
-void BM_NormaliseRows(benchmark::State& state)
+// The same chain without the normaliser and the mapping: the difference to
+// the one above is their share.
+void BM_CataloguePipelineRawRows(benchmark::State& state)
 {
-    const ProductRows rows = openProductCatalog(sealedCatalogue(), bench::kCatalogueKey);
+    const QString& hex = sealedCatalogue();
     for (auto _ : state) {
-        ProductRows normalised = normalizeProductCatalog(rows);
-        benchmark::DoNotOptimize(normalised);
+        OpenedCatalogue opened = openCatalogue(hex, bench::kCatalogueKey, CatalogueForm::raw);
+        benchmark::DoNotOptimize(opened);
     }
-    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["rows"] = kRows;
 }
 
 } // namespace
 
 BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NormaliseRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -82,16 +83,50 @@ QString normalizeDropdownOptions(const QString& text)
     return joined;
 }
 
-Json normalizeProductRow(const Json& row)
-{
-    if (!row.is_object())
-        return row;
-    Json copy = row;
-    std::vector<std::string> keys;
-    keys.reserve(row.size());
-    for (auto it = row.begin(); it != row.end(); ++it)
-        keys.push_back(it.key());
+namespace {
 
+// Whether `text` contains `part` (lower-case ASCII) ignoring ASCII case.
+bool containsCaseless(const std::string& text, std::string_view part)
+{
+    if (text.size() < part.size())
+        return false;
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+        std::size_t j = 0;
+        while (j < part.size()) {
+            char c = text[i + j];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != part[j])
+                break;
+            ++j;
+        }
+        if (j == part.size())
+            return true;
+    }
+    return false;
+}
+
+bool isAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Keys the normaliser may touch; the rest are left without any allocation.
+bool mayNeedNormalising(const std::string& key)
+{
+    if (!isAscii(key))
+        return true;
+    return containsCaseless(key, "neutral_pricing_") || containsCaseless(key, "order_increment_")
+           || containsCaseless(key, "_bdl");
+}
+
+void normalizeInPlace(Json& copy)
+{
+    std::vector<std::string> keys;
+    for (auto it = copy.begin(); it != copy.end(); ++it) {
+        if (mayNeedNormalising(it.key()))
+            keys.push_back(it.key());
+    }
     for (const std::string& key : keys) {
         const std::string lower = lowerKey(key);
         if (has(lower, "neutral_pricing_")) {
@@ -116,6 +151,15 @@ Json normalizeProductRow(const Json& row)
         if (it != copy.end() && it->is_string())
             *it = toStd(normalizeDropdownOptions(fromStd(it->get_ref<const std::string&>())));
     }
+}
+
+} // namespace
+
+Json normalizeProductRow(const Json& row)
+{
+    Json copy = row;
+    if (copy.is_object())
+        normalizeInPlace(copy);
     return copy;
 }
 
@@ -163,8 +207,9 @@ OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, 
     opened.decryptedChars = plain.size();
     ProductRows rows = rowsOfDecompressed(decompressData(plain));
     if (form == CatalogueForm::normalised) {
+        // The rows are ours here: normalise without copying them.
         for (Json& row : rows)
-            row = normalizeProductRow(row);
+            normalizeInPlace(row);
         auto shared = std::make_shared<const ProductRows>(std::move(rows));
         opened.mapping = productMappingFromList(shared);
         opened.rows = std::move(shared);
