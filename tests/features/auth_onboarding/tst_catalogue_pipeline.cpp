@@ -171,6 +171,10 @@ void TestCataloguePipeline::normalizeProductRow_data()
         << QByteArray(R"({"order_increment_pc":6,"pc_bdl":null})");
     QTest::newRow("both dropdowns, PUM too")
         << QByteArray(R"({"PUM_Dropdown_Options":"CWT,Lb"})") << QByteArray(R"({"PUM_Dropdown_Options":"cwt,lb"})");
+    QTest::newRow("mixed letter case") << QByteArray(R"({"nEuTrAl_PrIcInG_eA":1,"Ea_Bdl":2})")
+                                       << QByteArray(R"({"nEuTrAl_PrIcInG_eA":1,"neutral_pricing_pc":1,"pc_bdl":2})");
+    QTest::newRow("non-ASCII key lower-cased in full")
+        << QByteArray(R"({"ORDER_INCREMENT_FÜSS":3})") << QByteArray(R"({"order_increment_füss":3})");
     QTest::newRow("plain row unchanged") << QByteArray(R"({"Product_ID":"1","Key1":"Plate"})")
                                          << QByteArray(R"({"Product_ID":"1","Key1":"Plate"})");
 }
