@@ -1,5 +1,7 @@
 #include "core/network/app_network_state.h"
+#include "core/network/network_providers.h"
 #include "core/network/service_config.h"
+#include "core/realtime/resync_signal.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 
 #include "catalogue_realtime_fixture.h"
@@ -101,6 +103,7 @@ private Q_SLOTS:
     void gapChecksThatBumpNothing();
     void clearDropsAPendingRead();
     void connectJoinsTheTenantTopic();
+    void resyncRunsTheGapCheckThroughTheProviders();
 };
 
 void TestCatalogueUpdateSignal::changedSince_data()
@@ -355,6 +358,44 @@ void TestCatalogueUpdateSignal::connectJoinsTheTenantTopic()
     QVERIFY(!f.notifier->topic());
     while (!f.reads.pending.empty())
         f.reads.answer(QStringLiteral("1"), QStringLiteral("1"));
+}
+
+void TestCatalogueUpdateSignal::resyncRunsTheGapCheckThroughTheProviders()
+{
+    RealtimeFixture rt;
+    QString search = QStringLiteral("7");
+    LoopbackHttpServer server([&search](const RecordedRequest&) {
+        return TestReply::json(Json{{"search", {{"version", toStd(search)}}}, {"pricing", {{"version", "3"}}}});
+    });
+    ServiceSettings settings = ServiceSettings::fromBuild();
+    settings.functionsBaseUrl = server.baseUrl();
+    ServiceConfig::overrideSettings(settings);
+    AppNetworkState state;
+    ResyncHub hub(rt.clock, rt.clock);
+    {
+        ProviderContainer container({
+            apiClientProvider.overrideWith([&](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, state)); }),
+            resyncSignalProvider.overrideWith([&](Ref&) { return std::make_shared<ResyncSignal>(hub); }),
+        });
+        auto& notifier = container.read(catalogUpdateRealtimeProvider.key());
+        auto& counter = container.read(referenceDataUpdatedProvider.key());
+        notifier.connect();
+        QTRY_VERIFY(notifier.rememberedVersions().has_value());
+
+        search = QStringLiteral("8");
+        hub.notify(ResyncReason::reconnect);
+        rt.clock.advance(2000);
+        QTRY_COMPARE(counter.state(), 1);
+        QCOMPARE(server.count(QStringLiteral("/reference-data/catalog-version")), 2);
+
+        // After clear a resync reads nothing.
+        notifier.clear();
+        hub.notify(ResyncReason::backgroundReturn);
+        rt.clock.advance(2000);
+        QTest::qWait(20);
+        QCOMPARE(server.count(QStringLiteral("/reference-data/catalog-version")), 2);
+    }
+    ServiceConfig::resetSettings();
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueUpdateSignal)
