@@ -66,6 +66,7 @@ bool AppWindow::open(const QString& title, QPoint origin, QSize size)
         return false;
     }
 
+    m_deepLinks.holdStartupLink(m_project.arguments.value(0));
     m_engine->registrar().registerDeepLinks(&m_deepLinks);
     m_layout->addWidget(m_engine->view());
     m_engine->view()->setFocus();

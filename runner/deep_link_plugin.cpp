@@ -1,5 +1,7 @@
 #include "deep_link_plugin.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace ferrolyn::runner {
@@ -8,6 +10,9 @@ DeepLinkPlugin::Token DeepLinkPlugin::subscribe(Listener listener)
 {
     const Token token = m_nextToken++;
     m_listeners.push_back({token, std::move(listener)});
+    if (!m_startupLink.isEmpty()) {
+        QTimer::singleShot(0, &m_timerContext, [this, link = std::exchange(m_startupLink, QString())] { deliver(link); });
+    }
     return token;
 }
 

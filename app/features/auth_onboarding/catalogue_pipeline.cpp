@@ -1,0 +1,247 @@
+#include "features/auth_onboarding/catalogue_pipeline.h"
+
+#include "core/encryption/crypto_routines.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+namespace ferrolyn {
+
+namespace {
+
+// Lower case of a key: ASCII by hand (every catalogue column so far), the
+// full Unicode rule for anything else.
+std::string lowerKey(const std::string& key)
+{
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return toStd(fromStd(key).toLower());
+    std::string out = key;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+Json valueOrNull(const Json& object, const std::string& key)
+{
+    const auto it = object.find(key);
+    return it == object.end() ? Json() : *it;
+}
+
+} // namespace
+
+const Json* ProductMapping::find(const QString& productId) const
+{
+    const auto it = m_index.constFind(productId);
+    if (it == m_index.cend() || !m_rows)
+        return nullptr;
+    return &(*m_rows)[static_cast<std::size_t>(*it)];
+}
+
+std::optional<QString> productIdOf(const Json& row)
+{
+    if (!row.is_object())
+        return std::nullopt;
+    for (const char* key : {"Product_ID", "product_id", "id"}) {
+        const auto it = row.find(key);
+        if (it != row.end() && !it->is_null())
+            return jsonToText(*it);
+    }
+    return std::nullopt;
+}
+
+ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
+{
+    QHash<QString, qsizetype> index;
+    if (!rows)
+        return {};
+    index.reserve(static_cast<qsizetype>(rows->size()));
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        if (auto id = productIdOf((*rows)[i]))
+            index.insert(*id, static_cast<qsizetype>(i));
+    }
+    return ProductMapping(std::move(rows), std::move(index));
+}
+
+QString normalizeDropdownOptions(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char(','));
+    for (QString& part : parts)
+        part = part.trimmed().toLower();
+    QString joined = parts.join(QLatin1Char(','));
+    const qsizetype at = joined.indexOf(QLatin1String("ea"));
+    if (at >= 0)
+        joined.replace(at, 2, QStringLiteral("pc"));
+    return joined;
+}
+
+namespace {
+
+// Whether `text` contains `part` (lower-case ASCII) ignoring ASCII case.
+bool containsCaseless(const std::string& text, std::string_view part)
+{
+    if (text.size() < part.size())
+        return false;
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+        std::size_t j = 0;
+        while (j < part.size()) {
+            char c = text[i + j];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            if (c != part[j])
+                break;
+            ++j;
+        }
+        if (j == part.size())
+            return true;
+    }
+    return false;
+}
+
+bool isAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Keys the normaliser may touch; the rest are left without any allocation.
+bool mayNeedNormalising(const std::string& key)
+{
+    if (!isAscii(key))
+        return true;
+    return containsCaseless(key, "neutral_pricing_") || containsCaseless(key, "order_increment_")
+           || containsCaseless(key, "_bdl");
+}
+
+void normalizeInPlace(Json& copy)
+{
+    std::vector<std::string> keys;
+    for (auto it = copy.begin(); it != copy.end(); ++it) {
+        if (mayNeedNormalising(it.key()))
+            keys.push_back(it.key());
+    }
+    for (const std::string& key : keys) {
+        const std::string lower = lowerKey(key);
+        if (has(lower, "neutral_pricing_")) {
+            const std::string target = has(lower, "ea") ? std::string("neutral_pricing_pc") : lower;
+            copy[target] = valueOrNull(copy, key);
+        }
+        if (has(lower, "order_increment_")) {
+            const std::string target = has(lower, "ea") ? std::string("order_increment_pc") : lower;
+            copy[target] = valueOrNull(copy, key);
+            if (target != key)
+                copy.erase(key);
+        }
+        if (has(lower, "_bdl")) {
+            const std::string target = has(lower, "ea") ? std::string("pc_bdl") : lower;
+            copy[target] = valueOrNull(copy, key);
+            if (target != key)
+                copy.erase(key);
+        }
+    }
+    for (const char* key : {"QUM_Dropdown_Options", "PUM_Dropdown_Options"}) {
+        const auto it = copy.find(key);
+        if (it != copy.end() && it->is_string())
+            *it = toStd(normalizeDropdownOptions(fromStd(it->get_ref<const std::string&>())));
+    }
+}
+
+} // namespace
+
+Json normalizeProductRow(const Json& row)
+{
+    Json copy = row;
+    if (copy.is_object())
+        normalizeInPlace(copy);
+    return copy;
+}
+
+ProductRows normalizeProductCatalog(const ProductRows& rows)
+{
+    ProductRows out;
+    out.reserve(rows.size());
+    for (const Json& row : rows)
+        out.push_back(normalizeProductRow(row));
+    return out;
+}
+
+namespace {
+
+ProductRows rowsOfDecompressed(DecompressedData value)
+{
+    if (auto* text = std::get_if<QString>(&value)) {
+        Q_UNUSED(text);
+        throw CatalogueError(QStringLiteral("Product catalog decompress expected a JSON list, got string"));
+    }
+    Json& json = std::get<Json>(value);
+    if (!json.is_array())
+        throw CatalogueError(QStringLiteral("Product catalog decompress expected a JSON list, got ")
+                             + QString::fromLatin1(json.type_name()));
+    ProductRows rows;
+    rows.reserve(json.size());
+    for (Json& item : json) {
+        if (item.is_object())
+            rows.push_back(std::move(item));
+    }
+    return rows;
+}
+
+} // namespace
+
+ProductRows openProductCatalog(const QString& cipherHex, const QString& keyText)
+{
+    return rowsOfDecompressed(decompressData(decryptData(cipherHex, keyText)));
+}
+
+OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form)
+{
+    OpenedCatalogue opened;
+    const QString plain = decryptData(cipherHex, keyText);
+    opened.decryptedChars = plain.size();
+    ProductRows rows = rowsOfDecompressed(decompressData(plain));
+    if (form == CatalogueForm::normalised) {
+        // The rows are ours here: normalise without copying them.
+        for (Json& row : rows)
+            normalizeInPlace(row);
+        auto shared = std::make_shared<const ProductRows>(std::move(rows));
+        opened.mapping = productMappingFromList(shared);
+        opened.rows = std::move(shared);
+    } else {
+        opened.rows = std::make_shared<const ProductRows>(std::move(rows));
+    }
+    return opened;
+}
+
+namespace {
+struct WorkerResult {
+    OpenedCatalogue value;
+    std::exception_ptr error;
+};
+} // namespace
+
+QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString keyText, CatalogueForm form)
+{
+    // Exceptions cross the thread as an exception_ptr and are rethrown here.
+    QFuture<WorkerResult> future = QtConcurrent::run([cipherHex, keyText, form] {
+        WorkerResult result;
+        try {
+            result.value = openCatalogue(cipherHex, keyText, form);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        return result;
+    });
+    WorkerResult result = co_await future;
+    if (result.error)
+        std::rethrow_exception(result.error);
+    co_return std::move(result.value);
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,97 @@
+#pragma once
+
+// Opening the product catalogue download: zero-IV hex -> AES-256-CBC ->
+// base64 -> zlib (gzip when zlib fails) -> JSON list of rows, then the row
+// normaliser and the product id mapping. Pure functions, safe on any thread;
+// `openCatalogueOffThread` runs the whole chain on the thread pool.
+
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ferrolyn {
+
+// A failure of the catalogue transfer that is not a crypto or request failure.
+class CatalogueError : public std::runtime_error {
+public:
+    explicit CatalogueError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+using ProductRows = std::vector<Json>;
+
+// Product id (text) -> row. Shares the rows it indexes, so it costs one hash
+// entry per row; every set replaces the whole value.
+class ProductMapping {
+public:
+    ProductMapping() = default;
+    ProductMapping(std::shared_ptr<const ProductRows> rows, QHash<QString, qsizetype> index)
+        : m_rows(std::move(rows)), m_index(std::move(index))
+    {
+    }
+
+    const Json* find(const QString& productId) const;
+    bool contains(const QString& productId) const { return m_index.contains(productId); }
+    qsizetype size() const { return m_index.size(); }
+    bool isEmpty() const { return m_index.isEmpty(); }
+    QList<QString> ids() const { return m_index.keys(); }
+
+    // Same rows and same index (values are immutable, so identity is enough
+    // for the rows).
+    bool operator==(const ProductMapping& other) const
+    {
+        return m_rows == other.m_rows && m_index == other.m_index;
+    }
+
+private:
+    std::shared_ptr<const ProductRows> m_rows;
+    QHash<QString, qsizetype> m_index;
+};
+
+// "Product_ID", else "product_id", else "id", as text; none without any.
+std::optional<QString> productIdOf(const Json& row);
+
+// One entry per row with an id; a later row with the same id wins.
+ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows);
+
+// A normalised copy of one row: the unit "ea" becomes "pc" in pricing,
+// increment and bundle keys, and the two dropdown option texts.
+Json normalizeProductRow(const Json& row);
+ProductRows normalizeProductCatalog(const ProductRows& rows);
+
+// Split at ",", trim and lower-case each part, join with ",", then the first
+// "ea" of the whole text becomes "pc".
+QString normalizeDropdownOptions(const QString& text);
+
+// Decrypts and decompresses the catalogue body; the rows that are objects, in
+// order. Crypto and decompress failures pass on (CryptoError); a value that
+// is not a list fails with "Product catalog decompress expected a JSON list,
+// got <kind>".
+ProductRows openProductCatalog(const QString& cipherHex, const QString& keyText);
+
+struct OpenedCatalogue {
+    std::shared_ptr<const ProductRows> rows;
+    ProductMapping mapping; // empty for raw rows
+    qsizetype decryptedChars = 0;
+};
+
+enum class CatalogueForm { raw, normalised };
+
+// The whole chain on one thread; `normalised` also builds the mapping.
+OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form);
+
+// `openCatalogue` on the global thread pool; the caller's thread resumes with
+// the result or the failure the chain threw.
+QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString keyText, CatalogueForm form);
+
+} // namespace ferrolyn
