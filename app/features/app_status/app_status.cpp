@@ -195,7 +195,7 @@ void AppStatusNotifier::scheduleNextPoll()
     const std::int64_t period = status.inMaintenance ? kMaintenancePollMs : kNormalPollMs;
     const std::int64_t delay = m_lastCheckMs ? std::max<std::int64_t>(0, period - sinceLastCheckMs()) : 0;
     m_pollTimer = m_scheduler.callLater(delay, [this] { fireRecheck(); });
-    if (status.inMaintenance && status.endsAt) {
+    if (status.inMaintenance && status.endsAt && status.endsAt->isValid()) {
         const std::int64_t untilEnd = m_clock.now().msecsTo(*status.endsAt);
         if (untilEnd >= 0 && untilEnd < delay)
             m_endTimer = m_scheduler.callLater(untilEnd + kEndGraceMs, [this] { fireRecheck(); });
