@@ -103,7 +103,10 @@ QCoro::Task<void> BootNotifier::run()
                 qCWarning(lcBoot).noquote() << "[boot] could not clear the foreign persisted env:" << e.what();
             }
         }
-        co_await resolveClientEnv(!ours, ours ? persisted->clientName : std::nullopt);
+        std::optional<QString> appName;
+        if (ours)
+            appName = persisted->clientName;
+        co_await resolveClientEnv(!ours, appName);
     } catch (...) {
         const QString text = bootFailureText(std::current_exception());
         if (alive)
