@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
+#include "core/network/connectivity_signals.h"
 #include "core/theme/app_theme.h"
 #include "features/app_bootup/boot_notifier.h"
 #include "features/app_status/app_status.h"
@@ -125,6 +126,7 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     m_env = container.watch(appEnvProvider, [follow](ValueNotifier<AppEnv>& n) { follow(n); });
     m_status = container.watch(appStatusProvider, [follow](AppStatusNotifier& n) { follow(n); });
     m_maintenance = container.watch(maintenanceVisibleProvider, [follow](ValueNotifier<bool>& n) { follow(n); });
+    m_unreachable = container.watch(bootUnreachableProvider, [follow](BootUnreachableNotifier& n) { follow(n); });
 
     connect(m_retry, &QPushButton::clicked, this, [this] {
         if (m_boot)
@@ -185,6 +187,11 @@ void BootScreen::refresh()
     }
 
     const BootState& boot = m_boot->state();
+    if (boot.phase == BootPhase::loadingClientEnv && m_unreachable->state().flag) {
+        m_errorText->setText(QStringLiteral("Cannot reach the server. Check your connection and try again."));
+        m_pages->setCurrentWidget(m_errorPage);
+        return;
+    }
     switch (boot.phase) {
     case BootPhase::error:
         m_errorText->setText(boot.errorMessage.value_or(QStringLiteral("Something went wrong")));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The screen of "/boot": a bare header with the environment badge over the
-// boot progress, its failure with "Retry", or the maintenance notice.
+// boot progress, its failure with "Retry" (an unreachable backend included,
+// so the window never just spins), or the maintenance notice.
 
 #include "core/config/client_config.h"
 #include "core/providers/provider.h"
@@ -19,6 +20,7 @@ namespace ferrolyn {
 
 class AppStatusNotifier;
 class BootNotifier;
+class BootUnreachableNotifier;
 class CircularSpinner;
 
 // "Dev", "Staging", "QA", "Demo"; none in production.
@@ -40,6 +42,7 @@ private:
     ProviderSubscription<ValueNotifier<AppEnv>> m_env;
     ProviderSubscription<AppStatusNotifier> m_status;
     ProviderSubscription<ValueNotifier<bool>> m_maintenance;
+    ProviderSubscription<BootUnreachableNotifier> m_unreachable;
 
     QWidget* m_header = nullptr;
     QLabel* m_badge = nullptr;
