@@ -116,6 +116,23 @@ private Q_SLOTS:
         QVERIFY(!rig.boot().running());
     }
 
+    void aSilentBackendEndsAsUnreachableAfterTheStatusLimit()
+    {
+        BootRig rig;
+        rig.statusSilent = true;
+        rig.start();
+        auto started = ferrolyn::test::startTask(rig.boot().ensureStarted());
+        QTRY_COMPARE(rig.server.count(kStatusPath), 1);
+        rig.clock.advance(10 * 1000 - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!started->done);
+        rig.clock.advance(1);
+        QTRY_VERIFY(started->done);
+        QCOMPARE(rig.state().phase, BootPhase::loadingClientEnv);
+        QVERIFY(rig.unreachableRaised());
+        QCOMPARE(rig.server.count(kConfigPath), 0);
+    }
+
     void aClientErrorRejectsAndForgetsThePersistedClient_data()
     {
         QTest::addColumn<int>("status");

@@ -57,10 +57,11 @@ struct BootRig {
     // While set, the key bundle load waits for it.
     std::shared_ptr<Completer<void>> keyGate;
     Json statusReply = Json{{"status", "ok"}};
+    bool statusSilent = false; // the status request is accepted and never answered
     QList<TestReply> configReplies;
     LoopbackHttpServer server{[this](const RecordedRequest& request) {
         if (request.path == kStatusPath)
-            return TestReply::json(statusReply);
+            return statusSilent ? TestReply::silent() : TestReply::json(statusReply);
         if (request.path == kConfigPath)
             return configReplies.size() > 1 ? configReplies.takeFirst() : configReplies.value(0, TestReply::json(appConfig()));
         return TestReply::json(Json::object(), 404);
