@@ -94,7 +94,7 @@ QCoro::Task<Json> AppBootupService::fetchClientEnv(QString clientId)
         options.extra["skipTenant"] = true;
         reply = co_await m_api.transport.get(QStringLiteral("/reference-data/app-config"), options);
     } catch (...) {
-        throw EnvFetchException(id, unwrapRequestFailure(std::current_exception()));
+        throw EnvFetchException(id, std::current_exception());
     }
     if (!reply.data.is_object())
         throw EnvUnusableException(id);

@@ -51,37 +51,6 @@ EnvFetchException::EnvFetchException(const QString& tenant, std::exception_ptr c
 {
 }
 
-std::exception_ptr unwrapRequestFailure(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const HttpFailure& failure) {
-        if (failure.error) {
-            // Keep the inner error's dynamic type: rethrow it through a copy-free holder.
-            const std::shared_ptr<const std::exception> inner = failure.error;
-            if (const auto* api = dynamic_cast<const ServerApiException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const UnauthorizedException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const RateLimitException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const TimeoutApiException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const NetworkException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const BusinessFailureException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const UnknownApiException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-            if (const auto* api = dynamic_cast<const ApiException*>(inner.get()))
-                return std::make_exception_ptr(*api);
-        }
-    } catch (...) {
-    }
-    return error;
-}
-
 QString bootFailureText(std::exception_ptr error)
 {
     try {
@@ -104,36 +73,44 @@ QString bootFailureText(std::exception_ptr error)
     return describeException(error);
 }
 
+namespace {
+
+BootFailureKind classifyError(const std::exception* error)
+{
+    if (dynamic_cast<const AppUnderMaintenanceException*>(error))
+        return BootFailureKind::maintenance;
+    if (dynamic_cast<const EnvUnusableException*>(error) || dynamic_cast<const UnauthorizedException*>(error))
+        return BootFailureKind::rejected;
+    if (const auto* server = dynamic_cast<const ServerApiException*>(error)) {
+        if (server->statusCode() >= 500)
+            return BootFailureKind::unreachable;
+        if (server->statusCode() >= 400)
+            return BootFailureKind::rejected;
+        return BootFailureKind::unreachable;
+    }
+    if (dynamic_cast<const RateLimitException*>(error))
+        return BootFailureKind::unreachable;
+    if (const auto* image = dynamic_cast<const Vozov5HttpException*>(error)) {
+        if (image->statusCode() >= 400 && image->statusCode() <= 499)
+            return BootFailureKind::rejected;
+    }
+    // Network and time-out failures, unreadable key bundles, anything else.
+    return BootFailureKind::unreachable;
+}
+
+} // namespace
+
 BootFailureKind classifyBootFailure(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
-    } catch (const EnvFetchException& fetch) {
-        error = fetch.cause;
-    } catch (...) {
-    }
-    error = unwrapRequestFailure(error);
-    try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const AppUnderMaintenanceException&) {
-        return BootFailureKind::maintenance;
-    } catch (const EnvUnusableException&) {
-        return BootFailureKind::rejected;
-    } catch (const UnauthorizedException&) {
-        return BootFailureKind::rejected;
-    } catch (const ServerApiException& server) {
-        if (server.statusCode() >= 500)
-            return BootFailureKind::unreachable;
-        if (server.statusCode() >= 400)
-            return BootFailureKind::rejected;
-        return BootFailureKind::unreachable;
-    } catch (const RateLimitException&) {
-        return BootFailureKind::unreachable;
-    } catch (const Vozov5HttpException& image) {
-        if (image.statusCode() >= 400 && image.statusCode() <= 499)
-            return BootFailureKind::rejected;
-        return BootFailureKind::unreachable;
+    } catch (const EnvFetchException& fetch) {
+        return classifyBootFailure(fetch.cause);
+    } catch (const HttpFailure& failure) {
+        return classifyError(failure.error ? failure.error.get() : &failure);
+    } catch (const std::exception& other) {
+        return classifyError(&other);
     } catch (...) {
     }
     return BootFailureKind::unreachable;

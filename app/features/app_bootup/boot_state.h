@@ -83,9 +83,8 @@ public:
 // error it carries, an API failure as "<kind>: <message>", else its what().
 QString bootFailureText(std::exception_ptr error);
 
-// An HTTP request failure replaced by the error inside it (when it has one).
-std::exception_ptr unwrapRequestFailure(std::exception_ptr error);
-
+// Looks through an EnvFetchException to its cause and through a request
+// failure to the error it carries.
 BootFailureKind classifyBootFailure(std::exception_ptr error);
 
 } // namespace ferrolyn

@@ -67,7 +67,7 @@ QCoro::Task<AppStatus> AppStatusService::fetch()
         const auto* server = failure.errorAs<ServerApiException>();
         if ((server && server->statusCode() >= 500) || failure.errorAs<TimeoutApiException>()
             || failure.errorAs<NetworkException>()) {
-            std::rethrow_exception(unwrapRequestFailure(std::current_exception()));
+            throw;
         }
         qCInfo(lcAppStatus).noquote() << QStringLiteral("[app-status] ignored for \"%1\": %2")
                                              .arg(kBootClientId, bootFailureText(std::current_exception()));

@@ -327,7 +327,13 @@ private Q_SLOTS:
         AppStatusService service(ferrolyn::test::apiClientOn(server, state), clock);
         ferrolyn::test::LogCapture log;
         if (throws) {
-            QVERIFY_THROWS_EXCEPTION(ServerApiException, ferrolyn::test::runTask(service.fetch()));
+            try {
+                ferrolyn::test::runTask(service.fetch());
+                QFAIL("expected a request failure");
+            } catch (const HttpFailure& failure) {
+                QVERIFY(failure.errorAs<ServerApiException>());
+                QCOMPARE(failure.errorAs<ServerApiException>()->statusCode(), status);
+            }
         } else {
             const AppStatus answer = ferrolyn::test::runTask(service.fetch());
             QCOMPARE(answer.inMaintenance, inMaintenance);
