@@ -64,8 +64,12 @@ private Q_SLOTS:
         // Every field is filled, so the client's bundle reader accepts it.
         QCOMPARE(DecryptionEntity::fromJson(m_keys.entity.toJson()), m_keys.entity);
         // The security header the client computes from the bundle is the server's.
-        QCOMPARE(generateHashFromEncryptedData(m_keys.entity.security_token, m_keys.entity.decryption_key),
-                 m_keys.securityHash());
+        const QString header = generateHashFromEncryptedData(m_keys.entity.security_token, m_keys.entity.decryption_key);
+        QCOMPARE(header, m_keys.securityHash());
+        QVERIFY(securityHeaderMatches(header, m_keys));
+        QVERIFY(!securityHeaderMatches(header, other));
+        QVERIFY(!securityHeaderMatches(header.left(63), m_keys));
+        QVERIFY(!securityHeaderMatches(QString(), m_keys));
     }
 
     void keyBundlePictureOpensWithTheClientLoader()
