@@ -1,0 +1,70 @@
+#pragma once
+
+// Seed data for the local development backend: the product catalogue, ZIP
+// codes, demo accounts and the small reference tables, all in the shapes the
+// client reads. Everything is deterministic.
+
+#include "core/utils/json.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace ferrolyn::devbackend {
+
+// Catalogue rows as "reference-data/products" returns them, generated from
+// the standard shape tables; the same seed gives the same rows in the same order.
+Json catalogueRows(int count = 6000, quint32 seed = 1);
+
+struct ZipCode {
+    QString zip;
+    QString city;
+    QString state; // two-letter code
+};
+
+// A few real ZIP codes for each of the 50 states and DC.
+std::vector<ZipCode> zipCodes();
+
+struct DemoAccount {
+    QString tenant;   // "ferrolyn"
+    QString email;
+    QString kind;     // "buyer", "seller" or "admin"
+    QString role;     // the user's role: "user" or "super_admin"
+    QString authId;   // the auth user id (UUID text)
+    bool canImpersonate = false;
+    Json user;        // the user record of the login reply
+};
+
+// The demo buyer, seller and admin.
+std::vector<DemoAccount> demoAccounts();
+
+// The password every demo account starts with; the server reads its own setting
+// and falls back to this.
+QString defaultDemoPassword();
+
+// The reply of "auth/login" and "auth/session": {"user", "role",
+// "can_impersonate", "session"} with the session the server made.
+Json authReply(const DemoAccount& account, const Json& session);
+
+// "notifications/in-app": a few notifications sent in the days before `now`.
+Json notificationsFor(const DemoAccount& account, const QDateTime& now = QDateTime::currentDateTime());
+// "buyer/saved-searches": a few price lists of products from `catalogue`
+// (empty for a seller).
+Json savedSearchesFor(const DemoAccount& account, const Json& catalogue = catalogueRows());
+
+// "reference-data" tables.
+Json referenceData();
+// The flat app-config map for client "ferrolyn", environment "development".
+Json appConfig();
+// The app status: not in maintenance.
+Json appStatus();
+// "buyer/spread" of an account.
+Json buyerSpread(const DemoAccount& account);
+// "user/company/product-tags": product id -> part number, for a few catalogue products.
+Json productTags(const DemoAccount& account, const Json& catalogue = catalogueRows());
+// "reference-data/catalog-version".
+Json catalogVersions();
+
+} // namespace ferrolyn::devbackend
