@@ -29,6 +29,7 @@ struct RedirectUser {
     bool canImpersonate = false;     // "can_impersonate"
     bool needsTncAcceptance = false;
 
+    bool operator==(const RedirectUser&) const = default;
     bool isSeller() const;
     bool isBuyer() const { return !isSeller(); }
     bool isAdmin() const;
