@@ -116,8 +116,6 @@ void AppRouter::navigate(Change change, const QString& location, const RouteExtr
     runActions(resolution.actions);
 
     RouteMatch& match = resolution.match;
-    if (match.isError())
-        qCDebug(lcRouter).noquote() << "[Router]" << match.error;
 
     QList<RouteMatch> next;
     if (change == Change::push) {

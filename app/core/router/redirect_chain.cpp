@@ -160,16 +160,12 @@ QString authDestinationPath(AuthDestination destination)
     return kBoot;
 }
 
-std::optional<QString> AuthRedirectOutcome::location() const
+std::optional<QString> outcomeLocation(const AuthRedirectOutcome& outcome)
 {
-    switch (kind) {
-    case Kind::stay:
-        return std::nullopt;
-    case Kind::toDestination:
-        return authDestinationPath(destination);
-    case Kind::toPath:
-        return path;
-    }
+    if (const auto* to = std::get_if<AuthRedirectTo>(&outcome))
+        return authDestinationPath(to->destination);
+    if (const auto* to = std::get_if<AuthRedirectToPath>(&outcome))
+        return to->path;
     return std::nullopt;
 }
 
@@ -182,47 +178,50 @@ AuthRedirectPass authRedirect(const QString& path, const RedirectInput& input)
     if (!user || !input.environmentApplied)
         pass.bootStart = BootStartRequest{atBoot ? std::nullopt : std::optional<QString>(path)};
 
-    if (!input.environmentApplied) {
-        pass.outcome = path == kBoot ? AuthRedirectOutcome::stay() : AuthRedirectOutcome::toPath(kBoot);
-        return pass;
-    }
-    if (atBoot) {
-        const QString target = input.postApplyTarget;
-        pass.outcome = target == kLogin ? AuthRedirectOutcome::to(AuthDestination::login)
-                                        : AuthRedirectOutcome::toPath(target);
-        return pass;
-    }
-    const bool isPublic = isPublicLocation(path);
-    if (!user) {
-        pass.outcome = isPublic ? AuthRedirectOutcome::stay() : AuthRedirectOutcome::to(AuthDestination::login);
-        return pass;
-    }
-    if (isPublic) {
-        if (path == QLatin1String("/forgot-password"))
-            pass.outcome = AuthRedirectOutcome::stay();
-        else if (input.postLoginRoute)
-            pass.outcome = AuthRedirectOutcome::toPath(*input.postLoginRoute);
-        else if (user->isSeller())
-            pass.outcome = AuthRedirectOutcome::to(AuthDestination::sellerHome);
-        else if (input.isZdx())
-            pass.outcome = AuthRedirectOutcome::to(AuthDestination::zdxHome);
-        else
-            pass.outcome = AuthRedirectOutcome::to(AuthDestination::buyerHome);
-        return pass;
-    }
-    // Logged in on a private page: the terms come first, then the password change;
-    // an administrator acting as another user is stopped by neither.
-    if (!input.impersonatingOrStarting && user->needsTncAcceptance && path != kTnc) {
-        pass.outcome = AuthRedirectOutcome::to(AuthDestination::tnc);
-        return pass;
-    }
-    if (input.impersonatingOrStarting || user->migratedToPasswordLevel > 1) {
-        pass.outcome = AuthRedirectOutcome::stay();
-        return pass;
-    }
-    pass.outcome = (path != kChangePassword && path != kTnc) ? AuthRedirectOutcome::to(AuthDestination::changePassword)
-                                                             : AuthRedirectOutcome::stay();
+    pass.outcome = [&]() -> AuthRedirectOutcome {
+        if (!input.environmentApplied) {
+            if (path == kBoot)
+                return AuthRedirectStay{};
+            return AuthRedirectToPath{kBoot};
+        }
+        if (atBoot) {
+            if (input.postApplyTarget == kLogin)
+                return AuthRedirectTo{AuthDestination::login};
+            return AuthRedirectToPath{input.postApplyTarget};
+        }
+        const bool isPublic = isPublicLocation(path);
+        if (!user) {
+            if (isPublic)
+                return AuthRedirectStay{};
+            return AuthRedirectTo{AuthDestination::login};
+        }
+        if (isPublic) {
+            if (path == QLatin1String("/forgot-password"))
+                return AuthRedirectStay{};
+            if (input.postLoginRoute)
+                return AuthRedirectToPath{*input.postLoginRoute};
+            if (user->isSeller())
+                return AuthRedirectTo{AuthDestination::sellerHome};
+            if (input.isZdx())
+                return AuthRedirectTo{AuthDestination::zdxHome};
+            return AuthRedirectTo{AuthDestination::buyerHome};
+        }
+        // Logged in on a private page: the terms come first, then the password
+        // change; an administrator acting as another user is stopped by neither.
+        if (!input.impersonatingOrStarting && user->needsTncAcceptance && path != kTnc)
+            return AuthRedirectTo{AuthDestination::tnc};
+        if (input.impersonatingOrStarting || user->migratedToPasswordLevel > 1)
+            return AuthRedirectStay{};
+        if (path != kChangePassword && path != kTnc)
+            return AuthRedirectTo{AuthDestination::changePassword};
+        return AuthRedirectStay{};
+    }();
     return pass;
+}
+
+std::function<AuthRedirectPass(const QString& path)> buildAuthRedirect(RedirectInput input)
+{
+    return [input = std::move(input)](const QString& path) { return authRedirect(path, input); };
 }
 
 RedirectPass appRedirect(const QString& path, const RedirectInput& input)
@@ -231,7 +230,7 @@ RedirectPass appRedirect(const QString& path, const RedirectInput& input)
     const AuthRedirectPass first = authRedirect(path, input);
     if (first.bootStart)
         pass.actions.append(*first.bootStart);
-    if (auto to = first.outcome.location()) {
+    if (auto to = outcomeLocation(first.outcome)) {
         pass.location = std::move(to);
         return pass;
     }

@@ -67,19 +67,22 @@ bool isPublicLocation(const QString& path);
 enum class AuthDestination { boot, login, tnc, changePassword, buyerHome, sellerHome, zdxHome };
 QString authDestinationPath(AuthDestination destination);
 
-// The first stage's answer: stay (the second stage decides), a named destination, or a path.
-struct AuthRedirectOutcome {
-    enum class Kind { stay, toDestination, toPath };
-    Kind kind = Kind::stay;
-    AuthDestination destination = AuthDestination::boot;
-    QString path;
-
-    static AuthRedirectOutcome stay() { return {}; }
-    static AuthRedirectOutcome to(AuthDestination d) { return {Kind::toDestination, d, {}}; }
-    static AuthRedirectOutcome toPath(QString p) { return {Kind::toPath, AuthDestination::boot, std::move(p)}; }
-    // The location this outcome sends to, none for stay.
-    std::optional<QString> location() const;
+// The first stage's answer: no objection (the second stage decides), a named
+// destination, or exactly the given path.
+struct AuthRedirectStay {
+    bool operator==(const AuthRedirectStay&) const = default;
 };
+struct AuthRedirectTo {
+    AuthDestination destination;
+    bool operator==(const AuthRedirectTo&) const = default;
+};
+struct AuthRedirectToPath {
+    QString path;
+    bool operator==(const AuthRedirectToPath&) const = default;
+};
+using AuthRedirectOutcome = std::variant<AuthRedirectStay, AuthRedirectTo, AuthRedirectToPath>;
+// The location an outcome sends to, none for AuthRedirectStay.
+std::optional<QString> outcomeLocation(const AuthRedirectOutcome& outcome);
 
 // Work a pass asks for, run by the router after the pass.
 struct BootStartRequest {
@@ -107,6 +110,8 @@ struct AuthRedirectPass {
 
 // The first stage, for the path of the requested location.
 AuthRedirectPass authRedirect(const QString& path, const RedirectInput& input);
+// The first stage over one snapshot of the state, as a function of the path.
+std::function<AuthRedirectPass(const QString& path)> buildAuthRedirect(RedirectInput input);
 
 struct RedirectPass {
     std::optional<QString> location; // none: the navigation stands

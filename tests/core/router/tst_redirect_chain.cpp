@@ -191,11 +191,11 @@ private slots:
         QFETCH(QString, postApplyTarget);
         RedirectInput input = inputFor(who);
         input.postApplyTarget = postApplyTarget;
-        const AuthRedirectPass pass = authRedirect(path, input);
-        QCOMPARE(pass.outcome.location().value_or(QString()), expected);
+        const AuthRedirectPass pass = buildAuthRedirect(input)(path);
+        QCOMPARE(outcomeLocation(pass.outcome).value_or(QString()), expected);
         // The boot's "/login" answer is the named login destination, not a raw path.
         if (path == QLatin1String("/boot") && expected == QLatin1String("/login"))
-            QCOMPARE(pass.outcome.kind, AuthRedirectOutcome::Kind::toDestination);
+            QCOMPARE(pass.outcome, AuthRedirectOutcome(AuthRedirectTo{AuthDestination::login}));
     }
 
     void bootStartIsRequestedWithTheResumeLocation_data()

@@ -1,7 +1,7 @@
 #include "ui/desktop/router/app_navigator_view.h"
 
 #include "core/router/app_router.h"
-#include "ui/desktop/router/route_not_found_page.h"
+#include "ui/desktop/router/route_not_found_redirect.h"
 #include "ui/desktop/router/screen_registry.h"
 
 #include <QSet>
@@ -109,7 +109,7 @@ void AppNavigatorView::sync()
 QWidget* AppNavigatorView::buildPage(const RouteMatch& match)
 {
     if (match.isError())
-        return new RouteNotFoundPage(m_router, match);
+        return new RouteNotFoundRedirect(m_router, match);
     QWidget* screen = m_registry.buildScreen(match, ScreenContext{m_router, m_container});
     return m_registry.wrapInHoverVideoTarget(screen, match.route->hoverVideoTarget);
 }

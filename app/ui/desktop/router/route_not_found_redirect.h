@@ -12,10 +12,10 @@ namespace ferrolyn {
 
 class AppRouter;
 
-class RouteNotFoundPage : public QWidget {
+class RouteNotFoundRedirect : public QWidget {
     Q_OBJECT
 public:
-    RouteNotFoundPage(AppRouter& router, const RouteMatch& failed, QWidget* parent = nullptr);
+    RouteNotFoundRedirect(AppRouter& router, const RouteMatch& failed, QWidget* parent = nullptr);
 };
 
 } // namespace ferrolyn

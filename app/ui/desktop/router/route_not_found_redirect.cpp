@@ -1,4 +1,4 @@
-#include "ui/desktop/router/route_not_found_page.h"
+#include "ui/desktop/router/route_not_found_redirect.h"
 
 #include "core/router/app_router.h"
 #include "ui/shared/after_frame.h"
@@ -7,7 +7,7 @@
 
 namespace ferrolyn {
 
-RouteNotFoundPage::RouteNotFoundPage(AppRouter& router, const RouteMatch& failed, QWidget* parent) : QWidget(parent)
+RouteNotFoundRedirect::RouteNotFoundRedirect(AppRouter& router, const RouteMatch& failed, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("routeNotFoundPage"));
     qCInfo(lcRouter).noquote() << QStringLiteral("[Router] no route for \"%1\" (error: %2) — redirecting to home")
