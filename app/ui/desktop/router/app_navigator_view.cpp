@@ -1,6 +1,7 @@
 #include "ui/desktop/router/app_navigator_view.h"
 
 #include "core/router/app_router.h"
+#include "core/router/router_providers.h"
 #include "ui/desktop/router/route_not_found_redirect.h"
 #include "ui/desktop/router/screen_registry.h"
 
@@ -53,7 +54,22 @@ QWidget* AppNavigatorView::pageFor(quint64 pageId) const
 
 void AppNavigatorView::sync()
 {
-    const QList<RouteMatch>& stack = m_router.stack();
+    // A screen built here may navigate at once; that change is shown after this one.
+    if (m_syncing) {
+        m_syncAgain = true;
+        return;
+    }
+    m_syncing = true;
+    do {
+        m_syncAgain = false;
+        syncOnce();
+    } while (m_syncAgain);
+    m_syncing = false;
+}
+
+void AppNavigatorView::syncOnce()
+{
+    const QList<RouteMatch> stack = m_router.stack();
     QSet<quint64> shown;
     bool needsShell = false;
     for (const RouteMatch& page : stack) {
@@ -98,6 +114,8 @@ void AppNavigatorView::sync()
         return;
     const RouteMatch& top = stack.last();
     QWidget* topWidget = pageFor(top.pageId);
+    if (!topWidget)
+        return;
     if (top.inShell()) {
         m_shellHost->setCurrentWidget(topWidget);
         m_root->setCurrentWidget(m_shellFrame);
@@ -112,6 +130,12 @@ QWidget* AppNavigatorView::buildPage(const RouteMatch& match)
         return new RouteNotFoundRedirect(m_router, match);
     QWidget* screen = m_registry.buildScreen(match, ScreenContext{m_router, m_container});
     return m_registry.wrapInHoverVideoTarget(screen, match.route->hoverVideoTarget);
+}
+
+AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent)
+{
+    return new AppNavigatorView(container.read(appRouterProvider.key()), container.read(screenRegistryProvider.key()),
+                                &container, parent);
 }
 
 } // namespace ferrolyn

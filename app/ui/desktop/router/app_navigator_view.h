@@ -34,6 +34,7 @@ public:
 
 private:
     void sync();
+    void syncOnce();
     QWidget* buildPage(const RouteMatch& match);
 
     AppRouter& m_router;
@@ -43,6 +44,11 @@ private:
     QPointer<QWidget> m_shellFrame;
     QPointer<QStackedWidget> m_shellHost;
     QHash<quint64, QPointer<QWidget>> m_pages;
+    bool m_syncing = false;
+    bool m_syncAgain = false;
 };
+
+// The navigator over the container's router (appRouterProvider) and screen registry (screenRegistryProvider).
+AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent = nullptr);
 
 } // namespace ferrolyn

@@ -166,6 +166,19 @@ private slots:
         QCOMPARE(app.built.last().name(), QStringLiteral("admin-video-tooltip-hotspots"));
     }
 
+    void aScreenThatNavigatesWhileBuiltEndsOnTheNewPage()
+    {
+        AppWindow app(Who::buyer);
+        app.registry.registerScreen("bom-upload", [](const RouteMatch&, const ScreenContext& context) {
+            context.router.go("/create-po");
+            return new QLabel("extractor");
+        });
+        app.router.go("/bom-upload");
+        QCOMPARE(app.router.location(), QStringLiteral("/create-po"));
+        QCOMPARE(app.pageTitle(), QStringLiteral("Purchasing"));
+        QVERIFY(app.page()->isVisible());
+    }
+
     void aHelpVideoRouteTagsItsPage()
     {
         AppWindow app(Who::seller);
