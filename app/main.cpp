@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "app_startup.h"
+#include "app_wiring.h"
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 
@@ -47,7 +48,6 @@ public:
 
     ~MainAppEngine() override
     {
-        m_deepLinkSubscription.reset();
         delete m_view.data();
     }
 
@@ -56,11 +56,6 @@ public:
 
     void start() override
     {
-        if (auto* stream = m_plugins.deepLinks()) {
-            m_deepLinkSubscription.emplace(*stream, [](const QString& link) {
-                qCInfo(lcApp).noquote() << "[DeepLinkListener] runtime link:" << link;
-            });
-        }
         launch(QStringLiteral("start-up"), [this]() -> QCoro::Task<void> {
             QPointer<QWidget> view = m_view;
             co_await runStartup(StartupOptions{});
@@ -73,13 +68,12 @@ public:
 private:
     void buildRoot()
     {
-        auto* root = new RestartWidget([](ProviderContainer& container, QWidget* parent) -> QWidget* {
-            VelkAppParts parts;
-            parts.title = [](ProviderContainer& c) {
-                return c.read(clientConfigProvider).state().displayName(c.read(appEnvProvider).state());
-            };
-            return new VelkApp(container, std::move(parts), parent);
-        }, {}, m_view);
+        QWidget* view = m_view.data();
+        auto* root = new RestartWidget(
+            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
+                return new VelkApp(container, appParts(view), parent);
+            },
+            [this] { return appProviderOverrides(&m_plugins); }, m_view);
         m_view->layout()->addWidget(root);
     }
 
@@ -89,7 +83,6 @@ private:
     QStringList m_arguments;
     platform::NativePlugins m_plugins;
     QPointer<QWidget> m_view;
-    std::optional<platform::DeepLinkSubscription> m_deepLinkSubscription;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/config/client_config.h"
 // The runner's main window: it loads the app library, hands it the deep-link
 // plug-in, shows itself maximised once the app's view is in place, and stops
 // the app when it closes. The app library is the built one
@@ -37,8 +38,11 @@ private slots:
     {
         runner::AppWindow window({builtDataDir(), {"velk-ferrolyn://open?a=1"}});
         QVERIFY(window.open("MARDEX", QPoint(10, 10), QSize(1280, 720)));
-        QCOMPARE(window.windowTitle(), "MARDEX");
-        QCOMPARE(window.size(), QSize(1280, 720));
+        // The app names the window after the tenant as soon as it starts.
+        QCOMPARE(window.windowTitle(), ferrolyn::activeClient().displayName(ferrolyn::activeEnv()));
+        // The runner's size, grown to the minimum the app sets for the screen.
+        QVERIFY(!window.minimumSize().isEmpty());
+        QCOMPARE(window.size(), QSize(1280, 720).expandedTo(window.minimumSize()));
         QCOMPARE(window.pos(), QPoint(10, 10));
         QVERIFY2(!window.isVisible(), "the window shows only once the event loop runs with the content");
 

@@ -4,6 +4,7 @@
 #include "core/logging/logging.h"
 #include "core/navigation/app_navigator_key.h"
 #include "core/navigation/deep_link_resolver.h"
+#include "core/router/redirect_chain.h"
 #include "core/providers/core_providers.h"
 #include "core/window/window_controls.h"
 

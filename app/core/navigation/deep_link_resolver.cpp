@@ -51,9 +51,6 @@ constexpr std::array<const char*, 11> kAppLinkCodes{{
     "mail/forgot-password",
 }};
 
-constexpr std::array<const char*, 7> kPublicLocations{{
-    "/", "/boot", "/login", "/forgot-password", "/onboarding-details", "/onboarding-tnc", "/onboarding-thank-you"}};
-
 constexpr std::array<const char*, 5> kParameterizedModules{
     {"order-management", "preview-order", "order", "claim-order", "video-library"}};
 
@@ -173,15 +170,6 @@ QString appLinkText(const std::optional<QString>& code, const std::optional<QStr
     if (reference && !reference->isEmpty())
         text += QLatin1Char('/') + *reference;
     return text;
-}
-
-bool isPublicLocation(const QString& location)
-{
-    for (const char* path : kPublicLocations) {
-        if (location == QLatin1String(path))
-            return true;
-    }
-    return false;
 }
 
 QString loggableLink(const QString& link)

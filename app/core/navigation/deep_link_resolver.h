@@ -32,8 +32,6 @@ std::optional<QString> combineRouteAndReferenceId(const std::optional<QString>& 
 // The link text of an e-mail app link's "a" code and "r" reference.
 QString appLinkText(const std::optional<QString>& code, const std::optional<QString>& reference);
 
-// Locations that open whether or not a user is logged in.
-bool isPublicLocation(const QString& location);
 
 // A link for a log line: control and format characters (line breaks, escapes,
 // bidirectional overrides) are written as \xNN or \uNNNN.

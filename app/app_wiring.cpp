@@ -1,0 +1,117 @@
+#include "app_wiring.h"
+
+#include "core/async/async.h"
+#include "core/config/runtime_client.h"
+#include "core/logging/logging.h"
+#include "core/navigation/app_link_gate.h"
+#include "core/navigation/app_link_handler.h"
+#include "core/navigation/app_navigator_key.h"
+#include "core/navigation/deep_link_listener.h"
+#include "core/platform/native_plugins.h"
+#include "core/router/router_providers.h"
+#include "core/services/raygun_service.h"
+#include "features/app_bootup/boot_notifier.h"
+#include "features/app_status/app_status.h"
+#include "features/client_branding/branding_client.h"
+#include "features/deep_linking/desktop_platform_setup.h"
+#include "ui/desktop/boot/boot_screen.h"
+#include "ui/desktop/router/app_navigator_view.h"
+#include "ui/desktop/router/screen_registry.h"
+
+#include <QPointer>
+
+namespace ferrolyn {
+
+namespace {
+
+RouterEnvironment appRouterEnvironment()
+{
+    RouterEnvironment env = defaultRouterEnvironment();
+    env.readInput = [](Ref& ref) {
+        RedirectInput input = redirectInputFromRuntimeClient(ref);
+        input.postApplyTarget = ref.read(bootProvider).resolvePostApplyTarget();
+        return input;
+    };
+    env.runAction = [](Ref& ref, const RouterAction& action) {
+        if (const auto* boot = std::get_if<BootStartRequest>(&action)) {
+            launchDetached(QStringLiteral("boot"), ref.read(bootProvider).ensureStarted(boot->resumeLocation));
+            return;
+        }
+        qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
+    };
+    env.listenRefreshSources = [](Ref& ref, std::function<void()> refresh) {
+        ref.listen(bootProvider, [refresh](const BootState&, const BootState&) { refresh(); });
+    };
+    return env;
+}
+
+} // namespace
+
+std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plugins)
+{
+    std::vector<ProviderOverride> overrides;
+    if (plugins && plugins->deepLinks()) {
+        platform::DeepLinkStream* stream = plugins->deepLinks();
+        overrides.push_back(deepLinkStreamProvider.overrideWithValue(
+            std::shared_ptr<platform::DeepLinkStream>(stream, [](platform::DeepLinkStream*) {})));
+    }
+    overrides.push_back(routerEnvironmentProvider.overrideWith(
+        [](Ref&) { return std::make_shared<RouterEnvironment>(appRouterEnvironment()); }));
+    return overrides;
+}
+
+void registerAppScreens(ProviderContainer& container)
+{
+    ScreenRegistry& screens = container.read(screenRegistryProvider);
+    screens.registerScreen(QStringLiteral("boot"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+        return createBootScreen(*context.container);
+    });
+}
+
+VelkAppParts appParts(QWidget* appView)
+{
+    VelkAppParts parts;
+    parts.routedApp = [](ProviderContainer& container, QWidget* parent) -> QWidget* {
+        registerAppScreens(container);
+        AppNavigatorView* view = createAppNavigatorView(container, parent);
+        AppRouter& router = container.read(appRouterProvider);
+        QObject::connect(&router, &AppRouter::locationChanged, view,
+                         [](const QString& location) { RaygunService::recordScreen(location); });
+        QPointer<AppNavigatorView> guard(view);
+        appNavigatorKey().attach(view, AppNavigator{
+            [](const QString& location) { return matchLocation(location).has_value(); },
+            [&router, guard](const QString& location) {
+                if (guard)
+                    router.go(location);
+            },
+        });
+        return view;
+    };
+    parts.platformInit = [appView](ProviderContainer& container) {
+        desktopPlatformInit(container, appView, container.read(brandingClientProvider).state(),
+                            container.read(appEnvProvider).state());
+        AppLinkGate& gate = container.read(appLinkGateProvider);
+        gate.setMaintenanceVisible(container.read(maintenanceVisibleProvider).state());
+    };
+    parts.afterFirstFrame = [](ProviderContainer& container) {
+        launchDetached(QStringLiteral("boot"), container.read(bootProvider).ensureStarted());
+    };
+    parts.keepAlive = [](ProviderContainer& container) {
+        std::vector<std::shared_ptr<void>> held;
+        held.push_back(std::make_shared<ProviderSubscription<AppLinkDrain>>(container.watch(appLinkDrainProvider)));
+        held.push_back(
+            std::make_shared<ProviderSubscription<DeepLinkListener>>(container.watch(deepLinkListenerProvider)));
+        auto& maintenance = container.read(maintenanceVisibleProvider);
+        auto link = std::make_shared<ListenerHandle>(maintenance.listen([&container](const bool&, const bool& now) {
+            container.read(appLinkGateProvider).setMaintenanceVisible(now);
+        }));
+        held.push_back(link);
+        return held;
+    };
+    parts.title = [](ProviderContainer& container) {
+        return container.read(brandingClientProvider).state().displayName(container.read(appEnvProvider).state());
+    };
+    return parts;
+}
+
+} // namespace ferrolyn
