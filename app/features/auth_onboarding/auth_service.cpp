@@ -317,7 +317,8 @@ QCoro::Task<std::optional<LoginAuthState>> AuthService::restoreSession(QString t
         flow(QStringLiteral("restoreSession() — no stored credentials, showing login"));
         co_return std::nullopt;
     }
-    LoginOutcome outcome = co_await loginOutcome({login->email, login->password}, false, tenant, clientName);
+    LoginSubmission storedSubmission{login->email, login->password};
+    LoginOutcome outcome = co_await loginOutcome(std::move(storedSubmission), false, tenant, clientName);
     if (outcome.state.status != LoginAuthStatus::failure)
         co_return outcome.state;
     if (!outcome.rejected) {

@@ -90,7 +90,9 @@ QCoro::Task<void> LoginAuthNotifier::submit(LoginSubmission submission, bool isA
 {
     const AliveGuard alive = m_lifetime.guard();
     setState(state().copyWith(LoginAuthStatus::loading, std::nullopt, true, true));
-    LoginAuthState result = co_await service().login(submission, !isAutoLogin, tenant(), clientName());
+    const QString tenantId = tenant();
+    const QString name = clientName();
+    LoginAuthState result = co_await service().login(submission, !isAutoLogin, tenantId, name);
     if (!alive) {
         wipeText(submission.password);
         co_return;
@@ -118,7 +120,9 @@ QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
     co_await m_container.read(decryptionEntityStateProvider.key()).awaitLoaded();
     if (!alive)
         co_return;
-    const auto restored = co_await service().restoreSession(tenant(), clientName());
+    const QString tenantId = tenant();
+    const QString name = clientName();
+    const auto restored = co_await service().restoreSession(tenantId, name);
     if (!alive)
         co_return;
     setState(restored ? *restored : LoginAuthState::idle());
@@ -147,7 +151,8 @@ QCoro::Task<LoginAuthState> LoginAuthNotifier::switchSession(QString refreshToke
 QCoro::Task<LoginAuthState> LoginAuthNotifier::switchSession(QString refreshToken, bool isImpersonating)
 {
     const AliveGuard alive = m_lifetime.guard();
-    LoginAuthState result = co_await service().switchActiveSession(isImpersonating, std::move(refreshToken), tenant());
+    const QString tenantId = tenant();
+    LoginAuthState result = co_await service().switchActiveSession(isImpersonating, std::move(refreshToken), tenantId);
     if (alive && result.status == LoginAuthStatus::success)
         setState(result);
     co_return result;
