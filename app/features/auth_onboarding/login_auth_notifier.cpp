@@ -48,8 +48,15 @@ bool isOnPurchasingPage(const QString& location)
 
 QCoro::Task<void> userLogout(ProviderContainer* container, QString location)
 {
+    const std::uint64_t before = container->read(loginAuthProvider.key()).completedLogouts();
     co_await performLogoutTeardown(*container, location);
-    co_await container->read(loginAuthProvider.key()).forceLogout();
+    LoginAuthNotifier& auth = container->read(loginAuthProvider.key());
+    // A forced logout that finished meanwhile already tore the session down.
+    if (auth.completedLogouts() != before) {
+        flow(QStringLiteral("performUserLogout() — already logged out meanwhile, no second teardown"));
+        co_return;
+    }
+    co_await auth.forceLogout();
 }
 
 } // namespace
@@ -178,6 +185,7 @@ QCoro::Task<void> LoginAuthNotifier::runForceLogout()
     if (!alive)
         co_return;
     m_bootstrapStarted = true;
+    ++m_completedLogouts;
     setState(LoginAuthState::idle());
     flow(QStringLiteral("forceLogout() — done, bootstrapStarted=true"));
 }

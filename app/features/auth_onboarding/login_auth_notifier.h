@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,8 @@ public:
     std::optional<QString> currentRefreshTokenForHandoff();
 
     bool bootstrapStarted() const { return m_bootstrapStarted; }
+    // How many forced logouts have finished in this process.
+    std::uint64_t completedLogouts() const { return m_completedLogouts; }
 
 private:
     AuthService& service();
@@ -53,6 +56,7 @@ private:
     std::optional<LoginSubmission> m_pendingAutoLogin;
     std::optional<QString> m_manualLoginPassword;
     SingleFlight<void> m_forceLogout;
+    std::uint64_t m_completedLogouts = 0;
     Lifetime m_lifetime;
 };
 

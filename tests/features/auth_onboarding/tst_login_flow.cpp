@@ -232,7 +232,39 @@ struct Flow {
     QString failingReset;
 };
 
+// The login state holder over the flow's service.
+struct Holder {
+    Flow& flow;
+    ProviderContainer container;
+    LoginAuthNotifier& auth;
+
+    explicit Holder(Flow& f)
+        : flow(f),
+          container({authServiceProvider.overrideWithValue(std::shared_ptr<AuthService>(f.service.get(), [](AuthService*) {})),
+                     clientConfigProvider.overrideWith([](Ref&) {
+                         ClientConfig config;
+                         config.id = QStringLiteral("mardex");
+                         config.name = kClient;
+                         return std::make_shared<ValueNotifier<ClientConfig>>(config);
+                     }),
+                     decryptionEntityStateProvider.overrideWith([](Ref&) {
+                         return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+                     })}),
+          auth(container.read(loginAuthProvider.key()))
+    {
+    }
+    void submit(const QString& password, bool isAutoLogin)
+    {
+        runTask(auth.submit({kEmail, password}, isAutoLogin));
+    }
+};
+
 } // namespace
+
+QCoro::Task<void> triggerForceLogoutThrough(Holder& h)
+{
+    co_await h.auth.forceLogout();
+}
 
 class TestLoginFlow : public QObject {
     Q_OBJECT
@@ -547,6 +579,114 @@ private Q_SLOTS:
         QCOMPARE(flow.trace.count(QStringLiteral("raygunClearUser")), 1);
         QCOMPARE(flow.server.count(QStringLiteral("/auth/v1/logout")), 1);
         QVERIFY(!QFile::exists(flow.files->path()));
+    }
+    void bootstrapRunsOncePerProcess()
+    {
+        Flow flow;
+        flow.storeLogin();
+        Holder h(flow);
+        auto first = startTask(h.auth.bootstrapSession());
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::loading);
+        auto second = startTask(h.auth.bootstrapSession());
+        QVERIFY(second->done);
+        QTRY_VERIFY(first->done);
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::success);
+        QCOMPARE(flow.loginCalls(), 1);
+
+        runTask(h.auth.forceLogout());
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+        runTask(h.auth.bootstrapSession());
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+        QCOMPARE(flow.loginCalls(), 1);
+    }
+
+    // Starting offline keeps the stored login and says why nobody was signed in.
+    void offlineStartKeepsTheStoredLogin()
+    {
+        Flow flow;
+        flow.storeLogin();
+        flow.login = TestReply::dropped();
+        Holder h(flow);
+        runTask(h.auth.bootstrapSession());
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::failure);
+        QCOMPARE(h.auth.state().errorMessage,
+                 std::optional<QString>("Something went wrong. Please check your connection and try again."));
+        QCOMPARE(flow.stored(), std::optional(StoredLogin{kEmail, kPassword}));
+    }
+
+    // The typed password is kept only while a forced change needs it, and handed out once.
+    void manualPasswordIsKeptOnlyForTheForcedChange_data()
+    {
+        QTest::addColumn<int>("migrated");
+        QTest::addColumn<bool>("isAutoLogin");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("migration due") << 1 << false << false << true;
+        QTest::newRow("nothing due") << 2 << false << false << false;
+        QTest::newRow("automatic login") << 0 << true << false << false;
+        QTest::newRow("failed login") << 0 << false << true << false;
+    }
+    void manualPasswordIsKeptOnlyForTheForcedChange()
+    {
+        QFETCH(int, migrated);
+        QFETCH(bool, isAutoLogin);
+        QFETCH(bool, fails);
+        QFETCH(bool, kept);
+        Flow flow;
+        flow.login = loginOk(buyerUser(0));
+        Holder h(flow);
+        h.submit(QStringLiteral("Earlier-1"), false);
+        flow.login = fails ? edgeFailure(401, "invalid_credentials") : loginOk(buyerUser(migrated));
+        h.submit(kPassword, isAutoLogin);
+        QCOMPARE(h.auth.takeManualLoginPassword(), kept ? std::optional(kPassword) : std::nullopt);
+        QCOMPARE(h.auth.takeManualLoginPassword(), std::nullopt);
+    }
+
+    void queuedAutoLoginIsTakenOnce()
+    {
+        Flow flow;
+        Holder h(flow);
+        h.auth.queueAutoLogin(kEmail, kPassword);
+        QCOMPARE(h.auth.takePendingAutoLogin(), std::optional(LoginSubmission{kEmail, kPassword}));
+        QCOMPARE(h.auth.takePendingAutoLogin(), std::nullopt);
+    }
+
+    // A forced logout during another one joins it: one teardown, idle at the end.
+    void overlappingForcedLogoutsTearDownOnce()
+    {
+        Flow flow;
+        Holder h(flow);
+        h.submit(kPassword, false);
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::success);
+        flow.trace.clear();
+        auto user = startTask(performUserLogout(h.container, QStringLiteral("/home")));
+        auto again = startTask(performUserLogout(h.container, QStringLiteral("/create-po")));
+        auto forced = startTask(triggerForceLogoutThrough(h));
+        QTRY_VERIFY(user->done && again->done && forced->done);
+        QCOMPARE(flow.trace.count(QStringLiteral("raygunClearUser")), 1);
+        QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 1);
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+        QVERIFY(h.auth.bootstrapStarted());
+    }
+
+    void userUpdatesNeedAUser()
+    {
+        Flow flow;
+        Holder h(flow);
+        h.auth.applyPriceFactor(true, 0.9);
+        h.auth.setAcceptedTncVersion(QStringLiteral("4"));
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+
+        h.submit(kPassword, false);
+        h.auth.applyPriceFactor(true, 0.9);
+        h.auth.setOnboardSource(QStringLiteral("fair"));
+        const PostLoginUser& user = *h.auth.state().user;
+        QVERIFY(user.discIsDiscounted);
+        QCOMPARE(user.discDiscountRate, 0.9);
+        QCOMPARE(user.onboardSource, std::optional<QString>("fair"));
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::success);
+        QCOMPARE(h.container.read(currentUserProvider.key()).state(), h.auth.state().user);
+        QCOMPARE(h.container.read(priceFactorChangedProvider.key()).bump(), 1);
     }
 };
 
