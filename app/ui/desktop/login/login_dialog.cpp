@@ -503,6 +503,16 @@ QString LoginDialog::displayedPassword() const
     return m_obscured ? PasswordOverlay::dotted(text, m_revealLast) : text;
 }
 
+bool LoginDialog::emailPillInError() const
+{
+    return m_emailPill->errorLook();
+}
+
+bool LoginDialog::passwordPillInError() const
+{
+    return m_passwordPill->errorLook();
+}
+
 QSize LoginDialog::sizeHint() const
 {
     return m_card->sizeHint();

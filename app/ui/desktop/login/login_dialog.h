@@ -59,6 +59,9 @@ public:
     std::optional<QString> emailError() const { return m_emailError; }
     // The password characters as they are drawn ("•" per character, the last shown while fresh).
     QString displayedPassword() const;
+    // The pills' error looks (e-mail error; credential error of the last login).
+    bool emailPillInError() const;
+    bool passwordPillInError() const;
     QLineEdit* emailInput() const { return m_email; }
     QLineEdit* passwordInput() const { return m_password; }
 
