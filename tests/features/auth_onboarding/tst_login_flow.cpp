@@ -688,6 +688,56 @@ private Q_SLOTS:
         QCOMPARE(h.container.read(currentUserProvider.key()).state(), h.auth.state().user);
         QCOMPARE(h.container.read(priceFactorChangedProvider.key()).bump(), 1);
     }
+    void userLogoutSavesDraftsOnceAndRecordsTheLogout_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("cancelsCreatePo");
+        QTest::newRow("create-po") << "/create-po" << true;
+        QTest::newRow("under create-po") << "/create-po/draft-3" << true;
+        QTest::newRow("only the same letters") << "/create-pox" << false;
+        QTest::newRow("home") << "/home" << false;
+    }
+    void userLogoutSavesDraftsOnceAndRecordsTheLogout()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, cancelsCreatePo);
+        Flow flow;
+        Holder h(flow);
+        h.submit(kPassword, false);
+        QStringList steps;
+        installUserLogoutSteps({[&steps]() -> QCoro::Task<void> {
+                                    steps << QStringLiteral("cancel");
+                                    co_return;
+                                },
+                                [&steps](QString mode) -> QCoro::Task<void> {
+                                    steps << mode;
+                                    if (mode == QLatin1String("quote"))
+                                        throw std::runtime_error("draft save failed");
+                                    co_return;
+                                },
+                                [&steps] { steps << QStringLiteral("videoLibrary"); }});
+        auto first = startTask(performUserLogout(h.container, location));
+        auto second = startTask(performUserLogout(h.container, QStringLiteral("/create-po")));
+        QTRY_VERIFY(first->done && second->done);
+        installUserLogoutSteps({});
+        QStringList expected{QStringLiteral("quote"), QStringLiteral("purchase"), QStringLiteral("videoLibrary")};
+        if (cancelsCreatePo)
+            expected.prepend(QStringLiteral("cancel"));
+        QCOMPARE(steps, expected);
+        QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 1);
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+    }
+
+    void securityLogoutRecordsNothing()
+    {
+        Flow flow;
+        Holder h(flow);
+        h.submit(kPassword, false);
+        runTask(performSecurityLogout(h.container));
+        QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 0);
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+        QVERIFY(!flow.stored());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoginFlow)
