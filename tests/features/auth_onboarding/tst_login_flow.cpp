@@ -3,6 +3,7 @@
 #include "core/network/session_recovery.h"
 #include "core/services/backend_crash_reports.h"
 #include "core/services/raygun_service.h"
+#include "core/providers/core_providers.h"
 #include "core/storage/preferences.h"
 #include "core/supabase/supabase_http.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
@@ -737,6 +738,26 @@ private Q_SLOTS:
         QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 0);
         QCOMPARE(h.auth.state(), LoginAuthState::idle());
         QVERIFY(!flow.stored());
+    }
+    // The registration builds the service with the app's registry and hooks the
+    // shared forced-logout trigger to the login state.
+    void forcedLogoutTriggerReachesTheLoginState()
+    {
+        Flow flow;
+        ProviderContainer container({
+            supabaseAuthGatewayProvider.overrideWithValue(flow.gateway),
+            authCredentialStoreProvider.overrideWithValue(flow.credentials),
+            preferenceStoreProvider.overrideWith([](Ref&) { return std::make_shared<MemoryPreferenceStore>(); }),
+            decryptionEntityStateProvider.overrideWith([](Ref&) {
+                return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+            }),
+        });
+        auto& auth = container.read(loginAuthProvider.key());
+        container.read(authServiceProvider.key());
+        runTask(triggerForceLogout());
+        QVERIFY(auth.bootstrapStarted());
+        QCOMPARE(auth.state(), LoginAuthState::idle());
+        QCOMPARE(container.read(authServiceProvider.key()).registry().resets().size(), std::size_t(22));
     }
 };
 
