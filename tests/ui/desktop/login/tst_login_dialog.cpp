@@ -65,6 +65,97 @@ struct DialogFixture : AppWindow {
     }
 };
 
+// The login screen's container over a loopback backend.
+struct ScreenFixture {
+    TestReply loginReply = TestReply::json(
+        Json{{"user", {{"id", 7}, {"type", "BUYER"}, {"current_tnc_version", "1"}, {"accepted_tnc_version", "1"}}},
+             {"session", {{"refresh_token", "r0"}}}});
+    LoopbackHttpServer server{[this](const RecordedRequest& r) {
+        if (r.path == QLatin1String("/functions/v1/auth/login"))
+            return loginReply;
+        if (r.path == QLatin1String("/auth/v1/token"))
+            return TestReply::json(Json{{"access_token", "a1"}, {"refresh_token", "r1"}, {"token_type", "bearer"},
+                                        {"expires_in", 3600}, {"user", {{"id", "u1"}}}});
+        return TestReply::json(Json::object());
+    }};
+    ferrolyn::test::FakeClock clock;
+    NetworkSupabaseTransport transport;
+    MemorySupabaseSessionStore sessions;
+    std::unique_ptr<SupabaseAuthClient> authClient;
+    AppNetworkState state;
+    QTemporaryDir dir;
+    std::shared_ptr<AuthService> service;
+    std::unique_ptr<ProviderContainer> owned;
+    ProviderContainer& container;
+    GlobalLoaderNotifier& loader;
+    LoginAuthNotifier& auth;
+    QStringList visited;
+
+    ScreenFixture() : owned(build()), container(*owned), loader(container.read(globalLoaderProvider.key())),
+                      auth(container.read(loginAuthProvider.key()))
+    {
+        setAuthNavigator([this](const QString& location) { visited << location; });
+    }
+    ~ScreenFixture()
+    {
+        setAuthNavigator({});
+        ServiceConfig::resetSettings();
+    }
+
+    std::unique_ptr<ProviderContainer> build()
+    {
+        ServiceSettings settings;
+        settings.functionsBaseUrl = server.baseUrl() + QStringLiteral("/functions/v1/");
+        settings.publishableKey = QStringLiteral("pk");
+        ServiceConfig::overrideSettings(settings);
+        SupabaseAuthOptions authOptions;
+        authOptions.projectUrl = QUrl(server.baseUrl());
+        authOptions.autoRefresh = false;
+        authClient = std::make_unique<SupabaseAuthClient>(authOptions, transport, sessions, clock, clock);
+        ApiClientOptions api;
+        api.state = &state;
+        SupabaseAuthGatewayOptions gatewayOptions;
+        gatewayOptions.state = &state;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        AuthServiceDeps deps;
+        deps.gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(api), *authClient, gatewayOptions);
+        deps.credentials = std::make_shared<AuthCredentialStore>(std::make_shared<CredentialFileStore>(
+            []() -> std::optional<QString> { return QStringLiteral("k"); }, [path] { return path; },
+            UserSecretStores{std::make_shared<ferrolyn::test::MemorySecretStore>(QStringLiteral("m"), 'k')}));
+        deps.api = ApiClient(api);
+        deps.state = &state;
+        deps.registry.awaitDecryptionEntity = []() -> QCoro::Task<DecryptionEntity> {
+            DecryptionEntity e;
+            e.decryption_key = QStringLiteral("sealing-key");
+            co_return e;
+        };
+        deps.loaders = BootstrapDataLoaders{};
+        service = std::make_shared<AuthService>(std::move(deps));
+        return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            authServiceProvider.overrideWithValue(service),
+            clientConfigProvider.overrideWith([](Ref&) {
+                ClientConfig config;
+                config.name = QStringLiteral("Mardex");
+                return std::make_shared<ValueNotifier<ClientConfig>>(config);
+            }),
+            appEnvProvider.overrideWith([](Ref&) { return std::make_shared<ValueNotifier<AppEnv>>(AppEnv::demo); }),
+            decryptionEntityStateProvider.overrideWith([](Ref&) {
+                return std::make_shared<DecryptionEntityNotifier>(
+                    [](QString) -> QCoro::Task<DecryptionEntity> { co_return DecryptionEntity{}; });
+            }),
+        });
+    }
+
+    static void type(LoginDialog* dialog, const QString& password)
+    {
+        dialog->emailInput()->setFocus();
+        QTest::keyClicks(dialog->emailInput(), QStringLiteral("ann@acme.io"));
+        QTest::keyClick(dialog->emailInput(), Qt::Key_Return);
+        QTest::keyClicks(dialog->passwordInput(), password);
+        QTest::keyClick(dialog->passwordInput(), Qt::Key_Return);
+    }
+};
+
 } // namespace
 
 class TestLoginDialog : public QObject {
@@ -195,98 +286,58 @@ private Q_SLOTS:
     // The screen over the real login state: a refused login shows its message and the red pill.
     void screenShowsAFailedLogin()
     {
-        LoopbackHttpServer server([](const RecordedRequest& r) {
-            if (r.path == QLatin1String("/functions/v1/auth/login"))
-                return TestReply::json(Json{{"error", "invalid_credentials"}}, 401);
-            return TestReply::json(Json::object());
-        });
-        ServiceSettings settings;
-        settings.functionsBaseUrl = server.baseUrl() + QStringLiteral("/functions/v1/");
-        settings.publishableKey = QStringLiteral("pk");
-        ServiceConfig::overrideSettings(settings);
+        ScreenFixture f;
+        f.loginReply = TestReply::json(Json{{"error", "invalid_credentials"}}, 401);
+        AppWindow app;
+        auto* screen = new LoginScreen(f.container, app.root);
+        screen->setGeometry(app.root->rect());
+        app.show();
+        QTRY_VERIFY(f.auth.bootstrapStarted());
+        QTRY_COMPARE(f.auth.state().status, LoginAuthStatus::idle);
+        QCOMPARE(f.loader.state(), 0);
+        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("environmentBadge"))->text(), QStringLiteral("Demo"));
 
-        ferrolyn::test::FakeClock clock;
-        NetworkSupabaseTransport transport;
-        MemorySupabaseSessionStore sessions;
-        SupabaseAuthOptions authOptions;
-        authOptions.projectUrl = QUrl(server.baseUrl());
-        authOptions.autoRefresh = false;
-        SupabaseAuthClient authClient(authOptions, transport, sessions, clock, clock);
-        AppNetworkState state;
-        ApiClientOptions api;
-        api.state = &state;
-        SupabaseAuthGatewayOptions gatewayOptions;
-        gatewayOptions.state = &state;
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
-        AuthServiceDeps deps;
-        deps.gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(api), authClient, gatewayOptions);
-        deps.credentials = std::make_shared<AuthCredentialStore>(std::make_shared<CredentialFileStore>(
-            []() -> std::optional<QString> { return QStringLiteral("k"); }, [path] { return path; },
-            UserSecretStores{std::make_shared<ferrolyn::test::MemorySecretStore>(QStringLiteral("m"), 'k')}));
-        deps.api = ApiClient(api);
-        deps.state = &state;
-        deps.registry.awaitDecryptionEntity = []() -> QCoro::Task<DecryptionEntity> {
-            DecryptionEntity e;
-            e.decryption_key = QStringLiteral("sealing-key");
-            co_return e;
-        };
-        deps.loaders = BootstrapDataLoaders{};
-        auto service = std::make_shared<AuthService>(std::move(deps));
+        LoginDialog* dialog = screen->dialog();
+        f.type(dialog, QStringLiteral("wrong-pass"));
+        QCOMPARE(f.auth.state().status, LoginAuthStatus::loading);
+        QCOMPARE(f.loader.state(), 1);
+        // A second Enter while the login runs starts nothing.
+        QTest::keyClick(dialog->passwordInput(), Qt::Key_Return);
 
-        ProviderContainer container({
-            authServiceProvider.overrideWithValue(service),
-            clientConfigProvider.overrideWith([](Ref&) {
-                ClientConfig config;
-                config.name = QStringLiteral("Mardex");
-                return std::make_shared<ValueNotifier<ClientConfig>>(config);
-            }),
-            appEnvProvider.overrideWith([](Ref&) { return std::make_shared<ValueNotifier<AppEnv>>(AppEnv::demo); }),
-            decryptionEntityStateProvider.overrideWith([](Ref&) {
-                return std::make_shared<DecryptionEntityNotifier>(
-                    [](QString) -> QCoro::Task<DecryptionEntity> { co_return DecryptionEntity{}; });
-            }),
-        });
-        QStringList visited;
-        setAuthNavigator([&visited](const QString& location) { visited << location; });
-        auto& loader = container.read(globalLoaderProvider.key());
-        auto& auth = container.read(loginAuthProvider.key());
+        QTRY_COMPARE(f.auth.state().status, LoginAuthStatus::failure);
+        QCOMPARE(f.server.count(QStringLiteral("/functions/v1/auth/login")), 1);
+        auto* error = dialog->findChild<QLabel*>(QStringLiteral("loginError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QStringLiteral("Incorrect username or password."));
+        QVERIFY(dialog->passwordPillInError());
+        QCOMPARE(f.loader.state(), 0);
+        QCOMPARE(dialog->passwordInput()->text(), QStringLiteral("wrong-pass"));
+
+        auto* reset = dialog->findChild<QLabel*>(QStringLiteral("resetPasswordLink"));
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QCOMPARE(f.visited, QStringList{"/forgot-password"});
+    }
+
+    // After a success the overlay stays up until the router removes the screen, then drops once.
+    void successKeepsTheOverlayUntilTheScreenGoes()
+    {
+        ScreenFixture f;
+        f.auth.queueAutoLogin(QStringLiteral("ann@acme.io"), QStringLiteral("queued-1"));
         {
             AppWindow app;
-            auto* screen = new LoginScreen(container, app.root);
+            auto* screen = new LoginScreen(f.container, app.root);
             screen->setGeometry(app.root->rect());
             app.show();
-            QTRY_VERIFY(auth.bootstrapStarted());
-            QTRY_COMPARE(auth.state().status, LoginAuthStatus::idle);
-            QCOMPARE(loader.state(), 0);
-            QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("environmentBadge"))->text(), QStringLiteral("Demo"));
-
-            LoginDialog* dialog = screen->dialog();
-            dialog->emailInput()->setFocus();
-            QTest::keyClicks(dialog->emailInput(), QStringLiteral("ann@acme.io"));
-            QTest::keyClick(dialog->emailInput(), Qt::Key_Return);
-            QTest::keyClicks(dialog->passwordInput(), QStringLiteral("wrong-pass"));
-            QTest::keyClick(dialog->passwordInput(), Qt::Key_Return);
-            QCOMPARE(auth.state().status, LoginAuthStatus::loading);
-            QCOMPARE(loader.state(), 1);
-            // A second Enter while the login runs starts nothing.
-            QTest::keyClick(dialog->passwordInput(), Qt::Key_Return);
-
-            QTRY_COMPARE(auth.state().status, LoginAuthStatus::failure);
-            QCOMPARE(server.count(QStringLiteral("/functions/v1/auth/login")), 1);
-            auto* error = dialog->findChild<QLabel*>(QStringLiteral("loginError"));
-            QVERIFY(error->isVisible());
-            QCOMPARE(error->text(), QStringLiteral("Incorrect username or password."));
-            QVERIFY(dialog->passwordPillInError());
-            QCOMPARE(loader.state(), 0);
-            QCOMPARE(dialog->passwordInput()->text(), QStringLiteral("wrong-pass"));
-
-            auto* reset = dialog->findChild<QLabel*>(QStringLiteral("resetPasswordLink"));
-            QTest::mouseClick(reset, Qt::LeftButton);
-            QCOMPARE(visited, QStringList{"/forgot-password"});
+            QTRY_COMPARE(f.auth.state().status, LoginAuthStatus::success);
+            QCOMPARE(f.server.count(QStringLiteral("/functions/v1/auth/login")), 1);
+            QVERIFY(!f.auth.bootstrapStarted());
+            QCOMPARE(f.auth.state().postLoginRoute, std::optional<QString>("/home"));
+            QCOMPARE(f.loader.state(), 1);
+            QVERIFY(screen->holdsLoader());
         }
-        setAuthNavigator({});
-        ServiceConfig::resetSettings();
+        QCOMPARE(f.loader.state(), 1);
+        QTRY_COMPARE(f.loader.state(), 0);
+        QVERIFY(f.visited.isEmpty());
     }
 };
 
