@@ -160,7 +160,6 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        const double f = UiScale::of(this);
         const QString value = text ? text() : QString();
         p.setClipRect(rect());
         if (value.isEmpty()) {
@@ -187,7 +186,6 @@ protected:
             p.setFont(scale ? scale->font(inter(14)) : font());
             p.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(value.back()));
         }
-        (void)f;
     }
 };
 

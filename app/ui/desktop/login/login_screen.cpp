@@ -180,7 +180,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
-    ProviderContainer* c = &container;
     m_view->dialog()->setJoinAction([] { authGo(QStringLiteral("/onboarding-details")); });
     m_view->dialog()->setForgotPasswordAction([] { authGo(QStringLiteral("/forgot-password")); });
 
@@ -193,7 +192,6 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
         m_view->setEnvironmentLabel(loginEnvironmentLabel(next));
     });
     apply(auth.state(), auth.state(), true);
-    (void)c;
 
     QTimer::singleShot(0, this, [this] { runEntry(); });
 }
