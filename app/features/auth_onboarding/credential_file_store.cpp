@@ -6,6 +6,7 @@
 #include "core/storage/app_paths.h"
 #include "core/utils/json.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +16,9 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 
@@ -93,6 +96,20 @@ QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArra
 }
 
 QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// One lock per file path for the whole process: every store of the same file
+// takes it around reads, writes and read-modify-write updates.
+std::recursive_mutex& lockFor(const QString& path)
+{
+    static std::mutex guard;
+    static std::map<QString, std::unique_ptr<std::recursive_mutex>> locks;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    std::lock_guard<std::mutex> hold(guard);
+    auto& slot = locks[key];
+    if (!slot)
+        slot = std::make_unique<std::recursive_mutex>();
+    return *slot;
+}
 
 } // namespace
 
@@ -192,6 +209,7 @@ std::optional<QString> CredentialFileStore::unprotect(const QString& content)
 
 std::optional<CredentialEntries> CredentialFileStore::readAll()
 {
+    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] read skipped — no decryption key yet";
@@ -200,8 +218,11 @@ std::optional<CredentialEntries> CredentialFileStore::readAll()
     return readWith(*key);
 }
 
-std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& tenantKey)
+std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& tenantKey, ReadOutcome* outcome)
 {
+    ReadOutcome ignored;
+    ReadOutcome& result = outcome ? *outcome : ignored;
+    result = ReadOutcome::Missing;
     try {
         QFile file(path());
         if (!file.exists())
@@ -212,12 +233,14 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
         file.close();
         if (content.isEmpty())
             return std::nullopt;
+        result = ReadOutcome::Unreadable;
 
         const bool isProtected = content.startsWith(kProtectedPrefix);
         const QString inner = isProtected ? *unprotect(content) : content;
         const auto parsed = tryParseJson(decryptData(inner, tenantKey, true));
         if (!parsed || !parsed->is_object())
             return std::nullopt;
+        result = ReadOutcome::Read;
         CredentialEntries entries;
         for (auto it = parsed->begin(); it != parsed->end(); ++it) {
             if (it->is_string())
@@ -237,6 +260,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
 
 void CredentialFileStore::writeAll(const CredentialEntries& entries)
 {
+    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";
@@ -268,6 +292,7 @@ void CredentialFileStore::writeAll(const CredentialEntries& entries)
 
 void CredentialFileStore::deleteFile()
 {
+    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     QFile file(path());
     if (!file.exists())
         return;
@@ -277,10 +302,36 @@ void CredentialFileStore::deleteFile()
         qCWarning(lcCredFile).noquote() << "[CRED_FILE] delete failed:" << file.errorString();
 }
 
+QString CredentialFileStore::unreadableCopyPath(const QString& filePath)
+{
+    return filePath + QStringLiteral(".unreadable-")
+           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+
+bool CredentialFileStore::setAsideUnreadable()
+{
+    const QString target = unreadableCopyPath(path());
+    if (!QFile::rename(path(), target)) {
+        qCWarning(lcCredFile) << "[CRED_FILE] unreadable file could not be set aside; not overwriting it";
+        return false;
+    }
+    qCWarning(lcCredFile).noquote() << "[CRED_FILE] unreadable file set aside as" << QFileInfo(target).fileName();
+    return true;
+}
+
 bool CredentialFileStore::update(const std::function<bool(CredentialEntries&)>& change)
 {
-    CredentialEntries entries = readAll().value_or(CredentialEntries{});
+    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    const auto key = currentKey();
+    if (!key) {
+        qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";
+        return false;
+    }
+    ReadOutcome outcome = ReadOutcome::Missing;
+    CredentialEntries entries = readWith(*key, &outcome).value_or(CredentialEntries{});
     if (!change(entries))
+        return false;
+    if (outcome == ReadOutcome::Unreadable && !setAsideUnreadable())
         return false;
     if (entries.isEmpty())
         deleteFile();

@@ -50,14 +50,22 @@ public:
     void deleteFile();
 
     // Reads, lets `change` edit the entries (none counts as empty) and writes the
-    // result back in one step; with no entry left the file is deleted.
-    // Returns false when `change` declined (returned false) and nothing was written.
+    // result back in one step; with no entry left the file is deleted. Updates of
+    // the same file are serialised across stores and threads. A file that exists
+    // but cannot be read is renamed aside (see unreadableCopyPath) before the write.
+    // Returns false when `change` declined (returned false) or the unreadable file
+    // could not be set aside; nothing was written then.
     bool update(const std::function<bool(CredentialEntries&)>& change);
+
+    // Where an unreadable file is moved: "<file>.unreadable-<yyyyMMdd-HHmmss-zzz>".
+    static QString unreadableCopyPath(const QString& filePath);
 
     QString path();
 
 private:
-    std::optional<CredentialEntries> readWith(const QString& tenantKey);
+    enum class ReadOutcome { Missing, Unreadable, Read };
+    std::optional<CredentialEntries> readWith(const QString& tenantKey, ReadOutcome* outcome = nullptr);
+    bool setAsideUnreadable();
     std::optional<QString> protect(const QString& inner);
     std::optional<QString> unprotect(const QString& content);
     std::optional<QString> currentKey() const;

@@ -1,0 +1,171 @@
+#include "features/auth_onboarding/auth_feature_registry.h"
+
+#include "core/config/runtime_client.h"
+#include "core/providers/provider.h"
+#include "core/services/raygun_service.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
+
+#include <QLoggingCategory>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcAuthRegistry, "ferrolyn.auth.registry")
+
+namespace ferrolyn {
+
+namespace {
+
+QCoro::Task<void> idle(QString name)
+{
+    qCDebug(lcAuthRegistry).noquote() << "[AUTH]" << name << "— nothing wired";
+    co_return;
+}
+
+FeatureStep noopStep(const char* name)
+{
+    return [name] { return idle(QString::fromLatin1(name)); };
+}
+
+UserFeatureStep noopUserStep(const char* name)
+{
+    return [name](const PostLoginUser&) { return idle(QString::fromLatin1(name)); };
+}
+
+JsonFeatureStep noopJsonStep(const char* name)
+{
+    return [name](const Json&) { return idle(QString::fromLatin1(name)); };
+}
+
+FeatureReset noopReset(const char* name)
+{
+    return [name] { qCDebug(lcAuthRegistry).noquote() << "[AUTH]" << name << "— nothing to reset"; };
+}
+
+QCoro::Task<DecryptionEntity> noBundle()
+{
+    throw std::runtime_error("decryptionEntity unavailable (space_5 decode failed)");
+    co_return DecryptionEntity{};
+}
+
+QCoro::Task<DeviceInfo> noDevice()
+{
+    throw std::runtime_error("device information unavailable");
+    co_return DeviceInfo{};
+}
+
+QCoro::Task<DecryptionEntity> awaitBundle(ProviderContainer* container)
+{
+    auto entity = co_await container->read(decryptionEntityStateProvider.key()).awaitLoaded();
+    if (!entity)
+        throw std::runtime_error("decryptionEntity unavailable (space_5 decode failed)");
+    co_return *entity;
+}
+
+QCoro::Task<DeviceInfo> readDevice(ProviderContainer* container)
+{
+    co_return co_await container->read(deviceInfoProvider.key()).get();
+}
+
+QCoro::Task<void> runInstalledReferenceData()
+{
+    const auto& loaders = bootstrapDataLoaders();
+    if (!loaders.fetchReferenceData) {
+        co_await idle(QStringLiteral("onReferenceDataFetch"));
+        co_return;
+    }
+    co_await loaders.fetchReferenceData();
+}
+
+BootstrapDataLoaders& installedLoaders()
+{
+    static BootstrapDataLoaders loaders;
+    return loaders;
+}
+
+} // namespace
+
+std::vector<std::pair<const char*, FeatureReset*>> AuthFeatureRegistry::resets()
+{
+    return {
+        {"onProductCatalogClear", &onProductCatalogClear},
+        {"onHoverVideoClear", &onHoverVideoClear},
+        {"onHomepageMediaFlagsClear", &onHomepageMediaFlagsClear},
+        {"onSellerPickupAddressClear", &onSellerPickupAddressClear},
+        {"onNotificationSettingsClear", &onNotificationSettingsClear},
+        {"onNotificationRealtimeClear", &onNotificationRealtimeClear},
+        {"onPushRegistrationClear", &onPushRegistrationClear},
+        {"onPoDraftsClear", &onPoDraftsClear},
+        {"onBuyerSettingsClear", &onBuyerSettingsClear},
+        {"onSellerSettingsClear", &onSellerSettingsClear},
+        {"onSellerOrdersClear", &onSellerOrdersClear},
+        {"onImpersonationClear", &onImpersonationClear},
+        {"onOrderManagementClear", &onOrderManagementClear},
+        {"onNotificationPanelClear", &onNotificationPanelClear},
+        {"onGlobalSearchClear", &onGlobalSearchClear},
+        {"onPoDraftsRealtimeClear", &onPoDraftsRealtimeClear},
+        {"onOnboardSourceRealtimeClear", &onOnboardSourceRealtimeClear},
+        {"onSurveyCounterClear", &onSurveyCounterClear},
+        {"onProductTagRealtimeClear", &onProductTagRealtimeClear},
+        {"onCatalogUpdateRealtimeClear", &onCatalogUpdateRealtimeClear},
+        {"onCheckoutConfigRealtimeClear", &onCheckoutConfigRealtimeClear},
+        {"raygunClearUser", &raygunClearUser},
+    };
+}
+
+AuthFeatureRegistry AuthFeatureRegistry::noop()
+{
+    AuthFeatureRegistry r;
+    r.awaitDecryptionEntity = [] { return noBundle(); };
+    r.loadDeviceInfo = [] { return noDevice(); };
+    r.isDuvanelClient = [] { return false; };
+    r.onReferenceDataFetch = noopStep("onReferenceDataFetch");
+    r.onProductCatalogLoaded = [](const Json&, const Json&) {};
+    r.onProductTagMappingLoaded = [](const QHash<QString, QString>&) {};
+    r.onSellerOrdersFetch = noopUserStep("onSellerOrdersFetch");
+    r.onSellerSettingsFetch = noopUserStep("onSellerSettingsFetch");
+    r.onBuyerSettingsFetch = noopUserStep("onBuyerSettingsFetch");
+    r.onSellerPickupAddressLoaded = noopJsonStep("onSellerPickupAddressLoaded");
+    r.onAdminCheckoutConfigFetch = noopStep("onAdminCheckoutConfigFetch");
+    r.onSavedSearchesFetch = noopUserStep("onSavedSearchesFetch");
+    r.onQuotesFetch = noopUserStep("onQuotesFetch");
+    r.onDeletedItemsFetch = noopStep("onDeletedItemsFetch");
+    r.onHoverVideoLoaded = noopJsonStep("onHoverVideoLoaded");
+    r.onHomepageMediaFlagsLoaded = noopJsonStep("onHomepageMediaFlagsLoaded");
+    r.onNotificationSettingsFetch = noopUserStep("onNotificationSettingsFetch");
+    r.onLoginCatchupNotifications = noopStep("onLoginCatchupNotifications");
+    r.onTeamsLink = noopStep("onTeamsLink");
+    r.onNotificationRealtimeConnect = noopUserStep("onNotificationRealtimeConnect");
+    r.onPushRegistration = noopUserStep("onPushRegistration");
+    r.onOnboardSourceRealtimeConnect = noopUserStep("onOnboardSourceRealtimeConnect");
+    r.onProductTagRealtimeConnect = noopUserStep("onProductTagRealtimeConnect");
+    r.onCatalogUpdateRealtimeConnect = noopStep("onCatalogUpdateRealtimeConnect");
+    r.onCheckoutConfigRealtimeConnect = noopUserStep("onCheckoutConfigRealtimeConnect");
+    r.onTeamsUnlink = noopStep("onTeamsUnlink");
+    for (auto& [label, reset] : r.resets())
+        *reset = noopReset(label);
+    return r;
+}
+
+AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
+{
+    AuthFeatureRegistry r = noop();
+    ProviderContainer* c = &container;
+    r.awaitDecryptionEntity = [c] { return awaitBundle(c); };
+    r.loadDeviceInfo = [c] { return readDevice(c); };
+    r.isDuvanelClient = [c] { return c->read(clientConfigProvider.key()).state().isDuvanel(); };
+    r.onReferenceDataFetch = [] { return runInstalledReferenceData(); };
+    r.raygunClearUser = [] { RaygunService::clearUser(); };
+    return r;
+}
+
+void installBootstrapDataLoaders(BootstrapDataLoaders loaders)
+{
+    installedLoaders() = std::move(loaders);
+}
+
+const BootstrapDataLoaders& bootstrapDataLoaders()
+{
+    return installedLoaders();
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,120 @@
+#include "core/config/runtime_client.h"
+#include "features/auth_onboarding/auth_gate.h"
+#include "features/auth_onboarding/auth_navigation.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+
+#include <QLabel>
+#include <QtTest>
+
+using namespace ferrolyn;
+
+namespace {
+
+// A login state holder that tests can fill.
+class SettableLogin final : public LoginAuthNotifier {
+public:
+    using LoginAuthNotifier::LoginAuthNotifier;
+    void put(LoginAuthState s) { setState(std::move(s)); }
+};
+
+LoginAuthState loggedIn(const char* type)
+{
+    LoginAuthState s;
+    s.status = LoginAuthStatus::success;
+    s.sessionReady = true;
+    s.user = PostLoginUser::fromJson(Json{{"id", 1}, {"type", type}});
+    return s;
+}
+
+struct GateFixture {
+    SettableLogin* login = nullptr;
+    ValueNotifier<AppEnv>* env = nullptr;
+    ProviderContainer container{{
+        loginAuthProvider.overrideWith([this](Ref& ref) {
+            auto holder = std::make_shared<SettableLogin>(ref.container());
+            login = holder.get();
+            return std::static_pointer_cast<LoginAuthNotifier>(holder);
+        }),
+        appEnvProvider.overrideWith([this](Ref&) {
+            auto holder = std::make_shared<ValueNotifier<AppEnv>>(AppEnv::production);
+            env = holder.get();
+            return holder;
+        }),
+    }};
+    QStringList visited;
+    QStringList labels;
+    GateFixture()
+    {
+        container.read(loginAuthProvider.key());
+        container.read(appEnvProvider.key());
+        setAuthNavigator([this](const QString& location) { visited << location; });
+    }
+    ~GateFixture() { setAuthNavigator({}); }
+    AuthGate* gate(QWidget* parent = nullptr)
+    {
+        return new AuthGate(
+            container, [](const PostLoginUser& u) { return u.isBuyer(); },
+            [this](const PostLoginUser&, const QString& label) {
+                labels << label;
+                return new QLabel(QStringLiteral("home"));
+            },
+            parent);
+    }
+};
+
+} // namespace
+
+class TestAuthGate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void whoMayEnter_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("nobody logged in") << QString() << false;
+        QTest::newRow("a buyer") << "BUYER" << true;
+        QTest::newRow("a seller failing the test") << "SELLER" << false;
+    }
+    void whoMayEnter()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, built);
+        GateFixture f;
+        if (!type.isEmpty())
+            f.login->put(loggedIn(type.toLatin1().constData()));
+        std::unique_ptr<AuthGate> gate(f.gate());
+        QCOMPARE(gate->screen() != nullptr, built);
+        QCOMPARE(gate->findChild<QWidget*>(QStringLiteral("authGateSpinner")) != nullptr, !built);
+        QTRY_COMPARE(f.visited, built ? QStringList() : QStringList{"/login"});
+        if (built)
+            QCOMPARE(f.labels, QStringList{QString()});
+    }
+
+    void removedBeforeTheFrameDoesNotNavigate()
+    {
+        GateFixture f;
+        delete f.gate();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(f.visited.isEmpty());
+    }
+
+    // The screen follows the login state and the environment label.
+    void rebuildsOnLoginAndEnvironment()
+    {
+        GateFixture f;
+        std::unique_ptr<AuthGate> gate(f.gate());
+        QVERIFY(!gate->screen());
+        f.login->put(loggedIn("BUYER"));
+        QVERIFY(gate->screen());
+        f.env->set(AppEnv::demo);
+        QCOMPARE(f.labels, (QStringList{QString(), QStringLiteral("Demo")}));
+        f.login->put(LoginAuthState::idle());
+        QVERIFY(!gate->screen());
+        QTRY_VERIFY(f.visited.contains(QStringLiteral("/login")));
+    }
+};
+
+QTEST_MAIN(TestAuthGate)
+#include "tst_auth_gate.moc"

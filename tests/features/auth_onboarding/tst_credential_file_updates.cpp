@@ -1,0 +1,134 @@
+#include "features/auth_onboarding/auth_credential_store.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/velk_auth_file_storage.h"
+#include "support/async_test.h"
+#include "support/backend_memory_secret_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+#include <vector>
+
+using namespace ferrolyn;
+using ferrolyn::test::MemorySecretStore;
+using ferrolyn::test::runTask;
+
+namespace {
+
+const QString kKey = QStringLiteral("tenant-key");
+
+std::shared_ptr<CredentialFileStore> storeAt(const QString& path, std::shared_ptr<MemorySecretStore> secrets,
+                                             QString key = kKey)
+{
+    return std::make_shared<CredentialFileStore>([key]() -> std::optional<QString> { return key; },
+                                                 [path] { return path; }, UserSecretStores{secrets});
+}
+
+QStringList setAside(const QTemporaryDir& dir)
+{
+    return QDir(dir.path()).entryList({QStringLiteral("velk_auth.dat.unreadable-*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestCredentialFileUpdates : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The session store and the stored login update the same file through two
+    // stores; overlapping updates must keep every entry.
+    void overlappingUpdatesFromTwoStoresLoseNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        auto first = storeAt(path, secrets);
+        auto second = storeAt(path, secrets);
+        constexpr int kEach = 40;
+        auto writer = [](std::shared_ptr<CredentialFileStore> store, QString prefix) {
+            for (int i = 0; i < kEach; ++i) {
+                store->update([&](CredentialEntries& entries) {
+                    entries.set(prefix + QString::number(i), QStringLiteral("v"));
+                    return true;
+                });
+            }
+        };
+        std::thread a(writer, first, QStringLiteral("session-"));
+        std::thread b(writer, second, QStringLiteral("login-"));
+        a.join();
+        b.join();
+        const auto entries = storeAt(path, secrets)->readAll();
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), qsizetype(2 * kEach));
+    }
+
+    void unreadableFileIsSetAsideBeforeAWrite_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("damaged hex") << QByteArray("zz-not-hex");
+        QTest::newRow("too short") << QByteArray("00112233445566778899aabbccddeeff");
+        QTest::newRow("another user's seal") << QByteArray("v1:memory:00ff");
+    }
+    void unreadableFileIsSetAsideBeforeAWrite()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        AuthCredentialStore credentials(storeAt(path, secrets));
+        runTask(credentials.saveCredentials(QStringLiteral(" ann@acme.io "), QStringLiteral("secret1")));
+
+        const QStringList aside = setAside(dir);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), content);
+        const auto login = runTask(credentials.readCredentials());
+        QVERIFY(login);
+        QCOMPARE(login->email, QStringLiteral("ann@acme.io"));
+    }
+
+    // A file under another tenant's key is kept aside, not replaced.
+    void fileOfAnotherTenantIsKeptWhenTheSessionIsPersisted()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        AuthCredentialStore other(storeAt(path, secrets, QStringLiteral("other-tenant")));
+        runTask(other.saveCredentials(QStringLiteral("bob@acme.io"), QStringLiteral("secret2")));
+
+        VelkAuthFileStorage sessions(storeAt(path, secrets));
+        sessions.persistSession(QStringLiteral("{\"access_token\":\"a\"}"));
+
+        QCOMPARE(setAside(dir).size(), 1);
+        QFile::rename(dir.filePath(setAside(dir).first()), path + QStringLiteral(".other"));
+        auto otherAgain = storeAt(path + QStringLiteral(".other"), secrets, QStringLiteral("other-tenant"));
+        QCOMPARE(otherAgain->readAll()->value(AuthCredentialStore::emailKey()), QStringLiteral("bob@acme.io"));
+        QCOMPARE(storeAt(path, secrets)->readAll()->value(VelkAuthFileStorage::sessionKey()),
+                 QStringLiteral("{\"access_token\":\"a\"}"));
+    }
+
+    // Missing and readable files are written in place, with nothing set aside.
+    void readableAndMissingFilesAreNotSetAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        AuthCredentialStore credentials(storeAt(path, secrets));
+        runTask(credentials.saveCredentials(QStringLiteral("ann@acme.io"), QStringLiteral("secret1")));
+        VelkAuthFileStorage(storeAt(path, secrets)).persistSession(QStringLiteral("{}x"));
+        QVERIFY(setAside(dir).isEmpty());
+        QCOMPARE(storeAt(path, secrets)->readAll()->size(), qsizetype(3));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialFileUpdates)
+#include "tst_credential_file_updates.moc"
