@@ -12,7 +12,14 @@
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/boot_notifier.h"
 #include "features/app_status/app_status.h"
+#include "features/auth_onboarding/auth_feature_registry.h"
+#include "features/auth_onboarding/auth_navigation.h"
+#include "features/auth_onboarding/auth_startup.h"
+#include "features/auth_onboarding/catalogue_bootstrap.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/client_branding/branding_client.h"
+#include "core/supabase/supabase_client.h"
+#include "ui/desktop/login/login_screen.h"
 #include "features/deep_linking/desktop_platform_setup.h"
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
@@ -30,6 +37,17 @@ RouterEnvironment appRouterEnvironment()
     env.readInput = [](Ref& ref) {
         RedirectInput input = redirectInputFromRuntimeClient(ref);
         input.postApplyTarget = ref.read(bootProvider).resolvePostApplyTarget();
+        const LoginAuthState& login = ref.read(loginAuthProvider).state();
+        if (login.user) {
+            RedirectUser user;
+            user.type = login.user->type;
+            user.role = login.user->role;
+            user.migratedToPasswordLevel = static_cast<int>(login.user->isMigratedToPassword);
+            user.canImpersonate = login.user->canImpersonate;
+            user.needsTncAcceptance = login.user->needsTncAcceptance();
+            input.user = user;
+        }
+        input.postLoginRoute = login.postLoginRoute;
         return input;
     };
     env.runAction = [](Ref& ref, const RouterAction& action) {
@@ -41,6 +59,7 @@ RouterEnvironment appRouterEnvironment()
     };
     env.listenRefreshSources = [](Ref& ref, std::function<void()> refresh) {
         ref.listen(bootProvider, [refresh](const BootState&, const BootState&) { refresh(); });
+        ref.listen(loginAuthProvider, [refresh](const LoginAuthState&, const LoginAuthState&) { refresh(); });
     };
     return env;
 }
@@ -66,6 +85,9 @@ void registerAppScreens(ProviderContainer& container)
     screens.registerScreen(QStringLiteral("boot"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createBootScreen(*context.container);
     });
+    screens.registerScreen(QStringLiteral("login"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+        return new LoginScreen(*context.container);
+    });
 }
 
 VelkAppParts appParts(QWidget* appView)
@@ -78,6 +100,11 @@ VelkAppParts appParts(QWidget* appView)
         QObject::connect(&router, &AppRouter::locationChanged, view,
                          [](const QString& location) { RaygunService::recordScreen(location); });
         QPointer<AppNavigatorView> guard(view);
+        QPointer<AppRouter> routerGuard(&router);
+        setAuthNavigator([routerGuard](const QString& location) {
+            if (routerGuard)
+                routerGuard->go(location);
+        });
         appNavigatorKey().attach(view, AppNavigator{
             [](const QString& location) { return matchLocation(location).has_value(); },
             [&router, guard](const QString& location) {
@@ -92,6 +119,16 @@ VelkAppParts appParts(QWidget* appView)
                             container.read(appEnvProvider).state());
         AppLinkGate& gate = container.read(appLinkGateProvider);
         gate.setMaintenanceVisible(container.read(maintenanceVisibleProvider).state());
+
+        // The login's loaders and recovery read this build of the container.
+        ProviderContainer* c = &container;
+        installBootstrapDataLoaders(BootstrapDataLoaders{
+            [c]() -> QCoro::Task<void> { co_await fetchProductCatalogStep(*c); },
+            [c]() -> QCoro::Task<void> { co_await fetchProductTagMappingStep(*c); },
+            [c]() -> QCoro::Task<void> { co_await fetchReferenceDataStep(*c); },
+        });
+        if (SupabaseClient::isInitialized())
+            installAuthRecovery(container);
     };
     parts.afterFirstFrame = [](ProviderContainer& container) {
         launchDetached(QStringLiteral("boot"), container.read(bootProvider).ensureStarted());
@@ -106,6 +143,12 @@ VelkAppParts appParts(QWidget* appView)
             container.read(appLinkGateProvider).setMaintenanceVisible(now);
         }));
         held.push_back(link);
+        auto& login = container.read(loginAuthProvider);
+        held.push_back(std::make_shared<ListenerHandle>(login.listen(
+            [&container](const LoginAuthState&, const LoginAuthState& now) {
+                container.read(appLinkGateProvider).setLoggedIn(now.user.has_value() && now.sessionReady);
+            },
+            true)));
         return held;
     };
     parts.title = [](ProviderContainer& container) {

@@ -4,6 +4,7 @@
 #include "core/providers/provider.h"
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/auth_onboarding/catalogue_bootstrap.h"
 
 #include <QLoggingCategory>
 
@@ -155,6 +156,17 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.isDuvanelClient = [c] { return c->read(clientConfigProvider.key()).state().isDuvanel(); };
     r.onReferenceDataFetch = [] { return runInstalledReferenceData(); };
     r.raygunClearUser = [] { RaygunService::clearUser(); };
+    r.onProductTagRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
+        connectProductTagRealtime(*c, QString::number(user.userId));
+        co_return;
+    };
+    r.onCatalogUpdateRealtimeConnect = [c]() -> QCoro::Task<void> {
+        connectCatalogUpdateRealtime(*c);
+        co_return;
+    };
+    r.onProductCatalogClear = [c] { clearProductCatalogStep(*c); };
+    r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
+    r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
     return r;
 }
 

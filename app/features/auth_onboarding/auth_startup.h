@@ -1,15 +1,15 @@
 #pragma once
 
-// What start-up wires for the login: call once, after the backend client has
-// been initialised and before the first screen.
+// What each build of the app's container wires for the login: call after the
+// backend client has been initialised (start-up installs the session
+// refresher over it) and before the first screen.
 
 namespace ferrolyn {
 
 class ProviderContainer;
 
-// Installs the session refresher over the backend client (single-flight
-// refresh of every ApiClient) and builds the AuthService, which registers the
-// forced-logout handler that runs LoginAuthNotifier::forceLogout.
+// Builds the AuthService, which registers the forced-logout handler that
+// runs LoginAuthNotifier::forceLogout.
 void installAuthRecovery(ProviderContainer& container);
 
 } // namespace ferrolyn

@@ -150,7 +150,7 @@ void BootScreen::applyScale()
     m_badge->setFont(m_scale->font(theme.text(TextRole::LabelMedium)));
     m_loadingText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
-    m_errorBlock->setMaximumWidth(m_scale->px(kErrorBlockWidth));
+    m_errorBlock->setFixedWidth(m_scale->px(kErrorBlockWidth));
     m_errorBlock->layout()->setSpacing(m_scale->px(16));
     m_retry->setFont(m_scale->font(theme.text(TextRole::LabelLarge)));
     m_retry->setMinimumSize(m_scale->px(120), m_scale->px(40));
