@@ -6,6 +6,7 @@
 
 #include "ui/desktop/chrome/side_nav_rules.h"
 #include "ui/responsive/ui_scale.h"
+#include "ui/shared/overlay_entry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,6 @@
 
 namespace ferrolyn {
 
-class OverlayEntry;
 
 struct AppSideNavInputs {
     AppSideNavRole role = AppSideNavRole::buyer;

@@ -6,6 +6,7 @@
 
 #include "ui/desktop/chrome/global_search_rules.h"
 #include "ui/responsive/ui_scale.h"
+#include "ui/shared/overlay_entry.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -18,7 +19,6 @@
 
 namespace ferrolyn {
 
-class OverlayEntry;
 class CloseOverlayOnRouteCovered;
 
 // Parts that count as the search field when deciding whether a press lies
