@@ -179,6 +179,13 @@ protected:
             p.drawRoundedRect(r, 4, 4);
         }
     }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (onTap)
+            e->accept(); // a press on the button does not move the window
+        else
+            e->ignore();
+    }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (onTap && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
@@ -272,6 +279,15 @@ void HeaderIconButton::leaveEvent(QEvent*)
 {
     m_hovered = false;
     update();
+}
+
+void HeaderIconButton::mousePressEvent(QMouseEvent* e)
+{
+    // A press on a working button does not move the window.
+    if (m_action && square().contains(e->position().toPoint()))
+        e->accept();
+    else
+        e->ignore();
 }
 
 void HeaderIconButton::mouseReleaseEvent(QMouseEvent* e)

@@ -678,6 +678,8 @@ void GlobalSearchCategoryButton::leaveEvent(QEvent*)
     update();
 }
 
+void GlobalSearchCategoryButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
 void GlobalSearchCategoryButton::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))

@@ -26,6 +26,20 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(0xFF0F0F14)); }
 };
 
+// The shell's page inside the grid; lays the shell out whenever its size changes.
+class ShellView : public FilledPage {
+public:
+    using FilledPage::FilledPage;
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (onResize)
+            onResize();
+    }
+};
+
 // Keeps its child and its layers at its own size.
 class PageArea : public QWidget {
 public:
@@ -47,7 +61,9 @@ AuthenticatedShell::AuthenticatedShell(ShellContext& context, QWidget* childHost
       m_layout(new LockedDesktopLayout(this)), m_child(childHost)
 {
     setObjectName(QStringLiteral("authenticatedShell"));
-    m_view = new FilledPage;
+    auto* view = new ShellView;
+    view->onResize = [this] { relayout(); };
+    m_view = view;
     m_view->setObjectName(QStringLiteral("appShell"));
     m_layout->setContent(m_view);
     auto* page = new PageArea(m_view);
@@ -145,6 +161,8 @@ void AuthenticatedShell::resizeEvent(QResizeEvent*)
 
 void AuthenticatedShell::relayout()
 {
+    if (!m_header || !m_sideNav || !m_banner || !m_spinnerPage)
+        return; // still being built
     const DesktopLayoutMetrics m = m_layout->metrics();
     const int headerH = int(std::lround(appHeaderHeight(this)));
     const QRect body = bodyRect();
