@@ -164,6 +164,56 @@ private slots:
         QVERIFY(app.ctx.calls.contains("remember /order-management"));
     }
 
+    void sideNavHover_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("pill");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addRow("quotes: pill and video") << "quotes" << true << QStringList{"hover quoting-icon", "hover exit"};
+        QTest::addRow("trash: video but no pill") << "trash" << false << QStringList{"hover deleted-items", "hover exit"};
+        QTest::addRow("admin: pill but no video") << "admin" << true << QStringList{};
+        QTest::addRow("the selected item: no pill, the video target still reported")
+            << "instantPrice" << false << QStringList{"hover price-search-icon", "hover exit"};
+    }
+    void sideNavHover()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, pill);
+        QFETCH(QStringList, calls);
+        AppTree app(1366, 768, [](FakeShellContext& c) { c.currentUser->isAdmin = true; });
+        SideNavButton* button = app.shell->sideNav()->findChild<SideNavButton*>("sideNav." + item);
+        QVERIFY(button);
+        const QColor idle = button->glyphColor();
+        app.ctx.calls.clear();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(button, &enter);
+        QCOMPARE(button->pillShown(), pill);
+        if (pill) {
+            auto* shown = app.window.findChild<QWidget*>("sideNavPill");
+            QVERIFY(shown && shown->isVisible());
+            QVERIFY(button->glyphColor() != idle); // the accent while hovered
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        QVERIFY(!button->pillShown());
+        QCOMPARE(app.ctx.calls, calls);
+    }
+
+    void searchTextFollowsTheState()
+    {
+        AppTree app;
+        QLineEdit* field = app.header()->searchBox()->field();
+        app.click(field);
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        field->setCursorPosition(1);
+        // The state comes back with the same text: the box is not rewritten, the caret stays.
+        app.ctx.setSearch(app.ctx.searchValue);
+        QCOMPARE(field->cursorPosition(), 1);
+        // Emptying the state empties the box.
+        app.ctx.setSearch({});
+        QCOMPARE(field->text(), QString());
+    }
+
     void navigationPushClosesOpenMenus()
     {
         AppTree app;
