@@ -7,6 +7,7 @@
 
 #include "core/config/client_config.h"
 #include "core/network/connectivity_signals.h"
+#include "core/providers/provider.h"
 #include "ui/desktop/chrome/global_search_rules.h"
 #include "ui/desktop/chrome/side_nav_rules.h"
 
@@ -15,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -122,6 +125,19 @@ public:
     virtual QCoro::Task<void> performLogout(QString path) = 0;
     virtual void startSecurityHeader(const QString& clientId) = 0;
 
+    // --- onboarding survey ("how did you hear about us")
+    // The survey flag; `surveyFlagChanged` follows it.
+    virtual bool surveyFlag() const = 0;
+    virtual QStringList surveyOptions() const = 0;
+    // The maker's own client and a user without an onboard source.
+    virtual bool shouldShowSurvey() const = 0;
+    // Opens the survey dialog; it closes itself when `visibility` drops. Completes when it is closed.
+    virtual QCoro::Task<void> showSurvey(QStringList options, std::shared_ptr<ValueNotifier<bool>> visibility,
+                                         std::function<void(const QString&)> onSubmit) = 0;
+    virtual void submitOnboardSource(const QString& value) = 0;
+    // Lowers the survey flag.
+    virtual void hideSurvey() = 0;
+
     // --- status overlays
     // The in-process restart (RestartWidget.restartApp); the no-internet
     // "REFRESH" flushes open editors first (RestartFlushRegistry).
@@ -146,6 +162,7 @@ signals:
     void searchChanged();
     void countsChanged();
     void panelsChanged();
+    void surveyFlagChanged();
 };
 
 } // namespace ferrolyn

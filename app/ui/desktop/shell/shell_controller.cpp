@@ -12,7 +12,10 @@ namespace ferrolyn {
 
 Q_LOGGING_CATEGORY(lcShell, "ferrolyn.shell")
 
-ShellController::ShellController(ShellContext& context, QObject* parent) : QObject(parent), m_ctx(context) {}
+ShellController::ShellController(ShellContext& context, QObject* parent) : QObject(parent), m_ctx(context)
+{
+    connect(&context, &ShellContext::surveyFlagChanged, this, &ShellController::onSurveyFlagChanged);
+}
 
 AppSideNavRole ShellController::role() const
 {
@@ -106,7 +109,45 @@ void ShellController::start()
     const QString clientId = m_ctx.clientConfig().id;
     if (!clientId.isEmpty())
         m_ctx.startSecurityHeader(clientId);
+    m_surveyVisibility->set(m_ctx.surveyFlag());
+    QTimer::singleShot(0, this, [this] { maybeShowSurvey(); });
     routeChanged();
+}
+
+void ShellController::onSurveyFlagChanged()
+{
+    const bool previous = m_surveyVisibility->state();
+    const bool next = m_ctx.surveyFlag();
+    m_surveyVisibility->set(next);
+    if (next && !previous)
+        maybeShowSurvey();
+}
+
+void ShellController::maybeShowSurvey()
+{
+    if (!m_ctx.surveyFlag() || m_surveyShowing)
+        return;
+    const QStringList options = m_ctx.surveyOptions();
+    if (!m_ctx.shouldShowSurvey() || options.isEmpty()) {
+        m_ctx.hideSurvey();
+        return;
+    }
+    m_surveyShowing = true;
+    QPointer<ShellController> self(this);
+    ShellContext* ctx = &m_ctx;
+    auto visibility = m_surveyVisibility;
+    launch(QStringLiteral("onboarding survey"), [self, ctx, options, visibility]() -> QCoro::Task<void> {
+        auto submit = [ctx](const QString& value) { ctx->submitOnboardSource(value); };
+        try {
+            co_await ctx->showSurvey(options, visibility, submit);
+        } catch (...) {
+            if (self)
+                self->m_surveyShowing = false;
+            throw;
+        }
+        if (self)
+            self->m_surveyShowing = false;
+    });
 }
 
 void ShellController::searchChanged(const QString& text)

@@ -42,11 +42,18 @@ public:
     void logout();
     // After the frame: remembers the page and keeps the search category in step.
     void routeChanged();
+    // Offers the onboarding survey when its flag is up and none is showing.
+    void maybeShowSurvey();
+    bool surveyShowing() const { return m_surveyShowing; }
+    const std::shared_ptr<ValueNotifier<bool>>& surveyVisibility() const { return m_surveyVisibility; }
 
 private:
     QCoro::Task<void> runLogout();
+    void onSurveyFlagChanged();
 
     ShellContext& m_ctx;
+    std::shared_ptr<ValueNotifier<bool>> m_surveyVisibility = std::make_shared<ValueNotifier<bool>>(false);
+    bool m_surveyShowing = false;
 };
 
 } // namespace ferrolyn

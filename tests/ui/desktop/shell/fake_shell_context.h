@@ -3,6 +3,7 @@
 // A ShellContext over plain values for widget and controller tests: setters
 // emit the matching change signal; every call the shell makes is recorded.
 
+#include "core/async/async.h"
 #include "ui/desktop/shell/shell_context.h"
 
 #include <QCoroTask>
@@ -117,6 +118,36 @@ public:
         co_await logoutWork();
     }
     void startSecurityHeader(const QString& clientId) override { calls << QStringLiteral("security ") + clientId; }
+
+    bool surveyUp = false;
+    QStringList surveyChoices{QStringLiteral("Search engine"), QStringLiteral("A colleague")};
+    bool surveyWanted = true;
+    std::shared_ptr<ValueNotifier<bool>> surveyVisibility;
+    std::function<void(const QString&)> surveySubmit;
+    Completer<void>* surveyClosed = nullptr;
+    void setSurveyFlag(bool up)
+    {
+        surveyUp = up;
+        emit surveyFlagChanged();
+    }
+    bool surveyFlag() const override { return surveyUp; }
+    QStringList surveyOptions() const override { return surveyChoices; }
+    bool shouldShowSurvey() const override { return surveyWanted; }
+    QCoro::Task<void> showSurvey(QStringList options, std::shared_ptr<ValueNotifier<bool>> visibility,
+                                 std::function<void(const QString&)> onSubmit) override
+    {
+        calls << QStringLiteral("show survey ") + options.join(QLatin1Char('|'));
+        surveyVisibility = std::move(visibility);
+        surveySubmit = std::move(onSubmit);
+        if (surveyClosed)
+            co_await *surveyClosed;
+    }
+    void submitOnboardSource(const QString& value) override { calls << QStringLiteral("submit ") + value; }
+    void hideSurvey() override
+    {
+        calls << QStringLiteral("hide survey");
+        surveyUp = false;
+    }
 
     void restartApp() override { calls << QStringLiteral("restart"); }
     void retryBoot() override { calls << QStringLiteral("retry boot"); }

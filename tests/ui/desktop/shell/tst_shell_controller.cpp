@@ -81,6 +81,55 @@ private slots:
         QVERIFY(!c.headerInputs().showControls);
     }
 
+    void surveyCheck_data()
+    {
+        QTest::addColumn<bool>("wanted");
+        QTest::addColumn<bool>("withOptions");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addRow("offered to a user without onboard source")
+            << true << true << QStringList{"show survey Search engine|A colleague"};
+        QTest::addRow("another client lowers the flag") << false << true << QStringList{"hide survey"};
+        QTest::addRow("no options lower the flag") << true << false << QStringList{"hide survey"};
+    }
+    void surveyCheck()
+    {
+        QFETCH(bool, wanted);
+        QFETCH(bool, withOptions);
+        QFETCH(QStringList, calls);
+        FakeShellContext ctx;
+        ctx.surveyUp = true;
+        ctx.surveyWanted = wanted;
+        if (!withOptions)
+            ctx.surveyChoices.clear();
+        ShellController c(ctx);
+        c.start();
+        QVERIFY(!ctx.calls.join(";").contains("survey")); // after the first frame
+        QTRY_VERIFY(ctx.calls.join(";").contains("survey"));
+        ctx.calls.removeIf([](const QString& s) { return !s.contains("survey"); });
+        QCOMPARE(ctx.calls, calls);
+    }
+
+    void surveyShowsOnceAndFollowsItsFlag()
+    {
+        FakeShellContext ctx;
+        Completer<void> closed;
+        ctx.surveyClosed = &closed;
+        ShellController c(ctx);
+        c.start();
+        QVERIFY(!c.surveyVisibility()->state());
+        ctx.setSurveyFlag(true); // raised later: checked at once
+        QVERIFY(c.surveyShowing());
+        QVERIFY(c.surveyVisibility()->state());
+        ctx.surveySubmit("A colleague");
+        c.maybeShowSurvey(); // no second dialog while one shows
+        QCOMPARE(ctx.calls.filter("survey").size(), 1);
+        QVERIFY(ctx.calls.contains("submit A colleague"));
+        ctx.setSurveyFlag(false); // the dialog's visibility drops with the flag
+        QVERIFY(!ctx.surveyVisibility->state());
+        closed.complete();
+        QVERIFY(!c.surveyShowing());
+    }
+
     void logoutAfterTheShellWentDoesNotNavigate()
     {
         FakeShellContext ctx;
