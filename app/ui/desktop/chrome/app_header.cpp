@@ -323,10 +323,35 @@ AppHeader::AppHeader(QWidget* parent) : QWidget(parent), m_scale(new ScaleBindin
         new HeaderIconButton(QStringLiteral("Minimize"), pic("minimize-btn.svg"), pic("minimize-btn-hover.svg"), QString(), this),
         new HeaderIconButton(QStringLiteral("Close"), pic("cross-btn.svg"), pic("cross-btn-hover.svg"), QString(), this),
     };
+    tagHoverTarget(m_anchor, "global-search");
+    tagHoverTarget(m_invite, "invite-user");
+    tagHoverTarget(iconButton(QStringLiteral("Notifications")), "notification");
+    tagHoverTarget(iconButton(QStringLiteral("Video library")), "video-library");
+    tagHoverTarget(iconButton(QStringLiteral("Settings")), "settings");
     rebuild();
 }
 
 AppHeader::~AppHeader() = default;
+
+void AppHeader::tagHoverTarget(QWidget* widget, const char* elementId)
+{
+    m_hoverIds.insert(widget, QString::fromLatin1(elementId));
+    widget->installEventFilter(this);
+}
+
+bool AppHeader::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        const auto it = m_hoverIds.constFind(watched);
+        if (it != m_hoverIds.constEnd()) {
+            if (event->type() == QEvent::Enter && m_in.onHoverEnter)
+                m_in.onHoverEnter(*it);
+            else if (event->type() == QEvent::Leave && m_in.onHoverExit)
+                m_in.onHoverExit();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 HeaderIconButton* AppHeader::iconButton(const QString& label) const
 {

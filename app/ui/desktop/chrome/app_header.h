@@ -8,6 +8,7 @@
 #include "ui/desktop/chrome/global_search_rules.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -60,6 +61,10 @@ struct AppHeaderInputs {
     std::function<void()> onVideoLibraryTap;
     std::function<void()> onSettingsTap;
     std::function<void(bool)> onHelpToggled;
+
+    // Hover-video targets: "global-search", "invite-user", "notification", "video-library", "settings".
+    std::function<void(const QString&)> onHoverEnter;
+    std::function<void()> onHoverExit;
 
     // Window service.
     std::function<void()> onMinimize;
@@ -128,9 +133,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
+    void tagHoverTarget(QWidget* widget, const char* elementId);
     void relayout();
 
     AppHeaderInputs m_in;
@@ -144,6 +151,7 @@ private:
     GlobalSearchDropdownAnchor* m_anchor;
     GlobalSearchCategoryButton* m_category;
     std::vector<HeaderIconButton*> m_icons; // notifications, video, settings, help, minimise, close
+    QHash<QObject*, QString> m_hoverIds;
     ScaleBinding* m_scale;
 };
 

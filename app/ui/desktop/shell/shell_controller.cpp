@@ -78,6 +78,8 @@ AppHeaderInputs ShellController::headerInputs() const
         in.onVideoLibraryTap = [me] { me->openVideoLibrary(); };
     in.onSettingsTap = [me] { me->openSettings(); };
     in.onHelpToggled = [ctx](bool on) { ctx->setHelpVideosEnabled(on); };
+    in.onHoverEnter = [ctx](const QString& id) { ctx->hoverTargetEntered(id); };
+    in.onHoverExit = [ctx] { ctx->hoverTargetExited(); };
     in.onMinimize = [ctx] { ctx->minimizeWindow(); };
     in.onClose = [ctx] { ctx->closeWindow(); };
     in.onToggleMaximize = [ctx] { ctx->toggleMaximizeWindow(); };

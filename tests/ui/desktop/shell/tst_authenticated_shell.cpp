@@ -322,6 +322,15 @@ private slots:
         QTest::mouseDClick(app.header(), Qt::LeftButton, {}, QPoint(10, 5));
         QVERIFY(app.ctx.calls.contains("maximize"));
         QVERIFY(app.header()->iconButton("Video library")->isVisible()); // the maker's own client
+        // Header controls are hover-video targets; help and the window buttons are not.
+        app.ctx.calls.clear();
+        for (QWidget* w : {static_cast<QWidget*>(app.header()->searchAnchor()), app.header()->inviteButton(),
+                           static_cast<QWidget*>(app.header()->iconButton("Settings")),
+                           static_cast<QWidget*>(app.header()->iconButton("Help"))}) {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QCoreApplication::sendEvent(w, &enter);
+        }
+        QCOMPARE(app.ctx.calls, (QStringList{"hover global-search", "hover invite-user", "hover settings"}));
         QCOMPARE(app.header()->badgeText().value_or(""), QStringLiteral("QA"));
         app.ctx.setClient(ClientConfig{QStringLiteral("kestrom"), std::nullopt, QStringLiteral("Kestrom")});
         QVERIFY(!app.header()->iconButton("Video library")->isVisible());
