@@ -42,7 +42,8 @@ struct AppTree {
     AuthenticatedShell* shell;
     DesktopChrome* chrome;
 
-    explicit AppTree(int width = 1366, int height = 768, std::function<void(FakeShellContext&)> setup = {})
+    explicit AppTree(int width = 1366, int height = 768, std::function<void(FakeShellContext&)> setup = {},
+                     ShellLayers layers = {})
     {
         if (setup)
             setup(ctx);
@@ -53,7 +54,7 @@ struct AppTree {
         scale = new UiScale(appRoot);
         page = new QWidget;
         page->setObjectName(QStringLiteral("routedPage"));
-        shell = new AuthenticatedShell(ctx, page);
+        shell = new AuthenticatedShell(ctx, page, std::move(layers));
         chrome = new DesktopChrome(ctx, flush, clock, shell, {}, appRoot);
         chrome->setGeometry(appRoot->rect());
         window.show();
@@ -551,6 +552,39 @@ private slots:
         app.ctx.calls.clear();
         app.click(app.shell->sideNav()->logoutButton());
         QCOMPARE(app.ctx.calls.mid(0, calls.size()), calls);
+    }
+
+    void panelAndPageLayersSitAboveTheShell()
+    {
+        QWidget* hover = nullptr;
+        QWidget* panel = nullptr;
+        ShellLayers layers;
+        layers.pageOverlays.push_back([&](QWidget* host, ShellContext&) {
+            hover = new QWidget(host);
+            hover->setObjectName("hoverVideoLayer");
+            return hover;
+        });
+        layers.panels.push_back([&](QWidget* host, ShellContext& ctx) {
+            panel = new QWidget(host);
+            panel->setObjectName("notificationPanel");
+            // A panel places itself below the header and toggles with the context's flag.
+            panel->setGeometry(host->width() - 300, int(appHeaderHeight(host)), 300, 400);
+            QObject::connect(&ctx, &ShellContext::panelsChanged, panel,
+                             [panel, &ctx] { panel->setVisible(ctx.panels().notificationsOpen); });
+            panel->hide();
+            return panel;
+        });
+        AppTree app(1366, 768, {}, std::move(layers));
+        QVERIFY(hover && panel);
+        QCOMPARE(hover->parentWidget(), app.shell->pageArea());
+        QCOMPARE(app.shell->pageArea()->children().last(), hover); // above the routed page
+        QCOMPARE(panel->parentWidget(), app.shell);
+        app.ctx.panelFlags.notificationsOpen = true;
+        emit app.ctx.panelsChanged();
+        QVERIFY(panel->isVisible());
+        // The panel covers the page below the header: clicks there reach it, not the page.
+        QCOMPARE(test::widgetAt(&app.window, panel->mapTo(&app.window, QPoint(150, 200))), panel);
+        QVERIFY(app.header()->iconButton("Notifications")->isActive());
     }
 
     void shellStartsTheSecurityHeader()
