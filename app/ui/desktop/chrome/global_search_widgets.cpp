@@ -2,6 +2,7 @@
 
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
+#include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 
 #include <QApplication>
@@ -302,6 +303,8 @@ void GlobalSearchResultsDropdown::paintEvent(QPaintEvent*)
     QPainterPath card;
     card.addRoundedRect(rect(), 12 * f, 12 * f);
     p.setClipPath(card);
+    if (!m_backdrop.isNull())
+        p.drawImage(rect(), m_backdrop);
     p.fillPath(card, kMenuFill);
     p.setOpacity(m_opacity);
     const int pad = scaledPx(8, f);
@@ -485,6 +488,7 @@ void GlobalSearchDropdownAnchor::removeEntry()
     delete m_entry.data();
     m_entry = nullptr;
     m_dropdown = nullptr;
+    m_backdropRect = QRect();
 }
 
 void GlobalSearchDropdownAnchor::placeEntry()
@@ -493,7 +497,12 @@ void GlobalSearchDropdownAnchor::placeEntry()
         return;
     const QRect a = m_entry->anchorRect();
     const QRect child(a.topLeft() + m_child->pos(), m_child->size());
-    m_entry->setContentGeometry(QRect(QPoint(child.left(), child.bottom() + 1 + m_scale->px(8)), m_dropdown->sizeHint()));
+    const QRect target(QPoint(child.left(), child.bottom() + 1 + m_scale->px(8)), m_dropdown->sizeHint());
+    m_entry->setContentGeometry(target);
+    if (target != m_backdropRect && m_dropdown->isVisible()) {
+        m_backdropRect = target;
+        m_dropdown->setBackdrop(frostedBackdropFor(m_dropdown, 6));
+    }
 }
 
 void GlobalSearchDropdownAnchor::resizeEvent(QResizeEvent*)
@@ -589,15 +598,19 @@ private:
 class CategoryMenu : public QWidget {
 public:
     CategoryMenu() { setObjectName(QStringLiteral("globalSearchCategoryMenu")); }
+    QImage backdrop;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kMenuFill);
-        p.drawRoundedRect(rect(), 12, 12);
+        QPainterPath path;
+        path.addRoundedRect(rect(), 12, 12);
+        p.setClipPath(path);
+        if (!backdrop.isNull())
+            p.drawImage(rect(), backdrop);
+        p.fillPath(path, kMenuFill);
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 };
@@ -718,6 +731,7 @@ void GlobalSearchCategoryButton::openMenu()
     }
     const QRect a = m_entry->anchorRect();
     m_entry->setContentGeometry(QRect(a.left(), a.bottom() + 1 + scaledPx(4, f), w, y + pad));
+    menu->backdrop = frostedBackdropFor(menu, 6);
 }
 
 void GlobalSearchCategoryButton::closeMenu()

@@ -8,6 +8,7 @@
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/overlay_entry.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -98,6 +99,13 @@ public:
     bool showsEmptyText() const;
     double bodyOpacity() const { return m_opacity; }
     bool isShimmering() const { return m_in.loading; }
+    // What lies behind the card, blurred; drawn under its translucent fill.
+    void setBackdrop(const QImage& backdrop)
+    {
+        m_backdrop = backdrop;
+        update();
+    }
+    bool hasBackdrop() const { return !m_backdrop.isNull(); }
     QSize sizeHint() const override;
 
 protected:
@@ -122,6 +130,7 @@ private:
     int m_hoverHit = -1;
     double m_opacity = 1;
     double m_shimmer = 0;
+    QImage m_backdrop;
     QVariantAnimation m_shimmerAnim;
     QVariantAnimation m_fade;
 };
@@ -163,6 +172,7 @@ private:
     GlobalSearchAnchorInputs m_in;
     QPointer<OverlayEntry> m_entry;
     QPointer<GlobalSearchResultsDropdown> m_dropdown;
+    QRect m_backdropRect;
     CloseOverlayOnRouteCovered* m_routeClose;
     ScaleBinding* m_scale;
 };

@@ -264,6 +264,7 @@ private slots:
         QCOMPARE(dd->width(), scaledPx(523, f));
         QCOMPARE(dd->width(), box->width());
         QVERIFY(dd->height() <= scaledPx(300, f));
+        QVERIFY(dd->hasBackdrop()); // frosted over what lies behind
         QVERIFY(field->hasFocus());
 
         // A click inside the drop-down never closes it; a row opens its hit, its feature one frame later.
