@@ -35,14 +35,26 @@ public:
         return QSize(int(std::ceil(w)), int(std::ceil(h)));
     }
     QString text() const { return m_spec.letter + m_spec.labelTail; }
+    void setProgress(double forwardT, bool forward)
+    {
+        // Fade: ease-out forward, ease-in back; expand: ease-out cubic forward, ease-in cubic back.
+        const QEasingCurve fade(forward ? QEasingCurve::OutQuad : QEasingCurve::InQuad);
+        const QEasingCurve expand(forward ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+        m_fade = fade.valueForProgress(forwardT);
+        m_expand = expand.valueForProgress(forwardT);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(m_fade);
         const double f = m_factor;
-        const QRectF pill = QRectF(rect()).adjusted(16 * f, 16 * f, -16 * f, -16 * f);
+        QRectF pill = QRectF(rect()).adjusted(16 * f, 16 * f, -16 * f, -16 * f);
+        // Grows from its leading edge.
+        p.setClipRect(QRectF(0, 0, pill.left() + pill.width() * m_expand + 16 * f, height()));
         QPainterPath path;
         path.addRoundedRect(pill, 22 * f, 22 * f);
         p.fillPath(path.translated(0, 2 * f), QColor(0, 0, 0, 115));
@@ -74,6 +86,8 @@ private:
     TextStyle tailStyle() const { return chromeText("Syncopate", 15, 700, m_spec.accent, 1.0); }
     SideNavSpec m_spec;
     double m_factor;
+    double m_fade = 0;
+    double m_expand = 0;
 };
 
 class LogoutButton : public QWidget {
@@ -118,6 +132,18 @@ SideNavButton::SideNavButton(AppSideNavItem item, QWidget* parent)
     setObjectName(QStringLiteral("sideNav.") + sideNavItemName(item));
     setCursor(Qt::PointingHandCursor);
     setMouseTracking(true);
+    m_reveal.setStartValue(0.0);
+    m_reveal.setEndValue(1.0);
+    m_reveal.setDuration(380);
+    connect(&m_reveal, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_progress = v.toDouble();
+        if (auto* pill = m_pill ? static_cast<RevealPill*>(m_pill->content()) : nullptr)
+            pill->setProgress(m_progress, m_reveal.direction() == QAbstractAnimation::Forward);
+    });
+    connect(&m_reveal, &QVariantAnimation::finished, this, [this] {
+        if (m_reveal.direction() == QAbstractAnimation::Backward && !shouldReveal())
+            delete m_pill.data();
+    });
 }
 
 SideNavButton::~SideNavButton() { delete m_pill.data(); }
@@ -222,27 +248,42 @@ void SideNavButton::setHovered(bool hovered)
     updatePill();
 }
 
+bool SideNavButton::shouldReveal() const { return m_hovered && !m_spec.labelTail.isEmpty() && !m_selected; }
+
 void SideNavButton::updatePill()
 {
-    const bool reveal = m_hovered && !m_spec.labelTail.isEmpty() && !m_selected;
-    if (!reveal) {
-        delete m_pill.data();
+    if (!shouldReveal()) {
+        // Runs back (260 ms); the pill goes when that ends and no new hover came.
+        if (m_pill && !(m_reveal.state() == QAbstractAnimation::Running && m_reveal.direction() == QAbstractAnimation::Backward)) {
+            const double at = m_progress;
+            m_reveal.stop();
+            m_reveal.setDirection(QAbstractAnimation::Backward);
+            m_reveal.setDuration(260);
+            m_reveal.start(); // a stopped animation starts from its end: move to where the pill is
+            m_reveal.setCurrentTime(int(at * 260));
+        }
         return;
     }
-    if (m_pill)
-        return;
     const double f = m_scale->factor();
-    auto* pill = new RevealPill(m_spec, f);
-    OverlayEntryOptions options;
-    options.ignoresPointer = true;
-    m_pill = new OverlayEntry(this, pill, options);
-    // The pill's glyph lands on the strip's glyph: left edge 30 to the left of it, centred on it.
-    const QRectF g = glyphRect();
-    const QRect anchor = m_pill->anchorRect();
-    const QSize size = pill->sizeHint();
-    const int left = anchor.x() + int(std::lround(g.left() - 30 * f));
-    const int top = anchor.y() + int(std::lround(g.center().y())) - size.height() / 2;
-    m_pill->setContentGeometry(QRect(QPoint(left, top), size));
+    if (!m_pill) {
+        auto* pill = new RevealPill(m_spec, f);
+        OverlayEntryOptions options;
+        options.ignoresPointer = true;
+        m_pill = new OverlayEntry(this, pill, options);
+        // The pill's glyph lands on the strip's glyph: left edge 30 to the left of it, centred on it.
+        const QRectF g = glyphRect();
+        const QRect anchor = m_pill->anchorRect();
+        const QSize size = pill->sizeHint();
+        const int left = anchor.x() + int(std::lround(g.left() - 30 * f));
+        const int top = anchor.y() + int(std::lround(g.center().y())) - size.height() / 2;
+        m_pill->setContentGeometry(QRect(QPoint(left, top), size));
+    }
+    const double at = m_progress;
+    m_reveal.stop();
+    m_reveal.setDirection(QAbstractAnimation::Forward);
+    m_reveal.setDuration(380);
+    m_reveal.start();
+    m_reveal.setCurrentTime(int(at * 380));
 }
 
 void SideNavButton::mousePressEvent(QMouseEvent* e)

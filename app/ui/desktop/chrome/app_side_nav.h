@@ -9,6 +9,7 @@
 #include "ui/shared/overlay_entry.h"
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +41,8 @@ public:
     bool isHovered() const { return m_hovered; }
     bool isSelected() const { return m_selected; }
     bool pillShown() const { return m_pill != nullptr; }
+    // 0 hidden .. 1 fully revealed.
+    double revealProgress() const { return m_progress; }
     QColor glyphColor() const;
     const SideNavDecorations& decorations() const { return m_decorations; }
     double iconSize() const;
@@ -57,6 +60,7 @@ protected:
 private:
     void setHovered(bool hovered);
     void updatePill();
+    bool shouldReveal() const;
     QRectF glyphRect() const;
 
     AppSideNavItem m_item;
@@ -66,6 +70,8 @@ private:
     bool m_pressed = false;
     SideNavDecorations m_decorations;
     QPointer<OverlayEntry> m_pill;
+    QVariantAnimation m_reveal;
+    double m_progress = 0;
     ScaleBinding* m_scale;
 };
 

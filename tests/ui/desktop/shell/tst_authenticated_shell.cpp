@@ -196,8 +196,27 @@ private slots:
         }
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(button, &leave);
-        QVERIFY(!button->pillShown());
+        QTRY_VERIFY(!button->pillShown()); // after the reverse run
         QCOMPARE(app.ctx.calls, calls);
+    }
+
+    void pillSurvivesAQuickReturn()
+    {
+        AppTree app;
+        SideNavButton* button = app.shell->sideNav()->button(AppSideNavItem::quotes);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &enter);
+        QTRY_COMPARE(button->revealProgress(), 1.0);
+        QCoreApplication::sendEvent(button, &leave);
+        QTRY_VERIFY(button->revealProgress() < 1.0); // the reverse run has begun
+        QVERIFY(button->pillShown());
+        QCoreApplication::sendEvent(button, &enter); // back in before it ends
+        QTRY_COMPARE(button->revealProgress(), 1.0);
+        QVERIFY(button->pillShown());
+        // Selecting the item runs the pill back and removes it.
+        app.click(button);
+        QTRY_VERIFY(!button->pillShown());
     }
 
     void searchTextFollowsTheState()
