@@ -123,7 +123,8 @@ void GlobalSearchBox::applyLook()
 
 void GlobalSearchBox::resizeEvent(QResizeEvent*)
 {
-    const int iconRight = m_scale->px(16) + int(std::lround(24 / m_scale->factor() * m_scale->factor())) + m_scale->px(10);
+    // The icon keeps 24 on screen (24 divided by the scale, then scaled).
+    const int iconRight = m_scale->px(16) + 24 + m_scale->px(10);
     m_field->setGeometry(iconRight, 0, std::max(0, width() - iconRight - m_scale->px(16)), height());
 }
 
@@ -133,8 +134,8 @@ void GlobalSearchBox::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const double f = m_scale->factor();
     const bool focused = m_field->hasFocus();
-    // 30 divided by the scale keeps the radius constant on screen.
-    const double radius = 30.0 / f * f;
+    // 30 divided by the scale: the radius stays constant on screen.
+    const double radius = 30.0;
     QPainterPath path;
     const QRectF r = rect();
     if (focused) {

@@ -64,13 +64,7 @@ struct AppTree {
     }
     AppHeader* header() const { return shell->header(); }
     QPoint inWindow(QWidget* w, QPoint p) const { return w->mapTo(&window, p); }
-    void click(QWidget* w, QPoint p)
-    {
-        if (qEnvironmentVariableIsSet("SHELL_TEST_DEBUG"))
-            qDebug() << "click" << w << inWindow(w, p) << test::widgetAt(&window, inWindow(w, p)) << w->geometry()
-                     << w->isVisible();
-        test::clickAt(&window, inWindow(w, p));
-    }
+    void click(QWidget* w, QPoint p) { test::clickAt(&window, inWindow(w, p)); }
     void click(QWidget* w) { click(w, w->rect().center()); }
     int headerHeight() const { return int(std::lround(appHeaderHeight(shell))); }
 };
