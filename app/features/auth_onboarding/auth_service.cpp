@@ -293,8 +293,11 @@ QCoro::Task<std::optional<LoginAuthState>> AuthService::restoreSession(QString t
         Json reply;
         std::exception_ptr failure;
         try {
-            reply = co_await m_gateway->session(device ? std::optional(AuthDeviceFields::from(*device)) : std::nullopt,
-                                                tenant);
+            // Built outside the awaited call: GCC 12 destroys temporaries of a co_await expression twice.
+            std::optional<AuthDeviceFields> fields;
+            if (device)
+                fields = AuthDeviceFields::from(*device);
+            reply = co_await m_gateway->session(std::move(fields), tenant);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -339,8 +342,10 @@ QCoro::Task<LoginAuthState> AuthService::switchActiveSession(bool isImpersonatin
     try {
         co_await m_gateway->setSessionFromRefreshToken(std::move(refreshToken));
         const auto device = co_await deviceInfoOrNull(QStringLiteral("auth/session"));
-        reply = co_await m_gateway->session(device ? std::optional(AuthDeviceFields::from(*device)) : std::nullopt,
-                                            tenant);
+        std::optional<AuthDeviceFields> fields;
+        if (device)
+            fields = AuthDeviceFields::from(*device);
+        reply = co_await m_gateway->session(std::move(fields), tenant);
         if (!reply.is_object() || !reply.contains("user"))
             throw std::runtime_error("the session reply carries no user");
     } catch (...) {

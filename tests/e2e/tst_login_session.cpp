@@ -1,0 +1,238 @@
+// The app library against the real local backend: boot, login, restore,
+// token refresh, logout and a backend that goes away, driven through the
+// app's own widgets and holders.
+
+#include "app.h"
+#include "app_startup.h"
+#include "app_wiring.h"
+#include "core/network/api_client.h"
+#include "core/network/app_network_state.h"
+#include "core/network/service_config.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/responsive/ui_scale.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/log_capture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+QLineEdit* lineEditIn(QWidget* root, const QString& name)
+{
+    QWidget* holder = root->findChild<QWidget*>(name);
+    if (!holder)
+        return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(holder))
+        return edit;
+    return holder->findChild<QLineEdit*>();
+}
+
+} // namespace
+
+class TestLoginSession : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--token-ttl"), QStringLiteral("4"),
+                                                                    QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        const QString url = m_backend->baseUrl().toString();
+        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray anon = key.readAll().trimmed();
+        // The same settings scripts/run gives the app.
+        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
+        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1440, 900);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new QWidget(m_window.get());
+        m_view->setObjectName(QStringLiteral("appRoot"));
+        new UiScale(m_view);
+        auto* viewLayout = new QVBoxLayout(m_view);
+        viewLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_view);
+        QWidget* view = m_view;
+        m_root = new RestartWidget(
+            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
+                return new VelkApp(container, appParts(view), parent);
+            },
+            [] { return appProviderOverrides(nullptr); }, m_view);
+        viewLayout->addWidget(m_root);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        m_backend.reset();
+    }
+
+    void bootReachesTheLoginScreen()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
+    }
+
+    void aWrongPasswordShowsTheError()
+    {
+        typeLogin(kBuyer, QStringLiteral("not-the-password"));
+        QTRY_VERIFY_WITH_TIMEOUT(loginErrorText().contains(QStringLiteral("Invalid"), Qt::CaseInsensitive)
+                                     || loginAuthStatus() == LoginAuthStatus::failure,
+                                 kSlow);
+        QCOMPARE(location(), QStringLiteral("/login"));
+        QVERIFY(!container().read(loginAuthProvider).state().user);
+    }
+
+    void theDemoBuyerLandsOnHomeWithTheCatalogue()
+    {
+        LogCapture log;
+        typeLogin(kBuyer, kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(container().read(loginAuthProvider).state().user);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("-> SUBSCRIBED")), kSlow);
+        QVERIFY(!AppNetworkState::instance().accessToken.isEmpty());
+        // No password or full address reaches the log.
+        for (const QString& line : log.lines()) {
+            QVERIFY2(!line.contains(kPassword), qPrintable(line));
+            QVERIFY2(!line.contains(kBuyer), qPrintable(line));
+        }
+    }
+
+    // The backend's tokens live four seconds: a call made after that is
+    // refused once, the session is refreshed, and the call goes through.
+    void anExpiredTokenIsRefreshedInTheMiddleOfACall()
+    {
+        const QString before = AppNetworkState::instance().accessToken;
+        QTest::qWait(5000);
+        ApiClientOptions options;
+        options.baseUrl = ServiceConfig::functionsBaseUrl();
+        options.state = &AppNetworkState::instance();
+        ApiClient client(options);
+        const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow);
+        QCOMPARE(reply.statusCode, 200);
+        QVERIFY(AppNetworkState::instance().accessToken != before);
+    }
+
+    void aRestartRestoresTheSessionWithoutThePassword()
+    {
+        RestartWidget::restartApp();
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() >= 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(container().read(loginAuthProvider).state().user);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+    }
+
+    void aStoppedBackendFailsBootUntilItComesBack()
+    {
+        m_backend->stop();
+        RestartWidget::restartApp();
+        QTRY_VERIFY_WITH_TIMEOUT(retryButton() && retryButton()->isVisible(), kSlow);
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
+        QCOMPARE(m_backend->baseUrl().toString().toUtf8(), qgetenv("FERROLYN_BACKEND_URL"));
+        QTest::mouseClick(retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+    }
+
+    void logoutReturnsToLoginAndLeavesNoSession()
+    {
+        runTask(performUserLogout(container(), location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(!container().read(loginAuthProvider).state().user);
+        QVERIFY(AppNetworkState::instance().accessToken.isEmpty());
+        QVERIFY(container().read(productDataProvider).state().list().empty());
+
+        CredentialFileStore files([] { return std::optional<QString>(AppNetworkState::instance().decryptionKey); });
+        const std::optional<CredentialEntries> stored = files.readAll();
+        if (stored) {
+            QVERIFY(!stored->contains(QStringLiteral("supabase_session")));
+            QVERIFY(!stored->contains(QStringLiteral("velk_auth_password")));
+        }
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    QString location() const { return container().read(appRouterProvider).location(); }
+    LoginAuthStatus loginAuthStatus() const { return container().read(loginAuthProvider).state().status; }
+
+    QString loginErrorText() const
+    {
+        auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+
+    QAbstractButton* retryButton() const
+    {
+        return m_window->findChild<QAbstractButton*>(QStringLiteral("bootRetryButton"));
+    }
+
+    void typeLogin(const QString& email, const QString& password)
+    {
+        QLineEdit* mail = lineEditIn(m_window.get(), QStringLiteral("login-email"));
+        QLineEdit* pass = lineEditIn(m_window.get(), QStringLiteral("login-password"));
+        QVERIFY(mail && pass);
+        mail->clear();
+        pass->clear();
+        QTest::keyClicks(mail, email);
+        QTest::keyClicks(pass, password);
+        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    QWidget* m_view = nullptr;
+    RestartWidget* m_root = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    // A home of its own: the credential file, preferences and caches.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("FERROLYN_HEADLESS_TEST", "true");
+    QApplication app(argc, argv);
+    TestLoginSession test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_login_session.moc"
