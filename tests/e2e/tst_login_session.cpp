@@ -110,9 +110,11 @@ private Q_SLOTS:
     void aWrongPasswordShowsTheError()
     {
         typeLogin(kBuyer, QStringLiteral("not-the-password"));
-        QTRY_VERIFY_WITH_TIMEOUT(loginErrorText().contains(QStringLiteral("Invalid"), Qt::CaseInsensitive)
-                                     || loginAuthStatus() == LoginAuthStatus::failure,
-                                 kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlow);
+        const std::optional<QString> message = container().read(loginAuthProvider).state().errorMessage;
+        QVERIFY(message && !message->isEmpty());
+        // The screen shows the login's own failure text.
+        QTRY_COMPARE_WITH_TIMEOUT(loginErrorText(), *message, kSlow);
         QCOMPARE(location(), QStringLiteral("/login"));
         QVERIFY(!container().read(loginAuthProvider).state().user);
     }
