@@ -6,6 +6,7 @@
 
 #include "core/utils/json.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,7 +30,8 @@ std::vector<ZipCode> zipCodes();
 struct DemoAccount {
     QString tenant;   // "ferrolyn"
     QString email;
-    QString role;     // "buyer", "seller" or "admin"
+    QString kind;     // "buyer", "seller" or "admin"
+    QString role;     // the user's role: "user" or "super_admin"
     QString authId;   // the auth user id (UUID text)
     bool canImpersonate = false;
     Json user;        // the user record of the login reply
@@ -46,8 +48,11 @@ QString defaultDemoPassword();
 // "can_impersonate", "session"} with the session the server made.
 Json authReply(const DemoAccount& account, const Json& session);
 
-Json notificationsFor(const DemoAccount& account);
-Json savedSearchesFor(const DemoAccount& account);
+// "notifications/in-app": a few notifications sent in the days before `now`.
+Json notificationsFor(const DemoAccount& account, const QDateTime& now = QDateTime::currentDateTime());
+// "buyer/saved-searches": a few price lists of products from `catalogue`
+// (empty for a seller).
+Json savedSearchesFor(const DemoAccount& account, const Json& catalogue = catalogueRows());
 
 // "reference-data" tables.
 Json referenceData();
@@ -55,7 +60,11 @@ Json referenceData();
 Json appConfig();
 // The app status: not in maintenance.
 Json appStatus();
-Json buyerSpread();
-Json productTags();
+// "buyer/spread" of an account.
+Json buyerSpread(const DemoAccount& account);
+// "user/company/product-tags": product id -> part number, for a few catalogue products.
+Json productTags(const DemoAccount& account, const Json& catalogue = catalogueRows());
+// "reference-data/catalog-version".
+Json catalogVersions();
 
 } // namespace ferrolyn::devbackend
