@@ -19,18 +19,6 @@ namespace {
 constexpr qint64 kCodeLifetimeSeconds = 15 * 60;
 constexpr int kMinPasswordLength = 8;
 
-DemoAccount accountOf(const UserRow& row)
-{
-    DemoAccount account;
-    account.tenant = row.tenant;
-    account.email = row.email;
-    account.role = row.role;
-    account.authId = row.authId;
-    account.canImpersonate = row.canImpersonate;
-    account.user = row.user;
-    return account;
-}
-
 Json loginReply(const UserRow& row, const Json& session)
 {
     Json reply = authReply(accountOf(row), session);
@@ -122,7 +110,8 @@ void addGatewayRoutes(Router& router, Backend& backend)
         row.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row.email = email;
         row.passwordHash = hashPassword(password);
-        row.role = role;
+        row.kind = role;
+        row.role = QStringLiteral("user");
         row.tenant = QString::fromUtf8(request.header("x-tenant-id"));
         if (row.tenant.isEmpty())
             row.tenant = QStringLiteral("ferrolyn");

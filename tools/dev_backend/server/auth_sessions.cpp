@@ -89,6 +89,7 @@ std::optional<Caller> Sessions::verify(const QString& accessToken)
     Caller caller;
     caller.userId = user->id;
     caller.authId = user->authId;
+    caller.kind = user->kind;
     caller.role = user->role;
     caller.tenant = user->tenant;
     caller.canImpersonate = user->canImpersonate;

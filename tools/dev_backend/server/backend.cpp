@@ -46,6 +46,24 @@ bool isStoragePath(const QString& path)
 
 } // namespace
 
+DemoAccount accountOf(const UserRow& row)
+{
+    DemoAccount account;
+    account.tenant = row.tenant;
+    account.email = row.email;
+    account.kind = row.kind;
+    account.role = row.role;
+    account.authId = row.authId;
+    account.canImpersonate = row.canImpersonate;
+    account.user = row.user;
+    return account;
+}
+
+bool isAdmin(const Caller& caller)
+{
+    return caller.role == QLatin1String("super_admin");
+}
+
 Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
 {
     if (m_settings.dataDir.isEmpty())
@@ -129,6 +147,7 @@ void Backend::seed()
         row.authId = account.authId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : account.authId;
         row.email = account.email;
         row.passwordHash = hashPassword(m_settings.demoPassword);
+        row.kind = account.kind;
         row.role = account.role;
         row.tenant = account.tenant;
         row.canImpersonate = account.canImpersonate;
@@ -155,6 +174,9 @@ void Backend::seed()
             }
         }
     }
+    const Json versions = catalogVersions();
+    m_store->setMeta(QStringLiteral("catalog_search_version"), jsonString(versions.value("search", Json::object()), "version", QStringLiteral("1")));
+    m_store->setMeta(QStringLiteral("catalog_pricing_version"), jsonString(versions.value("pricing", Json::object()), "version", QStringLiteral("1")));
     const QDir dir = dataDir();
     const QString bucket = QStringLiteral("tenant-assets");
     QStringList tenants{QStringLiteral("ferrolyn")};

@@ -8,6 +8,7 @@
 #include "server/realtime_hub.h"
 #include "server/store.h"
 
+#include "seed/seed_data.h"
 #include "seed/server_crypto.h"
 
 #include <QDir>
@@ -65,6 +66,11 @@ private:
     Router m_router;
     std::unique_ptr<QAbstractHttpServer> m_http;
 };
+
+// The seed's view of a stored user.
+DemoAccount accountOf(const UserRow& row);
+// True for an admin account.
+bool isAdmin(const Caller& caller);
 
 // Each surface's routes.
 void addAuthRoutes(Router& router, Backend& backend);

@@ -77,7 +77,11 @@ void addReferenceRoutes(Router& router, Backend& backend)
         };
     };
     router.add("GET", kFn + QStringLiteral("reference-data"), userJson(&referenceData));
-    router.add("GET", kFn + QStringLiteral("buyer/spread"), userJson(&buyerSpread));
+    router.add("GET", kFn + QStringLiteral("buyer/spread"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const auto row = b->store().userById(caller.userId);
+        return Reply::json(row ? buyerSpread(accountOf(*row)) : Json::object());
+    });
     router.add("GET", kFn + QStringLiteral("reference-data/imagekit-flags"), [b](Request& request) {
         b->sessions().require(request);
         return Reply::json(Json::array());
@@ -89,10 +93,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
 
     router.add("GET", kFn + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {
         b->sessions().require(request);
-        auto version = [b](const char* key) {
-            const QString value = b->store().meta(QString::fromLatin1(key));
-            return value.isEmpty() ? QStringLiteral("1") : value;
-        };
+        auto version = [b](const char* key) { return b->store().meta(QString::fromLatin1(key)); };
         return Reply::json(Json{{"search", Json{{"version", version("catalog_search_version")}}},
                                 {"pricing", Json{{"version", version("catalog_pricing_version")}}}});
     });
@@ -108,12 +109,12 @@ void addReferenceRoutes(Router& router, Backend& backend)
     // An admin publishes a new catalogue: versions move on and every client of the tenant hears it.
     router.add("POST", kFn + QStringLiteral("admin/catalog/publish"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        if (caller.role != QLatin1String("admin"))
+        if (!isAdmin(caller))
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin can publish the catalogue."));
         const Json body = tryParseJson(request.body).value_or(Json::object());
         const bool prices = body.is_object() && jsonString(body, "sheet") == QLatin1String("prices");
         const QString key = prices ? QStringLiteral("catalog_pricing_version") : QStringLiteral("catalog_search_version");
-        const QString next = QString::number(b->store().meta(key).toLongLong() + (b->store().meta(key).isEmpty() ? 2 : 1));
+        const QString next = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
         b->store().setMeta(key, next);
         b->realtime().broadcast(QStringLiteral("catalog-update:") + caller.tenant,
                                 QStringLiteral("ui/background-activity/trigger"),
@@ -123,7 +124,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
 
     router.add("POST", kFn + QStringLiteral("admin/impersonate"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        if (caller.role != QLatin1String("admin") || !caller.canImpersonate)
+        if (!isAdmin(caller) || !caller.canImpersonate)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This account may not impersonate."));
         const Json body = openBody(request, b->keys());
         const auto target = b->store().userByEmail(requiredText(body, "email"));
@@ -141,7 +142,10 @@ void addTagRoutes(Router& router, Backend& backend)
     const QString path = kFn + QStringLiteral("user/company/product-tags");
     router.add("GET", path, [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        return Reply::json(b->store().productTags(caller.userId).value_or(productTags()));
+        if (auto stored = b->store().productTags(caller.userId))
+            return Reply::json(*stored);
+        const auto row = b->store().userById(caller.userId);
+        return Reply::json(row ? productTags(accountOf(*row)) : Json::object());
     });
     router.add("POST", path, [b](Request& request) {
         const Caller caller = b->sessions().require(request);

@@ -25,7 +25,8 @@ namespace ferrolyn::devbackend {
 struct Caller {
     qint64 userId = 0;      // the app's numeric user id
     QString authId;         // the auth user id (the token's "sub")
-    QString role;           // "buyer", "seller" or "admin"
+    QString kind;           // "buyer", "seller" or "admin"
+    QString role;           // "user" or "super_admin"
     QString tenant;
     bool canImpersonate = false;
     QString accessToken;

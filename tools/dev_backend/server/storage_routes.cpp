@@ -55,7 +55,7 @@ void checkWrite(Backend& backend, const Caller& caller, const QString& bucket, c
     if (bucket == QLatin1String("public"))
         throw HttpError(400, QStringLiteral("invalid_bucket"), QStringLiteral("\"public\" is not a bucket."));
     checkObjectAddress(bucket, name);
-    if (isPublicBucket(bucket) && caller.role != QLatin1String("admin"))
+    if (isPublicBucket(bucket) && !isAdmin(caller))
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin writes public assets."));
     if (const auto existing = backend.store().object(bucket, name)) {
         if (existing->ownerId != caller.userId)

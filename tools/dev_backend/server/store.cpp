@@ -14,7 +14,7 @@ namespace {
 const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY, auth_id TEXT NOT NULL UNIQUE,"
-    " email TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT NULL, role TEXT NOT NULL,"
+    " email TEXT NOT NULL UNIQUE COLLATE NOCASE, password_hash TEXT NOT NULL, kind TEXT NOT NULL, role TEXT NOT NULL,"
     " tenant TEXT NOT NULL, can_impersonate INTEGER NOT NULL, user_json TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
     " used INTEGER NOT NULL DEFAULT 0, expires_at INTEGER NOT NULL)",
@@ -128,16 +128,17 @@ UserRow userFrom(QSqlQuery& q)
     row.tenant = q.value(5).toString();
     row.canImpersonate = q.value(6).toBool();
     row.user = parseStored(q.value(7));
+    row.kind = q.value(8).toString();
     return row;
 }
 const QString kUserColumns =
-    QStringLiteral("SELECT id, auth_id, email, password_hash, role, tenant, can_impersonate, user_json FROM users ");
+    QStringLiteral("SELECT id, auth_id, email, password_hash, role, tenant, can_impersonate, user_json, kind FROM users ");
 } // namespace
 
 qint64 Store::insertUser(const UserRow& row)
 {
     auto q = prepare(QStringLiteral("INSERT INTO users (id, auth_id, email, password_hash, role, tenant, can_impersonate,"
-                                     " user_json) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
+                                     " user_json, kind) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"))
                   .bind(row.id > 0 ? QVariant(row.id) : QVariant())
                   .bind(row.authId)
                   .bind(row.email)
@@ -146,6 +147,7 @@ qint64 Store::insertUser(const UserRow& row)
                   .bind(row.tenant)
                   .bind(row.canImpersonate ? 1 : 0)
                   .bind(QString::fromUtf8(dumpJson(row.user)))
+                  .bind(row.kind)
                   .run();
     return q.lastInsertId().toLongLong();
 }

@@ -18,7 +18,8 @@ struct UserRow {
     QString authId;
     QString email;
     QString passwordHash;
-    QString role;
+    QString kind; // "buyer", "seller" or "admin"
+    QString role; // "user" or "super_admin"
     QString tenant;
     bool canImpersonate = false;
     Json user; // the user record of the login reply

@@ -1,0 +1,483 @@
+// The development backend as a peer: the real executable, driven by the
+// client's own auth, realtime, storage and crypto code plus raw requests.
+
+#include "tst_server_parts/backend_process.h"
+
+#include "core/encryption/crypto_routines.h"
+#include "core/network/api_client.h"
+#include "core/network/service_config.h"
+#include "core/services/file_storage_resumable_upload.h"
+#include "core/services/supabase_auth_gateway.h"
+#include "core/supabase/supabase_auth_client.h"
+#include "core/supabase/supabase_errors.h"
+#include "core/supabase/supabase_http.h"
+#include "core/supabase/supabase_realtime.h"
+#include "core/supabase/supabase_session.h"
+#include "features/app_bootup/vozov5_service.h"
+#include "seed/seed_data.h"
+#include "support/async_test.h"
+
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using ferrolyn::test::BackendProcess;
+using ferrolyn::test::RawReply;
+using ferrolyn::test::runTask;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+const QString kTenant = QStringLiteral("ferrolyn");
+
+DemoAccount demo(const QString& kind)
+{
+    for (const DemoAccount& account : demoAccounts()) {
+        if (account.kind == kind)
+            return account;
+    }
+    throw std::runtime_error("no demo account of that kind");
+}
+
+qint64 idOf(const DemoAccount& account)
+{
+    return account.user.value("id", qint64(0));
+}
+
+// A user signed in through the client's sealed gateway and backend auth client.
+struct SignedIn {
+    AppNetworkState state;
+    MemorySupabaseSessionStore sessions;
+    NetworkSupabaseTransport transport;
+    std::unique_ptr<SupabaseAuthClient> auth;
+    std::unique_ptr<SupabaseAuthGateway> gateway;
+    Json reply;
+
+    QString token() const { return auth->accessToken().value_or(QString()); }
+};
+
+} // namespace
+
+class TstServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackendProcess> m_backend;
+    DecryptionEntity m_entity;
+
+    std::unique_ptr<SignedIn> makeClient()
+    {
+        auto client = std::make_unique<SignedIn>();
+        SupabaseAuthOptions options;
+        options.projectUrl = QUrl(m_backend->baseUrl());
+        options.apiKey = m_backend->publishableKey();
+        options.autoRefresh = false;
+        client->auth = std::make_unique<SupabaseAuthClient>(options, client->transport, client->sessions,
+                                                            Clock::system(), Scheduler::system());
+        ApiClientOptions api;
+        api.state = &client->state;
+        SupabaseAuthGatewayOptions gatewayOptions;
+        gatewayOptions.publishableKey = m_backend->publishableKey();
+        gatewayOptions.state = &client->state;
+        client->gateway = std::make_unique<SupabaseAuthGateway>(ApiClient(api), *client->auth, gatewayOptions);
+        return client;
+    }
+
+    std::unique_ptr<SignedIn> signIn(const QString& kind, const QString& password = kPassword)
+    {
+        auto client = makeClient();
+        client->reply = runTask(client->gateway->login(demo(kind).email, password, QStringLiteral("device-1"),
+                                                       QStringLiteral("linux"), QStringLiteral("1.0"),
+                                                       QStringLiteral("1.0.0"), true, kTenant,
+                                                       m_entity.decryption_key));
+        return client;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        ServiceSettings settings;
+        settings.functionsBaseUrl = m_backend->functionUrl(QString()).chopped(1);
+        settings.publishableKey = m_backend->publishableKey();
+        ServiceConfig::overrideSettings(settings);
+        // The tenant keys come from the public key-bundle picture, as at app start.
+        const RawReply picture = m_backend->send(
+            "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
+        QCOMPARE(picture.status, 200);
+        m_entity = Vozov5Service::entityFromImageBytes(picture.body);
+        QVERIFY(!m_entity.decryption_key.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        ServiceConfig::resetSettings();
+        m_backend.reset();
+    }
+
+    void sealedLoginGivesARefreshableSession()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QVERIFY(buyer->gateway->hasSession());
+        QCOMPARE(jsonString(buyer->reply["user"], "email_id"), demo(QStringLiteral("buyer")).email);
+        QCOMPARE(*buyer->auth->currentUserId(), demo(QStringLiteral("buyer")).authId);
+
+        const RawReply session = m_backend->authed("GET", QStringLiteral("auth/session"), buyer->token());
+        QCOMPARE(session.status, 200);
+        QCOMPARE(session.json()["user"].value("id", qint64(0)), idOf(demo(QStringLiteral("buyer"))));
+
+        // Rotation: the refresh gives new tokens; the used refresh token is refused.
+        const QString usedRefresh = *buyer->auth->refreshToken();
+        const SupabaseSession fresh = runTask(buyer->auth->refreshSession());
+        QVERIFY(fresh.refreshToken != usedRefresh);
+        QCOMPARE(m_backend->authed("GET", QStringLiteral("auth/session"), fresh.accessToken).status, 200);
+        const RawReply reuse = m_backend->send(
+            "POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            dumpJson(Json{{"refresh_token", usedRefresh}}), {{"apikey", m_backend->publishableKey().toUtf8()}});
+        QCOMPARE(reuse.status, 400);
+        QCOMPARE(jsonString(reuse.json(), "error"), QStringLiteral("invalid_grant"));
+    }
+
+    void signOutRevokesTheRefreshToken()
+    {
+        auto seller = signIn(QStringLiteral("seller"));
+        const QString refresh = *seller->auth->refreshToken();
+        runTask(seller->auth->signOut());
+        auto again = makeClient();
+        try {
+            runTask(again->auth->setSession(refresh));
+            QFAIL("a revoked refresh token was accepted");
+        } catch (const SupabaseAuthException& e) {
+            QCOMPARE(e.status().value_or(0), 400);
+        }
+    }
+
+    void badCredentialsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QStringLiteral("buyer") << QStringLiteral("not-the-password");
+        QTest::newRow("seed default instead of the setting") << QStringLiteral("buyer") << defaultDemoPassword();
+        QTest::newRow("empty password") << QStringLiteral("admin") << QString();
+    }
+
+    void badCredentialsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, password);
+        try {
+            signIn(kind, password);
+            QFAIL("the login succeeded");
+        } catch (const AuthEdgeException& e) {
+            QCOMPARE(e.authCode(), QStringLiteral("invalid_credentials"));
+            QCOMPARE(e.statusCode().value_or(0), 400);
+        }
+    }
+
+    void badRequestsGetAClear4xx_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QByteArray big(2 * 1024 * 1024, 'x');
+        QTest::newRow("malformed JSON") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                        << QByteArray("{\"name\": ") << true << 400 << "invalid_json";
+        QTest::newRow("not an object") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                       << QByteArray("[1,2]") << true << 400 << "invalid_json";
+        QTest::newRow("plain login body") << QByteArray("POST") << "functions/v1/auth/login"
+                                          << QByteArray("{\"email\":\"a@b.c\",\"password\":\"x\"}") << false << 400
+                                          << "sealed_body_required";
+        QTest::newRow("envelope that does not open") << QByteArray("POST") << "functions/v1/auth/login"
+                                                     << QByteArray("{\"enc\":\"00ff:zz\"}") << false << 400
+                                                     << "invalid_envelope";
+        QTest::newRow("oversized body") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                        << QByteArray("{\"a\":\"" + big + "\"}") << true << 413 << "payload_too_large";
+        QTest::newRow("no token") << QByteArray("GET") << "functions/v1/buyer/saved-searches" << QByteArray() << false
+                                  << 401 << "unauthorized";
+        QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true
+                                          << 404 << "not_found";
+        QTest::newRow("dot-dot object name") << QByteArray("POST") << "storage/v1/object/files/a/%2E%2E/b.txt"
+                                             << QByteArray("x") << true << 400 << "invalid_key";
+        QTest::newRow("pricing without ids") << QByteArray("POST") << "functions/v1/pricing/calculate"
+                                             << QByteArray("{\"zip_code\":\"60601\",\"order_size\":100}") << true << 400
+                                             << "validation_failed";
+    }
+
+    void badRequestsGetAClear4xx()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withToken);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        static std::unique_ptr<SignedIn> buyer = signIn(QStringLiteral("buyer"));
+        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->publishableKey().toUtf8()}};
+        if (withToken)
+            headers.append({"Authorization", "Bearer " + buyer->token().toUtf8()});
+        const RawReply reply = m_backend->send(method, m_backend->baseUrl() + QLatin1Char('/') + path, body, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(jsonString(reply.json(), "error"), code);
+        QVERIFY(m_backend->process().state() == QProcess::Running);
+    }
+
+    void forgedAndExpiredTokensAreRefused()
+    {
+        BackendProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("1"), QStringLiteral("--demo-password"),
+                                   kPassword});
+        const RawReply login = shortLived.send(
+            "POST", shortLived.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", kPassword}}),
+            {{"apikey", shortLived.publishableKey().toUtf8()}});
+        QCOMPARE(login.status, 200);
+        const QString token = jsonString(login.json(), "access_token");
+        // A token signed by another backend (ours, with different keys) is refused too.
+        auto other = signIn(QStringLiteral("buyer"));
+        QCOMPARE(shortLived.authed("GET", QStringLiteral("auth/session"), other->token()).status, 401);
+        QString tampered = token;
+        tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == u'A' ? u'B' : u'A';
+        QCOMPARE(shortLived.authed("GET", QStringLiteral("auth/session"), tampered).status, 401);
+        QTRY_COMPARE_WITH_TIMEOUT(shortLived.authed("GET", QStringLiteral("auth/session"), token).status, 401, 10000);
+    }
+
+    void usersSeeAndChangeOnlyTheirOwnRows()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                                 dumpJson(Json{{"name", "Angles for the yard"}}));
+        QCOMPARE(saved.status, 200);
+        const QString id = jsonString(saved.json(), "data");
+        QVERIFY(!id.isEmpty());
+
+        const Json theirs = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), seller->token()).json();
+        for (const Json& row : theirs["data"])
+            QVERIFY(jsonString(row, "id") != id);
+        QCOMPARE(m_backend->authed("DELETE", QStringLiteral("buyer/saved-searches"), seller->token(),
+                                   dumpJson(Json::array({id})))
+                     .status,
+                 403);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), seller->token(),
+                                   dumpJson(Json{{"id", id}, {"name", "taken over"}}))
+                     .status,
+                 403);
+        // Still the buyer's, unchanged.
+        bool found = false;
+        for (const Json& row : m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json()["data"])
+            found = found || (jsonString(row, "id") == id && jsonString(row, "name") == QStringLiteral("Angles for the yard"));
+        QVERIFY(found);
+        // Only an admin publishes the catalogue.
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), buyer->token(), "{}").status, 403);
+    }
+
+    void realtimeDeliversServerBroadcastsToTheOwner()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QString topic =
+            QStringLiteral("saved-search:%1:%2").arg(kTenant).arg(idOf(demo(QStringLiteral("buyer"))));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token(); });
+        auto channel = client.channel(topic, true);
+        std::vector<Json> received;
+        channel->onBroadcast(QStringLiteral("updatedSavedSearchProducts"),
+                             [&received](const Json& message) { received.push_back(message); });
+        std::optional<RealtimeSubscribeStatus> status;
+        channel->subscribe([&status](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
+
+        const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                                 dumpJson(Json{{"name", "Live one"}}));
+        QCOMPARE(saved.status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(1), 10000);
+        QCOMPARE(jsonString(received[0]["payload"], "id"), jsonString(saved.json(), "data"));
+
+        // A refreshed token keeps the channel joined.
+        runTask(buyer->auth->refreshSession());
+        client.setAuth(buyer->token());
+        m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                          dumpJson(Json{{"name", "After refresh"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(2), 10000);
+    }
+
+    void personalTopicsRefuseOtherUsers_data()
+    {
+        QTest::addColumn<QString>("topicPrefix");
+        QTest::newRow("user topic") << QStringLiteral("user:");
+        QTest::newRow("saved-search topic") << QStringLiteral("saved-search:");
+    }
+
+    void personalTopicsRefuseOtherUsers()
+    {
+        QFETCH(QString, topicPrefix);
+        auto seller = signIn(QStringLiteral("seller"));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&seller] { return seller->token(); });
+        auto channel = client.channel(topicPrefix + kTenant + QLatin1Char(':')
+                                          + QString::number(idOf(demo(QStringLiteral("buyer")))),
+                                      true);
+        std::optional<RealtimeSubscribeStatus> status;
+        QString reason;
+        channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError> error) {
+            status = s;
+            if (error)
+                reason = error->message;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::channelError);
+        QVERIFY2(reason.contains(QStringLiteral("another user")), qPrintable(reason));
+    }
+
+    void clientsCannotBroadcastOnServerTopics()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QWebSocket socket;
+        QUrl url = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        url.setQuery(QStringLiteral("apikey=") + m_backend->publishableKey() + QStringLiteral("&vsn=1.0.0"));
+        socket.open(url);
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QVERIFY(connected.wait(10000));
+        std::vector<Json> messages;
+        connect(&socket, &QWebSocket::textMessageReceived, this,
+                [&messages](const QString& text) { messages.push_back(tryParseJson(text).value_or(Json())); });
+        const QString topic = QStringLiteral("realtime:catalog-update:") + kTenant;
+        socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                                                   {"payload", Json{{"access_token", buyer->token()}}}}));
+        socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "broadcast"}, {"ref", "2"}, {"join_ref", "1"},
+                                                   {"payload", Json{{"type", "broadcast"}, {"event", "x"}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), size_t(2), 10000);
+        QCOMPARE(jsonString(messages[0]["payload"], "status"), QStringLiteral("ok"));
+        QCOMPARE(jsonString(messages[1]["payload"], "status"), QStringLiteral("error"));
+        QCOMPARE(jsonString(messages[1], "ref"), QStringLiteral("2"));
+    }
+
+    void resumableUploadRoundTrip()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QByteArray bytes(ResumableUploadService::kChunkSize + 12345, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 31 + i / 7) & 0xff);
+        ResumableUploadContext context;
+        context.accessToken = buyer->token();
+        context.storageUrl = m_backend->baseUrl() + QStringLiteral("/storage/v1");
+        MemoryByteBlockStream stream(bytes);
+        std::vector<qint64> progress;
+        runTask(ResumableUploadService::upload(context, QStringLiteral("attachments"), QStringLiteral("application/pdf"),
+                                               bytes.size(), QStringLiteral("bom/quote.pdf"),
+                                               [&progress](qint64 done, qint64) { progress.push_back(done); }, stream),
+                60000);
+        QCOMPARE(progress.size(), size_t(2));
+        QCOMPARE(progress.back(), qint64(bytes.size()));
+
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/attachments/bom/quote.pdf");
+        const RawReply back = m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + buyer->token().toUtf8()}});
+        QCOMPARE(back.status, 200);
+        QVERIFY(back.body == bytes);
+        QCOMPARE(back.headers.value("content-type"), QByteArray("application/pdf"));
+        auto seller = signIn(QStringLiteral("seller"));
+        QCOMPARE(m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + seller->token().toUtf8()}}).status, 404);
+    }
+
+    void resumableUploadRejectsAWrongOffset()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QByteArray bearer = "Bearer " + buyer->token().toUtf8();
+        const RawReply created = m_backend->send(
+            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
+            {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}, {"Upload-Length", "10"},
+             {"Upload-Metadata", "bucketName " + QByteArray("files").toBase64() + ",objectName "
+                                     + QByteArray("a.bin").toBase64()}});
+        QCOMPARE(created.status, 201);
+        const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
+        const QList<QPair<QByteArray, QByteArray>> patch{{"Authorization", bearer},
+                                                         {"Tus-Resumable", "1.0.0"},
+                                                         {"Content-Type", "application/offset+octet-stream"},
+                                                         {"Upload-Offset", "3"}};
+        QCOMPARE(m_backend->send("PATCH", location, "abc", patch).status, 409);
+        auto seller = signIn(QStringLiteral("seller"));
+        QCOMPARE(m_backend
+                     ->send("HEAD", location, {},
+                            {{"Authorization", "Bearer " + seller->token().toUtf8()}, {"Tus-Resumable", "1.0.0"}})
+                     .status,
+                 403);
+        const RawReply head = m_backend->send("HEAD", location, {}, {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}});
+        QCOMPARE(head.headers.value("upload-offset"), QByteArray("0"));
+    }
+
+    void publicAssetsCarryAnETag()
+    {
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/app/logo.png");
+        const RawReply head = m_backend->send("HEAD", url);
+        QCOMPARE(head.status, 200);
+        const QByteArray etag = head.headers.value("etag");
+        QVERIFY(!etag.isEmpty());
+        QVERIFY(head.body.isEmpty());
+        const RawReply full = m_backend->send("GET", url);
+        QVERIFY(full.body.startsWith("\x89PNG"));
+        QCOMPARE(full.headers.value("content-length").toLongLong(), head.headers.value("content-length").toLongLong());
+        QCOMPARE(m_backend->send("GET", url, {}, {{"If-None-Match", etag}}).status, 304);
+    }
+
+    void catalogueOpensWithTheClientsCrypto()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed("GET", QStringLiteral("reference-data/products"), buyer->token());
+        QCOMPARE(reply.status, 200);
+        const DecompressedData data = decompressData(decryptData(QString::fromLatin1(reply.body), m_entity.decryption_key));
+        QVERIFY(std::holds_alternative<Json>(data));
+        const Json rows = std::get<Json>(data);
+        QVERIFY(rows.is_array());
+        QCOMPARE(rows.size(), catalogueRows().size());
+        QCOMPARE(rows.front(), catalogueRows().front());
+    }
+
+    void pricingReplyOpensWithTheReplyKey()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed(
+            "POST", QStringLiteral("pricing/calculate"), buyer->token(),
+            dumpJson(Json{{"zip_code", "60601"}, {"product_id", Json::array({7, 42})}, {"order_size", 5000},
+                          {"include_debug", false}}));
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.json().is_string());
+        const auto opened =
+            tryParseJson(commonUiBackendDecryption(fromStd(reply.json().get<std::string>()), m_entity.excel_decryption_key));
+        QVERIFY(opened && opened->is_object());
+        QVERIFY((*opened)["42"]["cwt"].is_number());
+        QCOMPARE((*opened)["7"]["cwt"].get<double>(), std::round((*opened)["7"]["lb"].get<double>() * 10000.0) / 100.0);
+    }
+
+    void pdfExportIsAPdf()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed(
+            "POST", QStringLiteral("buyer-pdf/export-pdf"), buyer->token(),
+            dumpJson(Json{{"details", Json{{"po", "PO-1 (rush)"}}}, {"items", Json::array({Json{{"part", "W8x10"}}})}}));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.headers.value("content-type"), QByteArray("application/pdf"));
+        QVERIFY(reply.body.startsWith("%PDF-1.4"));
+        QVERIFY(reply.body.trimmed().endsWith("%%EOF"));
+        QVERIFY(reply.body.contains("(po: PO-1 \\(rush\\)) Tj"));
+    }
+
+    void staleSecurityAttestationIsSwallowed()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->send("GET", m_backend->functionUrl(QStringLiteral("buyer/spread")), {},
+                                               {{"Authorization", "Bearer " + buyer->token().toUtf8()},
+                                                {"security", "0000"}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(jsonString(reply.json(), "data"), QStringLiteral("Success"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServer)
+#include "tst_server.moc"
