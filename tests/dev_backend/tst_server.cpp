@@ -200,7 +200,7 @@ private slots:
                                   << 401 << "unauthorized";
         QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true
                                           << 404 << "not_found";
-        QTest::newRow("dot-dot object name") << QByteArray("POST") << "storage/v1/object/files/a/%2E%2E/b.txt"
+        QTest::newRow("backslash object name") << QByteArray("POST") << "storage/v1/object/files/..%5C..%5Cbackend.sqlite3"
                                              << QByteArray("x") << true << 400 << "invalid_key";
         QTest::newRow("pricing without ids") << QByteArray("POST") << "functions/v1/pricing/calculate"
                                              << QByteArray("{\"zip_code\":\"60601\",\"order_size\":100}") << true << 400
@@ -255,6 +255,7 @@ private slots:
         QVERIFY(!id.isEmpty());
 
         const Json theirs = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), seller->token()).json();
+        QVERIFY(theirs["data"].is_array());
         for (const Json& row : theirs["data"])
             QVERIFY(jsonString(row, "id") != id);
         QCOMPARE(m_backend->authed("DELETE", QStringLiteral("buyer/saved-searches"), seller->token(),
@@ -267,7 +268,8 @@ private slots:
                  403);
         // Still the buyer's, unchanged.
         bool found = false;
-        for (const Json& row : m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json()["data"])
+        const Json mine = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+        for (const Json& row : mine["data"])
             found = found || (jsonString(row, "id") == id && jsonString(row, "name") == QStringLiteral("Angles for the yard"));
         QVERIFY(found);
         // Only an admin publishes the catalogue.
@@ -288,9 +290,14 @@ private slots:
         channel->onBroadcast(QStringLiteral("updatedSavedSearchProducts"),
                              [&received](const Json& message) { received.push_back(message); });
         std::optional<RealtimeSubscribeStatus> status;
-        channel->subscribe([&status](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
+        QString reason;
+        channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError> error) {
+            status = s;
+            if (error)
+                reason = error->message;
+        });
         QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
-        QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
+        QVERIFY2(*status == RealtimeSubscribeStatus::subscribed, qPrintable(reason));
 
         const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
                                                  dumpJson(Json{{"name", "Live one"}}));

@@ -34,6 +34,14 @@ HttpListener::HttpListener(Handler handler, QObject* parent) : QAbstractHttpServ
 
 bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
 {
+    // A websocket upgrade is taken over by the websocket server once it is marked handled;
+    // nothing may be written here.
+    bool upgrade = false;
+    for (const auto& [name, value] : incoming.headers())
+        upgrade = upgrade || (name.compare("upgrade", Qt::CaseInsensitive) == 0
+                              && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0);
+    if (upgrade && normalizedPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
+        return true;
     Request request;
     request.method = methodName(incoming.method());
     request.path = normalizedPath(incoming.url());

@@ -169,7 +169,7 @@ void addResumableRoutes(Router& router, Backend& backend)
         row.userId = caller.userId;
         row.bucket = meta.value(QStringLiteral("bucketName"));
         row.object = meta.value(QStringLiteral("objectName"));
-        row.contentType = meta.value(QStringLiteral("contentType"));
+        row.contentType = meta.value(QStringLiteral("contentType"), QStringLiteral("application/octet-stream"));
         row.length = length;
         checkWrite(*b, caller, row.bucket, row.object, request.header("x-upsert") == "true");
         QDir().mkpath(b->dataDir().filePath(QStringLiteral("uploads")));
