@@ -475,6 +475,81 @@ private slots:
         QVERIFY(reply.body.contains("(po: PO-1 \\(rush\\)) Tj"));
     }
 
+    void notificationsAreReadAndClearedPerUser()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const Json list = m_backend->authed("GET", QStringLiteral("notifications/in-app"), buyer->token()).json();
+        QVERIFY(list.is_array() && list.size() >= 2);
+        const QString first = jsonString(list[0], "notification_id");
+        const QString second = jsonString(list[1], "notification_id");
+
+        // Another user's ids change nothing.
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/read"), seller->token(),
+                                   dumpJson(Json::array({first})))
+                     .status,
+                 403);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/read"), buyer->token(),
+                                   dumpJson(Json::array({first})))
+                     .status,
+                 200);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/clear"), buyer->token(),
+                                   dumpJson(Json{{"notification_id", Json::array({second})}}))
+                     .status,
+                 200);
+        const Json after = m_backend->authed("GET", QStringLiteral("notifications/in-app"), buyer->token()).json();
+        QCOMPARE(after.size(), list.size() - 1);
+        bool sawFirst = false;
+        for (const Json& row : after) {
+            QVERIFY(jsonString(row, "notification_id") != second);
+            if (jsonString(row, "notification_id") == first) {
+                sawFirst = true;
+                QCOMPARE(row.value("is_read_in_app", false), true);
+            }
+        }
+        QVERIFY(sawFirst);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/clear"), buyer->token(), "[]").status,
+                 400);
+    }
+
+    void aRestartKeepsKeysAccountsAndRows()
+    {
+        QTemporaryDir data;
+        QString savedId;
+        QString key;
+        QByteArray picture;
+        {
+            BackendProcess first({}, data.path());
+            key = first.publishableKey();
+            picture = first.send("GET", first.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png")).body;
+            const RawReply login = first.send(
+                "POST", first.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+                {{"apikey", key.toUtf8()}});
+            QCOMPARE(login.status, 200);
+            savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
+                                              jsonString(login.json(), "access_token"), dumpJson(Json{{"name", "kept"}}))
+                                     .json(),
+                                 "data");
+            QVERIFY(!savedId.isEmpty());
+        }
+        BackendProcess second({}, data.path());
+        QCOMPARE(second.publishableKey(), key);
+        QVERIFY(second.send("GET", second.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png")).body
+                == picture);
+        const RawReply login = second.send(
+            "POST", second.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+            {{"apikey", key.toUtf8()}});
+        QCOMPARE(login.status, 200);
+        const Json searches =
+            second.authed("GET", QStringLiteral("buyer/saved-searches"), jsonString(login.json(), "access_token")).json();
+        int kept = 0;
+        for (const Json& row : searches["data"])
+            kept += jsonString(row, "id") == savedId ? 1 : 0;
+        QCOMPARE(kept, 1);
+    }
+
     void staleSecurityAttestationIsSwallowed()
     {
         auto buyer = signIn(QStringLiteral("buyer"));

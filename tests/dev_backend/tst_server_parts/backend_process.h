@@ -29,13 +29,15 @@ struct RawReply {
 
 class BackendProcess {
 public:
-    explicit BackendProcess(QStringList extraArgs = {})
+    // `dataDir` empty: a fresh temporary folder of its own.
+    explicit BackendProcess(QStringList extraArgs = {}, QString dataDir = {})
+        : m_data(dataDir.isEmpty() ? m_dir.path() : dataDir)
     {
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary folder");
         m_process.setProgram(QStringLiteral(FERROLYN_DEV_BACKEND_EXE));
         m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-                                           m_dir.path(), QStringLiteral("--quiet")}
+                                           m_data, QStringLiteral("--quiet")}
                                + extraArgs);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
@@ -60,7 +62,7 @@ public:
         }
         if (!m_port)
             throw std::runtime_error(("the backend printed no port: " + m_process.readAllStandardError()).toStdString());
-        QFile key(m_dir.filePath(QStringLiteral("publishable-key")));
+        QFile key(m_data + QStringLiteral("/publishable-key"));
         if (!key.open(QIODevice::ReadOnly))
             throw std::runtime_error("no publishable key in the data folder");
         m_key = QString::fromUtf8(key.readAll()).trimmed();
@@ -75,7 +77,7 @@ public:
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString functionUrl(const QString& path) const { return baseUrl() + QStringLiteral("/functions/v1/") + path; }
     const QString& publishableKey() const { return m_key; }
-    QString dataDir() const { return m_dir.path(); }
+    QString dataDir() const { return m_data; }
     QProcess& process() { return m_process; }
 
     // One request, waited for; status 0 when there was no HTTP answer.
@@ -108,6 +110,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_data;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_key;
