@@ -3,6 +3,7 @@
 
 #include "tst_server_parts/backend_process.h"
 
+#include "core/encryption/credential_cipher.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/network/api_client.h"
 #include "core/network/service_config.h"
@@ -548,6 +549,107 @@ private slots:
         for (const Json& row : searches["data"])
             kept += jsonString(row, "id") == savedId ? 1 : 0;
         QCOMPARE(kept, 1);
+    }
+
+    void signupCreatesAnAccountOnce()
+    {
+        const QString email = QStringLiteral("new.buyer@example.test");
+        auto availability = [this, &email] {
+            return m_backend->send("POST", m_backend->functionUrl(QStringLiteral("user/email-availability")),
+                                   dumpJson(Json{{"email_id", email}}),
+                                   {{"apikey", m_backend->publishableKey().toUtf8()}})
+                .json();
+        };
+        QVERIFY(!availability().contains("error_message"));
+        auto client = makeClient();
+        const Json reply = runTask(client->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-2"), email,
+                                                           m_entity.decryption_key, QStringLiteral("Pat"),
+                                                           QStringLiteral("Lee"), QStringLiteral("long-enough-1"), kTenant,
+                                                           1, QStringLiteral("v1"), QStringLiteral("buyer"),
+                                                           QStringLiteral("60601")));
+        QVERIFY(client->gateway->hasSession());
+        QCOMPARE(jsonString(reply["user"], "email"), email);
+        QVERIFY(availability().contains("error_message"));
+        auto again = makeClient();
+        try {
+            runTask(again->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-3"), email.toUpper(),
+                                           m_entity.decryption_key, QStringLiteral("Pat"), QStringLiteral("Lee"),
+                                           QStringLiteral("long-enough-2"), kTenant, 1, QStringLiteral("v1"),
+                                           QStringLiteral("buyer"), QStringLiteral("60601")));
+            QFAIL("a second account with the same e-mail was created");
+        } catch (const AuthEdgeException& e) {
+            QCOMPARE(e.authCode(), QStringLiteral("email_exists"));
+        }
+    }
+
+    void passwordResetReplacesThePasswordAndEndsSessions()
+    {
+        // The admin account: no other test signs it in successfully.
+        const QString email = demo(QStringLiteral("admin")).email;
+        auto before = signIn(QStringLiteral("admin"));
+        const QByteArray apiKey = m_backend->publishableKey().toUtf8();
+        auto sealed = [this](const Json& payload) {
+            return dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(payload, m_entity.decryption_key)));
+        };
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset")),
+                            dumpJson(Json{{"email", email}}), {{"apikey", apiKey}})
+                     .status,
+                 200);
+        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(outbox.readAll()).trimmed().split(QLatin1Char('\n')).last().section(QLatin1Char(' '), -1);
+        QCOMPARE(code.size(), 6);
+
+        const RawReply wrong = m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
+                                               sealed(Json{{"email", email}, {"otp", code == "000000" ? "111111" : "000000"}}),
+                                               {{"apikey", apiKey}});
+        QCOMPARE(wrong.status, 400);
+        const RawReply verified = m_backend->send(
+            "POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
+            sealed(Json{{"email", email}, {"otp", code}}), {{"apikey", apiKey}});
+        QCOMPARE(verified.status, 200);
+        const QByteArray resetToken = jsonString(verified.json(), "reset_token").toUtf8();
+        QVERIFY(!resetToken.isEmpty());
+        const QString next = QStringLiteral("a-brand-new-password");
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/set-password")),
+                            sealed(Json{{"new_password", next}}), {{"Authorization", "Bearer " + resetToken}})
+                     .status,
+                 200);
+        // The reset token works once; the old password and the old refresh token are gone.
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/set-password")),
+                            sealed(Json{{"new_password", next}}), {{"Authorization", "Bearer " + resetToken}})
+                     .status,
+                 401);
+        QVERIFY_THROWS_EXCEPTION(AuthEdgeException, signIn(QStringLiteral("admin")));
+        QVERIFY_THROWS_EXCEPTION(SupabaseAuthException, runTask(before->auth->refreshSession()));
+        QVERIFY(signIn(QStringLiteral("admin"), next)->gateway->hasSession());
+    }
+
+    void zipCodesAreCheckedAgainstTheirState_data()
+    {
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("status");
+        const ZipCode known = zipCodes().front();
+        const QString otherState = known.state == QStringLiteral("TX") ? QStringLiteral("CA") : QStringLiteral("TX");
+        QTest::newRow("known, no state") << known.zip << QString() << 200;
+        QTest::newRow("known, its state") << known.zip << known.state << 200;
+        QTest::newRow("known, another state") << known.zip << otherState << 422;
+        QTest::newRow("unknown") << QStringLiteral("00000") << QString() << 404;
+    }
+
+    void zipCodesAreCheckedAgainstTheirState()
+    {
+        QFETCH(QString, zip);
+        QFETCH(QString, state);
+        QFETCH(int, status);
+        QString url = m_backend->functionUrl(QStringLiteral("user/zip-codes/") + zip);
+        if (!state.isEmpty())
+            url += QStringLiteral("?state_id=") + state;
+        QCOMPARE(m_backend->send("GET", url, {}, {{"apikey", m_backend->publishableKey().toUtf8()}}).status, status);
     }
 
     void staleSecurityAttestationIsSwallowed()
