@@ -582,6 +582,41 @@ private slots:
         }
     }
 
+    void adminCallsNeedTheAdminAndItsFlag()
+    {
+        auto admin = signIn(QStringLiteral("admin"));
+        auto buyer = signIn(QStringLiteral("buyer"));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token(); });
+        auto channel = client.channel(QStringLiteral("catalog-update:") + kTenant, true);
+        std::vector<Json> triggers;
+        channel->onBroadcast(QStringLiteral("ui/background-activity/trigger"),
+                             [&triggers](const Json& message) { triggers.push_back(message); });
+        std::optional<RealtimeSubscribeStatus> status;
+        channel->subscribe([&status](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
+
+        const Json versionBefore =
+            m_backend->authed("GET", QStringLiteral("reference-data/catalog-version"), buyer->token()).json();
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), admin->token(), "{}").status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(triggers.size(), size_t(1), 10000);
+        const Json versionAfter =
+            m_backend->authed("GET", QStringLiteral("reference-data/catalog-version"), buyer->token()).json();
+        QVERIFY(versionAfter["search"] != versionBefore["search"]);
+        QCOMPARE(versionAfter["pricing"], versionBefore["pricing"]);
+
+        const QByteArray target = dumpJson(Json{{"email", demo(QStringLiteral("seller")).email}});
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/impersonate"), buyer->token(), target).status, 403);
+        const RawReply as = m_backend->authed("POST", QStringLiteral("admin/impersonate"), admin->token(), target);
+        QCOMPARE(as.status, 200);
+        const RawReply session =
+            m_backend->authed("GET", QStringLiteral("auth/session"), jsonString(as.json()["session"], "access_token"));
+        QCOMPARE(jsonString(session.json()["user"], "email_id"), demo(QStringLiteral("seller")).email);
+    }
+
     void passwordResetReplacesThePasswordAndEndsSessions()
     {
         // The admin account: no other test signs it in successfully.

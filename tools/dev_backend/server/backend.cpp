@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QTcpServer>
 #include <QUuid>
 #include <QWebSocket>
 
 #include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcDevBackend, "ferrolyn.devbackend.requests")
 
 namespace ferrolyn::devbackend {
 
@@ -135,7 +138,9 @@ Reply Backend::handle(Request& request)
     if (request.path.startsWith(QStringLiteral("/functions/v1/")) && !security.isEmpty()
         && QString::fromUtf8(security) != m_keys.securityHash())
         return Reply::json(Json{{"data", "Success"}});
-    return m_router.dispatch(request);
+    Reply reply = m_router.dispatch(request);
+    qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
+    return reply;
 }
 
 void Backend::seed()
