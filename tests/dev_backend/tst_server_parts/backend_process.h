@@ -18,6 +18,11 @@
 #include <memory>
 #include <stdexcept>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace ferrolyn::test {
 
 struct RawReply {
@@ -40,6 +45,10 @@ public:
                                            m_data, QStringLiteral("--quiet")}
                                + extraArgs);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+#ifdef Q_OS_LINUX
+        // A test that dies leaves no backend behind.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
         m_process.start();
         if (!m_process.waitForStarted(10000))
             throw std::runtime_error("the backend did not start");
