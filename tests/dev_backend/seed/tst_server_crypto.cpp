@@ -10,6 +10,7 @@
 #include "core/network/supabase_pricing_gateway.h"
 #include "features/app_bootup/decryption_entity.h"
 #include "features/app_bootup/steg_decoder.h"
+#include "features/app_bootup/vozov5_service.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
@@ -63,21 +64,36 @@ private Q_SLOTS:
         // Every field is filled, so the client's bundle reader accepts it.
         QCOMPARE(DecryptionEntity::fromJson(m_keys.entity.toJson()), m_keys.entity);
         // The security header the client computes from the bundle is the server's.
-        QCOMPARE(generateHashFromEncryptedData(m_keys.entity.security_token, m_keys.entity.decryption_key),
-                 m_keys.securityHash());
+        const QString header = generateHashFromEncryptedData(m_keys.entity.security_token, m_keys.entity.decryption_key);
+        QCOMPARE(header, m_keys.securityHash());
+        QVERIFY(securityHeaderMatches(header, m_keys));
+        QVERIFY(!securityHeaderMatches(header, other));
+        QVERIFY(!securityHeaderMatches(header.left(63), m_keys));
+        QVERIFY(!securityHeaderMatches(QString(), m_keys));
     }
 
-    void keyBundlePictureOpensWithTheClientReader()
+    void keyBundlePictureOpensWithTheClientLoader()
     {
         const QByteArray png = keyBundlePng(m_keys);
         QImage image;
         QVERIFY(image.loadFromData(png, "PNG"));
-        QVERIFY(!image.hasAlphaChannel() || image.convertToFormat(QImage::Format_RGBA8888).pixelColor(0, 0).alpha() == 255);
+        StegDecoder::assertOpaque(QByteArray(reinterpret_cast<const char*>(
+                                                 image.convertToFormat(QImage::Format_RGBA8888).constBits()),
+                                             qsizetype(image.width()) * image.height() * 4));
 
-        const QString text = StegDecoder::decodeImageBytes(png);
-        const DecryptionEntity read = DecryptionEntity::fromJson(StegDecoder::parseJsonPayload(text));
-        QCOMPARE(read, m_keys.entity);
-        QVERIFY(!text.contains(m_keys.securitySecret)); // the plain secret never travels in the picture
+        // The client's loader fetches the picture and reads the bundle out of it.
+        LoopbackHttpServer server;
+        QVERIFY(server.ok());
+        server.setHandler([&](const RecordedRequest&) { return TestReply(200, png, "image/png"); });
+        Vozov5Service service([&](const QString& clientId, bool) {
+            return std::optional<QUrl>(server.url(QStringLiteral("/storage/tenant-assets/%1/space_5.png").arg(clientId)));
+        });
+        const DecryptionEntity loaded = runTask(service.loadDecryptionEntity(QStringLiteral("ferrolyn")));
+        QCOMPARE(loaded, m_keys.entity);
+        QCOMPARE(server.requests().at(0).path, QStringLiteral("/storage/tenant-assets/ferrolyn/space_5.png"));
+
+        // The plain security secret never travels in the picture.
+        QVERIFY(!StegDecoder::decodeImageBytes(png).contains(m_keys.securitySecret));
     }
 
     void keysSurviveTheKeyFile()

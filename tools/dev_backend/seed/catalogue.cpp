@@ -601,43 +601,47 @@ Json makeRow(const Item& item, qint64 id, Rng& rng)
     const double perPiece = round2(perLb * item.weightPerPiece);
 
     Json row = Json::object();
-    row["id"] = id;
-    row["Product_ID"] = id;
-    row["UI_Description"] = describe(item, rng);
-    row["Key1"] = item.shapeWords;
-    row["Key2"] = item.designation;
-    row["Key3"] = item.dims;
-    row["Key4"] = item.grade;
-    row["Key5"] = linear ? feet(item.lengthFt) : QStringLiteral("%1 X %2").arg(item.widthIn).arg(item.lengthIn);
-    row["Product_Category"] = familyName(item.family);
-    row["Grade"] = item.grade;
-    row["Finish"] = item.finish;
+    // Keys are new and unique: append without the ordered map's lookup.
+    auto& fields = row.get_ref<Json::object_t&>();
+    fields.reserve(32);
+    const auto set = [&fields](const char* key, Json value) { fields.emplace_back(key, std::move(value)); };
+    set("id", id);
+    set("Product_ID", id);
+    set("UI_Description", describe(item, rng));
+    set("Key1", item.shapeWords);
+    set("Key2", item.designation);
+    set("Key3", item.dims);
+    set("Key4", item.grade);
+    set("Key5", linear ? feet(item.lengthFt) : QStringLiteral("%1 X %2").arg(item.widthIn).arg(item.lengthIn));
+    set("Product_Category", familyName(item.family));
+    set("Grade", item.grade);
+    set("Finish", item.finish);
     if (linear)
-        row["Length_Ft"] = item.lengthFt;
+        set("Length_Ft", item.lengthFt);
     else {
-        row["Width_In"] = item.widthIn;
-        row["Length_In"] = item.lengthIn;
+        set("Width_In", item.widthIn);
+        set("Length_In", item.lengthIn);
     }
-    row["Weight_Per_Ft"] = item.weightPerFt;
-    row["Weight_Per_Piece"] = item.weightPerPiece;
-    row["Neutral_Pricing_CWT"] = cwt;
-    row["Neutral_Pricing_LB"] = perLb;
+    set("Weight_Per_Ft", item.weightPerFt);
+    set("Weight_Per_Piece", item.weightPerPiece);
+    set("Neutral_Pricing_CWT", cwt);
+    set("Neutral_Pricing_LB", perLb);
     if (linear)
-        row["Neutral_Pricing_Ft"] = round2(perLb * item.weightPerFt);
-    row["Neutral_Pricing_Ea"] = perPiece;
+        set("Neutral_Pricing_Ft", round2(perLb * item.weightPerFt));
+    set("Neutral_Pricing_Ea", perPiece);
     if (linear)
-        row["Order_Increment_FT"] = item.lengthFt;
-    row["Order_Increment_EA"] = 1;
-    row["Order_Increment_LB"] = item.weightPerPiece;
+        set("Order_Increment_FT", item.lengthFt);
+    set("Order_Increment_EA", 1);
+    set("Order_Increment_LB", item.weightPerPiece);
     const int bundle = bundlePieces(item);
     if (linear) {
-        row["Ft_Bdl"] = bundle > 0 ? Json(bundle * item.lengthFt) : Json(nullptr);
-        row["Pc_Bdl"] = bundle > 0 ? Json(bundle) : Json(nullptr);
+        set("Ft_Bdl", bundle > 0 ? Json(bundle * item.lengthFt) : Json(nullptr));
+        set("Pc_Bdl", bundle > 0 ? Json(bundle) : Json(nullptr));
     }
-    row["QUM_Dropdown_Options"] = linear ? "FT, EA, LB" : "EA, LB";
-    row["PUM_Dropdown_Options"] = linear ? "CWT, LB, FT, EA" : "CWT, LB, EA";
-    row["domestic_material_only"] = rng.below(100) < 15 ? 1 : 0;
-    row["is_safe_product_code"] = rng.below(100) < 2;
+    set("QUM_Dropdown_Options", linear ? "FT, EA, LB" : "EA, LB");
+    set("PUM_Dropdown_Options", linear ? "CWT, LB, FT, EA" : "CWT, LB, EA");
+    set("domestic_material_only", rng.below(100) < 15 ? 1 : 0);
+    set("is_safe_product_code", rng.below(100) < 2);
     return row;
 }
 
@@ -648,6 +652,7 @@ Json catalogueRows(int count, quint32 seed)
     Json rows = Json::array();
     if (count <= 0)
         return rows;
+    rows.get_ref<Json::array_t&>().reserve(std::size_t(count));
     const auto& items = pool();
     const int poolSize = int(items.size());
     Rng rng(seed);

@@ -195,6 +195,11 @@ QByteArray keyBundlePng(const TenantKeys& keys)
     return png;
 }
 
+bool securityHeaderMatches(const QString& header, const TenantKeys& keys)
+{
+    return constantTimeEqual(header.trimmed().toLatin1(), keys.securityHash().toLatin1());
+}
+
 Json openSealed(const Json& body, const TenantKeys& keys)
 {
     if (!body.is_object() || !body.contains("enc") || !body["enc"].is_string())

@@ -54,6 +54,9 @@ TenantKeys loadTenantKeys(const QString& path);
 // "space_5.png": the bundle's JSON carried in an opaque picture.
 QByteArray keyBundlePng(const TenantKeys& keys);
 
+// Constant-time check of a request's "security" header against the keys.
+bool securityHeaderMatches(const QString& header, const TenantKeys& keys);
+
 // Opens {"enc": sealed} made by CredentialCipher with the decryption key.
 // Throws SealError when the body is not an envelope or does not open to a JSON object.
 Json openSealed(const Json& body, const TenantKeys& keys);
@@ -62,7 +65,8 @@ Json openSealed(const Json& body, const TenantKeys& keys);
 QByteArray encodeCatalogue(const Json& rows, const TenantKeys& keys);
 
 // A pricing reply body: the "iv:cipher" text of the reply's JSON under the
-// excel decryption key, as a JSON string.
+// excel decryption key, as a JSON string; the server sends the string itself
+// as the body.
 Json encryptPricingReply(const Json& reply, const TenantKeys& keys);
 
 // PBKDF2-HMAC-SHA256 with a random salt: "pbkdf2_sha256$<iterations>$<salt b64>$<hash b64>".
