@@ -687,14 +687,27 @@ private slots:
         QCOMPARE(m_backend->send("GET", url, {}, {{"apikey", m_backend->publishableKey().toUtf8()}}).status, status);
     }
 
-    void staleSecurityAttestationIsSwallowed()
+    void securityAttestationIsChecked_data()
     {
+        QTest::addColumn<bool>("clientsOwnHash");
+        QTest::addColumn<bool>("swallowed");
+        QTest::newRow("the client's hash of the bundle token") << true << false;
+        QTest::newRow("a stale hash") << false << true;
+    }
+
+    void securityAttestationIsChecked()
+    {
+        QFETCH(bool, clientsOwnHash);
+        QFETCH(bool, swallowed);
         auto buyer = signIn(QStringLiteral("buyer"));
+        const QString header = clientsOwnHash
+                                   ? generateHashFromEncryptedData(m_entity.security_token, m_entity.decryption_key)
+                                   : QStringLiteral("0000");
         const RawReply reply = m_backend->send("GET", m_backend->functionUrl(QStringLiteral("buyer/spread")), {},
                                                {{"Authorization", "Bearer " + buyer->token().toUtf8()},
-                                                {"security", "0000"}});
+                                                {"security", header.toUtf8()}});
         QCOMPARE(reply.status, 200);
-        QCOMPARE(jsonString(reply.json(), "data"), QStringLiteral("Success"));
+        QCOMPARE(jsonString(reply.json(), "data") == QStringLiteral("Success"), swallowed);
     }
 };
 

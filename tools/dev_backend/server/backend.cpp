@@ -136,7 +136,7 @@ Reply Backend::handle(Request& request)
     // A stale "security" attestation gets the hosted backend's swallow reply.
     const QByteArray security = request.header("security");
     if (request.path.startsWith(QStringLiteral("/functions/v1/")) && !security.isEmpty()
-        && QString::fromUtf8(security) != m_keys.securityHash())
+        && !securityHeaderMatches(QString::fromUtf8(security), m_keys))
         return Reply::json(Json{{"data", "Success"}});
     Reply reply = m_router.dispatch(request);
     qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
