@@ -1,0 +1,715 @@
+// The development backend as a peer: the real executable, driven by the
+// client's own auth, realtime, storage and crypto code plus raw requests.
+
+#include "tst_server_parts/backend_process.h"
+
+#include "core/encryption/credential_cipher.h"
+#include "core/encryption/crypto_routines.h"
+#include "core/network/api_client.h"
+#include "core/network/service_config.h"
+#include "core/services/file_storage_resumable_upload.h"
+#include "core/services/supabase_auth_gateway.h"
+#include "core/supabase/supabase_auth_client.h"
+#include "core/supabase/supabase_errors.h"
+#include "core/supabase/supabase_http.h"
+#include "core/supabase/supabase_realtime.h"
+#include "core/supabase/supabase_session.h"
+#include "features/app_bootup/vozov5_service.h"
+#include "seed/seed_data.h"
+#include "support/async_test.h"
+
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using ferrolyn::test::BackendProcess;
+using ferrolyn::test::RawReply;
+using ferrolyn::test::runTask;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+const QString kTenant = QStringLiteral("ferrolyn");
+
+DemoAccount demo(const QString& kind)
+{
+    for (const DemoAccount& account : demoAccounts()) {
+        if (account.kind == kind)
+            return account;
+    }
+    throw std::runtime_error("no demo account of that kind");
+}
+
+qint64 idOf(const DemoAccount& account)
+{
+    return account.user.value("id", qint64(0));
+}
+
+// A user signed in through the client's sealed gateway and backend auth client.
+struct SignedIn {
+    AppNetworkState state;
+    MemorySupabaseSessionStore sessions;
+    NetworkSupabaseTransport transport;
+    std::unique_ptr<SupabaseAuthClient> auth;
+    std::unique_ptr<SupabaseAuthGateway> gateway;
+    Json reply;
+
+    QString token() const { return auth->accessToken().value_or(QString()); }
+};
+
+} // namespace
+
+class TstServer : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackendProcess> m_backend;
+    DecryptionEntity m_entity;
+
+    std::unique_ptr<SignedIn> makeClient()
+    {
+        auto client = std::make_unique<SignedIn>();
+        SupabaseAuthOptions options;
+        options.projectUrl = QUrl(m_backend->baseUrl());
+        options.apiKey = m_backend->publishableKey();
+        options.autoRefresh = false;
+        client->auth = std::make_unique<SupabaseAuthClient>(options, client->transport, client->sessions,
+                                                            Clock::system(), Scheduler::system());
+        ApiClientOptions api;
+        api.state = &client->state;
+        SupabaseAuthGatewayOptions gatewayOptions;
+        gatewayOptions.publishableKey = m_backend->publishableKey();
+        gatewayOptions.state = &client->state;
+        client->gateway = std::make_unique<SupabaseAuthGateway>(ApiClient(api), *client->auth, gatewayOptions);
+        return client;
+    }
+
+    std::unique_ptr<SignedIn> signIn(const QString& kind, const QString& password = kPassword)
+    {
+        auto client = makeClient();
+        client->reply = runTask(client->gateway->login(demo(kind).email, password, QStringLiteral("device-1"),
+                                                       QStringLiteral("linux"), QStringLiteral("1.0"),
+                                                       QStringLiteral("1.0.0"), true, kTenant,
+                                                       m_entity.decryption_key));
+        return client;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        ServiceSettings settings;
+        settings.functionsBaseUrl = m_backend->functionUrl(QString()).chopped(1);
+        settings.publishableKey = m_backend->publishableKey();
+        ServiceConfig::overrideSettings(settings);
+        // The tenant keys come from the public key-bundle picture, as at app start.
+        const RawReply picture = m_backend->send(
+            "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
+        QCOMPARE(picture.status, 200);
+        m_entity = Vozov5Service::entityFromImageBytes(picture.body);
+        QVERIFY(!m_entity.decryption_key.isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        ServiceConfig::resetSettings();
+        m_backend.reset();
+    }
+
+    void sealedLoginGivesARefreshableSession()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QVERIFY(buyer->gateway->hasSession());
+        QCOMPARE(jsonString(buyer->reply["user"], "email_id"), demo(QStringLiteral("buyer")).email);
+        QCOMPARE(*buyer->auth->currentUserId(), demo(QStringLiteral("buyer")).authId);
+
+        const RawReply session = m_backend->authed("GET", QStringLiteral("auth/session"), buyer->token());
+        QCOMPARE(session.status, 200);
+        QCOMPARE(session.json()["user"].value("id", qint64(0)), idOf(demo(QStringLiteral("buyer"))));
+
+        // Rotation: the refresh gives new tokens; the used refresh token is refused.
+        const QString usedRefresh = *buyer->auth->refreshToken();
+        const SupabaseSession fresh = runTask(buyer->auth->refreshSession());
+        QVERIFY(fresh.refreshToken != usedRefresh);
+        QCOMPARE(m_backend->authed("GET", QStringLiteral("auth/session"), fresh.accessToken).status, 200);
+        const RawReply reuse = m_backend->send(
+            "POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+            dumpJson(Json{{"refresh_token", usedRefresh}}), {{"apikey", m_backend->publishableKey().toUtf8()}});
+        QCOMPARE(reuse.status, 400);
+        QCOMPARE(jsonString(reuse.json(), "error"), QStringLiteral("invalid_grant"));
+    }
+
+    void signOutRevokesTheRefreshToken()
+    {
+        auto seller = signIn(QStringLiteral("seller"));
+        const QString refresh = *seller->auth->refreshToken();
+        runTask(seller->auth->signOut());
+        auto again = makeClient();
+        try {
+            runTask(again->auth->setSession(refresh));
+            QFAIL("a revoked refresh token was accepted");
+        } catch (const SupabaseAuthException& e) {
+            QCOMPARE(e.status().value_or(0), 400);
+        }
+    }
+
+    void badCredentialsAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << QStringLiteral("buyer") << QStringLiteral("not-the-password");
+        QTest::newRow("seed default instead of the setting") << QStringLiteral("buyer") << defaultDemoPassword();
+        QTest::newRow("empty password") << QStringLiteral("admin") << QString();
+    }
+
+    void badCredentialsAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, password);
+        try {
+            signIn(kind, password);
+            QFAIL("the login succeeded");
+        } catch (const AuthEdgeException& e) {
+            QCOMPARE(e.authCode(), QStringLiteral("invalid_credentials"));
+            QCOMPARE(e.statusCode().value_or(0), 400);
+        }
+    }
+
+    void badRequestsGetAClear4xx_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("withToken");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        const QByteArray big(2 * 1024 * 1024, 'x');
+        QTest::newRow("malformed JSON") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                        << QByteArray("{\"name\": ") << true << 400 << "invalid_json";
+        QTest::newRow("not an object") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                       << QByteArray("[1,2]") << true << 400 << "invalid_json";
+        QTest::newRow("plain login body") << QByteArray("POST") << "functions/v1/auth/login"
+                                          << QByteArray("{\"email\":\"a@b.c\",\"password\":\"x\"}") << false << 400
+                                          << "sealed_body_required";
+        QTest::newRow("envelope that does not open") << QByteArray("POST") << "functions/v1/auth/login"
+                                                     << QByteArray("{\"enc\":\"00ff:zz\"}") << false << 400
+                                                     << "invalid_envelope";
+        QTest::newRow("oversized body") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+                                        << QByteArray("{\"a\":\"" + big + "\"}") << true << 413 << "payload_too_large";
+        QTest::newRow("no token") << QByteArray("GET") << "functions/v1/buyer/saved-searches" << QByteArray() << false
+                                  << 401 << "unauthorized";
+        QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true
+                                          << 404 << "not_found";
+        QTest::newRow("backslash object name") << QByteArray("POST") << "storage/v1/object/files/..%5C..%5Cbackend.sqlite3"
+                                             << QByteArray("x") << true << 400 << "invalid_key";
+        QTest::newRow("pricing without ids") << QByteArray("POST") << "functions/v1/pricing/calculate"
+                                             << QByteArray("{\"zip_code\":\"60601\",\"order_size\":100}") << true << 400
+                                             << "validation_failed";
+    }
+
+    void badRequestsGetAClear4xx()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, withToken);
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        static std::unique_ptr<SignedIn> buyer = signIn(QStringLiteral("buyer"));
+        QList<QPair<QByteArray, QByteArray>> headers{{"apikey", m_backend->publishableKey().toUtf8()}};
+        if (withToken)
+            headers.append({"Authorization", "Bearer " + buyer->token().toUtf8()});
+        const RawReply reply = m_backend->send(method, m_backend->baseUrl() + QLatin1Char('/') + path, body, headers);
+        QCOMPARE(reply.status, status);
+        QCOMPARE(jsonString(reply.json(), "error"), code);
+        QVERIFY(m_backend->process().state() == QProcess::Running);
+    }
+
+    void forgedAndExpiredTokensAreRefused()
+    {
+        BackendProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("1"), QStringLiteral("--demo-password"),
+                                   kPassword});
+        const RawReply login = shortLived.send(
+            "POST", shortLived.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", kPassword}}),
+            {{"apikey", shortLived.publishableKey().toUtf8()}});
+        QCOMPARE(login.status, 200);
+        const QString token = jsonString(login.json(), "access_token");
+        // A token signed by another backend (ours, with different keys) is refused too.
+        auto other = signIn(QStringLiteral("buyer"));
+        QCOMPARE(shortLived.authed("GET", QStringLiteral("auth/session"), other->token()).status, 401);
+        QString tampered = token;
+        tampered[tampered.size() - 2] = tampered[tampered.size() - 2] == u'A' ? u'B' : u'A';
+        QCOMPARE(shortLived.authed("GET", QStringLiteral("auth/session"), tampered).status, 401);
+        QTRY_COMPARE_WITH_TIMEOUT(shortLived.authed("GET", QStringLiteral("auth/session"), token).status, 401, 10000);
+    }
+
+    void usersSeeAndChangeOnlyTheirOwnRows()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                                 dumpJson(Json{{"name", "Angles for the yard"}}));
+        QCOMPARE(saved.status, 200);
+        const QString id = jsonString(saved.json(), "data");
+        QVERIFY(!id.isEmpty());
+
+        const Json theirs = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), seller->token()).json();
+        QVERIFY(theirs["data"].is_array());
+        for (const Json& row : theirs["data"])
+            QVERIFY(jsonString(row, "id") != id);
+        QCOMPARE(m_backend->authed("DELETE", QStringLiteral("buyer/saved-searches"), seller->token(),
+                                   dumpJson(Json::array({id})))
+                     .status,
+                 403);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), seller->token(),
+                                   dumpJson(Json{{"id", id}, {"name", "taken over"}}))
+                     .status,
+                 403);
+        // Still the buyer's, unchanged.
+        bool found = false;
+        const Json mine = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+        for (const Json& row : mine["data"])
+            found = found || (jsonString(row, "id") == id && jsonString(row, "name") == QStringLiteral("Angles for the yard"));
+        QVERIFY(found);
+        // Only an admin publishes the catalogue.
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), buyer->token(), "{}").status, 403);
+    }
+
+    void realtimeDeliversServerBroadcastsToTheOwner()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QString topic =
+            QStringLiteral("saved-search:%1:%2").arg(kTenant).arg(idOf(demo(QStringLiteral("buyer"))));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token(); });
+        auto channel = client.channel(topic, true);
+        std::vector<Json> received;
+        channel->onBroadcast(QStringLiteral("updatedSavedSearchProducts"),
+                             [&received](const Json& message) { received.push_back(message); });
+        std::optional<RealtimeSubscribeStatus> status;
+        QString reason;
+        channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError> error) {
+            status = s;
+            if (error)
+                reason = error->message;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QVERIFY2(*status == RealtimeSubscribeStatus::subscribed, qPrintable(reason));
+
+        const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                                 dumpJson(Json{{"name", "Live one"}}));
+        QCOMPARE(saved.status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(1), 10000);
+        QCOMPARE(jsonString(received[0]["payload"], "id"), jsonString(saved.json(), "data"));
+
+        // A refreshed token keeps the channel joined.
+        runTask(buyer->auth->refreshSession());
+        client.setAuth(buyer->token());
+        m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                          dumpJson(Json{{"name", "After refresh"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(2), 10000);
+    }
+
+    void personalTopicsRefuseOtherUsers_data()
+    {
+        QTest::addColumn<QString>("topicPrefix");
+        QTest::newRow("user topic") << QStringLiteral("user:");
+        QTest::newRow("saved-search topic") << QStringLiteral("saved-search:");
+    }
+
+    void personalTopicsRefuseOtherUsers()
+    {
+        QFETCH(QString, topicPrefix);
+        auto seller = signIn(QStringLiteral("seller"));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&seller] { return seller->token(); });
+        auto channel = client.channel(topicPrefix + kTenant + QLatin1Char(':')
+                                          + QString::number(idOf(demo(QStringLiteral("buyer")))),
+                                      true);
+        std::optional<RealtimeSubscribeStatus> status;
+        QString reason;
+        channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError> error) {
+            status = s;
+            if (error)
+                reason = error->message;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::channelError);
+        QVERIFY2(reason.contains(QStringLiteral("another user")), qPrintable(reason));
+    }
+
+    void clientsCannotBroadcastOnServerTopics()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QWebSocket socket;
+        QUrl url = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        url.setQuery(QStringLiteral("apikey=") + m_backend->publishableKey() + QStringLiteral("&vsn=1.0.0"));
+        socket.open(url);
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        QVERIFY(connected.wait(10000));
+        std::vector<Json> messages;
+        connect(&socket, &QWebSocket::textMessageReceived, this,
+                [&messages](const QString& text) { messages.push_back(tryParseJson(text).value_or(Json())); });
+        const QString topic = QStringLiteral("realtime:catalog-update:") + kTenant;
+        socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
+                                                   {"payload", Json{{"access_token", buyer->token()}}}}));
+        socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "broadcast"}, {"ref", "2"}, {"join_ref", "1"},
+                                                   {"payload", Json{{"type", "broadcast"}, {"event", "x"}}}}));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), size_t(2), 10000);
+        QCOMPARE(jsonString(messages[0]["payload"], "status"), QStringLiteral("ok"));
+        QCOMPARE(jsonString(messages[1]["payload"], "status"), QStringLiteral("error"));
+        QCOMPARE(jsonString(messages[1], "ref"), QStringLiteral("2"));
+    }
+
+    void resumableUploadRoundTrip()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        QByteArray bytes(ResumableUploadService::kChunkSize + 12345, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 31 + i / 7) & 0xff);
+        ResumableUploadContext context;
+        context.accessToken = buyer->token();
+        context.storageUrl = m_backend->baseUrl() + QStringLiteral("/storage/v1");
+        MemoryByteBlockStream stream(bytes);
+        std::vector<qint64> progress;
+        runTask(ResumableUploadService::upload(context, QStringLiteral("attachments"), QStringLiteral("application/pdf"),
+                                               bytes.size(), QStringLiteral("bom/quote.pdf"),
+                                               [&progress](qint64 done, qint64) { progress.push_back(done); }, stream),
+                60000);
+        QCOMPARE(progress.size(), size_t(2));
+        QCOMPARE(progress.back(), qint64(bytes.size()));
+
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/attachments/bom/quote.pdf");
+        const RawReply back = m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + buyer->token().toUtf8()}});
+        QCOMPARE(back.status, 200);
+        QVERIFY(back.body == bytes);
+        QCOMPARE(back.headers.value("content-type"), QByteArray("application/pdf"));
+        auto seller = signIn(QStringLiteral("seller"));
+        QCOMPARE(m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + seller->token().toUtf8()}}).status, 404);
+    }
+
+    void resumableUploadRejectsAWrongOffset()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QByteArray bearer = "Bearer " + buyer->token().toUtf8();
+        const RawReply created = m_backend->send(
+            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
+            {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}, {"Upload-Length", "10"},
+             {"Upload-Metadata", "bucketName " + QByteArray("files").toBase64() + ",objectName "
+                                     + QByteArray("a.bin").toBase64()}});
+        QCOMPARE(created.status, 201);
+        const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
+        const QList<QPair<QByteArray, QByteArray>> patch{{"Authorization", bearer},
+                                                         {"Tus-Resumable", "1.0.0"},
+                                                         {"Content-Type", "application/offset+octet-stream"},
+                                                         {"Upload-Offset", "3"}};
+        QCOMPARE(m_backend->send("PATCH", location, "abc", patch).status, 409);
+        auto seller = signIn(QStringLiteral("seller"));
+        QCOMPARE(m_backend
+                     ->send("HEAD", location, {},
+                            {{"Authorization", "Bearer " + seller->token().toUtf8()}, {"Tus-Resumable", "1.0.0"}})
+                     .status,
+                 403);
+        const RawReply head = m_backend->send("HEAD", location, {}, {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}});
+        QCOMPARE(head.headers.value("upload-offset"), QByteArray("0"));
+    }
+
+    void publicAssetsCarryAnETag()
+    {
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/app/logo.png");
+        const RawReply head = m_backend->send("HEAD", url);
+        QCOMPARE(head.status, 200);
+        const QByteArray etag = head.headers.value("etag");
+        QVERIFY(!etag.isEmpty());
+        QVERIFY(head.body.isEmpty());
+        const RawReply full = m_backend->send("GET", url);
+        QVERIFY(full.body.startsWith("\x89PNG"));
+        QCOMPARE(full.headers.value("content-length").toLongLong(), head.headers.value("content-length").toLongLong());
+        QCOMPARE(m_backend->send("GET", url, {}, {{"If-None-Match", etag}}).status, 304);
+    }
+
+    void catalogueOpensWithTheClientsCrypto()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed("GET", QStringLiteral("reference-data/products"), buyer->token());
+        QCOMPARE(reply.status, 200);
+        const DecompressedData data = decompressData(decryptData(QString::fromLatin1(reply.body), m_entity.decryption_key));
+        QVERIFY(std::holds_alternative<Json>(data));
+        const Json rows = std::get<Json>(data);
+        QVERIFY(rows.is_array());
+        QCOMPARE(rows.size(), catalogueRows().size());
+        QCOMPARE(rows.front(), catalogueRows().front());
+    }
+
+    void pricingReplyOpensWithTheReplyKey()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed(
+            "POST", QStringLiteral("pricing/calculate"), buyer->token(),
+            dumpJson(Json{{"zip_code", "60601"}, {"product_id", Json::array({7, 42})}, {"order_size", 5000},
+                          {"include_debug", false}}));
+        QCOMPARE(reply.status, 200);
+        QVERIFY(reply.json().is_string());
+        const auto opened =
+            tryParseJson(commonUiBackendDecryption(fromStd(reply.json().get<std::string>()), m_entity.excel_decryption_key));
+        QVERIFY(opened && opened->is_object());
+        QVERIFY((*opened)["42"]["cwt"].is_number());
+        QCOMPARE((*opened)["7"]["cwt"].get<double>(), std::round((*opened)["7"]["lb"].get<double>() * 10000.0) / 100.0);
+    }
+
+    void pdfExportIsAPdf()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed(
+            "POST", QStringLiteral("buyer-pdf/export-pdf"), buyer->token(),
+            dumpJson(Json{{"details", Json{{"po", "PO-1 (rush)"}}}, {"items", Json::array({Json{{"part", "W8x10"}}})}}));
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.headers.value("content-type"), QByteArray("application/pdf"));
+        QVERIFY(reply.body.startsWith("%PDF-1.4"));
+        QVERIFY(reply.body.trimmed().endsWith("%%EOF"));
+        QVERIFY(reply.body.contains("(po: PO-1 \\(rush\\)) Tj"));
+    }
+
+    void notificationsAreReadAndClearedPerUser()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const Json list = m_backend->authed("GET", QStringLiteral("notifications/in-app"), buyer->token()).json();
+        QVERIFY(list.is_array() && list.size() >= 2);
+        const QString first = jsonString(list[0], "notification_id");
+        const QString second = jsonString(list[1], "notification_id");
+
+        // Another user's ids change nothing.
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/read"), seller->token(),
+                                   dumpJson(Json::array({first})))
+                     .status,
+                 403);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/read"), buyer->token(),
+                                   dumpJson(Json::array({first})))
+                     .status,
+                 200);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/clear"), buyer->token(),
+                                   dumpJson(Json{{"notification_id", Json::array({second})}}))
+                     .status,
+                 200);
+        const Json after = m_backend->authed("GET", QStringLiteral("notifications/in-app"), buyer->token()).json();
+        QCOMPARE(after.size(), list.size() - 1);
+        bool sawFirst = false;
+        for (const Json& row : after) {
+            QVERIFY(jsonString(row, "notification_id") != second);
+            if (jsonString(row, "notification_id") == first) {
+                sawFirst = true;
+                QCOMPARE(row.value("is_read_in_app", false), true);
+            }
+        }
+        QVERIFY(sawFirst);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("notifications/in-app/clear"), buyer->token(), "[]").status,
+                 400);
+    }
+
+    void aRestartKeepsKeysAccountsAndRows()
+    {
+        QTemporaryDir data;
+        QString savedId;
+        QString key;
+        QByteArray picture;
+        {
+            BackendProcess first({}, data.path());
+            key = first.publishableKey();
+            picture = first.send("GET", first.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png")).body;
+            const RawReply login = first.send(
+                "POST", first.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+                {{"apikey", key.toUtf8()}});
+            QCOMPARE(login.status, 200);
+            savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
+                                              jsonString(login.json(), "access_token"), dumpJson(Json{{"name", "kept"}}))
+                                     .json(),
+                                 "data");
+            QVERIFY(!savedId.isEmpty());
+        }
+        BackendProcess second({}, data.path());
+        QCOMPARE(second.publishableKey(), key);
+        QVERIFY(second.send("GET", second.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png")).body
+                == picture);
+        const RawReply login = second.send(
+            "POST", second.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+            {{"apikey", key.toUtf8()}});
+        QCOMPARE(login.status, 200);
+        const Json searches =
+            second.authed("GET", QStringLiteral("buyer/saved-searches"), jsonString(login.json(), "access_token")).json();
+        int kept = 0;
+        for (const Json& row : searches["data"])
+            kept += jsonString(row, "id") == savedId ? 1 : 0;
+        QCOMPARE(kept, 1);
+    }
+
+    void signupCreatesAnAccountOnce()
+    {
+        const QString email = QStringLiteral("new.buyer@example.test");
+        auto availability = [this, &email] {
+            return m_backend->send("POST", m_backend->functionUrl(QStringLiteral("user/email-availability")),
+                                   dumpJson(Json{{"email_id", email}}),
+                                   {{"apikey", m_backend->publishableKey().toUtf8()}})
+                .json();
+        };
+        QVERIFY(!availability().contains("error_message"));
+        auto client = makeClient();
+        const Json reply = runTask(client->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-2"), email,
+                                                           m_entity.decryption_key, QStringLiteral("Pat"),
+                                                           QStringLiteral("Lee"), QStringLiteral("long-enough-1"), kTenant,
+                                                           1, QStringLiteral("v1"), QStringLiteral("buyer"),
+                                                           QStringLiteral("60601")));
+        QVERIFY(client->gateway->hasSession());
+        QCOMPARE(jsonString(reply["user"], "email"), email);
+        QVERIFY(availability().contains("error_message"));
+        auto again = makeClient();
+        try {
+            runTask(again->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-3"), email.toUpper(),
+                                           m_entity.decryption_key, QStringLiteral("Pat"), QStringLiteral("Lee"),
+                                           QStringLiteral("long-enough-2"), kTenant, 1, QStringLiteral("v1"),
+                                           QStringLiteral("buyer"), QStringLiteral("60601")));
+            QFAIL("a second account with the same e-mail was created");
+        } catch (const AuthEdgeException& e) {
+            QCOMPARE(e.authCode(), QStringLiteral("email_exists"));
+        }
+    }
+
+    void adminCallsNeedTheAdminAndItsFlag()
+    {
+        auto admin = signIn(QStringLiteral("admin"));
+        auto buyer = signIn(QStringLiteral("buyer"));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token(); });
+        auto channel = client.channel(QStringLiteral("catalog-update:") + kTenant, true);
+        std::vector<Json> triggers;
+        channel->onBroadcast(QStringLiteral("ui/background-activity/trigger"),
+                             [&triggers](const Json& message) { triggers.push_back(message); });
+        std::optional<RealtimeSubscribeStatus> status;
+        channel->subscribe([&status](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
+
+        const Json versionBefore =
+            m_backend->authed("GET", QStringLiteral("reference-data/catalog-version"), buyer->token()).json();
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), admin->token(), "{}").status, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(triggers.size(), size_t(1), 10000);
+        const Json versionAfter =
+            m_backend->authed("GET", QStringLiteral("reference-data/catalog-version"), buyer->token()).json();
+        QVERIFY(versionAfter["search"] != versionBefore["search"]);
+        QCOMPARE(versionAfter["pricing"], versionBefore["pricing"]);
+
+        const QByteArray target = dumpJson(Json{{"email", demo(QStringLiteral("seller")).email}});
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/impersonate"), buyer->token(), target).status, 403);
+        const RawReply as = m_backend->authed("POST", QStringLiteral("admin/impersonate"), admin->token(), target);
+        QCOMPARE(as.status, 200);
+        const RawReply session =
+            m_backend->authed("GET", QStringLiteral("auth/session"), jsonString(as.json()["session"], "access_token"));
+        QCOMPARE(jsonString(session.json()["user"], "email_id"), demo(QStringLiteral("seller")).email);
+    }
+
+    void passwordResetReplacesThePasswordAndEndsSessions()
+    {
+        // The admin account: no other test signs it in successfully.
+        const QString email = demo(QStringLiteral("admin")).email;
+        auto before = signIn(QStringLiteral("admin"));
+        const QByteArray apiKey = m_backend->publishableKey().toUtf8();
+        auto sealed = [this](const Json& payload) {
+            return dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(payload, m_entity.decryption_key)));
+        };
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset")),
+                            dumpJson(Json{{"email", email}}), {{"apikey", apiKey}})
+                     .status,
+                 200);
+        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        const QString code = QString::fromUtf8(outbox.readAll()).trimmed().split(QLatin1Char('\n')).last().section(QLatin1Char(' '), -1);
+        QCOMPARE(code.size(), 6);
+
+        const RawReply wrong = m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
+                                               sealed(Json{{"email", email}, {"otp", code == "000000" ? "111111" : "000000"}}),
+                                               {{"apikey", apiKey}});
+        QCOMPARE(wrong.status, 400);
+        const RawReply verified = m_backend->send(
+            "POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
+            sealed(Json{{"email", email}, {"otp", code}}), {{"apikey", apiKey}});
+        QCOMPARE(verified.status, 200);
+        const QByteArray resetToken = jsonString(verified.json(), "reset_token").toUtf8();
+        QVERIFY(!resetToken.isEmpty());
+        const QString next = QStringLiteral("a-brand-new-password");
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/set-password")),
+                            sealed(Json{{"new_password", next}}), {{"Authorization", "Bearer " + resetToken}})
+                     .status,
+                 200);
+        // The reset token works once; the old password and the old refresh token are gone.
+        QCOMPARE(m_backend
+                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/set-password")),
+                            sealed(Json{{"new_password", next}}), {{"Authorization", "Bearer " + resetToken}})
+                     .status,
+                 401);
+        QVERIFY_THROWS_EXCEPTION(AuthEdgeException, signIn(QStringLiteral("admin")));
+        QVERIFY_THROWS_EXCEPTION(SupabaseAuthException, runTask(before->auth->refreshSession()));
+        QVERIFY(signIn(QStringLiteral("admin"), next)->gateway->hasSession());
+    }
+
+    void zipCodesAreCheckedAgainstTheirState_data()
+    {
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("status");
+        const ZipCode known = zipCodes().front();
+        const QString otherState = known.state == QStringLiteral("TX") ? QStringLiteral("CA") : QStringLiteral("TX");
+        QTest::newRow("known, no state") << known.zip << QString() << 200;
+        QTest::newRow("known, its state") << known.zip << known.state << 200;
+        QTest::newRow("known, another state") << known.zip << otherState << 422;
+        QTest::newRow("unknown") << QStringLiteral("00000") << QString() << 404;
+    }
+
+    void zipCodesAreCheckedAgainstTheirState()
+    {
+        QFETCH(QString, zip);
+        QFETCH(QString, state);
+        QFETCH(int, status);
+        QString url = m_backend->functionUrl(QStringLiteral("user/zip-codes/") + zip);
+        if (!state.isEmpty())
+            url += QStringLiteral("?state_id=") + state;
+        QCOMPARE(m_backend->send("GET", url, {}, {{"apikey", m_backend->publishableKey().toUtf8()}}).status, status);
+    }
+
+    void securityAttestationIsChecked_data()
+    {
+        QTest::addColumn<bool>("clientsOwnHash");
+        QTest::addColumn<bool>("swallowed");
+        QTest::newRow("the client's hash of the bundle token") << true << false;
+        QTest::newRow("a stale hash") << false << true;
+    }
+
+    void securityAttestationIsChecked()
+    {
+        QFETCH(bool, clientsOwnHash);
+        QFETCH(bool, swallowed);
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QString header = clientsOwnHash
+                                   ? generateHashFromEncryptedData(m_entity.security_token, m_entity.decryption_key)
+                                   : QStringLiteral("0000");
+        const RawReply reply = m_backend->send("GET", m_backend->functionUrl(QStringLiteral("buyer/spread")), {},
+                                               {{"Authorization", "Bearer " + buyer->token().toUtf8()},
+                                                {"security", header.toUtf8()}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(jsonString(reply.json(), "data") == QStringLiteral("Success"), swallowed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServer)
+#include "tst_server.moc"

@@ -1,0 +1,74 @@
+// ferrolyn-dev-backend: the local development backend on 127.0.0.1.
+
+#include "server/backend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+using namespace ferrolyn::devbackend;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("ferrolyn-dev-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local development backend for Ferrolyn."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0 picks a free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder (seeded when new)."),
+                                  QStringLiteral("dir"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Print only the listening line."));
+    const QCommandLineOption ttl(QStringLiteral("token-ttl"), QStringLiteral("Access token lifetime in seconds."),
+                                 QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption demoPassword(
+        QStringLiteral("demo-password"),
+        QStringLiteral("Password of the demo accounts when the data folder is seeded"
+                       " (default: $FERROLYN_DEV_DEMO_PASSWORD, else the built-in demo password)."),
+        QStringLiteral("password"));
+    parser.addOptions({port, data, quiet, ttl, demoPassword});
+    parser.process(app);
+
+    BackendSettings settings;
+    bool ok = false;
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --port must be 0..65535\n");
+        return 2;
+    }
+    settings.port = quint16(portValue);
+    settings.tokenTtlSeconds = parser.value(ttl).toInt(&ok);
+    if (!ok || settings.tokenTtlSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --token-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.dataDir = parser.value(data);
+    if (settings.dataDir.isEmpty()) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --data DIR is required\n");
+        return 2;
+    }
+    settings.demoPassword = parser.isSet(demoPassword) ? parser.value(demoPassword)
+                                                       : qEnvironmentVariable("FERROLYN_DEV_DEMO_PASSWORD");
+    settings.quiet = parser.isSet(quiet);
+    if (settings.quiet)
+        QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.devbackend.*=false"));
+
+    try {
+        Backend backend(settings);
+        const quint16 bound = backend.listen();
+        if (bound == 0) {
+            std::fprintf(stderr, "ferrolyn-dev-backend: cannot listen on 127.0.0.1:%u\n", portValue);
+            return 1;
+        }
+        std::printf("listening on http://127.0.0.1:%u\n", unsigned(bound));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: %s\n", e.what());
+        return 1;
+    }
+}

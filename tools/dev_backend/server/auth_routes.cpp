@@ -1,0 +1,296 @@
+// Sign-in surfaces: the sealed auth gateway under /functions/v1/auth and
+// /functions/v1/account, and the token service under /auth/v1.
+
+#include "server/auth_bodies.h"
+#include "server/backend.h"
+
+#include "seed/seed_data.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+constexpr qint64 kCodeLifetimeSeconds = 15 * 60;
+constexpr int kMinPasswordLength = 8;
+
+Json loginReply(const UserRow& row, const Json& session)
+{
+    Json reply = authReply(accountOf(row), session);
+    if (!reply.is_object())
+        reply = Json::object();
+    if (!reply.contains("session"))
+        reply["session"] = session;
+    if (!reply.contains("user"))
+        reply["user"] = row.user;
+    if (!reply.contains("role"))
+        reply["role"] = row.role;
+    if (!reply.contains("can_impersonate"))
+        reply["can_impersonate"] = row.canImpersonate;
+    return reply;
+}
+
+void checkPassword(const QString& password)
+{
+    if (password.size() < kMinPasswordLength)
+        throw HttpError(422, QStringLiteral("weak_password"),
+                        QStringLiteral("The password needs at least %1 characters.").arg(kMinPasswordLength));
+}
+
+bool looksLikeEmail(const QString& email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    return pattern.match(email).hasMatch();
+}
+
+QString sixDigitCode()
+{
+    return QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+}
+
+// One-time codes go to the data folder's outbox instead of an e-mail.
+void deliver(Backend& backend, const QString& email, const QString& what, const QString& code)
+{
+    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
+    if (!outbox.open(QIODevice::Append | QIODevice::Text))
+        return;
+    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    outbox.write(QStringLiteral("%1 %2 for %3: %4\n")
+                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), what, email, code)
+                     .toUtf8());
+}
+
+UserRow callerRow(Backend& backend, const Caller& caller)
+{
+    auto row = backend.store().userById(caller.userId);
+    if (!row)
+        throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("The user no longer exists."));
+    return *row;
+}
+
+void addGatewayRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("POST", QStringLiteral("/functions/v1/auth/login"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const Json body = openBody(request, b->keys(), true);
+        const QString email = requiredText(body, "email");
+        const QString password = jsonString(body, "password");
+        const auto row = b->store().userByEmail(email);
+        const QString tenant = QString::fromUtf8(request.header("x-tenant-id"));
+        if (!row || !verifyPassword(password, row->passwordHash) || (!tenant.isEmpty() && tenant != row->tenant)) {
+            b->store().record(QStringLiteral("login-failure"), row ? row->id : 0, Json{{"email", email}});
+            throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
+        }
+        Json device = body;
+        device.erase("password");
+        b->store().record(QStringLiteral("login"), row->id, device);
+        return Reply::json(loginReply(*row, b->sessions().issue(*row)));
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/signup"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const Json body = openBody(request, b->keys(), true);
+        const QString email = requiredText(body, "email");
+        if (!looksLikeEmail(email))
+            throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
+        const QString password = jsonString(body, "password");
+        checkPassword(password);
+        QString role = jsonString(body, "user_type").toLower();
+        if (role != QLatin1String("buyer") && role != QLatin1String("seller"))
+            throw HttpError(422, QStringLiteral("invalid_user_type"), QStringLiteral("\"user_type\" must be buyer or seller."));
+        if (b->store().userByEmail(email))
+            throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with this e-mail exists."));
+        UserRow row;
+        row.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        row.email = email;
+        row.passwordHash = hashPassword(password);
+        row.kind = role;
+        row.role = QStringLiteral("user");
+        row.tenant = QString::fromUtf8(request.header("x-tenant-id"));
+        if (row.tenant.isEmpty())
+            row.tenant = QStringLiteral("ferrolyn");
+        row.id = b->store().insertUser(row);
+        row.user = Json{{"id", row.id},
+                        {"email", email},
+                        {"first_name", jsonString(body, "first_name")},
+                        {"last_name", jsonString(body, "last_name")},
+                        {"type", role},
+                        {"company_name", jsonString(body, "company_name")},
+                        {"zip_code", jsonString(body, "zip_code")}};
+        b->store().setEmail(row.id, email, row.user);
+        return Reply::json(loginReply(row, b->sessions().issue(row)));
+    });
+
+    router.add("GET", QStringLiteral("/functions/v1/auth/session"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const UserRow row = callerRow(*b, caller);
+        Json session = Json::object();
+        session["access_token"] = caller.accessToken;
+        session["token_type"] = "bearer";
+        return Reply::json(loginReply(row, session));
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/logout"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const auto body = tryParseJson(request.body).value_or(Json::object());
+        b->store().record(QStringLiteral("logout"), caller.userId, body.is_object() ? body : Json::object());
+        return Reply::json(Json{{"success", true}});
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/login-failures"), [b](Request& request) {
+        const auto caller = b->sessions().verify(request.bearer());
+        if (!caller)
+            b->requirePublishableKey(request);
+        const Json body = parseJsonObject(request);
+        b->store().record(QStringLiteral("login-failure-report"), caller ? caller->userId : 0, body);
+        return Reply::json(Json{{"success", true}});
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const Json body = openBody(request, b->keys());
+        const QString email = requiredText(body, "email");
+        // The same reply whether or not the account exists.
+        if (b->store().userByEmail(email)) {
+            const QString code = sixDigitCode();
+            b->store().putCode(QStringLiteral("password-reset"), email, sha256Hex(code),
+                               QDateTime::currentSecsSinceEpoch() + kCodeLifetimeSeconds);
+            deliver(*b, email, QStringLiteral("password reset code"), code);
+        }
+        return Reply::json(Json{{"success", true}, {"expires_in_seconds", kCodeLifetimeSeconds}});
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset/verification"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const Json body = openBody(request, b->keys(), true);
+        const QString email = requiredText(body, "email");
+        const QString otp = requiredText(body, "otp");
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (!b->store().checkCode(QStringLiteral("password-reset"), email, sha256Hex(otp), now))
+            throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
+        b->store().dropCode(QStringLiteral("password-reset"), email);
+        const QString resetToken = randomToken(24);
+        b->store().putCode(QStringLiteral("reset-token"), email, sha256Hex(resetToken), now + kCodeLifetimeSeconds);
+        return Reply::json(Json{{"success", true}, {"reset_token", resetToken}});
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset/set-password"), [b](Request& request) {
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const auto email =
+            b->store().subjectForCode(QStringLiteral("reset-token"), sha256Hex(request.bearer()), now);
+        if (request.bearer().isEmpty() || !email)
+            throw HttpError(401, QStringLiteral("invalid_reset_token"), QStringLiteral("The reset token is not valid."));
+        const Json body = openBody(request, b->keys(), true);
+        const QString password = jsonString(body, "new_password");
+        checkPassword(password);
+        const auto row = b->store().userByEmail(*email);
+        if (!row)
+            throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such account."));
+        b->store().setPassword(row->id, hashPassword(password));
+        b->store().dropCode(QStringLiteral("reset-token"), *email);
+        b->store().revokeRefreshTokens(row->id);
+        return Reply::json(Json{{"success", true}});
+    });
+}
+
+void addAccountRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    auto requestCode = [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = openBody(request, b->keys());
+        const QString newEmail = requiredText(body, "new_email");
+        if (!looksLikeEmail(newEmail))
+            throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
+        if (auto other = b->store().userByEmail(newEmail); other && other->id != caller.userId)
+            throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with this e-mail exists."));
+        const QString code = sixDigitCode();
+        b->store().putCode(QStringLiteral("email-change:") + QString::number(caller.userId), newEmail, sha256Hex(code),
+                           QDateTime::currentSecsSinceEpoch() + kCodeLifetimeSeconds);
+        deliver(*b, newEmail, QStringLiteral("e-mail change code"), code);
+        return Reply::json(Json{{"success", true}, {"expires_in_seconds", kCodeLifetimeSeconds}});
+    };
+    router.add("POST", QStringLiteral("/functions/v1/account/email-change"), requestCode);
+    router.add("POST", QStringLiteral("/functions/v1/account/email-change/otp"), requestCode);
+
+    router.add("POST", QStringLiteral("/functions/v1/account/email-change/verification"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = openBody(request, b->keys(), true);
+        const QString newEmail = requiredText(body, "new_email");
+        const QString otp = requiredText(body, "otp");
+        const QString purpose = QStringLiteral("email-change:") + QString::number(caller.userId);
+        if (!b->store().checkCode(purpose, newEmail, sha256Hex(otp), QDateTime::currentSecsSinceEpoch()))
+            throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
+        if (auto other = b->store().userByEmail(newEmail); other && other->id != caller.userId)
+            throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with this e-mail exists."));
+        b->store().dropCode(purpose, newEmail);
+        UserRow row = callerRow(*b, caller);
+        row.user["email"] = newEmail;
+        b->store().setEmail(row.id, newEmail, row.user);
+        return Reply::json(Json{{"success", true}, {"email_id", newEmail}});
+    });
+
+    router.add("POST", QStringLiteral("/functions/v1/account/password"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = openBody(request, b->keys(), true);
+        const QString current = jsonString(body, "current_password");
+        const QString next = jsonString(body, "new_password");
+        if (next != jsonString(body, "confirm_password"))
+            throw HttpError(422, QStringLiteral("password_mismatch"), QStringLiteral("The new passwords do not match."));
+        checkPassword(next);
+        const UserRow row = callerRow(*b, caller);
+        if (!verifyPassword(current, row.passwordHash))
+            throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("The current password is wrong."));
+        b->store().setPassword(row.id, hashPassword(next));
+        return Reply::json(Json{{"success", true}});
+    });
+}
+
+void addTokenRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("POST", QStringLiteral("/auth/v1/token"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const QString grant = request.query.queryItemValue(QStringLiteral("grant_type"));
+        const Json body = parseJsonObject(request);
+        if (grant == QLatin1String("refresh_token"))
+            return Reply::json(b->sessions().exchange(jsonString(body, "refresh_token")));
+        if (grant == QLatin1String("password")) {
+            const auto row = b->store().userByEmail(jsonString(body, "email"));
+            if (!row || !verifyPassword(jsonString(body, "password"), row->passwordHash))
+                throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+            return Reply::json(b->sessions().issue(*row));
+        }
+        throw HttpError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Unsupported grant type."));
+    });
+
+    router.add("POST", QStringLiteral("/auth/v1/logout"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        b->store().revokeRefreshTokens(caller.userId);
+        return Reply::empty(204);
+    });
+
+    router.add("GET", QStringLiteral("/auth/v1/user"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const UserRow row = callerRow(*b, caller);
+        return Reply::json(Json{{"id", row.authId}, {"aud", "authenticated"}, {"role", "authenticated"},
+                                {"email", row.email}});
+    });
+}
+
+} // namespace
+
+void addAuthRoutes(Router& router, Backend& backend)
+{
+    addGatewayRoutes(router, backend);
+    addAccountRoutes(router, backend);
+    addTokenRoutes(router, backend);
+}
+
+} // namespace ferrolyn::devbackend

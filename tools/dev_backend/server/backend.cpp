@@ -1,0 +1,202 @@
+#include "server/backend.h"
+
+#include "server/http_server.h"
+#include "server/storage_objects.h"
+
+#include "seed/seed_data.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHostAddress>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTcpServer>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcDevBackend, "ferrolyn.devbackend.requests")
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+QByteArray logoPng(QColor color)
+{
+    QImage image(128, 128, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool isStoragePath(const QString& path)
+{
+    return path.startsWith(QStringLiteral("/storage/v1/"));
+}
+
+} // namespace
+
+DemoAccount accountOf(const UserRow& row)
+{
+    DemoAccount account;
+    account.tenant = row.tenant;
+    account.email = row.email;
+    account.kind = row.kind;
+    account.role = row.role;
+    account.authId = row.authId;
+    account.canImpersonate = row.canImpersonate;
+    account.user = row.user;
+    return account;
+}
+
+bool isAdmin(const Caller& caller)
+{
+    return caller.role == QLatin1String("super_admin");
+}
+
+Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
+{
+    if (m_settings.dataDir.isEmpty())
+        throw std::runtime_error("a data folder is required");
+    QDir dir(m_settings.dataDir);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create the data folder");
+    if (m_settings.demoPassword.isEmpty())
+        m_settings.demoPassword = defaultDemoPassword();
+
+    m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
+    const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
+    if (QFile::exists(keyPath)) {
+        m_keys = loadTenantKeys(keyPath);
+    } else {
+        m_keys = generateTenantKeys();
+        saveTenantKeys(m_keys, keyPath);
+    }
+    m_publishableKey = m_store->meta(QStringLiteral("publishable_key"));
+    if (m_publishableKey.isEmpty()) {
+        m_publishableKey = QStringLiteral("sb_publishable_dev_") + randomToken(16);
+        m_store->setMeta(QStringLiteral("publishable_key"), m_publishableKey);
+    }
+    writePrivateFile(dir.filePath(QStringLiteral("publishable-key")), m_publishableKey.toUtf8());
+
+    m_sessions = std::make_unique<Sessions>(*m_store, m_keys, m_settings.tokenTtlSeconds);
+    m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
+    if (m_store->isEmpty())
+        seed();
+
+    addAuthRoutes(m_router, *this);
+    addFunctionRoutes(m_router, *this);
+    addStorageRoutes(m_router, *this);
+
+    auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
+    connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (m_http->hasPendingWebSocketConnections())
+            m_realtime->accept(m_http->nextPendingWebSocketConnection());
+    });
+    m_http = std::move(http);
+}
+
+Backend::~Backend()
+{
+    m_http.reset();
+}
+
+quint16 Backend::listen()
+{
+    return m_http->listen(QHostAddress::LocalHost, m_settings.port);
+}
+
+void Backend::requirePublishableKey(const Request& request) const
+{
+    const QString apiKey = QString::fromUtf8(request.header("apikey"));
+    if (apiKey == m_publishableKey || request.bearer() == m_publishableKey)
+        return;
+    throw HttpError(401, QStringLiteral("invalid_api_key"), QStringLiteral("Invalid API key."));
+}
+
+Reply Backend::handle(Request& request)
+{
+    const qint64 cap = isStoragePath(request.path) ? m_settings.maxUploadBody : m_settings.maxJsonBody;
+    if (request.body.size() > cap || request.header("content-length").toLongLong() > cap)
+        return Reply::error(413, QStringLiteral("payload_too_large"),
+                            QStringLiteral("The request body is larger than %1 bytes.").arg(cap));
+    // A stale "security" attestation gets the hosted backend's swallow reply.
+    const QByteArray security = request.header("security");
+    if (request.path.startsWith(QStringLiteral("/functions/v1/")) && !security.isEmpty()
+        && !securityHeaderMatches(QString::fromUtf8(security), m_keys))
+        return Reply::json(Json{{"data", "Success"}});
+    Reply reply = m_router.dispatch(request);
+    qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
+    return reply;
+}
+
+void Backend::seed()
+{
+    for (const DemoAccount& account : demoAccounts()) {
+        UserRow row;
+        row.id = account.user.contains("id") && account.user["id"].is_number_integer() ? account.user["id"].get<qint64>()
+                                                                                       : 0;
+        row.authId = account.authId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : account.authId;
+        row.email = account.email;
+        row.passwordHash = hashPassword(m_settings.demoPassword);
+        row.kind = account.kind;
+        row.role = account.role;
+        row.tenant = account.tenant;
+        row.canImpersonate = account.canImpersonate;
+        row.user = account.user;
+        row.id = m_store->insertUser(row);
+        const Json notifications = notificationsFor(account);
+        if (notifications.is_array()) {
+            for (const Json& item : notifications) {
+                QString id = jsonToText(item.value("notification_id", Json()));
+                if (id.isEmpty())
+                    id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                m_store->putRow(QStringLiteral("notifications"), id, row.id, item);
+            }
+        }
+        const Json searches = savedSearchesFor(account);
+        if (searches.is_array()) {
+            for (const Json& item : searches) {
+                QString id = jsonToText(item.value("id", Json()));
+                if (id.isEmpty())
+                    id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                Json stored = item;
+                stored["id"] = id;
+                m_store->putRow(QStringLiteral("saved_searches"), id, row.id, stored);
+            }
+        }
+    }
+    const Json versions = catalogVersions();
+    m_store->setMeta(QStringLiteral("catalog_search_version"), jsonString(versions.value("search", Json::object()), "version", QStringLiteral("1")));
+    m_store->setMeta(QStringLiteral("catalog_pricing_version"), jsonString(versions.value("pricing", Json::object()), "version", QStringLiteral("1")));
+    const QDir dir = dataDir();
+    const QString bucket = QStringLiteral("tenant-assets");
+    QStringList tenants{QStringLiteral("ferrolyn")};
+    for (const DemoAccount& account : demoAccounts()) {
+        if (!account.tenant.isEmpty() && !tenants.contains(account.tenant))
+            tenants << account.tenant;
+    }
+    for (const QString& tenant : tenants) {
+        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/space_5.png"), keyBundlePng(m_keys),
+                    QStringLiteral("image/png"), 0);
+        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/app/logo.png"), logoPng(QColor(0x32, 0xff, 0x6c)),
+                    QStringLiteral("image/png"), 0);
+        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
+                    QStringLiteral("image/png"), 0);
+    }
+}
+
+} // namespace ferrolyn::devbackend

@@ -1,0 +1,80 @@
+#pragma once
+
+// The development backend: settings, the data folder, the store, tenant keys,
+// sessions, realtime and the HTTP routes of every surface.
+
+#include "server/auth_sessions.h"
+#include "server/http_core.h"
+#include "server/realtime_hub.h"
+#include "server/store.h"
+
+#include "seed/seed_data.h"
+#include "seed/server_crypto.h"
+
+#include <QDir>
+#include <QObject>
+
+#include <memory>
+
+class QAbstractHttpServer;
+
+namespace ferrolyn::devbackend {
+
+struct BackendSettings {
+    QString dataDir;
+    quint16 port = 0;
+    int tokenTtlSeconds = 3600;
+    QString demoPassword; // empty: the seed's default
+    bool quiet = false;
+    qint64 maxJsonBody = 1 << 20;       // functions and auth calls
+    qint64 maxUploadBody = 8 << 20;     // storage uploads and tus chunks
+};
+
+class Backend : public QObject {
+    Q_OBJECT
+public:
+    // Opens the data folder, seeding it when it is new. Throws std::runtime_error.
+    explicit Backend(BackendSettings settings, QObject* parent = nullptr);
+    ~Backend() override;
+
+    // Binds 127.0.0.1; the port (0 when it failed).
+    quint16 listen();
+
+    const BackendSettings& settings() const { return m_settings; }
+    QString publishableKey() const { return m_publishableKey; }
+    Store& store() { return *m_store; }
+    const TenantKeys& keys() const { return m_keys; }
+    Sessions& sessions() { return *m_sessions; }
+    RealtimeHub& realtime() { return *m_realtime; }
+    QDir dataDir() const { return QDir(m_settings.dataDir); }
+
+    // One request through the caps and the route table.
+    Reply handle(Request& request);
+
+    // A 401 unless the request carries the publishable key (apikey header or bearer).
+    void requirePublishableKey(const Request& request) const;
+
+private:
+    void seed();
+
+    BackendSettings m_settings;
+    std::unique_ptr<Store> m_store;
+    TenantKeys m_keys;
+    QString m_publishableKey;
+    std::unique_ptr<Sessions> m_sessions;
+    std::unique_ptr<RealtimeHub> m_realtime;
+    Router m_router;
+    std::unique_ptr<QAbstractHttpServer> m_http;
+};
+
+// The seed's view of a stored user.
+DemoAccount accountOf(const UserRow& row);
+// True for an admin account.
+bool isAdmin(const Caller& caller);
+
+// Each surface's routes.
+void addAuthRoutes(Router& router, Backend& backend);
+void addFunctionRoutes(Router& router, Backend& backend);
+void addStorageRoutes(Router& router, Backend& backend);
+
+} // namespace ferrolyn::devbackend

@@ -1,0 +1,388 @@
+// The REST functions under /functions/v1: reference data, the catalogue,
+// product tags, notifications, ZIP codes, saved searches, pricing and the PDF export.
+
+#include "server/auth_bodies.h"
+#include "server/backend.h"
+#include "server/pdf_writer.h"
+
+#include "seed/seed_data.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <cmath>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+const QString kFn = QStringLiteral("/functions/v1/");
+
+Json wrapped(const Json& data)
+{
+    return Json{{"data", data}};
+}
+
+Json ok()
+{
+    return wrapped(Json{{"success", true}});
+}
+
+// A JSON array of id texts (numbers are taken as their decimal text); a 400 otherwise.
+QStringList idList(const Json& value, const char* what)
+{
+    if (!value.is_array())
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("%1 must be a list of ids.").arg(QString::fromUtf8(what)));
+    QStringList ids;
+    for (const Json& item : value) {
+        const QString id = jsonToText(item).trimmed();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+QString personalTopic(const char* prefix, const Caller& caller)
+{
+    return QString::fromLatin1(prefix) + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
+}
+
+// Every id must belong to the caller: a 403 before anything changes otherwise.
+void requireOwnRows(Backend& backend, const QString& table, const QStringList& ids, const Caller& caller)
+{
+    for (const QString& id : ids) {
+        const auto owner = backend.store().rowOwner(table, id);
+        if (owner && *owner != caller.userId)
+            throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Row %1 belongs to another user.").arg(id));
+    }
+}
+
+void addReferenceRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    auto publicJson = [b](Json (*make)()) {
+        return [b, make](Request& request) {
+            b->requirePublishableKey(request);
+            return Reply::json(make());
+        };
+    };
+    router.add("GET", kFn + QStringLiteral("reference-data/app-config"), publicJson(&appConfig));
+    router.add("GET", kFn + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
+
+    auto userJson = [b](Json (*make)()) {
+        return [b, make](Request& request) {
+            b->sessions().require(request);
+            return Reply::json(make());
+        };
+    };
+    router.add("GET", kFn + QStringLiteral("reference-data"), userJson(&referenceData));
+    router.add("GET", kFn + QStringLiteral("buyer/spread"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const auto row = b->store().userById(caller.userId);
+        return Reply::json(row ? buyerSpread(accountOf(*row)) : Json::object());
+    });
+    router.add("GET", kFn + QStringLiteral("reference-data/imagekit-flags"), [b](Request& request) {
+        b->sessions().require(request);
+        return Reply::json(Json::array());
+    });
+    router.add("GET", kFn + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
+        b->sessions().require(request);
+        return Reply::json(Json::object());
+    });
+
+    router.add("GET", kFn + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {
+        b->sessions().require(request);
+        auto version = [b](const char* key) { return b->store().meta(QString::fromLatin1(key)); };
+        return Reply::json(Json{{"search", Json{{"version", version("catalog_search_version")}}},
+                                {"pricing", Json{{"version", version("catalog_pricing_version")}}}});
+    });
+
+    auto catalogue = std::make_shared<QByteArray>();
+    router.add("GET", kFn + QStringLiteral("reference-data/products"), [b, catalogue](Request& request) {
+        b->sessions().require(request);
+        if (catalogue->isEmpty())
+            *catalogue = encodeCatalogue(catalogueRows(), b->keys());
+        return Reply::bytes(*catalogue, "text/plain; charset=utf-8");
+    });
+
+    // An admin publishes a new catalogue: versions move on and every client of the tenant hears it.
+    router.add("POST", kFn + QStringLiteral("admin/catalog/publish"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        if (!isAdmin(caller))
+            throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin can publish the catalogue."));
+        const Json body = tryParseJson(request.body).value_or(Json::object());
+        const bool prices = body.is_object() && jsonString(body, "sheet") == QLatin1String("prices");
+        const QString key = prices ? QStringLiteral("catalog_pricing_version") : QStringLiteral("catalog_search_version");
+        const QString next = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        b->store().setMeta(key, next);
+        b->realtime().broadcast(QStringLiteral("catalog-update:") + caller.tenant,
+                                QStringLiteral("ui/background-activity/trigger"),
+                                Json{{"sheet", prices ? "prices" : "products"}, {"version", next}});
+        return Reply::json(wrapped(Json{{"version", next}}));
+    });
+
+    router.add("POST", kFn + QStringLiteral("admin/impersonate"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        if (!isAdmin(caller) || !caller.canImpersonate)
+            throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This account may not impersonate."));
+        const Json body = openBody(request, b->keys());
+        const auto target = b->store().userByEmail(requiredText(body, "email"));
+        if (!target || target->tenant != caller.tenant)
+            throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+        b->store().record(QStringLiteral("impersonation"), caller.userId, Json{{"target", target->id}});
+        return Reply::json(Json{{"user", target->user}, {"role", target->role},
+                                {"session", b->sessions().issue(*target)}});
+    });
+}
+
+void addTagRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    const QString path = kFn + QStringLiteral("user/company/product-tags");
+    router.add("GET", path, [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        if (auto stored = b->store().productTags(caller.userId))
+            return Reply::json(*stored);
+        const auto row = b->store().userById(caller.userId);
+        return Reply::json(row ? productTags(accountOf(*row)) : Json::object());
+    });
+    router.add("POST", path, [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonBody(request);
+        if (!body.is_object() && !body.is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Tags must be an object or a list."));
+        b->store().setProductTags(caller.userId, body);
+        b->realtime().broadcast(personalTopic("user:", caller), QStringLiteral("updateProductTag"), body);
+        return Reply::json(ok());
+    });
+}
+
+void addNotificationRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    const QString table = QStringLiteral("notifications");
+    router.add("GET", kFn + QStringLiteral("notifications/in-app"), [b, table](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        Json list = Json::array();
+        for (const Json& row : b->store().rows(table, caller.userId)) {
+            if (!row.value("cleared", false))
+                list.push_back(row);
+        }
+        return Reply::json(list);
+    });
+    auto update = [b, table](const Caller& caller, const QStringList& ids, const char* flag) {
+        requireOwnRows(*b, table, ids, caller);
+        for (const Json& row : b->store().rows(table, caller.userId)) {
+            const QString id = jsonToText(row.value("notification_id", Json()));
+            if (!ids.contains(id))
+                continue;
+            Json changed = row;
+            changed[flag] = true;
+            b->store().putRow(table, id, caller.userId, changed);
+        }
+    };
+    router.add("POST", kFn + QStringLiteral("notifications/in-app/read"), [b, update](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        update(caller, idList(parseJsonBody(request), "The body"), "is_read_in_app");
+        return Reply::json(ok());
+    });
+    router.add("POST", kFn + QStringLiteral("notifications/in-app/clear"), [b, update](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        update(caller, idList(body.value("notification_id", Json()), "\"notification_id\""), "cleared");
+        return Reply::json(ok());
+    });
+    router.add("POST", kFn + QStringLiteral("notifications/mark-as-read"), [b, update](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        requiredText(body, "device_id");
+        update(caller, idList(body.value("notification_id", Json()), "\"notification_id\""), "is_read");
+        return Reply::json(ok());
+    });
+}
+
+void addUserLookupRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("GET", kFn + QStringLiteral("user/zip-codes/([^/]+)"), [b](Request& request) {
+        b->sessions().verify(request.bearer()) ? void() : b->requirePublishableKey(request);
+        const QString zip = request.params.value(0).trimmed();
+        const QString state = request.query.queryItemValue(QStringLiteral("state_id")).trimmed();
+        for (const ZipCode& code : zipCodes()) {
+            if (code.zip != zip)
+                continue;
+            if (!state.isEmpty() && state.compare(code.state, Qt::CaseInsensitive) != 0)
+                throw HttpError(422, QStringLiteral("zip_state_mismatch"),
+                                QStringLiteral("ZIP code %1 is not in %2.").arg(zip, state));
+            return Reply::json(wrapped(Json{{"zip_code", code.zip}, {"city", code.city}, {"state", code.state}}));
+        }
+        throw HttpError(404, QStringLiteral("zip_not_found"), QStringLiteral("Unknown ZIP code."));
+    });
+    router.add("POST", kFn + QStringLiteral("user/email-availability"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const QString email = requiredText(parseJsonObject(request), "email_id");
+        if (b->store().userByEmail(email))
+            return Reply::json(Json{{"error_message", "This e-mail address is already registered."}});
+        return Reply::json(wrapped(Json{{"available", true}}));
+    });
+}
+
+void addSavedSearchRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    const QString table = QStringLiteral("saved_searches");
+    const QString path = kFn + QStringLiteral("buyer/saved-searches");
+    router.add("GET", path, [b, table](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        Json list = Json::array();
+        for (const Json& row : b->store().rows(table, caller.userId))
+            list.push_back(row);
+        return Reply::json(wrapped(list));
+    });
+    router.add("POST", path, [b, table](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        Json search = parseJsonObject(request);
+        QString id = jsonToText(search.value("id", Json())).trimmed();
+        if (id.isEmpty())
+            id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        requireOwnRows(*b, table, {id}, caller);
+        search["id"] = id;
+        search["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        b->store().putRow(table, id, caller.userId, search);
+        b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("updatedSavedSearchProducts"),
+                                search);
+        return Reply::json(wrapped(id));
+    });
+    router.add("DELETE", path, [b, table](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const QStringList ids = idList(parseJsonBody(request), "The body");
+        requireOwnRows(*b, table, ids, caller);
+        for (const QString& id : ids)
+            b->store().deleteRow(table, id);
+        b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("removedSavedSearchProducts"),
+                                Json{{"removed_ids", ids}});
+        return Reply::json(wrapped(true));
+    });
+    router.add("POST", kFn + QStringLiteral("buyer/expire-pricing"), [b, table](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const QStringList ids = idList(parseJsonBody(request), "The body");
+        requireOwnRows(*b, table, ids, caller);
+        for (const Json& row : b->store().rows(table, caller.userId)) {
+            const QString id = jsonToText(row.value("id", Json()));
+            if (!ids.contains(id))
+                continue;
+            Json changed = row;
+            changed["pricing_expired"] = true;
+            b->store().putRow(table, id, caller.userId, changed);
+        }
+        b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("updatedSearchList"),
+                                Json{{"updated_ids", ids}});
+        return Reply::json(wrapped(true));
+    });
+    // Calls the hosted backend only records.
+    for (const char* recorded : {"buyer/share-product-price", "buyer/pricing-feedback", "buyer/search-price-data",
+                                 "buyer/create-po-search"}) {
+        const QString kind = QString::fromLatin1(recorded);
+        router.add("POST", kFn + kind, [b, kind](Request& request) {
+            const Caller caller = b->sessions().require(request);
+            b->store().record(kind, caller.userId, parseJsonBody(request));
+            return Reply::json(ok());
+        });
+    }
+}
+
+// A deterministic price per pound for a product and an order size.
+double pricePerPound(qint64 productId, qint64 orderSize)
+{
+    double base = 0.42 + double(productId % 61) * 0.013;
+    if (orderSize > 0 && orderSize < 2000)
+        base *= 1.18;
+    else if (orderSize >= 20000)
+        base *= 0.93;
+    return std::round(base * 10000.0) / 10000.0;
+}
+
+Json unitPrices(qint64 productId, qint64 orderSize)
+{
+    const double lb = pricePerPound(productId, orderSize);
+    const double poundsPerFoot = 0.5 + double(productId % 23) * 0.35;
+    auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };
+    return Json{{"lb", lb},
+                {"cwt", round2(lb * 100.0)},
+                {"nton", round2(lb * 2000.0)},
+                {"ft", round2(lb * poundsPerFoot)},
+                {"pc", round2(lb * poundsPerFoot * 20.0)}};
+}
+
+qint64 orderSizeOf(const Json& body)
+{
+    const auto size = jsonNumber(body, "order_size");
+    if (!size || *size < 0)
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"order_size\" must be a number."));
+    return qint64(*size);
+}
+
+void addPricingRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("POST", kFn + QStringLiteral("pricing/calculate"), [b](Request& request) {
+        b->sessions().require(request);
+        const Json body = openBody(request, b->keys());
+        requiredText(body, "zip_code");
+        const qint64 orderSize = orderSizeOf(body);
+        const Json ids = body.value("product_id", Json());
+        if (!ids.is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"product_id\" must be a list."));
+        Json prices = Json::object();
+        for (const Json& id : ids) {
+            if (!id.is_number_integer() || id.get<qint64>() <= 0)
+                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Product ids are positive numbers."));
+            prices[std::to_string(id.get<qint64>())] = unitPrices(id.get<qint64>(), orderSize);
+        }
+        return Reply::json(encryptPricingReply(prices, b->keys()));
+    });
+    router.add("POST", kFn + QStringLiteral("pricing/calculate/po"), [b](Request& request) {
+        b->sessions().require(request);
+        const Json body = openBody(request, b->keys());
+        requiredText(body, "zip_code");
+        const qint64 orderSize = orderSizeOf(body);
+        const Json lines = body.value("line_items", Json());
+        if (!lines.is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"line_items\" must be a list."));
+        Json priced = Json::array();
+        for (const Json& line : lines) {
+            if (!line.is_object())
+                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each line item is an object."));
+            const auto id = jsonNumber(line, "product_id");
+            if (!id || *id <= 0)
+                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each line needs a product id."));
+            Json out = line;
+            out["prices"] = unitPrices(qint64(*id), orderSize);
+            priced.push_back(out);
+        }
+        return Reply::json(encryptPricingReply(priced, b->keys()));
+    });
+    router.add("POST", kFn + QStringLiteral("buyer-pdf/export-pdf"), [b](Request& request) {
+        b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        const Json items = body.value("items", Json::array());
+        if (!items.is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"items\" must be a list."));
+        return Reply::bytes(exportPdf(body.value("details", Json::object()), items), "application/pdf");
+    });
+}
+
+} // namespace
+
+void addFunctionRoutes(Router& router, Backend& backend)
+{
+    addReferenceRoutes(router, backend);
+    addTagRoutes(router, backend);
+    addNotificationRoutes(router, backend);
+    addUserLookupRoutes(router, backend);
+    addSavedSearchRoutes(router, backend);
+    addPricingRoutes(router, backend);
+}
+
+} // namespace ferrolyn::devbackend

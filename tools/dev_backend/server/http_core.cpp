@@ -1,0 +1,113 @@
+#include "server/http_core.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcDevHttp, "ferrolyn.devbackend.http")
+
+namespace ferrolyn::devbackend {
+
+QString Request::bearer() const
+{
+    const QByteArray value = header("authorization").trimmed();
+    if (value.size() < 7 || qstrnicmp(value.constData(), "bearer ", 7) != 0)
+        return QString();
+    return QString::fromUtf8(value.mid(7)).trimmed();
+}
+
+Reply Reply::json(const Json& value, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = dumpJson(value);
+    return reply;
+}
+
+Reply Reply::bytes(QByteArray body, QByteArray contentType, int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.body = std::move(body);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
+Reply Reply::empty(int status)
+{
+    Reply reply;
+    reply.status = status;
+    reply.contentType.clear();
+    return reply;
+}
+
+Reply Reply::error(int status, const QString& code, const QString& message)
+{
+    Json body = Json::object();
+    body["error"] = code;
+    body["error_code"] = code;
+    body["error_description"] = message;
+    body["message"] = message;
+    body["detail"] = message;
+    body["statusCode"] = QString::number(status);
+    return json(body, status);
+}
+
+Json parseJsonBody(const Request& request)
+{
+    if (request.body.trimmed().isEmpty())
+        throw HttpError(400, QStringLiteral("invalid_json"), QStringLiteral("The request body is empty."));
+    auto parsed = tryParseJson(request.body);
+    if (!parsed)
+        throw HttpError(400, QStringLiteral("invalid_json"), QStringLiteral("The request body is not valid JSON."));
+    return *parsed;
+}
+
+Json parseJsonObject(const Request& request)
+{
+    Json body = parseJsonBody(request);
+    if (!body.is_object())
+        throw HttpError(400, QStringLiteral("invalid_json"), QStringLiteral("The request body must be a JSON object."));
+    return body;
+}
+
+QString requiredText(const Json& object, const char* key)
+{
+    const QString text = jsonString(object, key).trimmed();
+    if (text.isEmpty())
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("\"%1\" is required.").arg(QString::fromUtf8(key)));
+    return text;
+}
+
+void Router::add(const QByteArray& method, const QString& pattern, Handler handler)
+{
+    m_routes.push_back(Route{method, QRegularExpression(QRegularExpression::anchoredPattern(pattern)),
+                             std::move(handler)});
+}
+
+Reply Router::dispatch(Request& request) const
+{
+    bool pathKnown = false;
+    for (const auto& route : m_routes) {
+        const auto match = route.pattern.match(request.path);
+        if (!match.hasMatch())
+            continue;
+        pathKnown = true;
+        const bool headOfGet = request.method == "HEAD" && route.method == "GET";
+        if (route.method != request.method && !headOfGet)
+            continue;
+        request.params = match.capturedTexts().mid(1);
+        try {
+            return route.handler(request);
+        } catch (const HttpError& e) {
+            return Reply::error(e.status(), e.code(), e.message());
+        } catch (const std::exception& e) {
+            qCWarning(lcDevHttp).noquote() << request.method << request.path << "failed:" << e.what();
+            return Reply::error(500, QStringLiteral("internal_error"), QStringLiteral("The server could not handle the request."));
+        }
+    }
+    if (pathKnown)
+        return Reply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed."));
+    return Reply::error(404, QStringLiteral("not_found"), QStringLiteral("No such endpoint."));
+}
+
+} // namespace ferrolyn::devbackend

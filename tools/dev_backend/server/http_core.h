@@ -1,0 +1,105 @@
+#pragma once
+
+// The request and reply types of the development backend, its route table and
+// the one place that turns a failure into an error reply.
+
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ferrolyn::devbackend {
+
+// The signed-in caller of a request, filled by `requireUser`.
+struct Caller {
+    qint64 userId = 0;      // the app's numeric user id
+    QString authId;         // the auth user id (the token's "sub")
+    QString kind;           // "buyer", "seller" or "admin"
+    QString role;           // "user" or "super_admin"
+    QString tenant;
+    bool canImpersonate = false;
+    QString accessToken;
+};
+
+struct Request {
+    QByteArray method;          // upper case
+    QString path;               // decoded path, without the query
+    QUrlQuery query;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QStringList params;         // the route pattern's captures
+    std::optional<Caller> caller;
+
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    QString bearer() const;
+};
+
+struct Reply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static Reply json(const Json& value, int status = 200);
+    static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
+    static Reply empty(int status);
+    // {"error": code, "error_description"/"message": message}.
+    static Reply error(int status, const QString& code, const QString& message);
+};
+
+// Thrown by handlers; becomes `Reply::error`.
+class HttpError : public std::runtime_error {
+public:
+    HttpError(int status, QString code, QString message)
+        : std::runtime_error(message.toStdString()), m_status(status), m_code(std::move(code)),
+          m_message(std::move(message))
+    {
+    }
+    int status() const { return m_status; }
+    const QString& code() const { return m_code; }
+    const QString& message() const { return m_message; }
+
+private:
+    int m_status;
+    QString m_code;
+    QString m_message;
+};
+
+// The body as JSON; a 400 when it is empty or not JSON.
+Json parseJsonBody(const Request& request);
+// The body as a JSON object; a 400 otherwise.
+Json parseJsonObject(const Request& request);
+// A text member of a JSON object, trimmed; a 400 naming it when it is missing or blank.
+QString requiredText(const Json& object, const char* key);
+
+class Router {
+public:
+    using Handler = std::function<Reply(Request&)>;
+
+    // `pattern` is matched against the whole path; its capture groups become `Request::params`.
+    void add(const QByteArray& method, const QString& pattern, Handler handler);
+    // Runs the matching route; 404 or 405 when there is none; an HttpError or any
+    // other failure becomes an error reply.
+    Reply dispatch(Request& request) const;
+
+private:
+    struct Route {
+        QByteArray method;
+        QRegularExpression pattern;
+        Handler handler;
+    };
+    std::vector<Route> m_routes;
+};
+
+} // namespace ferrolyn::devbackend

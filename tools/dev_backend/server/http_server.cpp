@@ -1,0 +1,74 @@
+#include "server/http_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<QHttpServerRequest::Method>();
+    const char* key = meta.valueToKey(int(method));
+    return key ? QByteArray(key).toUpper() : QByteArray("UNKNOWN");
+}
+
+// Collapses repeated slashes so "functions/v1//user" and "functions/v1/user" match alike.
+QString normalizedPath(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.contains(QStringLiteral("//")))
+        path.replace(QStringLiteral("//"), QStringLiteral("/"));
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+HttpListener::HttpListener(Handler handler, QObject* parent) : QAbstractHttpServer(parent), m_handler(std::move(handler))
+{
+}
+
+bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
+{
+    // A websocket upgrade is taken over by the websocket server once it is marked handled;
+    // nothing may be written here.
+    bool upgrade = false;
+    for (const auto& [name, value] : incoming.headers())
+        upgrade = upgrade || (name.compare("upgrade", Qt::CaseInsensitive) == 0
+                              && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0);
+    if (upgrade && normalizedPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
+        return true;
+    Request request;
+    request.method = methodName(incoming.method());
+    request.path = normalizedPath(incoming.url());
+    request.query = incoming.query();
+    for (const auto& [name, value] : incoming.headers())
+        request.headers.insert(name.toLower(), value);
+    request.body = incoming.body();
+
+    const Reply reply = m_handler(request);
+    QHttpServerResponder responder = makeResponder(incoming, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    bool hasLength = false;
+    for (const auto& header : reply.headers)
+        hasLength = hasLength || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    if (!hasLength)
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(request.method == "HEAD" ? QByteArray() : reply.body);
+    return true;
+}
+
+void HttpListener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+} // namespace ferrolyn::devbackend

@@ -1,0 +1,195 @@
+#include "server/realtime_hub.h"
+
+#include "server/auth_sessions.h"
+
+#include <QLoggingCategory>
+#include <QWebSocket>
+
+Q_LOGGING_CATEGORY(lcDevRealtime, "ferrolyn.devbackend.realtime")
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("realtime:");
+constexpr int kMaxMessageBytes = 256 * 1024;
+
+// The user a personal topic belongs to, or -1 for a shared topic.
+qint64 personalOwner(const QString& topic)
+{
+    for (const char* prefix : {"user:", "saved-search:"}) {
+        if (!topic.startsWith(QLatin1String(prefix)))
+            continue;
+        const QString id = topic.section(QLatin1Char(':'), -1);
+        bool ok = false;
+        const qint64 value = id.toLongLong(&ok);
+        return ok ? value : 0;
+    }
+    return -1;
+}
+
+bool isServerTopic(const QString& topic)
+{
+    return personalOwner(topic) >= 0 || topic.startsWith(QLatin1String("catalog-update:"))
+           || topic.startsWith(QLatin1String("broadcast:"));
+}
+
+} // namespace
+
+RealtimeHub::RealtimeHub(Sessions& sessions, QObject* parent) : QObject(parent), m_sessions(sessions) {}
+
+RealtimeHub::~RealtimeHub()
+{
+    for (auto& [raw, connection] : m_connections) {
+        connection.socket->disconnect(this);
+        connection.socket->abort();
+    }
+}
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
+{
+    if (!socket)
+        return;
+    if (socket->requestUrl().path() != QStringLiteral("/realtime/v1/websocket")) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unknown websocket path"));
+        socket.release()->deleteLater();
+        return;
+    }
+    QWebSocket* raw = socket.get();
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+    connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onMessage(raw, text); });
+    connect(raw, &QWebSocket::disconnected, this, [this, raw] {
+        auto it = m_connections.find(raw);
+        if (it == m_connections.end())
+            return;
+        it->second.socket.release()->deleteLater();
+        m_connections.erase(it);
+    });
+    m_connections[raw].socket = std::move(socket);
+}
+
+void RealtimeHub::send(Connection& connection, const QString& topic, const QString& event, const Json& payload,
+                       const Json& ref, const Json& joinRef)
+{
+    Json message = Json::object();
+    message["topic"] = topic;
+    message["event"] = event;
+    message["payload"] = payload;
+    message["ref"] = ref;
+    message["join_ref"] = joinRef;
+    connection.socket->sendTextMessage(dumpJsonString(message));
+}
+
+void RealtimeHub::reply(Connection& connection, const Json& message, const QString& status, const Json& response)
+{
+    Json payload = Json::object();
+    payload["status"] = status;
+    payload["response"] = response;
+    const Json ref = message.contains("ref") ? message["ref"] : Json();
+    const Json joinRef = message.contains("join_ref") ? message["join_ref"] : Json();
+    send(connection, jsonString(message, "topic"), QStringLiteral("phx_reply"), payload, ref, joinRef);
+}
+
+QString RealtimeHub::joinRefusal(const QString& topic, const QString& token, qint64* userId)
+{
+    const auto caller = m_sessions.verify(token);
+    if (!caller)
+        return QStringLiteral("Unauthorized: a valid access token is required");
+    *userId = caller->userId;
+    const qint64 owner = personalOwner(topic);
+    if (owner >= 0 && owner != caller->userId)
+        return QStringLiteral("Unauthorized: this topic belongs to another user");
+    return QString();
+}
+
+void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    Connection& connection = it->second;
+    const auto parsed = tryParseJson(text);
+    if (!parsed || !parsed->is_object() || !(*parsed)["payload"].is_object()) {
+        qCDebug(lcDevRealtime) << "dropped a malformed message";
+        return;
+    }
+    const Json& message = *parsed;
+    const QString fullTopic = jsonString(message, "topic");
+    const QString event = jsonString(message, "event");
+    const Json& payload = message["payload"];
+
+    if (fullTopic == QStringLiteral("phoenix")) {
+        if (event == QStringLiteral("heartbeat"))
+            reply(connection, message, QStringLiteral("ok"), Json::object());
+        return;
+    }
+    if (!fullTopic.startsWith(kPrefix) || fullTopic.size() == kPrefix.size()) {
+        reply(connection, message, QStringLiteral("error"), Json{{"reason", "unknown topic"}});
+        return;
+    }
+    const QString topic = fullTopic.mid(kPrefix.size());
+
+    if (event == QStringLiteral("phx_join")) {
+        qint64 userId = 0;
+        const QString refusal = joinRefusal(topic, jsonString(payload, "access_token"), &userId);
+        if (!refusal.isEmpty()) {
+            reply(connection, message, QStringLiteral("error"), Json{{"reason", refusal}});
+            return;
+        }
+        connection.topics[fullTopic] = Member{jsonString(message, "join_ref", jsonString(message, "ref")), userId};
+        reply(connection, message, QStringLiteral("ok"), Json{{"postgres_changes", Json::array()}});
+        return;
+    }
+    auto member = connection.topics.find(fullTopic);
+    if (member == connection.topics.end()) {
+        reply(connection, message, QStringLiteral("error"), Json{{"reason", "not joined"}});
+        return;
+    }
+    if (event == QStringLiteral("phx_leave")) {
+        connection.topics.erase(member);
+        reply(connection, message, QStringLiteral("ok"), Json::object());
+        return;
+    }
+    if (event == QStringLiteral("access_token")) {
+        qint64 userId = 0;
+        const QString refusal = joinRefusal(topic, jsonString(payload, "access_token"), &userId);
+        if (refusal.isEmpty() && userId == member->second.userId)
+            return;
+        const Json joinRef = toStd(member->second.joinRef);
+        connection.topics.erase(member);
+        send(connection, fullTopic, QStringLiteral("system"),
+             Json{{"status", "error"}, {"extension", "system"}, {"message", toStd(refusal.isEmpty() ? QStringLiteral("token belongs to another user") : refusal)}},
+             Json(), joinRef);
+        send(connection, fullTopic, QStringLiteral("phx_close"), Json::object(), Json(), joinRef);
+        return;
+    }
+    if (event == QStringLiteral("broadcast")) {
+        if (isServerTopic(topic)) {
+            reply(connection, message, QStringLiteral("error"), Json{{"reason", "clients cannot broadcast on this topic"}});
+            return;
+        }
+        for (auto& [raw, other] : m_connections) {
+            if (raw == socket)
+                continue;
+            if (auto joined = other.topics.find(fullTopic); joined != other.topics.end())
+                send(other, fullTopic, QStringLiteral("broadcast"), payload, Json(), toStd(joined->second.joinRef));
+        }
+        return;
+    }
+    reply(connection, message, QStringLiteral("error"), Json{{"reason", "unknown event"}});
+}
+
+void RealtimeHub::broadcast(const QString& topic, const QString& event, const Json& payload)
+{
+    const QString fullTopic = kPrefix + topic;
+    Json envelope = Json::object();
+    envelope["type"] = "broadcast";
+    envelope["event"] = event;
+    envelope["payload"] = payload;
+    for (auto& [raw, connection] : m_connections) {
+        if (auto joined = connection.topics.find(fullTopic); joined != connection.topics.end())
+            send(connection, fullTopic, QStringLiteral("broadcast"), envelope, Json(), toStd(joined->second.joinRef));
+    }
+}
+
+} // namespace ferrolyn::devbackend

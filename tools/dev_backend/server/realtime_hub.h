@@ -1,0 +1,53 @@
+#pragma once
+
+// The realtime endpoint: Phoenix channel protocol over websocket. Joins need a
+// valid access token; a personal topic ("user:", "saved-search:" + tenant + ":"
+// + user id) only that user's. Server topics take no client broadcasts.
+
+#include "core/utils/json.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+class QWebSocket;
+
+namespace ferrolyn::devbackend {
+
+class Sessions;
+
+class RealtimeHub : public QObject {
+    Q_OBJECT
+public:
+    explicit RealtimeHub(Sessions& sessions, QObject* parent = nullptr);
+    ~RealtimeHub() override;
+
+    // Takes an upgraded connection; one not on the realtime path is closed.
+    void accept(std::unique_ptr<QWebSocket> socket);
+    // Sends a server broadcast to every member of the topic (without "realtime:").
+    void broadcast(const QString& topic, const QString& event, const Json& payload);
+
+private:
+    struct Member {
+        QString joinRef;
+        qint64 userId = 0;
+    };
+    struct Connection {
+        std::unique_ptr<QWebSocket> socket;
+        std::map<QString, Member> topics; // full topic ("realtime:...") -> member
+    };
+
+    void onMessage(QWebSocket* socket, const QString& text);
+    void reply(Connection& connection, const Json& message, const QString& status, const Json& response);
+    void send(Connection& connection, const QString& topic, const QString& event, const Json& payload,
+              const Json& ref, const Json& joinRef);
+    // Empty when the user may join the topic, else the reason.
+    QString joinRefusal(const QString& topic, const QString& token, qint64* userId);
+
+    Sessions& m_sessions;
+    std::map<QWebSocket*, Connection> m_connections;
+};
+
+} // namespace ferrolyn::devbackend
