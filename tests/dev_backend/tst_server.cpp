@@ -223,7 +223,7 @@ private slots:
         const RawReply reply = m_backend->send(method, m_backend->baseUrl() + QLatin1Char('/') + path, body, headers);
         QCOMPARE(reply.status, status);
         QCOMPARE(jsonString(reply.json(), "error"), code);
-        QVERIFY(m_backend->process().state() == QProcess::Running);
+        QVERIFY(m_backend->process().isRunning());
     }
 
     void forgedAndExpiredTokensAreRefused()

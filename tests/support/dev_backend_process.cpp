@@ -2,12 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
 
 namespace ferrolyn::test {
 
-DevBackendProcess::DevBackendProcess(QString executable, QStringList extraArgs)
-    : m_executable(std::move(executable)), m_extraArgs(std::move(extraArgs))
+DevBackendProcess::DevBackendProcess(QString executable, QStringList extraArgs, QString dataDir)
+    : m_executable(std::move(executable)), m_extraArgs(std::move(extraArgs)),
+      m_dataDir(dataDir.isEmpty() ? m_data.path() : std::move(dataDir))
 {
 }
 
@@ -28,13 +36,17 @@ QUrl DevBackendProcess::baseUrl() const { return QUrl(QStringLiteral("http://127
 
 bool DevBackendProcess::launch(quint16 port, int timeoutMs)
 {
-    if (!m_data.isValid()) {
+    if (m_dataDir.isEmpty()) {
         m_error = QStringLiteral("no temporary data folder");
         return false;
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), m_data.path()};
+#ifdef Q_OS_LINUX
+    // A test that dies leaves no backend behind.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    QStringList args{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), m_dataDir};
     args << m_extraArgs;
     m_process->start(m_executable, args);
     if (!m_process->waitForStarted(timeoutMs)) {
@@ -52,6 +64,9 @@ bool DevBackendProcess::launch(quint16 port, int timeoutMs)
         if (match.hasMatch()) {
             m_port = static_cast<quint16>(match.captured(1).toUInt());
             m_output += seen;
+            QFile key(QDir(m_dataDir).filePath(QStringLiteral("publishable-key")));
+            if (key.open(QIODevice::ReadOnly))
+                m_key = QString::fromUtf8(key.readAll()).trimmed();
             // Keep draining what it prints so its pipe never fills.
             QObject::connect(m_process.get(), &QProcess::readyRead, m_process.get(), [this] {
                 m_output += QString::fromUtf8(m_process->readAll());

@@ -17,8 +17,9 @@ namespace ferrolyn::test {
 class DevBackendProcess {
 public:
     // `executable` is the built ferrolyn-dev-backend; `extraArgs` go after
-    // the port and data folder (e.g. "--token-ttl", "5").
-    explicit DevBackendProcess(QString executable, QStringList extraArgs = {});
+    // the port and data folder (e.g. "--token-ttl", "5"). Without `dataDir`
+    // the process gets a fresh temporary folder of its own.
+    explicit DevBackendProcess(QString executable, QStringList extraArgs = {}, QString dataDir = {});
     ~DevBackendProcess();
     DevBackendProcess(const DevBackendProcess&) = delete;
     DevBackendProcess& operator=(const DevBackendProcess&) = delete;
@@ -34,7 +35,9 @@ public:
     bool isRunning() const;
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
-    QString dataDir() const { return m_data.path(); }
+    QString dataDir() const { return m_dataDir; }
+    // The backend's publishable key (read from the data folder once it runs).
+    QString publishableKey() const { return m_key; }
     QString error() const { return m_error; }
     // Everything the process printed so far (for failure messages).
     QString output() const { return m_output; }
@@ -45,6 +48,8 @@ private:
     QString m_executable;
     QStringList m_extraArgs;
     QTemporaryDir m_data;
+    QString m_dataDir;
+    QString m_key;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;
     QString m_error;
