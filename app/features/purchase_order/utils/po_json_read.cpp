@@ -148,7 +148,9 @@ QDateTime draftDate(const Json& value)
     if (blank >= 0)
         s[blank] = QLatin1Char('T');
     static const QRegularExpression zone(QStringLiteral(R"((Z|[+-]\d{2}:?\d{2})$)"));
-    const QString withZone = zone.match(s).hasMatch() ? s : s + QLatin1Char('Z');
+    // A zone can only follow a time: a bare date stays local midnight.
+    const bool hasTime = s.contains(QLatin1Char('T'));
+    const QString withZone = zone.match(s).hasMatch() || !hasTime ? s : s + QLatin1Char('Z');
     if (auto parsed = parseIsoDateTime(withZone))
         return *parsed;
     if (auto parsed = parseIsoDateTime(s))
