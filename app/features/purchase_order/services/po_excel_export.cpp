@@ -2,11 +2,11 @@
 
 #include "core/platform/file_dialogs.h"
 #include "core/utils/number_text.h"
+#include "features/purchase_order/services/xlsx_writer_library.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
-#include <xlsxwriter.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -28,8 +28,8 @@ const char* const kMonths[] = {"January", "February", "March",     "April",   "M
 
 class SheetWriter {
 public:
-    SheetWriter(lxw_worksheet* sheet, lxw_format* label, lxw_format* value)
-        : m_sheet(sheet), m_label(label), m_value(value)
+    SheetWriter(const XlsxWriterLibrary& lib, lxw_worksheet* sheet, lxw_format* label, lxw_format* value)
+        : m_lib(lib), m_sheet(sheet), m_label(label), m_value(value)
     {
     }
 
@@ -62,40 +62,43 @@ private:
     void cell(lxw_col_t col, const QString& text, lxw_format* style)
     {
         const QByteArray utf8 = text.toUtf8();
-        const lxw_error err = worksheet_write_string(m_sheet, m_row, col, utf8.constData(), style);
+        const lxw_error err = m_lib.writeString(m_sheet, m_row, col, utf8.constData(), style);
         if (err != LXW_NO_ERROR)
-            throw PoExportError(std::string("Could not write the spreadsheet: ") + lxw_strerror(err));
+            throw PoExportError(std::string("Could not write the spreadsheet: ") + m_lib.strerror(err));
     }
 
+    const XlsxWriterLibrary& m_lib;
     lxw_worksheet* m_sheet;
     lxw_format* m_label;
     lxw_format* m_value;
     lxw_row_t m_row = 0;
 };
 
-lxw_format* baseFormat(lxw_workbook* book)
+lxw_format* baseFormat(const XlsxWriterLibrary& lib, lxw_workbook* book)
 {
-    lxw_format* f = workbook_add_format(book);
-    format_set_font_name(f, "Arial");
-    format_set_font_size(f, 10);
-    format_set_font_color(f, LXW_COLOR_BLACK);
-    format_set_border(f, LXW_BORDER_THIN);
+    lxw_format* f = lib.addFormat(book);
+    if (!f)
+        throw PoExportError("Could not create the spreadsheet.");
+    lib.setFontName(f, "Arial");
+    lib.setFontSize(f, 10);
+    lib.setFontColor(f, LXW_COLOR_BLACK);
+    lib.setBorder(f, LXW_BORDER_THIN);
     return f;
 }
 
-void writeSheet(lxw_workbook* book, const PoDraftModel& draft, bool isZdx, const std::vector<PoDraftLineModel>& lines)
+void writeSheet(const XlsxWriterLibrary& lib, lxw_workbook* book, const PoDraftModel& draft, bool isZdx, const std::vector<PoDraftLineModel>& lines)
 {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
+    lxw_worksheet* sheet = lib.addWorksheet(book, "Sheet1");
     if (!sheet)
         throw PoExportError("Could not create the spreadsheet.");
-    worksheet_set_default_row(sheet, kDefaultRowHeight, LXW_FALSE);
-    lxw_format* label = baseFormat(book);
-    format_set_bold(label);
-    format_set_pattern(label, LXW_PATTERN_SOLID);
-    format_set_bg_color(label, kLabelFill);
-    lxw_format* value = baseFormat(book);
+    lib.setDefaultRow(sheet, kDefaultRowHeight, LXW_FALSE);
+    lxw_format* label = baseFormat(lib, book);
+    lib.setBold(label);
+    lib.setPattern(label, LXW_PATTERN_SOLID);
+    lib.setBgColor(label, kLabelFill);
+    lxw_format* value = baseFormat(lib, book);
 
-    SheetWriter w(sheet, label, value);
+    SheetWriter w(lib, sheet, label, value);
     const auto& ship = draft.shippingDetails;
     w.labelRow(QStringLiteral("Title"), draft.buyerInternalPo);
     const QString delivery = draft.deliveryDate.value_or(QString());
@@ -237,18 +240,19 @@ QByteArray buildPoDraftWorkbook(const PoDraftModel& draft, bool isZdx, const std
     if (!dir.isValid())
         throw PoExportError("Could not create a temporary folder for the spreadsheet.");
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
-    lxw_workbook* book = workbook_new(path.constData());
+    const XlsxWriterLibrary& lib = XlsxWriterLibrary::get();
+    lxw_workbook* book = lib.workbookNew(path.constData());
     if (!book)
         throw PoExportError("Could not create the spreadsheet.");
     try {
-        writeSheet(book, draft, isZdx, lines);
+        writeSheet(lib, book, draft, isZdx, lines);
     } catch (...) {
-        workbook_close(book);
+        lib.close(book);
         throw;
     }
-    const lxw_error err = workbook_close(book);
+    const lxw_error err = lib.close(book);
     if (err != LXW_NO_ERROR)
-        throw PoExportError(std::string("Could not write the spreadsheet: ") + lxw_strerror(err));
+        throw PoExportError(std::string("Could not write the spreadsheet: ") + lib.strerror(err));
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
         throw PoExportError("Could not read the spreadsheet back.");
