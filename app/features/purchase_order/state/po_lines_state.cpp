@@ -1,5 +1,6 @@
 #include "features/purchase_order/state/po_lines_state.h"
 
+#include "core/utils/number_text.h"
 #include "features/purchase_order/utils/pricing_engine.h"
 
 #include <QLoggingCategory>
@@ -290,9 +291,10 @@ bool PoLinesNotifier::loadFromDraftLines(const std::vector<PoDraftLineModel>& dr
             const QString entry = tagMapping.value(id);
             const std::optional<QString> remembered = entry.isEmpty() ? std::nullopt : std::optional<QString>(entry);
             if (remembered != line.productTag) {
-                qCDebug(lcPoLines).noquote() << "[PartNumber] draft load line " << line.lineNumber << id
-                                             << line.productTag.value_or(QStringLiteral("none"))
-                                             << remembered.value_or(QStringLiteral("none"));
+                qCDebug(lcPoLines).noquote().nospace()
+                    << "[PartNumber] draft load line " << line.lineNumber << " product=" << id
+                    << " old=" << line.productTag.value_or(QStringLiteral("none"))
+                    << " new=" << remembered.value_or(QStringLiteral("none"));
                 line.productTag = remembered;
                 tookRemembered = true;
             }
@@ -365,6 +367,66 @@ void OrderChargesNotifier::apply(const Json& reply, const std::optional<QString>
     const bool depositCounts =
         paymentMethod && (*paymentMethod == QLatin1String("ach_credit") || *paymentMethod == QLatin1String("card"));
     setState({amount("sales_tax"), depositCounts ? amount("deposit") : 0.0, amount("processing_fees")});
+}
+
+void debugDumpLines(const QString& label, PoMode mode, const std::vector<CreatePoLine>& lines)
+{
+    const QString prefix = QStringLiteral("[PO_LINE_DEBUG] ") + label + QStringLiteral(" mode=") +
+                           (mode == PoMode::Quote ? QStringLiteral("quote") : QStringLiteral("purchase"));
+    if (lines.empty()) {
+        qCDebug(lcPoLines).noquote() << prefix + QStringLiteral(": NO LINES");
+        return;
+    }
+    for (const auto& line : lines) {
+        const Json& row = line.productRow();
+        const QString product = line.product && row.contains("Product_ID") ? jsonToText(row["Product_ID"])
+                                                                             : QStringLiteral("NULL");
+        qCDebug(lcPoLines).noquote().nospace()
+            << prefix << " lineNumber=" << line.lineNumber << " product=" << product
+            << " description=" << line.description.value_or(QString())
+            << " quantity=" << (line.quantity ? QString::number(*line.quantity) : QStringLiteral("null"))
+            << " cartItemId=" << line.cartItemId.value_or(QStringLiteral("null"));
+    }
+}
+
+std::optional<bool> draftPricesExpired(const DraftPriceCheck& check)
+{
+    if (check.draft.pricingExpired)
+        return true;
+    if (check.draftLines.empty() || check.draft.shippingDetails.zip.isEmpty())
+        return false;
+    std::vector<const PoDraftLineModel*> candidates;
+    for (const auto& line : check.draftLines)
+        if (line.lineStatus != QLatin1String("SKIPPED") && line.lineStatus != QLatin1String("DELETED") &&
+            line.productId && line.buyerPricePerUnit && !line.priceUnit.isEmpty())
+            candidates.push_back(&line);
+    if (candidates.empty())
+        return false;
+    if (!check.serverPrices)
+        return std::nullopt;
+    auto fixed = [&check](double value, const QString& unit) {
+        const bool four = check.fourDecimalUnits.contains(unit.trimmed().toLower());
+        return fixedHalfUp(value, four ? 4 : 2).toDouble();
+    };
+    for (const PoDraftLineModel* line : candidates) {
+        const QString id = QString::number(*line->productId);
+        const auto productPrices = check.serverPrices->constFind(id);
+        if (productPrices == check.serverPrices->constEnd() || !productPrices->contains(line->priceUnit.toLower()))
+            continue;
+        double fresh = productPrices->value(line->priceUnit.toLower());
+        if (check.isDuvanel && check.config) {
+            const auto row = check.productMapping.value(id);
+            const auto bundle = row ? bundlePerUnitFor(*row, line->qtyUnit) : std::nullopt;
+            if (bundle)
+                fresh = updatePriceBasedOnBundle(check.config->brokenBundleFee, *bundle,
+                                                 check.config->volumePricingBrackets, fresh, line->priceUnit,
+                                                 *productPrices, *row, line->qty, line->qtyUnit,
+                                                 check.draft.totalWeight);
+        }
+        if (fixed(*line->buyerPricePerUnit, line->priceUnit) != fixed(fresh, line->priceUnit))
+            return true;
+    }
+    return false;
 }
 
 double poMaterialTotal(const std::vector<CreatePoLine>& lines)

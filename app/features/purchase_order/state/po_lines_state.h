@@ -111,6 +111,26 @@ public:
     void reset() { setState(0); }
 };
 
+// Debug lines "[PO_LINE_DEBUG] <label> mode=<mode> …", one per line.
+void debugDumpLines(const QString& label, PoMode mode, const std::vector<CreatePoLine>& lines);
+
+// What the price check of an opened draft compares.
+struct DraftPriceCheck {
+    PoDraftModel draft;
+    std::vector<PoDraftLineModel> draftLines;
+    // Product id (as text) to unit to fresh price, from a compare-only pricing run; none when not run.
+    std::optional<QHash<QString, UnitPriceMap>> serverPrices;
+    bool isDuvanel = false;
+    std::optional<AdminCheckoutConfig> config; // awaited by the caller for Duvanel
+    ProductMapping productMapping;
+    QSet<QString> fourDecimalUnits;
+};
+
+// Whether an opened, unconverted draft's stored prices are out of date: none when
+// there are lines to compare but no fresh prices (the header is left alone).
+// A converted draft is the caller's: it only turns the header's edit flag off.
+std::optional<bool> draftPricesExpired(const DraftPriceCheck& check);
+
 // Sum of the extended prices of lines that are neither skipped nor deleted.
 double poMaterialTotal(const std::vector<CreatePoLine>& lines);
 // True without a loaded configuration; otherwise whether the multiplier applies at the weight.
