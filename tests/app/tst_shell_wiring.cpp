@@ -6,6 +6,7 @@
 #include "app_shell_context.h"
 #include "app_wiring.h"
 #include "core/config/runtime_client.h"
+#include "core/loading/global_loader.h"
 #include "core/network/connectivity_signals.h"
 #include "core/providers/core_providers.h"
 #include "core/router/router_providers.h"
@@ -254,6 +255,36 @@ private Q_SLOTS:
         QCOMPARE(app.container().read(lastNonHeaderRouteProvider).state(), std::optional<QString>("/quote"));
     }
 
+    // No search source exists yet: the header keeps the typed text and shows
+    // no hits; the panel buttons flip their flags.
+    void searchAndPanelsWithoutTheirFeatures()
+    {
+        RunningApp app;
+        app.openHome();
+        auto* ctx = app.chrome()->findChild<AppShellContext*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(ctx);
+        AppHeader* header = app.shell()->header();
+
+        ctx->searchTextChanged(QStringLiteral("  "));
+        QVERIFY(!ctx->search().isDropdownOpen);
+        ctx->searchTextChanged(QStringLiteral(" beam "));
+        QCOMPARE(header->inputs().searchText, QStringLiteral(" beam "));
+        QVERIFY(header->inputs().isDropdownOpen);
+        QVERIFY(!header->inputs().isSearchLoading);
+        QVERIFY(ctx->search().visibleItems.empty());
+        ctx->moveSearchSelection(1);
+        QVERIFY(!ctx->search().selectedIndex);
+        ctx->closeSearchDropdown();
+        QVERIFY(header->inputs().searchText.isEmpty());
+        QVERIFY(!header->inputs().isDropdownOpen);
+
+        app.click(header->iconButton(QStringLiteral("Notifications")));
+        QVERIFY(header->inputs().notificationsOpen);
+        QCOMPARE(header->inputs().unreadNotificationCount, 0);
+        app.click(header->iconButton(QStringLiteral("Notifications")));
+        QVERIFY(!header->inputs().notificationsOpen);
+    }
+
     void logoutReturnsToLogin()
     {
         RunningApp app;
@@ -285,6 +316,24 @@ private Q_SLOTS:
         app.click(overlay->card()->button());
         QTRY_VERIFY(!overlay->layerShown());
         QTRY_VERIFY(app.shell()->header()->isFullForm());
+    }
+
+    void globalLoaderBlocksThePageWhileWorkRuns()
+    {
+        RunningApp app;
+        app.openHome();
+        GlobalLoaderOverlay* loader = app.chrome()->loaderOverlay();
+        QVERIFY(!loader->layerShown());
+        GlobalLoaderNotifier& counter = app.container().read(globalLoaderProvider);
+        counter.show();
+        counter.show();
+        QTRY_VERIFY(loader->layerShown());
+        QVERIFY(loader->layer()->isVisible());
+        QVERIFY(loader->layerRect().top() > 0); // the header stays usable
+        counter.hide();
+        QVERIFY(loader->layerShown());
+        counter.hide();
+        QTRY_VERIFY(!loader->layerShown());
     }
 
     void noInternetRefreshFlushesEditorsThenRestarts()
