@@ -1,5 +1,6 @@
 #include "app_wiring.h"
 
+#include "app_shell_context.h"
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/logging/logging.h"
@@ -8,6 +9,7 @@
 #include "core/navigation/app_navigator_key.h"
 #include "core/navigation/deep_link_listener.h"
 #include "core/platform/native_plugins.h"
+#include "core/providers/core_providers.h"
 #include "core/router/router_providers.h"
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/boot_notifier.h"
@@ -19,11 +21,15 @@
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/client_branding/branding_client.h"
 #include "core/supabase/supabase_client.h"
+#include "core/window/app_window.h"
+#include "core/window/launch_at_login.h"
+#include "core/window/tray_controller.h"
+#include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/login/login_screen.h"
-#include "features/deep_linking/desktop_platform_setup.h"
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/desktop/shell/restart_flush.h"
 
 #include <QPointer>
 
@@ -90,33 +96,71 @@ void registerAppScreens(ProviderContainer& container)
     });
 }
 
+DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
+{
+    DesktopPlatformSeams seams;
+    seams.env = container.read(appEnvProvider).state();
+    seams.registerUrlScheme = [](AppEnv env) { registerUrlScheme(env); };
+    seams.startTray = [](const ClientConfig& branding, AppEnv env) { TrayController::instance().start(branding, env); };
+    ValueNotifier<ClientConfig>* branding = &container.read(brandingClientProvider);
+    seams.currentBranding = [branding] { return branding->state(); };
+    seams.listenBranding = [branding](std::function<void(const ClientConfig&)> onBranding) {
+        return branding->listen([onBranding](const ClientConfig&, const ClientConfig& next) { onBranding(next); });
+    };
+    // The test host leaves the user's autostart entries alone.
+    if (!isHeadlessTestHost()) {
+        PreferenceStore* preferences = &container.read(preferenceStoreProvider);
+        seams.ensureLaunchAtLoginRegistered = [preferences]() -> QCoro::Task<void> {
+            ensureLaunchAtLoginRegistered(*preferences);
+            co_return;
+        };
+    }
+    return seams;
+}
+
+QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
+{
+    // Lives as long as the chrome (its last child), so it outlives the shell.
+    auto context = std::make_unique<AppShellContext>(container);
+    registerAppScreens(container);
+    container.read(screenRegistryProvider).setShellFrame(appShellFrame(*context));
+
+    AppNavigatorView* view = createAppNavigatorView(container);
+    AppRouter& router = container.read(appRouterProvider);
+    QObject::connect(&router, &AppRouter::locationChanged, view,
+                     [](const QString& location) { RaygunService::recordScreen(location); });
+    QPointer<AppNavigatorView> guard(view);
+    QPointer<AppRouter> routerGuard(&router);
+    setAuthNavigator([routerGuard](const QString& location) {
+        if (routerGuard)
+            routerGuard->go(location);
+    });
+    appNavigatorKey().attach(view, AppNavigator{
+        [](const QString& location) { return matchLocation(location).has_value(); },
+        [&router, guard](const QString& location) {
+            if (guard)
+                router.go(location);
+        },
+    });
+
+    auto* chrome = new DesktopChrome(*context, container.read(restartFlushRegistryProvider),
+                                     container.read(schedulerProvider), view, DesktopChromeSeams{}, parent);
+    context.release()->setParent(chrome);
+    return chrome;
+}
+
 VelkAppParts appParts(QWidget* appView)
 {
     VelkAppParts parts;
     parts.routedApp = [](ProviderContainer& container, QWidget* parent) -> QWidget* {
-        registerAppScreens(container);
-        AppNavigatorView* view = createAppNavigatorView(container, parent);
-        AppRouter& router = container.read(appRouterProvider);
-        QObject::connect(&router, &AppRouter::locationChanged, view,
-                         [](const QString& location) { RaygunService::recordScreen(location); });
-        QPointer<AppNavigatorView> guard(view);
-        QPointer<AppRouter> routerGuard(&router);
-        setAuthNavigator([routerGuard](const QString& location) {
-            if (routerGuard)
-                routerGuard->go(location);
-        });
-        appNavigatorKey().attach(view, AppNavigator{
-            [](const QString& location) { return matchLocation(location).has_value(); },
-            [&router, guard](const QString& location) {
-                if (guard)
-                    router.go(location);
-            },
-        });
-        return view;
+        return buildRoutedApp(container, parent);
     };
-    parts.platformInit = [appView](ProviderContainer& container) {
-        desktopPlatformInit(container, appView, container.read(brandingClientProvider).state(),
-                            container.read(appEnvProvider).state());
+    // The tray follows branding changes while this build of the app lives.
+    auto platform = std::make_shared<ListenerHandle>();
+    parts.platformInit = [appView, platform](ProviderContainer& container) {
+        if (appView)
+            AppWindow::instance().attach(appView);
+        *platform = desktopPlatformInit(appPlatformSeams(container));
         AppLinkGate& gate = container.read(appLinkGateProvider);
         gate.setMaintenanceVisible(container.read(maintenanceVisibleProvider).state());
 

@@ -2,10 +2,11 @@
 
 // Puts the app together: the container overrides that connect the holders
 // of different subsystems (router inputs, deep-link stream), and the root
-// app with the router-driven navigator, the registered screens, platform
-// set-up and boot.
+// app: the router-driven navigator inside the desktop chrome, the registered
+// screens and shell frame, platform set-up and boot.
 
 #include "app.h"
+#include "ui/desktop/shell/desktop_chrome.h"
 
 #include <vector>
 
@@ -25,5 +26,13 @@ VelkAppParts appParts(QWidget* appView);
 
 // Registers every built screen with the container's screen registry.
 void registerAppScreens(ProviderContainer& container);
+
+// The routed app: the navigator with the authenticated shell as its shell
+// frame, wrapped in the desktop chrome (status overlays, global loader).
+QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent);
+
+// The platform start-up over the app's own steps: URL scheme, tray with the
+// current branding (again on every change), start at login (not in the test host).
+DesktopPlatformSeams appPlatformSeams(ProviderContainer& container);
 
 } // namespace ferrolyn

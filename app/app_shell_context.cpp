@@ -1,0 +1,291 @@
+#include "app_shell_context.h"
+
+#include "app.h"
+#include "core/async/async.h"
+#include "core/logging/logging.h"
+#include "core/navigation/app_navigator_key.h"
+#include "core/network/connectivity_signals.h"
+#include "core/router/router_providers.h"
+#include "core/window/window_controls.h"
+#include "features/app_bootup/boot_notifier.h"
+#include "features/app_bootup/security_header_initializer.h"
+#include "features/app_status/app_status.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/shell/authenticated_shell.h"
+#include "ui/desktop/shell/shell_provider_feed.h"
+
+namespace ferrolyn {
+
+std::optional<ShellUser> shellUserOf(const LoginAuthState& login)
+{
+    if (!login.user)
+        return std::nullopt;
+    const PostLoginUser& u = *login.user;
+    return ShellUser{u.firstName, u.emailId, u.companyName, u.isSeller(), u.isAdmin(), u.canImpersonate};
+}
+
+QStringList shellSearchCategoryLabels(bool isSeller, bool isZdx)
+{
+    QStringList labels{QStringLiteral("All")};
+    const auto add = [&labels](GlobalSearchCategory c) { labels << globalSearchCategoryLabel(c); };
+    if (isSeller) {
+        add(GlobalSearchCategory::previewOrder);
+        add(GlobalSearchCategory::claimOrder);
+    } else {
+        if (!isZdx)
+            add(GlobalSearchCategory::pricing);
+        add(GlobalSearchCategory::quote);
+        add(GlobalSearchCategory::purchase);
+    }
+    add(GlobalSearchCategory::order);
+    return labels;
+}
+
+AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
+    : ShellContext(parent), m_container(container), m_router(&container.read(appRouterProvider)),
+      m_feed(new ShellProviderFeed(container, this))
+{
+    connect(m_router, &AppRouter::locationChanged, this, &ShellContext::locationChanged);
+    connect(m_feed, &ShellProviderFeed::statusChanged, this, &ShellContext::statusChanged);
+    connect(m_feed, &ShellProviderFeed::clientChanged, this, &ShellContext::clientChanged);
+
+    const auto status = [this](NotifierBase& holder) {
+        connect(&holder, &NotifierBase::changed, this, &ShellContext::statusChanged, Qt::UniqueConnection);
+    };
+    m_held.push_back(std::make_shared<ProviderSubscription<AppStatusNotifier>>(container.watch(appStatusProvider, status)));
+    m_held.push_back(
+        std::make_shared<ProviderSubscription<ValueNotifier<bool>>>(container.watch(maintenanceVisibleProvider, status)));
+    m_held.push_back(std::make_shared<ProviderSubscription<LoginAuthNotifier>>(
+        container.watch(loginAuthProvider, [this](NotifierBase& holder) {
+            connect(&holder, &NotifierBase::changed, this, &AppShellContext::followLogin, Qt::UniqueConnection);
+        })));
+    m_user = shellUserOf(container.read(loginAuthProvider).state());
+}
+
+AppShellContext::~AppShellContext() = default;
+
+void AppShellContext::followLogin()
+{
+    auto next = shellUserOf(m_container.read(loginAuthProvider).state());
+    if (next == m_user)
+        return;
+    m_user = std::move(next);
+    Q_EMIT userChanged();
+}
+
+QString AppShellContext::location() const { return m_router ? m_router->location() : QString(); }
+
+std::optional<ShellUser> AppShellContext::user() const { return m_user; }
+
+ClientConfig AppShellContext::clientConfig() const { return m_feed->clientConfig(); }
+
+AppEnv AppShellContext::appEnv() const { return m_feed->appEnv(); }
+
+ShellStatus AppShellContext::status() const
+{
+    ShellStatus s = m_feed->fill(ShellStatus{});
+    const AppStatusState& app = m_container.read(appStatusProvider).state();
+    s.maintenanceVisible = m_container.read(maintenanceVisibleProvider).state();
+    s.maintenanceTitle = app.status.title;
+    s.maintenanceMessage = app.status.message;
+    s.statusChecking = app.checking;
+    return s;
+}
+
+// --- navigation
+
+void AppShellContext::go(const QString& location)
+{
+    if (m_router)
+        m_router->go(location);
+}
+
+void AppShellContext::navigateHeaderDestination(const QString& destination, const QString& fallback)
+{
+    ferrolyn::navigateHeaderDestination(m_container, fallback, destination);
+}
+
+bool AppShellContext::hasNavigator() const { return appNavigatorKey().currentContext() != nullptr; }
+
+void AppShellContext::rememberNonHeaderRoute(const QString& path)
+{
+    m_container.read(lastNonHeaderRouteProvider).onRouteChanged(path);
+}
+
+// --- global search: the state the header shows, with no source of hits yet
+
+ShellSearchState AppShellContext::search() const
+{
+    ShellSearchState s = m_search;
+    const bool seller = m_user && m_user->isSeller;
+    s.categoryLabels = shellSearchCategoryLabels(seller, clientConfig().isZdx());
+    return s;
+}
+
+void AppShellContext::setSearch(ShellSearchState next)
+{
+    if (next == m_search)
+        return;
+    m_search = std::move(next);
+    Q_EMIT searchChanged();
+}
+
+void AppShellContext::searchTextChanged(const QString& text)
+{
+    ShellSearchState next = m_search;
+    next.searchText = text;
+    next.isDropdownOpen = !text.trimmed().isEmpty();
+    next.selectedIndex.reset();
+    next.selectedItem.reset();
+    setSearch(std::move(next));
+}
+
+void AppShellContext::selectSearchCategory(const QString& label)
+{
+    ShellSearchState next = m_search;
+    next.selectedCategoryLabel = label;
+    next.selectedIndex.reset();
+    next.selectedItem.reset();
+    setSearch(std::move(next));
+}
+
+void AppShellContext::moveSearchSelection(int)
+{
+    // There are never visible hits to move through yet.
+}
+
+void AppShellContext::closeSearchDropdown()
+{
+    ShellSearchState next = m_search;
+    next.searchText.clear();
+    next.isDropdownOpen = false;
+    next.isLoading = false;
+    next.selectedIndex.reset();
+    next.selectedItem.reset();
+    setSearch(std::move(next));
+}
+
+void AppShellContext::syncSearchCategoryToRoute(const QString& path)
+{
+    const std::optional<QString> previous = std::exchange(m_lastSyncedPath, path);
+    if (!previous || *previous == path || path == QLatin1String("/search-result"))
+        return;
+    QString label = QStringLiteral("All");
+    for (const QString& candidate : search().categoryLabels) {
+        if (routeForCategoryLabel(candidate) == path) {
+            label = candidate;
+            break;
+        }
+    }
+    if (label != m_search.selectedCategoryLabel)
+        selectSearchCategory(label);
+}
+
+void AppShellContext::storeSearchSelection(const GlobalSearchResultItem& item) { m_searchSelection = item; }
+
+void AppShellContext::selectSearchHitInFeature(const GlobalSearchResultItem& item)
+{
+    qCInfo(lcApp).noquote() << "[shell] no feature selects search hits yet; dropped" << item.id;
+}
+
+// --- panels
+
+void AppShellContext::setPanels(ShellPanelFlags next)
+{
+    if (next == m_panels)
+        return;
+    m_panels = next;
+    Q_EMIT panelsChanged();
+}
+
+void AppShellContext::toggleNotificationPanel()
+{
+    ShellPanelFlags next = m_panels;
+    next.notificationsOpen = !next.notificationsOpen;
+    setPanels(next);
+}
+
+void AppShellContext::toggleInvitePanel()
+{
+    ShellPanelFlags next = m_panels;
+    next.inviteOpen = !next.inviteOpen;
+    setPanels(next);
+}
+
+void AppShellContext::setHelpVideosEnabled(bool on)
+{
+    ShellPanelFlags next = m_panels;
+    next.helpVideosEnabled = on;
+    setPanels(next);
+}
+
+// --- side navigation, logout
+
+void AppShellContext::startWork(ShellWork work)
+{
+    qCInfo(lcApp).noquote() << "[shell] no feature takes side-navigation work" << int(work) << "yet";
+}
+
+QCoro::Task<bool> AppShellContext::confirmLeaveOrderManagement()
+{
+    // No order editor exists yet, so nothing unsaved can be lost.
+    co_return true;
+}
+
+QCoro::Task<void> AppShellContext::performLogout(QString path)
+{
+    return performUserLogout(m_container, std::move(path));
+}
+
+void AppShellContext::startSecurityHeader(const QString& clientId)
+{
+    launchDetached(QStringLiteral("security header"),
+                   m_container.read(securityHeaderInitProvider).ensureReadyForClient(clientId));
+}
+
+QCoro::Task<void> AppShellContext::showSurvey(QStringList, std::shared_ptr<ValueNotifier<bool>>,
+                                              std::function<void(const QString&)>)
+{
+    co_return; // the survey flag never rises
+}
+
+void AppShellContext::submitOnboardSource(const QString&)
+{
+    qCInfo(lcApp) << "[shell] the onboarding survey is not offered yet";
+}
+
+// --- status overlays
+
+void AppShellContext::restartApp() { RestartWidget::restartApp(); }
+
+void AppShellContext::retryBoot() { launchDetached(QStringLiteral("boot retry"), m_container.read(bootProvider).retryBoot()); }
+
+void AppShellContext::clearRealtimeGaveUp() { m_container.read(socketDisconnectAfterMaxRetriesProvider).clear(); }
+
+void AppShellContext::recheckAppStatus()
+{
+    launchDetached(QStringLiteral("maintenance check"), m_container.read(appStatusProvider).recheck(true));
+}
+
+void AppShellContext::exitImpersonation()
+{
+    qCInfo(lcApp) << "[shell] no impersonation is active";
+}
+
+// --- window
+
+void AppShellContext::minimizeWindow() { minimizeAppWindow(); }
+
+void AppShellContext::closeWindow() { closeAppWindow(); }
+
+void AppShellContext::toggleMaximizeWindow() { toggleMaximizeAppWindow(); }
+
+void AppShellContext::startWindowMove(const QPoint&) { startAppWindowMove(); }
+
+std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context)
+{
+    auto frame = authenticatedShellFrame(context, ShellLayers{});
+    return [frame](AppRouter&, QWidget* childHost) { return frame(childHost); };
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,111 @@
+#pragma once
+
+// The shell's view of the running app: a ShellContext over the container's
+// holders (router, login state, client and connectivity feed, maintenance
+// status, boot) and the main window. What no part of the app provides yet
+// stays empty rather than made up: no search source (no hits), no survey,
+// no impersonation, no notification count, no side-navigation counts.
+
+#include "ui/desktop/shell/shell_context.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ferrolyn {
+
+class AppRouter;
+class ShellProviderFeed;
+struct LoginAuthState;
+
+// The shell's user for a login state; none until the login has a user.
+std::optional<ShellUser> shellUserOf(const LoginAuthState& login);
+
+// The header's search categories: a seller's order pages, else the buying
+// pages (without "Instant Price Search" for the ZDX tenant).
+QStringList shellSearchCategoryLabels(bool isSeller, bool isZdx);
+
+class AppShellContext final : public ShellContext {
+    Q_OBJECT
+public:
+    explicit AppShellContext(ProviderContainer& container, QObject* parent = nullptr);
+    ~AppShellContext() override;
+
+    QString location() const override;
+    std::optional<ShellUser> user() const override;
+    ClientConfig clientConfig() const override;
+    AppEnv appEnv() const override;
+    ShellStatus status() const override;
+    ShellSearchState search() const override;
+    SideNavCounts sideNavCounts() const override { return {}; }
+    ShellPanelFlags panels() const override { return m_panels; }
+
+    void go(const QString& location) override;
+    void navigateHeaderDestination(const QString& destination, const QString& fallback) override;
+    bool hasNavigator() const override;
+
+    void searchTextChanged(const QString& text) override;
+    void selectSearchCategory(const QString& label) override;
+    void moveSearchSelection(int step) override;
+    void closeSearchDropdown() override;
+    void syncSearchCategoryToRoute(const QString& path) override;
+    void storeSearchSelection(const GlobalSearchResultItem& item) override;
+    void selectSearchHitInFeature(const GlobalSearchResultItem& item) override;
+    void rememberNonHeaderRoute(const QString& path) override;
+
+    void toggleNotificationPanel() override;
+    void toggleInvitePanel() override;
+    void setHelpVideosEnabled(bool on) override;
+    void hoverTargetEntered(const QString&) override {}
+    void hoverTargetExited() override {}
+
+    void startWork(ShellWork work) override;
+    QCoro::Task<bool> confirmLeaveOrderManagement() override;
+    QCoro::Task<void> performLogout(QString path) override;
+    void startSecurityHeader(const QString& clientId) override;
+
+    bool surveyFlag() const override { return false; }
+    QStringList surveyOptions() const override { return {}; }
+    bool shouldShowSurvey() const override { return false; }
+    QCoro::Task<void> showSurvey(QStringList options, std::shared_ptr<ValueNotifier<bool>> visibility,
+                                 std::function<void(const QString&)> onSubmit) override;
+    void submitOnboardSource(const QString& value) override;
+    void hideSurvey() override {}
+
+    void restartApp() override;
+    void retryBoot() override;
+    void clearRealtimeGaveUp() override;
+    void recheckAppStatus() override;
+    void exitImpersonation() override;
+
+    void minimizeWindow() override;
+    void closeWindow() override;
+    void toggleMaximizeWindow() override;
+    void startWindowMove(const QPoint& globalPos) override;
+
+    // The hit the user opened last (the results page will read it).
+    const std::optional<GlobalSearchResultItem>& searchSelection() const { return m_searchSelection; }
+
+private:
+    void followLogin();
+    void setSearch(ShellSearchState next);
+    void setPanels(ShellPanelFlags next);
+
+    ProviderContainer& m_container;
+    QPointer<AppRouter> m_router;
+    ShellProviderFeed* m_feed;
+    std::vector<std::shared_ptr<void>> m_held;
+    std::optional<ShellUser> m_user;
+    ShellSearchState m_search;
+    std::optional<QString> m_lastSyncedPath;
+    std::optional<GlobalSearchResultItem> m_searchSelection;
+    ShellPanelFlags m_panels;
+};
+
+// The router's shell frame over `context` (the authenticated shell around the shell's pages).
+std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context);
+
+} // namespace ferrolyn

@@ -1,0 +1,421 @@
+// The real app's parts in a RestartWidget inside the runner's window: the
+// authenticated shell around the logged-in pages, the desktop chrome's
+// overlays over every page, and the platform start-up.
+
+#include "app.h"
+#include "app_shell_context.h"
+#include "app_wiring.h"
+#include "core/config/runtime_client.h"
+#include "core/loading/global_loader.h"
+#include "core/network/connectivity_signals.h"
+#include "core/providers/core_providers.h"
+#include "core/router/router_providers.h"
+#include "core/storage/preferences.h"
+#include "core/supabase/supabase_auth_client.h"
+#include "core/supabase/supabase_http.h"
+#include "core/supabase/supabase_session.h"
+#include "core/theme/app_theme.h"
+#include "core/window/app_window.h"
+#include "core/window/tray_controller.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/app_status/app_status.h"
+#include "features/auth_onboarding/auth_credential_store.h"
+#include "features/auth_onboarding/auth_service.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/chrome/app_header.h"
+#include "ui/desktop/chrome/app_side_nav.h"
+#include "ui/desktop/login/login_screen.h"
+#include "ui/desktop/router/app_navigator_view.h"
+#include "ui/desktop/router/route_placeholder_page.h"
+#include "ui/desktop/shell/authenticated_shell.h"
+#include "ui/desktop/shell/desktop_chrome.h"
+#include "ui/desktop/shell/restart_flush.h"
+#include "ui/responsive/ui_scale.h"
+
+#include "support/async_test.h"
+#include "support/backend_memory_secret_store.h"
+#include "support/fake_clock.h"
+#include "support/loopback_http_server.h"
+#include "support/widget_clicks.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+// The login holder with a way to put a user in, as a finished login does.
+class TestLogin : public LoginAuthNotifier {
+public:
+    using LoginAuthNotifier::LoginAuthNotifier;
+    void logIn(const PostLoginUser& user)
+    {
+        LoginAuthState s;
+        s.status = LoginAuthStatus::success;
+        s.user = user;
+        s.sessionReady = true;
+        setState(s);
+    }
+};
+
+class OnlineSource : public ConnectivitySource {
+public:
+    QCoro::Task<QStringList> checkConnectivity() override { co_return QStringList{QStringLiteral("wifi")}; }
+};
+
+PostLoginUser buyer()
+{
+    return PostLoginUser::fromJson(Json{{"id", 7},
+                                        {"email_id", "ann@acme.io"},
+                                        {"first_name", "Ann"},
+                                        {"last_name", "Lee"},
+                                        {"type", "BUYER"},
+                                        {"company_name", "Acme Steel"},
+                                        {"current_tnc_version", "3"},
+                                        {"accepted_tnc_version", "3"},
+                                        {"is_migrated_to_password", 2}});
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The app as the engine builds it, with the backend replaced: an auth service
+// over a loopback project (no session, so a logout needs no backend), a fixed
+// key bundle, a settable maintenance answer and an online connection.
+struct RunningApp {
+    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json::object()); }};
+    FakeClock clock;
+    NetworkSupabaseTransport transport;
+    MemorySupabaseSessionStore sessions;
+    QTemporaryDir dir;
+    std::unique_ptr<SupabaseAuthClient> auth;
+    std::shared_ptr<SupabaseAuthGateway> gateway;
+    std::shared_ptr<AuthCredentialStore> credentials;
+    std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
+    std::shared_ptr<AuthService> service;
+    AppStatus maintenance;
+
+    QWidget window;
+    QWidget* view = nullptr;
+    RestartWidget* root = nullptr;
+
+    RunningApp()
+    {
+        SupabaseAuthOptions options;
+        options.projectUrl = QUrl(server.baseUrl());
+        options.apiKey = QStringLiteral("pk-test");
+        options.autoRefresh = false;
+        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessions, clock, clock);
+        gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(ApiClientOptions{}), *auth);
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        auto files = std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return QStringLiteral("k"); },
+                                                           [path] { return path; }, UserSecretStores{secrets});
+        credentials = std::make_shared<AuthCredentialStore>(files);
+        AuthServiceDeps deps;
+        deps.credentials = credentials;
+        deps.gateway = gateway;
+        deps.preferences = preferences.get();
+        service = std::make_shared<AuthService>(std::move(deps));
+
+        window.resize(1440, 900);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new QWidget;
+        view->setObjectName(QStringLiteral("appRoot"));
+        new UiScale(view);
+        layout->addWidget(view);
+        auto* viewLayout = new QVBoxLayout(view);
+        viewLayout->setContentsMargins(0, 0, 0, 0);
+
+        root = new RestartWidget(
+            [this](ProviderContainer& c, QWidget* parent) -> QWidget* {
+                c.read(runtimeClientProvider)
+                    .applyFullEnv(Json::parse(R"({"clientId":"mardex","appEnv":"qa","appName":"Mardex"})"));
+                return new VelkApp(c, appParts(view), parent);
+            },
+            [this] { return overrides(); }, view);
+        viewLayout->addWidget(root);
+        window.show();
+    }
+
+    ~RunningApp()
+    {
+        delete root;
+        AppWindow::instance().detach();
+    }
+
+    static QCoro::Task<AppStatus> answer(const RunningApp* app) { co_return app->maintenance; }
+
+    std::vector<ProviderOverride> overrides()
+    {
+        std::vector<ProviderOverride> o = appProviderOverrides(nullptr);
+        o.push_back(loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<TestLogin>(ref.container()); }));
+        o.push_back(authServiceProvider.overrideWithValue(service));
+        o.push_back(preferenceStoreProvider.overrideWithValue(preferences));
+        o.push_back(connectivitySourceProvider.overrideWith([](Ref&) { return std::make_shared<OnlineSource>(); }));
+        o.push_back(decryptionEntityStateProvider.overrideWith([](Ref&) {
+            return std::make_shared<DecryptionEntityNotifier>([](QString) -> QCoro::Task<DecryptionEntity> {
+                DecryptionEntity e;
+                e.decryption_key = QStringLiteral("tenant-key");
+                co_return e;
+            });
+        }));
+        o.push_back(appStatusProvider.overrideWith([this](Ref&) {
+            return std::make_shared<AppStatusNotifier>([this] { return answer(this); }, clock, clock, nullptr);
+        }));
+        return o;
+    }
+
+    ProviderContainer& container() const { return root->container(); }
+    AppRouter& router() const { return container().read(appRouterProvider); }
+    TestLogin& login() const { return static_cast<TestLogin&>(container().read(loginAuthProvider)); }
+    DesktopChrome* chrome() const
+    {
+        auto* app = qobject_cast<VelkApp*>(root->content());
+        return app ? qobject_cast<DesktopChrome*>(app->routedApp()) : nullptr;
+    }
+    AppNavigatorView* navigator() const { return chrome() ? chrome()->findChild<AppNavigatorView*>() : nullptr; }
+    AuthenticatedShell* shell() const { return qobject_cast<AuthenticatedShell*>(navigator()->shellFrame()); }
+
+    void click(QWidget* w) { clickAt(&window, w->mapTo(&window, w->rect().center())); }
+
+    // Logged in as a buyer on the home page.
+    void openHome()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(router().location(), QStringLiteral("/login"));
+        login().logIn(buyer());
+        router().go(QStringLiteral("/home"));
+        QTRY_COMPARE(router().location(), QStringLiteral("/home"));
+        QTRY_VERIFY(shell());
+        settle();
+    }
+};
+
+} // namespace
+
+class TestShellWiring : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
+        qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
+        AppTheme::install(*qApp, AppTheme::dark());
+        TrayController::instance().setTrayAvailability([] { return true; });
+    }
+
+    void shellFramesTheLoggedInPages()
+    {
+        RunningApp app;
+        app.openHome();
+        QVERIFY2(app.chrome(), "the routed app sits in the desktop chrome");
+        QVERIFY(app.chrome()->uiScale() == UiScale::find(app.view));
+
+        AuthenticatedShell* shell = app.shell();
+        QVERIFY(shell->isVisible());
+        QVERIFY(shell->header()->isVisible());
+        QVERIFY(shell->sideNav()->isVisible());
+        QVERIFY(!shell->spinnerPage()->isVisible());
+        auto* page = qobject_cast<RoutePlaceholderPage*>(app.navigator()->currentPage());
+        QVERIFY2(page, "the home page is the route's placeholder until its screen is registered");
+        QVERIFY(page->isVisible());
+        QVERIFY(shell->pageArea()->isAncestorOf(page));
+
+        const AppHeaderInputs& header = shell->header()->inputs();
+        QVERIFY(header.showControls);
+        const AppEnv env = app.container().read(appEnvProvider).state();
+        QCOMPARE(header.brandName, app.container().read(clientConfigProvider).state().displayName(env));
+        QCOMPARE(header.selectedCategoryLabel, QStringLiteral("All"));
+        QCOMPARE(header.categoryLabels, (QStringList{"All", "Instant Price Search", "Quoting", "Purchasing",
+                                                     "Order Management"}));
+        QCOMPARE(shell->sideNav()->inputs().selected, std::optional<AppSideNavItem>(AppSideNavItem::instantPrice));
+
+        // A side-navigation click moves the router; the shell stays and follows.
+        app.click(shell->sideNav()->button(AppSideNavItem::quotes));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/quote"));
+        QCOMPARE(app.shell(), shell);
+        QTRY_COMPARE(shell->sideNav()->inputs().selected, std::optional<AppSideNavItem>(AppSideNavItem::quotes));
+        QTRY_COMPARE(shell->header()->inputs().selectedCategoryLabel, QStringLiteral("Quoting"));
+        QCOMPARE(app.container().read(lastNonHeaderRouteProvider).state(), std::optional<QString>("/quote"));
+    }
+
+    // No search source exists yet: the header keeps the typed text and shows
+    // no hits; the panel buttons flip their flags.
+    void searchAndPanelsWithoutTheirFeatures()
+    {
+        RunningApp app;
+        app.openHome();
+        auto* ctx = app.chrome()->findChild<AppShellContext*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(ctx);
+        AppHeader* header = app.shell()->header();
+
+        ctx->searchTextChanged(QStringLiteral("  "));
+        QVERIFY(!ctx->search().isDropdownOpen);
+        ctx->searchTextChanged(QStringLiteral(" beam "));
+        QCOMPARE(header->inputs().searchText, QStringLiteral(" beam "));
+        QVERIFY(header->inputs().isDropdownOpen);
+        QVERIFY(!header->inputs().isSearchLoading);
+        QVERIFY(ctx->search().visibleItems.empty());
+        ctx->moveSearchSelection(1);
+        QVERIFY(!ctx->search().selectedIndex);
+        ctx->closeSearchDropdown();
+        QVERIFY(header->inputs().searchText.isEmpty());
+        QVERIFY(!header->inputs().isDropdownOpen);
+
+        app.click(header->iconButton(QStringLiteral("Notifications")));
+        QVERIFY(header->inputs().notificationsOpen);
+        QCOMPARE(header->inputs().unreadNotificationCount, 0);
+        app.click(header->iconButton(QStringLiteral("Notifications")));
+        QVERIFY(!header->inputs().notificationsOpen);
+    }
+
+    void logoutReturnsToLogin()
+    {
+        RunningApp app;
+        app.openHome();
+        app.click(app.shell()->sideNav()->logoutButton());
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/login"));
+        QTRY_VERIFY(!app.login().state().user);
+        QCOMPARE(app.login().completedLogouts(), std::uint64_t(1));
+        QTRY_VERIFY(!app.navigator()->shellFrame());
+        QVERIFY(qobject_cast<LoginScreen*>(app.navigator()->currentPage()));
+    }
+
+    void maintenanceCoversThePageUntilTheCheckComesBackClear()
+    {
+        RunningApp app;
+        app.openHome();
+        MaintenanceOverlay* overlay = app.chrome()->maintenanceOverlay();
+        QVERIFY(!overlay->layerShown());
+
+        app.maintenance = AppStatus{true, QStringLiteral("Scheduled upgrade"), QStringLiteral("Back by ten."), {}};
+        QVERIFY(runTask(app.container().read(appStatusProvider).checkForBoot(QStringLiteral("Mardex"))));
+        QTRY_VERIFY(overlay->layerShown());
+        QVERIFY(overlay->card()->isVisible());
+        QCOMPARE(overlay->card()->inputs().heading.isEmpty(), false);
+        QCOMPARE(overlay->card()->inputs().message, QStringLiteral("Back by ten."));
+        QVERIFY2(!app.shell()->header()->isFullForm(), "the header drops its controls under the overlay");
+
+        app.maintenance = AppStatus{};
+        app.click(overlay->card()->button());
+        QTRY_VERIFY(!overlay->layerShown());
+        QTRY_VERIFY(app.shell()->header()->isFullForm());
+    }
+
+    void globalLoaderBlocksThePageWhileWorkRuns()
+    {
+        RunningApp app;
+        app.openHome();
+        GlobalLoaderOverlay* loader = app.chrome()->loaderOverlay();
+        QVERIFY(!loader->layerShown());
+        GlobalLoaderNotifier& counter = app.container().read(globalLoaderProvider);
+        counter.show();
+        counter.show();
+        QTRY_VERIFY(loader->layerShown());
+        QVERIFY(loader->layer()->isVisible());
+        QVERIFY(loader->layerRect().top() > 0); // the header stays usable
+        counter.hide();
+        QVERIFY(loader->layerShown());
+        counter.hide();
+        QTRY_VERIFY(!loader->layerShown());
+    }
+
+    void noInternetRefreshFlushesEditorsThenRestarts()
+    {
+        RunningApp app;
+        app.openHome();
+        QStringList order;
+        ListenerHandle flusher = app.container().read(restartFlushRegistryProvider).registerFlusher(
+            QStringLiteral("draft"), [&order]() -> QCoro::Task<void> {
+                order << QStringLiteral("flush");
+                co_return;
+            });
+        connect(app.root, &RestartWidget::rebuilt, this, [&order] { order << QStringLiteral("rebuilt"); });
+
+        app.container().read(apiFailureDueToNoInternetProvider).reportConnectionError();
+        NoInternetOverlay* overlay = app.chrome()->noInternetOverlay();
+        QTRY_VERIFY(overlay->layerShown());
+        QVERIFY(overlay->card()->isVisible());
+        app.click(overlay->card()->button());
+        QTRY_COMPARE(app.root->generation(), 2);
+        QCOMPARE(order, (QStringList{"flush", "rebuilt"}));
+        QVERIFY2(!app.chrome()->noInternetOverlay()->layerShown(), "the new build starts without the failure");
+    }
+
+    void platformStartUpAdoptsTheWindowAndTheTrayFollowsBranding()
+    {
+        RunningApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QCOMPARE(AppWindow::instance().window(), &app.window);
+        QVERIFY(app.window.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(TrayController::instance().started());
+        QVERIFY(AppWindow::instance().closeHides());
+        const QString before = TrayController::instance().systemTrayIcon()->toolTip();
+        QVERIFY(before.contains(QStringLiteral("Mardex")));
+
+        app.container().read(runtimeClientProvider)
+            .applyFullEnv(Json::parse(R"({"clientId":"mardex","appEnv":"qa","appName":"Kestrom Steel"})"));
+        QVERIFY(TrayController::instance().systemTrayIcon()->toolTip().contains(QStringLiteral("Kestrom Steel")));
+        QVERIFY(app.window.windowTitle().contains(QStringLiteral("Kestrom Steel")));
+
+        QVERIFY2(QDir(m_home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty(),
+                 "the test host writes no desktop entries");
+        QVERIFY(!app.preferences->contains("launch_at_login_registered"));
+    }
+
+    void shellUserAndCategories_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("zdx");
+        QTest::addColumn<bool>("seller");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("labels");
+        const QStringList sellerLabels{"All", "Preview Orders", "Claim Orders", "Order Management"};
+        QTest::addRow("buyer") << "BUYER" << "buyer" << false << false << false
+                               << QStringList{"All", "Instant Price Search", "Quoting", "Purchasing", "Order Management"};
+        QTest::addRow("ZDX buyer has no instant price") << "buyer" << "buyer" << true << false << false
+                                                        << QStringList{"All", "Quoting", "Purchasing", "Order Management"};
+        QTest::addRow("seller in any case") << "seller" << "admin" << false << true << true << sellerLabels;
+    }
+
+    void shellUserAndCategories()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, role);
+        QFETCH(bool, zdx);
+        QFETCH(bool, seller);
+        QFETCH(bool, admin);
+        QFETCH(QStringList, labels);
+        QVERIFY(!shellUserOf(LoginAuthState{}));
+        LoginAuthState login;
+        PostLoginUser user = buyer();
+        user.type = type;
+        user.role = role;
+        user.canImpersonate = admin;
+        login.user = user;
+        const auto shellUser = shellUserOf(login);
+        QVERIFY(shellUser);
+        QCOMPARE(*shellUser, (ShellUser{"Ann", "ann@acme.io", "Acme Steel", seller, user.isAdmin(), admin}));
+        QCOMPARE(shellSearchCategoryLabels(shellUser->isSeller, zdx), labels);
+    }
+};
+
+QTEST_MAIN(TestShellWiring)
+#include "tst_shell_wiring.moc"
