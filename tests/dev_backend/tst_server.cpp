@@ -117,6 +117,18 @@ private slots:
         m_backend.reset();
     }
 
+    // Fault injection exists only with --test-faults.
+    void faultInjectionIsOffByDefault()
+    {
+        const RawReply reply = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/__dev/faults"),
+                                               R"({"path":"/functions/v1/reference-data"})");
+        QCOMPARE(reply.status, 404);
+        QCOMPARE(m_backend->send("GET", m_backend->functionUrl(QStringLiteral("reference-data/app-status")), {},
+                                 {{"apikey", m_backend->publishableKey().toUtf8()}})
+                     .status,
+                 200);
+    }
+
     void sealedLoginGivesARefreshableSession()
     {
         auto buyer = signIn(QStringLiteral("buyer"));

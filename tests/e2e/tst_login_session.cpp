@@ -10,13 +10,17 @@
 #include "core/network/service_config.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/network/models/api_exception.h"
+#include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/expect_thrown.h"
 #include "support/log_capture.h"
 
 #include <QAbstractButton>
@@ -27,6 +31,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <csignal>
 #include <memory>
 
 using namespace ferrolyn;
@@ -58,7 +66,8 @@ private Q_SLOTS:
     {
         m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
                                                         QStringList{QStringLiteral("--token-ttl"), QStringLiteral("4"),
-                                                                    QStringLiteral("--quiet")});
+                                                                    QStringLiteral("--quiet"),
+                                                                    QStringLiteral("--test-faults")});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
         const QString url = m_backend->baseUrl().toString();
         QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
@@ -141,13 +150,58 @@ private Q_SLOTS:
     {
         const QString before = AppNetworkState::instance().accessToken;
         QTest::qWait(5000);
-        ApiClientOptions options;
-        options.baseUrl = ServiceConfig::functionsBaseUrl();
-        options.state = &AppNetworkState::instance();
-        ApiClient client(options);
+        ApiClient client(apiOptions());
         const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow);
         QCOMPARE(reply.statusCode, 200);
         QVERIFY(AppNetworkState::instance().accessToken != before);
+    }
+
+    // A 500 on one call reaches the caller as the server failure, and the
+    // reference data already loaded is kept.
+    void aServerErrorOnOneCallLosesNothing()
+    {
+        const std::optional<Json> before = container().read(referenceDataProvider).state().map;
+        QVERIFY(before && before->is_object());
+        injectFault("GET", QStringLiteral("/functions/v1/reference-data"), 500, 2);
+
+        ApiClient client(apiOptions());
+        const HttpFailure failure =
+            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow); });
+        const ApiException* error = apiExceptionOf(failure);
+        QVERIFY(error);
+        QCOMPARE(error->typeName(), QStringLiteral("ServerApiException"));
+
+        runTask(fetchReferenceDataStep(container()), kSlow);
+        QVERIFY(container().read(referenceDataProvider).state().map == before);
+        // The next call is answered again.
+        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow).statusCode, 200);
+    }
+
+    // A backend that stops answering ends the call with the idle time-out.
+    void aCallThatNeverAnswersTimesOut()
+    {
+        const qint64 pid = m_backend->processId();
+        QVERIFY(pid > 0);
+        ApiClientOptions options = apiOptions();
+        options.idleTimeoutMs = 1500;
+        ApiClient client(options);
+        ::kill(pid_t(pid), SIGSTOP);
+        const HttpFailure failure =
+            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow); });
+        ::kill(pid_t(pid), SIGCONT);
+        const ApiException* error = apiExceptionOf(failure);
+        QVERIFY(error);
+        QCOMPARE(error->typeName(), QStringLiteral("TimeoutApiException"));
+    }
+
+    // A cut realtime socket is joined again by the retry ladder.
+    void aCutRealtimeSocketJoinsAgain()
+    {
+        LogCapture log;
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
+        QCOMPARE(m_backend->baseUrl().toString().toUtf8(), qgetenv("FERROLYN_BACKEND_URL"));
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("-> SUBSCRIBED")) >= 2, kSlow);
+        QCOMPARE(location(), QStringLiteral("/home"));
     }
 
     void aRestartRestoresTheSessionWithoutThePassword()
@@ -188,6 +242,31 @@ private Q_SLOTS:
 
 private:
     ProviderContainer& container() const { return m_root->container(); }
+
+    ApiClientOptions apiOptions() const
+    {
+        ApiClientOptions options;
+        options.baseUrl = ServiceConfig::functionsBaseUrl();
+        options.state = &AppNetworkState::instance();
+        return options;
+    }
+
+    void injectFault(const QByteArray& method, const QString& path, int status, int count)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + QStringLiteral("/__dev/faults")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        Json body = Json::object();
+        body["method"] = method.toStdString();
+        body["path"] = path;
+        body["status"] = status;
+        body["count"] = count;
+        QNetworkReply* reply = network.post(request, dumpJson(body));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(kSlow));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+        reply->deleteLater();
+    }
     QString location() const { return container().read(appRouterProvider).location(); }
     LoginAuthStatus loginAuthStatus() const { return container().read(loginAuthProvider).state().status; }
 

@@ -33,6 +33,8 @@ public:
     bool restart(int timeoutMs = 20000);
 
     bool isRunning() const;
+    // The process id while it runs, else 0.
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
     QString dataDir() const { return m_dataDir; }

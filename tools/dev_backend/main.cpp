@@ -30,7 +30,9 @@ int main(int argc, char** argv)
         QStringLiteral("Password of the demo accounts when the data folder is seeded"
                        " (default: $FERROLYN_DEV_DEMO_PASSWORD, else the built-in demo password)."),
         QStringLiteral("password"));
-    parser.addOptions({port, data, quiet, ttl, demoPassword});
+    const QCommandLineOption testFaults(QStringLiteral("test-faults"),
+                                        QStringLiteral("Accept fault injections on /__dev/faults (tests only)."));
+    parser.addOptions({port, data, quiet, ttl, demoPassword, testFaults});
     parser.process(app);
 
     BackendSettings settings;
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     settings.demoPassword = parser.isSet(demoPassword) ? parser.value(demoPassword)
                                                        : qEnvironmentVariable("FERROLYN_DEV_DEMO_PASSWORD");
     settings.quiet = parser.isSet(quiet);
+    settings.testFaults = parser.isSet(testFaults);
     if (settings.quiet)
         QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.devbackend.*=false"));
 

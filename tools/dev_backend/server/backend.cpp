@@ -133,6 +133,10 @@ Reply Backend::handle(Request& request)
     if (request.body.size() > cap || request.header("content-length").toLongLong() > cap)
         return Reply::error(413, QStringLiteral("payload_too_large"),
                             QStringLiteral("The request body is larger than %1 bytes.").arg(cap));
+    if (m_settings.testFaults) {
+        if (std::optional<Reply> fault = injectedFault(request))
+            return *fault;
+    }
     // A stale "security" attestation gets the hosted backend's swallow reply.
     const QByteArray security = request.header("security");
     if (request.path.startsWith(QStringLiteral("/functions/v1/")) && !security.isEmpty()
@@ -141,6 +145,35 @@ Reply Backend::handle(Request& request)
     Reply reply = m_router.dispatch(request);
     qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
     return reply;
+}
+
+std::optional<Reply> Backend::injectedFault(const Request& request)
+{
+    if (request.path == QLatin1String("/__dev/faults")) {
+        if (request.method != "POST")
+            return Reply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Use POST."));
+        const std::optional<Json> body = tryParseJson(request.body);
+        if (!body || !body->is_object() || !body->contains("path") || !(*body)["path"].is_string())
+            return Reply::error(400, QStringLiteral("bad_fault"), QStringLiteral("A fault needs a \"path\"."));
+        InjectedFault fault;
+        fault.path = QString::fromStdString((*body)["path"].get<std::string>());
+        fault.method = QByteArray::fromStdString(body->value("method", std::string("GET"))).toUpper();
+        fault.status = body->value("status", 500);
+        fault.remaining = body->value("count", 1);
+        if (fault.status < 400 || fault.status > 599 || fault.remaining < 1)
+            return Reply::error(400, QStringLiteral("bad_fault"), QStringLiteral("Status 400..599, count 1 or more."));
+        m_faults.push_back(fault);
+        return Reply::empty(204);
+    }
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (it->method != request.method || it->path != request.path)
+            continue;
+        const int status = it->status;
+        if (--it->remaining == 0)
+            m_faults.erase(it);
+        return Reply::error(status, QStringLiteral("injected_fault"), QStringLiteral("An injected test fault."));
+    }
+    return std::nullopt;
 }
 
 void Backend::seed()

@@ -28,6 +28,8 @@ struct BackendSettings {
     bool quiet = false;
     qint64 maxJsonBody = 1 << 20;       // functions and auth calls
     qint64 maxUploadBody = 8 << 20;     // storage uploads and tus chunks
+    // Accepts POST /__dev/faults: the next calls to a path answer with a given status (tests only).
+    bool testFaults = false;
 };
 
 class Backend : public QObject {
@@ -56,6 +58,15 @@ public:
 
 private:
     void seed();
+    std::optional<Reply> injectedFault(const Request& request);
+
+    struct InjectedFault {
+        QByteArray method;
+        QString path;
+        int status = 500;
+        int remaining = 1;
+    };
+    std::vector<InjectedFault> m_faults;
 
     BackendSettings m_settings;
     std::unique_ptr<Store> m_store;
