@@ -456,16 +456,25 @@ void EmailTagInput::commitEdit()
 
 void EmailTagInput::removeAt(int index)
 {
-    if (m_editingIndex) {
-        // Removing while another pill is edited: the edit ends first.
-        const int edited = *m_editingIndex;
-        const auto before = m_list.emails().size();
-        commitEdit();
-        if (m_list.emails().size() < before && edited < index)
-            --index;
-    }
-    if (!m_list.removeAt(index))
+    if (index < 0 || index >= m_list.emails().size())
         return;
+    if (m_editingIndex) {
+        const int edited = *m_editingIndex;
+        m_editingIndex.reset();
+        if (edited == index) {
+            // The edited pill itself goes: its edit goes with it.
+            m_editCtrl->clear();
+        } else {
+            // Another pill is edited: the edit ends first, and one report
+            // below covers both changes.
+            const auto before = m_list.emails().size();
+            m_list.commitEdit(edited, m_editCtrl->text());
+            m_editCtrl->clear();
+            if (m_list.emails().size() < before && edited < index)
+                --index;
+        }
+    }
+    m_list.removeAt(index);
     rebuild();
     report();
 }
