@@ -829,6 +829,8 @@ void AddressInput::openStateMenu()
     options.barrier = true;
     options.onBarrierTap = [this] { closeStateMenu(); };
     m_stateMenu = new OverlayEntry(m_stateBox, content, options);
+    // The menu follows the State field wherever it moves in the window.
+    connect(m_stateMenu, &OverlayEntry::anchorMoved, this, &AddressInput::placeStateMenu);
     placeStateMenu();
     if (auto* menu = qobject_cast<StateSelectionMenu*>(content))
         menu->setBackdrop(frostedBackdropFor(menu, 11 * m_scale->factor())); // blur 22
@@ -976,6 +978,7 @@ void AddressInput::refreshAutocomplete()
         options.barrier = true;
         options.onBarrierTap = [this] { closeAutocomplete(); };
         m_suggestions = new OverlayEntry(m_boxes[0], panel, options);
+        connect(m_suggestions, &OverlayEntry::anchorMoved, this, &AddressInput::placeSuggestions);
     } else {
         static_cast<SuggestionPanel*>(m_suggestions->content())->setRows(matches, pick);
     }
