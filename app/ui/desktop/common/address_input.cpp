@@ -10,6 +10,7 @@
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
+#include "ui/shared/painted_accessible.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -257,6 +258,11 @@ public:
     {
         setAccessibleName(QStringLiteral("State"));
         setAccessibleDescription(QStringLiteral("Opens state picker"));
+        AccessibleDescription a11y;
+        a11y.role = QAccessible::Button;
+        a11y.value = [owner] { return owner->m_stateCode.value_or(QStringLiteral("not selected")); };
+        a11y.enabled = [owner] { return owner->m_in.enabled; };
+        describeAccessible(this, std::move(a11y));
     }
 
 protected:
@@ -569,7 +575,6 @@ void AddressInput::rebuild()
     m_stateBox->setVisible(expanded);
     m_stateFocus->setCanRequestFocus(m_in.enabled);
     m_stateBox->setCursor(m_in.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-    m_stateBox->setAccessibleDescription(m_stateCode.value_or(QStringLiteral("not selected")));
     m_stateBox->update();
 
     // The collapsed card takes part in the traversal only while interactive.

@@ -4,12 +4,14 @@
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
+#include "ui/shared/painted_accessible.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -46,7 +48,31 @@ TextStyle multiEmailPillLabelStyle()
 // The flowing row of pills and the entry field; pills are painted, editors are children.
 class EmailTagInput::Content : public QWidget {
 public:
-    explicit Content(EmailTagInput* owner) : QWidget(owner), m_owner(owner) { setMouseTracking(true); }
+    explicit Content(EmailTagInput* owner) : QWidget(owner), m_owner(owner)
+    {
+        setMouseTracking(true);
+        // Each pill's x is a button named after its address.
+        AccessibleDescription a11y;
+        a11y.items = [this] {
+            QList<AccessibleItem> items;
+            const QStringList& emails = m_owner->m_list.emails();
+            for (int i = 0; i < int(pills.size()) && i < emails.size(); ++i) {
+                if (pills[size_t(i)].remove.isEmpty())
+                    continue;
+                AccessibleItem x;
+                x.name = QStringLiteral("Remove ") + emails[i];
+                x.rect = pills[size_t(i)].remove;
+                QPointer<EmailTagInput> owner(m_owner);
+                x.press = [owner, i] {
+                    if (owner)
+                        owner->removeAt(i);
+                };
+                items << x;
+            }
+            return items;
+        };
+        describeAccessible(this, std::move(a11y));
+    }
 
     struct Pill {
         QRect box;

@@ -3,6 +3,7 @@
 #include "core/router/popup_route_observer.h"
 #include "ui/responsive/ui_scale.h"
 #include "support/widget_clicks.h"
+#include "ui/accessible_search.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
@@ -349,6 +350,44 @@ private slots:
         QVERIFY(!d.input->stateMenuOpen());
         QVERIFY(d.edit(Field::Line1)->isReadOnly());
         QCOMPARE(d.input->focusPolicy(), Qt::NoFocus);
+    }
+
+    void stateFieldIsAnnouncedAsAButtonWithItsHint_data()
+    {
+        QTest::addColumn<bool>("withCode");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("a chosen code") << true << true << "TX";
+        QTest::addRow("no code") << false << true << "not selected";
+        QTest::addRow("disabled") << true << false << "TX";
+    }
+    void stateFieldIsAnnouncedAsAButtonWithItsHint()
+    {
+        QFETCH(bool, withCode);
+        QFETCH(bool, enabled);
+        QFETCH(QString, value);
+        AddressInputValue v = sample();
+        if (!withCode)
+            v.state.reset();
+        Form f(v, [enabled](AddressInputInputs& in) { in.enabled = enabled; });
+        if (enabled) {
+            f.clickPreviewOrCard(Field::Line1);
+            QTRY_VERIFY(f.input->isExpanded());
+        }
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(f.input->stateField());
+        QCOMPARE(field->role(), QAccessible::Button);
+        QCOMPARE(field->text(QAccessible::Name), QString("State"));
+        QCOMPARE(field->text(QAccessible::Value), value);
+        QCOMPARE(field->text(QAccessible::Description), QString("Opens state picker"));
+        QCOMPARE(field->state().disabled, !enabled);
+        if (enabled) {
+            // The hint stays after a pick changes the value.
+            f.clickStateField();
+            QTRY_VERIFY(f.listMenu());
+            QTest::mouseClick(f.listMenu(), Qt::LeftButton, {}, f.listMenu()->cellRect("CA").center());
+            QCOMPARE(field->text(QAccessible::Value), QString("CA"));
+            QCOMPARE(field->text(QAccessible::Description), QString("Opens state picker"));
+        }
     }
 
     void routePushClosesTheOpenMenu()

@@ -1,6 +1,7 @@
 #include "ui/desktop/common/email_tag_input.h"
 
 #include "support/widget_clicks.h"
+#include "ui/accessible_search.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
 
@@ -204,6 +205,23 @@ private slots:
         QCOMPARE(f.input->editingIndex(), std::nullopt);
         // One change, one report.
         QCOMPARE(f.reports, QList<QStringList>{expected});
+    }
+
+    void eachPillHasANamedRemoveButton()
+    {
+        Fixture f({"a@x", "b@x"});
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(f.input);
+        QCOMPARE(test::accessibleNames(root, QAccessible::Button), (QStringList{"Remove a@x", "Remove b@x"}));
+        QAccessibleInterface* removeA = test::findAccessible(root, "Remove a@x", QAccessible::Button);
+        const QRect x = f.input->pillRemoveRect(0);
+        QCOMPARE(removeA->rect(), QRect(f.input->mapToGlobal(x.topLeft()), x.size()));
+        QVERIFY(test::pressAccessible(removeA));
+        QCOMPARE(f.input->emails(), QStringList{"b@x"});
+        QCOMPARE(f.reports.last(), QStringList{"b@x"});
+        QCOMPARE(test::accessibleNames(root, QAccessible::Button), QStringList{"Remove b@x"});
+
+        Fixture disabled({"a@x"}, 5, false, true);
+        QVERIFY(test::accessibleNames(QAccessible::queryAccessibleInterface(disabled.input), QAccessible::Button).isEmpty());
     }
 
     void editEndsWhenTheEditorLosesFocus()
