@@ -59,15 +59,30 @@ QLabel* caption(const QString& text, QWidget* parent)
     return l;
 }
 
-// A window with its own scale, sized to the page width.
+// The app's widget tree, sized to the page width: a top-level window (the
+// runner's) holding the app's root view, which carries the window-width scale.
+// Pages put their components into the view; floating layers and dialogs go to
+// the top-level window, as in the app.
 std::unique_ptr<QWidget> pageWindow(const QString& title, int width)
 {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("UI gallery: ") + title);
-    window->setAutoFillBackground(true);
+    auto* windowLayout = new QVBoxLayout(window.get());
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("appRoot"));
+    view->setAutoFillBackground(true);
+    new UiScale(view);
+    windowLayout->addWidget(view);
     window->resize(width, kPageHeight);
-    new UiScale(window.get());
     return window;
+}
+
+// The app's root view inside a page window.
+QWidget* appView(const Page& page)
+{
+    return page.window->findChild<QWidget*>(QStringLiteral("appRoot"), Qt::FindDirectChildrenOnly);
 }
 
 // Paints through a callback; for the free painting functions.
@@ -111,10 +126,13 @@ void click(QWidget* w, QPoint at)
 // A click where a user would click: on the top-most widget under the point.
 void clickInWindow(QWidget* window, QPoint at)
 {
-    QWidget* w = window->childAt(at);
+    // Overlays live in the top-level window, above the view.
+    QWidget* top = window->window();
+    const QPoint p = window->mapTo(top, at);
+    QWidget* w = top->childAt(p);
     if (!w)
-        w = window;
-    click(w, w->mapFrom(window, at));
+        w = top;
+    click(w, w->mapFrom(top, p));
 }
 
 void settle(int ms = 60)
@@ -152,7 +170,7 @@ std::vector<MenuOption> sortOptions()
 Page basePage(int width)
 {
     Page page{QStringLiteral("base"), pageWindow(QStringLiteral("base"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     CaptionGrid grid(window, 1);
 
     auto field = [window](FormInputField::Options o, const QString& text = {}, FocusHandle** handle = nullptr) {
@@ -266,7 +284,7 @@ Page basePage(int width)
 Page inputsPage(int width)
 {
     Page page{QStringLiteral("inputs"), pageWindow(QStringLiteral("inputs"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     CaptionGrid grid(window, 2);
 
     AddressInputInputs empty;
@@ -387,7 +405,7 @@ Page inputsPage(int width)
 Page menusPage(int width)
 {
     Page page{QStringLiteral("menus"), pageWindow(QStringLiteral("menus"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     CaptionGrid grid(window, 2);
 
     OptionsMenuInputs menu;
@@ -449,7 +467,7 @@ Page menusPage(int width)
 Page overlaysPage(int width)
 {
     Page page{QStringLiteral("overlays"), pageWindow(QStringLiteral("overlays"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     auto* col = new QVBoxLayout(window);
     col->setContentsMargins(40, 40, 40, 40);
 
@@ -530,12 +548,98 @@ Page overlaysPage(int width)
     return page;
 }
 
+// ---------------------------------------------------------------- form
+
+// A form as a screen lays one out inside the app's view: the address input's
+// state menu, the calendar and the app dialog, each opened over it.
+Page formPage(int width)
+{
+    Page page{QStringLiteral("form"), pageWindow(QStringLiteral("form"), width), {}};
+    QWidget* window = appView(page);
+    auto* col = new QVBoxLayout(window);
+    col->setContentsMargins(60, 60, 60, 60);
+    col->setSpacing(12);
+    auto* rowLayout = new QHBoxLayout;
+    rowLayout->setSpacing(40);
+
+    auto* left = new QVBoxLayout;
+    AddressInputInputs address;
+    address.stateCodes = usStateCodes();
+    address.label = QStringLiteral("Company address");
+    address.value = sampleAddress();
+    auto* input = new AddressInput(address, window);
+    left->addWidget(caption("Company address", window));
+    left->addWidget(input, 0, Qt::AlignLeft);
+    left->addStretch(1);
+    rowLayout->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    ExpirationDateFieldInputs date;
+    date.value = QStringLiteral("05/10/2027");
+    auto* exp = new ExpirationDateField(date, window);
+    right->addWidget(caption("Resale certificate expires", window));
+    right->addWidget(exp);
+    right->addStretch(1);
+    rowLayout->addLayout(right);
+    rowLayout->addStretch(1);
+    col->addLayout(rowLayout);
+    col->addStretch(1);
+
+    auto closeAll = [window] {
+        clickInWindow(window, QPoint(window->width() - 20, window->height() - 20));
+        settle(150);
+    };
+    page.shots.push_back({QStringLiteral("-state"),
+                          [window, input] {
+                              window->activateWindow();
+                              clickInWindow(window, QPoint(window->width() / 2, window->height() / 2));
+                              settle(150);
+                              click(input, input->previewCellRect(AddressInputField::State).center());
+                              settle(300);
+                              // Activating the window may have focused the input (it opens on Address 1):
+                              // then the tap landed on the expanded card; tap the State field itself.
+                              if (!input->stateMenuOpen())
+                                  click(input->stateField(), input->stateField()->rect().center());
+                              settle(300);
+                          },
+                          {},
+                          closeAll});
+    page.shots.push_back({QStringLiteral("-calendar"),
+                          [exp] {
+                              click(exp, exp->calendarButtonRect().center());
+                              settle(300);
+                          },
+                          {},
+                          closeAll});
+    auto dialog = std::make_shared<QPointer<AppDialogView>>();
+    page.shots.push_back({QStringLiteral("-dialog"),
+                          [dialog, exp] {
+                              // Opened from a widget of the page, as screens do.
+                              *dialog = new AppDialogView(
+                                  exp,
+                                  AppDialogContent{std::nullopt,
+                                                   QStringLiteral("The certificate was saved."),
+                                                   AppDialogStatus::success,
+                                                   {QStringLiteral("Ok")},
+                                                   std::nullopt},
+                                  Scheduler::system());
+                              (*dialog)->open();
+                              settle(300);
+                          },
+                          [dialog]() -> QWidget* { return dialog->data(); },
+                          [dialog] {
+                              if (*dialog)
+                                  (*dialog)->dismiss();
+                          }});
+    return page;
+}
+
 // ---------------------------------------------------------------- dialogs
 
 Page dialogsPage(int width)
 {
     Page page{QStringLiteral("dialogs"), pageWindow(QStringLiteral("dialogs"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     auto* lay = new QHBoxLayout(window);
     lay->setContentsMargins(40, 40, 40, 40);
     lay->setSpacing(40);
@@ -593,7 +697,7 @@ Page dialogsPage(int width)
 Page popupPage(int width)
 {
     Page page{QStringLiteral("popup"), pageWindow(QStringLiteral("popup"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     auto* lay = new QVBoxLayout(window);
     lay->setContentsMargins(40, 40, 40, 40);
     auto* behind = new QLabel(QStringLiteral("The page behind the update popup, frosted."));
@@ -639,7 +743,7 @@ Page popupPage(int width)
 Page displaysPage(int width)
 {
     Page page{QStringLiteral("displays"), pageWindow(QStringLiteral("displays"), width), {}};
-    QWidget* window = page.window.get();
+    QWidget* window = appView(page);
     CaptionGrid grid(window, 2);
 
     TextStyle priceStyle;
@@ -761,7 +865,7 @@ const std::vector<std::pair<QString, PageBuilder>>& pages()
         {QStringLiteral("base"), basePage},       {QStringLiteral("inputs"), inputsPage},
         {QStringLiteral("menus"), menusPage},     {QStringLiteral("overlays"), overlaysPage},
         {QStringLiteral("dialogs"), dialogsPage}, {QStringLiteral("popup"), popupPage},
-        {QStringLiteral("displays"), displaysPage},
+        {QStringLiteral("displays"), displaysPage}, {QStringLiteral("form"), formPage},
     };
     return all;
 }

@@ -33,12 +33,14 @@ SupabaseHttpTransport& transport()
     return plain;
 }
 
+// The last path segment, percent-decoded; empty when the path ends in "/"
+// (the segment before it is a folder, not the file).
 QString lastSegmentDecoded(const QUrl& url)
 {
-    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (segments.isEmpty())
+    const QString path = url.path(QUrl::FullyEncoded);
+    if (path.isEmpty())
         return QString();
-    return QUrl::fromPercentEncoding(segments.last().toUtf8());
+    return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
 }
 
 } // namespace

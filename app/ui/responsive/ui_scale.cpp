@@ -9,6 +9,29 @@
 
 namespace ferrolyn {
 
+namespace {
+
+// Held by a widget that takes its scale from another widget.
+class ScaleSourceLink : public QObject {
+public:
+    ScaleSourceLink(QWidget* owner, QWidget* source) : QObject(owner), source(source)
+    {
+        setObjectName(QString::fromLatin1(kName));
+    }
+    static constexpr const char* kName = "ferrolyn.scaleSource";
+    QPointer<QWidget> source;
+};
+
+ScaleSourceLink* linkOf(const QWidget* widget)
+{
+    for (QObject* child : widget->children())
+        if (child->objectName() == QLatin1String(ScaleSourceLink::kName))
+            return static_cast<ScaleSourceLink*>(child);
+    return nullptr;
+}
+
+} // namespace
+
 double rootFontSizeForWidth(bool compact, double w)
 {
     if (compact && w <= 1500)
@@ -107,11 +130,39 @@ bool UiScale::eventFilter(QObject* watched, QEvent* event)
 
 UiScale* UiScale::find(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    // Bounded: a chain of links that loops back finds nothing.
+    int links = 0;
+    for (const QWidget* w = widget; w;) {
         if (auto* s = w->findChild<UiScale*>(QString(), Qt::FindDirectChildrenOnly))
             return s;
+        const ScaleSourceLink* link = linkOf(w);
+        if (link && link->source && ++links <= 32)
+            w = link->source;
+        else
+            w = w->parentWidget();
     }
     return nullptr;
+}
+
+void UiScale::setScaleSource(QWidget* widget, QWidget* source)
+{
+    if (!widget)
+        return;
+    ScaleSourceLink* link = linkOf(widget);
+    if (!source) {
+        delete link;
+        return;
+    }
+    if (link)
+        link->source = source;
+    else
+        new ScaleSourceLink(widget, source);
+}
+
+QWidget* UiScale::scaleSourceOf(const QWidget* widget)
+{
+    const ScaleSourceLink* link = widget ? linkOf(widget) : nullptr;
+    return link ? link->source.data() : nullptr;
 }
 
 double UiScale::of(const QWidget* widget)

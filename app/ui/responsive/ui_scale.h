@@ -9,6 +9,10 @@
 // When the factor changes it drops its font cache and emits `factorChanged`;
 // widgets keep a `ScaleBinding`, whose callback re-reads their metrics
 // (fixed sizes, fonts, margins) and asks for a new layout.
+//
+// A floating layer or a dialog lives outside the view it belongs to (it is a
+// child of the top-level window, or a window of its own); `setScaleSource`
+// ties it to a widget of that view, and the lookup continues from there.
 
 #include "core/theme/app_theme.h"
 
@@ -59,8 +63,14 @@ public:
     // Re-reads the host width (also done on every resize of the host).
     void refresh();
 
-    // The nearest UiScale on `widget` or its ancestors, or none.
+    // The nearest UiScale on `widget` or its ancestors, or none. A widget tied
+    // to a scale source continues the search at that source.
     static UiScale* find(const QWidget* widget);
+    // Ties `widget` (and its descendants) to the scale in force at `source`;
+    // a null source unties it. Set it before the widget's bindings resolve
+    // (that is, before it is reparented or shown), or call their `resolve`.
+    static void setScaleSource(QWidget* widget, QWidget* source);
+    static QWidget* scaleSourceOf(const QWidget* widget);
     // The nearest factor, 1 outside any UiScale.
     static double of(const QWidget* widget);
     // The real window width: the host's width inside a UiScale, else the top-level width.

@@ -1,5 +1,7 @@
 #include "ui/shared/overlay_entry.h"
 
+#include "ui/responsive/ui_scale.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -37,12 +39,26 @@ OverlayEntry::OverlayEntry(QWidget* anchor, QWidget* content, OverlayEntryOption
         m_barrier->show();
         m_barrier->raise();
     }
+    // Linked before the reparenting, so that the content's bindings resolve
+    // to the anchor's scale when it moves into the window.
+    UiScale::setScaleSource(m_content, anchor);
+    if (m_barrier)
+        UiScale::setScaleSource(m_barrier, anchor);
     m_content->setParent(m_window);
     if (options.ignoresPointer)
         m_content->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_content->show();
     m_content->raise();
     m_window->installEventFilter(this);
+    watchAnchorChain();
+    m_lastAnchorRect = anchorRect();
+}
+
+void OverlayEntry::watchAnchorChain()
+{
+    // The anchor and its ancestors below the window.
+    for (QWidget* w = m_anchor; w && w != m_window; w = w->parentWidget())
+        w->installEventFilter(this);
 }
 
 OverlayEntry::~OverlayEntry()
@@ -76,6 +92,23 @@ bool OverlayEntry::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::Resize && m_barrier)
         m_barrier->setGeometry(m_window->rect());
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched != m_window && m_content) {
+            const QRect now = anchorRect();
+            // Show and Hide always count: the owner hides the content with an unlaid anchor.
+            if (now != m_lastAnchorRect || event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+                m_lastAnchorRect = now;
+                emit anchorMoved();
+            }
+        }
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,7 +3,8 @@
 // A floating layer in the window's root overlay: the content widget becomes
 // a child of the anchor's top-level window, above everything else in it, and
 // optionally sits over a window-wide transparent barrier whose click closes
-// it. The entry owns its content and barrier; destroying it removes both.
+// it. The content takes the scale of the anchor's view, not of the window.
+// The entry owns its content and barrier; destroying it removes both.
 
 #include <QObject>
 #include <QPointer>
@@ -36,14 +37,23 @@ public:
     // Places the content (window coordinates) and keeps it on top.
     void setContentGeometry(const QRect& rect);
 
+signals:
+    // The anchor moved or changed size in the window (it or one of its
+    // ancestors was moved, resized, shown or hidden); the owner places the
+    // content again.
+    void anchorMoved();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchAnchorChain();
+
     QPointer<QWidget> m_anchor;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_barrier;
+    QRect m_lastAnchorRect;
 };
 
 } // namespace ferrolyn

@@ -61,6 +61,13 @@ public:
     }
 };
 
+// A failure type of the lookup's own, with a field beyond its text.
+class LookupFailure : public std::runtime_error {
+public:
+    LookupFailure(const char* text, int status) : std::runtime_error(text), status(status) {}
+    int status;
+};
+
 } // namespace
 
 class TestHeaderChain : public QObject {
@@ -258,6 +265,43 @@ private Q_SLOTS:
         runTask(client.transport.get(QStringLiteral("/admin/c")));
         QCOMPARE(source->calls, 2);
         checkHeaders(m_server.requests().back(), QStringLiteral("x-tenant-id=sandbox-tenant"));
+    }
+
+    void overrideFailureKeepsTheOriginalError_data()
+    {
+        QTest::addColumn<bool>("tenant");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("security override") << false << "sandbox security header unavailable";
+        QTest::addRow("tenant override") << true << "sandbox tenant id unavailable";
+    }
+    void overrideFailureKeepsTheOriginalError()
+    {
+        QFETCH(bool, tenant);
+        QFETCH(QString, message);
+        AppNetworkState values;
+        ApiClientOptions o;
+        o.state = &values;
+        ApiClient client(o);
+        auto failing = []() -> QCoro::Task<QString> {
+            throw LookupFailure("bundle not loaded", 503);
+            co_return QString();
+        };
+        if (tenant)
+            client.transport.addInterceptor(std::make_shared<TenantOverrideInterceptor>(failing));
+        else
+            client.transport.addInterceptor(std::make_shared<SecurityOverrideInterceptor>(failing));
+        try {
+            runTask(client.transport.get(QStringLiteral("/admin/a")));
+            QFAIL("the request should have been rejected");
+        } catch (const HttpFailure& failure) {
+            QCOMPARE(failure.message, message);
+            // The caller sees the lookup's own failure, type and fields included.
+            const auto* original = failure.errorAs<LookupFailure>();
+            QVERIFY(original);
+            QCOMPARE(original->status, 503);
+            QCOMPARE(QString::fromUtf8(original->what()), QStringLiteral("bundle not loaded"));
+        }
+        QVERIFY(m_server.requests().empty());
     }
 
     void backendLibraryAdapterAddsOnlyItsThreeHeaders()

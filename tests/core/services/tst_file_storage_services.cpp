@@ -189,6 +189,8 @@ void TestFileStorageServices::downloadFromUrl_data()
     QTest::addRow("a URL with spaces is encoded before it is fetched")
         << "/docs/a b.pdf" << 200 << true << false << "a b.pdf" << QString();
     QTest::addRow("a URL without a path suggests download") << "" << 200 << true << false << "download" << QString();
+    QTest::addRow("a URL ending in a slash names no file: download")
+        << "/docs/report.pdf/" << 200 << true << false << "download" << QString();
     QTest::addRow("closing the dialog cancels") << "/f.pdf" << 200 << true << true << "f.pdf" << QString();
     QTest::addRow("a status other than 200 fails")
         << "/f.pdf" << 404 << true << false << QString() << "Could not download the file. Please try again.";

@@ -1,5 +1,7 @@
 #include "ui/responsive/ui_scale.h"
 
+#include "ui/app_window_tree.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -195,6 +197,55 @@ private slots:
         new UiScale(&window);
         box->setParent(&window);
         QCOMPARE(box->height(), 30);
+    }
+
+    void aLayerInTheWindowTakesTheScaleOfItsSource()
+    {
+        // The app's tree: the scale sits on the view, not on the window.
+        test::AppWindowTree app(1366, 768);
+        auto* field = new QWidget(app.page);
+        QVERIFY(app.show());
+        QCOMPARE(app.scale->factor(), 0.875);
+
+        auto* layer = new QWidget;
+        auto* box = new ScaledBox(layer);
+        UiScale::setScaleSource(layer, field);
+        layer->setParent(&app.window); // where floating layers live
+        layer->show();
+        QCOMPARE(UiScale::scaleSourceOf(layer), field);
+        QCOMPARE(UiScale::find(box), app.scale);
+        QCOMPARE(box->height(), 35); // 40 x 0.875
+        QCOMPARE(UiScale::viewportWidthOf(box), 1366.0);
+
+        app.window.resize(1920, 768); // 12 + 1600 / 2680 x 6.5 = 15.88..., / 16
+        QTRY_COMPARE(box->height(), scaledPx(40, uiScaleForWidth(false, 1920)));
+
+        // Without the tie a widget in the window is outside any scale.
+        UiScale::setScaleSource(layer, nullptr);
+        QCOMPARE(UiScale::find(box), nullptr);
+    }
+
+    void aLoopOfScaleSourcesEnds()
+    {
+        QWidget a;
+        QWidget b;
+        UiScale::setScaleSource(&a, &b);
+        UiScale::setScaleSource(&b, &a);
+        QCOMPARE(UiScale::find(&a), nullptr);
+        QCOMPARE(UiScale::of(&b), 1.0);
+    }
+
+    void aDeletedSourceLeavesTheWidgetOnItsOwnParents()
+    {
+        QWidget window;
+        window.resize(1200, 800);
+        auto* scale = new UiScale(&window);
+        auto* layer = new QWidget(&window);
+        auto* source = new QWidget;
+        UiScale::setScaleSource(layer, source);
+        QCOMPARE(UiScale::find(layer), nullptr);
+        delete source;
+        QCOMPARE(UiScale::find(layer), scale);
     }
 };
 

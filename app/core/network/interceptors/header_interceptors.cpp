@@ -2,6 +2,7 @@
 
 #include "core/network/service_config.h"
 
+#include <exception>
 #include <stdexcept>
 
 namespace ferrolyn {
@@ -89,7 +90,9 @@ QCoro::Task<QString> awaitOverride(const AsyncTextSource& source, const HttpRequ
     try {
         co_return co_await source();
     } catch (const std::exception& e) {
-        cause = std::make_shared<std::runtime_error>(e.what());
+        // The original failure itself, kept alive by its exception pointer.
+        auto held = std::make_shared<std::exception_ptr>(std::current_exception());
+        cause = std::shared_ptr<const std::exception>(held, &e);
     } catch (...) {
         cause = std::make_shared<std::runtime_error>(message);
     }

@@ -744,14 +744,17 @@ SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
         if (rows.empty())
             return finish(QStringLiteral("No products found matching dimensions: ") + *dims, {});
     }
-    if (criteria.grade && !criteria.grade->isEmpty() && rows.size() >= 2) {
+    // Several rows are narrowed only when some row passes; a lone row must
+    // pass the grade and the length itself (a length within tolerance marks
+    // it inexact).
+    if (criteria.grade && !criteria.grade->isEmpty() && !rows.empty()) {
         Candidates narrowed = containing(rows, *criteria.grade);
-        if (!narrowed.empty())
+        if (!narrowed.empty() || rows.size() == 1)
             rows = std::move(narrowed);
     }
-    if (criteria.length && !criteria.length->isEmpty() && rows.size() >= 2) {
+    if (criteria.length && !criteria.length->isEmpty() && !rows.empty()) {
         Candidates narrowed = searchLength(rows, *criteria.length);
-        if (!narrowed.empty())
+        if (!narrowed.empty() || rows.size() == 1)
             rows = std::move(narrowed);
     }
     const Candidates best = prioritize(rows);

@@ -10,6 +10,7 @@
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
+#include "ui/shared/painted_accessible.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -257,6 +258,11 @@ public:
     {
         setAccessibleName(QStringLiteral("State"));
         setAccessibleDescription(QStringLiteral("Opens state picker"));
+        AccessibleDescription a11y;
+        a11y.role = QAccessible::Button;
+        a11y.value = [owner] { return owner->m_stateCode.value_or(QStringLiteral("not selected")); };
+        a11y.enabled = [owner] { return owner->m_in.enabled; };
+        describeAccessible(this, std::move(a11y));
     }
 
 protected:
@@ -569,7 +575,6 @@ void AddressInput::rebuild()
     m_stateBox->setVisible(expanded);
     m_stateFocus->setCanRequestFocus(m_in.enabled);
     m_stateBox->setCursor(m_in.enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-    m_stateBox->setAccessibleDescription(m_stateCode.value_or(QStringLiteral("not selected")));
     m_stateBox->update();
 
     // The collapsed card takes part in the traversal only while interactive.
@@ -829,6 +834,8 @@ void AddressInput::openStateMenu()
     options.barrier = true;
     options.onBarrierTap = [this] { closeStateMenu(); };
     m_stateMenu = new OverlayEntry(m_stateBox, content, options);
+    // The menu follows the State field wherever it moves in the window.
+    connect(m_stateMenu, &OverlayEntry::anchorMoved, this, &AddressInput::placeStateMenu);
     placeStateMenu();
     if (auto* menu = qobject_cast<StateSelectionMenu*>(content))
         menu->setBackdrop(frostedBackdropFor(menu, 11 * m_scale->factor())); // blur 22
@@ -976,6 +983,7 @@ void AddressInput::refreshAutocomplete()
         options.barrier = true;
         options.onBarrierTap = [this] { closeAutocomplete(); };
         m_suggestions = new OverlayEntry(m_boxes[0], panel, options);
+        connect(m_suggestions, &OverlayEntry::anchorMoved, this, &AddressInput::placeSuggestions);
     } else {
         static_cast<SuggestionPanel*>(m_suggestions->content())->setRows(matches, pick);
     }

@@ -164,9 +164,12 @@ void AppDialogButton::paintEvent(QPaintEvent*)
     }
 }
 
-AppDialogView::AppDialogView(QWidget* window, AppDialogContent content, Scheduler& scheduler)
-    : QDialog(window, Qt::Dialog | Qt::FramelessWindowHint), m_content(std::move(content)), m_window(window)
+AppDialogView::AppDialogView(QWidget* opener, AppDialogContent content, Scheduler& scheduler)
+    : QDialog(opener ? opener->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      m_content(std::move(content)), m_window(opener ? opener->window() : nullptr)
 {
+    // A window of its own: the scale comes from the view that opened it.
+    UiScale::setScaleSource(this, opener);
     setModal(true);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -339,12 +342,12 @@ namespace {
 QCoro::Task<std::optional<int>> showDesktopDialog(QPointer<QObject> context, AppDialogContent content,
                                                   Scheduler* scheduler)
 {
-    QWidget* window = nullptr;
+    QWidget* opener = nullptr;
     if (context && context->isWidgetType())
-        window = static_cast<QWidget*>(context.data())->window();
+        opener = static_cast<QWidget*>(context.data());
 
     Completer<std::optional<int>> done;
-    auto* view = new AppDialogView(window, std::move(content), *scheduler);
+    auto* view = new AppDialogView(opener, std::move(content), *scheduler);
     QObject::connect(view, &AppDialogView::chosen, [done](int index) mutable {
         if (!done.isCompleted())
             done.complete(index >= 0 ? std::optional<int>(index) : std::nullopt);

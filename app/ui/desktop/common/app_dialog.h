@@ -50,12 +50,13 @@ private:
     ScaleBinding* m_scale;
 };
 
-// The modal dialog window; emits `chosen` once with the action index, or -1
-// when it closes without a choice.
+// The modal dialog window over `opener`'s top-level window; it takes the scale
+// in force at `opener`. Emits `chosen` once with the action index, or -1 when
+// it closes without a choice.
 class AppDialogView : public QDialog {
     Q_OBJECT
 public:
-    AppDialogView(QWidget* window, AppDialogContent content, Scheduler& scheduler);
+    AppDialogView(QWidget* opener, AppDialogContent content, Scheduler& scheduler);
     ~AppDialogView() override;
 
     const AppDialogContent& content() const { return m_content; }

@@ -4,12 +4,14 @@
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
+#include "ui/shared/painted_accessible.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -46,7 +48,31 @@ TextStyle multiEmailPillLabelStyle()
 // The flowing row of pills and the entry field; pills are painted, editors are children.
 class EmailTagInput::Content : public QWidget {
 public:
-    explicit Content(EmailTagInput* owner) : QWidget(owner), m_owner(owner) { setMouseTracking(true); }
+    explicit Content(EmailTagInput* owner) : QWidget(owner), m_owner(owner)
+    {
+        setMouseTracking(true);
+        // Each pill's x is a button named after its address.
+        AccessibleDescription a11y;
+        a11y.items = [this] {
+            QList<AccessibleItem> items;
+            const QStringList& emails = m_owner->m_list.emails();
+            for (int i = 0; i < int(pills.size()) && i < emails.size(); ++i) {
+                if (pills[size_t(i)].remove.isEmpty())
+                    continue;
+                AccessibleItem x;
+                x.name = QStringLiteral("Remove ") + emails[i];
+                x.rect = pills[size_t(i)].remove;
+                QPointer<EmailTagInput> owner(m_owner);
+                x.press = [owner, i] {
+                    if (owner)
+                        owner->removeAt(i);
+                };
+                items << x;
+            }
+            return items;
+        };
+        describeAccessible(this, std::move(a11y));
+    }
 
     struct Pill {
         QRect box;
@@ -456,16 +482,25 @@ void EmailTagInput::commitEdit()
 
 void EmailTagInput::removeAt(int index)
 {
-    if (m_editingIndex) {
-        // Removing while another pill is edited: the edit ends first.
-        const int edited = *m_editingIndex;
-        const auto before = m_list.emails().size();
-        commitEdit();
-        if (m_list.emails().size() < before && edited < index)
-            --index;
-    }
-    if (!m_list.removeAt(index))
+    if (index < 0 || index >= m_list.emails().size())
         return;
+    if (m_editingIndex) {
+        const int edited = *m_editingIndex;
+        m_editingIndex.reset();
+        if (edited == index) {
+            // The edited pill itself goes: its edit goes with it.
+            m_editCtrl->clear();
+        } else {
+            // Another pill is edited: the edit ends first, and one report
+            // below covers both changes.
+            const auto before = m_list.emails().size();
+            m_list.commitEdit(edited, m_editCtrl->text());
+            m_editCtrl->clear();
+            if (m_list.emails().size() < before && edited < index)
+                --index;
+        }
+    }
+    m_list.removeAt(index);
     rebuild();
     report();
 }

@@ -2,13 +2,17 @@
 
 #include "core/utils/clock.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/shared/blur.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/overlay_entry.h"
+#include "ui/shared/painted_accessible.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -33,6 +37,70 @@ constexpr double kWeekdayHeight = 16;
 constexpr double kWeekdayGap = 4;
 const QColor kMuted = QColor::fromRgb(0x61, 0x65, 0x75);
 const QColor kAccent = QColor::fromRgba(0xFF459FFF);
+
+// The panel's shadow: black at alpha 153, blur 24, spread 2, no offset.
+constexpr double kShadowBlur = 24;
+constexpr double kShadowSpread = 2;
+constexpr int kShadowAlpha = 153;
+constexpr double kPanelRadius = 12;
+
+// A blur radius as a Gaussian sigma, the usual convention for box shadows.
+double shadowSigma(double blur) { return blur * 0.57735 + 0.5; }
+
+// Drawn under the panel, in the window; lets every pointer event through.
+class CalendarShadow : public QWidget {
+public:
+    explicit CalendarShadow(QWidget* window) : QWidget(window)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    // How far the shadow reaches beyond the panel at `factor`.
+    static int extent(double factor)
+    {
+        return int(std::ceil((kShadowSpread + 3 * shadowSigma(kShadowBlur)) * factor));
+    }
+    void place(const QRect& panel, double factor)
+    {
+        const int e = extent(factor);
+        if (panel.size() != m_panelSize || factor != m_factor) {
+            m_panelSize = panel.size();
+            m_factor = factor;
+            render();
+        }
+        setGeometry(panel.adjusted(-e, -e, e, e));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(0, 0, m_image);
+    }
+
+private:
+    void render()
+    {
+        const int e = extent(m_factor);
+        m_image = QImage(m_panelSize + QSize(2 * e, 2 * e), QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(Qt::transparent);
+        {
+            QPainter p(&m_image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 0, 0, kShadowAlpha));
+            const double spread = kShadowSpread * m_factor;
+            const QRectF box = QRectF(e, e, m_panelSize.width(), m_panelSize.height()).adjusted(-spread, -spread, spread, spread);
+            const double r = kPanelRadius * m_factor + spread;
+            p.drawRoundedRect(box, r, r);
+        }
+        gaussianBlur(m_image, shadowSigma(kShadowBlur) * m_factor, BlurEdges::Transparent);
+    }
+
+    QImage m_image;
+    QSize m_panelSize;
+    double m_factor = 0;
+};
 
 TextStyle inter(double size, int weight = 400, QColor color = Qt::white)
 {
@@ -69,12 +137,27 @@ ExpirationDateField::ExpirationDateField(ExpirationDateFieldInputs inputs, QWidg
     m_routeClose = new CloseOverlayOnRouteCovered(this, [this] { return calendarOpen(); }, [this] { close(); });
     m_scale = new ScaleBinding(this, [this] { relayout(); });
     setMouseTracking(true);
+    // The painted calendar button, named for what a press does.
+    AccessibleDescription a11y;
+    a11y.items = [this] {
+        AccessibleItem button;
+        button.name = calendarOpen() ? QStringLiteral("Close calendar") : QStringLiteral("Open calendar");
+        button.rect = calendarButtonRect();
+        QPointer<ExpirationDateField> self(this);
+        button.press = [self] {
+            if (self)
+                self->toggle();
+        };
+        return QList<AccessibleItem>{button};
+    };
+    describeAccessible(this, std::move(a11y));
     relayout();
 }
 
 ExpirationDateField::~ExpirationDateField()
 {
     delete m_overlay.data();
+    delete m_shadow.data();
 }
 
 QDate ExpirationDateField::today() const
@@ -184,9 +267,12 @@ void ExpirationDateField::openCalendar()
     options.barrier = true;
     options.onBarrierTap = [this] { close(); };
     m_overlay = new OverlayEntry(this, new CalendarPanel(this), options);
+    connect(m_overlay, &OverlayEntry::anchorMoved, this, &ExpirationDateField::placePanel);
+    // Above the barrier, under the panel.
+    m_shadow = new CalendarShadow(m_overlay->window());
+    m_shadow->stackUnder(calendar());
     calendar()->relayout();
     placePanel();
-    setAccessibleDescription(QStringLiteral("Close calendar"));
     update();
 }
 
@@ -197,12 +283,20 @@ void ExpirationDateField::placePanel()
     calendar()->setVisible(isVisible());
     const QRect a = m_overlay->anchorRect();
     m_overlay->setContentGeometry(QRect(a.bottomLeft() + QPoint(0, 1 + m_scale->px(4)), calendar()->size()));
+    if (m_shadow) {
+        static_cast<CalendarShadow*>(m_shadow.data())->place(calendar()->geometry(), m_scale->factor());
+        m_shadow->setVisible(calendar()->isVisible());
+        m_shadow->stackUnder(calendar());
+    }
 }
 
 void ExpirationDateField::close()
 {
     delete m_overlay.data();
-    setAccessibleDescription(QStringLiteral("Open calendar"));
+    if (m_shadow) {
+        m_shadow->hide();
+        m_shadow->deleteLater();
+    }
     update();
 }
 

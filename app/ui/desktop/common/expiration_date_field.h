@@ -74,6 +74,7 @@ private:
     QDate m_viewMonth;
     CalendarView m_view = CalendarView::Days;
     QPointer<OverlayEntry> m_overlay;
+    QPointer<QWidget> m_shadow; // under the open panel, in the window
     CloseOverlayOnRouteCovered* m_routeClose;
     ScaleBinding* m_scale;
 };

@@ -3,7 +3,9 @@
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/after_frame.h"
+#include "ui/shared/painted_accessible.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +39,10 @@ StateSelectionMenu::StateSelectionMenu(StateSelectionMenuInputs inputs, QWidget*
 {
     setMouseTracking(true);
     setAccessibleName(QStringLiteral("State picker"));
+    AccessibleDescription a11y;
+    a11y.role = QAccessible::Grouping;
+    a11y.items = [this] { return accessibleItems(); };
+    describeAccessible(this, std::move(a11y));
     m_filter = new TextController(m_in.value, this);
     m_edit = new KitLineEdit(m_filter, this);
     m_edit->setAccessibleName(QStringLiteral("State filter"));
@@ -199,7 +205,7 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box, 6 * f, 6 * f);
 
     // Chevron: 16 x 16 at top 9, right edge 0 of the strip.
-    const QRectF chevron(strip.right() - 16 * f, strip.top() + 9 * f, 16 * f, 16 * f);
+    const QRectF chevron = chevronRectF();
     const double tw = 10.4 * f, th = 5.9 * f;
     const QPointF c = chevron.center();
     QPolygonF tri;
@@ -265,6 +271,74 @@ void StateSelectionMenu::mousePressEvent(QMouseEvent* event)
     const QString code = codeAt(event->position().toPoint());
     if (!code.isEmpty())
         onCellTap(code);
+}
+
+QList<AccessibleItem> StateSelectionMenu::accessibleItems()
+{
+    QList<AccessibleItem> items;
+    const QString filter = m_filter->text();
+    for (const auto& row : stateGridRows(m_in.states)) {
+        for (const QString& code : row) {
+            AccessibleItem cell;
+            cell.name = usStateName(code);
+            cell.rect = cellRect(code);
+            cell.selectable = true;
+            cell.selected = stateCodeIsExact(code, filter, m_in.mode);
+            QPointer<StateSelectionMenu> self(this);
+            cell.press = [self, code] {
+                if (self)
+                    self->onCellTap(code);
+            };
+            items << cell;
+        }
+    }
+    AccessibleItem chevron;
+    chevron.name = QStringLiteral("State");
+    chevron.role = QAccessible::Graphic;
+    chevron.rect = chevronRectF().toAlignedRect();
+    items << chevron;
+    return items;
+}
+
+QRectF StateSelectionMenu::chevronRectF() const
+{
+    const double f = m_scale->factor();
+    const QRectF strip = stripRectF();
+    return {strip.right() - 16 * f, strip.top() + 9 * f, 16 * f, 16 * f};
+}
+
+void StateSelectionMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A press anywhere outside the strip and the grid dismisses, whatever the host.
+    qApp->installEventFilter(this);
+}
+
+void StateSelectionMenu::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool StateSelectionMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* press = static_cast<QMouseEvent*>(event);
+    // A press reaches the filter once per widget it propagates through.
+    if (press->timestamp() == m_lastOutsidePress && m_lastOutsidePress != 0)
+        return false;
+    auto* target = static_cast<QWidget*>(watched);
+    // Presses in popups of the menu's own widgets (the filter box's menu) stay inside.
+    if (target->window() != window() && (target->window()->windowFlags() & Qt::Popup) == Qt::Popup)
+        return false;
+    const QPoint pos = mapFromGlobal(press->globalPosition().toPoint());
+    if (stripRectF().contains(pos) || gridRectF().contains(pos))
+        return false;
+    m_lastOutsidePress = press->timestamp();
+    if (m_in.onDismiss)
+        m_in.onDismiss(); // the host may remove the menu here
+    return false;
 }
 
 void StateSelectionMenu::onCellTap(const QString& code)

@@ -3,8 +3,11 @@
 // The floating picker of US state codes: an input strip with a filter box that
 // the host lays exactly over its own field, and a grid of up to 51 codes.
 // It never closes itself; the host removes it on `onDismiss` and wherever it wants.
+// A press outside the strip and the grid calls `onDismiss` (and goes on to
+// what lies there), whether or not the host has a barrier of its own.
 
 #include "ui/desktop/common/state_menu_rules.h"
+#include "ui/shared/painted_accessible.h"
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/text_controller.h"
 
@@ -64,8 +67,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QList<AccessibleItem> accessibleItems();
+    QRectF chevronRectF() const; // pixels
     void relayout();
     void onCellTap(const QString& code);
     void commit(const QString& code);
@@ -81,6 +89,7 @@ private:
     QSet<QString> m_hovered;
     QImage m_backdrop;
     ScaleBinding* m_scale;
+    quint64 m_lastOutsidePress = 0;
 };
 
 } // namespace ferrolyn

@@ -139,6 +139,44 @@ private Q_SLOTS:
         QVERIFY(r.products.isEmpty());
     }
 
+    void aLoneRowMustFitTheFallbackGradeAndLength_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("products"); // "~" marks a row that is not exact
+        QTest::addColumn<int>("confidence");
+        const QString none;
+        const QString complete = QStringLiteral("Single product found after complete search");
+        const QString filtered = QStringLiteral("No products found after filtering");
+        QTest::addRow("the right grade and an exact increment") << "a36" << "240" << complete << "1" << 100;
+        QTest::addRow("a length within tolerance is not exact") << none << "480" << complete << "1~" << 50;
+        QTest::addRow("the wrong grade finds nothing") << "A572" << none << filtered << "" << 0;
+        QTest::addRow("the wrong length finds nothing") << none << "600" << filtered << "" << 0;
+        QTest::addRow("the wrong length text finds nothing") << none << "DRL" << filtered << "" << 0;
+    }
+    void aLoneRowMustFitTheFallbackGradeAndLength()
+    {
+        QFETCH(QString, grade);
+        QFETCH(QString, length);
+        QFETCH(QString, message);
+        QFETCH(QString, products);
+        QFETCH(int, confidence);
+        // The description gives no length and no grade, so the smart search
+        // finds nothing and the fallback decides on the key columns and the
+        // order increment (20 ft = 240 in).
+        std::vector<Json> catalogueRows{
+            row(1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "A36"}, {"order_increment_ft", 20}}),
+            row(2, "HSS 2X2X1/4", {{"Key1", "HSS SQ"}}),
+        };
+        ProductSearcher searcher;
+        searcher.init(catalogueRows);
+        const SearchResult r = searcher.search({QStringLiteral("FLAT"), opt(grade), std::nullopt, opt(length)});
+        QCOMPARE(r.message, message);
+        QCOMPARE(ids(r), products);
+        QCOMPARE(calculateConfidence(r.products), confidence);
+    }
+
     void lengthComparisons_data()
     {
         QTest::addColumn<QString>("query");

@@ -3,6 +3,8 @@
 #include "core/router/popup_route_observer.h"
 #include "ui/responsive/ui_scale.h"
 #include "support/widget_clicks.h"
+#include "ui/accessible_search.h"
+#include "ui/app_window_tree.h"
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/common/us_states.h"
@@ -350,6 +352,44 @@ private slots:
         QCOMPARE(d.input->focusPolicy(), Qt::NoFocus);
     }
 
+    void stateFieldIsAnnouncedAsAButtonWithItsHint_data()
+    {
+        QTest::addColumn<bool>("withCode");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("a chosen code") << true << true << "TX";
+        QTest::addRow("no code") << false << true << "not selected";
+        QTest::addRow("disabled") << true << false << "TX";
+    }
+    void stateFieldIsAnnouncedAsAButtonWithItsHint()
+    {
+        QFETCH(bool, withCode);
+        QFETCH(bool, enabled);
+        QFETCH(QString, value);
+        AddressInputValue v = sample();
+        if (!withCode)
+            v.state.reset();
+        Form f(v, [enabled](AddressInputInputs& in) { in.enabled = enabled; });
+        if (enabled) {
+            f.clickPreviewOrCard(Field::Line1);
+            QTRY_VERIFY(f.input->isExpanded());
+        }
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(f.input->stateField());
+        QCOMPARE(field->role(), QAccessible::Button);
+        QCOMPARE(field->text(QAccessible::Name), QString("State"));
+        QCOMPARE(field->text(QAccessible::Value), value);
+        QCOMPARE(field->text(QAccessible::Description), QString("Opens state picker"));
+        QCOMPARE(field->state().disabled, !enabled);
+        if (enabled) {
+            // The hint stays after a pick changes the value.
+            f.clickStateField();
+            QTRY_VERIFY(f.listMenu());
+            QTest::mouseClick(f.listMenu(), Qt::LeftButton, {}, f.listMenu()->cellRect("CA").center());
+            QCOMPARE(field->text(QAccessible::Value), QString("CA"));
+            QCOMPARE(field->text(QAccessible::Description), QString("Opens state picker"));
+        }
+    }
+
     void routePushClosesTheOpenMenu()
     {
         Form f(sample());
@@ -375,6 +415,58 @@ private slots:
         const int right = menu->mapTo(&f.window, QPoint(menu->width(), 0)).x();
         QVERIFY2(right <= 700 - 12 + 1, qPrintable(QString::number(right)));
         QCOMPARE(menu->inputs().inputLeft, -f.input->stateMenuHorizontalShift());
+    }
+
+    void listMenuLinesUpInTheAppTree_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366") << 1366;
+        QTest::addRow("1460") << 1460;
+        QTest::addRow("1920") << 1920;
+    }
+    void listMenuLinesUpInTheAppTree()
+    {
+        // The runner's window holds the app's view with the scale; the menu
+        // goes to the window, outside the view, and must still take its scale.
+        QFETCH(int, width);
+        test::AppWindowTree app(width, 700);
+        AddressInputInputs in;
+        in.label = "Company Address";
+        in.semanticsLabel = "Company address";
+        in.stateCodes = usStateCodes();
+        in.enabled = true;
+        auto* input = new AddressInput(in, app.page);
+        input->move(100, 80);
+        QVERIFY(app.show());
+        const double f = app.scale->factor();
+        QCOMPARE(f, uiScaleForWidth(false, width));
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->previewCellRect(Field::Line1).center());
+        QTRY_VERIFY(input->field(Field::Line1)->hasFocus());
+        QTest::mouseClick(input->stateField(), Qt::LeftButton, {}, input->stateField()->rect().center());
+        QTRY_VERIFY(qobject_cast<StateSelectionMenu*>(input->stateMenuContent()));
+        auto* menu = qobject_cast<StateSelectionMenu*>(input->stateMenuContent());
+        QCOMPARE(menu->parentWidget(), &app.window);
+
+        auto checkLinedUp = [&](const char* when) {
+            const QPoint field = input->stateField()->mapTo(&app.window, QPoint(0, 0));
+            const QPoint filter = menu->filterEdit()->mapTo(&app.window, QPoint(0, 0));
+            // The filter box sits 5 x 4 into the strip, which lies over the field.
+            QVERIFY2(std::abs(filter.x() - field.x() - 5 * f) <= 1,
+                     qPrintable(QStringLiteral("%1: strip %2 px off the field").arg(when).arg(filter.x() - field.x() - 5 * f)));
+            QVERIFY2(std::abs(filter.y() - field.y() - 4 * f) <= 1, when);
+            QCOMPARE(menu->filterEdit()->height(), qRound(27.3 * f));
+            // The card rule: the menu does not pass the card's right edge.
+            const int cardRight = input->mapTo(&app.window, QPoint(input->width(), 0)).x();
+            const int menuRight = menu->mapTo(&app.window, QPoint(menu->width(), 0)).x();
+            QVERIFY2(menuRight <= cardRight + 1,
+                     qPrintable(QStringLiteral("%1: menu ends %2 past the card").arg(when).arg(menuRight - cardRight)));
+        };
+        checkLinedUp("opened");
+        // The State field moves in the window without a relayout of the input.
+        input->move(160, 140);
+        checkLinedUp("after the input moved");
+        app.page->move(0, 30);
+        checkLinedUp("after the page moved");
     }
 
     void gridMenuStartsEmptyAndPicks()

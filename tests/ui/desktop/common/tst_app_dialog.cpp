@@ -4,6 +4,7 @@
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "ui/app_window_tree.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/overlay_entry.h"
 
@@ -215,6 +216,36 @@ private slots:
         QCOMPARE(test::runTask(showAppDialog<QString>(nullptr, actions, "m")), std::optional<QString>("drop"));
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].actionLabels, QStringList({"Keep", "Drop"}));
+    }
+
+    void takesTheScaleOfTheViewThatOpensIt_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366") << 1366;
+        QTest::addRow("1920") << 1920;
+    }
+    void takesTheScaleOfTheViewThatOpensIt()
+    {
+        // The app's tree: the scale is on the view inside the runner's window,
+        // and the dialog is a window of its own.
+        QFETCH(int, width);
+        test::AppWindowTree app(width, 800);
+        test::FakeClock clock;
+        ScopedAppDialogBuilder builder{desktopAppDialogBuilder(clock)};
+        auto* opener = new QWidget(app.page);
+        QVERIFY(app.show());
+        const double f = app.scale->factor();
+        QVERIFY(f != 1.0);
+        auto run = test::startTask(showAppDialog<bool>(opener, yesNo(), "Scaled?"));
+        auto* d = app.window.findChild<AppDialogView*>();
+        QVERIFY(d);
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(d->geometry().size(), app.window.size());
+        QCOMPARE(d->buttons().front()->height(), scaledPx(69, f));
+        QCOMPARE(d->surface()->width(), scaledPx(504, f));
+        QCOMPARE(d->messageLabel()->font().pixelSize(), scaledPx(18, f));
+        d->dismiss();
+        QTRY_VERIFY(run->done);
     }
 
     void buttonsShareOneWidthOfAtLeastHalfTheContent()

@@ -1,6 +1,7 @@
 #include "ui/desktop/common/email_tag_input.h"
 
 #include "support/widget_clicks.h"
+#include "ui/accessible_search.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
 
@@ -165,6 +166,62 @@ private slots:
         test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillRemoveRect(0).center()));
         QCOMPARE(f.input->emails(), (QStringList{"a@x", "typed@x"}));
         QCOMPARE(f.reports.last(), (QStringList{"a@x", "typed@x"}));
+    }
+
+    void removingWhileAPillIsEdited_data()
+    {
+        QTest::addColumn<int>("edited");
+        QTest::addColumn<QString>("editText"); // what the editor holds when the x is clicked
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addRow("the emptied pill's own x removes only that pill")
+            << 1 << "" << 1 << QStringList{"a@x", "c@x"};
+        QTest::addRow("the edited pill's own x drops the edit with the pill")
+            << 1 << "new@x" << 1 << QStringList{"a@x", "c@x"};
+        QTest::addRow("an emptied earlier pill goes, then the clicked one")
+            << 0 << "" << 2 << QStringList{"b@x"};
+        QTest::addRow("an edit of an earlier pill is kept, then the clicked one goes")
+            << 0 << "z@x" << 2 << QStringList{"z@x", "b@x"};
+        QTest::addRow("an edit of a later pill is kept")
+            << 2 << "z@x" << 0 << QStringList{"b@x", "z@x"};
+    }
+    void removingWhileAPillIsEdited()
+    {
+        QFETCH(int, edited);
+        QFETCH(QString, editText);
+        QFETCH(int, removed);
+        QFETCH(QStringList, expected);
+        Fixture f({"a@x", "b@x", "c@x"});
+        test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(edited).center()));
+        QTRY_VERIFY(f.input->pillEditor()->hasFocus());
+        f.input->pillEditor()->selectAll();
+        QTest::keyClick(f.input->pillEditor(), Qt::Key_Delete);
+        QTest::keyClicks(f.input->pillEditor(), editText);
+        const QRect x = f.input->pillRemoveRect(removed);
+        QVERIFY(!x.isEmpty());
+        f.reports.clear();
+        test::clickAt(&f.window, f.input->mapTo(&f.window, x.center()));
+        QCOMPARE(f.input->emails(), expected);
+        QCOMPARE(f.input->editingIndex(), std::nullopt);
+        // One change, one report.
+        QCOMPARE(f.reports, QList<QStringList>{expected});
+    }
+
+    void eachPillHasANamedRemoveButton()
+    {
+        Fixture f({"a@x", "b@x"});
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(f.input);
+        QCOMPARE(test::accessibleNames(root, QAccessible::Button), (QStringList{"Remove a@x", "Remove b@x"}));
+        QAccessibleInterface* removeA = test::findAccessible(root, "Remove a@x", QAccessible::Button);
+        const QRect x = f.input->pillRemoveRect(0);
+        QCOMPARE(removeA->rect(), QRect(f.input->mapToGlobal(x.topLeft()), x.size()));
+        QVERIFY(test::pressAccessible(removeA));
+        QCOMPARE(f.input->emails(), QStringList{"b@x"});
+        QCOMPARE(f.reports.last(), QStringList{"b@x"});
+        QCOMPARE(test::accessibleNames(root, QAccessible::Button), QStringList{"Remove b@x"});
+
+        Fixture disabled({"a@x"}, 5, false, true);
+        QVERIFY(test::accessibleNames(QAccessible::queryAccessibleInterface(disabled.input), QAccessible::Button).isEmpty());
     }
 
     void editEndsWhenTheEditorLosesFocus()

@@ -3,6 +3,7 @@
 #include "core/router/popup_route_observer.h"
 #include "support/fake_clock.h"
 #include "support/widget_clicks.h"
+#include "ui/accessible_search.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 
 #include <QApplication>
@@ -84,12 +85,52 @@ private slots:
         QCOMPARE(f.field->editor()->text(), QString("12/34/2026"));
     }
 
+    void calendarButtonIsNamedForWhatItDoes()
+    {
+        Fixture f;
+        // Named before the calendar was ever opened.
+        QAccessibleInterface* button = test::findAccessible(f.field, "Open calendar", QAccessible::Button);
+        QVERIFY(button);
+        const QRect r = f.field->calendarButtonRect();
+        QCOMPARE(button->rect(), QRect(f.field->mapToGlobal(r.topLeft()), r.size()));
+        QVERIFY(test::pressAccessible(button));
+        QVERIFY(f.field->calendarOpen());
+        QCOMPARE(button->text(QAccessible::Name), QString("Close calendar"));
+        QVERIFY(test::pressAccessible(button));
+        QVERIFY(!f.field->calendarOpen());
+        QCOMPARE(button->text(QAccessible::Name), QString("Open calendar"));
+    }
+
+    void openPanelCastsAShadow()
+    {
+        Fixture f;
+        f.clickButton();
+        QVERIFY(f.field->calendarOpen());
+        auto* cal = f.field->calendar();
+        const QRect panel(cal->mapTo(&f.window, QPoint(0, 0)), cal->size());
+        const QImage shot = f.window.grab().toImage();
+        const QColor far = shot.pixelColor(f.window.width() - 5, f.window.height() - 5);
+        auto darkening = [&](QPoint p) { return far.lightness() - shot.pixelColor(p).lightness(); };
+        const int y = panel.center().y();
+        // Darkest at the panel's edge, fading with the distance; nothing far away.
+        const int near = darkening(QPoint(panel.left() - 2, y));
+        const int mid = darkening(QPoint(panel.left() - 12, y));
+        const int below = darkening(QPoint(panel.center().x(), panel.bottom() + 3));
+        QVERIFY2(near > 40, qPrintable(QString::number(near)));
+        QVERIFY2(mid > 5 && mid < near, qPrintable(QString::number(mid)));
+        QVERIFY2(below > 40, qPrintable(QString::number(below)));
+        QVERIFY(darkening(QPoint(panel.right() + 60, y)) <= 2);
+        // The shadow lets clicks through to the barrier: a click on it closes.
+        test::clickAt(&f.window, QPoint(panel.left() - 4, y));
+        QVERIFY(!f.field->calendarOpen());
+    }
+
     void emptyFieldOpensOnTodayAndPicks()
     {
         Fixture f;
         f.clickButton();
         QVERIFY(f.field->calendarOpen());
-        QCOMPARE(f.field->accessibleDescription(), QString("Close calendar"));
+        QVERIFY(test::findAccessible(f.field, "Close calendar", QAccessible::Button));
         QCOMPARE(f.field->calendar()->headerText(), QString("Mar 2026"));
         const auto cells = f.field->calendar()->cells();
         const int today = f.indexOf(QDate(2026, 3, 15));
@@ -103,7 +144,7 @@ private slots:
         QVERIFY(!f.field->calendarOpen());
         QCOMPARE(f.field->editor()->text(), QString("03/20/2026"));
         QCOMPARE(f.changes, QStringList{"03/20/2026"});
-        QCOMPARE(f.field->accessibleDescription(), QString("Open calendar"));
+        QVERIFY(test::findAccessible(f.field, "Open calendar", QAccessible::Button));
     }
 
     void monthAndYearViews()

@@ -3,6 +3,7 @@
 #include "core/router/popup_route_observer.h"
 
 #include "support/widget_clicks.h"
+#include "ui/app_window_tree.h"
 
 #include <QTest>
 
@@ -66,6 +67,25 @@ private slots:
         QTest::mouseClick(f.pill->menu(), Qt::LeftButton, {}, f.pill->menu()->rowRect(row).center());
         QCOMPARE(f.changes, QVariantList{value});
         QVERIFY(!f.pill->isOpen());
+    }
+
+    void menuTakesTheScaleOfTheAppView()
+    {
+        // As in the app: the scale is on the view inside the runner's window,
+        // and the menu goes to the window.
+        test::AppWindowTree app(1366, 700);
+        SortPillInputs in;
+        in.value = "newest";
+        in.label = "Newest";
+        in.options = {{"newest", "Newest"}, {"oldest", "Oldest"}};
+        auto* pill = new SortPillDropdown(in, app.page);
+        pill->setGeometry(20, 20, 175, 32); // 200 x 36.57 base units at 0.875
+        QVERIFY(app.show());
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QVERIFY(pill->isOpen());
+        QCOMPARE(pill->menu()->parentWidget(), &app.window);
+        QVERIFY2(std::abs(pill->menu()->width() - (200 - 26) * 0.875) <= 1, qPrintable(QString::number(pill->menu()->width())));
+        QCOMPARE(pill->menu()->mapTo(&app.window, QPoint(0, 0)), QPoint(20 + scaledPx(16, 0.875), 20 + 32 + scaledPx(2, 0.875)));
     }
 
     void closing_data()

@@ -1,6 +1,8 @@
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/accessible_search.h"
+#include "support/widget_clicks.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -135,6 +137,59 @@ private slots:
         h.menu->setInputs(in);
         QVERIFY(h.menu->filterEdit()->y() > h.menu->cellRect("WY").bottom()); // above: grid first
         QCOMPARE(h.menu->cellRect("AK").top(), 4);
+    }
+
+    void cellsAndChevronAreAccessible()
+    {
+        Host h(StateSelectionMode::Single, "tx", false);
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(h.menu);
+        QCOMPARE(menu->text(QAccessible::Name), QString("State picker"));
+        QCOMPARE(menu->role(), QAccessible::Grouping);
+        QVERIFY(test::findAccessible(menu, "State filter", QAccessible::EditableText));
+        const QStringList buttons = test::accessibleNames(menu, QAccessible::Button);
+        QCOMPARE(buttons.size(), 51);
+        QVERIFY(buttons.contains("District of Columbia"));
+        QVERIFY(!buttons.contains("TX")); // cells are named by the state
+
+        QAccessibleInterface* texas = test::findAccessible(menu, "Texas", QAccessible::Button);
+        QVERIFY(texas);
+        QVERIFY(texas->state().selected); // the exact code
+        QCOMPARE(texas->rect(), QRect(h.menu->mapToGlobal(h.menu->cellRect("TX").topLeft()), h.menu->cellRect("TX").size()));
+        QAccessibleInterface* utah = test::findAccessible(menu, "Utah", QAccessible::Button);
+        QVERIFY(!utah->state().selected);
+        QCOMPARE(menu->childAt(texas->rect().center().x(), texas->rect().center().y()), texas);
+
+        QAccessibleInterface* chevron = test::findAccessible(menu, "State", QAccessible::Graphic);
+        QVERIFY(chevron);
+        QVERIFY(!chevron->rect().isEmpty());
+
+        // A press through assistive technology is a tap on the cell.
+        QVERIFY(test::pressAccessible(utah));
+        QCOMPARE(h.selected, QStringList{"UT"});
+    }
+
+    void aPressOutsideDismissesWhateverTheHost_data()
+    {
+        QTest::addColumn<QPoint>("where"); // window coordinates; the menu sits at (0, 0), scale 1
+        QTest::addColumn<int>("dismissals");
+        QTest::addRow("far outside the menu") << QPoint(800, 350) << 1;
+        QTest::addRow("beside the strip, inside the menu's box") << QPoint(300, 18) << 1;
+        QTest::addRow("on the strip beside the filter box") << QPoint(70, 18) << 0;
+        QTest::addRow("on a cell") << QPoint(-1, -1) << 0;
+    }
+    void aPressOutsideDismissesWhateverTheHost()
+    {
+        QFETCH(QPoint, where);
+        QFETCH(int, dismissals);
+        Host h(StateSelectionMode::Single, "", false);
+        auto* other = new QWidget(&h.window); // something of the host's, no barrier
+        other->setGeometry(700, 300, 150, 80);
+        other->show();
+        if (where == QPoint(-1, -1))
+            where = h.menu->cellRect("CA").center();
+        test::clickAt(&h.window, where);
+        QCOMPARE(h.dismissed, dismissals);
+        QCOMPARE(h.selected.size(), where == h.menu->cellRect("CA").center() ? 1 : 0);
     }
 
     void onlyFiftyOneCodesAreShown()
