@@ -66,6 +66,9 @@ public:
     static constexpr int kDefaultIdleTimeoutMs = 30000;
     static constexpr int kDefaultTotalTimeoutMs = 600000;
     static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+    // For requests that download files.
+    static constexpr qint64 kDownloadMaxBodyBytes = 512 * 1024 * 1024;
+    static constexpr int kDownloadTotalTimeoutMs = 3'600'000;
 
     // Without a manager the transport makes (and owns) its own.
     explicit NetworkSupabaseTransport(QNetworkAccessManager* manager = nullptr, bool followSafeRedirects = false);
