@@ -1,5 +1,7 @@
 #include "instance_guard.h"
 
+#include "instance_security.h"
+
 #include "../platform/win32/include/ferrolyn_win32/instance_identity.h"
 
 #include <QElapsedTimer>
@@ -10,6 +12,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QtEndian>
+
+#include <unistd.h>
 
 namespace ferrolyn::runner {
 
@@ -30,6 +34,7 @@ constexpr unsigned long kRelaunchPollMs = 50;
 
 InstanceGuard::InstanceGuard(const QString& executablePath, const QString& runtimeDir, QObject* parent)
     : QObject(parent),
+      m_enabled(!runtimeDir.isEmpty()),
       m_names(instanceNamesFor(executablePath, runtimeDir)),
       m_lock(std::make_unique<QLockFile>(m_names.lockPath))
 {
@@ -49,6 +54,8 @@ bool InstanceGuard::waitForRelaunchPredecessor()
     if (!win32::IsRelaunchValueLength(std::size_t(value.size())))
         return false;
     qunsetenv(kRelaunchVariable);
+    if (!m_enabled)
+        return false;
     // Polled in short steps (QLockFile's own wait backs off to seconds), so the
     // copy starts soon after its predecessor is gone.
     QElapsedTimer waited;
@@ -64,6 +71,8 @@ bool InstanceGuard::waitForRelaunchPredecessor()
 
 InstanceGuard::Acquire InstanceGuard::tryAcquire()
 {
+    if (!m_enabled)
+        return Acquire::Unavailable;
     if (m_lock->tryLock(0))
         return Acquire::Owned;
     return m_lock->error() == QLockFile::LockFailedError ? Acquire::HeldByOther : Acquire::Unavailable;
@@ -71,10 +80,18 @@ InstanceGuard::Acquire InstanceGuard::tryAcquire()
 
 bool InstanceGuard::forwardToRunningInstance(const QString& link)
 {
+    if (!m_enabled)
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_names.socketPath);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
+    // The link goes only to an instance of this same user.
+    if (!isSameUser(peerUid(int(socket.socketDescriptor())), ::geteuid())) {
+        qWarning().noquote() << "[runner] the single-instance socket is served by another user; not forwarding";
+        socket.abort();
+        return false;
+    }
 
     QByteArray payload = link.toUtf8();
     if (payload.size() > qsizetype(kMaxForwardedLinkBytes))
@@ -121,6 +138,11 @@ void InstanceGuard::release()
 void InstanceGuard::onNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!isSameUser(peerUid(int(socket->socketDescriptor())), ::geteuid())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrame(socket); });
         QTimer::singleShot(kPeerTimeoutMs, socket, [socket] {

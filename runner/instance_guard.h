@@ -2,7 +2,9 @@
 
 // One running instance per executable path (Linux form): a lock file held by
 // the running instance and a local socket on which it takes the link of a
-// later start. Both live in the user's runtime folder, so the rule is per user.
+// later start. Both live in a folder of this user only (the runtime folder, or
+// one under the user's data folder), so the rule is per user; links go only to
+// and are taken only from processes of the same user.
 
 #include "instance_names.h"
 
@@ -25,6 +27,8 @@ public:
         Unavailable, // the lock cannot be used at all; run without it
     };
 
+    // An empty `runtimeDir` (no private folder) leaves the rule off: the lock
+    // is Unavailable and no link is forwarded.
     InstanceGuard(const QString& executablePath, const QString& runtimeDir, QObject* parent = nullptr);
     ~InstanceGuard() override;
 
@@ -57,6 +61,7 @@ private:
     void onNewConnection();
     void readFrame(QLocalSocket* socket);
 
+    bool m_enabled;
     InstanceNames m_names;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -5,6 +5,7 @@
 #include "app_window.h"
 #include "command_line.h"
 #include "instance_guard.h"
+#include "instance_security.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,10 +15,11 @@
 
 namespace {
 
+// Never a shared folder: another user could take the names there first.
 QString runtimeFolder()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return dir.isEmpty() ? QDir::tempPath() : dir;
+    return ferrolyn::runner::privateInstanceFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 } // namespace

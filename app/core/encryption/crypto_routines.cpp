@@ -22,6 +22,8 @@ constexpr int kBlock = 16;
 constexpr qsizetype kIvSize = 16;
 // Largest slice handed to one EVP or zlib call; a multiple of the block size.
 constexpr qsizetype kMaxSlice = qsizetype(1) << 30;
+// The largest first buffer of an inflate, whatever the input claims.
+constexpr qsizetype kMaxFirstInflateBuffer = qsizetype(16) << 20;
 
 using AesKey = std::array<unsigned char, 32>;
 using Iv = std::array<unsigned char, kIvSize>;
@@ -267,9 +269,10 @@ QByteArray base64Decode(QStringView text)
 
 enum class Wrapper { Zlib, Gzip };
 
-// Inflates a complete zlib stream, or one or more gzip members. Returns an
-// empty optional-like flag through `error` on failure.
-bool inflateAll(const QByteArray& in, Wrapper wrapper, QByteArray& out, QString& error)
+// Inflates a complete zlib stream, or one or more gzip members, into at most
+// `limit` bytes. Returns false with `error` set when the data is not such a
+// stream; throws DecompressionError when it inflates beyond the limit.
+bool inflateAll(const QByteArray& in, Wrapper wrapper, qsizetype limit, QByteArray& out, QString& error)
 {
     z_stream zs{};
     const int windowBits = wrapper == Wrapper::Zlib ? MAX_WBITS : MAX_WBITS + 16;
@@ -280,21 +283,26 @@ bool inflateAll(const QByteArray& in, Wrapper wrapper, QByteArray& out, QString&
     const auto guard = std::unique_ptr<z_stream, decltype(&inflateEnd)>(&zs, &inflateEnd);
 
     const auto inSize = static_cast<qsizetype>(in.size());
-    // gzip records the size of the member (mod 2^32): allocate once for it.
-    // A zlib stream has no size; start at four times the input and grow.
+    // The first buffer is a guess (gzip's size trailer, or four times the
+    // input for zlib) kept small; it grows by doubling up to the limit.
     qsizetype capacity = std::max<qsizetype>(inSize * 4, 4096);
     if (wrapper == Wrapper::Gzip && inSize >= 18) {
         const auto* tail = reinterpret_cast<const unsigned char*>(in.constData()) + inSize - 4;
         const qsizetype recorded = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (qsizetype(tail[3]) << 24);
-        capacity = std::clamp<qsizetype>(recorded + 1, 1, inSize * 1100 + 4096);
+        capacity = recorded + 1;
     }
+    capacity = std::clamp<qsizetype>(capacity, 1, std::min(limit + 1, kMaxFirstInflateBuffer));
     out = QByteArray(capacity, Qt::Uninitialized);
 
     qsizetype consumed = 0;
     qsizetype produced = 0;
     for (;;) {
+        if (produced > limit)
+            throw DecompressionError(
+                QStringLiteral("Failed to decompress data: the output exceeds %1 bytes").arg(limit));
+        // One byte past the limit shows whether the data goes beyond it.
         if (produced == out.size())
-            out.resize(out.size() * 2);
+            out.resize(std::min(out.size() * 2, limit + 1));
         const qsizetype inSlice = std::min(inSize - consumed, kMaxSlice);
         const qsizetype outSlice = std::min(out.size() - produced, kMaxSlice);
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData())) + consumed;
@@ -325,6 +333,8 @@ bool inflateAll(const QByteArray& in, Wrapper wrapper, QByteArray& out, QString&
             return false;
         }
     }
+    if (produced > limit)
+        throw DecompressionError(QStringLiteral("Failed to decompress data: the output exceeds %1 bytes").arg(limit));
     out.truncate(produced);
     return true;
 }
@@ -419,15 +429,23 @@ QString generateHashFromEncryptedData(QStringView encryptedHex, const QString& k
 
 DecompressedData decompressData(QStringView text)
 {
+    return crypto_detail::decompressData(text, kMaxDecompressedBytes);
+}
+
+DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes)
+{
     const QByteArray compressed = base64Decode(text);
     QByteArray plain;
     QString zlibError;
-    if (!inflateAll(compressed, Wrapper::Zlib, plain, zlibError)) {
+    if (!inflateAll(compressed, Wrapper::Zlib, maxOutputBytes, plain, zlibError)) {
         QString gzipError;
-        if (!inflateAll(compressed, Wrapper::Gzip, plain, gzipError))
+        if (!inflateAll(compressed, Wrapper::Gzip, maxOutputBytes, plain, gzipError))
             throw DecompressionError(QStringLiteral("Failed to decompress data: not a zlib stream (%1) nor a gzip stream (%2)")
                                          .arg(zlibError, gzipError));
     }
+    if (!jsonNestingWithin(plain.cbegin(), plain.cend()))
+        throw DecompressionError(QStringLiteral("Failed to decompress data: JSON nests deeper than %1 levels")
+                                     .arg(kMaxJsonDepth));
     // A successful parse has also checked the UTF-8 of every string.
     Json value = Json::parse(plain.cbegin(), plain.cend(), nullptr, false);
     if (!value.is_discarded())

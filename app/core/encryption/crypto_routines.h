@@ -39,9 +39,13 @@ QString generateHashFromEncryptedData(QStringView encryptedHex, const QString& k
 // A decompressed payload: its JSON value, or its text when it is not JSON.
 using DecompressedData = std::variant<Json, QString>;
 
+// Largest output of decompressData; a stream that inflates beyond it fails.
+inline constexpr qsizetype kMaxDecompressedBytes = qsizetype(256) << 20;
+
 // base64 (standard or URL-safe) -> zlib, else gzip -> UTF-8 -> JSON or text.
 // Throws DecompressionError ("Failed to decompress data: ...") when any of
-// the first three steps fails.
+// the first three steps fails, when the output passes kMaxDecompressedBytes
+// (all gzip members together) or when JSON nests deeper than kMaxJsonDepth.
 DecompressedData decompressData(QStringView text);
 
 // Building blocks shared by the routines above.
@@ -52,6 +56,8 @@ QByteArray hexToBytes(QStringView hex);
 QString sha256Hex(const QByteArray& bytes);
 
 namespace crypto_detail {
+// decompressData with its own output limit.
+DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
 QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
 } // namespace crypto_detail

@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
 #include <variant>
 
 namespace ferrolyn {
@@ -32,6 +34,7 @@ struct HttpClient::Core {
 namespace {
 
 const QString kTimedOut = QStringLiteral("Request timed out");
+const char kTooLargeProperty[] = "ferrolynReplyTooLarge";
 const QString kCancelled = QStringLiteral("Request was cancelled");
 
 // Progress of one reply, shared with the signal handlers and the timers.
@@ -46,6 +49,7 @@ struct TransferWatch {
     bool finished = false;
     TimerHandle idle;
     TimerHandle connect;
+    TimerHandle total;
 };
 
 void armIdle(const std::shared_ptr<TransferWatch>& watch)
@@ -142,6 +146,9 @@ QCoro::Task<HttpResponse> perform(std::shared_ptr<HttpClient::Core> core, HttpRe
         throw HttpFailure(request, HttpFailureKind::Cancelled, kCancelled);
 
     QNetworkRequest qreq(request.uri());
+    // A redirect ends the request as its 3xx status: the headers (tokens,
+    // keys) must never follow it to another host.
+    qreq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     HttpHeaders headers = request.headers;
     QByteArray payload;
     QHttpMultiPart* multipart = nullptr;
@@ -209,6 +216,22 @@ QCoro::Task<HttpResponse> perform(std::shared_ptr<HttpClient::Core> core, HttpRe
         });
     }
     armIdle(watch);
+    {
+        int total = request.totalTimeoutMs.value_or(opts.totalTimeoutMs);
+        if (!request.totalTimeoutMs && (request.sendTimeoutMs || request.receiveTimeoutMs))
+            total = int(std::min<qint64>(std::max<qint64>(total, qint64(watch->sendLimitMs) + watch->receiveLimitMs),
+                                         std::numeric_limits<int>::max()));
+        std::weak_ptr<TransferWatch> weak = watch;
+        watch->total = watch->scheduler->callLater(total, [weak] {
+            if (auto w = weak.lock(); w && !w->finished && w->reply) {
+                w->timedOut = HttpFailureKind::ReceiveTimeout;
+                w->reply->abort();
+            }
+        });
+    }
+    if (request.method != HttpMethod::Head) // a HEAD reply announces a length it never sends
+        capReplyBody(reply, request.maxBodyBytes.value_or(request.responseType == ResponseType::Bytes ? opts.maxDownloadBytes
+                                                                                                   : opts.maxBodyBytes));
 
     int cancelId = 0;
     if (request.cancelToken) {
@@ -227,6 +250,7 @@ QCoro::Task<HttpResponse> perform(std::shared_ptr<HttpClient::Core> core, HttpRe
     watch->finished = true;
     watch->idle.cancel();
     watch->connect.cancel();
+    watch->total.cancel();
     if (request.cancelToken && cancelId)
         request.cancelToken->removeCallback(cancelId);
 
@@ -234,6 +258,8 @@ QCoro::Task<HttpResponse> perform(std::shared_ptr<HttpClient::Core> core, HttpRe
         throw HttpFailure(request, *watch->timedOut, kTimedOut);
     if (watch->cancelled)
         throw HttpFailure(request, HttpFailureKind::Cancelled, kCancelled);
+    if (replyWasTooLarge(reply))
+        throw HttpFailure(request, HttpFailureKind::Unknown, QString::fromLatin1(kReplyTooLargeMessage));
 
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -285,6 +311,33 @@ QCoro::Task<HttpResponse> runChain(std::shared_ptr<HttpClient::Core> core, HttpR
 
 } // namespace
 
+void capReplyBody(QNetworkReply* reply, qint64 maxBodyBytes)
+{
+    if (!reply || maxBodyBytes <= 0)
+        return;
+    QPointer<QNetworkReply> guarded(reply);
+    const auto check = [guarded, maxBodyBytes](qint64 size) {
+        if (guarded && size > maxBodyBytes && !guarded->property(kTooLargeProperty).toBool()) {
+            guarded->setProperty(kTooLargeProperty, true);
+            guarded->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guarded, check] {
+        if (!guarded)
+            return;
+        bool ok = false;
+        const qint64 announced = guarded->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok)
+            check(announced);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [check](qint64 received, qint64) { check(received); });
+}
+
+bool replyWasTooLarge(const QNetworkReply* reply)
+{
+    return reply && reply->property(kTooLargeProperty).toBool();
+}
+
 HttpClient::HttpClient(HttpClientOptions options) : m_core(std::make_shared<Core>())
 {
     m_core->options = std::move(options);
@@ -323,6 +376,8 @@ HttpRequest HttpClient::makeRequest(HttpMethod method, const QString& path, Http
     request.receiveTimeoutMs = options.receiveTimeoutMs ? options.receiveTimeoutMs : base.receiveTimeoutMs;
     request.responseType = options.responseType;
     request.cancelToken = options.cancelToken;
+    request.maxBodyBytes = options.maxBodyBytes;
+    request.totalTimeoutMs = options.totalTimeoutMs;
     return request;
 }
 

@@ -4,7 +4,9 @@
 // interceptors: request hooks run in order before sending, reply hooks on a
 // 2xx reply, failure hooks on any failure (and may resolve it, for example
 // with the reply of a re-issued request). Requests stall-proof: every request
-// has an idle time-out, so a server that goes silent ends in a time-out.
+// has an idle time-out, so a server that goes silent ends in a time-out, and a
+// total time limit. Redirects are never followed (a 3xx is a failed status, so
+// headers never travel to another host) and reply bodies are capped.
 
 #include "core/network/models/http_types.h"
 #include "core/utils/clock.h"
@@ -16,6 +18,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace ferrolyn {
 
@@ -41,9 +44,22 @@ struct HttpClientOptions {
     // Longest time without any progress (no byte sent or received) before the
     // request fails with a time-out; applies where no explicit limit is set.
     int idleTimeoutMs = 30000;
+    // Longest time a whole request may take. A request with its own send and
+    // receive limits gets at least their sum.
+    int totalTimeoutMs = 300000;
+    // Largest reply body; byte replies (file downloads) get the larger cap.
+    qint64 maxBodyBytes = 32 * 1024 * 1024;
+    qint64 maxDownloadBytes = 512 * 1024 * 1024;
     // Runs the time-outs; the system scheduler when null.
     Scheduler* scheduler = nullptr;
 };
+
+inline constexpr char kReplyTooLargeMessage[] = "Reply is too large";
+
+// Aborts `reply` once its body (announced or received) passes `maxBodyBytes`
+// (0: no cap) and marks it so `replyWasTooLarge` tells that abort apart.
+void capReplyBody(QNetworkReply* reply, qint64 maxBodyBytes);
+bool replyWasTooLarge(const QNetworkReply* reply);
 
 // A handle to one client; copies share it. Requests in flight keep the
 // client's internals alive, so the handle may go before they end.

@@ -70,6 +70,8 @@ QCoro::Task<FileDownloadResult> FileDownloadService::downloadFromUrl(QString url
     SupabaseHttpRequest request;
     request.method = "GET";
     request.url = parsed;
+    request.maxBodyBytes = NetworkSupabaseTransport::kDownloadMaxBodyBytes;
+    request.totalTimeoutMs = NetworkSupabaseTransport::kDownloadTotalTimeoutMs;
     SupabaseHttpResponse response;
     try {
         response = co_await transport().send(std::move(request));

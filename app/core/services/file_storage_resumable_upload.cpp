@@ -8,6 +8,8 @@ namespace ferrolyn {
 namespace {
 
 constexpr int kTimeoutMs = 300'000;
+// One 6 MiB chunk over a slow line.
+constexpr int kTotalTimeoutMs = 1'800'000;
 
 QByteArray metadataPair(const char* key, const QString& value)
 {
@@ -19,10 +21,27 @@ QByteArray metadataPair(const char* key, const QString& value)
 QCoro::Task<SupabaseHttpResponse> sendChecked(SupabaseHttpTransport& transport, SupabaseHttpRequest request)
 {
     request.timeoutMs = kTimeoutMs;
+    request.totalTimeoutMs = kTotalTimeoutMs;
     SupabaseHttpResponse response = co_await transport.send(std::move(request));
     if (response.status >= 500)
         throw SupabaseHttpException(QStringLiteral("HTTP %1").arg(response.status), response.status);
     co_return response;
+}
+
+// An absolute upload location is trusted with the token only on the
+// project's host and port, over https or the project's own scheme.
+bool isProjectLocation(const QUrl& location, const QUrl& project)
+{
+    if (!location.isValid() || location.host().isEmpty())
+        return false;
+    const QString scheme = location.scheme().toLower();
+    const QString projectScheme = project.scheme().toLower();
+    if (scheme != QStringLiteral("https") && scheme != projectScheme)
+        return false;
+    const auto defaultPort = [](const QString& s) { return s == QStringLiteral("https") ? 443 : 80; };
+    return location.host().compare(project.host(), Qt::CaseInsensitive) == 0
+           && location.port(defaultPort(scheme)) == project.port(defaultPort(projectScheme))
+           && location.userInfo().isEmpty();
 }
 
 QString errorText(const std::exception& e)
@@ -110,17 +129,17 @@ QCoro::Task<QString> ResumableUploadService::upload(ResumableUploadContext conte
                                               + metadataPair("cacheControl", QStringLiteral("3600"))}};
     const SupabaseHttpResponse created = co_await sendChecked(*transport, std::move(create));
     if (created.status != 201) {
-        QString message = QStringLiteral("Could not start upload (HTTP %1)").arg(created.status);
+        const QString report = QStringLiteral("Could not start upload (HTTP %1)").arg(created.status);
         const QString body = QString::fromUtf8(created.body);
-        if (!body.isEmpty())
-            message += QStringLiteral(": ") + body;
-        throw ResumableUploadException(message);
+        throw ResumableUploadException(body.isEmpty() ? report : report + QStringLiteral(": ") + body, report);
     }
     QString location = QString::fromUtf8(created.header("location").value_or(QByteArray()));
     if (location.isEmpty())
         throw ResumableUploadException(QStringLiteral("Upload started but the server returned no location."));
     if (!location.startsWith(QStringLiteral("http")))
         location = projectUrl + location;
+    if (!isProjectLocation(QUrl(location, QUrl::StrictMode), QUrl(projectUrl)))
+        throw ResumableUploadException(QStringLiteral("Upload started but the server returned an unexpected location."));
 
     // 2. Send the data in chunks of exactly kChunkSize bytes.
     qint64 offset = 0;

@@ -26,6 +26,12 @@ public:
         : std::runtime_error(message.toStdString()), m_message(message)
     {
     }
+    // `what()` (what crash reports and logs take) is `reportText`, which
+    // leaves out the server's reply text that `message()` shows.
+    ResumableUploadException(const QString& message, const QString& reportText)
+        : std::runtime_error(reportText.toStdString()), m_message(message)
+    {
+    }
     const QString& message() const { return m_message; }
 
 private:
@@ -69,7 +75,10 @@ private:
 struct ResumableUploadContext {
     // The signed-in user's access token; empty when nobody is signed in.
     QString accessToken;
-    // The storage service's base URL (ends in "/storage/v1").
+    // The storage service's base URL (ends in "/storage/v1"). The upload
+    // location the server returns must be on its host and port, over https or
+    // this URL's own scheme (so a local http backend works); the token is
+    // never sent anywhere else.
     QString storageUrl;
     // The public URL of an object path in a bucket.
     std::function<QString(const QString& bucket, const QString& path)> publicUrl;

@@ -1,9 +1,12 @@
 #include "core/services/raygun_http_client.h"
 
 #include "core/network/connectivity_signals.h"
+#include "core/network/http_client.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,6 +16,10 @@
 #include <QUuid>
 
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace ferrolyn {
 
@@ -36,8 +43,7 @@ int levelNumber(BreadcrumbLevel level)
 } // namespace
 
 RaygunHttpClient::RaygunHttpClient(QString endpoint, const Clock& clock, QObject* parent)
-    : QObject(parent), m_endpoint(std::move(endpoint)), m_clock(clock), m_network(new QNetworkAccessManager(this)),
-      m_folder(QDir(QDir::tempPath()).filePath(QStringLiteral("ferrolyn-raygun")))
+    : QObject(parent), m_endpoint(std::move(endpoint)), m_clock(clock), m_network(new QNetworkAccessManager(this))
 {
 }
 
@@ -45,9 +51,27 @@ RaygunHttpClient::~RaygunHttpClient() = default;
 
 void RaygunHttpClient::setReportFolder(const QString& path)
 {
-    if (!QDir().mkpath(path))
-        throw std::runtime_error("cannot create the folder " + QDir::toNativeSeparators(path).toStdString());
+    if (!makePrivateFolder(path))
+        throw std::runtime_error("cannot use the folder " + QDir::toNativeSeparators(path).toStdString()
+                                 + " (it must be a folder of this user that only this user can open)");
     m_folder = path;
+}
+
+bool RaygunHttpClient::makePrivateFolder(const QString& path)
+{
+    const QFileInfo before(path);
+    if (before.isSymLink())
+        return false;
+    if (!before.exists() && !QDir().mkpath(path))
+        return false;
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+#ifdef Q_OS_UNIX
+    if (info.ownerId() != ::geteuid())
+        return false;
+#endif
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void RaygunHttpClient::init(const QString& apiKey, const QString& version)
@@ -106,15 +130,21 @@ Json RaygunHttpClient::buildPayload(const CrashError& error, const QStringList& 
 
 void RaygunHttpClient::send(const CrashError& error, const QStringList& tags, const Json& customData)
 {
-    if (!QDir().mkpath(m_folder))
+    const QByteArray body = dumpJson(buildPayload(error, tags, customData));
+    if (m_folder.isEmpty()) {
+        // No private folder: the report goes out once and is not kept.
+        if (m_started)
+            postBody(body, QString());
         return;
+    }
     const QString name = QStringLiteral("%1-%2.json")
                              .arg(m_clock.now().toMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
     QSaveFile file(QDir(m_folder).filePath(name));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(dumpJson(buildPayload(error, tags, customData)));
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(body);
     if (!file.commit())
         return;
     trimStored();
@@ -124,7 +154,23 @@ void RaygunHttpClient::send(const CrashError& error, const QStringList& tags, co
 
 QStringList RaygunHttpClient::storedReports() const
 {
-    return QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    if (m_folder.isEmpty())
+        return {};
+    // Only the files this client writes: "<15 digits>-<uuid>.json".
+    static const QRegularExpression kName(QStringLiteral("^\\d{15}-[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\.json$"));
+    QStringList names;
+    const QFileInfoList entries =
+        QDir(m_folder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (!kName.match(entry.fileName()).hasMatch() || entry.size() > kMaxStoredReportBytes)
+            continue;
+#ifdef Q_OS_UNIX
+        if (entry.ownerId() != ::geteuid())
+            continue;
+#endif
+        names << entry.fileName();
+    }
+    return names;
 }
 
 void RaygunHttpClient::trimStored()
@@ -149,21 +195,35 @@ void RaygunHttpClient::post(const QString& fileName)
 {
     if (m_apiKey.isEmpty() || m_inFlight.contains(fileName))
         return;
-    const QString path = QDir(m_folder).filePath(fileName);
-    QFile file(path);
+    QFile file(QDir(m_folder).filePath(fileName));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray body = file.readAll();
+    const QByteArray body = file.read(kMaxStoredReportBytes + 1);
     file.close();
+    if (body.size() > kMaxStoredReportBytes)
+        return;
+    postBody(body, fileName);
+}
 
+void RaygunHttpClient::postBody(const QByteArray& body, const QString& fileName)
+{
+    if (m_apiKey.isEmpty())
+        return;
     QNetworkRequest request{QUrl(m_endpoint)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("X-ApiKey"), m_apiKey.toUtf8());
+    // The key must never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(30000);
-    m_inFlight.insert(fileName);
+    if (!fileName.isEmpty())
+        m_inFlight.insert(fileName);
     QNetworkReply* reply = m_network->post(request, body);
+    capReplyBody(reply, 64 * 1024); // the reply is never read
+    const QString path = fileName.isEmpty() ? QString() : QDir(m_folder).filePath(fileName);
     connect(reply, &QNetworkReply::finished, this, [this, reply, fileName, path] {
         reply->deleteLater();
+        if (fileName.isEmpty())
+            return;
         m_inFlight.remove(fileName);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool accepted = status >= 200 && status < 300;

@@ -1,9 +1,11 @@
 #pragma once
 
 // A small crash-report client for the Raygun service: every report is first
-// written to the report folder, then posted; a report stays on disk until
-// the service accepts it and is sent again at the next start, after the
-// next successful send, or when connectivity returns.
+// written to the report folder (a folder of this user only, files 0600),
+// then posted; a report stays on disk until the service accepts it and is
+// sent again at the next start, after the next successful send, or when
+// connectivity returns. Without a report folder nothing is kept: a report is
+// posted once from memory.
 
 #include "core/services/crash_report_client.h"
 #include "core/utils/clock.h"
@@ -22,11 +24,16 @@ class RaygunHttpClient final : public QObject, public CrashReportClient {
 public:
     // Reports kept on disk at most; the oldest go first.
     static constexpr int kMaxStoredReports = 50;
+    // A stored file larger than this is not a report of ours and is left alone.
+    static constexpr qint64 kMaxStoredReportBytes = 1024 * 1024;
 
     explicit RaygunHttpClient(QString endpoint, const Clock& clock = Clock::system(), QObject* parent = nullptr);
     ~RaygunHttpClient() override;
 
+    // Creates the folder (0700) or takes an existing one of this user, making
+    // it 0700; throws for a link, a file, or a folder of another user.
     void setReportFolder(const QString& path) override;
+    static bool makePrivateFolder(const QString& path);
     void init(const QString& apiKey, const QString& version) override;
     void setVersion(const QString& version) override { m_version = version; }
     void setTags(const QStringList& tags) override { m_tags = tags; }
@@ -52,6 +59,7 @@ private:
     QStringList storedReports() const;
     void trimStored();
     void post(const QString& fileName);
+    void postBody(const QByteArray& body, const QString& fileName);
     void sendStored();
 
     QString m_endpoint;

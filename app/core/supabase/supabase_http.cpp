@@ -1,11 +1,13 @@
 #include "core/supabase/supabase_http.h"
 
+#include "core/network/http_client.h"
 #include "core/supabase/supabase_errors.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace ferrolyn {
 
@@ -53,15 +55,31 @@ QCoro::Task<SupabaseHttpResponse> NetworkSupabaseTransport::send(SupabaseHttpReq
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                      m_followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
                                        : QNetworkRequest::ManualRedirectPolicy);
-    if (request.timeoutMs > 0)
-        req.setTransferTimeout(request.timeoutMs);
+    // A stalled request must end: one that never does holds up every caller
+    // waiting behind it (a single-flight token refresh, realtime joins).
+    req.setTransferTimeout(request.timeoutMs > 0 ? request.timeoutMs : m_idleTimeoutMs);
     for (const auto& [name, value] : request.headers)
         req.setRawHeader(name, value);
 
     QNetworkReply* reply = m_manager->sendCustomRequest(req, request.method, request.body);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
-    co_await qCoro(reply).waitForFinished();
+    capReplyBody(reply, request.maxBodyBytes > 0 ? request.maxBodyBytes : kDefaultMaxBodyBytes);
+    bool overTime = false;
+    QTimer total;
+    total.setSingleShot(true);
+    QObject::connect(&total, &QTimer::timeout, reply, [reply, &overTime] {
+        overTime = true;
+        reply->abort();
+    });
+    total.start(request.totalTimeoutMs > 0 ? request.totalTimeoutMs : m_totalTimeoutMs);
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    total.stop();
 
+    if (replyWasTooLarge(reply))
+        throw SupabaseTransportException(QString::fromLatin1(kReplyTooLargeMessage));
+    if (overTime)
+        throw SupabaseTransportException(QStringLiteral("Request timed out"));
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttr.isValid()) {
         // A transfer time-out also ends as OperationCanceledError: a transport failure too.

@@ -25,8 +25,13 @@ struct SupabaseHttpRequest {
     QUrl url;
     HttpHeaderList headers;
     QByteArray body;
-    // Transfer time-out; 0 leaves the transport's default.
+    // Transfer time-out (longest time without progress); 0 leaves the
+    // transport's default.
     int timeoutMs = 0;
+    // Longest time for the whole request; 0 leaves the transport's default.
+    int totalTimeoutMs = 0;
+    // Largest reply body; 0 leaves the transport's default.
+    qint64 maxBodyBytes = 0;
 
     bool hasHeader(const QByteArray& name) const;
     // Sets the header unless one of that name (any letter case) is present.
@@ -51,19 +56,37 @@ public:
 };
 
 // The plain transport over a QNetworkAccessManager. Redirects are not
-// followed unless asked for (then only those that keep the security level).
+// followed unless asked for (then only those that keep the security level;
+// for requests that carry no credentials). Every request has an idle
+// time-out, a total time limit and a cap on the reply body; passing any of
+// them fails like a transport error.
 class NetworkSupabaseTransport final : public SupabaseHttpTransport {
 public:
+    // The REST client's idle time-out.
+    static constexpr int kDefaultIdleTimeoutMs = 30000;
+    static constexpr int kDefaultTotalTimeoutMs = 600000;
+    static constexpr qint64 kDefaultMaxBodyBytes = 32 * 1024 * 1024;
+    // For requests that download files.
+    static constexpr qint64 kDownloadMaxBodyBytes = 512 * 1024 * 1024;
+    static constexpr int kDownloadTotalTimeoutMs = 3'600'000;
+
     // Without a manager the transport makes (and owns) its own.
     explicit NetworkSupabaseTransport(QNetworkAccessManager* manager = nullptr, bool followSafeRedirects = false);
     ~NetworkSupabaseTransport() override;
 
     QCoro::Task<SupabaseHttpResponse> send(SupabaseHttpRequest request) override;
 
+    // The defaults for requests that set none.
+    void setIdleTimeoutMs(int ms) { m_idleTimeoutMs = ms; }
+    int idleTimeoutMs() const { return m_idleTimeoutMs; }
+    void setTotalTimeoutMs(int ms) { m_totalTimeoutMs = ms; }
+
 private:
     std::unique_ptr<QNetworkAccessManager> m_owned;
     QPointer<QNetworkAccessManager> m_manager;
     bool m_followRedirects;
+    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    int m_totalTimeoutMs = kDefaultTotalTimeoutMs;
 };
 
 } // namespace ferrolyn

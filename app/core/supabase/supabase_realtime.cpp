@@ -167,6 +167,7 @@ RealtimeClient::RealtimeClient(RealtimeClientOptions options, Scheduler& schedul
 RealtimeClient::~RealtimeClient()
 {
     m_heartbeatTimer.cancel();
+    m_connectTimer.cancel();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -246,6 +247,8 @@ void RealtimeClient::ensureSocket()
     if (m_socket)
         return;
     m_socket = std::make_unique<QWebSocket>();
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(m_options.maxIncomingMessageBytes));
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(m_options.maxIncomingMessageBytes));
     connect(m_socket.get(), &QWebSocket::connected, this, &RealtimeClient::onConnected);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &RealtimeClient::onTextMessage);
     connect(m_socket.get(), &QWebSocket::disconnected, this,
@@ -257,11 +260,16 @@ void RealtimeClient::ensureSocket()
     query.addQueryItem(QStringLiteral("apikey"), m_options.apiKey);
     query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
     url.setQuery(query);
+    m_connectTimer = m_scheduler.callLater(m_options.connectTimeoutMs, [this] {
+        if (m_socket && !m_open)
+            onSocketGone(QStringLiteral("connect timed out"));
+    });
     m_socket->open(url);
 }
 
 void RealtimeClient::onConnected()
 {
+    m_connectTimer.cancel();
     m_open = true;
     m_pendingHeartbeat.reset();
     auto outbox = std::exchange(m_outbox, {});
@@ -319,6 +327,7 @@ void RealtimeClient::onSocketGone(const QString& reason)
     if (!m_socket)
         return;
     m_heartbeatTimer.cancel();
+    m_connectTimer.cancel();
     m_pendingHeartbeat.reset();
     m_open = false;
     m_outbox.clear();

@@ -50,6 +50,11 @@ struct RealtimeClientOptions {
     QString apiKey;
     std::int64_t heartbeatIntervalMs = 25'000;
     std::int64_t joinTimeoutMs = 10'000;
+    // A socket whose handshake has not completed by then is dropped (its
+    // channels report a socket error, so their owner tries again).
+    std::int64_t connectTimeoutMs = 10'000;
+    // Larger incoming messages close the socket.
+    qint64 maxIncomingMessageBytes = 1024 * 1024;
 };
 
 // The realtime endpoint of a project URL: https -> wss, http -> ws.
@@ -138,6 +143,7 @@ private:
     std::uint64_t m_ref = 0;
     std::optional<QString> m_pendingHeartbeat;
     TimerHandle m_heartbeatTimer;
+    TimerHandle m_connectTimer;
     std::vector<std::weak_ptr<RealtimeChannel>> m_channels;
 };
 

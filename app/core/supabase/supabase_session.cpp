@@ -1,21 +1,41 @@
 #include "core/supabase/supabase_session.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ferrolyn {
 
 namespace {
+// Seconds fields are kept within +-kMaxSessionSeconds, so that they convert
+// to milliseconds and add to the current time without overflowing.
+std::int64_t clampSeconds(std::int64_t value)
+{
+    return std::clamp(value, -SupabaseSession::kMaxSessionSeconds, SupabaseSession::kMaxSessionSeconds);
+}
+
 std::int64_t intField(const Json& json, const char* key)
 {
     auto it = json.find(key);
     if (it == json.end())
         return 0;
-    if (it->is_number_integer() || it->is_number_unsigned())
-        return it->get<std::int64_t>();
-    if (it->is_number_float())
-        return static_cast<std::int64_t>(it->get<double>());
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<std::uint64_t>();
+        return v > std::uint64_t(SupabaseSession::kMaxSessionSeconds) ? SupabaseSession::kMaxSessionSeconds
+                                                                        : clampSeconds(std::int64_t(v));
+    }
+    if (it->is_number_integer())
+        return clampSeconds(it->get<std::int64_t>());
+    if (it->is_number_float()) {
+        const double d = it->get<double>();
+        if (!std::isfinite(d))
+            return 0;
+        const double limit = double(SupabaseSession::kMaxSessionSeconds);
+        return static_cast<std::int64_t>(std::clamp(d, -limit, limit));
+    }
     if (it->is_string()) {
         bool ok = false;
         const auto v = fromStd(it->get<std::string>()).toLongLong(&ok);
-        return ok ? v : 0;
+        return ok ? clampSeconds(v) : 0;
     }
     return 0;
 }
@@ -56,7 +76,7 @@ std::optional<SupabaseSession> SupabaseSession::fromJson(const Json& json, const
     s.expiresIn = intField(json, "expires_in");
     s.expiresAt = intField(json, "expires_at");
     if (s.expiresAt == 0 && s.expiresIn > 0)
-        s.expiresAt = now.toSecsSinceEpoch() + s.expiresIn;
+        s.expiresAt = clampSeconds(now.toSecsSinceEpoch() + s.expiresIn);
     if (auto it = json.find("user"); it != json.end() && it->is_object()) {
         s.user = *it;
         s.userId = jsonString(*it, "id");

@@ -14,6 +14,10 @@
 namespace ferrolyn {
 
 struct SupabaseSession {
+    // Largest magnitude of the seconds fields (the end of the year 9999);
+    // larger values in a reply are clamped to it.
+    static constexpr std::int64_t kMaxSessionSeconds = 253402300799;
+
     QString accessToken;
     QString refreshToken;
     QString tokenType = QStringLiteral("bearer");

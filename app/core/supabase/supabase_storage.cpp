@@ -78,6 +78,8 @@ QCoro::Task<QByteArray> SupabaseStorageClient::download(QString bucket, QString 
     request.method = "GET";
     request.url = QUrl(objectUrl(QString(), bucket, path));
     request.headers = {{"apikey", m_apiKey.toUtf8()}, {"Authorization", "Bearer " + bearer().toUtf8()}};
+    request.maxBodyBytes = NetworkSupabaseTransport::kDownloadMaxBodyBytes;
+    request.totalTimeoutMs = NetworkSupabaseTransport::kDownloadTotalTimeoutMs;
     const auto response = co_await m_transport.send(std::move(request));
     if (response.status < 200 || response.status >= 300)
         throwStorageFailure(response);

@@ -6,8 +6,33 @@
 
 namespace ferrolyn {
 
+bool jsonNestingWithin(const char* begin, const char* end, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p;
+        if (inString) {
+            if (c == '\\')
+                ++p;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::optional<Json> tryParseJson(const QByteArray& text)
 {
+    if (!jsonNestingWithin(text.constBegin(), text.constEnd()))
+        return std::nullopt;
     Json parsed = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (parsed.is_discarded())
         return std::nullopt;

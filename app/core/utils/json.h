@@ -27,7 +27,16 @@ inline QString fromStd(const std::string& s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// Parses JSON text; nullopt when it is not valid JSON.
+// Deepest nesting of arrays and objects that parsing accepts: the JSON type
+// copies and compares recursively, so deeper input could exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+// True when no array or object in `text` sits deeper than `maxDepth`
+// (brackets inside strings do not count). A scan; it does not validate.
+bool jsonNestingWithin(const char* begin, const char* end, int maxDepth = kMaxJsonDepth);
+
+// Parses JSON text; nullopt when it is not valid JSON or nests deeper than
+// kMaxJsonDepth.
 std::optional<Json> tryParseJson(const QByteArray& text);
 std::optional<Json> tryParseJson(const QString& text);
 

@@ -2,7 +2,9 @@
 
 #include "features/app_bootup/key_bundle_errors.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,8 +34,20 @@ QString StegDecoder::decodeImageBytes(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QString();
+    // PNG only: the picture comes from the network, and no other decoder
+    // (of whatever image plug-ins are installed) should ever see it.
+    static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
     QImage image;
-    if (!image.loadFromData(bytes))
+    if (bytes.startsWith(kPngSignature)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        image = reader.read();
+    }
+    if (image.isNull())
         throw KeyBundleFormatError(QStringLiteral("space_5: the key-bundle picture could not be decoded"));
     image = image.convertToFormat(QImage::Format_RGBA8888);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)

@@ -16,8 +16,8 @@ class StegDecoder {
 public:
     static QString endMarker() { return QStringLiteral("#eol"); }
 
-    // Picture bytes (PNG) -> carried text. Bytes that are not a picture fail
-    // with KeyBundleFormatError.
+    // PNG bytes -> carried text. Bytes that are not a PNG picture (another
+    // image format included) fail with KeyBundleFormatError.
     static QCoro::Task<QString> decodeFromImageBytes(QByteArray bytes);
     static QString decodeImageBytes(const QByteArray& bytes);
 

@@ -1,6 +1,7 @@
 #include "features/app_bootup/vozov5_service.h"
 
 #include "core/config/build_settings.h"
+#include "core/network/http_client.h"
 #include "features/app_bootup/key_bundle_errors.h"
 #include "features/app_bootup/steg_decoder.h"
 
@@ -12,6 +13,11 @@
 Q_LOGGING_CATEGORY(lcVozov5, "ferrolyn.keybundle")
 
 namespace ferrolyn {
+
+namespace {
+// The key-bundle picture is a few hundred KiB.
+constexpr qint64 kMaxKeyBundleBytes = 16 * 1024 * 1024;
+} // namespace
 
 Vozov5HttpException::Vozov5HttpException(int statusCode, QString clientId)
     : std::runtime_error(QStringLiteral("Vozov5HttpException(%1) fetching space_5.png for \"%2\"")
@@ -80,20 +86,26 @@ QCoro::Task<DecryptionEntity> Vozov5Service::load(QString clientId, bool sandbox
 
     qCDebug(lcVozov5).noquote() << "[VOZOV5] fetching" << url->toString();
     QNetworkRequest request(*url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(m_http->get(request));
+    capReplyBody(reply.get(), kMaxKeyBundleBytes);
     const bool finished = co_await qCoro(reply.get()).waitForFinished(m_timeout);
     if (!finished) {
         reply->abort();
         throw Vozov5TimeoutException(
             QStringLiteral("space_5: no answer within %1 ms").arg(m_timeout.count()).toStdString());
     }
+    if (replyWasTooLarge(reply.get()))
+        throw Vozov5TransportException(
+            QStringLiteral("space_5: request failed: %1").arg(QString::fromLatin1(kReplyTooLargeMessage)).toStdString());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         throw Vozov5TransportException(
             QStringLiteral("space_5: request failed: %1").arg(reply->errorString()).toStdString());
     }
     const int code = status.toInt();
-    if (code >= 400)
+    // A redirect is not followed: it fails like any other status that is not 2xx.
+    if (code >= 300)
         throw Vozov5HttpException(code, clientId);
     co_return entityFromImageBytes(reply->readAll());
 }

@@ -97,6 +97,12 @@ QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArra
 
 QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
+// The file's per-user key cannot be had now; the store may answer later.
+class KeyUnavailableNow : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // One lock per file path for the whole process: every store of the same file
 // takes it around reads, writes and read-modify-write updates.
 std::recursive_mutex& lockFor(const QString& path)
@@ -145,9 +151,19 @@ bool CredentialEntries::remove(const QString& key)
 }
 
 CredentialFileStore::CredentialFileStore(KeyProvider keyProvider, PathProvider filePath,
-                                         std::optional<UserSecretStores> secretStores)
-    : m_keyProvider(std::move(keyProvider)), m_pathProvider(std::move(filePath)), m_stores(std::move(secretStores))
+                                         std::optional<UserSecretStores> secretStores,
+                                         std::shared_ptr<PreferenceStore> preferences)
+    : m_keyProvider(std::move(keyProvider)), m_pathProvider(std::move(filePath)), m_stores(std::move(secretStores)),
+      m_preferences(std::move(preferences))
 {
+}
+
+PreferenceStore& CredentialFileStore::preferences()
+{
+    if (!m_preferences)
+        m_preferences = std::make_shared<FilePreferenceStore>(
+            QFileInfo(path()).dir().filePath(QStringLiteral("preferences.ini")));
+    return *m_preferences;
 }
 
 QString CredentialFileStore::path()
@@ -173,7 +189,7 @@ std::optional<QString> CredentialFileStore::currentKey() const
     return key;
 }
 
-std::optional<QString> CredentialFileStore::protect(const QString& inner)
+std::optional<CredentialFileStore::Sealer> CredentialFileStore::sealer()
 {
     for (const auto& store : stores()) {
         if (!store)
@@ -181,14 +197,12 @@ std::optional<QString> CredentialFileStore::protect(const QString& inner)
         const auto userKey = store->key(true);
         if (!userKey || userKey->size() != UserSecretStore::kKeySize)
             continue;
-        const QString header = kProtectedPrefix + store->id();
-        const QByteArray sealed = seal(*userKey, header.toUtf8(), inner.toUtf8());
-        return header + QLatin1Char(':') + QString::fromLatin1(sealed.toHex());
+        return Sealer{store, *userKey};
     }
     return std::nullopt;
 }
 
-std::optional<QString> CredentialFileStore::unprotect(const QString& content)
+QString CredentialFileStore::unprotect(const QString& content, bool* byKeyring)
 {
     const qsizetype split = content.indexOf(QLatin1Char(':'), kProtectedPrefix.size());
     if (split < 0)
@@ -199,9 +213,12 @@ std::optional<QString> CredentialFileStore::unprotect(const QString& content)
         if (!store || store->id() != storeId)
             continue;
         const auto userKey = store->key(false);
+        if (!userKey && store->unavailableNow())
+            throw KeyUnavailableNow("the per-user key of " + storeId.toStdString() + " cannot be had now");
         if (!userKey)
             throw std::runtime_error("the per-user key of " + storeId.toStdString() + " is not available");
         const QByteArray sealed = QByteArray::fromHex(content.mid(split + 1).toLatin1());
+        *byKeyring = store->isKeyring();
         return QString::fromUtf8(open(*userKey, header.toUtf8(), sealed));
     }
     throw std::runtime_error("no per-user store named " + storeId.toStdString());
@@ -236,7 +253,10 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
         result = ReadOutcome::Unreadable;
 
         const bool isProtected = content.startsWith(kProtectedPrefix);
-        const QString inner = isProtected ? *unprotect(content) : content;
+        if (!isProtected && preferences().getBool(protectedWrittenKey()).value_or(false))
+            throw std::runtime_error("a file in the older plain form after a protected one was written is not accepted");
+        bool byKeyring = false;
+        const QString inner = isProtected ? unprotect(content, &byKeyring) : content;
         const auto parsed = tryParseJson(decryptData(inner, tenantKey, true));
         if (!parsed || !parsed->is_object())
             return std::nullopt;
@@ -250,8 +270,19 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
             // Written before the per-user protection: store it again, protected.
             qCDebug(lcCredFile) << "[CRED_FILE] upgrading the file to per-user protection";
             writeAll(entries);
+        } else {
+            preferences().setBool(protectedWrittenKey(), true);
+            if (!byKeyring && entries.contains(keyringOnlyKey())) {
+                qCWarning(lcCredFile) << "[CRED_FILE] no keyring holds this file's key: dropping the stored password";
+                entries.remove(keyringOnlyKey());
+                writeAll(entries);
+            }
         }
         return entries;
+    } catch (const KeyUnavailableNow& e) {
+        result = ReadOutcome::KeyUnavailable;
+        qCWarning(lcCredFile).noquote() << "[CRED_FILE] read failed, treating as empty:" << describe(e);
+        return std::nullopt;
     } catch (const std::exception& e) {
         qCWarning(lcCredFile).noquote() << "[CRED_FILE] read failed, treating as empty:" << describe(e);
         return std::nullopt;
@@ -267,12 +298,24 @@ void CredentialFileStore::writeAll(const CredentialEntries& entries)
         return;
     }
     try {
-        Json object = Json::object();
-        for (const auto& [k, v] : entries.items())
-            object[toStd(k)] = toStd(v);
-        const auto content = protect(encryptData(dumpJsonString(object), *key));
-        if (!content)
+        const auto chosen = sealer();
+        if (!chosen)
             throw std::runtime_error("no per-user secret store answers; nothing written");
+        Json object = Json::object();
+        bool dropped = false;
+        for (const auto& [k, v] : entries.items()) {
+            if (k == keyringOnlyKey() && !chosen->store->isKeyring()) {
+                dropped = true;
+                continue;
+            }
+            object[toStd(k)] = toStd(v);
+        }
+        if (dropped)
+            qCWarning(lcCredFile) << "[CRED_FILE] the keyring is unavailable: the password is not stored, only the session";
+        const QString header = kProtectedPrefix + chosen->store->id();
+        const QByteArray sealed =
+            seal(chosen->key, header.toUtf8(), encryptData(dumpJsonString(object), *key).toUtf8());
+        const std::optional<QString> content = header + QLatin1Char(':') + QString::fromLatin1(sealed.toHex());
 
         const QString target = path();
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
@@ -284,7 +327,8 @@ void CredentialFileStore::writeAll(const CredentialEntries& entries)
         const QByteArray bytes = content->toLatin1();
         if (file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
-        qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << entries.size() << "value(s)";
+        preferences().setBool(protectedWrittenKey(), true);
+        qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << object.size() << "value(s)";
     } catch (const std::exception& e) {
         qCWarning(lcCredFile).noquote() << "[CRED_FILE] write failed:" << describe(e);
     }
@@ -329,6 +373,11 @@ bool CredentialFileStore::update(const std::function<bool(CredentialEntries&)>& 
     }
     ReadOutcome outcome = ReadOutcome::Missing;
     CredentialEntries entries = readWith(*key, &outcome).value_or(CredentialEntries{});
+    if (outcome == ReadOutcome::KeyUnavailable) {
+        // Writing now would replace the stored login with whatever this update holds.
+        qCWarning(lcCredFile) << "[CRED_FILE] the file's per-user key cannot be had now; not writing";
+        return false;
+    }
     if (!change(entries))
         return false;
     if (outcome == ReadOutcome::Unreadable && !setAsideUnreadable())

@@ -5,7 +5,14 @@
 // under the tenant's decryption key and then sealed once more (AES-256-GCM)
 // with a per-user key from the system secret store or a 0600 key file.
 // Nothing here ever fails its caller: failures are logged and read as empty.
+//
+// When only the key file answers (no keyring), the stored password is left
+// out: the key would sit beside the file it opens. A file in the older plain
+// form is accepted only until a protected file has been written (recorded in
+// the preferences). When the key of an existing file cannot be had now (a
+// keyring locked for a moment), updates write nothing.
 
+#include "core/storage/preferences.h"
 #include "features/auth_onboarding/user_secret_store.h"
 
 #include <QList>
@@ -13,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ferrolyn {
@@ -40,10 +48,18 @@ public:
 
     static QString fileName() { return QStringLiteral("velk_auth.dat"); }
 
+    // The preference recording that a protected file has been written.
+    static QString protectedWrittenKey() { return QStringLiteral("velk_auth_protected_written"); }
+    // The entry that is stored only under a keyring's key.
+    static QString keyringOnlyKey() { return QStringLiteral("velk_auth_password"); }
+
     // `filePath` is asked once, on first use; the default is the support folder's
     // "velk_auth.dat". `secretStores` default to defaultUserSecretStores(path).
+    // `preferences` default to the "preferences.ini" beside the file (the app's
+    // preference file when the file is in the support folder).
     explicit CredentialFileStore(KeyProvider keyProvider, PathProvider filePath = {},
-                                 std::optional<UserSecretStores> secretStores = std::nullopt);
+                                 std::optional<UserSecretStores> secretStores = std::nullopt,
+                                 std::shared_ptr<PreferenceStore> preferences = nullptr);
 
     std::optional<CredentialEntries> readAll();
     void writeAll(const CredentialEntries& entries);
@@ -53,8 +69,9 @@ public:
     // result back in one step; with no entry left the file is deleted. Updates of
     // the same file are serialised across stores and threads. A file that exists
     // but cannot be read is renamed aside (see unreadableCopyPath) before the write.
-    // Returns false when `change` declined (returned false) or the unreadable file
-    // could not be set aside; nothing was written then.
+    // Returns false when `change` declined (returned false), the unreadable file
+    // could not be set aside, or the file's per-user key cannot be had now;
+    // nothing was written then.
     bool update(const std::function<bool(CredentialEntries&)>& change);
 
     // Where an unreadable file is moved: "<file>.unreadable-<yyyyMMdd-HHmmss-zzz>".
@@ -63,18 +80,24 @@ public:
     QString path();
 
 private:
-    enum class ReadOutcome { Missing, Unreadable, Read };
+    enum class ReadOutcome { Missing, Unreadable, KeyUnavailable, Read };
     std::optional<CredentialEntries> readWith(const QString& tenantKey, ReadOutcome* outcome = nullptr);
     bool setAsideUnreadable();
-    std::optional<QString> protect(const QString& inner);
-    std::optional<QString> unprotect(const QString& content);
+    struct Sealer {
+        std::shared_ptr<UserSecretStore> store;
+        QByteArray key;
+    };
+    std::optional<Sealer> sealer();
+    QString unprotect(const QString& content, bool* byKeyring);
     std::optional<QString> currentKey() const;
     UserSecretStores& stores();
+    PreferenceStore& preferences();
 
     KeyProvider m_keyProvider;
     PathProvider m_pathProvider;
     std::optional<QString> m_path;
     std::optional<UserSecretStores> m_stores;
+    std::shared_ptr<PreferenceStore> m_preferences;
 };
 
 } // namespace ferrolyn

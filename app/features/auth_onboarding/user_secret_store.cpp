@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 #include <cctype>
 #include <cstdint>
@@ -93,13 +94,14 @@ bool writeOwnerOnly(const QString& path, const QByteArray& content)
     }
     return true;
 #else
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A new file renamed over the old one: a failed write never leaves half a key.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const bool ok = file.write(content) == content.size() && file.flush();
-    file.close();
-    return ok;
+    if (file.write(content) != content.size())
+        return false;
+    return file.commit();
 #endif
 }
 
@@ -109,17 +111,42 @@ FileUserSecretStore::FileUserSecretStore(QString path) : m_path(std::move(path))
 
 std::optional<QByteArray> FileUserSecretStore::readKey() const
 {
+#if defined(Q_OS_UNIX)
+    const QByteArray native = QFile::encodeName(m_path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            qCWarning(lcUserSecret).noquote() << "[CRED_FILE] the per-user key file is a link; not trusted";
+        return std::nullopt;
+    }
+    struct stat info {};
+    // A key others could read (or replace) protects nothing.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        ::close(fd);
+        qCWarning(lcUserSecret).noquote()
+            << "[CRED_FILE] the per-user key file is not a private file of this user; not trusted";
+        return std::nullopt;
+    }
+    QByteArray text(UserSecretStore::kKeySize * 4, '\0');
+    qsizetype got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, static_cast<size_t>(text.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    text.truncate(got);
+    return keyFromHex(text);
+#else
     QFile file(m_path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-#if defined(Q_OS_UNIX)
-    // A key file that others could read protects nothing: keep it to its owner.
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                        | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (file.permissions() & others)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
     return keyFromHex(file.read(UserSecretStore::kKeySize * 4));
+#endif
 }
 
 std::optional<QByteArray> FileUserSecretStore::key(bool create)
@@ -161,10 +188,13 @@ public:
     explicit LibsecretUserSecretStore(QString scope) : m_scope(std::move(scope)) {}
     QString id() const override { return QStringLiteral("secret-service"); }
 
+    bool unavailableNow() const override { return m_unavailable; }
+
     std::optional<QByteArray> key(bool create) override
     {
         if (m_cached)
             return m_cached;
+        m_unavailable = false;
         const QByteArray scope = m_scope.toUtf8();
         GError* error = nullptr;
         gchar* found = secret_password_lookup_sync(credentialKeySchema(), nullptr, &error, "file", scope.constData(),
@@ -172,6 +202,7 @@ public:
         if (error) {
             qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service does not answer:" << error->message;
             g_error_free(error);
+            m_unavailable = true;
             return std::nullopt;
         }
         if (found) {
@@ -196,6 +227,7 @@ public:
                 qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service refused the key:" << error->message;
                 g_error_free(error);
             }
+            m_unavailable = true;
             return std::nullopt;
         }
         m_cached = fresh;
@@ -205,6 +237,7 @@ public:
 private:
     QString m_scope;
     std::optional<QByteArray> m_cached;
+    bool m_unavailable = false;
 };
 
 } // namespace

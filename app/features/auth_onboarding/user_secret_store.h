@@ -25,16 +25,28 @@ public:
     // The key of this store; with `create` one is made and stored when there is none.
     // nullopt when the store does not answer (or holds no key and `create` is false).
     virtual std::optional<QByteArray> key(bool create) = 0;
+
+    // A key kept apart from the files it protects (a system keyring). The key
+    // file is not: it sits beside the credential file.
+    virtual bool isKeyring() const { return true; }
+
+    // True when the last `key` call found no key because the store did not
+    // answer (a keyring locked for a moment), not because it holds none.
+    virtual bool unavailableNow() const { return false; }
 };
 
 using UserSecretStores = std::vector<std::shared_ptr<UserSecretStore>>;
 
-// A random key in a file that only its owner may read or write (0600).
+// A random key in a file that only its owner may read or write (0600). The
+// file is opened without following links; a key file that is not a plain
+// file of this user with mode 0600 (or stricter) is not trusted, and `create`
+// replaces it with a new key. Writes go to a new file renamed into place.
 class FileUserSecretStore final : public UserSecretStore {
 public:
     explicit FileUserSecretStore(QString path);
     QString id() const override { return QStringLiteral("file"); }
     std::optional<QByteArray> key(bool create) override;
+    bool isKeyring() const override { return false; }
     const QString& path() const { return m_path; }
 
 private:

@@ -127,6 +127,9 @@ private Q_SLOTS:
     void emptyStream_data();
     void emptyStream();
     void streamErrorsPassOn();
+    void theTokenGoesOnlyToTheProjectsLocation_data();
+    void theTokenGoesOnlyToTheProjectsLocation();
+    void aRefusedCreateKeepsTheReplyOutOfWhat();
 };
 
 void TestResumableUpload::uploadsAFileInSixMebibyteChunks()
@@ -299,6 +302,73 @@ void TestResumableUpload::streamErrorsPassOn()
         QVERIFY(QString::fromUtf8(e.what()).startsWith("Could not read the file"));
     }
     QVERIFY(server.patchOffsets.isEmpty());
+}
+
+
+void TestResumableUpload::theTokenGoesOnlyToTheProjectsLocation_data()
+{
+    // "{port}" is the project's port, "{other}" another loopback server's.
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::addRow("relative") << "/storage/v1/upload/resumable/up-1" << true;
+    QTest::addRow("absolute on the project's scheme, host and port")
+        << "http://127.0.0.1:{port}/storage/v1/upload/resumable/up-1" << true;
+    QTest::addRow("another host over https") << "https://uploads.example.net/up-1" << false;
+    QTest::addRow("the project's host on another port") << "http://127.0.0.1:{other}/up-1" << false;
+    QTest::addRow("another host over the project's scheme") << "http://localhost:{port}/up-1" << false;
+    QTest::addRow("user info in the location") << "http://user@127.0.0.1:{port}/up-1" << false;
+    QTest::addRow("not a URL with a host") << "http:/up-1" << false;
+}
+
+void TestResumableUpload::theTokenGoesOnlyToTheProjectsLocation()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, accepted);
+
+    FakeClock clock;
+    TusServer server;
+    LoopbackHttpServer other;
+    location.replace(QStringLiteral("{port}"), QString::number(server.http.port()));
+    location.replace(QStringLiteral("{other}"), QString::number(other.port()));
+    server.location = location.toUtf8();
+    MemoryByteBlockStream stream(pattern(1000));
+    auto run = [&] {
+        return drive(ResumableUploadService::upload(contextFor(server, clock), "b", "video/mp4", 1000, "a.mp4", {},
+                                                    stream),
+                     clock);
+    };
+    if (accepted) {
+        QCOMPARE(run(), QStringLiteral("public:b/a.mp4"));
+        QCOMPARE(server.patchOffsets.size(), 1);
+        return;
+    }
+    try {
+        run();
+        QFAIL("the upload should fail");
+    } catch (const ResumableUploadException& e) {
+        QCOMPARE(e.message(), QStringLiteral("Upload started but the server returned an unexpected location."));
+    }
+    QCOMPARE(server.patchOffsets.size(), 0);
+    QCOMPARE(other.requests().size(), qsizetype(0));
+}
+
+void TestResumableUpload::aRefusedCreateKeepsTheReplyOutOfWhat()
+{
+    FakeClock clock;
+    TusServer server;
+    server.createStatus = 400;
+    server.createBody = "bucket not found; token=abc";
+    MemoryByteBlockStream stream(pattern(10));
+    try {
+        drive(ResumableUploadService::upload(contextFor(server, clock), "b", "video/mp4", 10, "a.mp4", {}, stream),
+              clock);
+        QFAIL("the upload should fail");
+    } catch (const ResumableUploadException& e) {
+        // Shown to the user with the reply; crash reports take what().
+        QCOMPARE(e.message(), QStringLiteral("Could not start upload (HTTP 400): bucket not found; token=abc"));
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Could not start upload (HTTP 400)"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResumableUpload)

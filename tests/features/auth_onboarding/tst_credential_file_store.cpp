@@ -74,12 +74,13 @@ class TestCredentialFileStore : public QObject {
     QString m_path;
     std::shared_ptr<MemorySecretStore> m_system;
     std::optional<QString> m_tenantKey;
+    std::shared_ptr<MemoryPreferenceStore> m_preferences;
 
     CredentialFileStore store(UserSecretStores stores = {})
     {
         if (stores.empty())
             stores = {m_system};
-        return CredentialFileStore([this] { return m_tenantKey; }, [this] { return m_path; }, stores);
+        return CredentialFileStore([this] { return m_tenantKey; }, [this] { return m_path; }, stores, m_preferences);
     }
 
 private Q_SLOTS:
@@ -90,6 +91,7 @@ private Q_SLOTS:
         QFile::remove(m_path);
         m_system = std::make_shared<MemorySecretStore>(QStringLiteral("secret-service"), '\x5A');
         m_tenantKey = kTenantKey;
+        m_preferences = std::make_shared<MemoryPreferenceStore>();
     }
 
     void writesTheSpecifiedFormSealedWithTheUserKey()
@@ -221,9 +223,13 @@ private Q_SLOTS:
                  QFileDevice::Permissions());
         QCOMPARE(FileUserSecretStore(keyPath).key(false), key);
 
+        // A key others could read is not trusted: a new one replaces it.
         QFile(keyPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-        QCOMPARE(FileUserSecretStore(keyPath).key(false), key);
+        QVERIFY(!FileUserSecretStore(keyPath).key(false).has_value());
+        const auto replaced = FileUserSecretStore(keyPath).key(true);
+        QVERIFY(replaced && replaced->size() == 32 && replaced != key);
         QVERIFY(!(QFile(keyPath).permissions() & QFileDevice::ReadOther));
+        QCOMPARE(FileUserSecretStore(keyPath).key(false), replaced);
 
         writeFile(keyPath, "not a key");
         QVERIFY(!FileUserSecretStore(keyPath).key(false).has_value());

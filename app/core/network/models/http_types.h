@@ -100,6 +100,9 @@ struct RequestOptions {
     std::optional<int> receiveTimeoutMs;
     ResponseType responseType = ResponseType::Json;
     std::optional<CancelToken> cancelToken;
+    // Replace the client's body cap and total time limit for this request.
+    std::optional<qint64> maxBodyBytes;
+    std::optional<int> totalTimeoutMs;
 };
 
 struct HttpRequest {
@@ -117,6 +120,8 @@ struct HttpRequest {
     std::optional<int> receiveTimeoutMs;
     ResponseType responseType = ResponseType::Json;
     std::optional<CancelToken> cancelToken;
+    std::optional<qint64> maxBodyBytes;
+    std::optional<int> totalTimeoutMs;
 
     // The full request URI, with the query.
     QUrl uri() const;
