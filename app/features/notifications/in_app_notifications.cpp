@@ -228,6 +228,11 @@ const Provider<NotificationLinkOpener> notificationLinkOpenerProvider("notificat
     });
 });
 
+QCoro::Task<void> ignoreResult(QCoro::Task<bool> task)
+{
+    co_await task;
+}
+
 namespace {
 
 void openNotificationLink(ProviderContainer& container, const std::optional<QString>& route,

@@ -93,6 +93,9 @@ extern const Provider<ValueNotifier<QString>> notificationDeviceIdProvider;
 // Default: `openAppLink` on the container, not awaited.
 extern const Provider<NotificationLinkOpener> notificationLinkOpenerProvider;
 
+// Awaits `task` and drops its result (for launching the list's operations).
+QCoro::Task<void> ignoreResult(QCoro::Task<bool> task);
+
 // Open the notification's page (its route and reference id); nothing without a route. Never throw.
 void handleInAppNotificationClick(ProviderContainer& container, const InAppNotification& notification);
 void handleNotificationClick(ProviderContainer& container, const AppNotification& notification,
