@@ -335,6 +335,7 @@ void InviteTeamPanel::sync()
         if (!m_success) {
             m_success = new InviteShareSuccess(onClose, [this] { m_controller.shareAgain(); }, this);
             m_layout->addWidget(m_success);
+            m_success->show();
             m_success->setFocus();
         }
     } else {
@@ -352,6 +353,7 @@ void InviteTeamPanel::sync()
             };
             m_form = new InviteShareWindow(std::move(in), this);
             m_layout->addWidget(m_form);
+            m_form->show();
             m_form->recipientEntry()->setFocus();
         }
         m_form->setSendingEnabled(!state.sending);
@@ -419,8 +421,10 @@ void InviteTeamPanelOverlay::place()
     const int inset = scaledPx(value(m_placement.rightWindowContentInset, 16), f);
     const int top = scaledPx(value(m_placement.headerHeight, 0) + 10, f);
     m_panel->setFixedWidth(width);
-    const int h = qMin(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width) : m_panel->sizeHint().height(),
-                       qMax(0, height() - top));
+    if (m_panel->layout())
+        m_panel->layout()->activate();
+    const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : m_panel->sizeHint().height();
+    const int h = qMin(qMax(wanted, m_panel->minimumSizeHint().height()), qMax(0, height() - top));
     m_panel->setGeometry(this->width() - inset - width, top, width, h);
     m_panel->raise();
 }

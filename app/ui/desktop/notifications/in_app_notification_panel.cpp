@@ -427,6 +427,8 @@ void InAppNotificationPanel::rebuild()
         m_content = scroll;
     }
     m_layout->addWidget(m_content);
+    m_content->show();
+    m_layout->activate();
     Q_EMIT contentChanged();
 }
 
