@@ -359,7 +359,8 @@ bool HoverVideoOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         place();
-    } else if (watched == m_titleBar) {
+    } else if (watched == m_titleBar && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                                         || event->type() == QEvent::MouseButtonRelease)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
