@@ -207,6 +207,21 @@ const Provider<InAppNotificationPanelNotifier> inAppNotificationPanelOpenProvide
 const Provider<NotificationToastQueueNotifier> notificationToastQueueProvider(
     "notificationToastQueue", [](Ref&) { return std::make_shared<NotificationToastQueueNotifier>(); });
 
+const Provider<ValueNotifier<int>> unreadInAppNotificationCountProvider(
+    "unreadInAppNotificationCount",
+    [](Ref& ref) {
+        auto& list = ref.watch(inAppNotificationListProvider);
+        auto count = std::make_shared<ValueNotifier<int>>(list.state().unreadCount());
+        QPointer<ValueNotifier<int>> weak(count.get());
+        ref.listen(inAppNotificationListProvider,
+                   [weak](const InAppNotificationListState&, const InAppNotificationListState& next) {
+                       if (weak)
+                           weak->set(next.unreadCount());
+                   });
+        return count;
+    },
+    ProviderOptions{.autoDispose = true});
+
 const Provider<ValueNotifier<QString>> notificationDeviceIdProvider("notificationDeviceId", [](Ref& ref) {
     auto holder = std::make_shared<ValueNotifier<QString>>();
     QPointer<ValueNotifier<QString>> weak(holder.get());

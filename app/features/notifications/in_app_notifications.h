@@ -88,6 +88,8 @@ extern const Provider<InAppNotificationService> inAppNotificationServiceProvider
 extern const Provider<InAppNotificationListNotifier> inAppNotificationListProvider;
 extern const Provider<InAppNotificationPanelNotifier> inAppNotificationPanelOpenProvider;
 extern const Provider<NotificationToastQueueNotifier> notificationToastQueueProvider;
+// The number of rows not yet read (0 while loading or failed); follows the list.
+extern const Provider<ValueNotifier<int>> unreadInAppNotificationCountProvider;
 // The device id once the device information is loaded; empty until then.
 extern const Provider<ValueNotifier<QString>> notificationDeviceIdProvider;
 // Default: `openAppLink` on the container, not awaited.

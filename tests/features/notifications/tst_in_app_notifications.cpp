@@ -151,6 +151,8 @@ private Q_SLOTS:
         QCOMPARE(list->state().phase, InAppNotificationListState::Phase::data);
         QCOMPARE(ids(list->state()), (QStringList{"u1", "r1", "u2"}));
         QCOMPARE(list->state().unreadCount(), 2);
+        auto badge = rig.container.watch(unreadInAppNotificationCountProvider.key());
+        QCOMPARE(badge->state(), 2);
 
         auto& panel = rig.container.read(inAppNotificationPanelOpenProvider);
         panel.toggle();
@@ -164,6 +166,7 @@ private Q_SLOTS:
         panel.toggle();
         QVERIFY(!panel.state());
         QCOMPARE(list->state().unreadCount(), 1);
+        QCOMPARE(badge->state(), 1);
         QVERIFY(!list->state().items[0].isRead);
 
         QVERIFY(QTest::qWaitFor([&] { return rig.lastPost("/notifications/in-app/read") != nullptr; }));
