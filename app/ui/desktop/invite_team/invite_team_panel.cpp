@@ -92,8 +92,7 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
 
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("inviteRecipientEntry"));
-    m_entry->setPlaceholderText(
-        QStringLiteral("Enter send-to email address.\nYou can enter multiple email addresses."));
+    m_entry->setPlaceholderText(QStringLiteral("Enter send-to email address."));
     m_entry->installEventFilter(this);
     connect(m_entry, &QLineEdit::textEdited, this, [this](const QString& text) {
         m_entryMessage->clear();
@@ -104,6 +103,8 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
         }
     });
     column->addWidget(m_entry);
+    column->addWidget(textLabel(QStringLiteral("You can enter multiple email addresses."), 12, 400, this,
+                                QColor::fromRgba(0xFF9B9EAC)));
     m_entryMessage = textLabel(QString(), 12, 400, this, kErrorRed);
     m_entryMessage->setObjectName(QStringLiteral("inviteRecipientMessage"));
     m_entryMessage->hide();

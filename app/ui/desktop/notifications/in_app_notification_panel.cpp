@@ -387,10 +387,15 @@ void InAppNotificationPanel::rebuild()
         auto* scroll = new QScrollArea(this);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
+        scroll->setAttribute(Qt::WA_TranslucentBackground);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;border:none;}"));
         scroll->viewport()->setAutoFillBackground(false);
+        scroll->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
         styleScrollBar(scroll, f);
         auto* body = new QWidget;
-        body->setAttribute(Qt::WA_NoSystemBackground);
+        body->setObjectName(QStringLiteral("notificationPanelBody"));
+        body->setAttribute(Qt::WA_TranslucentBackground);
+        body->setStyleSheet(QStringLiteral("#notificationPanelBody{background:transparent;}"));
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 0, scaledPx(10, f), 0);
         column->setSpacing(0);
