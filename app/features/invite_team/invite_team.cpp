@@ -1,0 +1,152 @@
+#include "features/invite_team/invite_team.h"
+
+#include "core/logging/logging.h"
+#include "core/network/models/api_exception.h"
+#include "core/network/network_providers.h"
+#include "features/invite_team/email_html_sanitizer.h"
+
+#include <QRegularExpression>
+
+namespace ferrolyn {
+
+namespace {
+
+QString escapeHtmlText(const QString& line)
+{
+    QString out = line;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return out;
+}
+
+bool isValidEmail(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.[A-Za-z]{2,}$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace
+
+QString ShareSubmission::emailContent() const
+{
+    if (!messageHtml.isEmpty())
+        return messageHtml;
+    if (messageText.isEmpty())
+        return QString();
+    const QStringList lines = messageText.split(QLatin1Char('\n'));
+    QString out = escapeHtmlText(lines.first());
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            out += QStringLiteral("<div><br></div>");
+        else
+            out += QStringLiteral("<div>") + escapeHtmlText(lines[i]) + QStringLiteral("</div>");
+    }
+    return out;
+}
+
+std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,
+                                            const std::optional<QString>& senderEmail)
+{
+    const QString email = entry.trimmed();
+    if (senderEmail && email.compare(senderEmail->trimmed(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("To and from email cannot be same.");
+    for (const auto& r : recipients) {
+        if (r.compare(email, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("This email address is already added");
+    }
+    if (!isValidEmail(email))
+        return QStringLiteral("Please enter a valid email address");
+    return std::nullopt;
+}
+
+QCoro::Task<void> InviteTeamService::sendInvite(QString content, QStringList recipients) const
+{
+    Json body = Json::object();
+    body["to_email"] = recipients.join(QLatin1Char(';'));
+    body["email_content"] = content.isEmpty() ? Json(nullptr) : Json(content);
+    const ApiClient client = m_client;
+    co_await client.transport.post(QStringLiteral("user/share-widget-request"), HttpBody(std::move(body)));
+}
+
+QString inviteFailureText(std::exception_ptr failure)
+{
+    auto errorOf = [](const Json& data) -> std::optional<QString> {
+        if (data.is_object()) {
+            const auto it = data.find("error");
+            if (it != data.end() && it->is_string())
+                return fromStd(it->get<std::string>());
+        }
+        return std::nullopt;
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& f) {
+        if (f.response) {
+            if (auto text = errorOf(f.response->data))
+                return *text;
+        }
+        if (const auto* server = f.errorAs<ServerApiException>()) {
+            if (auto text = errorOf(server->data()))
+                return *text;
+        }
+    } catch (const ServerApiException& server) {
+        if (auto text = errorOf(server.data()))
+            return *text;
+    } catch (...) {
+    }
+    return kInviteFallbackError;
+}
+
+QCoro::Task<void> InviteTeamPanelController::send(ShareSubmission submission)
+{
+    if (state().sending || !m_container)
+        co_return;
+    setState(InviteTeamPanelState{state().sent, true, std::nullopt});
+    const AliveGuard alive(this);
+    const InviteTeamService service = m_container->read(inviteTeamServiceProvider);
+    const QString content = sanitizeEmailHtml(submission.emailContent());
+    const QStringList recipients = submission.recipients;
+    std::exception_ptr failure;
+    try {
+        co_await service.sendInvite(content, recipients);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        qCWarning(lcApp).noquote() << "[InviteTeam] send failed: " + describeException(failure);
+        setState(InviteTeamPanelState{false, false, inviteFailureText(failure)});
+    } else {
+        setState(InviteTeamPanelState{true, false, std::nullopt});
+    }
+}
+
+void InviteTeamPanelController::shareAgain()
+{
+    auto next = state();
+    next.sent = false;
+    next.error.reset();
+    setState(next);
+}
+
+void InviteTeamPanelController::close()
+{
+    if (m_container)
+        m_container->read(inviteTeamPanelOpenProvider).close();
+}
+
+const Provider<InviteTeamService> inviteTeamServiceProvider("inviteTeamService", [](Ref& ref) {
+    return std::make_shared<InviteTeamService>(ref.read(apiClientProvider));
+});
+
+const Provider<InviteTeamPanelNotifier> inviteTeamPanelOpenProvider(
+    "inviteTeamPanelOpen", [](Ref&) { return std::make_shared<InviteTeamPanelNotifier>(); });
+
+const Provider<ValueNotifier<std::optional<QString>>> inviteSenderEmailProvider(
+    "inviteSenderEmail", [](Ref&) { return std::make_shared<ValueNotifier<std::optional<QString>>>(); });
+
+} // namespace ferrolyn

@@ -1,0 +1,63 @@
+#include "features/notifications/notification_realtime_feed.h"
+
+#include "core/providers/core_providers.h"
+#include "features/notifications/in_app_notifications.h"
+
+namespace ferrolyn {
+
+namespace {
+const QString kToastEvent = QStringLiteral("TOAST_NOTIFICATION");
+const QString kBroadcastEvent = QStringLiteral("NOTIFICATION_BROADCAST");
+const QString kChatEvent = QStringLiteral("NOTIFICATION_CHAT_USER_MESSAGE_RECEIVED");
+} // namespace
+
+NotificationRealtimeFeed::NotificationRealtimeFeed(ProviderContainer& container) : m_container(&container) {}
+
+void NotificationRealtimeFeed::connect(const QString& topic)
+{
+    if (!m_channel) {
+        m_channel = std::make_unique<RealtimeChannelManager>(
+            QStringList{kBroadcastEvent, kChatEvent, kToastEvent},
+            [this](const QString& event, const Json& payload) { handle(event, payload); },
+            QStringLiteral("NotificationRealtime"));
+    }
+    if (m_container && !m_list)
+        m_list = m_container->watch(inAppNotificationListProvider.key());
+    m_channel->connect(topic);
+}
+
+void NotificationRealtimeFeed::dispose()
+{
+    if (m_channel)
+        m_channel->dispose();
+    m_channel.reset();
+    m_list.reset();
+}
+
+void NotificationRealtimeFeed::handle(const QString& event, const Json& raw)
+{
+    if (!m_container)
+        return;
+    if (event != kToastEvent && event != kBroadcastEvent && event != kChatEvent)
+        return;
+    const Json* payload = &raw;
+    if (raw.is_object()) {
+        if (const auto it = raw.find("payload"); it != raw.end() && it->is_object())
+            payload = &*it;
+    }
+    const auto notification = AppNotification::fromPayload(*payload);
+    if (!notification || notification->notificationId.trimmed().isEmpty()) {
+        qCWarning(lcInAppNotifications).noquote() << "[NotificationRealtime] ignored unreadable " + event;
+        return;
+    }
+    if (event == kToastEvent)
+        m_container->read(notificationToastQueueProvider).show(*notification);
+    const QDateTime now = m_container->read(clockProvider).now();
+    m_container->read(inAppNotificationListProvider)
+        .pushLive(InAppNotification::fromAppNotification(*notification, now));
+}
+
+const Provider<NotificationRealtimeFeed> notificationRealtimeFeedProvider(
+    "notificationRealtimeFeed", [](Ref& ref) { return std::make_shared<NotificationRealtimeFeed>(ref.container()); });
+
+} // namespace ferrolyn

@@ -1,0 +1,251 @@
+#include "core/async/async.h"
+#include "features/hover_video/hover_video_panel_position.h"
+#include "features/hover_video/hover_video_player_controller.h"
+#include "features/hover_video/hover_video_session.h"
+#include "features/hover_video/webvtt.h"
+#include "support/async_test.h"
+
+#include <QtTest>
+
+#include <map>
+
+using namespace ferrolyn;
+
+namespace {
+
+// Cue timing with and without hours, a two-line cue with markup, cue
+// settings, a NOTE block, a cue whose timing is malformed and one that ends
+// before it starts.
+const char* const kCaptions =
+    "WEBVTT - hover help\r\n"
+    "Kind: captions\r\n"
+    "\r\n"
+    "NOTE written by the help team\r\n"
+    "\r\n"
+    "intro\r\n"
+    "00:00.500 --> 00:02.000\r\n"
+    "Welcome to <b>Ferrolyn</b>\r\n"
+    "\r\n"
+    "00:00:02.000 --> 00:00:04.250 align:center line:90%\r\n"
+    "Price steel\r\n"
+    "in &lt;seconds&gt; &amp; more\r\n"
+    "\r\n"
+    "broken\r\n"
+    "00:04.x00 --> 00:05.000\r\n"
+    "never shown\r\n"
+    "\r\n"
+    "00:06.000 --> 00:05.000\r\n"
+    "backwards\r\n"
+    "\r\n"
+    "01:00:00.000 --> 01:00:01.000\r\n"
+    "An hour in\r\n";
+
+struct FakeMedia : HoverVideoMedia {
+    QStringList calls;
+    void stop() override { calls.push_back(QStringLiteral("stop")); }
+    void play(const QString& url) override { calls.push_back(QStringLiteral("play ") + url); }
+};
+
+// Caption files served from memory; a file can be held back until released.
+struct FakeCaptions {
+    std::map<QString, QByteArray> files;
+    std::map<QString, std::shared_ptr<Completer<void>>> gates;
+    QStringList fetched;
+    HoverVideoCaptionFetcher fetcher()
+    {
+        return [this](QString url) -> QCoro::Task<QByteArray> {
+            fetched.push_back(url);
+            if (auto it = gates.find(url); it != gates.end()) {
+                auto gate = it->second;
+                co_await *gate;
+            }
+            const auto it = files.find(url);
+            if (it == files.end())
+                throw std::runtime_error("404");
+            QByteArray data = it->second;
+            co_return data;
+        };
+    }
+};
+
+} // namespace
+
+class TestHoverVideo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void webVttCues()
+    {
+        const auto cues = parseWebVtt(QByteArray(kCaptions));
+        QCOMPARE(cues.size(), std::size_t(3));
+        QCOMPARE(cues[0], (WebVttCue{500, 2000, QStringLiteral("Welcome to Ferrolyn")}));
+        QCOMPARE(cues[1], (WebVttCue{2000, 4250, QStringLiteral("Price steel\nin <seconds> & more")}));
+        QCOMPARE(cues[2].startMs, std::int64_t(3600000));
+
+        QVERIFY(parseWebVtt("1\n00:00.000 --> 00:01.000\nno signature\n").empty());
+        QVERIFY(parseWebVtt("WEBVTTX\n\n00:00.000 --> 00:01.000\nx\n").empty());
+        QVERIFY(parseWebVtt(QByteArray()).empty());
+        QVERIFY(parseWebVtt(QByteArray("WEBVTT\n\n-->\n\n\x01\xff-->\n")).empty());
+    }
+
+    void captionAtPosition_data()
+    {
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("before the first cue") << qint64(0) << "";
+        QTest::addRow("start is inclusive") << qint64(500) << "Welcome to Ferrolyn";
+        QTest::addRow("end is exclusive, next begins") << qint64(2000) << "Price steel\nin <seconds> & more";
+        QTest::addRow("malformed cue never shows") << qint64(4500) << "";
+        QTest::addRow("backwards cue never shows") << qint64(5500) << "";
+        QTest::addRow("an hour in") << qint64(3600500) << "An hour in";
+    }
+    void captionAtPosition()
+    {
+        QFETCH(qint64, position);
+        QFETCH(QString, text);
+        QCOMPARE(webVttTextAt(parseWebVtt(QByteArray(kCaptions)), position), text);
+    }
+
+    void sessionFollowsTargets()
+    {
+        int pipHides = 0;
+        ProviderContainer container{{hoverVideoPipHiderProvider.overrideWith(
+            [&pipHides](Ref&) { return std::make_shared<HoverVideoPipHider>([&pipHides] { ++pipHides; }); })}};
+        auto& session = container.read(hoverVideoSessionProvider);
+        container.read(hoverVideoConfigProvider)
+            .set({{QStringLiteral("invite-user"), HoverVideoEntry{QStringLiteral("https://v/1.mp4"), std::nullopt,
+                                                                  QStringLiteral("Invite"), QString()}},
+                  {QStringLiteral("empty"), HoverVideoEntry{}}});
+
+        // Off: hovering does nothing.
+        session.onTargetEnter(QStringLiteral("invite-user"));
+        QCOMPARE(session.state(), HoverVideoSession{});
+
+        session.setEnabled(true);
+        QCOMPARE(pipHides, 1);
+        session.onTargetEnter(QStringLiteral("unknown"));
+        session.onTargetEnter(QStringLiteral("empty"));
+        session.onTargetEnter(QString());
+        QVERIFY(!session.state().activeId);
+        session.onTargetEnter(QStringLiteral("invite-user"));
+        QCOMPARE(session.state().activeId, std::optional<QString>(QStringLiteral("invite-user")));
+        QCOMPARE(activeHoverVideoUrl(container), std::optional<QString>(QStringLiteral("https://v/1.mp4")));
+        QVERIFY(!activeHoverVideoCaptionUrl(container));
+        session.onTargetExit();
+        QCOMPARE(session.state(), (HoverVideoSession{true, std::nullopt}));
+
+        session.onTargetEnter(QStringLiteral("invite-user"));
+        session.setEnabled(false);
+        QCOMPARE(session.state(), HoverVideoSession{});
+        session.setEnabled(true);
+        resetHoverVideoState(container);
+        QCOMPARE(session.state(), HoverVideoSession{});
+        QVERIFY(container.read(hoverVideoConfigProvider).state().isEmpty());
+    }
+
+    void entryFromJson()
+    {
+        const auto e = HoverVideoEntry::fromJson(
+            Json{{"videoUrl", "https://v/a.mp4"}, {"captionUrl", "https://v/a.vtt"}, {"title", 5}});
+        QCOMPARE(e, (HoverVideoEntry{"https://v/a.mp4", QStringLiteral("https://v/a.vtt"), QString(), QString()}));
+        QCOMPARE(HoverVideoEntry::fromJson(Json::array()), HoverVideoEntry{});
+    }
+
+    void panelWidth_data()
+    {
+        QTest::addColumn<bool>("withMetrics");
+        QTest::addColumn<double>("rightPanel");
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("width");
+        QTest::addRow("right panel less 20") << true << 400.0 << 1000.0 << 380.0;
+        QTest::addRow("narrow right panel still 240") << true << 250.0 << 1000.0 << 240.0;
+        QTest::addRow("no layout: capped at 360") << false << 0.0 << 1000.0 << 360.0;
+        QTest::addRow("no layout: width less 48") << false << 0.0 << 300.0 << 252.0;
+    }
+    void panelWidth()
+    {
+        QFETCH(bool, withMetrics);
+        QFETCH(double, rightPanel);
+        QFETCH(double, available);
+        QFETCH(double, width);
+        const auto metrics = withMetrics ? std::optional(HoverVideoLayoutMetrics{200, 20, 500, rightPanel})
+                                         : std::nullopt;
+        QCOMPARE(hoverVideoPanelWidth(metrics, available), width);
+    }
+
+    void panelPositionClampsAndDrags()
+    {
+        const HoverVideoLayoutMetrics metrics{200, 20, 600, 400};
+        const QSizeF page(1240, 700);
+        HoverVideoPanelPosition position;
+        QCOMPARE(position.shown(metrics, page), QPointF(840, 10));
+        QCOMPARE(position.shown(std::nullopt, page), QPointF(840, 10)); // stored now
+
+        // Far left stops at 0; back right moves at once.
+        position.dragBy(QPointF(-5000, 0), metrics, page);
+        QCOMPARE(position.shown(metrics, page), QPointF(0, 10));
+        position.dragBy(QPointF(30, 0), metrics, page);
+        QCOMPARE(position.shown(metrics, page), QPointF(30, 10));
+        // Bottom edge: 700 - 506.
+        position.dragBy(QPointF(0, 5000), metrics, page);
+        QCOMPARE(position.shown(metrics, page).y(), 194.0);
+        // A page smaller than the panel puts it at 0, 0.
+        QCOMPARE(position.shown(metrics, QSizeF(300, 400)), QPointF(0, 0));
+
+        position.forget();
+        QCOMPARE(position.shown(metrics, page), QPointF(840, 10));
+        HoverVideoPanelPosition outside;
+        QCOMPARE(outside.shown(std::nullopt, page), QPointF(24, 10));
+    }
+
+    void playerOpensOnlyOnChangedInputs()
+    {
+        FakeMedia media;
+        FakeCaptions captions;
+        captions.files[QStringLiteral("https://c/a.vtt")] = kCaptions;
+        HoverVideoPlayerController player(media, captions.fetcher());
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/a.mp4"), QStringLiteral("https://c/a.vtt"));
+        QCOMPARE(media.calls, (QStringList{"stop", "play https://v/a.mp4"}));
+        QCOMPARE(player.trackTitle(), QStringLiteral("English"));
+        QTRY_COMPARE(player.cues().size(), std::size_t(3));
+        QCOMPARE(player.captionAt(1000), QStringLiteral("Welcome to Ferrolyn"));
+
+        // Same inputs: nothing reopens.
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/a.mp4"), QStringLiteral("https://c/a.vtt"));
+        QCOMPARE(media.calls.size(), 2);
+        // A caption change reopens and drops the old captions.
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/a.mp4"), std::nullopt);
+        QCOMPARE(media.calls.size(), 4);
+        QVERIFY(player.cues().empty());
+        QVERIFY(player.trackTitle().isEmpty());
+        // An empty URL opens nothing.
+        player.setInputs(QStringLiteral("a"), QString(), std::nullopt);
+        QCOMPARE(media.calls.size(), 4);
+    }
+
+    void laterCaptionsWinAndFailuresAreQuiet()
+    {
+        FakeMedia media;
+        FakeCaptions captions;
+        captions.files[QStringLiteral("https://c/old.vtt")] = "WEBVTT\n\n00:00.000 --> 00:10.000\nold\n";
+        captions.files[QStringLiteral("https://c/new.vtt")] = "WEBVTT\n\n00:00.000 --> 00:10.000\nnew\n";
+        auto gate = std::make_shared<Completer<void>>();
+        captions.gates[QStringLiteral("https://c/old.vtt")] = gate;
+        HoverVideoPlayerController player(media, captions.fetcher());
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/a.mp4"), QStringLiteral("https://c/old.vtt"));
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/a.mp4"), QStringLiteral("https://c/new.vtt"));
+        QTRY_COMPARE(player.captionAt(1000), QStringLiteral("new"));
+        gate->complete();
+        QCoreApplication::processEvents();
+        QCOMPARE(player.captionAt(1000), QStringLiteral("new"));
+
+        player.setInputs(QStringLiteral("b"), QStringLiteral("https://v/b.mp4"), QStringLiteral("https://c/missing.vtt"));
+        QTRY_VERIFY(captions.fetched.contains(QStringLiteral("https://c/missing.vtt")));
+        QCoreApplication::processEvents();
+        QVERIFY(player.cues().empty());
+        QCOMPARE(media.calls.last(), QStringLiteral("play https://v/b.mp4"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHoverVideo)
+#include "tst_hover_video.moc"

@@ -1,0 +1,187 @@
+#include "core/network/network_providers.h"
+#include "features/invite_team/email_html_sanitizer.h"
+#include "features/invite_team/invite_team.h"
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
+
+namespace {
+
+// What a hostile sender might paste into the message field.
+const char* const kHostileFixture =
+    "<p onclick=\"steal()\">Hello <b>team</b> &amp; friends</p>\n"
+    "<script>alert(1)</script><ScRiPt src=\"https://evil.example/x.js\"></ScRiPt>\n"
+    "<a href=\"javascript:alert(2)\">one</a>\n"
+    "<a href=\" JaVa&#x09;script:alert(3)\">two</a>\n"
+    "<a href=\"https://ferrolyn.example/download\" ONMOUSEOVER=\"alert(4)\">download</a>\n"
+    "<img src=\"logo.png\" onerror=\"alert(5)\">\n"
+    "<img src=\"data:image/svg+xml;base64,PHN2Zz4=\">\n"
+    "<iframe src=\"https://evil.example\"></iframe>\n"
+    "<object data=\"evil.swf\"><param name=\"x\" value=\"y\"></object><embed src=\"evil.swf\">\n"
+    "<svg><script>alert(6)</script></svg>\n"
+    "<div style=\"background:url(javascript:alert(7))\">styled</div>\n"
+    "<form action=\"https://evil.example\"><input name=\"password\"></form>\n"
+    "<style>body{display:none}</style>\n"
+    "<!-- <script>alert(8)</script> -->";
+
+struct Rig {
+    AppNetworkState network;
+    TestReply reply = TestReply::json(Json{{"ok", true}});
+    bool hang = false;
+    LoopbackHttpServer server{[this](const RecordedRequest&) { return hang ? TestReply::silent() : reply; }};
+    ProviderContainer container{{
+        apiClientProvider.overrideWith(
+            [this](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); }),
+    }};
+};
+
+} // namespace
+
+class TestInviteTeam : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emailContent_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("content");
+        QTest::addRow("html wins") << "plain" << "<p>rich</p>" << "<p>rich</p>";
+        QTest::addRow("empty message") << "" << "" << "";
+        QTest::addRow("one line escaped") << "a < b & c > d" << "" << "a &lt; b &amp; c &gt; d";
+        QTest::addRow("further lines in divs") << "Hi\nthere\n\nbye" << ""
+                                               << "Hi<div>there</div><div><br></div><div>bye</div>";
+    }
+    void emailContent()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(QString, content);
+        QCOMPARE((ShareSubmission{{}, text, html}.emailContent()), content);
+    }
+
+    void recipientChecks_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("valid") << "  new@mill.example " << "";
+        QTest::addRow("sender, other case") << "Me@Mill.example" << "To and from email cannot be same.";
+        QTest::addRow("duplicate ignoring case") << "ANA@mill.example" << "This email address is already added";
+        QTest::addRow("no domain") << "ana@" << "Please enter a valid email address";
+        QTest::addRow("no at") << "ana.mill.example" << "Please enter a valid email address";
+        QTest::addRow("blank inside") << "a na@mill.example" << "Please enter a valid email address";
+    }
+    void recipientChecks()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        const auto error = inviteRecipientError(entry, {QStringLiteral("ana@mill.example")},
+                                                QStringLiteral("me@mill.example"));
+        QCOMPARE(error.value_or(QString()), message);
+    }
+
+    void sanitiserStripsHostileMarkup()
+    {
+        const QString clean = sanitizeEmailHtml(QString::fromUtf8(kHostileFixture));
+        for (const char* banned : {"script", "onclick", "onerror", "onmouseover", "javascript", "alert", "iframe",
+                                   "object", "embed", "svg", "data:", "evil", "password", "display:none", "<!--"}) {
+            QVERIFY2(!clean.contains(QLatin1String(banned), Qt::CaseInsensitive), banned);
+        }
+        QVERIFY(clean.contains(QLatin1String("<p>Hello <b>team</b> &amp; friends</p>")));
+        QVERIFY(clean.contains(QLatin1String("<a href=\"https://ferrolyn.example/download\">download</a>")));
+        QVERIFY(clean.contains(QLatin1String("<img src=\"logo.png\">")));
+        QVERIFY(clean.contains(QLatin1String("<a>one</a>")));
+        QVERIFY(clean.contains(QLatin1String("<div>styled</div>")));
+        // Clean input stays as it was; re-sanitising changes nothing.
+        QCOMPARE(sanitizeEmailHtml(clean), clean);
+        const QString plain = QStringLiteral("Hi<div>there</div><div><br></div>");
+        QCOMPARE(sanitizeEmailHtml(plain), plain);
+        QCOMPARE(sanitizeEmailHtml(QString()), QString());
+    }
+
+    void sendPostsJoinedRecipientsAndSanitisedContent()
+    {
+        Rig rig;
+        InviteTeamPanelController controller(rig.container);
+        ShareSubmission s;
+        s.recipients = {QStringLiteral("b@mill.example"), QStringLiteral("a@mill.example")};
+        s.messageText = QStringLiteral("Hello");
+        s.messageHtml = QStringLiteral("<p onclick=\"x()\">Hello</p><script>alert(1)</script>");
+        test::runTask(controller.send(s));
+        QCOMPARE(rig.server.requests().size(), 1);
+        const auto& r = rig.server.requests().first();
+        QCOMPARE(r.path, QStringLiteral("/user/share-widget-request"));
+        QCOMPARE(*r.json(), (Json{{"to_email", "b@mill.example;a@mill.example"}, {"email_content", "<p>Hello</p>"}}));
+        QCOMPARE(controller.state(), (InviteTeamPanelState{true, false, std::nullopt}));
+
+        // Nothing written: null content.
+        controller.shareAgain();
+        QCOMPARE(controller.state(), InviteTeamPanelState{});
+        test::runTask(controller.send(ShareSubmission{{QStringLiteral("a@mill.example")}, {}, {}}));
+        QVERIFY(rig.server.requests().last().json()->at("email_content").is_null());
+        // Markup that is nothing but a script also goes out as null.
+        controller.shareAgain();
+        test::runTask(controller.send(
+            ShareSubmission{{QStringLiteral("a@mill.example")}, QStringLiteral(" "), QStringLiteral("<script>x</script>")}));
+        QVERIFY(rig.server.requests().last().json()->at("email_content").is_null());
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("backend error text") << 400 << QByteArray(R"({"error":"Daily invite limit reached"})") << false
+                                            << "Daily invite limit reached";
+        QTest::addRow("error not a text") << 400 << QByteArray(R"({"error":{"code":1}})") << false
+                                          << "Something went wrong. Please try again.";
+        QTest::addRow("no error member") << 500 << QByteArray(R"({"message":"x"})") << false
+                                         << "Something went wrong. Please try again.";
+        QTest::addRow("list body") << 400 << QByteArray(R"(["error"])") << false
+                                   << "Something went wrong. Please try again.";
+        QTest::addRow("no connection") << 0 << QByteArray() << true << "Something went wrong. Please try again.";
+    }
+    void failureTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, refused);
+        QFETCH(QString, text);
+        Rig rig;
+        rig.reply = TestReply(status, body);
+        ApiClientOptions options;
+        options.baseUrl = refused ? QStringLiteral("http://127.0.0.1:%1").arg(test::unusedLoopbackPort())
+                                  : rig.server.baseUrl();
+        options.state = &rig.network;
+        ProviderContainer container{{apiClientProvider.overrideWithValue(std::make_shared<ApiClient>(options))}};
+        InviteTeamPanelController controller(container);
+        test::runTask(controller.send(ShareSubmission{{QStringLiteral("a@mill.example")}, QStringLiteral("hi"), {}}));
+        QCOMPARE(controller.state(), (InviteTeamPanelState{false, false, text}));
+    }
+
+    void secondSendWhileInFlightIsIgnored()
+    {
+        Rig rig;
+        rig.hang = true;
+        auto controller = std::make_unique<InviteTeamPanelController>(rig.container);
+        const ShareSubmission s{{QStringLiteral("a@mill.example")}, QStringLiteral("hi"), {}};
+        launchDetached(QStringLiteral("first"), controller->send(s));
+        QVERIFY(controller->state().sending);
+        test::runTask(controller->send(s));
+        QTRY_COMPARE(rig.server.requests().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(rig.server.requests().size(), 1);
+        // The panel goes while the send is in flight: nothing is touched later.
+        controller.reset();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInviteTeam)
+#include "tst_invite_team.moc"
