@@ -533,9 +533,8 @@ private slots:
         QVERIFY(pill->isOpen());
         OptionsMenuStandard* menu = pill->menu();
         QCOMPARE(menu->window(), &app.window);
-        QEXPECT_FAIL("", "kit: OverlayEntry moves the menu onto the top-level window, above the appRoot that carries "
-                         "the UiScale, so UiScale::find(menu) finds none and the menu is drawn at factor 1",
-                     Continue);
+        // The menu lives on the top-level window, above the view that carries the scale, and takes the scale
+        // of the pill it belongs to.
         QCOMPARE(UiScale::of(menu), f);
     }
 
