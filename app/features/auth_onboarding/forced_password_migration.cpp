@@ -134,8 +134,9 @@ QCoro::Task<std::optional<QString>> InitialPasswordMigrationNotifier::relogin(QS
 {
     const AliveGuard alive = m_lifetime.guard();
     LoginAuthNotifier& auth = m_container.read(loginAuthProvider.key());
-    co_await auth.submit(LoginSubmission{email, password}, true);
+    LoginSubmission submission{email, password};
     wipe(password);
+    co_await auth.submit(std::move(submission), true);
     if (!alive)
         co_return std::nullopt;
     if (auth.state().status != LoginAuthStatus::success) {
