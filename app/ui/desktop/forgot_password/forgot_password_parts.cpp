@@ -51,6 +51,7 @@ PrimaryButton::PrimaryButton(const QString& label, bool glowsWhileDisabled, QWid
     setAccessibleName(label);
     m_scale = new ScaleBinding(this, [this] {
         setFixedHeight(m_scale->px(50));
+        m_glowLayer = QImage();
         update();
     });
     setFixedHeight(m_scale->px(50));
@@ -102,11 +103,16 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     } else {
         p.fillPath(path, QColor(255, 255, 255, 0x1A));
         if (m_glows) {
-            p.save();
-            p.setClipPath(path);
-            paintAuthGlowEllipse(p, QRectF(r.left() - 40 * f, r.center().y(), 120 * f, 60 * f), 20 * f, 0.35);
-            paintAuthGlowEllipse(p, QRectF(r.right() - 80 * f, r.top() - 30 * f, 120 * f, 60 * f), 20 * f, 0.35);
-            p.restore();
+            if (m_glowLayer.size() != size()) {
+                m_glowLayer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+                m_glowLayer.fill(Qt::transparent);
+                QPainter layer(&m_glowLayer);
+                layer.setRenderHint(QPainter::Antialiasing);
+                layer.setClipPath(path);
+                paintAuthGlowEllipse(layer, QRectF(r.left() - 40 * f, r.center().y(), 120 * f, 60 * f), 20 * f, 0.35);
+                paintAuthGlowEllipse(layer, QRectF(r.right() - 80 * f, r.top() - 30 * f, 120 * f, 60 * f), 20 * f, 0.35);
+            }
+            p.drawImage(0, 0, m_glowLayer);
         }
     }
     p.setOpacity(1);
@@ -237,6 +243,7 @@ void CardFrame::setStep(QWidget* step)
 void CardFrame::relayout()
 {
     setFixedSize(m_scale->px(560), m_scale->px(563));
+    m_surface = QImage();
     m_wordmark->setFont(m_scale->font(syncopateBold(28)));
     const int h = m_wordmark->sizeHint().height();
     m_wordmark->setGeometry(0, m_scale->px(80), width(), h);
@@ -256,14 +263,19 @@ void CardFrame::resizeEvent(QResizeEvent* e)
 void CardFrame::paintEvent(QPaintEvent*)
 {
     const double f = m_scale->factor();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 20 * f, 20 * f);
-    p.setClipPath(card);
-    p.fillPath(card, QColor::fromRgba(0xFF191A20));
-    // Just above the top-left corner: only the glow reaches into the card.
-    paintAuthGlowEllipse(p, QRectF(-40 * f, -200 * f, 200 * f, 200 * f), 50 * f, 1.0);
+    if (m_surface.size() != size()) {
+        m_surface = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_surface.fill(Qt::transparent);
+        QPainter layer(&m_surface);
+        layer.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()), 20 * f, 20 * f);
+        layer.setClipPath(card);
+        layer.fillPath(card, QColor::fromRgba(0xFF191A20));
+        // Just above the top-left corner: only the glow reaches into the card.
+        paintAuthGlowEllipse(layer, QRectF(-40 * f, -200 * f, 200 * f, 200 * f), 50 * f, 1.0);
+    }
+    QPainter(this).drawImage(0, 0, m_surface);
 }
 
 } // namespace ferrolyn::forgot_password_detail

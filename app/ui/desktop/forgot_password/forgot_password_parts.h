@@ -5,6 +5,7 @@
 
 #include "ui/responsive/ui_scale.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 
@@ -31,6 +32,7 @@ protected:
 private:
     QString m_label;
     bool m_glows;
+    QImage m_glowLayer; // the disabled look's glows, for the current size
     std::function<void()> m_action;
     ScaleBinding* m_scale;
 };
@@ -94,6 +96,7 @@ private:
     void relayout();
     QLabel* m_wordmark;
     QWidget* m_step = nullptr;
+    QImage m_surface; // the surface with its glow, for the current size
     ScaleBinding* m_scale;
 };
 
