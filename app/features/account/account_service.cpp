@@ -5,6 +5,7 @@
 #include "core/network/network_providers.h"
 #include "core/network/service_config.h"
 #include "core/providers/core_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -57,12 +58,6 @@ std::optional<QString> optionalText(const Json& reply, const char* key)
     if (!it->is_string())
         throw AccountReplyError(std::string("account reply: \"") + key + "\" is not a text");
     return fromStd(it->get<std::string>());
-}
-
-void wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
 }
 
 } // namespace
@@ -129,7 +124,7 @@ QCoro::Task<EmailChangeResult> AccountService::verifyEmailChange(QString key, QS
 {
     Json payload{{"new_email", newEmail}, {"otp", otp}};
     Json body = sealSecretPayload(payload, key);
-    wipe(otp);
+    wipeText(otp);
     Json reply;
     std::shared_ptr<const ApiException> failure;
     try {
@@ -172,9 +167,9 @@ QCoro::Task<ChangePasswordResult> AccountService::changePassword(QString confirm
                  {"new_password", newPassword},
                  {"confirm_password", confirmPassword}};
     Json body = sealSecretPayload(payload, key);
-    wipe(confirmPassword);
-    wipe(currentPassword);
-    wipe(newPassword);
+    wipeText(confirmPassword);
+    wipeText(currentPassword);
+    wipeText(newPassword);
     std::shared_ptr<const ApiException> failure;
     try {
         co_await post(kPassword, std::move(body));

@@ -17,12 +17,6 @@ namespace ferrolyn {
 
 namespace {
 
-void wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
-
 QString dialogTextFor(std::optional<ChangePasswordError> error)
 {
     if (error == ChangePasswordError::rateLimited)
@@ -47,7 +41,7 @@ ForcedPasswordChangeController::~ForcedPasswordChangeController()
 {
     m_busyListener.reset();
     if (m_locked)
-        wipe(*m_locked);
+        wipeText(*m_locked);
 }
 
 bool ForcedPasswordChangeController::isSubmitting() const
@@ -111,19 +105,19 @@ QCoro::Task<void> ForcedPasswordChangeController::submit(QString currentPassword
         qCWarning(lcForcedChange).noquote() << "[AUTH] forced password change failed: "
                                                    + describeException(std::current_exception());
     }
-    wipe(currentPassword);
-    wipe(confirmPassword);
+    wipeText(currentPassword);
+    wipeText(confirmPassword);
     if (!alive) {
-        wipe(newPassword);
+        wipeText(newPassword);
         co_return;
     }
     if (!result) {
-        wipe(newPassword);
+        wipeText(newPassword);
         co_await showError(accountGenericErrorText());
         co_return;
     }
     if (!result->ok) {
-        wipe(newPassword);
+        wipeText(newPassword);
         placeFailure(*result);
         const ChangePasswordError kind = result->error.value_or(ChangePasswordError::unknown);
         const bool inForm = kind == ChangePasswordError::wrongCurrentPassword || kind == ChangePasswordError::samePassword
@@ -139,7 +133,7 @@ QCoro::Task<void> ForcedPasswordChangeController::submit(QString currentPassword
     co_await showAppDialog<bool>(parent(), std::move(ok), QStringLiteral("Password Changed Successfully"),
                                  AppDialogStatus::success, title, autoClose);
     if (!alive) {
-        wipe(newPassword);
+        wipeText(newPassword);
         co_return;
     }
     std::optional<QString> route;
@@ -149,7 +143,7 @@ QCoro::Task<void> ForcedPasswordChangeController::submit(QString currentPassword
         qCWarning(lcForcedChange).noquote() << "[AUTH] automatic login after the password change failed: "
                                                    + describeException(std::current_exception());
     }
-    wipe(newPassword);
+    wipeText(newPassword);
     if (!alive)
         co_return;
     if (route) {

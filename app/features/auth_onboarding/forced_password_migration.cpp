@@ -18,12 +18,6 @@ namespace ferrolyn {
 
 namespace {
 
-void wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
-
 // Holds the global loader up for its own lifetime.
 class LoaderHold {
 public:
@@ -79,9 +73,9 @@ QCoro::Task<ChangePasswordResult> InitialPasswordMigrationNotifier::submit(QStri
             error = std::current_exception();
         }
     }
-    wipe(confirmPassword);
-    wipe(currentPassword);
-    wipe(newPassword);
+    wipeText(confirmPassword);
+    wipeText(currentPassword);
+    wipeText(newPassword);
     if (alive)
         setState(false);
     if (error)
@@ -108,8 +102,8 @@ QCoro::Task<ChangePasswordResult> InitialPasswordMigrationNotifier::change(QStri
     AccountService& account = m_container.read(accountServiceProvider.key());
     const ChangePasswordResult result =
         co_await account.changePassword(confirmPassword, currentPassword, bundle->decryption_key, newPassword);
-    wipe(confirmPassword);
-    wipe(currentPassword);
+    wipeText(confirmPassword);
+    wipeText(currentPassword);
     if (!alive)
         co_return result;
     if (result.ok) {
@@ -119,7 +113,7 @@ QCoro::Task<ChangePasswordResult> InitialPasswordMigrationNotifier::change(QStri
     } else {
         reconnect(user);
     }
-    wipe(newPassword);
+    wipeText(newPassword);
     co_return result;
 }
 
@@ -135,7 +129,7 @@ QCoro::Task<std::optional<QString>> InitialPasswordMigrationNotifier::relogin(QS
     const AliveGuard alive = m_lifetime.guard();
     LoginAuthNotifier& auth = m_container.read(loginAuthProvider.key());
     LoginSubmission submission{email, password};
-    wipe(password);
+    wipeText(password);
     co_await auth.submit(std::move(submission), true);
     if (!alive)
         co_return std::nullopt;

@@ -3,6 +3,7 @@
 #include "core/loading/submit_guard.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/forgot_password_service.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 
 #include <exception>
 
@@ -13,12 +14,6 @@ namespace {
 using Changes = ForgotPasswordState::Changes;
 
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again in sometime");
-
-void wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
 
 } // namespace
 
@@ -75,7 +70,7 @@ QCoro::Task<void> ForgotPasswordNotifier::submitNewPassword(QString newPassword)
     const auto action = [this, newPassword] { return submitNewPasswordImpl(newPassword); };
     const auto whenBusy = [] {};
     co_await guard.run(QStringLiteral("forgotPassword.reset"), action, whenBusy);
-    wipe(newPassword);
+    wipeText(newPassword);
 }
 
 QCoro::Task<void> ForgotPasswordNotifier::submitEmailImpl(QString email)
@@ -178,7 +173,7 @@ QCoro::Task<void> ForgotPasswordNotifier::submitNewPasswordImpl(QString newPassw
     }
     const QString token = state().resetToken.value_or(QString());
     const ForgotPasswordResult result = co_await service().submitNewPassword(bundle->decryption_key, newPassword, token);
-    wipe(newPassword);
+    wipeText(newPassword);
     if (!current(alive, generation))
         co_return;
     if (!result.ok) {

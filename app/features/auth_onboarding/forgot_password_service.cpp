@@ -5,6 +5,7 @@
 #include "core/network/network_providers.h"
 #include "core/network/service_config.h"
 #include "features/account/account_service.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 
 #include <QLoggingCategory>
 
@@ -32,12 +33,6 @@ void logFailure(const QString& path, const ApiException& error)
                                                 .arg(path, server ? QString::number(server->statusCode())
                                                                   : QStringLiteral("null"),
                                                      error.typeName());
-}
-
-void wipe(QString& text)
-{
-    text.fill(QChar(0));
-    text.clear();
 }
 
 } // namespace
@@ -102,7 +97,7 @@ QCoro::Task<ForgotPasswordResult> ForgotPasswordService::verifyOtp(QString email
     const QString url = ServiceConfig::url(kVerify).toString();
     Json payload{{"email", email}, {"otp", code}};
     Json body = sealSecretPayload(payload, key);
-    wipe(code);
+    wipeText(code);
     Json reply;
     std::shared_ptr<const ApiException> failure;
     try {
@@ -136,7 +131,7 @@ QCoro::Task<ForgotPasswordResult> ForgotPasswordService::submitNewPassword(QStri
     const QString url = ServiceConfig::url(kSetPassword).toString();
     Json payload{{"new_password", newPassword}};
     Json body = sealSecretPayload(payload, key);
-    wipe(newPassword);
+    wipeText(newPassword);
     std::shared_ptr<const ApiException> failure;
     try {
         co_await client.transport.post(url, std::move(body), options);
