@@ -277,6 +277,19 @@ private Q_SLOTS:
         QCOMPARE(f.count("auth/password-reset"), 2);
     }
 
+    // Re-sending while the code is being checked would race the check: it waits its turn.
+    void resendDoesNothingWhileACallRuns()
+    {
+        Flow f;
+        f.toCodeStep();
+        f.flow.onOtpFieldEdited();
+        auto checking = startTask(f.flow.submitOtp(QStringLiteral("123456")));
+        QVERIFY(f.state().isBusy);
+        runTask(f.flow.resendOtp());
+        QTRY_VERIFY(checking->done);
+        QCOMPARE(f.count("auth/password-reset"), 1);
+    }
+
     void twoQuickSubmitsSendOneVerification()
     {
         Flow f;
