@@ -95,6 +95,7 @@ ChangePasswordView::ChangePasswordView(ProviderContainer& container, QWidget* pa
     centre->addWidget(m_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // setWidget turns it on; the page colour shows through
     column->addWidget(scroll, 1);
 
     // Queued: the form calls back from inside its own handlers.

@@ -424,6 +424,7 @@ ForgotPasswordView::ForgotPasswordView(const ClientConfig& client, AppEnv env, Q
     centre->addWidget(m_card, 0, Qt::AlignHCenter);
     centre->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false); // setWidget turns it on; the page colour shows through
     column->addWidget(scroll, 1);
     setEnvironment(env);
 }
