@@ -144,9 +144,15 @@ void LinkButton::setActive(bool active)
     refresh();
 }
 
+QSize LinkButton::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return QSize(fm.horizontalAdvance(m_label) + 2, fm.height());
+}
+
 QSize LinkButton::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(0, QFontMetrics(font()).height());
 }
 
 void LinkButton::refresh()
@@ -157,9 +163,8 @@ void LinkButton::refresh()
         c.setAlpha(0x80);
     setTextColor(this, c);
     setCursor(m_active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setText(fontMetrics().elidedText(m_label, Qt::ElideRight, std::max(0, width())));
-    if (width() == 0)
-        setText(m_label);
+    setText(fontMetrics().elidedText(m_label, Qt::ElideRight, width()));
+    updateGeometry();
 }
 
 void LinkButton::resizeEvent(QResizeEvent* e)

@@ -46,6 +46,8 @@ public:
     void setLabel(const QString& label);
     void setActive(bool active);
     bool active() const { return m_active; }
+    QString label() const { return m_label; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -14,6 +14,7 @@
 
 #include "../../../features/account/account_test_support.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -144,6 +145,8 @@ private Q_SLOTS:
         QVERIFY(otp->helpText().contains(QStringLiteral("emailed to ann@acme.io. Enter the OTP")));
         QTRY_VERIFY(s.editorOf(otp->field())->hasFocus());
         QCOMPARE(otp->resendLabel(), QStringLiteral("Code re-sent. Please check your email."));
+        // The link has room for its whole text.
+        QCOMPARE(qobject_cast<QLabel*>(otp->resendLink())->text(), QStringLiteral("Code re-sent. Please check your email."));
 
         QTest::keyClicks(s.editorOf(otp->field()), QStringLiteral("1a2b3c4d5"));
         QCOMPARE(s.editorOf(otp->field())->text(), QStringLiteral("12345"));
