@@ -1,5 +1,16 @@
 #include "app_shell_context.h"
 
+#include "features/invite_team/invite_team.h"
+#include "features/notifications/in_app_notifications.h"
+#include "ui/desktop/chrome/app_header_rules.h"
+#include "ui/desktop/invite_team/invite_team_panel.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/notifications/in_app_notification_panel.h"
+#include "ui/desktop/notifications/notification_toast.h"
+#include "ui/desktop/shell/desktop_chrome.h"
+#include "ui/desktop/shell/restart_flush.h"
+#include "core/providers/core_providers.h"
+
 #include "app.h"
 #include "core/async/async.h"
 #include "core/logging/logging.h"
@@ -60,6 +71,28 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
             connect(&holder, &NotifierBase::changed, this, &AppShellContext::followLogin, Qt::UniqueConnection);
         })));
     m_user = shellUserOf(container.read(loginAuthProvider).state());
+
+    // The panel flags and the bell's count follow the panels' own holders.
+    const auto panels = [this](NotifierBase& holder) {
+        connect(&holder, &NotifierBase::changed, this, &AppShellContext::followPanels, Qt::UniqueConnection);
+    };
+    m_held.push_back(std::make_shared<ProviderSubscription<InAppNotificationPanelNotifier>>(
+        container.watch(inAppNotificationPanelOpenProvider, panels)));
+    m_held.push_back(std::make_shared<ProviderSubscription<InviteTeamPanelNotifier>>(
+        container.watch(inviteTeamPanelOpenProvider, panels)));
+    m_held.push_back(std::make_shared<ProviderSubscription<ValueNotifier<int>>>(
+        container.watch(unreadInAppNotificationCountProvider, panels)));
+    followPanels();
+    followLogin();
+}
+
+void AppShellContext::followPanels()
+{
+    ShellPanelFlags next = m_panels;
+    next.notificationsOpen = m_container.read(inAppNotificationPanelOpenProvider).state();
+    next.inviteOpen = m_container.read(inviteTeamPanelOpenProvider).state();
+    next.unreadNotificationCount = m_container.read(unreadInAppNotificationCountProvider).state();
+    setPanels(next);
 }
 
 AppShellContext::~AppShellContext() = default;
@@ -67,6 +100,11 @@ AppShellContext::~AppShellContext() = default;
 void AppShellContext::followLogin()
 {
     auto next = shellUserOf(m_container.read(loginAuthProvider).state());
+    // The invite panel sends as the signed-in user.
+    std::optional<QString> sender;
+    if (next && !next->email.isEmpty())
+        sender = next->email;
+    m_container.read(inviteSenderEmailProvider).set(sender);
     if (next == m_user)
         return;
     m_user = std::move(next);
@@ -200,16 +238,12 @@ void AppShellContext::setPanels(ShellPanelFlags next)
 
 void AppShellContext::toggleNotificationPanel()
 {
-    ShellPanelFlags next = m_panels;
-    next.notificationsOpen = !next.notificationsOpen;
-    setPanels(next);
+    m_container.read(inAppNotificationPanelOpenProvider).toggle();
 }
 
 void AppShellContext::toggleInvitePanel()
 {
-    ShellPanelFlags next = m_panels;
-    next.inviteOpen = !next.inviteOpen;
-    setPanels(next);
+    m_container.read(inviteTeamPanelOpenProvider).toggle();
 }
 
 void AppShellContext::setHelpVideosEnabled(bool on)
@@ -282,10 +316,32 @@ void AppShellContext::toggleMaximizeWindow() { toggleMaximizeAppWindow(); }
 
 void AppShellContext::startWindowMove(const QPoint&) { startAppWindowMove(); }
 
-std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context)
+std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context,
+                                                                          ProviderContainer* container)
 {
     auto frame = authenticatedShellFrame(context, ShellLayers{});
-    return [frame](AppRouter&, QWidget* childHost) { return frame(childHost); };
+    return [frame, container](AppRouter&, QWidget* childHost) -> QWidget* {
+        QWidget* shell = frame(childHost);
+        if (!container)
+            return shell;
+        // The panels exist only around the logged-in shell: the invite panel,
+        // then the notification panel, then the toasts, outermost.
+        QPointer<QWidget> guard(shell);
+        const auto headerHeight = [guard] { return appHeaderHeight(guard.data()); };
+        InviteTeamPanelPlacement placement;
+        placement.headerHeight = headerHeight;
+        placement.rightWindowContentWidth = [guard] { return rightWindowContentWidth(guard.data()); };
+        placement.rightWindowContentInset = [guard] { return rightWindowContentInset(guard.data()); };
+        QWidget* invite = new InviteTeamPanelOverlay(*container, shell, placement);
+        QWidget* notifications = new InAppNotificationPanelOverlay(*container, invite, headerHeight);
+        ProviderContainer* c = container;
+        AppRestartCallback restart = [c]() -> QCoro::Task<void> {
+            std::function<void()> restartApp = [] { RestartWidget::restartApp(); };
+            co_await restartAfterFlush(c->read(restartFlushRegistryProvider), c->read(schedulerProvider),
+                                       std::move(restartApp), DesktopChromeSeams{}.flushTimeoutMs);
+        };
+        return new NotificationToastOverlay(*container, notifications, std::move(restart), headerHeight);
+    };
 }
 
 } // namespace ferrolyn

@@ -93,6 +93,7 @@ private:
     void followLogin();
     void setSearch(ShellSearchState next);
     void setPanels(ShellPanelFlags next);
+    void followPanels();
 
     ProviderContainer& m_container;
     QPointer<AppRouter> m_router;
@@ -106,6 +107,9 @@ private:
 };
 
 // The router's shell frame over `context` (the authenticated shell around the shell's pages).
-std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context);
+// The router's shell frame: the authenticated shell, wrapped (with a
+// container) in the invite, notification and toast layers.
+std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context,
+                                                                          ProviderContainer* container = nullptr);
 
 } // namespace ferrolyn

@@ -25,6 +25,7 @@
 #include "core/window/launch_at_login.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/forgot_password/account_screens.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
@@ -94,6 +95,7 @@ void registerAppScreens(ProviderContainer& container)
     screens.registerScreen(QStringLiteral("login"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return new LoginScreen(*context.container);
     });
+    registerAccountScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
@@ -123,7 +125,7 @@ QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
     // Lives as long as the chrome (its last child), so it outlives the shell.
     auto context = std::make_unique<AppShellContext>(container);
     registerAppScreens(container);
-    container.read(screenRegistryProvider).setShellFrame(appShellFrame(*context));
+    container.read(screenRegistryProvider).setShellFrame(appShellFrame(*context, &container));
 
     AppNavigatorView* view = createAppNavigatorView(container);
     AppRouter& router = container.read(appRouterProvider);

@@ -33,6 +33,10 @@ public:
     {
         if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
             AppTheme::install(*app, AppTheme::dark());
+        // Qt 6.4's GStreamer media back end crashes on this platform's help
+        // videos; the FFmpeg one plays them.
+        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         setAppDialogBuilder(desktopAppDialogBuilder());
         m_view = new QWidget;
         m_view->setObjectName(QStringLiteral("appRoot"));

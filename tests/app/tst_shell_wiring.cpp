@@ -4,6 +4,9 @@
 
 #include "app.h"
 #include "app_shell_context.h"
+#include "features/invite_team/invite_team.h"
+#include "features/notifications/in_app_notifications.h"
+#include "ui/desktop/notifications/in_app_notification_panel.h"
 #include "app_wiring.h"
 #include "core/config/runtime_client.h"
 #include "core/loading/global_loader.h"
@@ -186,7 +189,14 @@ struct RunningApp {
         return app ? qobject_cast<DesktopChrome*>(app->routedApp()) : nullptr;
     }
     AppNavigatorView* navigator() const { return chrome() ? chrome()->findChild<AppNavigatorView*>() : nullptr; }
-    AuthenticatedShell* shell() const { return qobject_cast<AuthenticatedShell*>(navigator()->shellFrame()); }
+    // The shell inside the frame (the panel layers wrap it).
+    AuthenticatedShell* shell() const
+    {
+        QWidget* frame = navigator()->shellFrame();
+        if (auto* shell = qobject_cast<AuthenticatedShell*>(frame))
+            return shell;
+        return frame ? frame->findChild<AuthenticatedShell*>() : nullptr;
+    }
 
     void click(QWidget* w) { clickAt(&window, w->mapTo(&window, w->rect().center())); }
 
@@ -278,11 +288,21 @@ private Q_SLOTS:
         QVERIFY(header->inputs().searchText.isEmpty());
         QVERIFY(!header->inputs().isDropdownOpen);
 
+        // The bell opens the notification panel that wraps the shell, and the
+        // header follows the panel's own holder.
+        ProviderContainer& c = app.container();
         app.click(header->iconButton(QStringLiteral("Notifications")));
+        QVERIFY(c.read(inAppNotificationPanelOpenProvider).state());
         QVERIFY(header->inputs().notificationsOpen);
-        QCOMPARE(header->inputs().unreadNotificationCount, 0);
-        app.click(header->iconButton(QStringLiteral("Notifications")));
+        QTRY_VERIFY(app.window.findChild<InAppNotificationPanel*>());
+        c.read(inAppNotificationPanelOpenProvider).close();
         QVERIFY(!header->inputs().notificationsOpen);
+
+        ctx->toggleInvitePanel();
+        QVERIFY(c.read(inviteTeamPanelOpenProvider).state());
+        QVERIFY(ctx->panels().inviteOpen);
+        ctx->toggleInvitePanel();
+        QVERIFY(!ctx->panels().inviteOpen);
     }
 
     void logoutReturnsToLogin()

@@ -5,6 +5,8 @@
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/notifications/notification_realtime_feed.h"
 
 #include <QLoggingCategory>
 
@@ -164,6 +166,13 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         connectCatalogUpdateRealtime(*c);
         co_return;
     };
+    r.onNotificationRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
+        const QString topic =
+            userTopicFor(c->read(clientConfigProvider.key()).state(), QString::number(user.userId));
+        c->read(notificationRealtimeFeedProvider.key()).connect(topic);
+        co_return;
+    };
+    r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
     r.onProductCatalogClear = [c] { clearProductCatalogStep(*c); };
     r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
     r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
