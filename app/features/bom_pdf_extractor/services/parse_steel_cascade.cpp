@@ -142,6 +142,10 @@ struct Cascade {
     ParsedSteel run(const QString& cleaned);
 };
 
+// Angles are at most 1 3/8 thick (L12X12X1-3/8): a third part below this is
+// the thickness, not a length in feet.
+constexpr double kThickestAngleLeg = 1.5;
+
 // Stage 1: repairs repeated until a pass changes nothing (capped).
 void Cascade::repairPasses()
 {
@@ -265,6 +269,8 @@ void Cascade::singlePassRepairs()
     CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
     CS(gradeBefore, uR"~(A-?\s*$)~");
     CS(pointBefore, uR"~(0\.\s*$)~");
+    // The weight of a designation such as W33X118 is pounds per foot, not a wall.
+    CS(weightBefore, uR"~(\b(?:W|M|S|HP|WT|MT|ST|C|MC)\s*\d+(?:\.\d+)?\s*X\s*$)~");
     CI(rect, uR"~(RECT)~");
     CI(tubing, uR"~(TUBING)~");
     CI(mc, uR"~(MC)~");
@@ -321,7 +327,8 @@ void Cascade::singlePassRepairs()
             w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
-                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch())
+                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch()
+                    || weightBefore.match(prefix).hasMatch())
                     return n;
                 const int v = n.toInt();
                 return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
@@ -1261,14 +1268,15 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
         dims = d;
     }
-    // 23. Dimensions taken out of the working text.
+    // 23. Dimensions taken out of the working text, each part as a whole
+    // number: "5" must not eat the 5 of "5/16" or of "14.75".
     if (dims) {
         for (const auto& part : splitSpacedX(*dims)) {
             const QString p = trimmed(part);
             if (p.isEmpty() || !hasCi(w, p))
                 continue;
-            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
-                                                          + QStringLiteral("\\s*[Xx]?\\s*"),
+            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(p)
+                                                          + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
                                                       Case::Insensitive);
             w = replaceAll(w, piece, QStringLiteral(" "));
         }
@@ -1486,7 +1494,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     length = realLength(*fourth * 12);
             }
         } else if (parts.size() == 3) {
-            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch()) {
+            // "44X4X1/4" is a 4X4 typed with a doubled digit; "22X22X7/8" is a real size.
+            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch() && parts[1] != parts[0]) {
                 parts[0] = m.captured(1);
                 parts[1] = m.captured(1);
             }
@@ -1517,7 +1526,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (v && *v >= 10) {
                 dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
                 length = realLength(*v * 12);
-            } else if ((!v || *v >= 1) && !length) {
+            } else if ((!v || *v >= kThickestAngleLeg) && !length) {
                 dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
                 if (v)
                     length = realLength(*v * 12);
