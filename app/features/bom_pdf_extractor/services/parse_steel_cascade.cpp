@@ -170,7 +170,9 @@ void Cascade::repairPasses()
             qsizetype letters = 0;
             while (letters < w.size() && letter(w[letters]))
                 ++letters;
-            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]))
+            // Not for an abrasion-resistant grade such as AR450 written first.
+            const bool arGrade = letters == 2 && w.startsWith(u"AR", Qt::CaseInsensitive);
+            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]) && !arGrade)
                 w.insert(letters, u' ');
         }
         // Both patterns need two digits right before a slash.
@@ -1164,6 +1166,16 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 19. Plate, flat and bar with a length part.
     if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
         QStringList parts = splitX(*dims);
+        // A plate's thickness written before the word PLATE comes out run
+        // into the width by a blank ("3/4\" 96 X 48"); a mixed number
+        // ("1 1/2 X 48") stays one part.
+        if (parts.size() == 2 && shapeIs({u"PLATE"})) {
+            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
+            if (pieces.size() == 2 && value(QString(pieces[0]).remove(inchMarks))
+                && value(QString(pieces[1]).remove(inchMarks))
+                && (pieces[0].contains(u'"') || pieces[0].contains(u'″') || !pieces[1].contains(u'/')))
+                parts = QStringList{pieces[0], pieces[1], parts[1]};
+        }
         if (parts.size() == 3) {
             if (shapeIs({u"PLATE"})) {
                 const auto first = plain(trimmed(parts[0]));
@@ -1173,7 +1185,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
             dims = parts[0] + u'X' + parts[1];
-            if (const auto v = value(parts[2]); v && *v != 0) {
+            // A plate's third part may carry an inch mark ("120\"").
+            const QString third = shapeIs({u"PLATE"}) ? trimmed(QString(parts[2]).remove(inchMarks)) : parts[2];
+            if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs({u"PLATE"})) {
                     length = realLength(*v);
                     plateLength = true;
@@ -1264,8 +1278,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 22. Gauges in the dimensions.
     if (dims) {
         QString d = dims->endsWith(u'X') ? replaceAll(*dims, trailingXRun, QString()) : *dims;
+        // A gauge is a dimension of its own: "14GA 36 X 96" (its blank gone
+        // by now) must not run the thickness into the width.
         if (hasCi(d, u"GA"))
-            d = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
+            d = replaceAll(d, gauge, [&d](const QRegularExpressionMatch& m) {
+                const qsizetype end = m.capturedEnd(0);
+                const bool numberFollows = end < d.size() && isAsciiDigit(d[end]);
+                return convertGauge(m.captured(1) + QStringLiteral("GA")) + (numberFollows ? QStringLiteral("X") : QString());
+            });
         dims = d;
     }
     // 23. Dimensions taken out of the working text, each part as a whole

@@ -295,7 +295,7 @@ const QRegularExpression& lengthRe()
 const QRegularExpression& gradeRe()
 {
     static const QRegularExpression re = ciRe(
-        uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))");
+        uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|(?<!G)A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))");
     return re;
 }
 
