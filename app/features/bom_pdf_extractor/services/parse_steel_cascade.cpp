@@ -768,6 +768,8 @@ void Cascade::readLength()
     CI(feetToken, uR"~(\d+(?:\.\d+)?\s*(?:FT|FEET|['′]))~");
     CI(feetByInches, uR"~(\d+(?:\.\d+)?\s*['′]\s*[Xx]\s*\d+(?:\.\d+)?\s*["″]\s*[Xx]\s*\d+)~");
     CS(feetInchFraction, uR"~((\d+)\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+\/\d+))~");
+    // Feet, then inches (below 12) with a fraction: 6'-3 1/2" or 6' 3-1/2".
+    CI(feetMarkInchFraction, uR"~((\d+(?:\.\d+)?)\s*(?:['′]|FT\.?|FEET)\s*-?\s*(\d+)(?:\s+|-)(\d+\/\d+)\s*(?:IN|INCH|["″])?)~");
 
     lengthSettled = flatDims || plateDims || squareDims;
     if (!lengthSettled && shapeIs({u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT"})) {
@@ -784,6 +786,13 @@ void Cascade::readLength()
             take(m.captured(0));
             lengthSettled = true;
         }
+    if (!lengthSettled && has(w, u'/'))
+        if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
+            if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
+                length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
+                take(m.captured(0));
+                lengthSettled = true;
+            }
     if (!lengthSettled) {
         const auto m = lengthRe().match(w);
         if (m.hasMatch()) {

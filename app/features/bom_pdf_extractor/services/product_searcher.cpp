@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <string>
+#include <unordered_map>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -121,6 +124,9 @@ QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
 
 void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
 {
+    // Catalogues repeat the same description on many rows (one per length or
+    // finish): each distinct text is parsed once and its result copied.
+    std::unordered_map<std::string, Json> parsedOf;
     for (auto& row : rows) {
         if (!row.is_object())
             continue;
@@ -129,10 +135,16 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             row["parsedSteel"] = nullptr;
             continue;
         }
+        if (it->is_string())
+            if (const auto cached = parsedOf.find(it->get_ref<const std::string&>()); cached != parsedOf.end()) {
+                row["parsedSteel"] = cached->second;
+                continue;
+            }
         try {
             if (!it->is_string())
                 throw std::invalid_argument("UI_Description is not text");
-            const QString description = fromStd(it->get_ref<const std::string&>());
+            const std::string& raw = it->get_ref<const std::string&>();
+            const QString description = fromStd(raw);
             QStringList lines = description.split(u'\n');
             const auto lineCount = lines.size();
             for (auto& line : lines)
@@ -149,6 +161,7 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             map["length"] = lengthJson(parsed.length);
             map["lineCount"] = lineCount;
             map["linesUsed"] = lines.size();
+            parsedOf.emplace(raw, map);
             row["parsedSteel"] = std::move(map);
         } catch (const std::exception& e) {
             Json map = Json::object();
@@ -168,46 +181,79 @@ void ProductSearcher::init(std::vector<Json> rows)
     preprocessProducts(m_products);
 
     m_cache.assign(m_products.size(), {});
-    QHash<QString, int> indexOf;
-    QHash<QString, int> dimsOf;
-    QHash<QString, int> parsedDimsOf;
     m_parsedDims.clear();
     m_keyIndex.clear();
     m_keyDims.clear();
+    // What a distinct key text gives, found once: the text, its dimension
+    // numbers and its slot in the index of lower-cased texts.
+    struct KeyText {
+        QString text;
+        int dims = -1;
+        int index = -1;
+    };
+    std::vector<KeyText> keyTexts;
+    std::unordered_map<std::string, int> keyTextOfString; // text values, by their UTF-8
+    QHash<QString, int> keyTextOf;                          // every value, by its text
+    QHash<QString, int> indexOf;
+    std::unordered_map<std::string, int> parsedDimsOf;
+    std::unordered_map<std::string, QString> gradeLowerOf;
+    auto keyTextFor = [&](const Json& value) -> const KeyText& {
+        const bool isString = value.is_string();
+        if (isString)
+            if (const auto known = keyTextOfString.find(value.get_ref<const std::string&>());
+                known != keyTextOfString.end())
+                return keyTexts[std::size_t(known->second)];
+        const QString text = jsonToText(value);
+        auto slot = keyTextOf.constFind(text);
+        if (slot == keyTextOf.constEnd()) {
+            KeyText k;
+            k.text = text;
+            k.dims = int(m_keyDims.size());
+            QStringList parts = splitRe(text, dimSplit());
+            for (auto& part : parts)
+                part = trim(part).toLower();
+            m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            const QString lower = text.toLower();
+            auto at = indexOf.constFind(lower);
+            if (at == indexOf.constEnd()) {
+                at = indexOf.insert(lower, int(m_keyIndex.size()));
+                m_keyIndex.emplace_back(lower, std::vector<int>{});
+            }
+            k.index = *at;
+            slot = keyTextOf.insert(text, int(keyTexts.size()));
+            keyTexts.push_back(std::move(k));
+        }
+        if (isString)
+            keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
+        return keyTexts[std::size_t(*slot)];
+    };
+    std::vector<std::string> keyNames;
+    for (const auto& key : m_keyFields)
+        keyNames.push_back(toStd(key));
+    std::vector<int> rowIndexSlots;
     for (std::size_t i = 0; i < m_products.size(); ++i) {
         const Json& row = m_products[i];
         RowCache& c = m_cache[i];
         if (!row.is_object())
             continue;
-        QSet<QString> rowTexts;
-        for (const auto& key : m_keyFields) {
-            const auto it = row.find(toStd(key));
+        rowIndexSlots.clear();
+        c.keyTexts.reserve(keyNames.size());
+        c.keyDims.reserve(keyNames.size());
+        for (const auto& key : keyNames) {
+            const auto it = row.find(key);
             if (it == row.end() || it->is_null()) {
                 c.keyTexts.emplace_back();
                 c.keyDims.push_back(-1);
                 continue;
             }
-            const QString text = jsonToText(*it);
-            c.keyTexts.emplace_back(text);
-            auto dimsSlot = dimsOf.constFind(text);
-            if (dimsSlot == dimsOf.constEnd()) {
-                dimsSlot = dimsOf.insert(text, int(m_keyDims.size()));
-                QStringList parts = splitRe(text, dimSplit());
-                for (auto& part : parts)
-                    part = trim(part).toLower();
-                m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
-            }
-            c.keyDims.push_back(*dimsSlot);
-            const QString lower = text.toLower();
-            if (rowTexts.contains(lower))
+            const KeyText& k = keyTextFor(*it);
+            c.keyTexts.emplace_back(k.text);
+            c.keyDims.push_back(k.dims);
+            // A row is listed once per distinct lower-cased text.
+            if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
                 continue;
-            rowTexts.insert(lower);
-            auto slot = indexOf.constFind(lower);
-            if (slot == indexOf.constEnd()) {
-                slot = indexOf.insert(lower, int(m_keyIndex.size()));
-                m_keyIndex.emplace_back(lower, std::vector<int>{});
-            }
-            m_keyIndex[std::size_t(*slot)].second.push_back(int(i));
+            rowIndexSlots.push_back(k.index);
+            m_keyIndex[std::size_t(k.index)].second.push_back(int(i));
         }
         c.ownDimSubset = isTrue(row, "dim_subset");
         c.ownLengthApprox = isTrue(row, "length_match_approx");
@@ -217,17 +263,22 @@ void ProductSearcher::init(std::vector<Json> rows)
             const auto dims = parsed->find("dims");
             if (dims != parsed->end() && dims->is_string()) {
                 c.hasParsedDims = true;
-                const QString text = fromStd(dims->get_ref<const std::string&>());
-                auto slot = parsedDimsOf.constFind(text);
-                if (slot == parsedDimsOf.constEnd()) {
-                    slot = parsedDimsOf.insert(text, int(m_parsedDims.size()));
-                    m_parsedDims.push_back(parseDimensionsToNumbers(text));
+                const std::string& text = dims->get_ref<const std::string&>();
+                auto slot = parsedDimsOf.find(text);
+                if (slot == parsedDimsOf.end()) {
+                    slot = parsedDimsOf.emplace(text, int(m_parsedDims.size())).first;
+                    m_parsedDims.push_back(parseDimensionsToNumbers(fromStd(text)));
                 }
-                c.parsedDims = *slot;
+                c.parsedDims = slot->second;
             }
             const auto grade = parsed->find("grade");
-            if (grade != parsed->end() && grade->is_string())
-                c.gradeLower = fromStd(grade->get_ref<const std::string&>()).toLower();
+            if (grade != parsed->end() && grade->is_string()) {
+                const std::string& text = grade->get_ref<const std::string&>();
+                auto lower = gradeLowerOf.find(text);
+                if (lower == gradeLowerOf.end())
+                    lower = gradeLowerOf.emplace(text, fromStd(text).toLower()).first;
+                c.gradeLower = lower->second;
+            }
             const auto length = parsed->find("length");
             if (length != parsed->end())
                 c.length = *length;
