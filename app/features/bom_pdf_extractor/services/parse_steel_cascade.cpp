@@ -932,7 +932,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(roundNumber, uR"~((?:\d+\s+\d+\/\d+|\d+-\d+\/\d+|\d+\/\d+|\d+\.\d+|\d+))~");
     CI(roundWord, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*[″"]?\s*(?:HRS\s+)?ROUND)~");
     CI(inchMarkAfterNumber, uR"~(\d+\s*[″"]|\d+\s*IN)~");
-    CS(spacedXAll, uR"~(\s*X\s*)~");
     CS(flatRemainder, uR"~(\b(\d+(?:\s+\d+\/\d+)?|\d+(?:\.\d+)?)\b(?!\s*\/))~");
     CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
     CI(arGrade, uR"~(^AR\d+$)~");
@@ -1208,7 +1207,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (parts.size() == 2) {
             QString scratch = w;
-            const QString spaced = QString(*dims).replace(spacedXAll, QStringLiteral(" "));
+            const QString spaced = splitSpacedX(*dims).join(u' ');
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
@@ -1304,10 +1303,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QString p = trimmed(part);
             if (p.isEmpty() || !hasCi(w, p))
                 continue;
-            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(p)
-                                                          + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
-                                                      Case::Insensitive);
-            w = replaceAll(w, piece, QStringLiteral(" "));
+            w = removeWholePart(w, p);
         }
         w = trim(collapseBlanks(w));
     }
@@ -1626,7 +1622,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs({u"S"}))
         shape = QStringLiteral("W");
     if (dims && dims->contains(u'X'))
-        dims = trimmed(QString(*dims).replace(spacedXAll, QStringLiteral(" X ")));
+        dims = trimmed(splitSpacedX(*dims).join(QStringLiteral(" X ")));
     return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
 }
 

@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <algorithm>
+
 #include <QHash>
 
 #include <cmath>
@@ -435,6 +437,52 @@ const QRegularExpression& whiteSpaceRun()
 {
     static const QRegularExpression re = csRe(u"\\s+");
     return re;
+}
+
+QString removeWholePart(const QString& text, const QString& piece)
+{
+    const bool plain = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) {
+        return c.unicode() < 0x80 && !c.isLetter();
+    });
+    if (!plain || !scannable(text)) {
+        const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
+                                                   + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
+                                               Case::Insensitive);
+        return replaceAll(text, re, QStringLiteral(" "));
+    }
+    auto joins = [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'/'; };
+    const qsizetype n = text.size();
+    const qsizetype m = piece.size();
+    QString out;
+    qsizetype last = 0; // end of the previous match
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(piece, from);
+        if (at < 0)
+            break;
+        if ((at > 0 && joins(text[at - 1])) || (at + m < n && joins(text[at + m]))) {
+            from = at + 1;
+            continue;
+        }
+        qsizetype start = at;
+        while (start > last && isPatternSpace(text[start - 1]))
+            --start;
+        qsizetype end = at + m;
+        while (end < n && isPatternSpace(text[end]))
+            ++end;
+        if (end < n && (text[end] == u'X' || text[end] == u'x')) {
+            ++end;
+            while (end < n && isPatternSpace(text[end]))
+                ++end;
+        }
+        out += QStringView(text).mid(last, start - last);
+        out += u' ';
+        last = end;
+        from = end;
+    }
+    if (last == 0 && out.isEmpty())
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
 }
 
 } // namespace ferrolyn::steel

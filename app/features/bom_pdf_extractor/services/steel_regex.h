@@ -112,6 +112,11 @@ QString removeBlanks(const QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 // What splitRe gives with the case-sensitive pattern `\s*X\s*`, by a plain scan.
 QStringList splitAtSpacedX(const QString& text);
+// What replacing every match of the caseless pattern
+// `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
+// occurrence of `piece` as a whole number, with the blanks and the one X
+// around it. A plain scan when `piece` has no letters.
+QString removeWholePart(const QString& text, const QString& piece);
 inline bool isSteelSpace(QChar c)
 {
     const char16_t u = c.unicode();
