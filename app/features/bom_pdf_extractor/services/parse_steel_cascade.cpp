@@ -1175,14 +1175,16 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
         QStringList parts = splitX(*dims);
         // A plate's thickness written before the word PLATE comes out run
-        // into the width by a blank ("3/4\" 96 X 48"); a mixed number
-        // ("1 1/2 X 48") stays one part.
+        // into the width by a blank ("3/4\" 96 X 48", "1 1/2 48 X 96"); a
+        // mixed number ("1 1/2 X 48") stays one part.
         if (parts.size() == 2 && shapeIs({u"PLATE"})) {
             const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
-            if (pieces.size() == 2 && value(QString(pieces[0]).remove(inchMarks))
-                && value(QString(pieces[1]).remove(inchMarks))
-                && (pieces[0].contains(u'"') || pieces[0].contains(u'″') || !pieces[1].contains(u'/')))
-                parts = QStringList{pieces[0], pieces[1], parts[1]};
+            const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
+            const QString width = pieces.isEmpty() ? QString() : pieces.last();
+            if (pieces.size() >= 2 && value(QString(thickness).remove(inchMarks))
+                && value(QString(width).remove(inchMarks))
+                && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
+                parts = QStringList{thickness, width, parts[1]};
         }
         if (parts.size() == 3) {
             if (shapeIs({u"PLATE"})) {
