@@ -66,6 +66,36 @@ private Q_SLOTS:
         QVERIFY(hasCi(QStringLiteral("\u00C4RGER"), u"\u00E4r"));
     }
 
+    // The plain scans give what their patterns give, blanks, case and
+    // neighbouring digits included.
+    void plainScansAgreeWithTheirPatterns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("piece");
+        QTest::addRow("a fraction keeps its digits") << "5X 3X 5/16" << "5";
+        QTest::addRow("a decimal keeps its digits") << "14.75 X 5" << "5";
+        QTest::addRow("blanks and one x around the part go") << "a  6  x  7/16 6X6" << "6";
+        QTest::addRow("a lower-case x") << "4 x4x 1/4" << "4";
+        QTest::addRow("no whole occurrence") << "361 36.5 1/36" << "36";
+        QTest::addRow("a mixed number as the part") << "3 1 1/2 X 48" << "1 1/2";
+        QTest::addRow("unicode blanks") << QStringLiteral("8 X 8 X　") << "8";
+        QTest::addRow("the part at both ends") << "20 X 4 X 20" << "20";
+        QTest::addRow("a hyphenated part") << "1-1/8 X 11-1/8 1-1/8X" << "1-1/8";
+        QTest::addRow("letters take the pattern") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("broken UTF-16 takes the pattern") << QString(QChar(0xD800)) + QStringLiteral(" 5 X") << "5";
+        QTest::addRow("spaced X runs") << "6  X 4X  X1/4 X" << "X";
+    }
+    void plainScansAgreeWithTheirPatterns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, piece);
+        const QRegularExpression part = ciRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
+                                             + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"));
+        QCOMPARE(removeWholePart(text, piece), replaceAll(text, part, QStringLiteral(" ")));
+        QCOMPARE(splitAtSpacedX(text).join(QStringLiteral(" X ")),
+                 QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
+    }
+
     void parseDouble_data()
     {
         QTest::addColumn<QString>("text");
