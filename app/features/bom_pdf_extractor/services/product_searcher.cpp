@@ -92,6 +92,36 @@ Json lengthJson(const std::optional<SteelLength>& l)
     return n.value;
 }
 
+// Finds a member of JSON objects that mostly share one layout: the position
+// where the last object held the name is tried first.
+class MemberFinder {
+public:
+    explicit MemberFinder(std::string name) : m_name(std::move(name)) {}
+    const Json* find(const Json& object)
+    {
+        const auto& members = object.get_ref<const Json::object_t&>();
+        const auto begin = members.begin();
+        const std::size_t count = members.size();
+        if (m_hint < count && begin[std::ptrdiff_t(m_hint)].first == m_name)
+            return &begin[std::ptrdiff_t(m_hint)].second;
+        for (std::size_t i = 0; i < count; ++i)
+            if (begin[std::ptrdiff_t(i)].first == m_name) {
+                m_hint = i;
+                return &begin[std::ptrdiff_t(i)].second;
+            }
+        return nullptr;
+    }
+    bool isTrue(const Json& object)
+    {
+        const Json* v = find(object);
+        return v && v->is_boolean() && v->get<bool>();
+    }
+
+private:
+    std::string m_name;
+    std::size_t m_hint = 0;
+};
+
 Json optText(const std::optional<QString>& t)
 {
     return t ? Json(toStd(*t)) : Json(nullptr);
@@ -105,12 +135,19 @@ QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
 {
     QStringList names;
     QSet<QString> seen;
+    // Rows repeat the same column names: each byte string is looked at once.
+    std::vector<std::string> looked;
     for (const auto& row : rows) {
         if (!row.is_object())
             continue;
         for (auto it = row.begin(); it != row.end(); ++it) {
-            const QString name = fromStd(it.key());
-            if (name.startsWith(u"Key") && !seen.contains(name)) {
+            const std::string& key = it.key();
+            if (key.compare(0, 3, "Key") != 0
+                || std::find(looked.begin(), looked.end(), key) != looked.end())
+                continue;
+            looked.push_back(key);
+            const QString name = fromStd(key);
+            if (!seen.contains(name)) {
                 seen.insert(name);
                 names << name;
             }
@@ -227,9 +264,11 @@ void ProductSearcher::init(std::vector<Json> rows)
             keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
         return keyTexts[std::size_t(*slot)];
     };
-    std::vector<std::string> keyNames;
+    std::vector<MemberFinder> keyFinders;
     for (const auto& key : m_keyFields)
-        keyNames.push_back(toStd(key));
+        keyFinders.emplace_back(toStd(key));
+    MemberFinder dimSubset("dim_subset"), lengthApprox("length_match_approx"), parsedSteel("parsedSteel"),
+        increment("order_increment_ft"), parsedDims("dims"), parsedGrade("grade"), parsedLength("length");
     std::vector<int> rowIndexSlots;
     for (std::size_t i = 0; i < m_products.size(); ++i) {
         const Json& row = m_products[i];
@@ -237,11 +276,11 @@ void ProductSearcher::init(std::vector<Json> rows)
         if (!row.is_object())
             continue;
         rowIndexSlots.clear();
-        c.keyTexts.reserve(keyNames.size());
-        c.keyDims.reserve(keyNames.size());
-        for (const auto& key : keyNames) {
-            const auto it = row.find(key);
-            if (it == row.end() || it->is_null()) {
+        c.keyTexts.reserve(keyFinders.size());
+        c.keyDims.reserve(keyFinders.size());
+        for (auto& key : keyFinders) {
+            const Json* it = key.find(row);
+            if (!it || it->is_null()) {
                 c.keyTexts.emplace_back();
                 c.keyDims.push_back(-1);
                 continue;
@@ -255,13 +294,13 @@ void ProductSearcher::init(std::vector<Json> rows)
             rowIndexSlots.push_back(k.index);
             m_keyIndex[std::size_t(k.index)].second.push_back(int(i));
         }
-        c.ownDimSubset = isTrue(row, "dim_subset");
-        c.ownLengthApprox = isTrue(row, "length_match_approx");
-        const auto parsed = row.find("parsedSteel");
-        if (parsed != row.end() && parsed->is_object()) {
+        c.ownDimSubset = dimSubset.isTrue(row);
+        c.ownLengthApprox = lengthApprox.isTrue(row);
+        const Json* parsed = parsedSteel.find(row);
+        if (parsed && parsed->is_object()) {
             c.hasParsed = true;
-            const auto dims = parsed->find("dims");
-            if (dims != parsed->end() && dims->is_string()) {
+            const Json* dims = parsedDims.find(*parsed);
+            if (dims && dims->is_string()) {
                 c.hasParsedDims = true;
                 const std::string& text = dims->get_ref<const std::string&>();
                 auto slot = parsedDimsOf.find(text);
@@ -271,22 +310,27 @@ void ProductSearcher::init(std::vector<Json> rows)
                 }
                 c.parsedDims = slot->second;
             }
-            const auto grade = parsed->find("grade");
-            if (grade != parsed->end() && grade->is_string()) {
+            const Json* grade = parsedGrade.find(*parsed);
+            if (grade && grade->is_string()) {
                 const std::string& text = grade->get_ref<const std::string&>();
                 auto lower = gradeLowerOf.find(text);
                 if (lower == gradeLowerOf.end())
                     lower = gradeLowerOf.emplace(text, fromStd(text).toLower()).first;
                 c.gradeLower = lower->second;
             }
-            const auto length = parsed->find("length");
-            if (length != parsed->end())
+            if (const Json* length = parsedLength.find(*parsed))
                 c.length = *length;
         }
-        const auto inc = row.find("order_increment_ft");
-        if (inc != row.end() && !inc->is_null()) {
+        const Json* inc = increment.find(row);
+        if (inc && !inc->is_null()) {
             c.hasIncrement = true;
-            c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
+            // A whole number reads the same as its text, without making one.
+            if (inc->is_number_integer())
+                c.incrementInches = (inc->is_number_unsigned() ? double(inc->get<std::uint64_t>())
+                                                               : double(inc->get<std::int64_t>()))
+                    * 12;
+            else
+                c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
         }
     }
     m_ownMarks.assign(m_cache.size(), 0);
