@@ -13,8 +13,8 @@ using steel_detail::real;
 
 namespace {
 
-#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
-#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
+#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
 
 double num(const QString& digits)
 {
@@ -93,7 +93,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
 
 namespace {
 
-std::optional<QString> opt(const QRegularExpressionMatch& m, int n)
+std::optional<QString> opt(const SteelMatch& m, int n)
 {
     return group(m, n);
 }
@@ -123,7 +123,7 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
         parts << QString();
     const QString a = trim(parts[0]);
     const QString b = trim(parts[1]);
-    QString c = trim(parts[2]).remove(wall);
+    QString c = replaceAll(trim(parts[2]), wall, QString());
     if (thousandths.match(c).hasMatch()) {
         const QString decimal = c.startsWith(u'.') ? u'0' + c : QStringLiteral("0.") + c;
         c = convertDecimalToFraction(num(decimal));
@@ -300,7 +300,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
 QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAIsB)
 {
     CI(token, uR"~(A[-\s]?(\d+)(?:\s*GR\.?\s*([A-Z]))?)~");
-    return replaceAll(grade, token, [gradeAIsB](const QRegularExpressionMatch& m) {
+    return replaceAll(grade, token, [gradeAIsB](const SteelMatch& m) {
         const auto letter = group(m, 2);
         if (!letter)
             return u'A' + m.captured(1);

@@ -17,8 +17,8 @@ using namespace steel;
 
 namespace {
 
-#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
-#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
+#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
 
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;
@@ -118,7 +118,7 @@ struct Cascade {
         r.grade = std::move(g);
         return r;
     }
-    ParsedSteel longForm(const QRegularExpressionMatch& m) const
+    ParsedSteel longForm(const SteelMatch& m) const
     {
         return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
                       realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)),
@@ -161,7 +161,7 @@ void Cascade::repairPasses()
     CS(bar, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*\|\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
 
-    auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+    auto joinWithX = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
         const QString before = w;
         {
@@ -180,7 +180,7 @@ void Cascade::repairPasses()
         for (qsizetype i = 2; i < w.size() && !slashes; ++i)
             slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
         if (slashes) {
-            w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) {
                 const QString f = m.captured(2);
                 const auto slashAt = f.indexOf(u'/');
                 const auto n = parseInt(f.left(slashAt));
@@ -192,7 +192,7 @@ void Cascade::repairPasses()
             });
         }
         if (slashes) {
-            w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) {
                 const QString g1 = m.captured(1);
                 const auto d = parseInt(m.captured(2));
                 if (g1.size() == 2 && d) {
@@ -205,7 +205,7 @@ void Cascade::repairPasses()
             });
         }
         if (has(w, u'/') && hasCi(w, u"L") && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
-            w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, doubleMixed, [](const SteelMatch& m) {
                 const int whole = m.captured(1).toInt();
                 const int n1 = m.captured(2).toInt();
                 const int d1 = m.captured(3).toInt();
@@ -230,7 +230,7 @@ void Cascade::repairPasses()
         if (has(w, u'|'))
             w = replaceAll(w, bar, joinWithX);
         if (has(w, u'/'))
-            w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, slash, [&](const SteelMatch& m) {
             const QStringList left = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             const QStringList right = splitBlanks(trimmed(m.captured(2)), Qt::SkipEmptyParts);
             const QString last = left.isEmpty() ? QString() : left.last();
@@ -301,7 +301,7 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
     if (has(w, u'/') && hasCi(w, u"HSS"))
-        w = replaceAll(w, hssMixed, [](const QRegularExpressionMatch& m) {
+        w = replaceAll(w, hssMixed, [](const SteelMatch& m) {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
@@ -326,7 +326,7 @@ void Cascade::singlePassRepairs()
     {
         const QString before = w;
         if (hasDigitRun(w, 3)) {
-            w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
                 if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch()
@@ -401,7 +401,7 @@ void Cascade::readShape()
     CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
-    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : QRegularExpressionMatch();
+    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : SteelMatch();
         m.hasMatch()) {
         const QString letter = m.captured(1);
         const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
@@ -416,7 +416,7 @@ void Cascade::readShape()
     if (!shape) {
         if (forcedShape) {
             shape = forcedShape;
-        } else if (const auto m = shapeRe().match(w); m.hasMatch()) {
+        } else if (const auto m = shapePattern().match(w); m.hasMatch()) {
             shape = trimmed(collapseBlanks(m.captured(1)));
             shapeWord = m.captured(0);
         }
@@ -515,7 +515,7 @@ void Cascade::readGrade()
     CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
 
     QList<QString> found;
-    for (auto it = gradeRe().globalMatch(w); it.hasNext();)
+    for (auto it = gradePattern().globalMatch(w); it.hasNext();)
         found << it.next().captured(0);
     if (!found.isEmpty()) {
         QString chosen = found.first();
@@ -530,7 +530,7 @@ void Cascade::readGrade()
             if (const auto m = a500Split.match(*grade); m.hasMatch()) {
                 const double n = num(m.captured(2));
                 if (n >= 1 && n <= 20) {
-                    grade = trimmed(QString(m.captured(1)).remove(grTail));
+                    grade = trimmed(replaceAll(m.captured(1), grTail, QString()));
                     rawGrade = m.captured(1);
                 }
             }
@@ -540,8 +540,8 @@ void Cascade::readGrade()
         }
         if (grade) {
             QString g = *grade;
-            auto join = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
-            auto aJoin = [](const QRegularExpressionMatch& m) {
+            auto join = [](const SteelMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
+            auto aJoin = [](const SteelMatch& m) {
                 return u'A' + m.captured(1) + u'-' + m.captured(2);
             };
             if (has(g, u'A'))
@@ -622,7 +622,7 @@ void Cascade::squareTubeDims()
     CS(hyphenMixed, uR"~((\d+)-(\d+\/\d+))~");
 
     auto side = [](const QString& s) { return realText(value(trimmed(s)).value_or(0)); };
-    auto fire = [&](const QRegularExpressionMatch& m) {
+    auto fire = [&](const SteelMatch& m) {
         squareDims = true;
         take(m.captured(0));
     };
@@ -794,7 +794,7 @@ void Cascade::readLength()
                 lengthSettled = true;
             }
     if (!lengthSettled) {
-        const auto m = lengthRe().match(w);
+        const auto m = lengthPattern().match(w);
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(0)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
@@ -862,10 +862,10 @@ std::optional<ParsedSteel> Cascade::longForms()
             return grade;
         return replaceAll(*g, gradeLetter, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
     };
-    auto tsShape = [](const QRegularExpressionMatch& m) {
+    auto tsShape = [](const SteelMatch& m) {
         return m.captured(1) == m.captured(2) ? QStringLiteral("HSS SQ") : QStringLiteral("HSS REC");
     };
-    auto tsDims = [](const QRegularExpressionMatch& m) {
+    auto tsDims = [](const SteelMatch& m) {
         return m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + m.captured(3);
     };
     if (shapeIs({u"WT"}))
@@ -1005,7 +1005,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 5. Generic dimensions.
     if (!dims)
-        if (const auto m = dimsRe().match(w); m.hasMatch())
+        if (const auto m = dimsPattern().match(w); m.hasMatch())
             dims = m.captured(0);
     // 6. MC channel with a third number.
     if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
@@ -1013,14 +1013,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (parts.size() == 3) {
             dims = x(trimmed(parts[0]), trimmed(parts[1]));
             const QString lengthPart = trimmed(parts[2]);
-            const QString numberText = QString(lengthPart).remove(marks);
+            const QString numberText = replaceAll(lengthPart, marks, QString());
             const bool inches = lengthPart.contains(u'"') || lengthPart.contains(u'″') || hasInchAfter(numberText);
             if (const auto v = value(numberText))
                 length = realLength(inches ? *v : *v * 12);
         }
     }
     // 7. Welded pipe with a random-length word.
-    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : QRegularExpressionMatch(); m.hasMatch())
+    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1034,7 +1034,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (sched == u"STD")
                 pipeShape = QStringLiteral("PIPE STD");
             else if (sched.startsWith(u"SCH"))
-                pipeShape = QStringLiteral("PIPE SCH ") + QString(sched).remove(schWord);
+                pipeShape = QStringLiteral("PIPE SCH ") + replaceAll(sched, schWord, QString());
             else
                 pipeShape = QStringLiteral("PIPE ") + sched;
             OptText pipeGrade;
@@ -1048,7 +1048,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(2);
             if (const auto g = group(m, 1))
-                dims = trimmed(QString(*g).remove(inchMarks));
+                dims = trimmed(replaceAll(*g, inchMarks, QString()));
             else
                 dims.reset();
             if (const auto l = plain(m.captured(3)))
@@ -1169,7 +1169,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             length = realLength(*candidate);
         if (!dims)
             if (const auto m = roundWord.match(w); m.hasMatch())
-                dims = trimmed(QString(m.captured(1)).remove(inchMarks));
+                dims = trimmed(replaceAll(m.captured(1), inchMarks, QString()));
     }
     // 19. Plate, flat and bar with a length part.
     if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
@@ -1181,8 +1181,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
             const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
             const QString width = pieces.isEmpty() ? QString() : pieces.last();
-            if (pieces.size() >= 2 && value(QString(thickness).remove(inchMarks))
-                && value(QString(width).remove(inchMarks))
+            if (pieces.size() >= 2 && value(replaceAll(thickness, inchMarks, QString()))
+                && value(replaceAll(width, inchMarks, QString()))
                 && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
                 parts = QStringList{thickness, width, parts[1]};
         }
@@ -1196,7 +1196,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             dims = parts[0] + u'X' + parts[1];
             // A plate's third part may carry an inch mark ("120\"").
-            const QString third = shapeIs({u"PLATE"}) ? trimmed(QString(parts[2]).remove(inchMarks)) : parts[2];
+            const QString third = shapeIs({u"PLATE"}) ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs({u"PLATE"})) {
                     length = realLength(*v);
@@ -1213,7 +1213,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
-                const QString p = trimmed(part).remove(inchMarks);
+                const QString p = replaceAll(trimmed(part), inchMarks, QString());
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 const QRegularExpression bounded =
@@ -1245,10 +1245,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (dims) {
         QString d = *dims;
         if (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))
-            d = replaceAll(d, feetInDims, [](const QRegularExpressionMatch& m) {
+            d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.captured(1)).value_or(0) * 12);
             });
-        d.remove(inchFeetMarks);
+        d = replaceAll(d, inchFeetMarks, QString());
         if (has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
@@ -1267,7 +1267,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
         const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
-        auto joinGroups = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+        auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
         const bool blanks = hasBlank(d);
         if (!hasX && !mixed) {
             if (blanks)
@@ -1291,7 +1291,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         // A gauge is a dimension of its own: "14GA 36 X 96" (its blank gone
         // by now) must not run the thickness into the width.
         if (hasCi(d, u"GA"))
-            d = replaceAll(d, gauge, [&d](const QRegularExpressionMatch& m) {
+            d = replaceAll(d, gauge, [&d](const SteelMatch& m) {
                 const qsizetype end = m.capturedEnd(0);
                 const bool numberFollows = end < d.size() && isAsciiDigit(d[end]);
                 return convertGauge(m.captured(1) + QStringLiteral("GA")) + (numberFollows ? QStringLiteral("X") : QString());
@@ -1403,7 +1403,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
-                const QString size = trimmed((group(m, 1) ? *group(m, 1) : QStringLiteral("1")).remove(inchMarks));
+                const QString size = trimmed(replaceAll(group(m, 1) ? *group(m, 1) : QStringLiteral("1"), inchMarks, QString()));
                 dims = size + u'X' + size;
             }
         } else {

@@ -96,6 +96,71 @@ private Q_SLOTS:
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
     }
 
+    // The direct matcher gives what QRegularExpression gives: every match of
+    // a global run with all its groups, empty matches and broken text included.
+    void directMatcherAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("caseless");
+        QTest::addColumn<QString>("text");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        const QString lone = QString(QChar(0xD800));
+        struct Row {
+            const char* tag;
+            const char16_t* pattern;
+            bool caseless;
+            QString text;
+        };
+        const Row rows[] = {
+            {"groups, some unset", u"(\\d+)(?:\\s*(GA)|(/\\d+))?", false, QStringLiteral("16 GA 3/8 x 4")},
+            {"empty matches step one character", u"X*", false, QStringLiteral("aXXbX")},
+            {"empty matches over a surrogate pair", u"\\s*", false, pair + QStringLiteral(" a ") + pair},
+            {"blank runs of the flavour", u"\\s+", false, QStringLiteral("a\u00A0\u3000b \tc")},
+            {"caseless long s and Kelvin", u"S-BEAM|k\\d", true, QStringLiteral("\u017F-BEAM \u212A4 s-beam")},
+            {"end of text only", u"\\d+$", false, QStringLiteral("12\n34")},
+            {"lookbehind", u"(?<![\\d.])5(?![\\d/])", false, QStringLiteral("5 15 5/16 .5 5")},
+            {"no match", u"Z+", false, QStringLiteral("abc")},
+            {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
+            {"empty text", u"\\d*", false, QString()},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.tag) << QString::fromUtf16(r.pattern) << r.caseless << r.text;
+    }
+    void directMatcherAgreesWithQt()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, caseless);
+        QFETCH(QString, text);
+        const Case c = caseless ? Case::Insensitive : Case::Sensitive;
+        const QRegularExpression qt = steelRe(pattern, c);
+        const SteelRegex direct(pattern, c);
+        auto offsets = [&](const auto& m) {
+            QList<qsizetype> out;
+            for (int n = 0; n <= qt.captureCount() + 1; ++n)
+                out << m.capturedStart(n) << m.capturedEnd(n);
+            return out;
+        };
+        QCOMPARE(direct.match(text).hasMatch(), qt.match(text).hasMatch());
+        QCOMPARE(offsets(direct.match(text)), offsets(qt.match(text)));
+        QList<QList<qsizetype>> qtRun;
+        QStringList qtTexts;
+        for (auto it = qt.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            qtRun << offsets(m);
+            qtTexts << m.captured(1);
+        }
+        QList<QList<qsizetype>> directRun;
+        QStringList directTexts;
+        for (auto it = direct.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            directRun << offsets(m);
+            directTexts << m.captured(1);
+        }
+        QCOMPARE(directRun, qtRun);
+        QCOMPARE(directTexts, qtTexts);
+        QCOMPARE(splitRe(text, direct), splitRe(text, qt));
+    }
+
     void parseDouble_data()
     {
         QTest::addColumn<QString>("text");
