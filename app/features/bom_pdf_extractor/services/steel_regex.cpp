@@ -552,8 +552,10 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.utf16()), PCRE2_SIZE(translated.size()),
                                      options, &error, &errorOffset, nullptr);
     Q_ASSERT_X(code, "SteelRegex", qPrintable(pattern.toString()));
-    if (code)
+    if (code) {
         pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &m_captures);
+    }
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
 }
 
@@ -564,8 +566,7 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     pcre2_code* code = codeOf(m_code);
     if (!code || offset < 0 || offset > subject.size())
         return m;
-    uint32_t captures = 0;
-    pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
+    const uint32_t captures = m_captures;
     auto& s = scratch();
     pcre2_match_data* data = s.dataFor(captures + 1);
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
@@ -590,11 +591,14 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     if (rc < 0)
         return m;
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
-    m.m_offsets.resize(std::size_t(captures + 1) * 2);
+    m.m_groups = int(captures + 1);
+    if (m.m_groups > SteelMatch::kInlineGroups)
+        m.m_more.resize(std::size_t(m.m_groups) * 2);
+    qsizetype* out = m.offsets();
     for (uint32_t i = 0; i < (captures + 1) * 2; ++i) {
         // Groups past the count returned took no part.
         const bool set = i / 2 < uint32_t(rc) && ov[i] != PCRE2_UNSET;
-        m.m_offsets[i] = set ? qsizetype(ov[i]) : -1;
+        out[i] = set ? qsizetype(ov[i]) : -1;
     }
     m.m_matched = true;
     return m;

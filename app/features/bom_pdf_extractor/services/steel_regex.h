@@ -41,8 +41,8 @@ QRegularExpression cachedRe(const QString& pattern, Case c = Case::Sensitive);
 class SteelMatch {
 public:
     bool hasMatch() const { return m_matched; }
-    qsizetype capturedStart(int n = 0) const { return n >= 0 && n < groups() ? m_offsets[std::size_t(2 * n)] : -1; }
-    qsizetype capturedEnd(int n = 0) const { return n >= 0 && n < groups() ? m_offsets[std::size_t(2 * n + 1)] : -1; }
+    qsizetype capturedStart(int n = 0) const { return n >= 0 && n < m_groups ? offsets()[2 * n] : -1; }
+    qsizetype capturedEnd(int n = 0) const { return n >= 0 && n < m_groups ? offsets()[2 * n + 1] : -1; }
     qsizetype capturedLength(int n = 0) const { return capturedStart(n) < 0 ? 0 : capturedEnd(n) - capturedStart(n); }
     // The text of group `n`; a null text when it took no part in the match.
     QString captured(int n = 0) const;
@@ -50,9 +50,14 @@ public:
 private:
     friend class SteelRegex;
     friend class SteelMatchIterator;
-    int groups() const { return int(m_offsets.size() / 2); }
+    // Start and end per group, -1 when unset; most patterns fit the inline room.
+    static constexpr int kInlineGroups = 12;
+    const qsizetype* offsets() const { return m_groups <= kInlineGroups ? m_inline : m_more.data(); }
+    qsizetype* offsets() { return m_groups <= kInlineGroups ? m_inline : m_more.data(); }
     QString m_subject;
-    std::vector<qsizetype> m_offsets; // start and end per group, -1 when unset
+    int m_groups = 0;
+    qsizetype m_inline[2 * kInlineGroups];
+    std::vector<qsizetype> m_more;
     bool m_matched = false;
 };
 
@@ -81,6 +86,7 @@ private:
     // One attempt; `afterEmpty` repeats Qt's handling of a previous empty match.
     SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty) const;
     std::shared_ptr<void> m_code;
+    uint32_t m_captures = 0;
 };
 
 inline std::optional<QString> group(const SteelMatch& m, int n)

@@ -122,6 +122,8 @@ private Q_SLOTS:
             {"no match", u"Z+", false, QStringLiteral("abc")},
             {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
             {"empty text", u"\\d*", false, QString()},
+            {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
+             QStringLiteral("abcdefghijkln abcdefghijklmn")},
         };
         for (const auto& r : rows)
             QTest::newRow(r.tag) << QString::fromUtf16(r.pattern) << r.caseless << r.text;
