@@ -337,11 +337,11 @@ void Cascade::singlePassRepairs()
             });
         }
     }
-    if (w.contains(u"RECT") && w.contains(u"TUBING")) {
+    if (has(w, u"RECT") && has(w, u"TUBING")) {
         w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
         forcedShape = QStringLiteral("HSS REC");
     }
-    if (w.contains(u"MC") && w.contains(u"CHANNEL")) {
+    if (has(w, u"MC") && has(w, u"CHANNEL")) {
         w = replaceAll(replaceAll(w, mc, QString()), channel, QString());
         forcedShape = QStringLiteral("MC CHANNEL");
     }
@@ -534,7 +534,7 @@ void Cascade::readGrade()
                     rawGrade = m.captured(1);
                 }
             }
-        if (*grade == u"SEAMLESS" && shape && shape->contains(u"PIPE")) {
+        if (*grade == u"SEAMLESS" && shape && has(*shape, u"PIPE")) {
             grade.reset();
             rawGrade.reset();
         }
@@ -581,7 +581,7 @@ void Cascade::readGrade()
     if (grade && a500Start.match(*grade).hasMatch()) {
         if (squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
-        else if (shapeIs({u"TUBING"}) && w.contains(u"SQ"))
+        else if (shapeIs({u"TUBING"}) && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
     }
 }
@@ -701,7 +701,7 @@ void Cascade::squareTubeDims()
 // Stage 8: a rectangular tube's wall.
 void Cascade::rectangularWall()
 {
-    if (!(shapeIs({u"HSS REC"}) || w.contains(u"RECTANGULAR")))
+    if (!(shapeIs({u"HSS REC"}) || has(w, u"RECTANGULAR")))
         return;
     CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
@@ -1075,7 +1075,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(1);
         if (const auto m = bracketedSize.match(raw); m.hasMatch())
             dims = m.captured(1) + u' ' + m.captured(2);
-        if (shape && (shape->contains(u"SCH") || shape->contains(u"STD")))
+        if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
             if (const auto m = xNumber.match(w); m.hasMatch()) {
                 if (const auto l = plain(m.captured(1)))
                     length = realLength(*l * 12);
@@ -1085,7 +1085,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
     }
     // 11. Mechanical tubing and tube.
-    if (shape && (shape->contains(u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
+    if (shape && (has(*shape, u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
@@ -1100,7 +1100,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 12. DOM welded tubing.
-    if (shape && shape->contains(u"DOM WELDED TUBING"))
+    if (shape && has(*shape, u"DOM WELDED TUBING"))
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = domWall.match(w); mw.hasMatch())
@@ -1131,7 +1131,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
-    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && raw.contains(u"MC"))
+    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && has(raw, u"MC"))
         || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
@@ -1391,7 +1391,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 29. Square tube and square bar.
-    if ((squareTube || squareBar || w.contains(u"SQUARE") || w.contains(u"SQ.")) && !squareDims) {
+    if ((squareTube || squareBar || has(w, u"SQUARE") || has(w, u"SQ.")) && !squareDims) {
         if (dims && dims->contains(u'X')) {
             const QStringList parts = splitX(*dims);
             if (parts.size() == 2) {

@@ -162,6 +162,25 @@ char16_t asciiFold(char16_t c)
 
 } // namespace
 
+bool has(const QString& t, QStringView word)
+{
+    const qsizetype n = word.size();
+    if (n == 0)
+        return true;
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    const char16_t* w = reinterpret_cast<const char16_t*>(word.data());
+    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
+        if (data[i] != w[0])
+            continue;
+        qsizetype k = 1;
+        while (k < n && data[i + k] == w[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 bool hasCi(const QString& t, QStringView word)
 {
     for (const QChar c : word)

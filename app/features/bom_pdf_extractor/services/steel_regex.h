@@ -192,7 +192,8 @@ std::optional<qint64> parseInt(const QString& text);
 // Cheap necessary conditions, checked before a pattern runs: a pattern that
 // needs a character or word the text lacks cannot match.
 inline bool has(const QString& t, QChar c) { return t.contains(c); }
-inline bool has(const QString& t, QStringView word) { return t.contains(word); }
+// A plain scan: cheaper than QString::contains for the short words used here.
+bool has(const QString& t, QStringView word);
 // Ignoring case; for an ASCII word a fast scan that also lets the long s and
 // the Kelvin sign stand for s and k, as caseless patterns do.
 bool hasCi(const QString& t, QStringView word);
