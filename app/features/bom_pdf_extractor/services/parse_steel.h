@@ -59,7 +59,8 @@ class SteelRegex;
 
 namespace steel_detail {
 
-// The four shared patterns for the parser's own use (same patterns, faster matching).
+// The four shared patterns for the parser's own use (faster matching; the
+// grade pattern also skips the A of a gauge, "12 GA 48").
 const steel::SteelRegex& dimsPattern();
 const steel::SteelRegex& lengthPattern();
 const steel::SteelRegex& gradePattern();

@@ -286,6 +286,10 @@ constexpr const char16_t* kDimsPattern =
 constexpr const char16_t* kLengthPattern =
     uR"((\d+(?:\.\d+)?\s*(?:FT|FT\.|FEET)(?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+(?:\.\d+)?\s*['′](?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+\s*-\s*\d+(?:\.\d+)?\s*["|″]|\d+\s*-\s*\d+(?:\.\d+)?(?=\s|$)|\d+(?:\.\d+)?\s+LONG|\d{2,3}\s*-\s*[IX]\s*0[″"]?))";
 constexpr const char16_t* kGradePattern =
+    uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))";
+// The bill-of-materials parser's grade pattern: the A of a gauge ("12 GA 48")
+// starts no ASTM grade.
+constexpr const char16_t* kGaugeAwareGradePattern =
     uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|(?<!G)A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))";
 constexpr const char16_t* kShapePattern =
     uR"(\b(EXPANDED\s*METAL\s*WALKWAY|EXPANDED\s*METAL|DOM\s*WELDED\s*TUBING|MECH\s*TUBING|HSS\s*REC|RECTANGULAR|HSS|SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE\s*BAR|ROUND\s*BAR|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT\s*BAR|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|SLEEVE|TUBE|TUBING|BAR|SQUARE)(?=\s|\d|,|$))";
@@ -324,7 +328,7 @@ const QRegularExpression& gradeRe()
 
 const steel::SteelRegex& steel_detail::gradePattern()
 {
-    static const steel::SteelRegex re(kGradePattern, steel::Case::Insensitive);
+    static const steel::SteelRegex re(kGaugeAwareGradePattern, steel::Case::Insensitive);
     return re;
 }
 
