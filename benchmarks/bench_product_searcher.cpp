@@ -27,16 +27,25 @@ const ferrolyn::ProductSearcher& loadedSearcher()
     return searcher;
 }
 
+// The rows are built and copied outside the timing: init takes them over.
 void BM_Load(benchmark::State& state)
 {
+    (void)catalogue();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ferrolyn::Json> rows = catalogue();
         ferrolyn::ProductSearcher s;
-        s.init(catalogue());
+        state.ResumeTiming();
+        s.init(std::move(rows));
         benchmark::DoNotOptimize(s.products().size());
+        state.PauseTiming();
+        s = ferrolyn::ProductSearcher();
+        rows = {};
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const QStringList& matchLines()
 {

@@ -13,8 +13,8 @@ using steel_detail::real;
 
 namespace {
 
-#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
-#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
+#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
 
 double num(const QString& digits)
 {
@@ -93,7 +93,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
 
 namespace {
 
-std::optional<QString> opt(const QRegularExpressionMatch& m, int n)
+std::optional<QString> opt(const SteelMatch& m, int n)
 {
     return group(m, n);
 }
@@ -123,7 +123,7 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
         parts << QString();
     const QString a = trim(parts[0]);
     const QString b = trim(parts[1]);
-    QString c = trim(parts[2]).remove(wall);
+    QString c = replaceAll(trim(parts[2]), wall, QString());
     if (thousandths.match(c).hasMatch()) {
         const QString decimal = c.startsWith(u'.') ? u'0' + c : QStringLiteral("0.") + c;
         c = convertDecimalToFraction(num(decimal));
@@ -192,9 +192,9 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
 
     // The whole-line forms need a word that the cleaned (upper-case) text must
     // hold; checking it first skips most patterns for most descriptions.
-    const bool rect = t.contains(u"RECTANGULAR");
+    const bool rect = has(t, u"RECTANGULAR");
 
-    if (t.contains(u"HSS"))
+    if (has(t, u"HSS"))
         if (const auto m = hssSquare.match(t); m.hasMatch())
             return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
                         realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));
@@ -224,12 +224,12 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
                 return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
     }
-    if (t.contains(u"GALVANIZED"))
+    if (has(t, u"GALVANIZED"))
         if (const auto m = galvanizedSheet.match(t); m.hasMatch())
             return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.captured(3)) * 12),
                         realLength(num(m.captured(4)) * 12), m.captured(2));
-    const bool shim = t.contains(u"SHIM");
-    if (shim && t.contains(u"POCKET")) {
+    const bool shim = has(t, u"SHIM");
+    if (shim && has(t, u"POCKET")) {
         if (const auto m = pocketShimDoubleX.match(t); m.hasMatch()) {
             const QString l = m.captured(2);
             const auto dash = l.indexOf(u'-');
@@ -239,17 +239,17 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
         if (const auto m = pocketShim.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), std::nullopt, m.captured(3));
     }
-    if (shim && t.contains(u"SPRING")) {
+    if (shim && has(t, u"SPRING")) {
         for (const auto* re : {&springBoardFirst, &springBoardLast})
             if (const auto m = re->match(t); m.hasMatch())
                 return make("SPRING BOARD SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
                             m.captured(4));
     }
-    if (shim && t.contains(u"POCKET"))
+    if (shim && has(t, u"POCKET"))
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
                         m.captured(4));
-    if (t.contains(u"WIDE"))
+    if (has(t, u"WIDE"))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.captured(1)))
                 return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
@@ -266,7 +266,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
             return make("HSS REC", x2(m.captured(2), m.captured(4)), std::nullopt,
                         normalizeA500GradeToken(m.captured(1), true));
     }
-    if (t.contains(u"SQUARE"))
+    if (has(t, u"SQUARE"))
         if (const auto m = squareNote.match(t); m.hasMatch()) {
             QString wall = m.captured(4);
             if (isInvalidFraction(wall))
@@ -280,14 +280,14 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
                 return make("HSS SQ", x3(m.captured(2), m.captured(3), wall), integerLength(*inches), grade);
             }
         }
-    if (t.contains(u"SHEET"))
+    if (has(t, u"SHEET"))
         if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
             const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
             return make("SHEET", x2(first, m.captured(2)), realLength(num(m.captured(3))), std::nullopt);
         }
-    if (t.contains(u"FLAT"))
+    if (has(t, u"FLAT"))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
             return make("FLAT BAR", x2(m.captured(2), m.captured(3)), realLength(mixed(m.captured(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,
@@ -300,7 +300,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
 QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAIsB)
 {
     CI(token, uR"~(A[-\s]?(\d+)(?:\s*GR\.?\s*([A-Z]))?)~");
-    return replaceAll(grade, token, [gradeAIsB](const QRegularExpressionMatch& m) {
+    return replaceAll(grade, token, [gradeAIsB](const SteelMatch& m) {
         const auto letter = group(m, 2);
         if (!letter)
             return u'A' + m.captured(1);

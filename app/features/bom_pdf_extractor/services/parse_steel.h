@@ -53,7 +53,18 @@ std::optional<double> extractWeightPerFoot(const QString& description);
 std::optional<QString> correctWallThicknessFromWeight(const QString& width, const QString& height,
                                                       double weight);
 
+namespace steel {
+class SteelRegex;
+}
+
 namespace steel_detail {
+
+// The four shared patterns for the parser's own use (faster matching; the
+// grade pattern also skips the A of a gauge, "12 GA 48").
+const steel::SteelRegex& dimsPattern();
+const steel::SteelRegex& lengthPattern();
+const steel::SteelRegex& gradePattern();
+const steel::SteelRegex& shapePattern();
 
 // The general cascade, run when no whole-line form matched.
 ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText);

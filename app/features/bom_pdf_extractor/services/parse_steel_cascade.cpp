@@ -17,8 +17,8 @@ using namespace steel;
 
 namespace {
 
-#define CS(name, pattern) static const QRegularExpression name = csRe(pattern)
-#define CI(name, pattern) static const QRegularExpression name = ciRe(pattern)
+#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
+#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
 
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;
@@ -118,7 +118,7 @@ struct Cascade {
         r.grade = std::move(g);
         return r;
     }
-    ParsedSteel longForm(const QRegularExpressionMatch& m) const
+    ParsedSteel longForm(const SteelMatch& m) const
     {
         return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
                       realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)),
@@ -142,6 +142,10 @@ struct Cascade {
     ParsedSteel run(const QString& cleaned);
 };
 
+// Angles are at most 1 3/8 thick (L12X12X1-3/8): a third part below this is
+// the thickness, not a length in feet.
+constexpr double kThickestAngleLeg = 1.5;
+
 // Stage 1: repairs repeated until a pass changes nothing (capped).
 void Cascade::repairPasses()
 {
@@ -157,7 +161,7 @@ void Cascade::repairPasses()
     CS(bar, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*\|\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
 
-    auto joinWithX = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+    auto joinWithX = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
         const QString before = w;
         {
@@ -166,7 +170,9 @@ void Cascade::repairPasses()
             qsizetype letters = 0;
             while (letters < w.size() && letter(w[letters]))
                 ++letters;
-            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]))
+            // Not for an abrasion-resistant grade such as AR450 written first.
+            const bool arGrade = letters == 2 && w.startsWith(u"AR", Qt::CaseInsensitive);
+            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]) && !arGrade)
                 w.insert(letters, u' ');
         }
         // Both patterns need two digits right before a slash.
@@ -174,7 +180,7 @@ void Cascade::repairPasses()
         for (qsizetype i = 2; i < w.size() && !slashes; ++i)
             slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
         if (slashes) {
-            w = replaceAll(w, wholeRunIntoFraction, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) {
                 const QString f = m.captured(2);
                 const auto slashAt = f.indexOf(u'/');
                 const auto n = parseInt(f.left(slashAt));
@@ -186,7 +192,7 @@ void Cascade::repairPasses()
             });
         }
         if (slashes) {
-            w = replaceAll(w, twoDigitNumerator, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) {
                 const QString g1 = m.captured(1);
                 const auto d = parseInt(m.captured(2));
                 if (g1.size() == 2 && d) {
@@ -199,7 +205,7 @@ void Cascade::repairPasses()
             });
         }
         if (has(w, u'/') && hasCi(w, u"L") && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
-            w = replaceAll(w, doubleMixed, [](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, doubleMixed, [](const SteelMatch& m) {
                 const int whole = m.captured(1).toInt();
                 const int n1 = m.captured(2).toInt();
                 const int d1 = m.captured(3).toInt();
@@ -224,7 +230,7 @@ void Cascade::repairPasses()
         if (has(w, u'|'))
             w = replaceAll(w, bar, joinWithX);
         if (has(w, u'/'))
-            w = replaceAll(w, slash, [&](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, slash, [&](const SteelMatch& m) {
             const QStringList left = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             const QStringList right = splitBlanks(trimmed(m.captured(2)), Qt::SkipEmptyParts);
             const QString last = left.isEmpty() ? QString() : left.last();
@@ -265,6 +271,8 @@ void Cascade::singlePassRepairs()
     CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
     CS(gradeBefore, uR"~(A-?\s*$)~");
     CS(pointBefore, uR"~(0\.\s*$)~");
+    // The weight of a designation such as W33X118 is pounds per foot, not a wall.
+    CS(weightBefore, uR"~(\b(?:W|M|S|HP|WT|MT|ST|C|MC)\s*\d+(?:\.\d+)?\s*X\s*$)~");
     CI(rect, uR"~(RECT)~");
     CI(tubing, uR"~(TUBING)~");
     CI(mc, uR"~(MC)~");
@@ -293,7 +301,7 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
     if (has(w, u'/') && hasCi(w, u"HSS"))
-        w = replaceAll(w, hssMixed, [](const QRegularExpressionMatch& m) {
+        w = replaceAll(w, hssMixed, [](const SteelMatch& m) {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
@@ -318,21 +326,22 @@ void Cascade::singlePassRepairs()
     {
         const QString before = w;
         if (hasDigitRun(w, 3)) {
-            w = replaceAll(w, loneThreeDigits, [&](const QRegularExpressionMatch& m) {
+            w = replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
-                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch())
+                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch()
+                    || weightBefore.match(prefix).hasMatch())
                     return n;
                 const int v = n.toInt();
                 return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
             });
         }
     }
-    if (w.contains(u"RECT") && w.contains(u"TUBING")) {
+    if (has(w, u"RECT") && has(w, u"TUBING")) {
         w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
         forcedShape = QStringLiteral("HSS REC");
     }
-    if (w.contains(u"MC") && w.contains(u"CHANNEL")) {
+    if (has(w, u"MC") && has(w, u"CHANNEL")) {
         w = replaceAll(replaceAll(w, mc, QString()), channel, QString());
         forcedShape = QStringLiteral("MC CHANNEL");
     }
@@ -392,7 +401,7 @@ void Cascade::readShape()
     CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
-    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : QRegularExpressionMatch();
+    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : SteelMatch();
         m.hasMatch()) {
         const QString letter = m.captured(1);
         const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
@@ -407,7 +416,7 @@ void Cascade::readShape()
     if (!shape) {
         if (forcedShape) {
             shape = forcedShape;
-        } else if (const auto m = shapeRe().match(w); m.hasMatch()) {
+        } else if (const auto m = shapePattern().match(w); m.hasMatch()) {
             shape = trimmed(collapseBlanks(m.captured(1)));
             shapeWord = m.captured(0);
         }
@@ -506,7 +515,7 @@ void Cascade::readGrade()
     CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
 
     QList<QString> found;
-    for (auto it = gradeRe().globalMatch(w); it.hasNext();)
+    for (auto it = gradePattern().globalMatch(w); it.hasNext();)
         found << it.next().captured(0);
     if (!found.isEmpty()) {
         QString chosen = found.first();
@@ -521,18 +530,18 @@ void Cascade::readGrade()
             if (const auto m = a500Split.match(*grade); m.hasMatch()) {
                 const double n = num(m.captured(2));
                 if (n >= 1 && n <= 20) {
-                    grade = trimmed(QString(m.captured(1)).remove(grTail));
+                    grade = trimmed(replaceAll(m.captured(1), grTail, QString()));
                     rawGrade = m.captured(1);
                 }
             }
-        if (*grade == u"SEAMLESS" && shape && shape->contains(u"PIPE")) {
+        if (*grade == u"SEAMLESS" && shape && has(*shape, u"PIPE")) {
             grade.reset();
             rawGrade.reset();
         }
         if (grade) {
             QString g = *grade;
-            auto join = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
-            auto aJoin = [](const QRegularExpressionMatch& m) {
+            auto join = [](const SteelMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
+            auto aJoin = [](const SteelMatch& m) {
                 return u'A' + m.captured(1) + u'-' + m.captured(2);
             };
             if (has(g, u'A'))
@@ -572,7 +581,7 @@ void Cascade::readGrade()
     if (grade && a500Start.match(*grade).hasMatch()) {
         if (squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
-        else if (shapeIs({u"TUBING"}) && w.contains(u"SQ"))
+        else if (shapeIs({u"TUBING"}) && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
     }
 }
@@ -613,7 +622,7 @@ void Cascade::squareTubeDims()
     CS(hyphenMixed, uR"~((\d+)-(\d+\/\d+))~");
 
     auto side = [](const QString& s) { return realText(value(trimmed(s)).value_or(0)); };
-    auto fire = [&](const QRegularExpressionMatch& m) {
+    auto fire = [&](const SteelMatch& m) {
         squareDims = true;
         take(m.captured(0));
     };
@@ -692,7 +701,7 @@ void Cascade::squareTubeDims()
 // Stage 8: a rectangular tube's wall.
 void Cascade::rectangularWall()
 {
-    if (!(shapeIs({u"HSS REC"}) || w.contains(u"RECTANGULAR")))
+    if (!(shapeIs({u"HSS REC"}) || has(w, u"RECTANGULAR")))
         return;
     CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
@@ -759,6 +768,8 @@ void Cascade::readLength()
     CI(feetToken, uR"~(\d+(?:\.\d+)?\s*(?:FT|FEET|['′]))~");
     CI(feetByInches, uR"~(\d+(?:\.\d+)?\s*['′]\s*[Xx]\s*\d+(?:\.\d+)?\s*["″]\s*[Xx]\s*\d+)~");
     CS(feetInchFraction, uR"~((\d+)\s*-\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+\/\d+))~");
+    // Feet, then inches (below 12) with a fraction: 6'-3 1/2" or 6' 3-1/2".
+    CI(feetMarkInchFraction, uR"~((\d+(?:\.\d+)?)\s*(?:['′]|FT\.?|FEET)\s*-?\s*(\d+)(?:\s+|-)(\d+\/\d+)\s*(?:IN|INCH|["″])?)~");
 
     lengthSettled = flatDims || plateDims || squareDims;
     if (!lengthSettled && shapeIs({u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT"})) {
@@ -775,8 +786,15 @@ void Cascade::readLength()
             take(m.captured(0));
             lengthSettled = true;
         }
+    if (!lengthSettled && has(w, u'/'))
+        if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
+            if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
+                length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
+                take(m.captured(0));
+                lengthSettled = true;
+            }
     if (!lengthSettled) {
-        const auto m = lengthRe().match(w);
+        const auto m = lengthPattern().match(w);
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(0)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
@@ -844,10 +862,10 @@ std::optional<ParsedSteel> Cascade::longForms()
             return grade;
         return replaceAll(*g, gradeLetter, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
     };
-    auto tsShape = [](const QRegularExpressionMatch& m) {
+    auto tsShape = [](const SteelMatch& m) {
         return m.captured(1) == m.captured(2) ? QStringLiteral("HSS SQ") : QStringLiteral("HSS REC");
     };
-    auto tsDims = [](const QRegularExpressionMatch& m) {
+    auto tsDims = [](const SteelMatch& m) {
         return m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + m.captured(3);
     };
     if (shapeIs({u"WT"}))
@@ -914,7 +932,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(roundNumber, uR"~((?:\d+\s+\d+\/\d+|\d+-\d+\/\d+|\d+\/\d+|\d+\.\d+|\d+))~");
     CI(roundWord, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*[″"]?\s*(?:HRS\s+)?ROUND)~");
     CI(inchMarkAfterNumber, uR"~(\d+\s*[″"]|\d+\s*IN)~");
-    CS(spacedXAll, uR"~(\s*X\s*)~");
     CS(flatRemainder, uR"~(\b(\d+(?:\s+\d+\/\d+)?|\d+(?:\.\d+)?)\b(?!\s*\/))~");
     CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
     CI(arGrade, uR"~(^AR\d+$)~");
@@ -988,7 +1005,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 5. Generic dimensions.
     if (!dims)
-        if (const auto m = dimsRe().match(w); m.hasMatch())
+        if (const auto m = dimsPattern().match(w); m.hasMatch())
             dims = m.captured(0);
     // 6. MC channel with a third number.
     if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
@@ -996,14 +1013,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (parts.size() == 3) {
             dims = x(trimmed(parts[0]), trimmed(parts[1]));
             const QString lengthPart = trimmed(parts[2]);
-            const QString numberText = QString(lengthPart).remove(marks);
+            const QString numberText = replaceAll(lengthPart, marks, QString());
             const bool inches = lengthPart.contains(u'"') || lengthPart.contains(u'″') || hasInchAfter(numberText);
             if (const auto v = value(numberText))
                 length = realLength(inches ? *v : *v * 12);
         }
     }
     // 7. Welded pipe with a random-length word.
-    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : QRegularExpressionMatch(); m.hasMatch())
+    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1017,7 +1034,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (sched == u"STD")
                 pipeShape = QStringLiteral("PIPE STD");
             else if (sched.startsWith(u"SCH"))
-                pipeShape = QStringLiteral("PIPE SCH ") + QString(sched).remove(schWord);
+                pipeShape = QStringLiteral("PIPE SCH ") + replaceAll(sched, schWord, QString());
             else
                 pipeShape = QStringLiteral("PIPE ") + sched;
             OptText pipeGrade;
@@ -1031,7 +1048,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(2);
             if (const auto g = group(m, 1))
-                dims = trimmed(QString(*g).remove(inchMarks));
+                dims = trimmed(replaceAll(*g, inchMarks, QString()));
             else
                 dims.reset();
             if (const auto l = plain(m.captured(3)))
@@ -1058,7 +1075,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(1);
         if (const auto m = bracketedSize.match(raw); m.hasMatch())
             dims = m.captured(1) + u' ' + m.captured(2);
-        if (shape && (shape->contains(u"SCH") || shape->contains(u"STD")))
+        if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
             if (const auto m = xNumber.match(w); m.hasMatch()) {
                 if (const auto l = plain(m.captured(1)))
                     length = realLength(*l * 12);
@@ -1068,7 +1085,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
     }
     // 11. Mechanical tubing and tube.
-    if (shape && (shape->contains(u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
+    if (shape && (has(*shape, u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
@@ -1083,7 +1100,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 12. DOM welded tubing.
-    if (shape && shape->contains(u"DOM WELDED TUBING"))
+    if (shape && has(*shape, u"DOM WELDED TUBING"))
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = domWall.match(w); mw.hasMatch())
@@ -1114,7 +1131,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
-    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && raw.contains(u"MC"))
+    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && has(raw, u"MC"))
         || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
@@ -1152,11 +1169,23 @@ std::optional<ParsedSteel> Cascade::secondPart()
             length = realLength(*candidate);
         if (!dims)
             if (const auto m = roundWord.match(w); m.hasMatch())
-                dims = trimmed(QString(m.captured(1)).remove(inchMarks));
+                dims = trimmed(replaceAll(m.captured(1), inchMarks, QString()));
     }
     // 19. Plate, flat and bar with a length part.
     if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
         QStringList parts = splitX(*dims);
+        // A plate's thickness written before the word PLATE comes out run
+        // into the width by a blank ("3/4\" 96 X 48", "1 1/2 48 X 96"); a
+        // mixed number ("1 1/2 X 48") stays one part.
+        if (parts.size() == 2 && shapeIs({u"PLATE"})) {
+            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
+            const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
+            const QString width = pieces.isEmpty() ? QString() : pieces.last();
+            if (pieces.size() >= 2 && value(replaceAll(thickness, inchMarks, QString()))
+                && value(replaceAll(width, inchMarks, QString()))
+                && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
+                parts = QStringList{thickness, width, parts[1]};
+        }
         if (parts.size() == 3) {
             if (shapeIs({u"PLATE"})) {
                 const auto first = plain(trimmed(parts[0]));
@@ -1166,7 +1195,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
             dims = parts[0] + u'X' + parts[1];
-            if (const auto v = value(parts[2]); v && *v != 0) {
+            // A plate's third part may carry an inch mark ("120\"").
+            const QString third = shapeIs({u"PLATE"}) ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
+            if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs({u"PLATE"})) {
                     length = realLength(*v);
                     plateLength = true;
@@ -1178,11 +1209,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (parts.size() == 2) {
             QString scratch = w;
-            const QString spaced = QString(*dims).replace(spacedXAll, QStringLiteral(" "));
+            const QString spaced = splitSpacedX(*dims).join(u' ');
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
-                const QString p = trimmed(part).remove(inchMarks);
+                const QString p = replaceAll(trimmed(part), inchMarks, QString());
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 const QRegularExpression bounded =
@@ -1214,10 +1245,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (dims) {
         QString d = *dims;
         if (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))
-            d = replaceAll(d, feetInDims, [](const QRegularExpressionMatch& m) {
+            d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.captured(1)).value_or(0) * 12);
             });
-        d.remove(inchFeetMarks);
+        d = replaceAll(d, inchFeetMarks, QString());
         if (has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
@@ -1236,7 +1267,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
         const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
-        auto joinGroups = [](const QRegularExpressionMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+        auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
         const bool blanks = hasBlank(d);
         if (!hasX && !mixed) {
             if (blanks)
@@ -1257,20 +1288,24 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 22. Gauges in the dimensions.
     if (dims) {
         QString d = dims->endsWith(u'X') ? replaceAll(*dims, trailingXRun, QString()) : *dims;
+        // A gauge is a dimension of its own: "14GA 36 X 96" (its blank gone
+        // by now) must not run the thickness into the width.
         if (hasCi(d, u"GA"))
-            d = replaceAll(d, gauge, [](const auto& m) { return convertGauge(m.captured(1) + QStringLiteral("GA")); });
+            d = replaceAll(d, gauge, [&d](const SteelMatch& m) {
+                const qsizetype end = m.capturedEnd(0);
+                const bool numberFollows = end < d.size() && isAsciiDigit(d[end]);
+                return convertGauge(m.captured(1) + QStringLiteral("GA")) + (numberFollows ? QStringLiteral("X") : QString());
+            });
         dims = d;
     }
-    // 23. Dimensions taken out of the working text.
+    // 23. Dimensions taken out of the working text, each part as a whole
+    // number: "5" must not eat the 5 of "5/16" or of "14.75".
     if (dims) {
         for (const auto& part : splitSpacedX(*dims)) {
             const QString p = trimmed(part);
             if (p.isEmpty() || !hasCi(w, p))
                 continue;
-            const QRegularExpression piece = cachedRe(QStringLiteral("\\s*") + QRegularExpression::escape(p)
-                                                          + QStringLiteral("\\s*[Xx]?\\s*"),
-                                                      Case::Insensitive);
-            w = replaceAll(w, piece, QStringLiteral(" "));
+            w = removeWholePart(w, p);
         }
         w = trim(collapseBlanks(w));
     }
@@ -1356,7 +1391,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 29. Square tube and square bar.
-    if ((squareTube || squareBar || w.contains(u"SQUARE") || w.contains(u"SQ.")) && !squareDims) {
+    if ((squareTube || squareBar || has(w, u"SQUARE") || has(w, u"SQ.")) && !squareDims) {
         if (dims && dims->contains(u'X')) {
             const QStringList parts = splitX(*dims);
             if (parts.size() == 2) {
@@ -1368,7 +1403,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
-                const QString size = trimmed((group(m, 1) ? *group(m, 1) : QStringLiteral("1")).remove(inchMarks));
+                const QString size = trimmed(replaceAll(group(m, 1) ? *group(m, 1) : QStringLiteral("1"), inchMarks, QString()));
                 dims = size + u'X' + size;
             }
         } else {
@@ -1486,7 +1521,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     length = realLength(*fourth * 12);
             }
         } else if (parts.size() == 3) {
-            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch()) {
+            // "44X4X1/4" is a 4X4 typed with a doubled digit; "22X22X7/8" is a real size.
+            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch() && parts[1] != parts[0]) {
                 parts[0] = m.captured(1);
                 parts[1] = m.captured(1);
             }
@@ -1517,7 +1553,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (v && *v >= 10) {
                 dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
                 length = realLength(*v * 12);
-            } else if ((!v || *v >= 1) && !length) {
+            } else if ((!v || *v >= kThickestAngleLeg) && !length) {
                 dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
                 if (v)
                     length = realLength(*v * 12);
@@ -1588,7 +1624,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs({u"S"}))
         shape = QStringLiteral("W");
     if (dims && dims->contains(u'X'))
-        dims = trimmed(QString(*dims).replace(spacedXAll, QStringLiteral(" X ")));
+        dims = trimmed(splitSpacedX(*dims).join(QStringLiteral(" X ")));
     return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
 }
 

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <string>
+#include <unordered_map>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -89,6 +92,36 @@ Json lengthJson(const std::optional<SteelLength>& l)
     return n.value;
 }
 
+// Finds a member of JSON objects that mostly share one layout: the position
+// where the last object held the name is tried first.
+class MemberFinder {
+public:
+    explicit MemberFinder(std::string name) : m_name(std::move(name)) {}
+    const Json* find(const Json& object)
+    {
+        const auto& members = object.get_ref<const Json::object_t&>();
+        const auto begin = members.begin();
+        const std::size_t count = members.size();
+        if (m_hint < count && begin[std::ptrdiff_t(m_hint)].first == m_name)
+            return &begin[std::ptrdiff_t(m_hint)].second;
+        for (std::size_t i = 0; i < count; ++i)
+            if (begin[std::ptrdiff_t(i)].first == m_name) {
+                m_hint = i;
+                return &begin[std::ptrdiff_t(i)].second;
+            }
+        return nullptr;
+    }
+    bool isTrue(const Json& object)
+    {
+        const Json* v = find(object);
+        return v && v->is_boolean() && v->get<bool>();
+    }
+
+private:
+    std::string m_name;
+    std::size_t m_hint = 0;
+};
+
 Json optText(const std::optional<QString>& t)
 {
     return t ? Json(toStd(*t)) : Json(nullptr);
@@ -102,12 +135,19 @@ QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
 {
     QStringList names;
     QSet<QString> seen;
+    // Rows repeat the same column names: each byte string is looked at once.
+    std::vector<std::string> looked;
     for (const auto& row : rows) {
         if (!row.is_object())
             continue;
         for (auto it = row.begin(); it != row.end(); ++it) {
-            const QString name = fromStd(it.key());
-            if (name.startsWith(u"Key") && !seen.contains(name)) {
+            const std::string& key = it.key();
+            if (key.compare(0, 3, "Key") != 0
+                || std::find(looked.begin(), looked.end(), key) != looked.end())
+                continue;
+            looked.push_back(key);
+            const QString name = fromStd(key);
+            if (!seen.contains(name)) {
                 seen.insert(name);
                 names << name;
             }
@@ -121,6 +161,9 @@ QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
 
 void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
 {
+    // Catalogues repeat the same description on many rows (one per length or
+    // finish): each distinct text is parsed once and its result copied.
+    std::unordered_map<std::string, Json> parsedOf;
     for (auto& row : rows) {
         if (!row.is_object())
             continue;
@@ -129,10 +172,16 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             row["parsedSteel"] = nullptr;
             continue;
         }
+        if (it->is_string())
+            if (const auto cached = parsedOf.find(it->get_ref<const std::string&>()); cached != parsedOf.end()) {
+                row["parsedSteel"] = cached->second;
+                continue;
+            }
         try {
             if (!it->is_string())
                 throw std::invalid_argument("UI_Description is not text");
-            const QString description = fromStd(it->get_ref<const std::string&>());
+            const std::string& raw = it->get_ref<const std::string&>();
+            const QString description = fromStd(raw);
             QStringList lines = description.split(u'\n');
             const auto lineCount = lines.size();
             for (auto& line : lines)
@@ -149,6 +198,7 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             map["length"] = lengthJson(parsed.length);
             map["lineCount"] = lineCount;
             map["linesUsed"] = lines.size();
+            parsedOf.emplace(raw, map);
             row["parsedSteel"] = std::move(map);
         } catch (const std::exception& e) {
             Json map = Json::object();
@@ -168,74 +218,119 @@ void ProductSearcher::init(std::vector<Json> rows)
     preprocessProducts(m_products);
 
     m_cache.assign(m_products.size(), {});
-    QHash<QString, int> indexOf;
-    QHash<QString, int> dimsOf;
-    QHash<QString, int> parsedDimsOf;
     m_parsedDims.clear();
     m_keyIndex.clear();
     m_keyDims.clear();
+    // What a distinct key text gives, found once: the text, its dimension
+    // numbers and its slot in the index of lower-cased texts.
+    struct KeyText {
+        QString text;
+        int dims = -1;
+        int index = -1;
+    };
+    std::vector<KeyText> keyTexts;
+    std::unordered_map<std::string, int> keyTextOfString; // text values, by their UTF-8
+    QHash<QString, int> keyTextOf;                          // every value, by its text
+    QHash<QString, int> indexOf;
+    std::unordered_map<std::string, int> parsedDimsOf;
+    std::unordered_map<std::string, QString> gradeLowerOf;
+    auto keyTextFor = [&](const Json& value) -> const KeyText& {
+        const bool isString = value.is_string();
+        if (isString)
+            if (const auto known = keyTextOfString.find(value.get_ref<const std::string&>());
+                known != keyTextOfString.end())
+                return keyTexts[std::size_t(known->second)];
+        const QString text = jsonToText(value);
+        auto slot = keyTextOf.constFind(text);
+        if (slot == keyTextOf.constEnd()) {
+            KeyText k;
+            k.text = text;
+            k.dims = int(m_keyDims.size());
+            QStringList parts = splitRe(text, dimSplit());
+            for (auto& part : parts)
+                part = trim(part).toLower();
+            m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            const QString lower = text.toLower();
+            auto at = indexOf.constFind(lower);
+            if (at == indexOf.constEnd()) {
+                at = indexOf.insert(lower, int(m_keyIndex.size()));
+                m_keyIndex.emplace_back(lower, std::vector<int>{});
+            }
+            k.index = *at;
+            slot = keyTextOf.insert(text, int(keyTexts.size()));
+            keyTexts.push_back(std::move(k));
+        }
+        if (isString)
+            keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
+        return keyTexts[std::size_t(*slot)];
+    };
+    std::vector<MemberFinder> keyFinders;
+    for (const auto& key : m_keyFields)
+        keyFinders.emplace_back(toStd(key));
+    MemberFinder dimSubset("dim_subset"), lengthApprox("length_match_approx"), parsedSteel("parsedSteel"),
+        increment("order_increment_ft"), parsedDims("dims"), parsedGrade("grade"), parsedLength("length");
+    std::vector<int> rowIndexSlots;
     for (std::size_t i = 0; i < m_products.size(); ++i) {
         const Json& row = m_products[i];
         RowCache& c = m_cache[i];
         if (!row.is_object())
             continue;
-        QSet<QString> rowTexts;
-        for (const auto& key : m_keyFields) {
-            const auto it = row.find(toStd(key));
-            if (it == row.end() || it->is_null()) {
+        rowIndexSlots.clear();
+        c.keyTexts.reserve(keyFinders.size());
+        c.keyDims.reserve(keyFinders.size());
+        for (auto& key : keyFinders) {
+            const Json* it = key.find(row);
+            if (!it || it->is_null()) {
                 c.keyTexts.emplace_back();
                 c.keyDims.push_back(-1);
                 continue;
             }
-            const QString text = jsonToText(*it);
-            c.keyTexts.emplace_back(text);
-            auto dimsSlot = dimsOf.constFind(text);
-            if (dimsSlot == dimsOf.constEnd()) {
-                dimsSlot = dimsOf.insert(text, int(m_keyDims.size()));
-                QStringList parts = splitRe(text, dimSplit());
-                for (auto& part : parts)
-                    part = trim(part).toLower();
-                m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
-            }
-            c.keyDims.push_back(*dimsSlot);
-            const QString lower = text.toLower();
-            if (rowTexts.contains(lower))
+            const KeyText& k = keyTextFor(*it);
+            c.keyTexts.emplace_back(k.text);
+            c.keyDims.push_back(k.dims);
+            // A row is listed once per distinct lower-cased text.
+            if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
                 continue;
-            rowTexts.insert(lower);
-            auto slot = indexOf.constFind(lower);
-            if (slot == indexOf.constEnd()) {
-                slot = indexOf.insert(lower, int(m_keyIndex.size()));
-                m_keyIndex.emplace_back(lower, std::vector<int>{});
-            }
-            m_keyIndex[std::size_t(*slot)].second.push_back(int(i));
+            rowIndexSlots.push_back(k.index);
+            m_keyIndex[std::size_t(k.index)].second.push_back(int(i));
         }
-        c.ownDimSubset = isTrue(row, "dim_subset");
-        c.ownLengthApprox = isTrue(row, "length_match_approx");
-        const auto parsed = row.find("parsedSteel");
-        if (parsed != row.end() && parsed->is_object()) {
+        c.ownDimSubset = dimSubset.isTrue(row);
+        c.ownLengthApprox = lengthApprox.isTrue(row);
+        const Json* parsed = parsedSteel.find(row);
+        if (parsed && parsed->is_object()) {
             c.hasParsed = true;
-            const auto dims = parsed->find("dims");
-            if (dims != parsed->end() && dims->is_string()) {
+            const Json* dims = parsedDims.find(*parsed);
+            if (dims && dims->is_string()) {
                 c.hasParsedDims = true;
-                const QString text = fromStd(dims->get_ref<const std::string&>());
-                auto slot = parsedDimsOf.constFind(text);
-                if (slot == parsedDimsOf.constEnd()) {
-                    slot = parsedDimsOf.insert(text, int(m_parsedDims.size()));
-                    m_parsedDims.push_back(parseDimensionsToNumbers(text));
+                const std::string& text = dims->get_ref<const std::string&>();
+                auto slot = parsedDimsOf.find(text);
+                if (slot == parsedDimsOf.end()) {
+                    slot = parsedDimsOf.emplace(text, int(m_parsedDims.size())).first;
+                    m_parsedDims.push_back(parseDimensionsToNumbers(fromStd(text)));
                 }
-                c.parsedDims = *slot;
+                c.parsedDims = slot->second;
             }
-            const auto grade = parsed->find("grade");
-            if (grade != parsed->end() && grade->is_string())
-                c.gradeLower = fromStd(grade->get_ref<const std::string&>()).toLower();
-            const auto length = parsed->find("length");
-            if (length != parsed->end())
+            const Json* grade = parsedGrade.find(*parsed);
+            if (grade && grade->is_string()) {
+                const std::string& text = grade->get_ref<const std::string&>();
+                auto lower = gradeLowerOf.find(text);
+                if (lower == gradeLowerOf.end())
+                    lower = gradeLowerOf.emplace(text, fromStd(text).toLower()).first;
+                c.gradeLower = lower->second;
+            }
+            if (const Json* length = parsedLength.find(*parsed))
                 c.length = *length;
         }
-        const auto inc = row.find("order_increment_ft");
-        if (inc != row.end() && !inc->is_null()) {
+        const Json* inc = increment.find(row);
+        if (inc && !inc->is_null()) {
             c.hasIncrement = true;
-            c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
+            // A whole number reads the same as its text, without making one.
+            if (inc->is_number_integer())
+                c.incrementInches = (inc->is_number_unsigned() ? double(inc->get<std::uint64_t>())
+                                                               : double(inc->get<std::int64_t>()))
+                    * 12;
+            else
+                c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
         }
     }
     m_ownMarks.assign(m_cache.size(), 0);

@@ -192,18 +192,18 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
     if (!input || input->isEmpty())
         return std::nullopt;
     const QString t = removeBlanks(*input).toUpper();
-    static const QRegularExpression threeDigitZero = csRe(uR"(^(\d{3})-0[″"]?$)");
-    static const QRegularExpression ocrZero = csRe(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
-    static const QRegularExpression feetWord = csRe(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");
-    static const QRegularExpression feetMark = csRe(uR"(^(\d+(?:\.\d+)?)['′]$)");
-    static const QRegularExpression feetInchHyphen =
-        csRe(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])-(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
-    static const QRegularExpression feetInch =
-        csRe(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
-    static const QRegularExpression inches = csRe(uR"(^(\d+(?:\.\d+)?)(?:IN|INCH|[″"])$)");
-    static const QRegularExpression dashInchMark = csRe(uR"(^(\d+)-(\d+(?:\.\d+)?)[″"]$)");
-    static const QRegularExpression dash = csRe(uR"(^(\d+)-(\d+(?:\.\d+)?)$)");
-    static const QRegularExpression longWord = csRe(uR"(^(\d+(?:\.\d+)?)LONG$)");
+    static const SteelRegex threeDigitZero = csFast(uR"(^(\d{3})-0[″"]?$)");
+    static const SteelRegex ocrZero = csFast(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
+    static const SteelRegex feetWord = csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");
+    static const SteelRegex feetMark = csFast(uR"(^(\d+(?:\.\d+)?)['′]$)");
+    static const SteelRegex feetInchHyphen =
+        csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])-(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
+    static const SteelRegex feetInch =
+        csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
+    static const SteelRegex inches = csFast(uR"(^(\d+(?:\.\d+)?)(?:IN|INCH|[″"])$)");
+    static const SteelRegex dashInchMark = csFast(uR"(^(\d+)-(\d+(?:\.\d+)?)[″"]$)");
+    static const SteelRegex dash = csFast(uR"(^(\d+)-(\d+(?:\.\d+)?)$)");
+    static const SteelRegex longWord = csFast(uR"(^(\d+(?:\.\d+)?)LONG$)");
 
     // Each form needs a character the token may lack; those are checked first.
     const bool dashed = has(t, u'-');
@@ -236,8 +236,8 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
 
 QString convertGauge(const QString& text)
 {
-    static const QRegularExpression ga = ciRe(uR"(\s*GA\.?)");
-    if (const auto n = parseInt(QString(text).remove(ga)))
+    static const SteelRegex ga = ciFast(uR"(\s*GA\.?)");
+    if (const auto n = parseInt(replaceAll(text, ga, QString())))
         if (const auto t = gaugeThickness(*n))
             return *t;
     return text;
@@ -269,7 +269,7 @@ QString convertDecimalToFraction(double value)
 
 bool isInvalidFraction(const QString& text)
 {
-    static const QRegularExpression plain = csRe(uR"(^(\d+)\/(\d+)$)");
+    static const SteelRegex plain = csFast(uR"(^(\d+)\/(\d+)$)");
     if (!plain.match(text).hasMatch())
         return false;
     for (const char* wall : kStandardWalls)
@@ -278,31 +278,69 @@ bool isInvalidFraction(const QString& text)
     return true;
 }
 
+namespace {
+
+// The four shared patterns, as written.
+constexpr const char16_t* kDimsPattern =
+    uR"((\d+\s*GA\.?|[½¼¾⅛⅜⅝⅞]|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?(?:\s+(\d+\s*GA\.?|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?)*(?:\s*[Xx]\s*(\d+\s*GA\.?|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?)*)";
+constexpr const char16_t* kLengthPattern =
+    uR"((\d+(?:\.\d+)?\s*(?:FT|FT\.|FEET)(?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+(?:\.\d+)?\s*['′](?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+\s*-\s*\d+(?:\.\d+)?\s*["|″]|\d+\s*-\s*\d+(?:\.\d+)?(?=\s|$)|\d+(?:\.\d+)?\s+LONG|\d{2,3}\s*-\s*[IX]\s*0[″"]?))";
+constexpr const char16_t* kGradePattern =
+    uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))";
+// The bill-of-materials parser's grade pattern: the A of a gauge ("12 GA 48")
+// starts no ASTM grade.
+constexpr const char16_t* kGaugeAwareGradePattern =
+    uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|(?<!G)A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))";
+constexpr const char16_t* kShapePattern =
+    uR"(\b(EXPANDED\s*METAL\s*WALKWAY|EXPANDED\s*METAL|DOM\s*WELDED\s*TUBING|MECH\s*TUBING|HSS\s*REC|RECTANGULAR|HSS|SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE\s*BAR|ROUND\s*BAR|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT\s*BAR|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|SLEEVE|TUBE|TUBING|BAR|SQUARE)(?=\s|\d|,|$))";
+
+} // namespace
+
 const QRegularExpression& dimsRe()
 {
-    static const QRegularExpression re = csRe(
-        uR"((\d+\s*GA\.?|[½¼¾⅛⅜⅝⅞]|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?(?:\s+(\d+\s*GA\.?|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?)*(?:\s*[Xx]\s*(\d+\s*GA\.?|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?)[″"#'′]?)*)");
+    static const QRegularExpression re = csRe(kDimsPattern);
+    return re;
+}
+
+const steel::SteelRegex& steel_detail::dimsPattern()
+{
+    static const steel::SteelRegex re(kDimsPattern, steel::Case::Sensitive);
     return re;
 }
 
 const QRegularExpression& lengthRe()
 {
-    static const QRegularExpression re = ciRe(
-        uR"((\d+(?:\.\d+)?\s*(?:FT|FT\.|FEET)(?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+(?:\.\d+)?\s*['′](?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)?|\d+\s*-\s*\d+(?:\.\d+)?\s*["|″]|\d+\s*-\s*\d+(?:\.\d+)?(?=\s|$)|\d+(?:\.\d+)?\s+LONG|\d{2,3}\s*-\s*[IX]\s*0[″"]?))");
+    static const QRegularExpression re = ciRe(kLengthPattern);
+    return re;
+}
+
+const steel::SteelRegex& steel_detail::lengthPattern()
+{
+    static const steel::SteelRegex re(kLengthPattern, steel::Case::Insensitive);
     return re;
 }
 
 const QRegularExpression& gradeRe()
 {
-    static const QRegularExpression re = ciRe(
-        uR"((STAINLESS\s+STEEL|ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?|\bALUMINUM\b|S\/S\d{3}|SS\d{3}|T-?(?:304|316|410|430)L?(?=\s|$)|(?:304|316|410|430)L?(?=\s|$)|\bA500[BC8]\b|A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?|A[-\s]?\d{2,4}(?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?(?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*(?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?|\bAR\d+\b|\b(?:1045|4140|8620)\b|\b\d{4}-[A-Z]\d+\b|\bMANGANESE\b|\bSEAMLESS\b))");
+    static const QRegularExpression re = ciRe(kGradePattern);
+    return re;
+}
+
+const steel::SteelRegex& steel_detail::gradePattern()
+{
+    static const steel::SteelRegex re(kGaugeAwareGradePattern, steel::Case::Insensitive);
     return re;
 }
 
 const QRegularExpression& shapeRe()
 {
-    static const QRegularExpression re = ciRe(
-        uR"(\b(EXPANDED\s*METAL\s*WALKWAY|EXPANDED\s*METAL|DOM\s*WELDED\s*TUBING|MECH\s*TUBING|HSS\s*REC|RECTANGULAR|HSS|SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE\s*BAR|ROUND\s*BAR|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT\s*BAR|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|SLEEVE|TUBE|TUBING|BAR|SQUARE)(?=\s|\d|,|$))");
+    static const QRegularExpression re = ciRe(kShapePattern);
+    return re;
+}
+
+const steel::SteelRegex& steel_detail::shapePattern()
+{
+    static const steel::SteelRegex re(kShapePattern, steel::Case::Insensitive);
     return re;
 }
 
@@ -335,8 +373,8 @@ ParsedSteel applyStandardLengthCorrection(const ParsedSteel& result)
 
 std::optional<double> extractWeightPerFoot(const QString& description)
 {
-    static const QRegularExpression inBracket = ciRe(uR"(\([^)]*?[Xx\s]\s*\.(\d+(?:\.\d+)?)\s*[^)]*?\))");
-    static const QRegularExpression alone = ciRe(uR"(\(\s*\.(\d+(?:\.\d+)?)\s*\))");
+    static const SteelRegex inBracket = ciFast(uR"(\([^)]*?[Xx\s]\s*\.(\d+(?:\.\d+)?)\s*[^)]*?\))");
+    static const SteelRegex alone = ciFast(uR"(\(\s*\.(\d+(?:\.\d+)?)\s*\))");
     auto m = inBracket.match(description);
     if (!m.hasMatch())
         m = alone.match(description);

@@ -1,6 +1,11 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <algorithm>
+
 #include <QHash>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
 #include <cmath>
 
@@ -156,6 +161,25 @@ char16_t asciiFold(char16_t c)
 }
 
 } // namespace
+
+bool has(const QString& t, QStringView word)
+{
+    const qsizetype n = word.size();
+    if (n == 0)
+        return true;
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    const char16_t* w = reinterpret_cast<const char16_t*>(word.data());
+    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
+        if (data[i] != w[0])
+            continue;
+        qsizetype k = 1;
+        while (k < n && data[i + k] == w[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
 
 bool hasCi(const QString& t, QStringView word)
 {
@@ -435,6 +459,203 @@ const QRegularExpression& whiteSpaceRun()
 {
     static const QRegularExpression re = csRe(u"\\s+");
     return re;
+}
+
+QString removeWholePart(const QString& text, const QString& piece)
+{
+    const bool plain = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) {
+        return c.unicode() < 0x80 && !c.isLetter();
+    });
+    if (!plain || !scannable(text)) {
+        const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
+                                                   + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
+                                               Case::Insensitive);
+        return replaceAll(text, re, QStringLiteral(" "));
+    }
+    auto joins = [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'/'; };
+    const qsizetype n = text.size();
+    const qsizetype m = piece.size();
+    QString out;
+    qsizetype last = 0; // end of the previous match
+    for (qsizetype from = 0;;) {
+        const qsizetype at = text.indexOf(piece, from);
+        if (at < 0)
+            break;
+        if ((at > 0 && joins(text[at - 1])) || (at + m < n && joins(text[at + m]))) {
+            from = at + 1;
+            continue;
+        }
+        qsizetype start = at;
+        while (start > last && isPatternSpace(text[start - 1]))
+            --start;
+        qsizetype end = at + m;
+        while (end < n && isPatternSpace(text[end]))
+            ++end;
+        if (end < n && (text[end] == u'X' || text[end] == u'x')) {
+            ++end;
+            while (end < n && isPatternSpace(text[end]))
+                ++end;
+        }
+        out += QStringView(text).mid(last, start - last);
+        out += u' ';
+        last = end;
+        from = end;
+    }
+    if (last == 0 && out.isEmpty())
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// --- SteelRegex ----------------------------------------------------------
+
+namespace {
+
+// Per thread: the JIT stack and the match context that hands it out, sized
+// as QRegularExpression sizes its own, and one match block grown as needed.
+struct MatchScratch {
+    pcre2_jit_stack* stack = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_match_data* data = nullptr;
+    uint32_t pairs = 0;
+    MatchScratch()
+    {
+        stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
+        context = pcre2_match_context_create(nullptr);
+        pcre2_jit_stack_assign(context, nullptr, stack);
+    }
+    ~MatchScratch()
+    {
+        pcre2_match_data_free(data);
+        pcre2_match_context_free(context);
+        pcre2_jit_stack_free(stack);
+    }
+    pcre2_match_data* dataFor(uint32_t wanted)
+    {
+        if (!data || pairs < wanted) {
+            pcre2_match_data_free(data);
+            data = pcre2_match_data_create(wanted, nullptr);
+            pairs = wanted;
+        }
+        return data;
+    }
+};
+
+MatchScratch& scratch()
+{
+    thread_local MatchScratch s;
+    return s;
+}
+
+pcre2_code* codeOf(const std::shared_ptr<void>& p)
+{
+    return static_cast<pcre2_code*>(p.get());
+}
+
+} // namespace
+
+QString SteelMatch::captured(int n) const
+{
+    const qsizetype start = capturedStart(n);
+    if (start < 0)
+        return QString();
+    return m_subject.mid(start, capturedEnd(n) - start);
+}
+
+SteelRegex::SteelRegex(QStringView pattern, Case c)
+{
+    const QString translated = translatePattern(pattern);
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    const uint32_t options = PCRE2_UTF | (c == Case::Insensitive ? PCRE2_CASELESS : 0);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.utf16()), PCRE2_SIZE(translated.size()),
+                                     options, &error, &errorOffset, nullptr);
+    Q_ASSERT_X(code, "SteelRegex", qPrintable(pattern.toString()));
+    if (code) {
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &m_captures);
+    }
+    m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
+}
+
+SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty) const
+{
+    SteelMatch m;
+    m.m_subject = subject;
+    pcre2_code* code = codeOf(m_code);
+    if (!code || offset < 0 || offset > subject.size())
+        return m;
+    const uint32_t captures = m_captures;
+    auto& s = scratch();
+    pcre2_match_data* data = s.dataFor(captures + 1);
+    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
+    const auto length = PCRE2_SIZE(subject.size());
+    int rc = 0;
+    if (afterEmpty) {
+        // As QRegularExpression: the same place once more, anchored and not
+        // empty, then one character (a whole surrogate pair) further on.
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, data,
+                         s.context);
+        if (rc == PCRE2_ERROR_NOMATCH) {
+            ++offset;
+            if (offset < subject.size() && subject.at(offset).isLowSurrogate())
+                ++offset;
+            if (offset > subject.size())
+                return m;
+            rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+        }
+    } else {
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+    }
+    if (rc < 0)
+        return m;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    m.m_groups = int(captures + 1);
+    if (m.m_groups > SteelMatch::kInlineGroups)
+        m.m_more.resize(std::size_t(m.m_groups) * 2);
+    qsizetype* out = m.offsets();
+    for (uint32_t i = 0; i < (captures + 1) * 2; ++i) {
+        // Groups past the count returned took no part.
+        const bool set = i / 2 < uint32_t(rc) && ov[i] != PCRE2_UNSET;
+        out[i] = set ? qsizetype(ov[i]) : -1;
+    }
+    m.m_matched = true;
+    return m;
+}
+
+SteelMatch SteelRegex::match(const QString& subject, qsizetype offset) const
+{
+    return attempt(subject, offset, false);
+}
+
+SteelMatchIterator SteelRegex::globalMatch(const QString& subject) const
+{
+    SteelMatchIterator it;
+    it.m_re = this;
+    it.m_next = attempt(subject, 0, false);
+    return it;
+}
+
+SteelMatch SteelMatchIterator::next()
+{
+    SteelMatch current = std::move(m_next);
+    const qsizetype start = current.capturedStart(0);
+    const qsizetype end = current.capturedEnd(0);
+    m_next = m_re->attempt(current.m_subject, end, start == end);
+    return current;
+}
+
+QStringList splitRe(const QString& text, const SteelRegex& re)
+{
+    QStringList out;
+    qsizetype last = 0;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out << text.mid(last, m.capturedStart(0) - last);
+        last = m.capturedEnd(0);
+    }
+    out << text.mid(last);
+    return out;
 }
 
 } // namespace ferrolyn::steel

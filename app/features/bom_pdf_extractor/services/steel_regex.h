@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 #include <type_traits>
 
@@ -31,6 +33,109 @@ QRegularExpression steelRe(QStringView pattern, Case c = Case::Sensitive);
 // A pattern built at run time (from a piece of the text), compiled once per
 // thread and kept in a small cache.
 QRegularExpression cachedRe(const QString& pattern, Case c = Case::Sensitive);
+
+// A compiled pattern matched through PCRE2 directly, with the results and the
+// global-match stepping of QRegularExpression (UTF-16 checked, an empty match
+// retried anchored and non-empty, then one character on) but without its
+// per-match allocations. The parser's fixed patterns use it.
+class SteelMatch {
+public:
+    bool hasMatch() const { return m_matched; }
+    qsizetype capturedStart(int n = 0) const { return n >= 0 && n < m_groups ? offsets()[2 * n] : -1; }
+    qsizetype capturedEnd(int n = 0) const { return n >= 0 && n < m_groups ? offsets()[2 * n + 1] : -1; }
+    qsizetype capturedLength(int n = 0) const { return capturedStart(n) < 0 ? 0 : capturedEnd(n) - capturedStart(n); }
+    // The text of group `n`; a null text when it took no part in the match.
+    QString captured(int n = 0) const;
+
+private:
+    friend class SteelRegex;
+    friend class SteelMatchIterator;
+    // Start and end per group, -1 when unset; most patterns fit the inline room.
+    static constexpr int kInlineGroups = 12;
+    const qsizetype* offsets() const { return m_groups <= kInlineGroups ? m_inline : m_more.data(); }
+    qsizetype* offsets() { return m_groups <= kInlineGroups ? m_inline : m_more.data(); }
+    QString m_subject;
+    int m_groups = 0;
+    qsizetype m_inline[2 * kInlineGroups];
+    std::vector<qsizetype> m_more;
+    bool m_matched = false;
+};
+
+class SteelRegex;
+
+class SteelMatchIterator {
+public:
+    bool hasNext() const { return m_next.hasMatch(); }
+    SteelMatch next();
+
+private:
+    friend class SteelRegex;
+    const SteelRegex* m_re = nullptr;
+    SteelMatch m_next;
+};
+
+class SteelRegex {
+public:
+    // `pattern` is written in the descriptions' flavour and translated as by steelRe.
+    SteelRegex(QStringView pattern, Case c);
+    SteelMatch match(const QString& subject, qsizetype offset = 0) const;
+    SteelMatchIterator globalMatch(const QString& subject) const;
+
+private:
+    friend class SteelMatchIterator;
+    // One attempt; `afterEmpty` repeats Qt's handling of a previous empty match.
+    SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty) const;
+    std::shared_ptr<void> m_code;
+    uint32_t m_captures = 0;
+};
+
+inline std::optional<QString> group(const SteelMatch& m, int n)
+{
+    if (m.capturedStart(n) < 0)
+        return std::nullopt;
+    return m.captured(n);
+}
+
+template <typename Fn>
+    requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
+QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += fn(m);
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+inline QString replaceAll(const QString& text, const SteelRegex& re, const QString& with)
+{
+    return replaceAll(text, re, [&](const SteelMatch&) { return with; });
+}
+template <typename Fn>
+    requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
+QString replaceFirst(const QString& text, const SteelRegex& re, Fn&& fn)
+{
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return text;
+    return text.left(m.capturedStart(0)) + fn(m) + text.mid(m.capturedEnd(0));
+}
+inline QString replaceFirst(const QString& text, const SteelRegex& re, const QString& with)
+{
+    return replaceFirst(text, re, [&](const SteelMatch&) { return with; });
+}
+// Splits at every match, keeping empty parts (as QString::split with a pattern).
+QStringList splitRe(const QString& text, const SteelRegex& re);
+
+inline SteelRegex csFast(QStringView pattern) { return SteelRegex(pattern, Case::Sensitive); }
+inline SteelRegex ciFast(QStringView pattern) { return SteelRegex(pattern, Case::Insensitive); }
 
 // Shorthands for the common case-insensitive flag.
 inline QRegularExpression ciRe(QStringView pattern) { return steelRe(pattern, Case::Insensitive); }
@@ -87,7 +192,8 @@ std::optional<qint64> parseInt(const QString& text);
 // Cheap necessary conditions, checked before a pattern runs: a pattern that
 // needs a character or word the text lacks cannot match.
 inline bool has(const QString& t, QChar c) { return t.contains(c); }
-inline bool has(const QString& t, QStringView word) { return t.contains(word); }
+// A plain scan: cheaper than QString::contains for the short words used here.
+bool has(const QString& t, QStringView word);
 // Ignoring case; for an ASCII word a fast scan that also lets the long s and
 // the Kelvin sign stand for s and k, as caseless patterns do.
 bool hasCi(const QString& t, QStringView word);
@@ -112,6 +218,11 @@ QString removeBlanks(const QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 // What splitRe gives with the case-sensitive pattern `\s*X\s*`, by a plain scan.
 QStringList splitAtSpacedX(const QString& text);
+// What replacing every match of the caseless pattern
+// `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
+// occurrence of `piece` as a whole number, with the blanks and the one X
+// around it. A plain scan when `piece` has no letters.
+QString removeWholePart(const QString& text, const QString& piece);
 inline bool isSteelSpace(QChar c)
 {
     const char16_t u = c.unicode();

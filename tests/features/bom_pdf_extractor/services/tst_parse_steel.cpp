@@ -243,6 +243,72 @@ private Q_SLOTS:
         QTest::addRow("pipe STD with feet") << "PIPE 3\" STD 21'" << expect("PIPE STD", "3", "252.0", "null");
         QTest::addRow("rectangular tube with a fourth part in feet")
             << "HSS 6 X 4 X 1/4 X 20" << expect("HSS REC", "6 X 4 X 1/4", "240.0", "null");
+
+        // Real bill-of-materials lines that once came out wrong.
+        QTest::addRow("beam weight with decimals makes no length")
+            << "S5X14.75" << expect("W", "5 X 14.75", "null", "null");
+        QTest::addRow("beam weight with one decimal makes no length")
+            << "W8X18.4" << expect("W", "8 X 18.4", "null", "null");
+        QTest::addRow("beam weight with decimals, grade and feet")
+            << "W8X18.4 A992 20'" << expect("W", "8 X 18.4", "240.0", "A992");
+        QTest::addRow("spaced unequal angle keeps its fraction")
+            << "L 5 x 3 x 5/16" << expect("ANGLE", "5 X 3 X 5/16", "null", "null");
+        QTest::addRow("spaced unequal angle, sixteenths") << "L 8 x 6 x 7/16" << expect("ANGLE", "8 X 6 X 7/16", "null", "null");
+        QTest::addRow("spaced unequal angle with feet")
+            << "L 5 x 3 x 5/16 20'" << expect("ANGLE", "5 X 3 X 5/16", "240.0", "null");
+        QTest::addRow("plate word first, inch marks")
+            << "PLATE 1/4\" x 60\" x 120\"" << expect("PLATE", "1/4 X 60", "120.0", "null");
+        QTest::addRow("plate word first, no marks")
+            << "PLATE 1/4 x 60 x 120" << expect("PLATE", "1/4 X 60", "120.0", "null");
+        QTest::addRow("thickness before the plate word, marked")
+            << "3/4\" PLATE 96 X 48" << expect("PLATE", "3/4 X 96", "48.0", "null");
+        QTest::addRow("thickness before the plate word, unmarked")
+            << "3/4 PLATE 96 X 48" << expect("PLATE", "3/4 X 96", "48.0", "null");
+        QTest::addRow("plate with every part marked")
+            << "PLATE 3/4\" X 48\" X 96\"" << expect("PLATE", "3/4 X 48", "96.0", "null");
+        QTest::addRow("a mixed thickness before the plate word stays one part")
+            << "1 1/2 PLATE 48 X 96" << expect("PLATE", "1 1/2 X 48", "96.0", "null");
+        QTest::addRow("gauge before the sheet word")
+            << "14GA SHEET 36 X 96" << expect("SHEET", "0.075 X 36", "96.0", "null");
+        QTest::addRow("spaced gauge before the sheet word")
+            << "12 GA SHEET 48 X 120" << expect("SHEET", "0.105 X 48", "120.0", "null");
+        QTest::addRow("a number after GA is no grade")
+            << "SHEET 12 GA 48 X 120" << expect("SHEET", "0.105 X 48", "120.0", "null");
+        QTest::addRow("a gauge alone") << "12 GA" << expect("null", "0.105", "null", "null");
+        QTest::addRow("square tube gauge followed by feet")
+            << "SQ TUBE 2 X 2 X 11GA 24'" << expect("HSS SQ", "2 X 2 X 0.120", "288.0", "null");
+        QTest::addRow("AR grade before the plate word")
+            << "AR450 PLATE 3/8 X 48 X 96" << expect("PLATE", "3/8 X 48", "96.0", "AR450");
+        QTest::addRow("AR grade after the plate word")
+            << "PLATE AR450 3/8 X 48 X 96" << expect("PLATE", "3/8 X 48", "96.0", "AR450");
+        QTest::addRow("an AR grade alone is a plate") << "AR400" << expect("PLATE", "null", "null", "AR400");
+        QTest::addRow("feet and inches with a fractional inch")
+            << "L3x3x1/4 x 6'-3 1/2\"" << expect("ANGLE", "3 X 3 X 1/4", "75.5", "null");
+        QTest::addRow("feet and inches with a hyphenated fractional inch")
+            << "L3X3X1/4 6'-3-1/2\"" << expect("ANGLE", "3 X 3 X 1/4", "75.5", "null");
+        QTest::addRow("feet and whole inches stay as they were")
+            << "L3x3x1/4 x 6'-3\"" << expect("ANGLE", "3 X 3 X 1/4", "75.0", "null");
+        QTest::addRow("beam with feet and a fractional inch")
+            << "W8X10 X 6'-3 1/2\"" << expect("W", "8 X 10", "75.5", "null");
+        QTest::addRow("12 inches or more after the feet is no inch part")
+            << "24' 12 CP ⅜" << expect("PLATE", "3/8", "300.0", "null");
+        QTest::addRow("weight of 118 is no wall") << "W33X118" << expect("W", "33 X 118", "null", "null");
+        QTest::addRow("weight of 101 on an HP") << "HP16X101" << expect("HP", "16 X 101", "null", "null");
+        QTest::addRow("weight of 115 on a tee") << "WT22X115" << expect("WT", "22 X 115", "null", "null");
+        QTest::addRow("digits of the weight make no length") << "W14X145" << expect("W", "14 X 145", "null", "null");
+        QTest::addRow("tube wall digits make no length")
+            << "HSS18X6X5/16" << expect("HSS REC", "18 X 6 X 5/16", "null", "null");
+        QTest::addRow("a whole angle thickness") << "L8X4X1" << expect("ANGLE", "8 X 4 X 1", "null", "null");
+        QTest::addRow("a mixed angle thickness")
+            << "L12X12X1-3/8" << expect("ANGLE", "12 X 12 X 1-3/8", "null", "null");
+        QTest::addRow("an angle's third part of 2 or more is still feet")
+            << "L3X3X8" << expect("ANGLE", "3 X 3 X 3", "96.0", "null");
+        QTest::addRow("a two-digit square tube") << "HSS22X22X7/8" << expect("HSS SQ", "22 X 22 X 7/8", "null", "null");
+        QTest::addRow("a doubled digit is still read as a typo")
+            << "SQ TUBE 44X4X1/4" << expect("HSS SQ", "4 X 4 X 1/4", "null", "null");
+        QTest::addRow("designation with a length after an X")
+            << "W36X361 X 40'" << expect("W", "36 X 361", "480.0", "null");
+
         QTest::addRow("nothing to read") << "hello" << expect("null", "null", "null", "null");
         QTest::addRow("empty text") << "" << expect("null", "null", "null", "null");
     }
@@ -251,6 +317,83 @@ private Q_SLOTS:
         QFETCH(QString, description);
         QFETCH(QString, expected);
         QCOMPARE(ferrolyn::parseSteel(description).toString(), expected);
+    }
+
+    // Designations of the standard shape tables come back with their own
+    // dimensions, without a length, and with the length that follows them.
+    void standardDesignations_data()
+    {
+        QTest::addColumn<QString>("designation");
+        QTest::addColumn<QString>("dims");
+        const char* const rows[][2] = {
+            {"W44X335", "44 X 335"},     {"W40X593", "40 X 593"},       {"W36X361", "36 X 361"},
+            {"W36X135", "36 X 135"},     {"W33X118", "33 X 118"},       {"W30X90", "30 X 90"},
+            {"W27X84", "27 X 84"},       {"W24X104", "24 X 104"},       {"W24X55", "24 X 55"},
+            {"W21X44", "21 X 44"},       {"W18X35", "18 X 35"},         {"W16X26", "16 X 26"},
+            {"W14X730", "14 X 730"},     {"W14X145", "14 X 145"},       {"W14X22", "14 X 22"},
+            {"W12X336", "12 X 336"},     {"W12X26", "12 X 26"},         {"W10X12", "10 X 12"},
+            {"W8X18", "8 X 18"},         {"W8X31", "8 X 31"},           {"W6X8.5", "6 X 8.5"},
+            {"W5X16", "5 X 16"},         {"W4X13", "4 X 13"},           {"M12.5X12.4", "12.5 X 12.4"},
+            {"M12X11.8", "12 X 11.8"},   {"M10X9", "10 X 9"},           {"M8X6.5", "8 X 6.5"},
+            {"M6X4.4", "6 X 4.4"},       {"M5X18.9", "5 X 18.9"},       {"M4X6", "4 X 6"},
+            {"M3X2.9", "3 X 2.9"},       {"S24X121", "24 X 121"},       {"S24X80", "24 X 80"},
+            {"S20X96", "20 X 96"},       {"S18X54.7", "18 X 54.7"},     {"S15X42.9", "15 X 42.9"},
+            {"S12X31.8", "12 X 31.8"},   {"S10X25.4", "10 X 25.4"},     {"S8X18.4", "8 X 18.4"},
+            {"S6X12.5", "6 X 12.5"},     {"S5X14.75", "5 X 14.75"},     {"S5X10", "5 X 10"},
+            {"S4X7.7", "4 X 7.7"},       {"S3X5.7", "3 X 5.7"},         {"HP18X204", "18 X 204"},
+            {"HP16X101", "16 X 101"},    {"HP14X117", "14 X 117"},      {"HP14X73", "14 X 73"},
+            {"HP12X53", "12 X 53"},      {"HP10X42", "10 X 42"},        {"HP8X36", "8 X 36"},
+            {"C15X50", "15 X 50"},       {"C15X33.9", "15 X 33.9"},     {"C12X20.7", "12 X 20.7"},
+            {"C10X15.3", "10 X 15.3"},   {"C9X13.4", "9 X 13.4"},       {"C8X11.5", "8 X 11.5"},
+            {"C7X9.8", "7 X 9.8"},       {"C6X8.2", "6 X 8.2"},         {"C5X6.7", "5 X 6.7"},
+            {"C4X5.4", "4 X 5.4"},       {"C3X4.1", "3 X 4.1"},         {"MC18X58", "18 X 58"},
+            {"MC13X50", "13 X 50"},      {"MC12X10.6", "12 X 10.6"},    {"MC10X8.4", "10 X 8.4"},
+            {"MC8X8.5", "8 X 8.5"},      {"MC6X12", "6 X 12"},          {"MC4X13", "4 X 13"},
+            {"MC3X7.1", "3 X 7.1"},      {"L12X12X1-3/8", "12 X 12 X 1-3/8"},
+            {"L10X10X1-1/4", "10 X 10 X 1-1/4"},                        {"L8X8X1-1/8", "8 X 8 X 1-1/8"},
+            {"L8X8X1/2", "8 X 8 X 1/2"}, {"L8X6X1", "8 X 6 X 1"},       {"L8X4X1", "8 X 4 X 1"},
+            {"L6X6X3/4", "6 X 6 X 3/4"}, {"L6X4X3/8", "6 X 4 X 3/8"},   {"L5X5X7/8", "5 X 5 X 7/8"},
+            {"L5X3X5/16", "5 X 3 X 5/16"},                              {"L4X4X1/4", "4 X 4 X 1/4"},
+            {"L3-1/2X3X1/4", "3-1/2 X 3 X 1/4"},                        {"L3X3X3/16", "3 X 3 X 3/16"},
+            {"L2-1/2X2X3/16", "2-1/2 X 2 X 3/16"},                      {"L2X2X1/8", "2 X 2 X 1/8"},
+            {"WT22X115", "22 X 115"},    {"WT18X150", "18 X 150"},      {"WT15X66", "15 X 66"},
+            {"WT12X27.5", "12 X 27.5"},  {"WT9X17.5", "9 X 17.5"},      {"WT7X365", "7 X 365"},
+            {"WT6X7", "6 X 7"},          {"WT5X6", "5 X 6"},            {"WT4X5", "4 X 5"},
+            {"WT2.5X8", "2.5 X 8"},      {"MT6X5.9", "6 X 5.9"},        {"MT5X4", "5 X 4"},
+            {"MT4X3.25", "4 X 3.25"},    {"MT3X2.2", "3 X 2.2"},        {"MT2.5X9.45", "2.5 X 9.45"},
+            {"ST12X60.5", "12 X 60.5"},  {"ST10X33", "10 X 33"},        {"ST9X27.35", "9 X 27.35"},
+            {"ST7.5X25", "7.5 X 25"},    {"ST6X12.5", "6 X 12.5"},      {"ST4X7.7", "4 X 7.7"},
+            {"ST1.5X3.75", "1.5 X 3.75"},                               {"2L4X4X1/2", "4 X 4 X 1/2"},
+            {"2L6X4X3/8", "6 X 4 X 3/8"},                               {"2L3-1/2X3X1/4", "3-1/2 X 3 X 1/4"},
+            {"2L8X8X1", "8 X 8 X 1"},    {"HSS20X12X5/8", "20 X 12 X 5/8"},
+            {"HSS18X6X5/16", "18 X 6 X 5/16"},                          {"HSS16X8X1/2", "16 X 8 X 1/2"},
+            {"HSS12X8X3/8", "12 X 8 X 3/8"},                            {"HSS10X4X1/4", "10 X 4 X 1/4"},
+            {"HSS8X4X3/16", "8 X 4 X 3/16"},                            {"HSS6X4X1/2", "6 X 4 X 1/2"},
+            {"HSS4X2X1/8", "4 X 2 X 1/8"},                              {"HSS3X2X1/4", "3 X 2 X 1/4"},
+            {"HSS5-1/2X2-1/2X1/4", "5-1/2 X 2-1/2 X 1/4"},              {"HSS22X22X7/8", "22 X 22 X 7/8"},
+            {"HSS16X16X5/8", "16 X 16 X 5/8"},                          {"HSS12X12X1/2", "12 X 12 X 1/2"},
+            {"HSS8X8X3/8", "8 X 8 X 3/8"},                              {"HSS6X6X1/4", "6 X 6 X 1/4"},
+            {"HSS4X4X1/4", "4 X 4 X 1/4"},                              {"HSS3-1/2X3-1/2X3/16", "3-1/2 X 3-1/2 X 3/16"},
+            {"HSS2X2X1/8", "2 X 2 X 1/8"},                              {"HSS20.000X0.500", "20.000 X 0.500"},
+            {"HSS16.000X0.375", "16.000 X 0.375"},                      {"HSS10.750X0.500", "10.750 X 0.500"},
+            {"HSS6.625X0.280", "6.625 X 0.280"},                        {"HSS5.563X0.258", "5.563 X 0.258"},
+            {"HSS4.500X0.237", "4.500 X 0.237"},                        {"HSS1.900X0.145", "1.900 X 0.145"},
+            {"PIPE 1/2 STD", "1/2"},     {"PIPE 2 STD", "2"},           {"PIPE 4 XS", "4"},
+            {"PIPE 6 XXS", "6"},         {"PIPE 12 STD", "12"},         {"PIPE 3-1/2 STD", "3-1/2"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+    void standardDesignations()
+    {
+        QFETCH(QString, designation);
+        QFETCH(QString, dims);
+        const ParsedSteel bare = ferrolyn::parseSteel(designation);
+        QCOMPARE(bare.dims, std::optional<QString>(dims));
+        QCOMPARE(lengthText(bare.length), std::optional<QString>());
+        const ParsedSteel withLength = ferrolyn::parseSteel(designation + QStringLiteral(" X 20'"));
+        QCOMPARE(withLength.dims, std::optional<QString>(dims));
+        QCOMPARE(lengthText(withLength.length), std::optional<QString>(QStringLiteral("240.0")));
     }
 
     void theSameDescriptionAlwaysGivesTheSameResult()

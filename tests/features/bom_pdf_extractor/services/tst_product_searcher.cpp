@@ -308,6 +308,34 @@ private Q_SLOTS:
         QCOMPARE(p[5]["parsedSteel"]["length"].get<int>(), 288);
     }
 
+    void repeatedDescriptionsAndKeysLoadAsEachRowOnItsOwn()
+    {
+        // Loading parses a repeated description once and indexes a repeated key
+        // text once; every row must still end up as if it had been loaded alone.
+        const std::vector<Json> rows{
+            row(1, "HSS 4X4X1/4 20'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X1/4"}}),
+            row(2, "HSS 4X4X1/4 20'", {{"Key1", "hss sq"}, {"Key2", "4X4X1/4"}}),
+            row(3, "HSS 4X4X1/4\n20'", {{"Key1", "HSS SQ"}, {"Key2", 12.5}}),
+            row(4, "HSS 4X4X1/4 20'", {{"Key1", "HSS SQ"}, {"Key2", "12.5"}}),
+            row(5, "W8X10", {{"Key1", "W"}, {"Key2", "W8X10"}, {"Key3", "w8x10"}}),
+            row(6, "", {{"Key1", "W"}}),
+        };
+        ProductSearcher s;
+        s.init(rows);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::vector<Json> alone{rows[i]};
+            ProductSearcher::preprocessProducts(alone);
+            QCOMPARE(QString::fromStdString(s.products()[i]["parsedSteel"].dump()),
+                     QString::fromStdString(alone[0]["parsedSteel"].dump()));
+        }
+        QCOMPARE(s.products()[2]["parsedSteel"]["lineCount"].get<int>(), 2);
+        QCOMPARE(s.rowsContaining(QStringLiteral("12.5")), (std::vector<int>{2, 3}));
+        QCOMPARE(s.rowsContaining(QStringLiteral("hss sq")), (std::vector<int>{0, 1, 2, 3}));
+        QCOMPARE(s.rowsContaining(QStringLiteral("w8x10")), (std::vector<int>{4}));
+        const SearchResult r = s.search({QStringLiteral("HSS"), std::nullopt, QStringLiteral("4 X 4 X 1/4"), std::nullopt});
+        QCOMPARE(r.products.size(), 4);
+    }
+
     void aDescriptionThatIsNotTextIsRecordedAsAFailure()
     {
         ProductSearcher s;

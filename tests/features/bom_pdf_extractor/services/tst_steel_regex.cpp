@@ -66,6 +66,103 @@ private Q_SLOTS:
         QVERIFY(hasCi(QStringLiteral("\u00C4RGER"), u"\u00E4r"));
     }
 
+    // The plain scans give what their patterns give, blanks, case and
+    // neighbouring digits included.
+    void plainScansAgreeWithTheirPatterns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("piece");
+        QTest::addRow("a fraction keeps its digits") << "5X 3X 5/16" << "5";
+        QTest::addRow("a decimal keeps its digits") << "14.75 X 5" << "5";
+        QTest::addRow("blanks and one x around the part go") << "a  6  x  7/16 6X6" << "6";
+        QTest::addRow("a lower-case x") << "4 x4x 1/4" << "4";
+        QTest::addRow("no whole occurrence") << "361 36.5 1/36" << "36";
+        QTest::addRow("a mixed number as the part") << "3 1 1/2 X 48" << "1 1/2";
+        QTest::addRow("unicode blanks") << QStringLiteral("8 X 8 X　") << "8";
+        QTest::addRow("the part at both ends") << "20 X 4 X 20" << "20";
+        QTest::addRow("a hyphenated part") << "1-1/8 X 11-1/8 1-1/8X" << "1-1/8";
+        QTest::addRow("letters take the pattern") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("broken UTF-16 takes the pattern") << QString(QChar(0xD800)) + QStringLiteral(" 5 X") << "5";
+        QTest::addRow("spaced X runs") << "6  X 4X  X1/4 X" << "X";
+    }
+    void plainScansAgreeWithTheirPatterns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, piece);
+        const QRegularExpression part = ciRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
+                                             + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"));
+        QCOMPARE(removeWholePart(text, piece), replaceAll(text, part, QStringLiteral(" ")));
+        QCOMPARE(splitAtSpacedX(text).join(QStringLiteral(" X ")),
+                 QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
+    }
+
+    // The direct matcher gives what QRegularExpression gives: every match of
+    // a global run with all its groups, empty matches and broken text included.
+    void directMatcherAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("caseless");
+        QTest::addColumn<QString>("text");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        const QString lone = QString(QChar(0xD800));
+        struct Row {
+            const char* tag;
+            const char16_t* pattern;
+            bool caseless;
+            QString text;
+        };
+        const Row rows[] = {
+            {"groups, some unset", u"(\\d+)(?:\\s*(GA)|(/\\d+))?", false, QStringLiteral("16 GA 3/8 x 4")},
+            {"empty matches step one character", u"X*", false, QStringLiteral("aXXbX")},
+            {"empty matches over a surrogate pair", u"\\s*", false, pair + QStringLiteral(" a ") + pair},
+            {"blank runs of the flavour", u"\\s+", false, QStringLiteral("a\u00A0\u3000b \tc")},
+            {"caseless long s and Kelvin", u"S-BEAM|k\\d", true, QStringLiteral("\u017F-BEAM \u212A4 s-beam")},
+            {"end of text only", u"\\d+$", false, QStringLiteral("12\n34")},
+            {"lookbehind", u"(?<![\\d.])5(?![\\d/])", false, QStringLiteral("5 15 5/16 .5 5")},
+            {"no match", u"Z+", false, QStringLiteral("abc")},
+            {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
+            {"empty text", u"\\d*", false, QString()},
+            {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
+             QStringLiteral("abcdefghijkln abcdefghijklmn")},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.tag) << QString::fromUtf16(r.pattern) << r.caseless << r.text;
+    }
+    void directMatcherAgreesWithQt()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(bool, caseless);
+        QFETCH(QString, text);
+        const Case c = caseless ? Case::Insensitive : Case::Sensitive;
+        const QRegularExpression qt = steelRe(pattern, c);
+        const SteelRegex direct(pattern, c);
+        auto offsets = [&](const auto& m) {
+            QList<qsizetype> out;
+            for (int n = 0; n <= qt.captureCount() + 1; ++n)
+                out << m.capturedStart(n) << m.capturedEnd(n);
+            return out;
+        };
+        QCOMPARE(direct.match(text).hasMatch(), qt.match(text).hasMatch());
+        QCOMPARE(offsets(direct.match(text)), offsets(qt.match(text)));
+        QList<QList<qsizetype>> qtRun;
+        QStringList qtTexts;
+        for (auto it = qt.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            qtRun << offsets(m);
+            qtTexts << m.captured(1);
+        }
+        QList<QList<qsizetype>> directRun;
+        QStringList directTexts;
+        for (auto it = direct.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            directRun << offsets(m);
+            directTexts << m.captured(1);
+        }
+        QCOMPARE(directRun, qtRun);
+        QCOMPARE(directTexts, qtTexts);
+        QCOMPARE(splitRe(text, direct), splitRe(text, qt));
+    }
+
     void parseDouble_data()
     {
         QTest::addColumn<QString>("text");
