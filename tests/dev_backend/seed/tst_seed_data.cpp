@@ -180,6 +180,7 @@ private Q_SLOTS:
         QTest::newRow("Wide Flange Beam, 100 lb/ft and over") << QStringLiteral("Wide Flange Beam") << true;
     }
 
+    // Heavy beams (W10X100 and up) are a row of their own: their weight once read as a wall.
     void descriptionsParseToTheirRow()
     {
         QFETCH(QString, family);
@@ -197,8 +198,6 @@ private Q_SLOTS:
                 misfits << m;
         }
         QVERIFY(checked > 0);
-        if (heavyBeams)
-            QEXPECT_FAIL("", "the parser reads a three-digit beam weight as a decimal (W10X100 -> 10 X 0.100)", Continue);
         QVERIFY2(misfits.isEmpty(), qPrintable(misfits.mid(0, 5).join(QStringLiteral("; "))));
     }
 
