@@ -15,6 +15,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/forgot_password_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -238,6 +239,36 @@ private Q_SLOTS:
             QVERIFY(!stored->contains(QStringLiteral("supabase_session")));
             QVERIFY(!stored->contains(QStringLiteral("velk_auth_password")));
         }
+    }
+
+    // The reset code arrives in the backend's outbox; the new password logs in.
+    void forgotPasswordResetsThePasswordEndToEnd()
+    {
+        ForgotPasswordNotifier& flow = container().read(forgotPasswordProvider);
+        runTask(flow.submitEmail(kBuyer), kSlow);
+        QCOMPARE(flow.state().step, ForgotPasswordStep::otp);
+
+        QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));
+        QVERIFY(outbox.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(outbox.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QVERIFY(lines.last().contains(kBuyer));
+        const QString code = lines.last().section(QStringLiteral(": "), -1).trimmed();
+        QVERIFY(!code.isEmpty());
+
+        runTask(flow.submitOtp(code), kSlow);
+        QCOMPARE(flow.state().step, ForgotPasswordStep::password);
+        const QString fresh = QStringLiteral("Ferrolyn#Reset2027");
+        runTask(flow.submitNewPassword(fresh), kSlow);
+        QVERIFY(flow.state().completed);
+
+        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
+        typeLogin(kBuyer, kPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlow);
+        typeLogin(kBuyer, fresh);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        runTask(performUserLogout(container(), location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
     }
 
 private:
