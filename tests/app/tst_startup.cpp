@@ -8,7 +8,11 @@
 #include "core/network/session_recovery.h"
 #include "core/supabase/supabase_client.h"
 
+#include "core/realtime/realtime_environment.h"
+#include "core/services/file_storage_assets.h"
+
 #include "support/async_test.h"
+#include "support/log_capture.h"
 #include "support/loopback_http_server.h"
 
 #include <QApplication>
@@ -86,6 +90,20 @@ private Q_SLOTS:
         QVERIFY(appDialogHost());
         QVERIFY(networkCrashReporter());
         QVERIFY(m_result.keyHandler);
+        // Asset URLs follow the same backend as the client.
+        QVERIFY(AssetStorageConfig::isConfigured());
+        QVERIFY(AssetStorageConfig::assetUrl(QStringLiteral("ferrolyn"), AssetStorageConfig::kKeyBundleImage)
+                    .toString()
+                    .startsWith(m_server.baseUrl() + QStringLiteral("/storage/v1/object/public/")));
+        // Channel errors reach crash reporting under their own tags.
+        {
+            LogCapture log;
+            realtimeEnvironment().reportError(QStringLiteral("join refused"), {QStringLiteral("socket-invalid-token")},
+                                              Json::object());
+            QVERIFY(log.contains(QStringLiteral("[RaygunService]")));
+            QVERIFY(log.contains(QStringLiteral("[socket-invalid-token]")));
+            QVERIFY(!log.contains(QStringLiteral("unreported channel error")));
+        }
         // A second start-up is the first one.
         const StartupResult again = runTask(runStartup(StartupOptions{}));
         QCOMPARE(again.keyHandler, m_result.keyHandler);
