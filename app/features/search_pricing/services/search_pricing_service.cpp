@@ -23,6 +23,36 @@ Json priceOrNull(const UnitPrices& prices, const char* unit)
     return it == prices.cend() ? Json() : Json(*it);
 }
 
+Json selectionPrices(const UnitPrices& prices)
+{
+    Json out = Json::object();
+    out["price_ft"] = priceOrNull(prices, "ft");
+    out["price_lb"] = priceOrNull(prices, "lb");
+    out["price_cwt"] = priceOrNull(prices, "cwt");
+    out["price_pc"] = priceOrNull(prices, "pc");
+    return out;
+}
+
+Json selectionBody(const QString& description, const QString& lineSessionId, qint64 orderSize,
+                   const UnitPrices& prices, const QString& unit, qint64 productId, const QString& searchUnit,
+                   const QString& sessionId, const QString& zipCode)
+{
+    Json item = Json::object();
+    item["session_id"] = toStd(sessionId);
+    item["line_session_id"] = toStd(lineSessionId);
+    item["product_id"] = productId;
+    item["description"] = toStd(description);
+    item["price_shared"] = false;
+    item["price_share_unit"] = toStd(unit);
+    item["search_price_unit"] = toStd(searchUnit);
+    item["zip_code"] = toStd(zipCode);
+    item["order_size"] = orderSize;
+    item["price"] = selectionPrices(prices);
+    Json list = Json::array();
+    list.push_back(std::move(item));
+    return list;
+}
+
 } // namespace
 
 Json SaveSearchRequest::body() const
@@ -130,22 +160,10 @@ QCoro::Task<bool> SearchPricingService::submitSelectionAnalytics(QString descrip
                                                                  qint64 productId, QString searchUnit,
                                                                  QString sessionId, QString zipCode) const
 {
-    Json item = Json::object();
-    item["session_id"] = toStd(sessionId);
-    item["line_session_id"] = toStd(lineSessionId);
-    item["product_id"] = productId;
-    item["description"] = toStd(description);
-    item["price_shared"] = false;
-    item["price_share_unit"] = toStd(unit);
-    item["search_price_unit"] = toStd(searchUnit);
-    item["zip_code"] = toStd(zipCode);
-    item["order_size"] = orderSize;
-    item["price"] = Json{{"price_ft", priceOrNull(prices, "ft")},
-                         {"price_lb", priceOrNull(prices, "lb")},
-                         {"price_cwt", priceOrNull(prices, "cwt")},
-                         {"price_pc", priceOrNull(prices, "pc")}};
+    const Json body = selectionBody(description, lineSessionId, orderSize, prices, unit, productId, searchUnit,
+                                    sessionId, zipCode);
     const ApiClient api = m_api;
-    co_await api.transport.post(QStringLiteral("/buyer/search-price-data"), Json::array({item}));
+    co_await api.transport.post(QStringLiteral("/buyer/search-price-data"), body);
     co_return true;
 }
 
