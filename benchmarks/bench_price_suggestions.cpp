@@ -45,6 +45,21 @@ void BM_SuggestionsPerKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_SuggestionsPerKeystroke)->Unit(benchmark::kMillisecond);
 
+// Each typed text on its own, so the slowest keystroke shows.
+void BM_SuggestionsForQuery(benchmark::State& state)
+{
+    const auto& idx = index();
+    PriceSearchContext context{QStringLiteral("63105"), 5000, PricingUnit::cwt, false};
+    const QSet<QString> excluded;
+    const QString query = QString::fromLatin1(kTyped[state.range(0)]);
+    qsizetype found = 0;
+    for (auto _ : state)
+        found = idx.suggestions(query, context, excluded).size();
+    state.SetLabel(query.toStdString());
+    state.counters["suggestions"] = static_cast<double>(found);
+}
+BENCHMARK(BM_SuggestionsForQuery)->DenseRange(0, int(std::size(kTyped)) - 1)->Unit(benchmark::kMillisecond);
+
 void BM_SuggestionsDomesticOnly(benchmark::State& state)
 {
     const auto& idx = index();

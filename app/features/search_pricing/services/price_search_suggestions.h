@@ -38,6 +38,10 @@ private:
     std::shared_ptr<const ProductRows> m_rows;
     QList<PriceSearchProduct> m_products;
     std::vector<QStringList> m_lowerKeys;
+    // Distinct lower-cased keys, sorted, and each product's keys as indexes into them.
+    QStringList m_distinctKeys;
+    std::vector<quint32> m_keyOffsets;
+    std::vector<quint32> m_keyIds;
     price_search::ProductSearcher<PriceSearchProduct> m_searcher;
 };
 

@@ -30,12 +30,15 @@ inline bool containsNumbers(const std::vector<double>& query, const std::vector<
         return true;
     if (product.empty())
         return false;
-    std::vector<double> left = product;
+    // Each product number serves one query number, the first free one that fits.
+    std::vector<bool> used(product.size(), false);
     for (double q : query) {
-        auto it = std::find_if(left.begin(), left.end(), [q](double p) { return numbersEqual(p, q); });
-        if (it == left.end())
+        std::size_t i = 0;
+        while (i < product.size() && (used[i] || !numbersEqual(product[i], q)))
+            ++i;
+        if (i == product.size())
             return false;
-        left.erase(it);
+        used[i] = true;
     }
     return true;
 }
@@ -51,8 +54,14 @@ public:
     void preprocess(const QList<Product>& products)
     {
         m_cache.clear();
-        for (const auto& p : products)
-            m_cache.insert(m_key(p), parseSteel(m_description(p)));
+        m_dimNumbers.clear();
+        for (const auto& p : products) {
+            const QString key = m_key(p);
+            const SteelSpec spec = parseSteel(m_description(p));
+            if (spec.dims)
+                m_dimNumbers.insert(key, parseDimensionsToNumbers(*spec.dims));
+            m_cache.insert(key, spec);
+        }
     }
 
     // Candidates in their given order, or a sub-list of them.
@@ -66,10 +75,17 @@ public:
         QList<Product> current = candidates;
         if (spec.dims) {
             const auto wanted = parseDimensionsToNumbers(*spec.dims);
-            if (!wanted.empty())
-                current = keepIfAny(current, [&](const SteelSpec* s) {
-                    return s && s->dims && containsNumbers(wanted, parseDimensionsToNumbers(*s->dims));
-                });
+            if (!wanted.empty()) {
+                // The products' numbers were read once in `preprocess`.
+                QList<Product> kept;
+                for (const auto& p : current) {
+                    const auto it = m_dimNumbers.constFind(m_key(p));
+                    if (it != m_dimNumbers.constEnd() && containsNumbers(wanted, *it))
+                        kept.push_back(p);
+                }
+                if (!kept.isEmpty())
+                    current = kept;
+            }
         }
         if (spec.grade) {
             const QString wanted = spec.grade->toUpper();
@@ -105,6 +121,7 @@ private:
     KeyFn m_key;
     DescriptionFn m_description;
     QHash<QString, SteelSpec> m_cache;
+    QHash<QString, std::vector<double>> m_dimNumbers;
 };
 
 } // namespace ferrolyn::price_search
