@@ -113,7 +113,14 @@ private Q_SLOTS:
     void failuresAreTheApiClientsKinds()
     {
         m_server.setHandler([](const RecordedRequest&) { return TestReply(422, R"({"message":"Title taken"})"); });
-        QVERIFY_THROWS_EXCEPTION(ApiException, runTask(service().saveSearch(SaveSearchRequest())));
+        try {
+            runTask(service().saveSearch(SaveSearchRequest()));
+            QFAIL("the save succeeded");
+        } catch (const HttpFailure& failure) {
+            const auto* mapped = failure.errorAs<ServerApiException>();
+            QVERIFY(mapped);
+            QCOMPARE(mapped->statusCode(), 422);
+        }
     }
 
     void listBodiesAndSmallCalls()
