@@ -70,8 +70,8 @@ public:
 
     // The realtime callback (public for tests): merges run later, one at a time.
     void onBroadcast(const QString& event, const Json& message);
-    // Runs the queued merges now (tests; the scheduler does it otherwise).
     std::optional<QString> topic() const { return m_channel.topic(); }
+    std::optional<RealtimeConnStatus> status() const { return m_channel.status(); }
     // Re-runs the domestic correction (the catalogue changed).
     void catalogueChanged();
 
