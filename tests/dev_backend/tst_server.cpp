@@ -295,21 +295,21 @@ private slots:
         const Json first = rowOf();
         QVERIFY(first.is_object());
         QVERIFY(first["created_at"].is_string());
-        QCOMPARE(first["item_count"], Json(1));
-        QCOMPARE(first["pricing_expired"], Json(0));
-        QCOMPARE(first["is_active"], Json(1));
+        QVERIFY(first["item_count"] == Json(1));
+        QVERIFY(first["pricing_expired"] == Json(0));
+        QVERIFY(first["is_active"] == Json(1));
 
         // An update keeps the creation time; expiring sets the flag to the number 1.
         QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
                                    dumpJson(Json{{"id", toStd(id)}, {"title", "Renamed"}}))
                      .status,
                  200);
-        QCOMPARE(rowOf()["created_at"], first["created_at"]);
+        QVERIFY(rowOf()["created_at"] == first["created_at"]);
         QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/expire-pricing"), buyer->token(),
                                    dumpJson(Json::array({toStd(id)})))
                      .status,
                  200);
-        QCOMPARE(rowOf()["pricing_expired"], Json(1));
+        QVERIFY(rowOf()["pricing_expired"] == Json(1));
     }
 
     void realtimeDeliversServerBroadcastsToTheOwner()
