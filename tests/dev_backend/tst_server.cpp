@@ -287,7 +287,8 @@ private slots:
         const QString id = jsonString(created.json(), "id");
         QVERIFY(!id.isEmpty());
         auto rowOf = [&]() {
-            for (const Json& row : m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json()["data"])
+            const Json mine = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+            for (const Json& row : mine["data"])
                 if (jsonString(row, "id") == id)
                     return row;
             return Json();
@@ -566,7 +567,7 @@ private slots:
             savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
                                               jsonString(login.json(), "access_token"), dumpJson(Json{{"name", "kept"}}))
                                      .json(),
-                                 "data");
+                                 "id");
             QVERIFY(!savedId.isEmpty());
         }
         BackendProcess second({}, data.path());
