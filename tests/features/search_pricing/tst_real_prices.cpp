@@ -152,6 +152,21 @@ private Q_SLOTS:
         QCOMPARE(PricingKeysUnavailableError::userMessage(), SupabasePricingGateway::genericMessage);
     }
 
+    void aFailedKeyBundleLoadPricesNothing()
+    {
+        ProviderContainer failing({decryptionEntityStateProvider.overrideWith([](Ref&) {
+            return std::make_shared<DecryptionEntityNotifier>([](QString) -> QCoro::Task<DecryptionEntity> {
+                throw std::runtime_error("no bundle");
+                co_return DecryptionEntity();
+            });
+        })});
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 runTask(failing.read(decryptionEntityStateProvider.key()).loadForClient("ferrolyn")));
+        QVERIFY_THROWS_EXCEPTION(PricingKeysUnavailableError,
+                                 runTask(fetchRealPrices(failing, {"202"}, PriceSearchContext{"77001", 1, PricingUnit::ft, false})));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
     void gatewayFailuresReachTheCaller_data()
     {
         QTest::addColumn<int>("status");

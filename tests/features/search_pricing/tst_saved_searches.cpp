@@ -223,6 +223,23 @@ private Q_SLOTS:
         QCOMPARE(idsOf(h.notifier->state()), (QStringList{"n1"}));
     }
 
+    void signInFetchesThenJoinsEvenAfterAFailedFetch()
+    {
+        RealtimeFixture rt;
+        Holder h(rt.clock, m_server);
+        m_server.setHandler([](const RecordedRequest&) { return TestReply(500, "{}"); });
+        h.notifier->setAll({search("kept")});
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(startSavedSearchSync(*h.notifier, 42, QStringLiteral("t1"))));
+        QCOMPARE(h.notifier->topic(), std::optional<QString>(QStringLiteral("saved-search:t1:42")));
+        QCOMPARE(idsOf(h.notifier->state()), (QStringList{"kept"}));
+        ClientConfig client;
+        client.id = QStringLiteral("mardex");
+        QCOMPARE(savedSearchTenantKey(client), QStringLiteral("mardex"));
+        client.tenantId = QStringLiteral("t-9");
+        QCOMPARE(savedSearchTenantKey(client), QStringLiteral("t-9"));
+        h.notifier->clear();
+    }
+
     void removeAndDeleted()
     {
         FakeClock clock;

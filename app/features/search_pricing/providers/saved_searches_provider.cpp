@@ -41,6 +41,24 @@ QString savedSearchTopicFor(const QString& tenantKey, qint64 userId)
     return QStringLiteral("saved-search:") + tenantKey + QLatin1Char(':') + QString::number(userId);
 }
 
+QString savedSearchTenantKey(const ClientConfig& client)
+{
+    return client.tenantId && !client.tenantId->isEmpty() ? *client.tenantId : client.id;
+}
+
+QCoro::Task<void> startSavedSearchSync(SavedSearchesNotifier& notifier, qint64 userId, QString tenantKey)
+{
+    std::exception_ptr failure;
+    try {
+        co_await notifier.fetch();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    notifier.connect(userId, tenantKey);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 SavedSearchList withCatalogDomestic(const SavedSearchList& searches, const ProductMapping& mapping)
 {
     if (mapping.isEmpty())

@@ -7,6 +7,7 @@
 
 #include "core/providers/provider.h"
 #include "core/async/async.h"
+#include "core/config/client_config.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/utils/clock.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
@@ -43,6 +44,8 @@ private:
 
 // "saved-search:" + tenant key + ":" + user id.
 QString savedSearchTopicFor(const QString& tenantKey, qint64 userId);
+// The tenant id of the client, or its client id without one.
+QString savedSearchTenantKey(const ClientConfig& client);
 
 class SavedSearchesNotifier : public Notifier<SavedSearchList> {
 public:
@@ -101,6 +104,9 @@ public:
 // Every line's domestic flag from the catalogue row of its product (an empty
 // mapping leaves the list alone); searches without a change stay as they are.
 SavedSearchList withCatalogDomestic(const SavedSearchList& searches, const ProductMapping& mapping);
+
+// After sign-in: `fetch`, then `connect` (also when the fetch failed), then the fetch's failure.
+QCoro::Task<void> startSavedSearchSync(SavedSearchesNotifier& notifier, qint64 userId, QString tenantKey);
 
 extern const Provider<SavedSearchesNotifier> savedSearchesProvider;
 extern const Provider<RemoteSavedSearchUpdateNotifier> remoteSavedSearchUpdateProvider;
