@@ -6,11 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 using namespace ferrolyn;
 
 namespace {
+
+constexpr double kFrameBudgetMs = 16.0;
 
 std::shared_ptr<const ProductRows> catalogue()
 {
@@ -53,10 +57,19 @@ void BM_SuggestionsForQuery(benchmark::State& state)
     const QSet<QString> excluded;
     const QString query = QString::fromLatin1(kTyped[state.range(0)]);
     qsizetype found = 0;
-    for (auto _ : state)
+    double slowestMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         found = idx.suggestions(query, context, excluded).size();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        slowestMs = std::max(slowestMs, took.count());
+    }
     state.SetLabel(query.toStdString());
     state.counters["suggestions"] = static_cast<double>(found);
+    state.counters["slowest_ms"] = slowestMs;
+    // One frame at 60 Hz per keystroke.
+    if (slowestMs >= kFrameBudgetMs)
+        state.SkipWithError("a keystroke took a frame or more");
 }
 BENCHMARK(BM_SuggestionsForQuery)->DenseRange(0, int(std::size(kTyped)) - 1)->Unit(benchmark::kMillisecond);
 

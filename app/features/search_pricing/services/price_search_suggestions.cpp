@@ -79,9 +79,9 @@ QList<PriceSearchProduct> PriceSearchSuggestionIndex::suggestions(const QString&
         return {};
     // `defaultPriceSearchFilter` per product, with the query cut into tokens once.
     const QStringList tokens = tokenizeProductSearchQuery(trimmed);
-    QList<PriceSearchProduct> matches;
+    QList<qsizetype> matches;
     if (tokens.isEmpty())
-        return m_searcher.narrow(matches, trimmed);
+        return {};
 
     // Which distinct keys each token starts: one bit per token, found by a
     // range search in the sorted keys instead of a prefix test per product.
@@ -114,9 +114,12 @@ QList<PriceSearchProduct> PriceSearchSuggestionIndex::suggestions(const QString&
         }
         if (!match || excludedIds.contains(product.productId))
             continue;
-        matches.append(product);
+        matches.append(i);
     }
-    return m_searcher.narrow(matches, trimmed);
+    QList<PriceSearchProduct> out;
+    for (qsizetype i : m_searcher.narrowPositions(matches, trimmed))
+        out.append(m_products.at(i));
+    return out;
 }
 
 const Provider<ValueNotifier<std::shared_ptr<const PriceSearchSuggestionIndex>>> priceSearchSuggestionIndexProvider(
