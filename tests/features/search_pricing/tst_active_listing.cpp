@@ -339,6 +339,43 @@ private Q_SLOTS:
         QTRY_COMPARE(idsOf(page.searches().state()), (QStringList{"srv-4"})); // kept under its server id
     }
 
+    void refreshFollowsTheShownPrices_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::addColumn<bool>("otherListingStored");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<QString>("storedPrice");
+        QTest::newRow("on screen") << true << false << false << "2.5000";
+        QTest::newRow("page gone") << false << false << false << "1.0000";
+        QTest::newRow("another listing's snapshot") << true << true << false << "";
+        QTest::newRow("an expired saved search") << true << false << true << "1.0000";
+    }
+    void refreshFollowsTheShownPrices()
+    {
+        QFETCH(bool, onScreen);
+        QFETCH(bool, otherListingStored);
+        QFETCH(bool, expired);
+        QFETCH(QString, storedPrice);
+        Page page(m_server);
+        page.controller().setPageOnScreen(onScreen);
+        page.controller().setHeaderContext(kCtx);
+        page.controller().setActiveListingId(QStringLiteral("s1"));
+        page.controller().recordActiveListing("s1", kCtx, {row("5", 1)});
+        if (expired) {
+            SavedSearchList list = page.searches().state();
+            list[0] = list[0].withPricingExpired();
+            page.searches().setAll(list);
+        }
+        if (otherListingStored)
+            page.storage().write(Json{{"id", "other"}});
+        runTask(page.controller().refreshPendingSnapshotPrices({row("5", 2.5)}));
+        const Json stored = *page.storage().read();
+        QCOMPARE(stored.contains("products") ? jsonToText(stored["products"][0]["price"]) : QString(), storedPrice);
+        QCOMPARE(page.searches().state().at(0).products.at(0).price, onScreen && !expired && !otherListingStored
+                                                                            ? QStringLiteral("2.5000")
+                                                                            : QStringLiteral("1.0000"));
+    }
+
     void flushOnLeavingSavesRenamesThenExpires()
     {
         Page page(m_server);
