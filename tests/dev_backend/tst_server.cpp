@@ -18,6 +18,8 @@
 #include "seed/seed_data.h"
 #include "support/async_test.h"
 
+#include "features/search_pricing/models/saved_search_model.h"
+
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
@@ -311,6 +313,16 @@ private slots:
                      .status,
                  200);
         QVERIFY(rowOf()["pricing_expired"] == Json(1));
+
+        // Every row, the seeded ones included, reads with the client's own model.
+        const Json all = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+        for (const Json& row : all["data"]) {
+            const SavedSearchModel model = SavedSearchModel::fromJson(row);
+            if (model.id == id) {
+                QVERIFY(model.pricingExpired);
+                QCOMPARE(model.title, QStringLiteral("Renamed"));
+            }
+        }
     }
 
     void realtimeDeliversServerBroadcastsToTheOwner()
