@@ -18,6 +18,8 @@
 #include "seed/seed_data.h"
 #include "support/async_test.h"
 
+#include "features/search_pricing/models/saved_search_model.h"
+
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
@@ -264,7 +266,7 @@ private slots:
         const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
                                                  dumpJson(Json{{"name", "Angles for the yard"}}));
         QCOMPARE(saved.status, 200);
-        const QString id = jsonString(saved.json(), "data");
+        const QString id = jsonString(saved.json(), "id");
         QVERIFY(!id.isEmpty());
 
         const Json theirs = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), seller->token()).json();
@@ -287,6 +289,52 @@ private slots:
         QVERIFY(found);
         // Only an admin publishes the catalogue.
         QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), buyer->token(), "{}").status, 403);
+    }
+
+    void savedSearchRowsReadBackInTheClientsShape()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const Json lines = Json::array({Json{{"product_id", 101}, {"price", "1.50"}, {"price_unit", "cwt"}}});
+        const RawReply created = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                                   dumpJson(Json{{"title", "Shape"}, {"products", lines}}));
+        QCOMPARE(created.status, 200);
+        const QString id = jsonString(created.json(), "id");
+        QVERIFY(!id.isEmpty());
+        auto rowOf = [&]() {
+            const Json mine = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+            for (const Json& row : mine["data"])
+                if (jsonString(row, "id") == id)
+                    return row;
+            return Json();
+        };
+        const Json first = rowOf();
+        QVERIFY(first.is_object());
+        QVERIFY(first["created_at"].is_string());
+        QVERIFY(first["item_count"] == Json(1));
+        QVERIFY(first["pricing_expired"] == Json(0));
+        QVERIFY(first["is_active"] == Json(1));
+
+        // An update keeps the creation time; expiring sets the flag to the number 1.
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
+                                   dumpJson(Json{{"id", toStd(id)}, {"title", "Renamed"}}))
+                     .status,
+                 200);
+        QVERIFY(rowOf()["created_at"] == first["created_at"]);
+        QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/expire-pricing"), buyer->token(),
+                                   dumpJson(Json::array({toStd(id)})))
+                     .status,
+                 200);
+        QVERIFY(rowOf()["pricing_expired"] == Json(1));
+
+        // Every row, the seeded ones included, reads with the client's own model.
+        const Json all = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
+        for (const Json& row : all["data"]) {
+            const SavedSearchModel model = SavedSearchModel::fromJson(row);
+            if (model.id == id) {
+                QVERIFY(model.pricingExpired);
+                QCOMPARE(model.title, QStringLiteral("Renamed"));
+            }
+        }
     }
 
     void realtimeDeliversServerBroadcastsToTheOwner()
@@ -316,7 +364,7 @@ private slots:
                                                  dumpJson(Json{{"name", "Live one"}}));
         QCOMPARE(saved.status, 200);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(1), 10000);
-        QCOMPARE(jsonString(received[0]["payload"], "id"), jsonString(saved.json(), "data"));
+        QCOMPARE(jsonString(received[0]["payload"], "id"), jsonString(saved.json(), "id"));
 
         // A refreshed token keeps the channel joined.
         runTask(buyer->auth->refreshSession());
@@ -543,7 +591,7 @@ private slots:
             savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
                                               jsonString(login.json(), "access_token"), dumpJson(Json{{"name", "kept"}}))
                                      .json(),
-                                 "data");
+                                 "id");
             QVERIFY(!savedId.isEmpty());
         }
         BackendProcess second({}, data.path());

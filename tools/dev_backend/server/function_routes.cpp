@@ -247,12 +247,27 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
         if (id.isEmpty())
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         requireOwnRows(*b, table, {id}, caller);
+        // The stored row is what the client reads back: a creation time kept
+        // across updates, the owner, the line count and the 0/1 flags.
+        Json previous;
+        for (const Json& row : b->store().rows(table, caller.userId))
+            if (jsonToText(row.value("id", Json())) == id)
+                previous = row;
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         search["id"] = id;
-        search["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        search["user_id"] = toStd(QString::number(caller.userId));
+        search["created_at"] = previous.is_object() && previous.contains("created_at") ? previous["created_at"]
+                                                                                      : Json(toStd(now));
+        search["updated_at"] = toStd(now);
+        const Json products = search.value("products", Json::array());
+        search["item_count"] = products.is_array() ? products.size() : 0;
+        search["pricing_expired"] = 0;
+        search["is_deleted"] = 0;
+        search["is_active"] = 1;
         b->store().putRow(table, id, caller.userId, search);
         b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("updatedSavedSearchProducts"),
                                 search);
-        return Reply::json(wrapped(id));
+        return Reply::json(Json{{"id", toStd(id)}});
     });
     router.add("DELETE", path, [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
@@ -273,7 +288,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
             if (!ids.contains(id))
                 continue;
             Json changed = row;
-            changed["pricing_expired"] = true;
+            changed["pricing_expired"] = 1;
             b->store().putRow(table, id, caller.userId, changed);
         }
         b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("updatedSearchList"),

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ferrolyn::price_search {
@@ -30,12 +32,27 @@ inline bool containsNumbers(const std::vector<double>& query, const std::vector<
         return true;
     if (product.empty())
         return false;
-    std::vector<double> left = product;
+    // Each product number serves one query number, the first free one that fits.
+    if (product.size() <= 64) {
+        std::uint64_t used = 0;
+        for (double q : query) {
+            std::size_t i = 0;
+            while (i < product.size() && (((used >> i) & 1u) != 0 || !numbersEqual(product[i], q)))
+                ++i;
+            if (i == product.size())
+                return false;
+            used |= std::uint64_t(1) << i;
+        }
+        return true;
+    }
+    std::vector<bool> used(product.size(), false);
     for (double q : query) {
-        auto it = std::find_if(left.begin(), left.end(), [q](double p) { return numbersEqual(p, q); });
-        if (it == left.end())
+        std::size_t i = 0;
+        while (i < product.size() && (used[i] || !numbersEqual(product[i], q)))
+            ++i;
+        if (i == product.size())
             return false;
-        left.erase(it);
+        used[i] = true;
     }
     return true;
 }
@@ -50,9 +67,25 @@ public:
 
     void preprocess(const QList<Product>& products)
     {
-        m_cache.clear();
-        for (const auto& p : products)
-            m_cache.insert(m_key(p), parseSteel(m_description(p)));
+        m_prepared.clear();
+        m_position.clear();
+        m_prepared.reserve(static_cast<std::size_t>(products.size()));
+        for (const auto& p : products) {
+            Prepared prepared;
+            prepared.spec = parseSteel(m_description(p));
+            if (prepared.spec.dims)
+                prepared.dims = parseDimensionsToNumbers(*prepared.spec.dims);
+            if (prepared.spec.grade)
+                prepared.upperGrade = prepared.spec.grade->toUpper();
+            const QString key = m_key(p);
+            const auto known = m_position.constFind(key);
+            if (known != m_position.constEnd()) {
+                m_prepared[static_cast<std::size_t>(*known)] = std::move(prepared); // a later product wins
+                continue;
+            }
+            m_position.insert(key, static_cast<qsizetype>(m_prepared.size()));
+            m_prepared.push_back(std::move(prepared));
+        }
     }
 
     // Candidates in their given order, or a sub-list of them.
@@ -63,48 +96,81 @@ public:
         const SteelSpec spec = parseSteel(query);
         if (spec.isEmpty())
             return candidates;
-        QList<Product> current = candidates;
-        if (spec.dims) {
-            const auto wanted = parseDimensionsToNumbers(*spec.dims);
-            if (!wanted.empty())
-                current = keepIfAny(current, [&](const SteelSpec* s) {
-                    return s && s->dims && containsNumbers(wanted, parseDimensionsToNumbers(*s->dims));
-                });
-        }
-        if (spec.grade) {
-            const QString wanted = spec.grade->toUpper();
-            current = keepIfAny(current, [&](const SteelSpec* s) {
-                return s && s->grade && s->grade->toUpper().contains(wanted);
-            });
-        }
-        if (!spec.lengthInches)
-            return current;
-        const double wanted = *spec.lengthInches;
-        return keepIfAny(current, [&](const SteelSpec* s) {
-            return s && s->lengthInches && std::fabs(*s->lengthInches - wanted) <= 10;
+        return narrowWith(candidates, spec, [this](const Product& p) { return preparedOf(p); });
+    }
+
+    // The same narrowing over positions in the list given to `preprocess`.
+    QList<qsizetype> narrowPositions(const QList<qsizetype>& positions, const QString& query) const
+    {
+        if (positions.size() <= 1)
+            return positions;
+        const SteelSpec spec = parseSteel(query);
+        if (spec.isEmpty())
+            return positions;
+        return narrowWith(positions, spec, [this](qsizetype i) {
+            return i >= 0 && static_cast<std::size_t>(i) < m_prepared.size() ? &m_prepared[static_cast<std::size_t>(i)]
+                                                                              : nullptr;
         });
     }
 
     const SteelSpec* cached(const Product& p) const
     {
-        const auto it = m_cache.constFind(m_key(p));
-        return it == m_cache.constEnd() ? nullptr : &*it;
+        const Prepared* prepared = preparedOf(p);
+        return prepared ? &prepared->spec : nullptr;
     }
 
 private:
-    template <typename Test>
-    QList<Product> keepIfAny(const QList<Product>& list, Test test) const
+    // What `preprocess` read of one product's description.
+    struct Prepared {
+        SteelSpec spec;
+        std::vector<double> dims;
+        std::optional<QString> upperGrade;
+    };
+
+    const Prepared* preparedOf(const Product& p) const
     {
-        QList<Product> kept;
-        for (const auto& p : list)
-            if (test(cached(p)))
-                kept.push_back(p);
+        const auto it = m_position.constFind(m_key(p));
+        return it == m_position.constEnd() ? nullptr : &m_prepared[static_cast<std::size_t>(*it)];
+    }
+
+    template <typename Item, typename PreparedOf>
+    QList<Item> narrowWith(const QList<Item>& candidates, const SteelSpec& spec, PreparedOf preparedOf) const
+    {
+        QList<Item> current = candidates;
+        if (spec.dims) {
+            const auto wanted = parseDimensionsToNumbers(*spec.dims);
+            if (!wanted.empty())
+                current = keepIfAny(current, preparedOf, [&](const Prepared* p) {
+                    return p && p->spec.dims && containsNumbers(wanted, p->dims);
+                });
+        }
+        if (spec.grade) {
+            const QString wanted = spec.grade->toUpper();
+            current = keepIfAny(current, preparedOf,
+                                [&](const Prepared* p) { return p && p->upperGrade && p->upperGrade->contains(wanted); });
+        }
+        if (!spec.lengthInches)
+            return current;
+        const double wanted = *spec.lengthInches;
+        return keepIfAny(current, preparedOf, [&](const Prepared* p) {
+            return p && p->spec.lengthInches && std::fabs(*p->spec.lengthInches - wanted) <= 10;
+        });
+    }
+
+    template <typename Item, typename PreparedOf, typename Test>
+    static QList<Item> keepIfAny(const QList<Item>& list, PreparedOf& preparedOf, Test test)
+    {
+        QList<Item> kept;
+        for (const auto& item : list)
+            if (test(preparedOf(item)))
+                kept.push_back(item);
         return kept.isEmpty() ? list : kept;
     }
 
     KeyFn m_key;
     DescriptionFn m_description;
-    QHash<QString, SteelSpec> m_cache;
+    std::vector<Prepared> m_prepared;
+    QHash<QString, qsizetype> m_position;
 };
 
 } // namespace ferrolyn::price_search

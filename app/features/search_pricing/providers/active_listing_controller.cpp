@@ -1,0 +1,483 @@
+#include "features/search_pricing/providers/active_listing_controller.h"
+
+#include "core/providers/core_providers.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/models/create_po_line.h"
+#include "features/search_pricing/services/active_listing_storage.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QUuid>
+
+namespace ferrolyn {
+
+Q_LOGGING_CATEGORY(lcIpsListing, "ferrolyn.ips.listing")
+
+namespace {
+
+const QString kSave = QStringLiteral("[IPS-SAVE] _saveActiveListingIfPending: ");
+
+std::optional<QString> textAt(const Json& map, const char* key)
+{
+    const auto it = map.is_object() ? map.find(key) : map.end();
+    if (!map.is_object() || it == map.end() || it->is_null())
+        return std::nullopt;
+    return jsonToText(*it);
+}
+
+qint64 wholeNumberOr0(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+Json productObjectsOf(const Json& snapshot)
+{
+    Json out = Json::array();
+    const auto it = snapshot.find("products");
+    if (it == snapshot.end() || !it->is_array())
+        return out;
+    for (const Json& p : *it)
+        if (p.is_object())
+            out.push_back(p);
+    return out;
+}
+
+Json lineObject(const SavedSearchProductModel& line, bool domesticRequired)
+{
+    Json p = Json::object();
+    p["product_id"] = line.productId;
+    p["product_description"] = toStd(line.productDescription);
+    p["price"] = toStd(line.price);
+    p["price_unit"] = toStd(line.priceUnit);
+    p["domestic_material_only"] = line.domesticMaterialOnly ? 1 : 0;
+    p["domestic_required"] = domesticRequired;
+    return p;
+}
+
+SaveSearchRequest renamedSaveRequest(const SavedSearchModel& search)
+{
+    SaveSearchRequest request;
+    request.id = search.id;
+    request.title = search.title;
+    request.zipcode = search.zipcode;
+    request.orderSize = search.orderSize;
+    request.source = search.source;
+    Json products = Json::array();
+    for (const SavedSearchProductModel& line : search.products)
+        products.push_back(lineObject(line, search.domesticRequired));
+    request.products = products;
+    return request;
+}
+
+} // namespace
+
+QString newUnsavedListingId()
+{
+    return kPlaceholderPriceSearchPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString titleFor(const QString& id, const SavedSearchList& searches)
+{
+    for (const SavedSearchModel& s : searches)
+        if (s.id == id)
+            return s.title;
+    return QStringLiteral("Untitled");
+}
+
+Json snapshotActiveListing(const PriceSearchContext& context, const QSet<QString>& fourDecimalUnits,
+                           const QString& id, const ProductMapping& mapping, const QList<ActiveListingRow>& rows,
+                           const QString& title)
+{
+    const QString unit = pricingUnitName(context.unit);
+    Json products = Json::array();
+    for (const ActiveListingRow& row : rows) {
+        const Json* catalogueRow = mapping.find(row.product.productId);
+        const bool safe = catalogueRow && isSafeProductRow(*catalogueRow);
+        Json p = Json::object();
+        p["product_id"] = wholeNumberOr0(row.product.productId);
+        p["product_description"] = toStd(row.product.description);
+        p["price"] = toStd(toFixedLikeIntl(row.price, pricePrecisionForUnit(unit, fourDecimalUnits, safe)));
+        p["price_unit"] = toStd(unit);
+        p["domestic_material_only"] = row.product.domestic ? 1 : 0;
+        p["domestic_required"] = context.domesticRequired;
+        products.push_back(std::move(p));
+    }
+    Json snapshot = Json::object();
+    snapshot["id"] = toStd(id);
+    snapshot["title"] = toStd(title);
+    snapshot["zipcode"] = toStd(context.zip);
+    snapshot["order_size"] = toStd(QString::number(context.orderSize));
+    snapshot["source"] = "search";
+    snapshot["products"] = std::move(products);
+    return snapshot;
+}
+
+SavedSearchList upsertLeftPanelEntry(const QString& id, const Json& snapshot, const SavedSearchList& searches,
+                                     const std::optional<PostLoginUser>& user, const QDateTime& nowUtc)
+{
+    const Json products = productObjectsOf(snapshot);
+    QList<SavedSearchProductModel> lines;
+    for (const Json& p : products) {
+        SavedSearchProductModel line;
+        const auto pid = p.find("product_id");
+        line.productId = pid != p.end() && pid->is_number() ? static_cast<qint64>(pid->get<double>()) : 0;
+        line.productDescription = textAt(p, "product_description").value_or(QString());
+        line.price = textAt(p, "price").value_or(QString());
+        line.priceUnit = textAt(p, "price_unit").value_or(QString());
+        const auto dom = p.find("domestic_material_only");
+        line.domesticMaterialOnly = dom != p.end() && dom->is_number() && dom->get<double>() == 1.0;
+        lines.append(line);
+    }
+    const SavedSearchModel* existing = nullptr;
+    for (const SavedSearchModel& s : searches)
+        if (s.id == id) {
+            existing = &s;
+            break;
+        }
+    SavedSearchModel entry;
+    entry.id = id;
+    entry.userId = existing ? existing->userId : (user ? QString::number(user->userId) : QString());
+    entry.title = textAt(snapshot, "title").value_or(QString());
+    entry.zipcode = textAt(snapshot, "zipcode").value_or(QString());
+    entry.orderSize = textAt(snapshot, "order_size").value_or(QStringLiteral("0"));
+    entry.products = lines;
+    entry.itemCount = lines.size();
+    entry.userType = existing ? existing->userType : (user ? user->type : QString());
+    entry.source = QStringLiteral("search");
+    entry.searchDateTime = existing ? existing->searchDateTime : QString();
+    entry.createdAt = existing ? existing->createdAt : nowUtc;
+    entry.updatedAt = std::nullopt;
+    entry.superAdminUserId = std::nullopt;
+    entry.pricingExpired = false;
+    entry.isDeleted = false;
+    entry.isActive = true;
+    entry.domesticRequired = products.empty() ? (existing && existing->domesticRequired)
+                                              : domesticRequiredFromProductLines(products);
+    SavedSearchList out;
+    if (!existing) {
+        out.append(entry);
+        out.append(searches);
+        return out;
+    }
+    for (const SavedSearchModel& s : searches)
+        out.append(s.id == id ? entry : s);
+    return out;
+}
+
+ActiveListingController::ActiveListingController(ProviderContainer& container)
+    : Notifier(ActiveListingState()), m_container(container)
+{
+}
+
+void ActiveListingController::setActiveListingId(std::optional<QString> id)
+{
+    ActiveListingState next = state();
+    next.activeListingId = std::move(id);
+    setState(next);
+}
+
+void ActiveListingController::setSelectedId(std::optional<QString> id)
+{
+    ActiveListingState next = state();
+    next.selectedId = std::move(id);
+    setState(next);
+}
+
+void ActiveListingController::setHeaderContext(std::optional<PriceSearchContext> context)
+{
+    ActiveListingState next = state();
+    next.headerContext = std::move(context);
+    setState(next);
+}
+
+void ActiveListingController::setPageOnScreen(bool onScreen)
+{
+    ActiveListingState next = state();
+    next.pageOnScreen = onScreen;
+    setState(next);
+}
+
+void ActiveListingController::markRenamed(const QString& id)
+{
+    if (state().renamedSearchIds.contains(id))
+        return;
+    ActiveListingState next = state();
+    next.renamedSearchIds.append(id);
+    setState(next);
+}
+
+void ActiveListingController::reportError(std::exception_ptr error)
+{
+    if (m_errorSink) {
+        m_errorSink(error);
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qCWarning(lcIpsListing).noquote() << "[IPS-SAVE] save failed: " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCWarning(lcIpsListing) << "[IPS-SAVE] save failed";
+    }
+}
+
+void ActiveListingController::recordActiveListing(const QString& id, const PriceSearchContext& context,
+                                                  const QList<ActiveListingRow>& rows)
+{
+    auto& saved = m_container.read(savedSearchesProvider.key());
+    const QString title = titleFor(id, saved.state());
+    const Json snapshot = snapshotActiveListing(context, m_container.read(fourDecimalUnitsProvider.key()).state(), id,
+                                                m_container.read(productMappingProvider.key()).state(), rows, title);
+    m_container.read(activeListingStorageProvider.key()).write(snapshot);
+    saved.setAll(upsertLeftPanelEntry(id, snapshot, saved.state(), m_container.read(currentUserProvider.key()).state(),
+                                      m_container.read(clockProvider.key()).now().toUTC()));
+}
+
+QCoro::Task<void> ActiveListingController::refreshPendingSnapshotPrices(QList<ActiveListingRow> rows)
+{
+    const std::optional<QString> active = state().activeListingId;
+    if (!active)
+        co_return;
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    const std::optional<Json> stored = storage.read();
+    if (!stored)
+        co_return;
+    if (textAt(*stored, "id") != active || !state().pageOnScreen || state().isSaving)
+        co_return;
+    if (state().activeListingId != active || !state().headerContext)
+        co_return;
+    auto& saved = m_container.read(savedSearchesProvider.key());
+    const SavedSearchModel* entry = nullptr;
+    for (const SavedSearchModel& s : saved.state())
+        if (s.id == *active) {
+            entry = &s;
+            break;
+        }
+    if (entry && entry->pricingExpired)
+        co_return;
+    const QString title = entry ? entry->title : textAt(*stored, "title").value_or(QStringLiteral("Untitled"));
+    const Json snapshot =
+        snapshotActiveListing(*state().headerContext, m_container.read(fourDecimalUnitsProvider.key()).state(), *active,
+                              m_container.read(productMappingProvider.key()).state(), rows, title);
+    storage.write(snapshot);
+    if (!state().pageOnScreen)
+        co_return;
+    saved.setAll(upsertLeftPanelEntry(*active, snapshot, saved.state(),
+                                      m_container.read(currentUserProvider.key()).state(),
+                                      m_container.read(clockProvider.key()).now().toUTC()));
+}
+
+QCoro::Task<std::optional<QString>> ActiveListingController::saveActiveListingIfPending()
+{
+    if (state().isSaving) {
+        // Queued, not dropped: the caller gets the save of what is stored once the running one ends.
+        qCDebug(lcIpsListing).noquote() << kSave + "QUEUED behind the running save";
+        if (!m_queuedSave)
+            m_queuedSave = std::make_shared<Completer<std::optional<QString>>>();
+        const std::shared_ptr<Completer<std::optional<QString>>> queued = m_queuedSave;
+        co_return co_await *queued;
+    }
+    const AliveGuard alive = m_lifetime.guard();
+    std::optional<QString> result;
+    try {
+        result = co_await saveOnce();
+    } catch (...) {
+        if (alive && m_queuedSave)
+            std::exchange(m_queuedSave, nullptr)->completeError(std::current_exception());
+        throw;
+    }
+    while (alive && m_queuedSave) {
+        const std::shared_ptr<Completer<std::optional<QString>>> queued = std::exchange(m_queuedSave, nullptr);
+        try {
+            queued->complete(co_await saveOnce());
+        } catch (...) {
+            queued->completeError(std::current_exception());
+            throw;
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    const std::optional<StoredActiveListing> stored = storage.readVersioned();
+    if (!stored) {
+        qCDebug(lcIpsListing).noquote() << kSave + "ABORT nothing in storage";
+        co_return std::nullopt;
+    }
+    const Json& snapshot = stored->snapshot;
+    const std::optional<QString> storedId = textAt(snapshot, "id");
+    const bool unsaved = storedId && isPlaceholderPriceSearchId(*storedId);
+    const Json products = productObjectsOf(snapshot);
+    qCDebug(lcIpsListing).noquote() << kSave + QStringLiteral("STORED id=%1 isPlaceholder=%2 productCount=%3 title=%4")
+                                                   .arg(storedId.value_or(QStringLiteral("null")),
+                                                        unsaved ? QStringLiteral("true") : QStringLiteral("false"))
+                                                   .arg(products.size())
+                                                   .arg(textAt(snapshot, "title").value_or(QStringLiteral("null")));
+    {
+        ActiveListingState next = state();
+        next.isSaving = true;
+        setState(next);
+    }
+    auto finish = [this]() {
+        ActiveListingState next = state();
+        next.isSaving = false;
+        setState(next);
+    };
+    try {
+        auto& saved = m_container.read(savedSearchesProvider.key());
+        std::optional<QString> listTitle;
+        if (storedId)
+            for (const SavedSearchModel& s : saved.state())
+                if (s.id == *storedId) {
+                    listTitle = s.title;
+                    break;
+                }
+        SaveSearchRequest request;
+        if (!unsaved)
+            request.id = storedId;
+        request.title = listTitle ? *listTitle : textAt(snapshot, "title").value_or(QStringLiteral("Untitled"));
+        request.zipcode = textAt(snapshot, "zipcode").value_or(QString());
+        request.orderSize = textAt(snapshot, "order_size").value_or(QString());
+        request.source = textAt(snapshot, "source").value_or(QStringLiteral("search"));
+        request.products = products;
+        qCDebug(lcIpsListing).noquote()
+            << kSave + QStringLiteral("calling saveSearch ")
+                   + (unsaved || !storedId ? QStringLiteral("WITHOUT id (create)")
+                                           : QStringLiteral("WITH id=") + *storedId + QStringLiteral(" (update)"))
+                   + QStringLiteral(" — productCount=%1").arg(products.size());
+        const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
+        const QString realId = co_await service.saveSearch(request);
+        if (!alive)
+            throw ActiveListingDisposedError();
+        qCDebug(lcIpsListing).noquote() << kSave + QStringLiteral("saveSearch RETURNED realId=%1 (storedId was %2, isPlaceholder=%3)")
+                                                       .arg(realId, storedId.value_or(QStringLiteral("null")),
+                                                            unsaved ? QStringLiteral("true") : QStringLiteral("false"));
+
+        auto& liveStorage = m_container.read(activeListingStorageProvider.key());
+        // Clear only what was sent: a snapshot recorded while the save ran stays for the next save point.
+        if (!liveStorage.clearIfUnchanged(storedId, stored->version)) {
+            qCDebug(lcIpsListing).noquote() << kSave + "a newer snapshot was recorded meanwhile; kept";
+            if (unsaved) {
+                std::optional<Json> newer = liveStorage.read();
+                if (newer && textAt(*newer, "id") == storedId) {
+                    // The same listing edited during its first save: later saves update it.
+                    (*newer)["id"] = toStd(realId);
+                    liveStorage.write(*newer);
+                }
+            }
+        }
+        if (unsaved) {
+            SavedSearchList list = m_container.read(savedSearchesProvider.key()).state();
+            for (SavedSearchModel& s : list)
+                if (s.id == *storedId)
+                    s = s.withId(realId);
+            m_container.read(savedSearchesProvider.key()).setAll(list);
+            if (state().activeListingId == storedId) {
+                ActiveListingState next = state();
+                next.activeListingId = realId;
+                setState(next);
+            }
+        }
+        finish();
+        co_return realId;
+    } catch (const ActiveListingDisposedError&) {
+        throw;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!alive)
+            throw ActiveListingDisposedError();
+        finish();
+        reportError(error);
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<void> ActiveListingController::resetToInitial(bool resetSelection, std::function<void()> clearPanel)
+{
+    qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] resetToInitial (Create New): activeId=")
+                                           + state().activeListingId.value_or(QStringLiteral("null"))
+                                           + QStringLiteral(" -> firing save-if-pending, then resetting");
+    const AliveGuard alive = m_lifetime.guard();
+    launchDetached(QStringLiteral("ips.resetToInitial.save"), [](ActiveListingController* self) -> QCoro::Task<void> {
+        co_await self->saveActiveListingIfPending();
+    }(this));
+    Scheduler& scheduler = m_container.read(schedulerProvider.key());
+    co_await scheduler.sleep(0);
+    if (!alive || !resetSelection)
+        co_return;
+    ActiveListingState next = state();
+    next.activeListingId.reset();
+    next.selectedId.reset();
+    setState(next);
+    if (clearPanel)
+        clearPanel();
+}
+
+QCoro::Task<void> ActiveListingController::disposeFlush(ProviderContainer& container)
+{
+    QPointer<ProviderContainer> live(&container);
+    try {
+        auto& controller = container.read(activeListingControllerProvider.key());
+        qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] dispose(): activeId=")
+                                               + controller.state().activeListingId.value_or(QStringLiteral("null"))
+                                               + QStringLiteral(" -> firing save-if-pending");
+        co_await controller.saveActiveListingIfPending();
+        if (!live)
+            throw ActiveListingDisposedError();
+
+        const QStringList renamed = container.read(activeListingControllerProvider.key()).state().renamedSearchIds;
+        if (!renamed.isEmpty()) {
+            auto& c = container.read(activeListingControllerProvider.key());
+            ActiveListingState next = c.state();
+            next.renamedSearchIds.clear();
+            c.setState(next);
+            for (const QString& id : renamed) {
+                if (isPlaceholderPriceSearchId(id))
+                    continue;
+                std::optional<SavedSearchModel> search;
+                for (const SavedSearchModel& s : container.read(savedSearchesProvider.key()).state())
+                    if (s.id == id) {
+                        search = s;
+                        break;
+                    }
+                if (!search)
+                    continue;
+                const SearchPricingService service = container.read(searchPricingServiceProvider.key());
+                co_await service.saveSearch(renamedSaveRequest(*search));
+                if (!live)
+                    throw ActiveListingDisposedError();
+            }
+        }
+
+        auto& saved = container.read(savedSearchesProvider.key());
+        QStringList live_ids;
+        SavedSearchList list = saved.state();
+        for (SavedSearchModel& s : list)
+            if (!s.pricingExpired && !isPlaceholderPriceSearchId(s.id)) {
+                live_ids.append(s.id);
+                s = s.withPricingExpired();
+            }
+        if (live_ids.isEmpty())
+            co_return;
+        saved.setAll(list);
+        const SearchPricingService service = container.read(searchPricingServiceProvider.key());
+        co_await service.expireSearch(live_ids);
+    } catch (const ActiveListingDisposedError& e) {
+        qCWarning(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] dispose(): container disposed mid-flight (non-fatal): ")
+                                                 + QString::fromUtf8(e.what());
+    }
+}
+
+const Provider<ActiveListingController> activeListingControllerProvider(
+    "activeListingControllerProvider",
+    [](Ref& ref) { return std::make_shared<ActiveListingController>(ref.container()); });
+
+} // namespace ferrolyn

@@ -1,0 +1,438 @@
+#include "core/network/session_recovery.h"
+#include "core/providers/core_providers.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
+#include "features/search_pricing/services/active_listing_storage.h"
+#include "support/async_test.h"
+#include "support/fake_clock.h"
+#include "support/log_capture.h"
+#include "support/loopback_api_client.h"
+#include "support/loopback_http_server.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+using namespace ferrolyn;
+using ferrolyn::test::FakeClock;
+using ferrolyn::test::LogCapture;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::runTask;
+using ferrolyn::test::TestReply;
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> unowned(T& value)
+{
+    return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+const PriceSearchContext kCtx{QStringLiteral("63105"), 5000, PricingUnit::lb, false};
+
+ActiveListingRow row(const char* id, double price, bool domestic = false)
+{
+    return ActiveListingRow{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("P") + id, domestic, {}}, price};
+}
+
+SavedSearchModel saved(const QString& id, const char* extra = "{}")
+{
+    Json j = Json::parse(R"({"created_at":"2024-05-01T18:05:09Z","title":"T","user_id":"3","user_type":"BUYER",
+                             "search_date_time":"sdt","updated_at":"2024-05-02T00:00:00Z","is_active":0,"is_deleted":1,
+                             "pricing_expired":1})");
+    j["id"] = toStd(id);
+    j.merge_patch(Json::parse(extra));
+    return SavedSearchModel::fromJson(j);
+}
+
+QStringList idsOf(const SavedSearchList& list)
+{
+    QStringList ids;
+    for (const auto& s : list)
+        ids << s.id;
+    return ids;
+}
+
+struct Page {
+    FakeClock clock;
+    MemoryPreferenceStore prefs;
+    AppNetworkState state;
+    std::unique_ptr<ProviderContainer> container;
+    QList<QString> errors;
+
+    explicit Page(LoopbackHttpServer& server)
+    {
+        const ApiClient api = ferrolyn::test::apiClientOn(server, state);
+        PostLoginUser user;
+        user.userId = 42;
+        user.type = QStringLiteral("BUYER");
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            clockProvider.overrideWithValue(unowned<Clock>(clock)),
+            schedulerProvider.overrideWithValue(unowned<Scheduler>(Scheduler::system())),
+            preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(prefs)),
+            searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
+            currentUserProvider.overrideWith([user](Ref&) {
+                return std::make_shared<ValueNotifier<std::optional<PostLoginUser>>>(user);
+            }),
+            fourDecimalUnitsProvider.overrideWith(
+                [](Ref&) { return std::make_shared<ValueNotifier<QSet<QString>>>(QSet<QString>{"lb"}); }),
+        });
+        auto rows = std::make_shared<ProductRows>();
+        rows->push_back(Json::parse(R"({"Product_ID":"9","is_safe_product_code":1})"));
+        container->read(productMappingProvider.key()).setProductMapping(productMappingFromList(rows));
+        controller().setErrorSink([this](std::exception_ptr e) {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& x) {
+                errors << QString::fromUtf8(x.what());
+            }
+        });
+    }
+
+    ActiveListingController& controller() { return container->read(activeListingControllerProvider.key()); }
+    SavedSearchesNotifier& searches() { return container->read(savedSearchesProvider.key()); }
+    ActiveListingStorage& storage() { return container->read(activeListingStorageProvider.key()); }
+};
+
+TestReply savedAs(const char* id)
+{
+    return TestReply::json(Json{{"id", id}});
+}
+
+} // namespace
+
+class TestActiveListing : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_server.ok());
+        m_server.clear();
+        m_server.setHandler({});
+        resetSessionRecoveryForTesting();
+    }
+
+    void snapshotForm()
+    {
+        auto rows = std::make_shared<ProductRows>();
+        rows->push_back(Json::parse(R"({"Product_ID":"9","is_safe_product_code":1})"));
+        const ProductMapping mapping = productMappingFromList(rows);
+        const QList<ActiveListingRow> list{row("5", 12.34567, true), row("9", 12.34567), row("x1", 1)};
+        const Json lb = snapshotActiveListing(kCtx, {"lb"}, "no-id-Price-search-1", mapping, list, "Yard");
+        QCOMPARE(dumpJsonString(lb),
+                 QStringLiteral(R"({"id":"no-id-Price-search-1","title":"Yard","zipcode":"63105","order_size":"5000","source":"search","products":[)"
+                                R"({"product_id":5,"product_description":"P5","price":"12.3457","price_unit":"lb","domestic_material_only":1,"domestic_required":false},)"
+                                R"({"product_id":9,"product_description":"P9","price":"12.35","price_unit":"lb","domestic_material_only":0,"domestic_required":false},)"
+                                R"({"product_id":0,"product_description":"Px1","price":"1.0000","price_unit":"lb","domestic_material_only":0,"domestic_required":false}]})"));
+        const Json ft = snapshotActiveListing(kCtx.withUnit(PricingUnit::ft), {"lb"}, "a", mapping, {row("5", 12.34567)}, "");
+        QVERIFY(ft["products"][0]["price"] == Json("12.35"));
+
+        QCOMPARE(titleFor("zz", {saved("a")}), QStringLiteral("Untitled"));
+        QCOMPARE(titleFor("a", {saved("a", R"({"title":""})")}), QString());
+    }
+
+    void upsertNewAndExisting()
+    {
+        PostLoginUser user;
+        user.userId = 42;
+        user.type = QStringLiteral("BUYER");
+        const QDateTime now(QDate(2024, 6, 1), QTime(10, 0), QTimeZone::utc());
+        const Json empty = snapshotActiveListing(kCtx, {}, "new", {}, {}, "N");
+        SavedSearchList list = upsertLeftPanelEntry("new", empty, {saved("a")}, user, now);
+        QCOMPARE(idsOf(list), (QStringList{"new", "a"}));
+        QCOMPARE(list.at(0).userId, QStringLiteral("42"));
+        QCOMPARE(list.at(0).createdAt, now);
+        QVERIFY(!list.at(0).domesticRequired);
+
+        const SavedSearchModel before = saved("a", R"({"products":[{"product_id":1,"domestic_required":true}]})");
+        QVERIFY(before.domesticRequired);
+        // No products: the entry's own flag stays.
+        list = upsertLeftPanelEntry("a", snapshotActiveListing(kCtx, {}, "a", {}, {}, "A2"), {saved("b"), before}, user, now);
+        QCOMPARE(idsOf(list), (QStringList{"b", "a"}));
+        const SavedSearchModel& e = list.at(1);
+        QCOMPARE(e.userId, QStringLiteral("3"));
+        QCOMPARE(e.userType, QStringLiteral("BUYER"));
+        QCOMPARE(e.searchDateTime, QStringLiteral("sdt"));
+        QCOMPARE(e.createdAt, before.createdAt);
+        QVERIFY(!e.updatedAt);
+        QVERIFY(e.isActive && !e.isDeleted && !e.pricingExpired);
+        QVERIFY(e.domesticRequired);
+        QCOMPARE(e.title, QStringLiteral("A2"));
+        // With products the flag comes from the first line.
+        PriceSearchContext domestic = kCtx;
+        domestic.domesticRequired = true;
+        list = upsertLeftPanelEntry("a", snapshotActiveListing(domestic, {}, "a", {}, {row("1", 2)}, "A"), {saved("a")}, user, now);
+        QVERIFY(list.at(0).domesticRequired);
+        QCOMPARE(list.at(0).itemCount, qint64(1));
+    }
+
+    void savingAnUnsavedListingPromotesItsId()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return savedAs("srv-1"); });
+        const QString placeholder = newUnsavedListingId();
+        QVERIFY(isPlaceholderPriceSearchId(placeholder));
+        page.controller().setActiveListingId(placeholder);
+        page.controller().setSelectedId(placeholder);
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1.5)});
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{placeholder}));
+
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-1"));
+        const Json body = *m_server.requests().at(0).json();
+        QVERIFY(!body.contains("id"));
+        QVERIFY(body["title"] == Json("Untitled"));
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{"srv-1"}));
+        QCOMPARE(page.controller().state().activeListingId, std::optional<QString>("srv-1"));
+        QCOMPARE(page.controller().state().selectedId, std::optional<QString>(placeholder));
+        QVERIFY(!page.storage().read());
+        QVERIFY(!page.controller().state().isSaving);
+        // Nothing stored: nothing sent.
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::nullopt);
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
+    void savingASelectedSearchUpdatesIt()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return savedAs("s7"); });
+        page.searches().setAll({saved("s7", R"({"title":"Renamed later"})")});
+        page.controller().setActiveListingId(QStringLiteral("s7"));
+        page.controller().recordActiveListing("s7", kCtx, {row("5", 1)});
+        page.searches().setAll({saved("s7", R"({"title":"Newest title"})")});
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("s7"));
+        const Json body = *m_server.requests().at(0).json();
+        QVERIFY(body["id"] == Json("s7"));
+        QVERIFY(body["title"] == Json("Newest title")); // the list's title wins
+        QCOMPARE(page.controller().state().activeListingId, std::optional<QString>("s7"));
+    }
+
+    void snapshotWithoutAnIdIsCreatedAndChangesNothing()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return savedAs("srv-2"); });
+        page.searches().setAll({saved("a")});
+        page.storage().write(Json{{"title", "Loose"}, {"products", Json::array({1, Json{{"product_id", 3}}})}});
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-2"));
+        const Json body = *m_server.requests().at(0).json();
+        QVERIFY(!body.contains("id"));
+        QVERIFY(body["products"] == Json::array({Json{{"product_id", 3}}})); // non-objects left out
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{"a"}));
+        QVERIFY(!page.storage().read());
+    }
+
+    void failedSavesKeepTheSnapshot_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"down"})");
+        QTest::newRow("a reply without an id is not a save") << 200 << QByteArray("{}");
+    }
+    void failedSavesKeepTheSnapshot()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        Page page(m_server);
+        m_server.setHandler([status, reply](const RecordedRequest&) { return TestReply(status, reply); });
+        const QString placeholder = newUnsavedListingId();
+        page.controller().setActiveListingId(placeholder);
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1)});
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::nullopt);
+        QCOMPARE(page.errors.size(), 1);
+        QVERIFY(page.storage().read());
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{placeholder}));
+        QCOMPARE(page.controller().state().activeListingId, std::optional<QString>(placeholder));
+        QVERIFY(!page.controller().state().isSaving);
+    }
+
+    // The buyer records a newer snapshot while the server is answering the save.
+    void aSnapshotRecordedDuringTheSaveIsNotLost()
+    {
+        Page page(m_server);
+        const QString first = newUnsavedListingId();
+        page.searches().setAll({saved("s9")});
+        page.controller().setActiveListingId(first);
+        page.controller().recordActiveListing(first, kCtx, {row("5", 1)});
+        int calls = 0;
+        m_server.setHandler([&](const RecordedRequest&) {
+            if (++calls == 1) {
+                // Meanwhile the buyer opened s9 and priced a product in it.
+                page.controller().setActiveListingId(QStringLiteral("s9"));
+                page.controller().recordActiveListing("s9", kCtx, {row("6", 2)});
+                return savedAs("srv-first");
+            }
+            return savedAs("s9");
+        });
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-first"));
+        const auto kept = page.storage().read();
+        QVERIFY(kept);
+        QVERIFY((*kept)["id"] == Json("s9"));
+        QCOMPARE(page.controller().state().activeListingId, std::optional<QString>("s9")); // not promoted
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{"srv-first", "s9"}));
+        // The next save point sends it.
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("s9"));
+        QVERIFY((*m_server.requests().at(1).json())["id"] == Json("s9"));
+    }
+
+    // Edits of an unsaved listing during its first save update the new search, never create a second.
+    void editsDuringTheFirstSaveUpdateTheNewSearch()
+    {
+        Page page(m_server);
+        const QString id = newUnsavedListingId();
+        page.controller().setActiveListingId(id);
+        page.controller().recordActiveListing(id, kCtx, {row("5", 1)});
+        int calls = 0;
+        m_server.setHandler([&](const RecordedRequest&) {
+            if (++calls == 1)
+                page.controller().recordActiveListing(id, kCtx, {row("5", 1), row("6", 2)});
+            return savedAs("srv-3");
+        });
+        runTask(page.controller().saveActiveListingIfPending());
+        QVERIFY((*page.storage().read())["id"] == Json("srv-3"));
+        runTask(page.controller().saveActiveListingIfPending());
+        const Json second = *m_server.requests().at(1).json();
+        QVERIFY(second["id"] == Json("srv-3"));
+        QCOMPARE(second["products"].size(), std::size_t(2));
+    }
+
+    // A save point that finds a save running waits for it and then saves what is stored.
+    void aSavePointDuringASaveIsQueued()
+    {
+        Page page(m_server);
+        page.searches().setAll({saved("s1"), saved("s2")});
+        page.controller().setActiveListingId(QStringLiteral("s1"));
+        page.controller().recordActiveListing("s1", kCtx, {row("5", 1)});
+        std::shared_ptr<ferrolyn::test::detail::RunState<std::optional<QString>>> queued;
+        LogCapture log;
+        m_server.setHandler([&](const RecordedRequest& r) {
+            const Json body = *r.json();
+            if (body["id"] == Json("s1")) {
+                page.controller().recordActiveListing("s2", kCtx, {row("7", 3)});
+                queued = ferrolyn::test::startTask(page.controller().saveActiveListingIfPending());
+            }
+            return TestReply::json(Json{{"id", body["id"]}});
+        });
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("s1"));
+        QVERIFY(queued);
+        QTRY_VERIFY(queued->done);
+        QCOMPARE(*queued->value, std::optional<QString>("s2"));
+        QCOMPARE(m_server.requests().size(), 2);
+        QVERIFY(log.contains(QStringLiteral("QUEUED")));
+        QVERIFY(!page.storage().read());
+    }
+
+    void resetSavesThenClears()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return savedAs("srv-4"); });
+        const QString id = newUnsavedListingId();
+        page.controller().setActiveListingId(id);
+        page.controller().setSelectedId(id);
+        page.controller().recordActiveListing(id, kCtx, {row("5", 1)});
+        bool cleared = false;
+        runTask(page.controller().resetToInitial(true, [&] { cleared = true; }));
+        QVERIFY(cleared);
+        QVERIFY(!page.controller().state().activeListingId);
+        QVERIFY(!page.controller().state().selectedId);
+        QTRY_COMPARE(idsOf(page.searches().state()), (QStringList{"srv-4"})); // kept under its server id
+    }
+
+    void refreshFollowsTheShownPrices_data()
+    {
+        QTest::addColumn<bool>("onScreen");
+        QTest::addColumn<bool>("otherListingStored");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<QString>("storedPrice");
+        QTest::newRow("on screen") << true << false << false << "2.5000";
+        QTest::newRow("page gone") << false << false << false << "1.0000";
+        QTest::newRow("another listing's snapshot") << true << true << false << "";
+        QTest::newRow("an expired saved search") << true << false << true << "1.0000";
+    }
+    void refreshFollowsTheShownPrices()
+    {
+        QFETCH(bool, onScreen);
+        QFETCH(bool, otherListingStored);
+        QFETCH(bool, expired);
+        QFETCH(QString, storedPrice);
+        Page page(m_server);
+        page.controller().setPageOnScreen(onScreen);
+        page.controller().setHeaderContext(kCtx);
+        page.controller().setActiveListingId(QStringLiteral("s1"));
+        page.controller().recordActiveListing("s1", kCtx, {row("5", 1)});
+        if (expired) {
+            SavedSearchList list = page.searches().state();
+            list[0] = list[0].withPricingExpired();
+            page.searches().setAll(list);
+        }
+        if (otherListingStored)
+            page.storage().write(Json{{"id", "other"}});
+        runTask(page.controller().refreshPendingSnapshotPrices({row("5", 2.5)}));
+        const Json stored = *page.storage().read();
+        QCOMPARE(stored.contains("products") ? jsonToText(stored["products"][0]["price"]) : QString(), storedPrice);
+        QCOMPARE(page.searches().state().at(0).products.at(0).price, onScreen && !expired && !otherListingStored
+                                                                            ? QStringLiteral("2.5000")
+                                                                            : QStringLiteral("1.0000"));
+    }
+
+    void flushOnLeavingSavesRenamesThenExpires()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest& r) {
+            if (r.path.endsWith(QLatin1String("saved-searches"))) {
+                const Json body = *r.json();
+                return TestReply::json(Json{{"id", body.value("id", Json("srv-5"))}});
+            }
+            return TestReply::json(Json::object());
+        });
+        const QString id = newUnsavedListingId();
+        page.searches().setAll({saved("r1", R"({"pricing_expired":0,"title":"Renamed"})"), saved("old"),
+                                saved("live", R"({"pricing_expired":0})")});
+        page.controller().setActiveListingId(id);
+        page.controller().recordActiveListing(id, kCtx, {row("5", 1)});
+        page.controller().markRenamed("r1");
+        page.controller().markRenamed("no-id-Price-search-x");
+        runTask(ActiveListingController::disposeFlush(*page.container));
+
+        const auto& r = m_server.requests();
+        QCOMPARE(r.size(), 3);
+        QVERIFY(!r.at(0).json()->contains("id"));
+        QVERIFY((*r.at(1).json())["id"] == Json("r1"));
+        QVERIFY((*r.at(1).json())["title"] == Json("Renamed"));
+        QCOMPARE(r.at(2).path, QStringLiteral("/buyer/expire-pricing"));
+        QCOMPARE(r.at(2).body, QByteArray(R"(["srv-5","r1","live"])"));
+        for (const auto& s : page.searches().state())
+            QVERIFY(s.pricingExpired);
+        QVERIFY(page.controller().state().renamedSearchIds.isEmpty());
+    }
+
+    void flushWithNothingLiveSendsNoExpiry()
+    {
+        Page page(m_server);
+        page.searches().setAll({saved("old")});
+        runTask(ActiveListingController::disposeFlush(*page.container));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void flushEndsQuietlyWhenTheContainerGoes()
+    {
+        auto page = std::make_unique<Page>(m_server);
+        const QString id = newUnsavedListingId();
+        page->controller().recordActiveListing(id, kCtx, {row("5", 1)});
+        m_server.setHandler([&](const RecordedRequest&) {
+            page->container.reset();
+            return savedAs("srv-6");
+        });
+        LogCapture log;
+        runTask(ActiveListingController::disposeFlush(*page->container));
+        QVERIFY(log.contains(QStringLiteral("[IPS-SAVE] dispose(): container disposed mid-flight (non-fatal): ")));
+        QCOMPARE(m_server.requests().size(), 1);
+    }
+
+private:
+    LoopbackHttpServer m_server;
+};
+
+QTEST_GUILESS_MAIN(TestActiveListing)
+#include "tst_active_listing.moc"
