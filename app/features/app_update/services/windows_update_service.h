@@ -1,0 +1,105 @@
+#pragma once
+
+// The installer road: reads the feed, downloads a newer installer into a
+// fresh temporary folder while hashing it, accepts it only when its size,
+// SHA-256 and Authenticode signer match, and starts it silently.
+
+#include "core/network/http_client.h"
+#include "core/utils/clock.h"
+#include "features/app_update/models/windows_update.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <map>
+
+class QNetworkAccessManager;
+
+namespace ferrolyn {
+
+// Checks a file's Authenticode signature (off the UI thread).
+using AuthenticodeVerifier = std::function<QCoro::Task<AuthenticodeResult>(QString path)>;
+// Starts a program detached; false (with `error` filled) when it did not start.
+using DetachedLauncher = std::function<bool(const QString& program, const QStringList& arguments, QString* error)>;
+
+// The platform's signature check; empty where there is none (every platform but Windows).
+AuthenticodeVerifier platformAuthenticodeVerifier();
+// The AppUserModelID the runner gave this process; none off Windows.
+std::optional<QString> processAppUserModelId();
+// QProcess::startDetached.
+bool startDetachedProcess(const QString& program, const QStringList& arguments, QString* error);
+
+// Raised when the installer could not be started; the prompt shows it.
+class InstallerStartError : public std::runtime_error {
+public:
+    explicit InstallerStartError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+struct WindowsUpdateOptions {
+    // "{feedBase}/<client>/update-windows.json"; empty turns the road off.
+    QString feedUrl;
+    QString ownBuild;
+    QString requiredSigner;
+    // Where download folders are made; the system temporary folder when empty.
+    QString tempRoot;
+    QString installTag = QStringLiteral("app");
+    AuthenticodeVerifier verifier;
+    DetachedLauncher launcher = startDetachedProcess;
+    Clock* clock = nullptr;
+    Scheduler* scheduler = nullptr;
+    // Installer addresses must be https; only tests of the loopback server turn this off.
+    bool requireHttps = true;
+    int feedTimeoutMs = 6000;
+    int transferTimeoutMs = 60000;
+};
+
+class WindowsUpdateService {
+public:
+    static inline const QStringList kInstallerArguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/CLOSEAPPLICATIONS"),
+                                                        QStringLiteral("/RESTARTAPPLICATIONS"),
+                                                        QStringLiteral("/NOCANCEL")};
+
+    explicit WindowsUpdateService(WindowsUpdateOptions options);
+    ~WindowsUpdateService();
+
+    // A feed is configured and this platform can check signatures.
+    bool isAvailable() const;
+    const WindowsUpdateOptions& options() const { return m_options; }
+
+    // The newer build the feed offers, or none (logged).
+    QCoro::Task<std::optional<WindowsUpdate>> check();
+    // The verified installer's path, or none; a failure leaves no folder behind.
+    QCoro::Task<std::optional<QString>> download(WindowsUpdate update, std::function<void(double)> progress);
+    bool hasGivenUp(qint64 build) const { return m_givenUp.contains(build); }
+    // Removes the download folders of this install left by earlier runs (once).
+    QCoro::Task<void> sweepStaleDownloads();
+    // Deletes the installer's folder; never fails.
+    void discardDownload(const QString& installerPath) const;
+    // Starts the installer with its silent switches, then runs `quit`.
+    // Throws InstallerStartError when it cannot be started (quit is not run).
+    QCoro::Task<void> installAndExit(QString installerPath, std::function<void()> quit);
+
+    QString downloadPrefix() const { return downloadFolderPrefix(m_options.installTag); }
+
+private:
+    struct Transfer;
+    QCoro::Task<std::optional<QString>> downloadInto(WindowsUpdate update, std::function<void(double)> progress,
+                                                     std::shared_ptr<QString> target);
+    void recordFailure(qint64 build, bool permanent);
+    QString tempRoot() const;
+    void runSweep();
+
+    WindowsUpdateOptions m_options;
+    std::optional<HttpClient> m_http;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::map<qint64, int> m_failures;
+    std::set<qint64> m_givenUp;
+    bool m_swept = false;
+};
+
+} // namespace ferrolyn
