@@ -147,14 +147,14 @@ QCoro::Task<void> AppUpdateNotifier::runPatchCheck()
             const std::optional<int> next = co_await service->nextPatchNumber();
             if (!alive.alive())
                 co_return;
-            co_await stage(next);
+            stage(next);
             break;
         }
         case CodePushStatus::restartRequired: {
             const std::optional<int> next = co_await service->nextPatchNumber();
             if (!alive.alive())
                 co_return;
-            co_await stage(next);
+            stage(next);
             break;
         }
         case CodePushStatus::unavailable:
@@ -177,10 +177,10 @@ QCoro::Task<void> AppUpdateNotifier::runPatchCheck()
     m_patchInFlight = false;
 }
 
-QCoro::Task<void> AppUpdateNotifier::stage(std::optional<int> patch)
+void AppUpdateNotifier::stage(std::optional<int> patch)
 {
     if (m_staged && m_stagedPatch == patch)
-        co_return;
+        return;
     m_staged = true;
     m_stagedPatch = patch;
     update([patch](AppUpdateState& s) {
@@ -189,10 +189,15 @@ QCoro::Task<void> AppUpdateNotifier::stage(std::optional<int> patch)
         s.dismissed = false;
         s.notes.reset();
     });
-    if (!patch || !m_deps.fetchNotes)
-        co_return;
+    if (patch && m_deps.fetchNotes)
+        launchDetached(QStringLiteral("patch notes"), loadNotes(*patch));
+}
+
+// Not awaited by the patch check: a slow notes file never holds the next check back.
+QCoro::Task<void> AppUpdateNotifier::loadNotes(int patch)
+{
     const AliveGuard alive = m_lifetime.guard();
-    const std::optional<QString> notes = co_await m_deps.fetchNotes(*patch);
+    const std::optional<QString> notes = co_await m_deps.fetchNotes(patch);
     if (!alive.alive())
         co_return;
     if (notes && m_stagedPatch == patch)

@@ -65,7 +65,8 @@ private:
     void runCycle();
     QCoro::Task<void> runPatchCheck();
     QCoro::Task<void> runInstallerCheck();
-    QCoro::Task<void> stage(std::optional<int> patch);
+    void stage(std::optional<int> patch);
+    QCoro::Task<void> loadNotes(int patch);
 
     Deps m_deps;
     bool m_started = false;

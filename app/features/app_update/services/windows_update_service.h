@@ -65,21 +65,21 @@ public:
                                                         QStringLiteral("/NOCANCEL")};
 
     explicit WindowsUpdateService(WindowsUpdateOptions options);
-    ~WindowsUpdateService();
+    virtual ~WindowsUpdateService();
 
     // A feed is configured and this platform can check signatures.
-    bool isAvailable() const;
+    virtual bool isAvailable() const;
     const WindowsUpdateOptions& options() const { return m_options; }
 
     // The newer build the feed offers, or none (logged).
-    QCoro::Task<std::optional<WindowsUpdate>> check();
+    virtual QCoro::Task<std::optional<WindowsUpdate>> check();
     // The verified installer's path, or none; a failure leaves no folder behind.
-    QCoro::Task<std::optional<QString>> download(WindowsUpdate update, std::function<void(double)> progress);
-    bool hasGivenUp(qint64 build) const { return m_givenUp.contains(build); }
+    virtual QCoro::Task<std::optional<QString>> download(WindowsUpdate update, std::function<void(double)> progress);
+    virtual bool hasGivenUp(qint64 build) const { return m_givenUp.contains(build); }
     // Removes the download folders of this install left by earlier runs (once).
-    QCoro::Task<void> sweepStaleDownloads();
+    virtual QCoro::Task<void> sweepStaleDownloads();
     // Deletes the installer's folder; never fails.
-    void discardDownload(const QString& installerPath) const;
+    virtual void discardDownload(const QString& installerPath) const;
     // Starts the installer with its silent switches, then runs `quit`.
     // Throws InstallerStartError when it cannot be started (quit is not run).
     QCoro::Task<void> installAndExit(QString installerPath, std::function<void()> quit);
