@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "core/window/tray_controller.h"
 #include "features/app_update/models/patch_notes.h"
+#include "features/app_update/services/web_update.h"
 #include "ui/desktop/common/update_style_popup.h"
 
 #include <QHBoxLayout>
@@ -151,14 +152,20 @@ AppUpdateGate::AppUpdateGate(QWidget* child, ProviderContainer& container, std::
     m_updates = container.watch(appUpdateProvider.key());
     m_watch = m_updates->listen([this](const AppUpdateState&, const AppUpdateState&) { refresh(); });
     // After the first frame.
+    m_lifecycleWatch = AppLifecycle::instance().listen([this](AppLifecycleState state) {
+        if (state == AppLifecycleState::resumed)
+            m_container.read(webUpdateProvider.key()).onAppResumed();
+    });
     QTimer::singleShot(0, this, [this] {
         startUpdateCycle(m_container);
+        m_container.read(webUpdateProvider.key()).ensureStarted();
         refresh();
     });
 }
 
 AppUpdateGate::~AppUpdateGate()
 {
+    m_lifecycleWatch.reset();
     m_watch.reset();
     delete m_popup;
 }

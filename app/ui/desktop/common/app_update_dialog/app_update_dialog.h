@@ -58,6 +58,7 @@ private:
     std::function<void()> m_quit;
     ProviderSubscription<AppUpdateNotifier> m_updates;
     ListenerHandle m_watch;
+    ListenerHandle m_lifecycleWatch;
     QPointer<UpdateStylePopup> m_popup;
     std::optional<AppUpdateDialogMode> m_mode;
     std::optional<AppUpdateState> m_shownState;
