@@ -4,6 +4,9 @@
 #include "features/app_update/app_update_notifier.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "support/loopback_http_server.h"
+
+#include <QCryptographicHash>
 
 #include <QtTest>
 
@@ -138,6 +141,26 @@ struct Fixture {
         notifier = std::make_unique<AppUpdateNotifier>(std::move(deps));
     }
     const AppUpdateState& state() const { return notifier->state(); }
+};
+
+// The real download and its give-up rule behind a feed that always offers
+// build 50 from a loopback server (plain http, allowed for this test only).
+class LoopbackInstaller final : public WindowsUpdateService {
+public:
+    LoopbackInstaller(WindowsUpdateOptions options, WindowsUpdate offer)
+        : WindowsUpdateService(std::move(options)), m_offer(std::move(offer))
+    {
+    }
+    int checks = 0;
+    QCoro::Task<std::optional<WindowsUpdate>> check() override
+    {
+        ++checks;
+        std::optional<WindowsUpdate> answer = m_offer;
+        co_return answer;
+    }
+
+private:
+    WindowsUpdate m_offer;
 };
 
 } // namespace
@@ -417,6 +440,72 @@ private Q_SLOTS:
         QVERIFY(!f.state().fullUpdateAvailable);
         QVERIFY(f.state().fullCheckDone);
         QVERIFY(f.state().showsPatchPrompt());
+    }
+
+    // Cycles at 0, 15, 30 and 45 minutes: an ordinary failure allows one more
+    // attempt, a rejected signature none, and a good download is fetched once.
+    void installerGivesUpInTheCycle_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("downloads");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("wrong hash every time") << "hash" << 2 << false;
+        QTest::newRow("server error every time") << "500" << 2 << false;
+        QTest::newRow("signature rejected") << "signature" << 1 << false;
+        QTest::newRow("good installer") << "" << 1 << true;
+    }
+    void installerGivesUpInTheCycle()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, downloads);
+        QFETCH(bool, ready);
+        const QByteArray bytes(4096, 'x');
+        test::LoopbackHttpServer server([&](const test::RecordedRequest&) {
+            if (fault == QLatin1String("500"))
+                return test::TestReply(500, QByteArray("no"));
+            return test::TestReply(200, fault == QLatin1String("hash") ? QByteArray(4096, 'y') : bytes,
+                                   "application/octet-stream");
+        });
+        QTemporaryDir temp;
+        WindowsUpdateOptions options;
+        options.feedUrl = QStringLiteral("https://feed.example/ferrolyn/update-windows.json");
+        options.requiredSigner = QStringLiteral("Ferrolyn Software Inc.");
+        options.tempRoot = temp.path();
+        options.requireHttps = false;
+        options.verifier = [fault](QString) -> QCoro::Task<AuthenticodeResult> {
+            if (fault == QLatin1String("signature"))
+                co_return AuthenticodeResult{0x800B0100u, std::nullopt};
+            co_return AuthenticodeResult{0, QStringLiteral("Ferrolyn Software Inc.")};
+        };
+        WindowsUpdate offer = entry(50);
+        offer.url = server.baseUrl(QStringLiteral("/setup.exe"));
+        offer.size = bytes.size();
+        offer.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        LoopbackInstaller installer(options, offer);
+
+        FakeClock clock;
+        AppUpdateNotifier::Deps deps;
+        deps.clock = &clock;
+        deps.scheduler = &clock;
+        deps.installer = &installer;
+        AppUpdateNotifier notifier(std::move(deps));
+        test::LogCapture logs;
+        notifier.ensureStarted();
+        for (int cycle = 1; cycle <= 4; ++cycle) {
+            QTRY_COMPARE(installer.checks, cycle);
+            // Wait until this cycle's check has reported.
+            QTRY_VERIFY(notifier.state().fullUpdateReady || !notifier.state().fullUpdateAvailable);
+            clock.advance(15 * kMinute);
+        }
+        QCOMPARE(server.count(QStringLiteral("/setup.exe")), downloads);
+        QCOMPARE(notifier.state().fullUpdateReady, ready);
+        QCOMPARE(installer.hasGivenUp(50), !ready);
+        QCOMPARE(notifier.heldInstaller().has_value(), ready);
+        if (!ready) {
+            QVERIFY(!notifier.state().fullUpdateAvailable);
+            QVERIFY(logs.contains(QStringLiteral("[win-update] giving up on build 50 for this session")));
+            QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        }
     }
 
     void installerStartIsToldWhenItFails()
