@@ -12,6 +12,27 @@
 
 namespace ferrolyn {
 
+namespace {
+
+// Clears an in-flight flag when the check ends, however it ends, unless its holder is gone.
+class InFlightMark {
+public:
+    InFlightMark(bool& flag, AliveGuard alive) : m_flag(flag), m_alive(std::move(alive)) { m_flag = true; }
+    ~InFlightMark()
+    {
+        if (m_alive.alive())
+            m_flag = false;
+    }
+    InFlightMark(const InFlightMark&) = delete;
+    InFlightMark& operator=(const InFlightMark&) = delete;
+
+private:
+    bool& m_flag;
+    AliveGuard m_alive;
+};
+
+} // namespace
+
 AppUpdateNotifier::AppUpdateNotifier(Deps deps) : m_deps(std::move(deps))
 {
     if (!m_deps.clock)
@@ -113,8 +134,8 @@ QCoro::Task<void> AppUpdateNotifier::runPatchCheck()
         update([](AppUpdateState& s) { s.phase = AppUpdatePhase::unavailable; });
         co_return;
     }
-    m_patchInFlight = true;
     const AliveGuard alive = m_lifetime.guard();
+    const InFlightMark mark(m_patchInFlight, alive);
     const bool staged = state().phase == AppUpdatePhase::readyToRestart;
     auto setPhase = [this, staged](AppUpdatePhase phase) {
         if (!staged)
@@ -174,7 +195,6 @@ QCoro::Task<void> AppUpdateNotifier::runPatchCheck()
         qCInfo(lcAppUpdate).noquote() << failure;
         setPhase(AppUpdatePhase::failed);
     }
-    m_patchInFlight = false;
 }
 
 void AppUpdateNotifier::stage(std::optional<int> patch)
@@ -207,18 +227,16 @@ QCoro::Task<void> AppUpdateNotifier::loadNotes(int patch)
 QCoro::Task<void> AppUpdateNotifier::runInstallerCheck()
 {
     WindowsUpdateService* installer = m_deps.installer;
-    m_installerInFlight = true;
     const AliveGuard alive = m_lifetime.guard();
+    const InFlightMark mark(m_installerInFlight, alive);
     const std::optional<WindowsUpdate> found = co_await installer->check();
     if (!alive.alive())
         co_return;
     if (!found) {
         update([](AppUpdateState& s) { s.fullCheckDone = true; });
-        m_installerInFlight = false;
         co_return;
     }
     if (m_installerBuild && *m_installerBuild >= found->build) {
-        m_installerInFlight = false;
         co_return;
     }
     const bool held = m_installerPath.has_value();
@@ -227,7 +245,6 @@ QCoro::Task<void> AppUpdateNotifier::runInstallerCheck()
             s.fullCheckDone = true;
             s.fullUpdateAvailable = held;
         });
-        m_installerInFlight = false;
         co_return;
     }
     update([](AppUpdateState& s) {
@@ -249,7 +266,6 @@ QCoro::Task<void> AppUpdateNotifier::runInstallerCheck()
         qCInfo(lcAppUpdate).noquote() << "[win-update] download failed";
         const bool stillHeld = m_installerPath.has_value();
         update([stillHeld](AppUpdateState& s) { s.fullUpdateAvailable = stillHeld; });
-        m_installerInFlight = false;
         co_return;
     }
     if (m_installerPath && *m_installerPath != *file)
@@ -263,7 +279,6 @@ QCoro::Task<void> AppUpdateNotifier::runInstallerCheck()
         s.fullUpdateNotes = entry.notes.isEmpty() ? std::nullopt : std::optional<QString>(entry.notes);
         s.installError.reset();
     });
-    m_installerInFlight = false;
 }
 
 const AppUpdateState& AppUpdateNotifier::dismiss()
@@ -303,6 +318,10 @@ QCoro::Task<void> AppUpdateNotifier::installWindowsUpdate(std::function<void()> 
 
 QCoro::Task<void> AppUpdateNotifier::restartOrQuit(std::function<void()> quit)
 {
+    // A second press while the new copy is being started is ignored.
+    if (m_restarting)
+        co_return;
+    m_restarting = true;
     if (m_deps.codePush)
         co_await m_deps.codePush->restartOrQuit(std::move(quit));
     else if (quit)

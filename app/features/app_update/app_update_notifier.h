@@ -74,6 +74,7 @@ private:
     bool m_patchInFlight = false;
     bool m_installerInFlight = false;
     bool m_installing = false;
+    bool m_restarting = false;
     bool m_installerUnavailableLogged = false;
     bool m_staged = false;
     std::optional<int> m_stagedPatch;
