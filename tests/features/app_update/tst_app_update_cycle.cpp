@@ -33,7 +33,10 @@ WindowsUpdateOptions fakeOptions()
 {
     WindowsUpdateOptions options;
     options.feedUrl = QStringLiteral("https://feed.example/ferrolyn/update-windows.json");
-    options.verifier = [](QString) -> QCoro::Task<AuthenticodeResult> { co_return AuthenticodeResult{}; };
+    options.requiredSigner = QStringLiteral("Ferrolyn Software Inc.");
+    options.verifier = [](QString) -> QCoro::Task<AuthenticodeResult> {
+        co_return AuthenticodeResult{0, QStringLiteral("Ferrolyn Software Inc.")};
+    };
     return options;
 }
 
@@ -527,6 +530,8 @@ private Q_SLOTS:
             QCoro::Task<std::optional<WindowsUpdate>> check() override { co_return entry(40); }
             QCoro::Task<std::optional<QString>> download(WindowsUpdate, std::function<void(double)>) override
             {
+                // The empty file's size and SHA-256.
+                noteVerified(path, 0, QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
                 std::optional<QString> answer = path;
                 co_return answer;
             }

@@ -399,6 +399,58 @@ private Q_SLOTS:
         QVERIFY(root.exists(QStringLiteral("mardex-update-Ferrolyn-new")));
     }
 
+    // The held installer is checked again before it is started.
+    void installChecksTheHeldFileAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("unchanged") << "" << true;
+        QTest::newRow("bytes replaced") << "bytes" << false;
+        QTest::newRow("grown") << "grow" << false;
+        QTest::newRow("signature no longer trusted") << "signature" << false;
+    }
+    void installChecksTheHeldFileAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, starts);
+        const QByteArray bytes = installerBytes(2048);
+        LoopbackHttpServer server([&](const test::RecordedRequest&) { return TestReply(200, bytes, "application/octet-stream"); });
+        DownloadFixture f;
+        QStringList launched;
+        WindowsUpdateOptions options = f.service->options();
+        options.launcher = [&](const QString& program, const QStringList& arguments, QString*) {
+            launched << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            return true;
+        };
+        f.service = std::make_unique<WindowsUpdateService>(options);
+        const std::optional<QString> path = f.download(updateFor(server.baseUrl(QStringLiteral("/setup.exe")), bytes));
+        QVERIFY(path.has_value());
+        QFile file(*path);
+        if (change == QLatin1String("bytes")) {
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(100);
+            file.write("evil");
+            file.close();
+        } else if (change == QLatin1String("grow")) {
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("x");
+            file.close();
+        } else if (change == QLatin1String("signature")) {
+            f.signature = AuthenticodeResult{0x800B0100u, std::nullopt};
+        }
+        int quits = 0;
+        if (starts) {
+            test::runTask(f.service->installAndExit(*path, [&] { ++quits; }));
+            QCOMPARE(launched, QStringList{*path + QStringLiteral(" /VERYSILENT /CLOSEAPPLICATIONS /RESTARTAPPLICATIONS /NOCANCEL")});
+            QCOMPARE(quits, 1);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(InstallerStartError, test::runTask(f.service->installAndExit(*path, [&] { ++quits; })));
+            QCOMPARE(launched, QStringList());
+            QCOMPARE(quits, 0);
+            QCOMPARE(f.leftovers(), QStringList());
+        }
+    }
+
     void installerMissingIsAnError()
     {
         WindowsUpdateOptions options;

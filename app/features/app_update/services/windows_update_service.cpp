@@ -145,6 +145,26 @@ QCoro::Task<TransferResult> streamToFile(QNetworkAccessManager& network, QUrl ur
     co_return result;
 }
 
+// The file's SHA-256 in lower-case hexadecimal, read in chunks; empty when it cannot be read.
+QString fileSha256(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest{EVP_MD_CTX_new()};
+    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+        return QString();
+    QByteArray chunk;
+    while (!(chunk = file.read(1 << 20)).isEmpty())
+        EVP_DigestUpdate(digest.get(), chunk.constData(), static_cast<size_t>(chunk.size()));
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest.get(), md, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(length)).toHex());
+}
+
 } // namespace
 
 AuthenticodeVerifier platformAuthenticodeVerifier()
@@ -333,6 +353,7 @@ QCoro::Task<std::optional<QString>> WindowsUpdateService::downloadInto(WindowsUp
     const AuthenticodeResult signature = co_await m_options.verifier(path);
     if (signature.isSignedBy(m_options.requiredSigner)) {
         qCInfo(lcAppUpdate).noquote() << "[win-update] downloaded and verified" << path;
+        noteVerified(path, update.size, update.sha256);
         co_return path;
     }
     qCWarning(lcAppUpdate).noquote() << "[win-update] signature rejected:" << signature.text();
@@ -403,17 +424,27 @@ void WindowsUpdateService::runSweep()
 
 QCoro::Task<void> WindowsUpdateService::installAndExit(QString installerPath, std::function<void()> quit)
 {
+    const auto verified = m_verified.find(installerPath);
+    bool intact = verified != m_verified.end() && QFileInfo(installerPath).isFile() &&
+                  QFileInfo(installerPath).size() == verified->second.size &&
+                  fileSha256(installerPath) == verified->second.sha256 && m_options.verifier;
+    if (intact) {
+        const AuthenticodeResult signature = co_await m_options.verifier(installerPath);
+        intact = signature.isSignedBy(m_options.requiredSigner);
+    }
+    if (!intact) {
+        qCWarning(lcAppUpdate).noquote() << "[win-update] held installer changed or missing; not started:" << installerPath;
+        m_verified.erase(installerPath);
+        discardDownload(installerPath);
+        throw InstallerStartError(QStringLiteral("the downloaded installer failed its checks"));
+    }
     QString error;
-    if (!QFileInfo::exists(installerPath) || !m_options.launcher ||
-        !m_options.launcher(installerPath, kInstallerArguments, &error)) {
-        if (error.isEmpty())
-            error = QStringLiteral("the installer is missing");
+    if (!m_options.launcher || !m_options.launcher(installerPath, kInstallerArguments, &error)) {
         qCWarning(lcAppUpdate).noquote() << "[win-update] installer did not start:" << error;
-        throw InstallerStartError(error);
+        throw InstallerStartError(error.isEmpty() ? QStringLiteral("the installer did not start") : error);
     }
     if (quit)
         quit();
-    co_return;
 }
 
 } // namespace ferrolyn

@@ -80,14 +80,19 @@ public:
     virtual QCoro::Task<void> sweepStaleDownloads();
     // Deletes the installer's folder; never fails.
     virtual void discardDownload(const QString& installerPath) const;
-    // Starts the installer with its silent switches, then runs `quit`.
-    // Throws InstallerStartError when it cannot be started (quit is not run).
+    // Checks the held installer again (it may sit on disk for hours: size,
+    // SHA-256 and signature), starts it with its silent switches, then runs
+    // `quit`. Throws InstallerStartError when it fails a check or cannot be
+    // started (quit is not run; a changed file is deleted).
     QCoro::Task<void> installAndExit(QString installerPath, std::function<void()> quit);
 
     QString downloadPrefix() const { return downloadFolderPrefix(m_options.installTag); }
 
+protected:
+    // Records a download that passed every check (what `download` does).
+    void noteVerified(const QString& path, qint64 size, const QString& sha256) { m_verified[path] = {size, sha256}; }
+
 private:
-    struct Transfer;
     QCoro::Task<std::optional<QString>> downloadInto(WindowsUpdate update, std::function<void(double)> progress,
                                                      std::shared_ptr<QString> target);
     void recordFailure(qint64 build, bool permanent);
@@ -97,6 +102,11 @@ private:
     WindowsUpdateOptions m_options;
     std::optional<HttpClient> m_http;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    struct Verified {
+        qint64 size = 0;
+        QString sha256;
+    };
+    std::map<QString, Verified> m_verified;
     std::map<qint64, int> m_failures;
     std::set<qint64> m_givenUp;
     bool m_swept = false;

@@ -18,7 +18,10 @@ WindowsUpdateOptions heldOptions(std::function<bool()> launchWorks, QStringList*
 {
     WindowsUpdateOptions options;
     options.feedUrl = QStringLiteral("https://feed.example/ferrolyn/update-windows.json");
-    options.verifier = [](QString) -> QCoro::Task<AuthenticodeResult> { co_return AuthenticodeResult{}; };
+    options.requiredSigner = QStringLiteral("Ferrolyn Software Inc.");
+    options.verifier = [](QString) -> QCoro::Task<AuthenticodeResult> {
+        co_return AuthenticodeResult{0, QStringLiteral("Ferrolyn Software Inc.")};
+    };
     options.launcher = [launchWorks, launched](const QString& program, const QStringList& arguments, QString* error) {
         launched->append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
         if (!launchWorks())
@@ -46,6 +49,8 @@ public:
     }
     QCoro::Task<std::optional<QString>> download(WindowsUpdate, std::function<void(double)>) override
     {
+        if (path) // the empty file's size and SHA-256
+            noteVerified(*path, 0, QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
         std::optional<QString> answer = path;
         co_return answer;
     }
