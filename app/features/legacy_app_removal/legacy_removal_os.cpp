@@ -36,8 +36,8 @@ public:
             co_return std::nullopt;
         const bool finished = co_await qCoro(*process).waitForFinished(std::chrono::milliseconds(timeoutMs));
         if (!finished) {
-            // Left running: detach the handle instead of killing it.
-            process.release()->setParent(QCoreApplication::instance());
+            // Left running: a QProcess would end it when destroyed, so this one is kept for the rest of the run.
+            process.release();
             co_return std::nullopt;
         }
         co_return process->exitCode();
