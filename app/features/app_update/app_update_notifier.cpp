@@ -68,6 +68,11 @@ void AppUpdateNotifier::ensureStarted()
     if (m_started)
         return;
     m_started = true;
+    if (!m_deps.enabled) {
+        qCInfo(lcAppUpdate).noquote() << "[app_update] no update feed configured; update checks are off";
+        update([](AppUpdateState& s) { s.fullCheckDone = true; });
+        return;
+    }
     if (m_deps.installer && m_deps.installer->isAvailable())
         launchDetached(QStringLiteral("win-update sweep"), m_deps.installer->sweepStaleDownloads());
     m_watchdog = m_deps.scheduler->callLater(kWatchdogMs, [this] {
@@ -88,7 +93,7 @@ void AppUpdateNotifier::onAppHidden()
 
 void AppUpdateNotifier::onAppResumed()
 {
-    if (!m_started)
+    if (!m_started || !m_deps.enabled)
         return;
     m_paused = false;
     scheduleNext();
@@ -367,8 +372,9 @@ const Provider<AppUpdateNotifier> appUpdateProvider("appUpdate", [](Ref& ref) {
     deps.lifecycle = &AppLifecycle::instance();
     deps.codePush = &ref.read(appUpdateServiceProvider);
     WindowsUpdateService& installer = ref.read(windowsUpdateServiceProvider);
-    // An empty feed turns the installer road off.
-    deps.installer = installer.options().feedUrl.isEmpty() ? nullptr : &installer;
+    // An empty feed turns the cycle off.
+    deps.enabled = !installer.options().feedUrl.isEmpty();
+    deps.installer = deps.enabled ? &installer : nullptr;
     PatchNotesService* notes = &ref.read(patchNotesServiceProvider);
     auto& client = ref.read(clientConfigProvider);
     deps.fetchNotes = [notes, &client](int patch) { return notes->fetch(client.state().id, patch); };

@@ -35,6 +35,8 @@ public:
         AppUpdateService* codePush = nullptr; // null: no code-push road
         WindowsUpdateService* installer = nullptr; // null: no installer road
         NotesFetch fetchNotes;
+        // False (no update feed configured): the cycle never runs.
+        bool enabled = true;
     };
 
     explicit AppUpdateNotifier(Deps deps);

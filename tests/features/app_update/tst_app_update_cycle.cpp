@@ -1,6 +1,8 @@
 // The update cycle on a fake clock: start-to-start rhythm with pauses, the
 // 8 s watchdog, staging of patches and the conditions of the two prompts.
 
+#include "core/config/build_settings.h"
+#include "core/providers/core_providers.h"
 #include "features/app_update/app_update_notifier.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
@@ -329,6 +331,63 @@ private Q_SLOTS:
         QCOMPARE(int(f.state().phase), phase);
         if (failDownload)
             QVERIFY(logs.contains(QStringLiteral("[app_update] update failed: disk full")));
+    }
+
+    // The start-up call over the build settings: no feed, no cycle; a feed on
+    // a platform without a signature check runs the cycle without the installer road.
+    void startUpdateCycleFollowsTheFeedSetting_data()
+    {
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<int>("rounds");
+        QTest::newRow("no feed") << "" << 0;
+        QTest::newRow("a feed") << "https://updates.example.invalid" << 2;
+    }
+    void startUpdateCycleFollowsTheFeedSetting()
+    {
+        QFETCH(QString, feed);
+        QFETCH(int, rounds);
+        BuildSettings settings = BuildSettings::current();
+        settings.updateFeedUrl = feed;
+        settings.patchNotesUrl.clear();
+        ScopedBuildSettingsOverride scoped(settings);
+        FakeClock clock;
+        auto unowned = [](auto& value) { return std::shared_ptr<std::remove_reference_t<decltype(value)>>(&value, [](auto*) {}); };
+        ProviderContainer container({clockProvider.overrideWithValue(unowned(static_cast<Clock&>(clock))),
+                                     schedulerProvider.overrideWithValue(unowned(static_cast<Scheduler&>(clock)))});
+        test::LogCapture logs;
+        AppUpdateNotifier& notifier = startUpdateCycle(container);
+        QCOMPARE(&startUpdateCycle(container), &notifier);
+        clock.advance(15 * kMinute);
+        QCOMPARE(notifier.rounds(), rounds);
+        QCOMPARE(notifier.state().phase, AppUpdatePhase::unavailable);
+#ifndef Q_OS_WIN
+        if (rounds > 0)
+            QVERIFY(logs.contains(QStringLiteral("[win-update] installer updates are unavailable in this build")));
+#endif
+    }
+
+    void noFeedTurnsTheCycleOff()
+    {
+        Fixture f;
+        test::LogCapture logs;
+        AppUpdateNotifier::Deps deps;
+        deps.clock = &f.clock;
+        deps.scheduler = &f.clock;
+        deps.lifecycle = &f.lifecycle;
+        deps.codePush = &f.codePush;
+        deps.installer = &f.installer;
+        deps.enabled = false;
+        AppUpdateNotifier off(std::move(deps));
+        off.ensureStarted();
+        f.lifecycle.report(AppLifecycleState::hidden);
+        f.lifecycle.report(AppLifecycleState::resumed);
+        f.clock.advance(60 * kMinute);
+        QCOMPARE(off.rounds(), 0);
+        QCOMPARE(f.installer.checks, 0);
+        QCOMPARE(f.codePush.checks, 0);
+        QCOMPARE(f.clock.pendingTimers(), 0);
+        QVERIFY(!off.state().showsUpdatePrompt());
+        QVERIFY(logs.contains(QStringLiteral("update checks are off")));
     }
 
     void stockUpdaterIsUnavailableEveryCycle()
