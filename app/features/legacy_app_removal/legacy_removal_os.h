@@ -4,6 +4,7 @@
 // form sits over platform/win32, tests give their own.
 
 #include "features/app_update/models/windows_update.h"
+#include "features/app_update/services/file_hold.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     virtual std::uint32_t ownPid() = 0;
     // The Authenticode check of a file.
     virtual QCoro::Task<AuthenticodeResult> verifySignature(QString path) = 0;
+    // Keeps the file unchanged while the result lives; null when it cannot.
+    virtual std::shared_ptr<void> holdUnchanged(const QString& path) { return holdFileUnchanged(path); }
 };
 
 // The Windows calls; null on other platforms.

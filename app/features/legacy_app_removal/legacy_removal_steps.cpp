@@ -35,8 +35,12 @@ QCoro::Task<void> removeLegacyInstall(QString installDir, LegacyRemovalOs& os, S
 
         const QString updater = prefix + QStringLiteral("Update.exe");
         if (QFileInfo(updater).isFile()) {
-            const AuthenticodeResult signature = co_await os.verifySignature(updater);
-            if (!signature.isSignedBy(options.updaterSigner)) {
+            // Held from the check until it has run, so the checked file is the one that runs.
+            std::shared_ptr<void> hold = os.holdUnchanged(updater);
+            AuthenticodeResult signature{0xFFFFFFFFu, std::nullopt};
+            if (hold)
+                signature = co_await os.verifySignature(updater);
+            if (!hold || !signature.isSignedBy(options.updaterSigner)) {
                 qCWarning(lcLegacyRemoval).noquote()
                     << "[LegacyAppRemoval] not running" << updater << "- signature not trusted:" << signature.text();
             } else {
@@ -48,6 +52,7 @@ QCoro::Task<void> removeLegacyInstall(QString installDir, LegacyRemovalOs& os, S
                            .arg(updater, exit ? QStringLiteral("exit %1").arg(*exit)
                                               : QStringLiteral("still running after 2 min"));
             }
+            hold.reset();
         }
 
         for (const QString& shortcut : os.shortcutPaths()) {

@@ -57,3 +57,12 @@ AuthenticodeCheck VerifyAuthenticode(const std::wstring& path)
 }
 
 } // namespace ferrolyn::win32
+
+namespace ferrolyn::win32 {
+
+HANDLE HoldFileUnchanged(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace ferrolyn::win32

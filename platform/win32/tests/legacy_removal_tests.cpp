@@ -96,6 +96,30 @@ TEST(AuthenticodeRejectsUnsignedFiles)
     }
 }
 
+TEST(HeldFileCannotBeChangedButStillRuns)
+{
+    TempTree tree(L"ferrolyn-hold");
+    const std::wstring exe = tree.path(L"Update.exe");
+    CHECK(CopyFileW(OwnExecutable().c_str(), exe.c_str(), FALSE));
+    HANDLE hold = HoldFileUnchanged(exe);
+    CHECK(hold != INVALID_HANDLE_VALUE);
+    HANDLE writer = CreateFileW(exe.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    CHECK(writer == INVALID_HANDLE_VALUE);
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    CHECK(!DeleteFileW(exe.c_str()));
+    CHECK(!MoveFileW(exe.c_str(), tree.path(L"Other.exe").c_str()));
+    {
+        ChildProcess child(exe, L"--sleep 0");
+        CHECK(child.started());
+        CHECK_EQ(child.waitForExit(10000), 0);
+    }
+    CloseHandle(hold);
+    CHECK(DeleteFileW(exe.c_str()));
+    CHECK(HoldFileUnchanged(tree.path(L"missing.exe")) == INVALID_HANDLE_VALUE);
+}
+
 TEST(ProcessListShowsThisProcessAndEndsOneInsideAFolder)
 {
     const std::vector<RunningProcess> before = RunningProcesses();

@@ -408,6 +408,7 @@ private Q_SLOTS:
         QTest::newRow("bytes replaced") << "bytes" << false;
         QTest::newRow("grown") << "grow" << false;
         QTest::newRow("signature no longer trusted") << "signature" << false;
+        QTest::newRow("file cannot be held") << "hold" << false;
     }
     void installChecksTheHeldFileAgain()
     {
@@ -421,6 +422,13 @@ private Q_SLOTS:
         options.launcher = [&](const QString& program, const QStringList& arguments, QString*) {
             launched << program + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
             return true;
+        };
+        int holds = 0;
+        options.holdFile = [&](const QString& file) -> std::shared_ptr<void> {
+            ++holds;
+            if (change == QLatin1String("hold"))
+                return nullptr;
+            return holdFileUnchanged(file);
         };
         f.service = std::make_unique<WindowsUpdateService>(options);
         const std::optional<QString> path = f.download(updateFor(server.baseUrl(QStringLiteral("/setup.exe")), bytes));
@@ -449,6 +457,7 @@ private Q_SLOTS:
             QCOMPARE(quits, 0);
             QCOMPARE(f.leftovers(), QStringList());
         }
+        QCOMPARE(holds, 1);
     }
 
     void installerMissingIsAnError()

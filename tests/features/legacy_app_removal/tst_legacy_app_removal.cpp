@@ -69,6 +69,7 @@ public:
     QCoro::Task<std::optional<int>> runAndWait(QString exe, QStringList arguments, int) override
     {
         ran << exe + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        events << QStringLiteral("run");
         if (uninstallerMarksDead && exitCode)
             touch(QFileInfo(exe).absolutePath() + QStringLiteral("/.dead"));
         std::optional<int> answer = exitCode;
@@ -79,9 +80,22 @@ public:
     std::uint32_t ownPid() override { return self; }
     QCoro::Task<AuthenticodeResult> verifySignature(QString) override
     {
+        events << QStringLiteral("verify");
         AuthenticodeResult answer = updaterSignature;
         co_return answer;
     }
+    std::shared_ptr<void> holdUnchanged(const QString&) override
+    {
+        events << QStringLiteral("hold");
+        if (!canHold)
+            return nullptr;
+        return std::shared_ptr<void>(new int(0), [this](void* p) {
+            events << QStringLiteral("release");
+            delete static_cast<int*>(p);
+        });
+    }
+    QStringList events;
+    bool canHold = true;
 };
 
 // A temporary profile: LOCALAPPDATA, the Start menu programs and the desktop.
@@ -227,6 +241,8 @@ private Q_SLOTS:
         test::runTask(std::move(steps));
 
         QCOMPARE(os.ran, QStringList{install + QStringLiteral("/Update.exe --uninstall -s")});
+        // The updater is held unchanged from its check until it has run.
+        QCOMPARE(os.events, (QStringList{"hold", "verify", "run", "release"}));
         QVERIFY(logs.contains(QStringLiteral("(100): stopped")));
         QVERIFY(logs.contains(QStringLiteral("(13): could not stop")));
         QVERIFY(logs.contains(QStringLiteral("/Update.exe --uninstall -s: exit 0")));
@@ -268,6 +284,7 @@ private Q_SLOTS:
         QTest::newRow("unsigned") << 0x800B0100u << QString() << kSigner << false;
         QTest::newRow("another signer") << 0u << QStringLiteral("Mallory") << kSigner << false;
         QTest::newRow("no signer configured") << 0u << kSigner << QString() << false;
+        QTest::newRow("file cannot be held") << 0u << QStringLiteral("hold") << kSigner << false;
     }
     void updaterRunsOnlyWhenSigned()
     {
@@ -281,6 +298,9 @@ private Q_SLOTS:
         const QString shortcut = profile.desktop() + QStringLiteral("/Mardex.lnk");
         touch(shortcut, utf16le(install + QStringLiteral("/app-1.2.0/Mardex.exe")));
         FakeOs os;
+        os.canHold = signer != QLatin1String("hold");
+        if (!os.canHold)
+            signer = kSigner;
         os.updaterSignature = {status, signer.isNull() ? std::nullopt : std::optional<QString>(signer)};
         os.shortcuts = {shortcut};
         FakeClock clock;

@@ -424,8 +424,9 @@ void WindowsUpdateService::runSweep()
 
 QCoro::Task<void> WindowsUpdateService::installAndExit(QString installerPath, std::function<void()> quit)
 {
+    const std::shared_ptr<void> hold = m_options.holdFile ? m_options.holdFile(installerPath) : nullptr;
     const auto verified = m_verified.find(installerPath);
-    bool intact = verified != m_verified.end() && QFileInfo(installerPath).isFile() &&
+    bool intact = hold && verified != m_verified.end() && QFileInfo(installerPath).isFile() &&
                   QFileInfo(installerPath).size() == verified->second.size &&
                   fileSha256(installerPath) == verified->second.sha256 && m_options.verifier;
     if (intact) {

@@ -7,6 +7,7 @@
 #include "core/network/http_client.h"
 #include "core/utils/clock.h"
 #include "features/app_update/models/windows_update.h"
+#include "features/app_update/services/file_hold.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -50,6 +51,8 @@ struct WindowsUpdateOptions {
     QString installTag = QStringLiteral("app");
     AuthenticodeVerifier verifier;
     DetachedLauncher launcher = startDetachedProcess;
+    // Holds the installer unchanged from its last check until it has started.
+    std::function<std::shared_ptr<void>(const QString&)> holdFile = holdFileUnchanged;
     Clock* clock = nullptr;
     Scheduler* scheduler = nullptr;
     // Installer addresses must be https; only tests of the loopback server turn this off.

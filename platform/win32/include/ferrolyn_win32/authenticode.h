@@ -22,3 +22,13 @@ struct AuthenticodeCheck {
 AuthenticodeCheck VerifyAuthenticode(const std::wstring& path);
 
 } // namespace ferrolyn::win32
+
+namespace ferrolyn::win32 {
+
+// Opens the file so that nobody can write, rename or delete it while the
+// handle is held (others may still read and run it); INVALID_HANDLE_VALUE
+// when it cannot be opened. Hold it from the signature check until the
+// program has started, so the checked file is the one that runs.
+HANDLE HoldFileUnchanged(const std::wstring& path);
+
+} // namespace ferrolyn::win32
