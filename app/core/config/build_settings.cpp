@@ -28,6 +28,8 @@ constexpr Field kFields[] = {
     {"FERROLYN_RAYGUN_ENDPOINT", &BuildSettings::raygunEndpoint},
     {"FERROLYN_BUILD_NUMBER", &BuildSettings::buildNumber},
     {"FERROLYN_BEAMS_INSTANCE_ID", &BuildSettings::beamsInstanceId},
+    {"FERROLYN_LEGACY_INSTALL_FOLDERS", &BuildSettings::legacyInstallFolders},
+    {"FERROLYN_LEGACY_APP_SIGNER", &BuildSettings::legacyAppSigner},
 };
 
 const BuildSettings*& overridden()
@@ -57,6 +59,8 @@ BuildSettings BuildSettings::compiled()
     s.raygunEndpoint = QString::fromUtf8(v::raygun_endpoint);
     s.buildNumber = QString::fromUtf8(v::build_number);
     s.beamsInstanceId = QString::fromUtf8(v::beams_instance_id);
+    s.legacyInstallFolders = QString::fromUtf8(v::legacy_install_folders);
+    s.legacyAppSigner = QString::fromUtf8(v::legacy_app_signer);
     s.version = QString::fromUtf8(v::version);
     return s;
 }

@@ -33,6 +33,12 @@ struct BuildSettings {
     // The push-notification service's instance id (a UUID);
     // FERROLYN_BEAMS_INSTANCE_ID, empty by default.
     QString beamsInstanceId;
+    // The older per-client app's install folder stems, "client=stem" pairs
+    // separated by ";"; FERROLYN_LEGACY_INSTALL_FOLDERS, empty by default.
+    QString legacyInstallFolders;
+    // The signer the older app's "Update.exe" must carry before it is run;
+    // FERROLYN_LEGACY_APP_SIGNER, empty by default (then the installer signer).
+    QString legacyAppSigner;
 
     bool operator==(const BuildSettings&) const = default;
 

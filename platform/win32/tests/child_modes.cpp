@@ -93,6 +93,9 @@ int RunChildMode()
     } else if (count == 3 && std::wstring_view(argv[1]) == L"--hold-and-exit") {
         CreateMutexW(nullptr, TRUE, argv[2]);
         result = 0; // ends with the mutex still owned: abandoned
+    } else if (count == 3 && std::wstring_view(argv[1]) == L"--sleep") {
+        Sleep(static_cast<DWORD>(_wtoi(argv[2])));
+        result = 0;
     }
     LocalFree(argv);
     return result;

@@ -6,6 +6,7 @@
 //                                   the result file (and "<result file>.ready"
 //                                   once the window exists)
 //   --hold-and-exit <mutex>         takes the mutex and ends without releasing it
+//   --sleep <ms>                    waits, then ends with 0
 
 #include <windows.h>
 

@@ -1,0 +1,107 @@
+#include "features/app_update/models/windows_update.h"
+
+#include "core/utils/json.h"
+
+namespace ferrolyn {
+
+namespace {
+
+bool isLowerHex64(const std::string& text)
+{
+    if (text.size() != 64)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<WindowsUpdate> WindowsUpdate::tryParse(const QByteArray& body)
+{
+    const Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    const auto build = json.find("build");
+    const auto version = json.find("version");
+    const auto url = json.find("url");
+    const auto size = json.find("size");
+    const auto sha = json.find("sha256");
+    if (build == json.end() || !build->is_number_integer() || build->get<qint64>() <= 0)
+        return std::nullopt;
+    if (version == json.end() || !version->is_string() || version->get<std::string>().empty())
+        return std::nullopt;
+    if (url == json.end() || !url->is_string() || !url->get<std::string>().starts_with("https://"))
+        return std::nullopt;
+    if (size == json.end() || !size->is_number_integer() || size->get<qint64>() <= 0)
+        return std::nullopt;
+    if (sha == json.end() || !sha->is_string() || !isLowerHex64(sha->get<std::string>()))
+        return std::nullopt;
+
+    WindowsUpdate update;
+    update.build = build->get<qint64>();
+    update.version = QString::fromStdString(version->get<std::string>());
+    update.url = QString::fromStdString(url->get<std::string>());
+    update.size = size->get<qint64>();
+    update.sha256 = QString::fromStdString(sha->get<std::string>());
+    const auto notes = json.find("notes");
+    if (notes != json.end() && notes->is_string())
+        update.notes = QString::fromStdString(notes->get<std::string>());
+    return update;
+}
+
+QString WindowsUpdate::displayVersion() const
+{
+    return version + QStringLiteral(" (") + QString::number(build) + QLatin1Char(')');
+}
+
+bool AuthenticodeResult::isSignedBy(const QString& expected) const
+{
+    return status == 0 && !expected.isEmpty() && signer && *signer == expected;
+}
+
+QString AuthenticodeResult::text() const
+{
+    return QStringLiteral("status=0x") + QString::number(status, 16) + QStringLiteral(" signer=") +
+           (signer ? *signer : QStringLiteral("null"));
+}
+
+QString installTag(const std::optional<QString>& appUserModelId)
+{
+    if (!appUserModelId)
+        return QStringLiteral("app");
+    QString id = *appUserModelId;
+    const QString stem = QStringLiteral("Mardex.Velk.");
+    const qsizetype at = id.indexOf(stem);
+    if (at >= 0)
+        id.remove(at, stem.size());
+    QString tag;
+    for (QChar c : id) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_')
+            tag.append(c);
+    }
+    return tag.isEmpty() ? QStringLiteral("app") : tag;
+}
+
+QString downloadFolderPrefix(const QString& tag)
+{
+    return QStringLiteral("mardex-update-") + tag + QLatin1Char('-');
+}
+
+std::optional<qint64> parseBuildNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace ferrolyn
