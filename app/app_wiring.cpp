@@ -25,6 +25,8 @@
 #include "core/window/launch_at_login.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
+#include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
@@ -145,8 +147,12 @@ QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
         },
     });
 
+    DesktopChromeSeams seams;
+    ProviderContainer* c = &container;
+    seams.updateGate = [c](QWidget* child) -> QWidget* { return new AppUpdateGate(child, *c); };
+    seams.legacyAppRemovalGate = [c](QWidget* child) -> QWidget* { return new LegacyAppRemovalGate(child, *c); };
     auto* chrome = new DesktopChrome(*context, container.read(restartFlushRegistryProvider),
-                                     container.read(schedulerProvider), view, DesktopChromeSeams{}, parent);
+                                     container.read(schedulerProvider), view, std::move(seams), parent);
     context.release()->setParent(chrome);
     return chrome;
 }

@@ -8,6 +8,8 @@
 #include "core/providers/provider.h"
 #include "features/app_update/app_update_notifier.h"
 
+#include "ui/desktop/common/update_style_popup.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -15,7 +17,7 @@
 
 namespace ferrolyn {
 
-class UpdateStylePopup;
+
 
 enum class AppUpdateDialogMode { installer, patch };
 

@@ -7,6 +7,8 @@
 #include "features/app_update/app_update_notifier.h"
 #include "features/legacy_app_removal/legacy_app_removal.h"
 
+#include "ui/desktop/common/update_style_popup.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,7 +16,7 @@
 
 namespace ferrolyn {
 
-class UpdateStylePopup;
+
 
 class LegacyAppRemovalDialog : public QWidget {
     Q_OBJECT
