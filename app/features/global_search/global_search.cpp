@@ -255,15 +255,21 @@ const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSourc
     return source;
 });
 
-const Provider<GlobalSearchNotifier> globalSearchProvider("globalSearch", [](Ref& ref) {
-    ProviderContainer* c = &ref.container();
+std::shared_ptr<GlobalSearchNotifier> createGlobalSearchNotifier(ProviderContainer& container, Clock& clock,
+                                                                 Scheduler& scheduler)
+{
+    ProviderContainer* c = &container;
     auto labels = [c] {
         const auto& user = c->read(loginAuthProvider).state().user;
         const bool seller = user && user->isSeller();
         return globalSearchCategoryLabels(seller, c->read(clientConfigProvider).state().isZdx());
     };
-    return std::make_shared<GlobalSearchNotifier>(ref.read(globalSearchSourceProvider).search, ref.read(clockProvider),
-                                                  ref.read(schedulerProvider), std::move(labels));
+    return std::make_shared<GlobalSearchNotifier>(container.read(globalSearchSourceProvider).search, clock, scheduler,
+                                                  std::move(labels));
+}
+
+const Provider<GlobalSearchNotifier> globalSearchProvider("globalSearch", [](Ref& ref) {
+    return createGlobalSearchNotifier(ref.container(), ref.read(clockProvider), ref.read(schedulerProvider));
 });
 
 const Provider<GlobalSearchSelectionNotifier> globalSearchSelectionProvider("globalSearchSelection", [](Ref&) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     using ValueNotifier::ValueNotifier;
     void clear() { set(std::nullopt); }
 };
+
+// The app's search holder over the container's search source, login and
+// client, on the given time sources (globalSearchProvider passes the container's).
+std::shared_ptr<GlobalSearchNotifier> createGlobalSearchNotifier(ProviderContainer& container, Clock& clock,
+                                                                 Scheduler& scheduler);
 
 extern const Provider<GlobalSearchSource> globalSearchSourceProvider;
 extern const Provider<GlobalSearchNotifier> globalSearchProvider;
