@@ -1,5 +1,8 @@
 #include "features/global_search/global_search.h"
 
+#include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "support/fake_clock.h"
 
 #include <QtTest>
@@ -51,6 +54,19 @@ struct FakeSearch {
     void fail(std::size_t call)
     {
         calls.at(call).reply->completeError(std::make_exception_ptr(std::runtime_error("search down")));
+    }
+};
+
+// A login holder a test can put a user into.
+class TestLogin : public LoginAuthNotifier {
+public:
+    using LoginAuthNotifier::LoginAuthNotifier;
+    void logIn(const QString& type)
+    {
+        LoginAuthState s;
+        s.status = LoginAuthStatus::success;
+        s.user = PostLoginUser::fromJson(Json{{"id", 7}, {"email_id", "ann@acme.io"}, {"type", type.toStdString()}});
+        setState(s);
     }
 };
 
@@ -360,6 +376,33 @@ private Q_SLOTS:
         f.notifier.syncCategoryToRoute(QStringLiteral("/order-management"));
         QCOMPARE(f.s().selectedCategoryLabel, QStringLiteral("Order Management"));
         QVERIFY(!f.s().selectedIndex);
+    }
+
+    // The app's holder: labels follow the login and the client; the default
+    // source finds nothing and the search ends cleanly.
+    void providerFollowsLoginAndClient()
+    {
+        FakeClock clock;
+        ProviderContainer c({clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
+                             schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&clock, [](Scheduler*) {})),
+                             loginAuthProvider.overrideWith(
+                                 [](Ref& ref) { return std::make_shared<TestLogin>(ref.container()); })});
+        GlobalSearchNotifier& search = c.read(globalSearchProvider);
+        QCOMPARE(search.categoryLabels(), globalSearchCategoryLabels(false, false));
+        ClientConfig zdx = c.read(clientConfigProvider).state();
+        zdx.id = QStringLiteral("zdx");
+        c.read(clientConfigProvider).set(zdx);
+        QCOMPARE(search.categoryLabels(), globalSearchCategoryLabels(false, true));
+        static_cast<TestLogin&>(c.read(loginAuthProvider)).logIn(QStringLiteral("SELLER"));
+        QCOMPARE(search.categoryLabels(), globalSearchCategoryLabels(true, true));
+
+        search.onTextChanged(QStringLiteral("beam"));
+        clock.advance(GlobalSearchNotifier::kDebounceMs);
+        clock.runDue();
+        QVERIFY(!search.state().isPending);
+        QVERIFY(!search.state().showWarmupLoading);
+        QCOMPARE(search.state().results, GlobalSearchResults{});
+        QVERIFY(!c.read(globalSearchSelectionProvider).state());
     }
 
     void categoryLabels_data()
