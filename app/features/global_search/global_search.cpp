@@ -268,6 +268,14 @@ std::shared_ptr<GlobalSearchNotifier> createGlobalSearchNotifier(ProviderContain
                                                   std::move(labels));
 }
 
+void clearGlobalSearch(ProviderContainer& container)
+{
+    if (container.exists(globalSearchProvider))
+        container.read(globalSearchProvider).clear();
+    if (container.exists(globalSearchSelectionProvider))
+        container.read(globalSearchSelectionProvider).clear();
+}
+
 const Provider<GlobalSearchNotifier> globalSearchProvider("globalSearch", [](Ref& ref) {
     return createGlobalSearchNotifier(ref.container(), ref.read(clockProvider), ref.read(schedulerProvider));
 });

@@ -120,6 +120,9 @@ public:
 std::shared_ptr<GlobalSearchNotifier> createGlobalSearchNotifier(ProviderContainer& container, Clock& clock,
                                                                  Scheduler& scheduler);
 
+// Logout: clears the search holder and the picked hit, where they exist.
+void clearGlobalSearch(ProviderContainer& container);
+
 extern const Provider<GlobalSearchSource> globalSearchSourceProvider;
 extern const Provider<GlobalSearchNotifier> globalSearchProvider;
 extern const Provider<GlobalSearchSelectionNotifier> globalSearchSelectionProvider;

@@ -2,6 +2,7 @@
 
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
+#include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "support/fake_clock.h"
 
@@ -403,6 +404,21 @@ private Q_SLOTS:
         QVERIFY(!search.state().showWarmupLoading);
         QCOMPARE(search.state().results, GlobalSearchResults{});
         QVERIFY(!c.read(globalSearchSelectionProvider).state());
+
+        // Logout's reset empties both holders.
+        search.selectCategory(QStringLiteral("Claim Orders"));
+        c.read(globalSearchSelectionProvider).set(hit("o1", Cat::order));
+        AuthFeatureRegistry::forApp(c).onGlobalSearchClear();
+        QCOMPARE(search.state(), GlobalSearchState{});
+        QVERIFY(!c.read(globalSearchSelectionProvider).state());
+    }
+
+    void logoutResetCreatesNoHolder()
+    {
+        ProviderContainer c;
+        clearGlobalSearch(c);
+        QVERIFY(!c.exists(globalSearchProvider));
+        QVERIFY(!c.exists(globalSearchSelectionProvider));
     }
 
     void categoryLabels_data()
