@@ -22,6 +22,7 @@
 #include "features/app_bootup/security_header_initializer.h"
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/global_search/global_search.h"
 #include "ui/desktop/shell/authenticated_shell.h"
 #include "ui/desktop/shell/shell_provider_feed.h"
 
@@ -33,23 +34,6 @@ std::optional<ShellUser> shellUserOf(const LoginAuthState& login)
         return std::nullopt;
     const PostLoginUser& u = *login.user;
     return ShellUser{u.firstName, u.emailId, u.companyName, u.isSeller(), u.isAdmin(), u.canImpersonate};
-}
-
-QStringList shellSearchCategoryLabels(bool isSeller, bool isZdx)
-{
-    QStringList labels{QStringLiteral("All")};
-    const auto add = [&labels](GlobalSearchCategory c) { labels << globalSearchCategoryLabel(c); };
-    if (isSeller) {
-        add(GlobalSearchCategory::previewOrder);
-        add(GlobalSearchCategory::claimOrder);
-    } else {
-        if (!isZdx)
-            add(GlobalSearchCategory::pricing);
-        add(GlobalSearchCategory::quote);
-        add(GlobalSearchCategory::purchase);
-    }
-    add(GlobalSearchCategory::order);
-    return labels;
 }
 
 AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
@@ -71,6 +55,10 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
             connect(&holder, &NotifierBase::changed, this, &AppShellContext::followLogin, Qt::UniqueConnection);
         })));
     m_user = shellUserOf(container.read(loginAuthProvider).state());
+    m_held.push_back(std::make_shared<ProviderSubscription<GlobalSearchNotifier>>(
+        container.watch(globalSearchProvider, [this](NotifierBase& holder) {
+            connect(&holder, &NotifierBase::changed, this, &ShellContext::searchChanged, Qt::UniqueConnection);
+        })));
 
     // The panel flags and the bell's count follow the panels' own holders.
     const auto panels = [this](NotifierBase& holder) {
@@ -150,76 +138,48 @@ void AppShellContext::rememberNonHeaderRoute(const QString& path)
     m_container.read(lastNonHeaderRouteProvider).onRouteChanged(path);
 }
 
-// --- global search: the state the header shows, with no source of hits yet
+// --- global search: the app-wide search holder, as the header shows it
 
 ShellSearchState AppShellContext::search() const
 {
-    ShellSearchState s = m_search;
-    const bool seller = m_user && m_user->isSeller;
-    s.categoryLabels = shellSearchCategoryLabels(seller, clientConfig().isZdx());
+    GlobalSearchNotifier& holder = m_container.read(globalSearchProvider);
+    const GlobalSearchState& state = holder.state();
+    ShellSearchState s;
+    s.searchText = state.searchText;
+    s.selectedCategoryLabel = state.selectedCategoryLabel;
+    s.categoryLabels = holder.categoryLabels();
+    s.isDropdownOpen = state.isDropdownOpen();
+    s.isLoading = state.showWarmupLoading || state.isPending;
+    s.resultGroups = state.results.groupsForDisplay();
+    s.visibleItems = state.visibleItems();
+    s.selectedIndex = state.selectedIndex;
+    s.selectedItem = state.selectedItem();
     return s;
-}
-
-void AppShellContext::setSearch(ShellSearchState next)
-{
-    if (next == m_search)
-        return;
-    m_search = std::move(next);
-    Q_EMIT searchChanged();
 }
 
 void AppShellContext::searchTextChanged(const QString& text)
 {
-    ShellSearchState next = m_search;
-    next.searchText = text;
-    next.isDropdownOpen = !text.trimmed().isEmpty();
-    next.selectedIndex.reset();
-    next.selectedItem.reset();
-    setSearch(std::move(next));
+    m_container.read(globalSearchProvider).onTextChanged(text);
 }
 
 void AppShellContext::selectSearchCategory(const QString& label)
 {
-    ShellSearchState next = m_search;
-    next.selectedCategoryLabel = label;
-    next.selectedIndex.reset();
-    next.selectedItem.reset();
-    setSearch(std::move(next));
+    m_container.read(globalSearchProvider).selectCategory(label);
 }
 
-void AppShellContext::moveSearchSelection(int)
-{
-    // There are never visible hits to move through yet.
-}
+void AppShellContext::moveSearchSelection(int step) { m_container.read(globalSearchProvider).moveSelection(step); }
 
-void AppShellContext::closeSearchDropdown()
-{
-    ShellSearchState next = m_search;
-    next.searchText.clear();
-    next.isDropdownOpen = false;
-    next.isLoading = false;
-    next.selectedIndex.reset();
-    next.selectedItem.reset();
-    setSearch(std::move(next));
-}
+void AppShellContext::closeSearchDropdown() { m_container.read(globalSearchProvider).closeDropdown(); }
 
 void AppShellContext::syncSearchCategoryToRoute(const QString& path)
 {
-    const std::optional<QString> previous = std::exchange(m_lastSyncedPath, path);
-    if (!previous || *previous == path || path == QLatin1String("/search-result"))
-        return;
-    QString label = QStringLiteral("All");
-    for (const QString& candidate : search().categoryLabels) {
-        if (routeForCategoryLabel(candidate) == path) {
-            label = candidate;
-            break;
-        }
-    }
-    if (label != m_search.selectedCategoryLabel)
-        selectSearchCategory(label);
+    m_container.read(globalSearchProvider).syncCategoryToRoute(path);
 }
 
-void AppShellContext::storeSearchSelection(const GlobalSearchResultItem& item) { m_searchSelection = item; }
+void AppShellContext::storeSearchSelection(const GlobalSearchResultItem& item)
+{
+    m_container.read(globalSearchSelectionProvider).set(item);
+}
 
 void AppShellContext::selectSearchHitInFeature(const GlobalSearchResultItem& item)
 {

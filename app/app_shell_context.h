@@ -3,8 +3,9 @@
 // The shell's view of the running app: a ShellContext over the container's
 // holders (router, login state, client and connectivity feed, maintenance
 // status, boot) and the main window. What no part of the app provides yet
-// stays empty rather than made up: no search source (no hits), no survey,
-// no impersonation, no notification count, no side-navigation counts.
+// stays empty rather than made up: no search hits (the global search's seam
+// finds none), no survey, no impersonation, no notification count, no
+// side-navigation counts.
 
 #include "ui/desktop/shell/shell_context.h"
 
@@ -23,10 +24,6 @@ struct LoginAuthState;
 
 // The shell's user for a login state; none until the login has a user.
 std::optional<ShellUser> shellUserOf(const LoginAuthState& login);
-
-// The header's search categories: a seller's order pages, else the buying
-// pages (without "Instant Price Search" for the ZDX tenant).
-QStringList shellSearchCategoryLabels(bool isSeller, bool isZdx);
 
 class AppShellContext final : public ShellContext {
     Q_OBJECT
@@ -86,12 +83,8 @@ public:
     void toggleMaximizeWindow() override;
     void startWindowMove(const QPoint& globalPos) override;
 
-    // The hit the user opened last (the results page will read it).
-    const std::optional<GlobalSearchResultItem>& searchSelection() const { return m_searchSelection; }
-
 private:
     void followLogin();
-    void setSearch(ShellSearchState next);
     void setPanels(ShellPanelFlags next);
     void followPanels();
 
@@ -100,9 +93,6 @@ private:
     ShellProviderFeed* m_feed;
     std::vector<std::shared_ptr<void>> m_held;
     std::optional<ShellUser> m_user;
-    ShellSearchState m_search;
-    std::optional<QString> m_lastSyncedPath;
-    std::optional<GlobalSearchResultItem> m_searchSelection;
     ShellPanelFlags m_panels;
 };
 

@@ -26,6 +26,7 @@
 #include "features/auth_onboarding/auth_service.h"
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/global_search/global_search.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/chrome/app_side_nav.h"
 #include "ui/desktop/login/login_screen.h"
@@ -107,6 +108,7 @@ struct RunningApp {
     std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<AuthService> service;
     AppStatus maintenance;
+    QStringList searches;
 
     QWidget window;
     QWidget* view = nullptr;
@@ -174,6 +176,20 @@ struct RunningApp {
                 co_return e;
             });
         }));
+        // The search finds one quote and one order for any text, on the test's clock.
+        o.push_back(globalSearchSourceProvider.overrideWith([this](Ref&) {
+            auto source = std::make_shared<GlobalSearchSource>();
+            source->search = [this](QString text, QString label) -> QCoro::Task<GlobalSearchResults> {
+                searches << text + QStringLiteral(" in ") + label;
+                GlobalSearchResults r;
+                r.categories[GlobalSearchCategory::order] = {{"o1", GlobalSearchCategory::order, "PO 1", "07-04-2025"}};
+                r.categories[GlobalSearchCategory::quote] = {{"q1", GlobalSearchCategory::quote, "Quote 1", {}}};
+                co_return r;
+            };
+            return source;
+        }));
+        o.push_back(globalSearchProvider.overrideWith(
+            [this](Ref& ref) { return createGlobalSearchNotifier(ref.container(), clock, clock); }));
         o.push_back(appStatusProvider.overrideWith([this](Ref&) {
             return std::make_shared<AppStatusNotifier>([this] { return answer(this); }, clock, clock, nullptr);
         }));
@@ -265,9 +281,10 @@ private Q_SLOTS:
         QCOMPARE(app.container().read(lastNonHeaderRouteProvider).state(), std::optional<QString>("/quote"));
     }
 
-    // No search source exists yet: the header keeps the typed text and shows
-    // no hits; the panel buttons flip their flags.
-    void searchAndPanelsWithoutTheirFeatures()
+    // The header follows the app-wide search holder: warm-up, the debounced
+    // search, the highlight, and a close that keeps the hits; the panel
+    // buttons flip their flags.
+    void searchAndPanels()
     {
         RunningApp app;
         app.openHome();
@@ -280,13 +297,27 @@ private Q_SLOTS:
         ctx->searchTextChanged(QStringLiteral(" beam "));
         QCOMPARE(header->inputs().searchText, QStringLiteral(" beam "));
         QVERIFY(header->inputs().isDropdownOpen);
+        QVERIFY2(header->inputs().isSearchLoading, "the warm-up shows the loading look");
+        QVERIFY(app.searches.isEmpty());
+        app.clock.advance(GlobalSearchNotifier::kDebounceMs);
+        QCOMPARE(app.searches, QStringList{"beam in All"});
+        app.clock.runDue();
         QVERIFY(!header->inputs().isSearchLoading);
-        QVERIFY(ctx->search().visibleItems.empty());
-        ctx->moveSearchSelection(1);
-        QVERIFY(!ctx->search().selectedIndex);
+        QVERIFY(header->inputs().resultGroups);
+        QCOMPARE(header->inputs().resultGroups->size(), std::size_t(2));
+        QCOMPARE(header->inputs().resultGroups->front().first, QStringLiteral("Quoting"));
+
+        ctx->moveSearchSelection(-1);
+        QCOMPARE(header->inputs().selectedIndex, std::optional<int>(1));
+        QCOMPARE(ctx->search().selectedItem->id, QStringLiteral("o1"));
+        ctx->storeSearchSelection(*ctx->search().selectedItem);
+        QCOMPARE(app.container().read(globalSearchSelectionProvider).state()->id, QStringLiteral("o1"));
+
         ctx->closeSearchDropdown();
         QVERIFY(header->inputs().searchText.isEmpty());
         QVERIFY(!header->inputs().isDropdownOpen);
+        QVERIFY(!header->inputs().selectedIndex);
+        QCOMPARE(ctx->search().visibleItems.size(), std::size_t(2));
 
         // The bell opens the notification panel that wraps the shell, and the
         // header follows the panel's own holder.
@@ -433,7 +464,7 @@ private Q_SLOTS:
         const auto shellUser = shellUserOf(login);
         QVERIFY(shellUser);
         QCOMPARE(*shellUser, (ShellUser{"Ann", "ann@acme.io", "Acme Steel", seller, user.isAdmin(), admin}));
-        QCOMPARE(shellSearchCategoryLabels(shellUser->isSeller, zdx), labels);
+        QCOMPARE(globalSearchCategoryLabels(shellUser->isSeller, zdx), labels);
     }
 };
 

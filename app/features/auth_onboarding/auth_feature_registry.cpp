@@ -6,6 +6,7 @@
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/global_search/global_search.h"
 #include "features/notifications/notification_realtime_feed.h"
 
 #include <QLoggingCategory>
@@ -176,6 +177,7 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onProductCatalogClear = [c] { clearProductCatalogStep(*c); };
     r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
     r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
+    r.onGlobalSearchClear = [c] { clearGlobalSearch(*c); };
     return r;
 }
 

@@ -1,0 +1,287 @@
+#include "features/global_search/global_search.h"
+
+#include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace ferrolyn {
+
+Q_LOGGING_CATEGORY(lcGlobalSearch, "ferrolyn.search")
+
+namespace {
+
+constexpr std::array kCategories{GlobalSearchCategory::previewOrder, GlobalSearchCategory::claimOrder,
+                                 GlobalSearchCategory::pricing,      GlobalSearchCategory::quote,
+                                 GlobalSearchCategory::purchase,     GlobalSearchCategory::order};
+
+const QString kSearchResultPath = QStringLiteral("/search-result");
+
+} // namespace
+
+std::optional<GlobalSearchCategory> globalSearchCategoryForLabel(const QString& label)
+{
+    for (GlobalSearchCategory c : kCategories) {
+        if (globalSearchCategoryLabel(c) == label)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QStringList globalSearchCategoryLabels(bool isSeller, bool isZdx)
+{
+    QStringList labels{QStringLiteral("All")};
+    const auto add = [&labels](GlobalSearchCategory c) { labels << globalSearchCategoryLabel(c); };
+    if (isSeller) {
+        add(GlobalSearchCategory::previewOrder);
+        add(GlobalSearchCategory::claimOrder);
+    } else {
+        if (!isZdx)
+            add(GlobalSearchCategory::pricing);
+        add(GlobalSearchCategory::quote);
+        add(GlobalSearchCategory::purchase);
+    }
+    add(GlobalSearchCategory::order);
+    return labels;
+}
+
+// --- results and state
+
+GlobalSearchGroups GlobalSearchResults::groupsForDisplay() const
+{
+    GlobalSearchGroups groups;
+    for (const auto& [category, items] : categories) {
+        if (!items.empty())
+            groups.emplace_back(globalSearchCategoryLabel(category), items);
+    }
+    return groups;
+}
+
+std::vector<GlobalSearchResultItem> GlobalSearchResults::allItems() const
+{
+    std::vector<GlobalSearchResultItem> all;
+    for (const auto& [category, items] : categories)
+        all.insert(all.end(), items.begin(), items.end());
+    return all;
+}
+
+std::vector<GlobalSearchResultItem> GlobalSearchState::visibleItems() const
+{
+    const auto category = globalSearchCategoryForLabel(selectedCategoryLabel);
+    if (!category)
+        return results.allItems();
+    const auto it = results.categories.find(*category);
+    return it == results.categories.end() ? std::vector<GlobalSearchResultItem>{} : it->second;
+}
+
+std::optional<GlobalSearchResultItem> GlobalSearchState::selectedItem() const
+{
+    if (!selectedIndex)
+        return std::nullopt;
+    const auto items = visibleItems();
+    if (*selectedIndex < 0 || *selectedIndex >= static_cast<int>(items.size()))
+        return std::nullopt;
+    return items[static_cast<std::size_t>(*selectedIndex)];
+}
+
+// --- the notifier
+
+GlobalSearchNotifier::GlobalSearchNotifier(GlobalSearchFunction search, Clock& clock, Scheduler& scheduler,
+                                           std::function<QStringList()> categoryLabels)
+    : m_search(std::move(search)), m_clock(clock), m_scheduler(scheduler), m_categoryLabels(std::move(categoryLabels))
+{
+}
+
+GlobalSearchNotifier::~GlobalSearchNotifier() = default;
+
+void GlobalSearchNotifier::update(const std::function<void(GlobalSearchState&)>& change)
+{
+    GlobalSearchState next = state();
+    change(next);
+    setState(std::move(next));
+}
+
+QStringList GlobalSearchNotifier::categoryLabels() const
+{
+    return m_categoryLabels ? m_categoryLabels() : globalSearchCategoryLabels(false, false);
+}
+
+void GlobalSearchNotifier::onTextChanged(const QString& text)
+{
+    m_debounce.cancel();
+    const QString term = text.trimmed();
+    if (term.isEmpty()) {
+        m_firstKeystrokeMs.reset();
+        update([&text](GlobalSearchState& s) {
+            s.searchText = text;
+            s.showWarmupLoading = false;
+            s.results = {};
+            s.selectedIndex.reset();
+        });
+        return;
+    }
+    if (!m_firstKeystrokeMs)
+        m_firstKeystrokeMs = m_clock.monotonicMs();
+    update([&text](GlobalSearchState& s) {
+        s.searchText = text;
+        s.showWarmupLoading = true;
+        s.selectedIndex.reset();
+    });
+    if (term.size() >= kMinSearchLength)
+        m_debounce = m_scheduler.callLater(kDebounceMs, [this, term] { runSearch(term); });
+}
+
+void GlobalSearchNotifier::selectCategory(const QString& label)
+{
+    update([&label](GlobalSearchState& s) {
+        s.selectedCategoryLabel = label;
+        s.selectedIndex.reset();
+    });
+    const QString term = state().searchText.trimmed();
+    if (term.size() >= kMinSearchLength)
+        runSearch(term);
+}
+
+void GlobalSearchNotifier::moveSelection(int step)
+{
+    const int count = static_cast<int>(state().visibleItems().size());
+    if (count == 0)
+        return;
+    int next;
+    if (!state().selectedIndex)
+        next = step >= 1 ? 0 : count - 1;
+    else
+        next = ((*state().selectedIndex + step) % count + count) % count;
+    update([next](GlobalSearchState& s) { s.selectedIndex = next; });
+}
+
+void GlobalSearchNotifier::closeDropdown()
+{
+    m_debounce.cancel();
+    m_firstKeystrokeMs.reset();
+    update([](GlobalSearchState& s) {
+        s.searchText.clear();
+        s.showWarmupLoading = false;
+        s.selectedIndex.reset();
+    });
+}
+
+void GlobalSearchNotifier::syncCategoryToRoute(const QString& path)
+{
+    const std::optional<QString> previous = std::exchange(m_lastRoute, path);
+    if (!previous || *previous == path || path == kSearchResultPath)
+        return;
+    QString label = QStringLiteral("All");
+    for (const QString& candidate : categoryLabels()) {
+        if (routeForCategoryLabel(candidate) == path) {
+            label = candidate;
+            break;
+        }
+    }
+    if (label == state().selectedCategoryLabel)
+        return;
+    update([&label](GlobalSearchState& s) {
+        s.selectedCategoryLabel = label;
+        s.selectedIndex.reset();
+    });
+}
+
+void GlobalSearchNotifier::clear()
+{
+    m_debounce.cancel();
+    m_warmup.cancel();
+    m_firstKeystrokeMs.reset();
+    m_runs.invalidate();
+    m_lastRoute.reset();
+    setState(GlobalSearchState{});
+}
+
+void GlobalSearchNotifier::runSearch(const QString& term)
+{
+    const std::uint64_t run = m_runs.next();
+    const QString label = state().selectedCategoryLabel;
+    update([](GlobalSearchState& s) { s.isPending = true; });
+    launchDetached(QStringLiteral("global search"), awaitSearch(run, term, label));
+}
+
+QCoro::Task<void> GlobalSearchNotifier::awaitSearch(std::uint64_t run, QString term, QString label)
+{
+    const AliveGuard alive = m_lifetime.guard();
+    std::optional<GlobalSearchResults> found;
+    try {
+        if (m_search) {
+            auto search = m_search; // the seam may be replaced while this run waits
+            found = co_await search(term, label);
+        } else {
+            found = GlobalSearchResults{};
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcGlobalSearch).noquote() << "[GlobalSearch] search failed (swallowed):" << e.what();
+    } catch (...) {
+        qCWarning(lcGlobalSearch).noquote() << "[GlobalSearch] search failed (swallowed): unknown error";
+    }
+    // An overtaken run writes nothing.
+    if (!alive || !m_runs.isCurrent(run))
+        co_return;
+    update([&found](GlobalSearchState& s) {
+        if (found) {
+            s.results = std::move(*found);
+            s.selectedIndex.reset();
+        }
+        s.isPending = false;
+    });
+    finishWarmup();
+}
+
+void GlobalSearchNotifier::finishWarmup()
+{
+    m_warmup.cancel();
+    const std::optional<std::int64_t> first = std::exchange(m_firstKeystrokeMs, std::nullopt);
+    const std::int64_t elapsed = first ? m_clock.monotonicMs() - *first : kWarmupMs;
+    const std::int64_t wait = std::clamp<std::int64_t>(kWarmupMs - elapsed, 0, kWarmupMs);
+    m_warmup = m_scheduler.callLater(wait, [this] { update([](GlobalSearchState& s) { s.showWarmupLoading = false; }); });
+}
+
+// --- providers
+
+const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSource", [](Ref&) {
+    auto source = std::make_shared<GlobalSearchSource>();
+    source->search = [](QString, QString) -> QCoro::Task<GlobalSearchResults> { co_return GlobalSearchResults{}; };
+    return source;
+});
+
+std::shared_ptr<GlobalSearchNotifier> createGlobalSearchNotifier(ProviderContainer& container, Clock& clock,
+                                                                 Scheduler& scheduler)
+{
+    ProviderContainer* c = &container;
+    auto labels = [c] {
+        const auto& user = c->read(loginAuthProvider).state().user;
+        const bool seller = user && user->isSeller();
+        return globalSearchCategoryLabels(seller, c->read(clientConfigProvider).state().isZdx());
+    };
+    return std::make_shared<GlobalSearchNotifier>(container.read(globalSearchSourceProvider).search, clock, scheduler,
+                                                  std::move(labels));
+}
+
+void clearGlobalSearch(ProviderContainer& container)
+{
+    if (container.exists(globalSearchProvider))
+        container.read(globalSearchProvider).clear();
+    if (container.exists(globalSearchSelectionProvider))
+        container.read(globalSearchSelectionProvider).clear();
+}
+
+const Provider<GlobalSearchNotifier> globalSearchProvider("globalSearch", [](Ref& ref) {
+    return createGlobalSearchNotifier(ref.container(), ref.read(clockProvider), ref.read(schedulerProvider));
+});
+
+const Provider<GlobalSearchSelectionNotifier> globalSearchSelectionProvider("globalSearchSelection", [](Ref&) {
+    return std::make_shared<GlobalSearchSelectionNotifier>();
+});
+
+} // namespace ferrolyn
