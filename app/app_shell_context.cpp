@@ -68,8 +68,6 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
         container.watch(inAppNotificationPanelOpenProvider, panels)));
     m_held.push_back(std::make_shared<ProviderSubscription<InviteTeamPanelNotifier>>(
         container.watch(inviteTeamPanelOpenProvider, panels)));
-    m_held.push_back(std::make_shared<ProviderSubscription<ValueNotifier<int>>>(
-        container.watch(unreadInAppNotificationCountProvider, panels)));
     followPanels();
     followLogin();
 }
@@ -79,7 +77,8 @@ void AppShellContext::followPanels()
     ShellPanelFlags next = m_panels;
     next.notificationsOpen = m_container.read(inAppNotificationPanelOpenProvider).state();
     next.inviteOpen = m_container.read(inviteTeamPanelOpenProvider).state();
-    next.unreadNotificationCount = m_container.read(unreadInAppNotificationCountProvider).state();
+    // The count (and the list behind it) exists only while a user is signed in.
+    next.unreadNotificationCount = m_unreadWatch ? m_unreadWatch->get().state() : 0;
     setPanels(next);
 }
 
@@ -87,6 +86,19 @@ AppShellContext::~AppShellContext() = default;
 
 void AppShellContext::followLogin()
 {
+    // The notification list loads when it is first watched: only with a session.
+    const LoginAuthState& login = m_container.read(loginAuthProvider).state();
+    const bool signedIn = login.user.has_value() && login.sessionReady;
+    if (signedIn && !m_unreadWatch) {
+        m_unreadWatch = std::make_shared<ProviderSubscription<ValueNotifier<int>>>(
+            m_container.watch(unreadInAppNotificationCountProvider, [this](NotifierBase& holder) {
+                connect(&holder, &NotifierBase::changed, this, &AppShellContext::followPanels, Qt::UniqueConnection);
+            }));
+        followPanels();
+    } else if (!signedIn && m_unreadWatch) {
+        m_unreadWatch.reset();
+        followPanels();
+    }
     auto next = shellUserOf(m_container.read(loginAuthProvider).state());
     // The invite panel sends as the signed-in user.
     std::optional<QString> sender;

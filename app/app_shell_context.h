@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -94,6 +95,7 @@ private:
     std::vector<std::shared_ptr<void>> m_held;
     std::optional<ShellUser> m_user;
     ShellPanelFlags m_panels;
+    std::shared_ptr<ProviderSubscription<ValueNotifier<int>>> m_unreadWatch;
 };
 
 // The router's shell frame over `context` (the authenticated shell around the shell's pages).

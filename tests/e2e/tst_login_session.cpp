@@ -81,6 +81,7 @@ private Q_SLOTS:
         qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
 
         AppTheme::install(*qApp, AppTheme::dark());
+        m_bootLog = std::make_unique<LogCapture>();
         const StartupResult started = runTask(runStartup(StartupOptions{}));
         QVERIFY(started.backendClientInitialized);
 
@@ -115,6 +116,11 @@ private Q_SLOTS:
     {
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
+        // Nothing before the login calls the backend as a user, so no
+        // refusal forces a logout that would skip the session restore.
+        QVERIFY(!m_bootLog->contains(QStringLiteral("forceLogout()")));
+        QVERIFY(!m_bootLog->contains(QStringLiteral("refreshSession failed")));
+        m_bootLog.reset();
     }
 
     void aWrongPasswordShowsTheError()
@@ -328,6 +334,7 @@ private:
     }
 
     std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<LogCapture> m_bootLog;
     std::unique_ptr<QWidget> m_window;
     QWidget* m_view = nullptr;
     RestartWidget* m_root = nullptr;
