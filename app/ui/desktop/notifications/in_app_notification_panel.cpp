@@ -35,42 +35,20 @@ TextStyle timeStyle() { return TextStyle{QStringLiteral("Inter"), 10, 400, 0.7, 
 TextStyle titleStyle() { return TextStyle{QStringLiteral("Inter"), 12, 700, 0.7, 1.0, kInk}; }
 TextStyle bodyStyle() { return TextStyle{QStringLiteral("Inter"), 12, 300, 0.48, 1.3, kInk}; }
 
-class RowCloseIcon : public QWidget {
+class RowCloseIcon : public HoverTapWidget {
 public:
-    RowCloseIcon(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    RowCloseIcon(std::function<void()> onTap, QWidget* parent) : HoverTapWidget(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("notificationRowClose"));
-        setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
-    bool hovered = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        paintCloseCross(p, QRectF(rect()), hovered ? QColor(Qt::black) : kCloseIdle, qMax(1.0, width() / 10.0));
+        paintCloseCross(p, QRectF(rect()), isHovered() ? QColor(Qt::black) : kCloseIdle, qMax(1.0, width() / 10.0));
     }
-    void enterEvent(QEnterEvent*) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap(); // may delete this row
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // Lays out "title body" in at most two lines of `width`, the last one elided.
