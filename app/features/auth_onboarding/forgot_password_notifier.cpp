@@ -90,14 +90,7 @@ QCoro::Task<void> ForgotPasswordNotifier::submitEmailImpl(QString email)
     busy.clearResetFlowError = true;
     setState(state().copyWith(busy));
 
-    std::exception_ptr failure;
-    try {
-        co_await service().requestOtp(trimmed);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        failCodeRequest(failure, current(alive, generation), true);
+    co_await requestCode(trimmed, true, alive, generation);
     if (!current(alive, generation))
         co_return;
     Changes c;
@@ -198,22 +191,27 @@ QCoro::Task<void> ForgotPasswordNotifier::resendOtp()
     busy.clearOtpError = true;
     setState(state().copyWith(busy));
 
-    std::exception_ptr failure;
-    const QString email = state().email;
-    try {
-        co_await service().requestOtp(email);
-    } catch (...) {
-        failure = std::current_exception();
-    }
     // On failure the action stays available for another try.
-    if (failure)
-        failCodeRequest(failure, current(alive, generation), false);
+    co_await requestCode(state().email, false, alive, generation);
     if (!current(alive, generation))
         co_return;
     Changes c;
     c.isBusy = false;
     c.resendDisabled = true;
     setState(state().copyWith(c));
+}
+
+QCoro::Task<void> ForgotPasswordNotifier::requestCode(QString email, bool onEmailStep, AliveGuard alive,
+                                                     std::uint64_t generation)
+{
+    std::exception_ptr failure;
+    try {
+        co_await service().requestOtp(email);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        failCodeRequest(failure, current(alive, generation), onEmailStep);
 }
 
 void ForgotPasswordNotifier::failCodeRequest(std::exception_ptr failure, bool stillCurrent, bool onEmailStep)

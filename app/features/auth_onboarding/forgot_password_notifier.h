@@ -45,6 +45,8 @@ private:
     // True when the flow was neither removed nor restarted since `generation`.
     bool current(const AliveGuard& alive, std::uint64_t generation) const;
     void restartWith(const QString& resetFlowError);
+    // Asks for a code; a failure is shown on the e-mail or the code step, then rethrown.
+    QCoro::Task<void> requestCode(QString email, bool onEmailStep, AliveGuard alive, std::uint64_t generation);
     // Not busy any more and the step's error shows what went wrong (unless the flow moved on); rethrows.
     [[noreturn]] void failCodeRequest(std::exception_ptr failure, bool stillCurrent, bool onEmailStep);
 

@@ -50,23 +50,26 @@ ForgotPasswordError forgotPasswordErrorFor(const ApiException& error)
     return ForgotPasswordError::unknown;
 }
 
+namespace {
+
+// Throws `error` as the first of `Kinds` it is, else as an unknown failure.
+template <typename... Kinds>
+[[noreturn]] void throwAsOneOf(const ApiException& error)
+{
+    const auto throwIf = [&error]<typename Kind>() {
+        if (const auto* e = dynamic_cast<const Kind*>(&error))
+            throw *e;
+    };
+    (throwIf.template operator()<Kinds>(), ...);
+    throw UnknownApiException(error.message());
+}
+
+} // namespace
+
 void throwApiException(const ApiException& error)
 {
-    if (const auto* e = dynamic_cast<const ServerApiException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const RateLimitException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const UnauthorizedException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const TimeoutApiException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const NetworkException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const BusinessFailureException*>(&error))
-        throw *e;
-    if (const auto* e = dynamic_cast<const UnknownApiException*>(&error))
-        throw *e;
-    throw UnknownApiException(error.message());
+    throwAsOneOf<ServerApiException, RateLimitException, UnauthorizedException, TimeoutApiException, NetworkException,
+                 BusinessFailureException, UnknownApiException>(error);
 }
 
 ForgotPasswordService::ForgotPasswordService(ApiClient client) : m_client(std::move(client)) {}

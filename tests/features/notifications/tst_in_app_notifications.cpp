@@ -7,6 +7,7 @@
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
+#include "support/notification_backend_rig.h"
 
 #include <QtTest>
 
@@ -33,29 +34,7 @@ QStringList ids(const InAppNotificationListState& state)
     return out;
 }
 
-// A container whose shared client talks to a loopback server.
-struct Rig {
-    FakeClock clock;
-    AppNetworkState network;
-    Json list = Json::array();
-    LoopbackHttpServer server{[this](const RecordedRequest& r) {
-        if (r.path == QLatin1String("/notifications/in-app"))
-            return TestReply::json(list);
-        return TestReply::json(Json::object());
-    }};
-    QStringList opened;
-    ProviderContainer container{{
-        apiClientProvider.overrideWith(
-            [this](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); }),
-        clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-        schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&clock, [](Scheduler*) {})),
-        notificationDeviceIdProvider.overrideWith(
-            [](Ref&) { return std::make_shared<ValueNotifier<QString>>(QStringLiteral("dev-1")); }),
-        notificationLinkOpenerProvider.overrideWith([this](Ref&) {
-            return std::make_shared<NotificationLinkOpener>([this](const QString& link) { opened.push_back(link); });
-        }),
-    }};
-
+struct Rig : ferrolyn::test::NotificationBackendRig {
     ProviderSubscription<InAppNotificationListNotifier> watchList()
     {
         return container.watch(inAppNotificationListProvider.key());
@@ -63,14 +42,6 @@ struct Rig {
     bool waitLoaded(InAppNotificationListNotifier& list)
     {
         return QTest::qWaitFor([&] { return list.state().phase != InAppNotificationListState::Phase::loading; });
-    }
-    const RecordedRequest* lastPost(const QString& path) const
-    {
-        for (auto it = server.requests().rbegin(); it != server.requests().rend(); ++it) {
-            if (it->path == path && it->method == QLatin1String("POST"))
-                return &*it;
-        }
-        return nullptr;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "features/auth_onboarding/forced_password_controller.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/common/auth_surface_card.h"
+#include "ui/desktop/common/centred_scroll_page.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -81,22 +82,8 @@ ChangePasswordView::ChangePasswordView(ProviderContainer& container, QWidget* pa
     inner->addWidget(m_subtitle);
     inner->addWidget(m_form);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("changePasswordScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* centre = new QVBoxLayout(body);
-    centre->setContentsMargins(0, 24, 0, 24);
-    m_card = new AuthSurfaceCard(m_content, 560, std::nullopt, body);
-    centre->addStretch(1);
-    centre->addWidget(m_card, 0, Qt::AlignHCenter);
-    centre->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false); // setWidget turns it on; the page colour shows through
-    column->addWidget(scroll, 1);
+    auto makeCard = [&](QWidget* body) { return m_card = new AuthSurfaceCard(m_content, 560, std::nullopt, body); };
+    column->addWidget(makeCentredScrollPage(this, QStringLiteral("changePasswordScroll"), makeCard), 1);
 
     // Queued: the form calls back from inside its own handlers.
     connect(m_controller, &ForcedPasswordChangeController::changed, this, [this] { applyInputs(); },

@@ -9,6 +9,7 @@
 #include "features/onboarding/create_password_controller.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/chrome/app_header_rules.h"
+#include "ui/desktop/common/centred_scroll_page.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/forgot_password/forgot_password_parts.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -410,22 +411,8 @@ ForgotPasswordView::ForgotPasswordView(const ClientConfig& client, AppEnv env, Q
     m_header->setObjectName(QStringLiteral("forgotPasswordHeader"));
     column->addWidget(m_header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("forgotPasswordScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* centre = new QVBoxLayout(body);
-    centre->setContentsMargins(0, 24, 0, 24);
-    m_card = new CardFrame(client.wordmark(), body);
-    centre->addStretch(1);
-    centre->addWidget(m_card, 0, Qt::AlignHCenter);
-    centre->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false); // setWidget turns it on; the page colour shows through
-    column->addWidget(scroll, 1);
+    auto makeCard = [&](QWidget* body) { return m_card = new CardFrame(client.wordmark(), body); };
+    column->addWidget(makeCentredScrollPage(this, QStringLiteral("forgotPasswordScroll"), makeCard), 1);
     setEnvironment(env);
 }
 

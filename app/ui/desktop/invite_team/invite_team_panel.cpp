@@ -1,5 +1,6 @@
 #include "ui/desktop/invite_team/invite_team_panel.h"
 
+#include "ui/desktop/common/overlay_panel_toggle.h"
 #include "ui/desktop/notifications/notification_widgets_common.h"
 
 #include <QHBoxLayout>
@@ -375,59 +376,39 @@ InviteTeamPanelOverlay::InviteTeamPanelOverlay(ProviderContainer& container, QWi
     if (child)
         layout->addWidget(child);
     m_scale = new ScaleBinding(this, [this] { place(); });
-    m_open = container.watch(inviteTeamPanelOpenProvider.key(), [this](InviteTeamPanelNotifier& n) {
-        connect(&n, &NotifierBase::changed, this, &InviteTeamPanelOverlay::sync, Qt::UniqueConnection);
-    });
-    sync();
+    auto makePanel = [this]() -> QWidget* {
+        auto* panel = new InviteTeamPanel(*m_container, this);
+        connect(panel, &InviteTeamPanel::contentChanged, this, &InviteTeamPanelOverlay::place);
+        return panel;
+    };
+    m_toggle = std::make_unique<OverlayPanelToggle>(
+        this, OverlayPanelToggle::Parts{QStringLiteral("invitePanelCatcher"), makePanel, [this] { place(); }});
+    m_toggle->follow(container, inviteTeamPanelOpenProvider);
 }
 
-QWidget* InviteTeamPanelOverlay::catcher() const { return m_catcher; }
+InviteTeamPanelOverlay::~InviteTeamPanelOverlay() = default;
 
-void InviteTeamPanelOverlay::sync()
-{
-    const bool open = m_open && m_open->state();
-    if (open && !m_panel) {
-        QPointer<ProviderContainer> container = m_container;
-        m_catcher = new CoveringClickLayer(this, Qt::transparent, [container] {
-            if (container)
-                container->read(inviteTeamPanelOpenProvider).close();
-        });
-        m_catcher->setObjectName(QStringLiteral("invitePanelCatcher"));
-        m_catcher->show();
-        m_catcher->raise();
-        m_panel = new InviteTeamPanel(*m_container, this);
-        connect(m_panel, &InviteTeamPanel::contentChanged, this, &InviteTeamPanelOverlay::place);
-        m_panel->show();
-        place();
-    } else if (!open && m_panel) {
-        // Closing discards the panel and its state; a send in flight finds it gone.
-        for (QWidget* w : {static_cast<QWidget*>(m_catcher.data()), static_cast<QWidget*>(m_panel.data())}) {
-            if (w) {
-                w->hide();
-                w->deleteLater();
-            }
-        }
-        m_catcher = nullptr;
-        m_panel = nullptr;
-    }
-}
+InviteTeamPanel* InviteTeamPanelOverlay::panel() const { return static_cast<InviteTeamPanel*>(m_toggle->panel()); }
+
+QWidget* InviteTeamPanelOverlay::catcher() const { return m_toggle->catcher(); }
 
 void InviteTeamPanelOverlay::place()
 {
-    if (!m_panel)
+    InviteTeamPanel* shown = m_toggle ? panel() : nullptr;
+    if (!shown)
         return;
     const double f = m_scale->factor();
     auto value = [](const std::function<double()>& fn, double fallback) { return fn ? fn() : fallback; };
     const int width = scaledPx(value(m_placement.rightWindowContentWidth, 400), f);
     const int inset = scaledPx(value(m_placement.rightWindowContentInset, 16), f);
     const int top = scaledPx(value(m_placement.headerHeight, 0) + 10, f);
-    m_panel->setFixedWidth(width);
-    if (m_panel->layout())
-        m_panel->layout()->activate();
-    const int wanted = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(width) : m_panel->sizeHint().height();
-    const int h = qMin(qMax(wanted, m_panel->minimumSizeHint().height()), qMax(0, height() - top));
-    m_panel->setGeometry(this->width() - inset - width, top, width, h);
-    m_panel->raise();
+    shown->setFixedWidth(width);
+    if (shown->layout())
+        shown->layout()->activate();
+    const int wanted = shown->hasHeightForWidth() ? shown->heightForWidth(width) : shown->sizeHint().height();
+    const int h = qMin(qMax(wanted, shown->minimumSizeHint().height()), qMax(0, height() - top));
+    shown->setGeometry(this->width() - inset - width, top, width, h);
+    shown->raise();
 }
 
 void InviteTeamPanelOverlay::resizeEvent(QResizeEvent* event)

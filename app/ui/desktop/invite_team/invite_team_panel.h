@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,7 +23,7 @@ class QVBoxLayout;
 
 namespace ferrolyn {
 
-class CoveringClickLayer;
+class OverlayPanelToggle;
 
 struct InviteShareWindowInputs {
     std::optional<QString> senderEmail;
@@ -126,8 +127,9 @@ class InviteTeamPanelOverlay : public QWidget {
 public:
     InviteTeamPanelOverlay(ProviderContainer& container, QWidget* child, InviteTeamPanelPlacement placement,
                            QWidget* parent = nullptr);
+    ~InviteTeamPanelOverlay() override;
 
-    InviteTeamPanel* panel() const { return m_panel; }
+    InviteTeamPanel* panel() const;
     QWidget* catcher() const;
 
 protected:
@@ -138,11 +140,9 @@ private:
     void place();
 
     QPointer<ProviderContainer> m_container;
-    ProviderSubscription<InviteTeamPanelNotifier> m_open;
     InviteTeamPanelPlacement m_placement;
-    QPointer<CoveringClickLayer> m_catcher;
-    QPointer<InviteTeamPanel> m_panel;
     ScaleBinding* m_scale;
+    std::unique_ptr<OverlayPanelToggle> m_toggle;
 };
 
 } // namespace ferrolyn

@@ -9,6 +9,7 @@
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/auth_onboarding/auth_navigation.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/common/centred_scroll_page.h"
 #include "ui/desktop/login/login_dialog.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -141,21 +142,8 @@ LoginView::LoginView(QString clientName, std::optional<QString> environmentLabel
     m_header = new login_detail::HeaderBar(clientName, this);
     column->addWidget(m_header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("loginScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* body = new QWidget;
-    body->setAutoFillBackground(false);
-    auto* centre = new QVBoxLayout(body);
-    centre->setContentsMargins(0, 24, 0, 24);
-    m_dialog = new LoginDialog(clientName, scheduler, body);
-    centre->addStretch(1);
-    centre->addWidget(m_dialog, 0, Qt::AlignHCenter);
-    centre->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+    auto makeCard = [&](QWidget* body) { return m_dialog = new LoginDialog(clientName, scheduler, body); };
+    column->addWidget(makeCentredScrollPage(this, QStringLiteral("loginScroll"), makeCard), 1);
     setEnvironmentLabel(environmentLabel);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/desktop/notifications/in_app_notification_panel.h"
 
 #include "core/theme/app_theme.h"
+#include "ui/desktop/common/overlay_panel_toggle.h"
 #include "ui/desktop/notifications/notification_widgets_common.h"
 
 #include <QEnterEvent>
@@ -34,42 +35,20 @@ TextStyle timeStyle() { return TextStyle{QStringLiteral("Inter"), 10, 400, 0.7, 
 TextStyle titleStyle() { return TextStyle{QStringLiteral("Inter"), 12, 700, 0.7, 1.0, kInk}; }
 TextStyle bodyStyle() { return TextStyle{QStringLiteral("Inter"), 12, 300, 0.48, 1.3, kInk}; }
 
-class RowCloseIcon : public QWidget {
+class RowCloseIcon : public HoverTapWidget {
 public:
-    RowCloseIcon(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    RowCloseIcon(std::function<void()> onTap, QWidget* parent) : HoverTapWidget(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("notificationRowClose"));
-        setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
     }
-    bool hovered = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        paintCloseCross(p, QRectF(rect()), hovered ? QColor(Qt::black) : kCloseIdle, qMax(1.0, width() / 10.0));
+        paintCloseCross(p, QRectF(rect()), isHovered() ? QColor(Qt::black) : kCloseIdle, qMax(1.0, width() / 10.0));
     }
-    void enterEvent(QEnterEvent*) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap(); // may delete this row
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 // Lays out "title body" in at most two lines of `width`, the last one elided.
@@ -450,54 +429,37 @@ InAppNotificationPanelOverlay::InAppNotificationPanelOverlay(ProviderContainer& 
         layout->addWidget(child);
     m_scale = new ScaleBinding(this, [this] { place(); });
     m_list = container.watch(inAppNotificationListProvider.key());
-    m_open = container.watch(inAppNotificationPanelOpenProvider.key(), [this](InAppNotificationPanelNotifier& n) {
-        connect(&n, &NotifierBase::changed, this, &InAppNotificationPanelOverlay::sync, Qt::UniqueConnection);
-    });
-    sync();
+    auto makePanel = [this]() -> QWidget* {
+        auto* panel = new InAppNotificationPanel(*m_container, this);
+        connect(panel, &InAppNotificationPanel::contentChanged, this, &InAppNotificationPanelOverlay::place);
+        return panel;
+    };
+    m_toggle = std::make_unique<OverlayPanelToggle>(
+        this, OverlayPanelToggle::Parts{QStringLiteral("notificationPanelCatcher"), makePanel, [this] { place(); }});
+    m_toggle->follow(container, inAppNotificationPanelOpenProvider);
 }
 
-QWidget* InAppNotificationPanelOverlay::catcher() const { return m_catcher; }
+InAppNotificationPanelOverlay::~InAppNotificationPanelOverlay() = default;
 
-void InAppNotificationPanelOverlay::sync()
+InAppNotificationPanel* InAppNotificationPanelOverlay::panel() const
 {
-    const bool open = m_open && m_open->state();
-    if (open && !m_panel) {
-        QPointer<ProviderContainer> container = m_container;
-        m_catcher = new CoveringClickLayer(this, Qt::transparent, [container] {
-            if (container)
-                container->read(inAppNotificationPanelOpenProvider).close();
-        });
-        m_catcher->setObjectName(QStringLiteral("notificationPanelCatcher"));
-        m_catcher->show();
-        m_catcher->raise();
-        m_panel = new InAppNotificationPanel(*m_container, this);
-        connect(m_panel, &InAppNotificationPanel::contentChanged, this, &InAppNotificationPanelOverlay::place);
-        m_panel->show();
-        m_panel->raise();
-        place();
-    } else if (!open && m_panel) {
-        for (QWidget* w : {static_cast<QWidget*>(m_catcher.data()), static_cast<QWidget*>(m_panel.data())}) {
-            if (w) {
-                w->hide();
-                w->deleteLater();
-            }
-        }
-        m_catcher = nullptr;
-        m_panel = nullptr;
-    }
+    return static_cast<InAppNotificationPanel*>(m_toggle->panel());
 }
+
+QWidget* InAppNotificationPanelOverlay::catcher() const { return m_toggle->catcher(); }
 
 void InAppNotificationPanelOverlay::place()
 {
-    if (!m_panel)
+    InAppNotificationPanel* shown = m_toggle ? panel() : nullptr;
+    if (!shown)
         return;
     const double f = m_scale->factor();
     const int width = scaledPx(kPanelWidth, f);
     const int top = scaledPx((m_headerHeight ? m_headerHeight() : 0) + 8, f);
     const int maxHeight = qRound(0.85 * (window() ? window()->height() : height()));
-    const int h = m_panel->heightFor(maxHeight);
-    m_panel->setGeometry(this->width() - scaledPx(24, f) - width, top, width, h);
-    m_panel->raise();
+    const int h = shown->heightFor(maxHeight);
+    shown->setGeometry(this->width() - scaledPx(24, f) - width, top, width, h);
+    shown->raise();
 }
 
 void InAppNotificationPanelOverlay::resizeEvent(QResizeEvent* event)

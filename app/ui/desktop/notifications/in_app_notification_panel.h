@@ -13,13 +13,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QScrollArea;
 class QVBoxLayout;
 
 namespace ferrolyn {
 
-class CoveringClickLayer;
+class OverlayPanelToggle;
 
 // One row: the unread dot, then the white card with the time label, the
 // title and body, and the close icon.
@@ -108,8 +109,9 @@ public:
     // `child`: the shell's content it covers; `headerHeight`: the header's height in base units.
     InAppNotificationPanelOverlay(ProviderContainer& container, QWidget* child, std::function<double()> headerHeight,
                                   QWidget* parent = nullptr);
+    ~InAppNotificationPanelOverlay() override;
 
-    InAppNotificationPanel* panel() const { return m_panel; }
+    InAppNotificationPanel* panel() const;
     QWidget* catcher() const;
 
 protected:
@@ -120,13 +122,11 @@ private:
     void place();
 
     QPointer<ProviderContainer> m_container;
-    ProviderSubscription<InAppNotificationPanelNotifier> m_open;
     // The shell keeps the list alive, so live rows and the unread count survive a closed panel.
     ProviderSubscription<InAppNotificationListNotifier> m_list;
     std::function<double()> m_headerHeight;
-    QPointer<CoveringClickLayer> m_catcher;
-    QPointer<InAppNotificationPanel> m_panel;
     ScaleBinding* m_scale;
+    std::unique_ptr<OverlayPanelToggle> m_toggle;
 };
 
 } // namespace ferrolyn

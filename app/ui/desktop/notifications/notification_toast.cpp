@@ -18,14 +18,12 @@ namespace {
 
 constexpr double kToastWidth = 570;
 
-class ToastCloseButton : public QWidget {
+class ToastCloseButton : public HoverTapWidget {
 public:
-    ToastCloseButton(std::function<void()> onTap, QWidget* parent) : QWidget(parent), m_onTap(std::move(onTap))
+    ToastCloseButton(std::function<void()> onTap, QWidget* parent) : HoverTapWidget(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("toastClose"));
-        setCursor(Qt::PointingHandCursor);
     }
-    bool hovered = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -34,35 +32,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal room = width() - height(); // 5 units of room on the left
         const QRectF circle(room, 0, height(), height());
-        if (hovered) {
+        if (isHovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::white);
             p.drawEllipse(circle);
         }
         const qreal icon = circle.width() * 20.0 / 24.0;
         const QRectF iconBox(circle.center().x() - icon / 2, circle.center().y() - icon / 2, icon, icon);
-        paintCloseCross(p, iconBox, hovered ? QColor(0xFFFF0000) : QColor(Qt::white), qMax(1.5, icon / 10));
+        paintCloseCross(p, iconBox, isHovered() ? QColor(0xFFFF0000) : QColor(Qt::white), qMax(1.5, icon / 10));
     }
-    void enterEvent(QEnterEvent*) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
 };
 
 class ToastText : public QLabel {

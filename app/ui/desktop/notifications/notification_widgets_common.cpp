@@ -1,5 +1,6 @@
 #include "ui/desktop/notifications/notification_widgets_common.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,33 @@ void CoveringClickLayer::mousePressEvent(QMouseEvent* event)
 }
 
 void CoveringClickLayer::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+HoverTapWidget::HoverTapWidget(std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), m_onTap(std::move(onTap))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void HoverTapWidget::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    update();
+}
+
+void HoverTapWidget::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    update();
+}
+
+void HoverTapWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void HoverTapWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (rect().contains(event->position().toPoint()) && m_onTap)
+        m_onTap(); // may delete this widget
+}
 
 void paintCloseCross(QPainter& painter, const QRectF& box, const QColor& color, double stroke)
 {

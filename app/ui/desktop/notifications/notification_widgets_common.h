@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pieces shared by the notification panel and the toast: a layer that
-// covers its host and takes every click, and the painted cross icon.
+// covers its host and takes every click, a hover-and-tap control, and the
+// painted cross icon.
 
 #include <QColor>
 #include <QWidget>
@@ -27,6 +28,25 @@ protected:
 private:
     QColor m_fill;
     std::function<void()> m_onPress;
+};
+
+// A small pointing-hand control that tracks the hover and runs `onTap` when a
+// press is released inside it; subclasses paint it (reading `isHovered()`).
+class HoverTapWidget : public QWidget {
+public:
+    HoverTapWidget(std::function<void()> onTap, QWidget* parent);
+
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+    bool m_hovered = false;
 };
 
 // A standard cross inside `box`, stroked in `color`.

@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "features/invite_team/invite_team.h"
 #include "support/loopback_api_client.h"
+#include "support/stand_in_shell_window.h"
 #include "support/widget_clicks.h"
 #include "ui/desktop/invite_team/invite_team_panel.h"
 #include "ui/responsive/ui_scale.h"
@@ -26,7 +27,7 @@ constexpr double kInset = 40;
 
 // The app's widget tree: a 1366 x 768 window, the scaled "appRoot", the
 // invite overlay over a stand-in shell with a button under the catcher.
-struct Rig {
+struct Backend {
     AppNetworkState network;
     TestReply reply = TestReply::json(Json{{"ok", true}});
     bool hang = false;
@@ -35,36 +36,20 @@ struct Rig {
         apiClientProvider.overrideWith(
             [this](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); }),
     }};
-    QWidget window;
-    QPushButton* shellButton = nullptr;
-    int shellClicks = 0;
+};
+
+struct Rig : Backend, ferrolyn::test::StandInShellWindow {
     InviteTeamPanelOverlay* overlay = nullptr;
 
     void build()
     {
         container.read(inviteSenderEmailProvider).set(QStringLiteral("me@mill.example"));
-        window.resize(1366, 768);
-        auto* outer = new QVBoxLayout(&window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        auto* root = new QWidget(&window);
-        root->setObjectName(QStringLiteral("appRoot"));
-        new UiScale(root);
-        outer->addWidget(root);
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-        auto* shell = new QWidget;
-        auto* shellLayout = new QVBoxLayout(shell);
-        shellButton = new QPushButton(QStringLiteral("under"), shell);
-        shellButton->setFixedSize(1300, 700);
-        QObject::connect(shellButton, &QPushButton::clicked, [this] { ++shellClicks; });
-        shellLayout->addWidget(shellButton);
+        QWidget* shell = buildShell();
         overlay = new InviteTeamPanelOverlay(container, shell,
                                              InviteTeamPanelPlacement{[] { return kHeader; },
                                                                       [] { return kContentWidth; },
                                                                       [] { return kInset; }});
-        rootLayout->addWidget(overlay);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        show(overlay);
     }
 
     InviteTeamPanelNotifier& flag() { return container.read(inviteTeamPanelOpenProvider); }

@@ -283,6 +283,24 @@ private Q_SLOTS:
         QCOMPARE(reset->y(), top);
     }
 
+    // The scroll body must not fill its background over the view's dark page colour.
+    void pageColourShowsAroundTheDialog()
+    {
+        AppWindow app;
+        ferrolyn::test::FakeClock clock;
+        auto* view = new LoginView(QStringLiteral("Mardex"), std::nullopt, &clock, app.root);
+        view->setGeometry(app.root->rect());
+        app.show();
+        auto* scroll = view->findChild<QWidget*>(QStringLiteral("loginScroll"));
+        QVERIFY(scroll);
+        const QRect dialog(view->dialog()->mapTo(view, QPoint(0, 0)), view->dialog()->size());
+        const QPoint beside(dialog.left() / 2, dialog.center().y());
+        QVERIFY(scroll->geometry().contains(beside));
+        const QImage shot = view->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        QCOMPARE(shot.pixelColor(qRound(beside.x() * dpr), qRound(beside.y() * dpr)), QColor(0x0F, 0x0F, 0x14));
+    }
+
     // The screen over the real login state: a refused login shows its message and the red pill.
     void screenShowsAFailedLogin()
     {

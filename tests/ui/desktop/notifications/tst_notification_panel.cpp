@@ -4,6 +4,8 @@
 #include "features/notifications/in_app_notifications.h"
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
+#include "support/notification_backend_rig.h"
+#include "support/stand_in_shell_window.h"
 #include "support/widget_clicks.h"
 #include "ui/desktop/notifications/in_app_notification_panel.h"
 #include "ui/desktop/notifications/notification_toast.h"
@@ -40,53 +42,14 @@ Json row(const char* id, bool read, const char* title)
 // The app's widget tree: a 1366 x 768 window holding the scaled "appRoot",
 // inside it the toast overlay over the panel overlay over a stand-in shell
 // with a button under the panel's and the toast's catchers.
-struct Rig {
-    FakeClock clock;
-    AppNetworkState network;
-    Json list = Json::array();
-    LoopbackHttpServer server{[this](const RecordedRequest& r) {
-        if (r.path == QLatin1String("/notifications/in-app"))
-            return TestReply::json(list);
-        return TestReply::json(Json::object());
-    }};
-    QStringList opened;
+struct Rig : ferrolyn::test::NotificationBackendRig, ferrolyn::test::StandInShellWindow {
     int restarts = 0;
-    ProviderContainer container{{
-        apiClientProvider.overrideWith(
-            [this](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); }),
-        clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
-        schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&clock, [](Scheduler*) {})),
-        notificationDeviceIdProvider.overrideWith(
-            [](Ref&) { return std::make_shared<ValueNotifier<QString>>(QStringLiteral("dev-9")); }),
-        notificationLinkOpenerProvider.overrideWith([this](Ref&) {
-            return std::make_shared<NotificationLinkOpener>([this](const QString& link) { opened.push_back(link); });
-        }),
-    }};
-    QWidget window;
-    QWidget* root = nullptr;
-    QPushButton* shellButton = nullptr;
-    int shellClicks = 0;
     InAppNotificationPanelOverlay* panelOverlay = nullptr;
     NotificationToastOverlay* toastOverlay = nullptr;
 
     void build()
     {
-        window.resize(1366, 768);
-        auto* outer = new QVBoxLayout(&window);
-        outer->setContentsMargins(0, 0, 0, 0);
-        root = new QWidget(&window);
-        root->setObjectName(QStringLiteral("appRoot"));
-        new UiScale(root);
-        outer->addWidget(root);
-        auto* rootLayout = new QVBoxLayout(root);
-        rootLayout->setContentsMargins(0, 0, 0, 0);
-
-        auto* shell = new QWidget;
-        auto* shellLayout = new QVBoxLayout(shell);
-        shellButton = new QPushButton(QStringLiteral("under"), shell);
-        shellButton->setFixedSize(1300, 700);
-        QObject::connect(shellButton, &QPushButton::clicked, [this] { ++shellClicks; });
-        shellLayout->addWidget(shellButton);
+        QWidget* shell = buildShell();
         auto header = [] { return kHeader; };
         panelOverlay = new InAppNotificationPanelOverlay(container, shell, header);
         toastOverlay = new NotificationToastOverlay(
@@ -96,9 +59,7 @@ struct Rig {
                 co_return;
             },
             header);
-        rootLayout->addWidget(toastOverlay);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        show(toastOverlay);
     }
 
     InAppNotificationPanelNotifier& panelFlag() { return container.read(inAppNotificationPanelOpenProvider); }
@@ -116,14 +77,6 @@ struct Rig {
         });
     }
     QPoint centreOf(QWidget* w) const { return w->mapTo(&window, w->rect().center()); }
-    const RecordedRequest* lastPost(const QString& path) const
-    {
-        for (auto it = server.requests().rbegin(); it != server.requests().rend(); ++it) {
-            if (it->path == path && it->method == QLatin1String("POST"))
-                return &*it;
-        }
-        return nullptr;
-    }
 };
 
 } // namespace
@@ -306,7 +259,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig.toastOverlay->toast() && !rig.toastOverlay->dimLayer());
         QTRY_VERIFY(rig.lastPost("/notifications/mark-as-read") != nullptr);
         QCOMPARE(*rig.lastPost("/notifications/mark-as-read")->json(),
-                 (Json{{"device_id", "dev-9"}, {"notification_id", {"t2"}}}));
+                 (Json{{"device_id", ferrolyn::test::kRigDeviceId}, {"notification_id", {"t2"}}}));
         // The window takes clicks again.
         test::clickAt(&rig.window, QPoint(100, 600));
         QCOMPARE(rig.shellClicks, 1);
