@@ -58,11 +58,21 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
         pt.rotation = rotationOf(page->orientation());
         const QSizeF display = page->pageSizeF();
         pt.size = quarterTurn(pt.rotation) ? display.transposed() : display;
-        // Poppler reports words; the space after a word is part of its text so
-        // that merged words keep their separation.
+        // Poppler reports words, but the phrase merge reads the gaps between
+        // glyphs: each word is split into its glyphs, and the space after a
+        // word (which has no box of its own) goes with its last glyph.
         for (const auto& word : page->textList()) {
-            const QString text = word->hasSpaceAfter() ? word->text() + u' ' : word->text();
-            pt.fragments.append(displayBoxToPageSpace(text, word->boundingBox(), display, pt.rotation));
+            const QList<uint> chars = word->text().toUcs4();
+            for (qsizetype c = 0; c < chars.size(); ++c) {
+                QString glyph = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[c]), 1);
+                if (c + 1 == chars.size() && word->hasSpaceAfter())
+                    glyph += u' ';
+                QRectF box = word->charBoundingBox(static_cast<int>(c));
+                if (box.isEmpty())
+                    box = word->boundingBox();
+                pt.fragments.append({glyph, box.left(), display.height() - box.bottom(), box.right(),
+                                     display.height() - box.top()});
+            }
         }
         layer.pages.append(pt);
     }
@@ -99,11 +109,20 @@ QList<PdfTextItem> PdfTextLayer::textItems() const
     QList<PdfTextItem> items;
     for (int i = 0; i < pages.size(); ++i) {
         const PdfPageText& p = pages[i];
+        const QSizeF shown = p.displaySize();
+        // A run of the displayed frame (y upward) in the page's own space.
+        auto own = [&](const QString& text, double left, double bottom, double right, double top) {
+            return displayBoxToPageSpace(text, QRectF(left, shown.height() - top, right - left, top - bottom), shown,
+                                         p.rotation);
+        };
         for (const CoalescedFragment& c : coalesceFragmentsIntoPhrases(p.fragments)) {
-            PdfTextItem item{c.text.trimmed(), i + 1, c.left, c.bottom, c.right - c.left, c.top - c.bottom,
+            const RawTextFragment box = own(c.text.trimmed(), c.left, c.bottom, c.right, c.top);
+            PdfTextItem item{box.text, i + 1, box.left, box.bottom, box.right - box.left, box.top - box.bottom,
                              p.size.width(), p.size.height(), {}};
-            for (const RawTextFragment& f : c.fragments)
-                item.parts.append({f.text, f.left, f.bottom, f.right - f.left, f.top - f.bottom});
+            for (const RawTextFragment& f : c.fragments) {
+                const RawTextFragment part = own(f.text, f.left, f.bottom, f.right, f.top);
+                item.parts.append({part.text, part.left, part.bottom, part.right - part.left, part.top - part.bottom});
+            }
             items.append(item);
         }
     }

@@ -18,7 +18,10 @@ inline constexpr int kMinTextFragments = 5;
 struct PdfPageText {
     QSizeF size;      // own frame, PDF points
     int rotation = 0; // 0, 90, 180 or 270, clockwise
+    // Glyph runs in the page as displayed (turned by `rotation`), y upward,
+    // so that lines and reading order are those a reader sees.
     QList<RawTextFragment> fragments;
+    QSizeF displaySize() const { return rotation == 90 || rotation == 270 ? size.transposed() : size; }
     bool hasTextLayer() const { return fragments.size() >= kMinTextFragments; }
 };
 
