@@ -144,4 +144,14 @@ PdfSpatialIndex PdfSpatialIndex::fromPdfText(const QList<PdfTextItem>& items)
     return index;
 }
 
+TextractSpatialIndex::TextractSpatialIndex(const QList<TextractBlock>& blocks)
+{
+    for (const TextractBlock& b : blocks) {
+        if (b.blockClass != TextractBlockClass::word)
+            continue;
+        const TextractBoundingBox& box = b.geometry.boundingBox;
+        m_items.append({b.text, b.page, {box.left, box.top, box.width, box.height}, {}});
+    }
+}
+
 } // namespace ferrolyn

@@ -3,6 +3,7 @@
 // per visual row.
 #include "features/bom_pdf_extractor/models/bom_box.h"
 #include "features/bom_pdf_extractor/models/bom_models.h"
+#include "features/bom_pdf_extractor/models/textract_block.h"
 
 #include <QList>
 #include <QSizeF>
@@ -64,6 +65,12 @@ protected:
 class PdfSpatialIndex : public SpatialIndex {
 public:
     static PdfSpatialIndex fromPdfText(const QList<PdfTextItem>& items);
+};
+
+// Built from the WORD blocks of an OCR reply; words have no parts.
+class TextractSpatialIndex : public SpatialIndex {
+public:
+    explicit TextractSpatialIndex(const QList<TextractBlock>& blocks);
 };
 
 } // namespace ferrolyn
