@@ -1,0 +1,132 @@
+#include "features/bom_pdf_extractor/services/pdf_text_layer.h"
+
+#include "features/bom_pdf_extractor/services/bom_spatial_index.h"
+
+#include <poppler-qt6.h>
+#include <stdexcept>
+
+namespace ferrolyn {
+
+namespace {
+
+int rotationOf(Poppler::Page::Orientation o)
+{
+    switch (o) {
+    case Poppler::Page::Landscape:
+        return 90;
+    case Poppler::Page::UpsideDown:
+        return 180;
+    case Poppler::Page::Seascape:
+        return 270;
+    case Poppler::Page::Portrait:
+        break;
+    }
+    return 0;
+}
+
+bool quarterTurn(int rotation)
+{
+    return rotation == 90 || rotation == 270;
+}
+
+} // namespace
+
+RawTextFragment displayBoxToPageSpace(const QString& text, const QRectF& box, const QSizeF& displaySize, int rotation)
+{
+    const double dw = displaySize.width();
+    const double dh = displaySize.height();
+    const QSizeF own = quarterTurn(rotation) ? displaySize.transposed() : displaySize;
+    // Undo the clockwise turn: turning on by the rest of a full circle.
+    const NormalizedRect shown{box.x() / dw, box.y() / dh, box.width() / dw, box.height() / dh};
+    const NormalizedRect r = transformForRotation(shown, 360 - rotation);
+    const double left = r.x * own.width();
+    const double top = (1 - r.y) * own.height();
+    return {text, left, top - r.height * own.height(), left + r.width * own.width(), top};
+}
+
+PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
+{
+    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    if (!doc || doc->isLocked())
+        throw std::runtime_error("The PDF could not be opened");
+    PdfTextLayer layer;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const std::unique_ptr<Poppler::Page> page = doc->page(i);
+        if (!page)
+            throw std::runtime_error("A page of the PDF could not be read");
+        PdfPageText pt;
+        pt.rotation = rotationOf(page->orientation());
+        const QSizeF display = page->pageSizeF();
+        pt.size = quarterTurn(pt.rotation) ? display.transposed() : display;
+        // Poppler reports words, but the phrase merge reads the gaps between
+        // glyphs: each word is split into its glyphs, and the space after a
+        // word (which has no box of its own) goes with its last glyph.
+        for (const auto& word : page->textList()) {
+            const QList<uint> chars = word->text().toUcs4();
+            for (qsizetype c = 0; c < chars.size(); ++c) {
+                QString glyph = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[c]), 1);
+                if (c + 1 == chars.size() && word->hasSpaceAfter())
+                    glyph += u' ';
+                QRectF box = word->charBoundingBox(static_cast<int>(c));
+                if (box.isEmpty())
+                    box = word->boundingBox();
+                pt.fragments.append({glyph, box.left(), display.height() - box.bottom(), box.right(),
+                                     display.height() - box.top()});
+            }
+        }
+        layer.pages.append(pt);
+    }
+    return layer;
+}
+
+bool PdfTextLayer::needsOcr() const
+{
+    for (const PdfPageText& p : pages) {
+        if (!p.hasTextLayer())
+            return true;
+    }
+    return false;
+}
+
+QList<QSizeF> PdfTextLayer::pageSizes() const
+{
+    QList<QSizeF> out;
+    for (const PdfPageText& p : pages)
+        out.append(p.size);
+    return out;
+}
+
+QList<int> PdfTextLayer::pageRotations() const
+{
+    QList<int> out;
+    for (const PdfPageText& p : pages)
+        out.append(p.rotation);
+    return out;
+}
+
+QList<PdfTextItem> PdfTextLayer::textItems() const
+{
+    QList<PdfTextItem> items;
+    for (int i = 0; i < pages.size(); ++i) {
+        const PdfPageText& p = pages[i];
+        const QSizeF shown = p.displaySize();
+        // A run of the displayed frame (y upward) in the page's own space.
+        auto own = [&](const QString& text, double left, double bottom, double right, double top) {
+            return displayBoxToPageSpace(text, QRectF(left, shown.height() - top, right - left, top - bottom), shown,
+                                         p.rotation);
+        };
+        for (const CoalescedFragment& c : coalesceFragmentsIntoPhrases(p.fragments)) {
+            const RawTextFragment box = own(c.text.trimmed(), c.left, c.bottom, c.right, c.top);
+            PdfTextItem item{box.text, i + 1, box.left, box.bottom, box.right - box.left, box.top - box.bottom,
+                             p.size.width(), p.size.height(), {}};
+            for (const RawTextFragment& f : c.fragments) {
+                const RawTextFragment part = own(f.text, f.left, f.bottom, f.right, f.top);
+                item.parts.append({part.text, part.left, part.bottom, part.right - part.left, part.top - part.bottom});
+            }
+            items.append(item);
+        }
+    }
+    return items;
+}
+
+} // namespace ferrolyn

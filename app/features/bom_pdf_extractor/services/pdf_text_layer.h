@@ -1,0 +1,47 @@
+#pragma once
+// Reads the text layer of a PDF through poppler: page sizes, each page's own
+// rotation and the text phrases of every page, in PDF page space (the page's
+// own, unrotated frame; y measured up from the bottom edge).
+#include "features/bom_pdf_extractor/models/bom_models.h"
+#include "features/bom_pdf_extractor/services/pdf_text_coalescing.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+
+namespace ferrolyn {
+
+// A page with fewer text runs than this has no usable text layer.
+inline constexpr int kMinTextFragments = 5;
+
+struct PdfPageText {
+    QSizeF size;      // own frame, PDF points
+    int rotation = 0; // 0, 90, 180 or 270, clockwise
+    // Glyph runs in the page as displayed (turned by `rotation`), y upward,
+    // so that lines and reading order are those a reader sees.
+    QList<RawTextFragment> fragments;
+    QSizeF displaySize() const { return rotation == 90 || rotation == 270 ? size.transposed() : size; }
+    bool hasTextLayer() const { return fragments.size() >= kMinTextFragments; }
+};
+
+struct PdfTextLayer {
+    QList<PdfPageText> pages;
+    // Any page without a text layer sends the document through OCR, so a
+    // scanned page behind a typed first page is not lost.
+    bool needsOcr() const;
+    QList<QSizeF> pageSizes() const;
+    QList<int> pageRotations() const;
+    // Coalesced phrases of every page.
+    QList<PdfTextItem> textItems() const;
+};
+
+// Throws std::runtime_error when the bytes are not a readable PDF.
+PdfTextLayer readPdfTextLayer(const QByteArray& bytes);
+
+// A box in the displayed frame (top-left origin, y down, page turned by
+// `rotation`, display size `displaySize`) in the page's own PDF space.
+RawTextFragment displayBoxToPageSpace(const QString& text, const QRectF& box, const QSizeF& displaySize,
+                                      int rotation);
+
+} // namespace ferrolyn
