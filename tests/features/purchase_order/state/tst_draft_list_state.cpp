@@ -1,5 +1,6 @@
 #include "core/network/network_providers.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/services/draft_lines.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "support/async_test.h"
@@ -243,6 +244,39 @@ private Q_SLOTS:
         rig.failLists = true;
         test::runTask(n.refreshQuietly());
         QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+    }
+
+    void linesSourceComesFromTheListEntry_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("source");
+        QTest::addRow("quote") << "q1" << int(PoMode::Quote) << "QUOTE";
+        QTest::addRow("purchase order") << "p1" << int(PoMode::Purchase) << "PO";
+        QTest::addRow("converted quote") << "c1" << int(PoMode::Quote) << "QUOTE-ARCHIVED";
+        QTest::addRow("entry of the other mode") << "p1" << int(PoMode::Quote) << "QUOTE";
+        QTest::addRow("not listed") << "zz" << int(PoMode::Purchase) << "QUOTE";
+        QTest::addRow("local id, no request") << "local-9" << int(PoMode::Quote) << "";
+    }
+    void linesSourceComesFromTheListEntry()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, mode);
+        QFETCH(QString, source);
+        Rig rig;
+        Json converted = row("c1", "QUOTE");
+        converted["is_converted"] = true;
+        rig.quotes = Json::array({row("q1", "QUOTE"), converted});
+        rig.list();
+        rig.server.clear();
+        test::runTask(fetchPoDraftLines(rig.container, id, PoMode(mode)));
+        if (source.isEmpty()) {
+            QVERIFY(rig.server.requests().isEmpty());
+            return;
+        }
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests().front().path, QStringLiteral("/buyer/drafts/%1/lines").arg(id));
+        QCOMPARE(rig.server.requests().front().query.queryItemValue(QStringLiteral("source")), source);
     }
 
     void clearEmptiesTheList()
