@@ -122,8 +122,12 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         Rig rig;
         PoDraftsNotifier& n = rig.list();
+        test::LogCapture log;
         n.handleEvent(QStringLiteral("updatedDraftOrderList"), Json::parse(toStd(payload)));
         QCOMPARE(entries(n), expected);
+        // Row contents stay out of the log.
+        QVERIFY(!log.contains(QStringLiteral("Job n1")));
+        QVERIFY(!log.contains(QStringLiteral("Renamed")));
         if (payload.contains(QLatin1String("Renamed")))
             QCOMPARE(n.state().drafts[expected.indexOf(QStringLiteral("q1/QUOTE"))].buyerInternalPo,
                      QStringLiteral("Renamed"));
