@@ -8,6 +8,8 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/global_search/global_search.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/purchase_order/state/checkout_config_state.h"
+#include "features/purchase_order/state/draft_list_state.h"
 
 #include <QLoggingCategory>
 
@@ -68,6 +70,22 @@ QCoro::Task<DecryptionEntity> awaitBundle(ProviderContainer* container)
 QCoro::Task<DeviceInfo> readDevice(ProviderContainer* container)
 {
     co_return co_await container->read(deviceInfoProvider.key()).get();
+}
+
+// Every login loads the draft list anew before its topic is joined.
+QCoro::Task<void> loadDraftsAndConnect(ProviderContainer* container, std::int64_t userId)
+{
+    if (container->exists(poDraftsProvider.key()))
+        container->invalidate(poDraftsProvider.key());
+    const QPointer<ProviderContainer> alive = container;
+    co_await container->read(poDraftsProvider.key()).loaded();
+    if (alive)
+        alive->read(poDraftsProvider.key()).connectRealtime(userId);
+}
+
+QCoro::Task<void> prefetchCheckoutConfig(ProviderContainer* container)
+{
+    co_await container->read(adminCheckoutConfigProvider.key()).value();
 }
 
 QCoro::Task<void> runInstalledReferenceData()
@@ -178,6 +196,36 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
     r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
     r.onGlobalSearchClear = [c] { clearGlobalSearch(*c); };
+    r.onQuotesFetch = [c](const PostLoginUser& user) { return loadDraftsAndConnect(c, user.userId); };
+    r.onPoDraftsClear = [c] {
+        if (c->exists(poDraftsProvider.key()))
+            c->read(poDraftsProvider.key()).clear();
+    };
+    r.onPoDraftsRealtimeClear = [c] {
+        if (c->exists(poDraftsProvider.key()))
+            c->read(poDraftsProvider.key()).clearRealtime();
+    };
+    r.onAdminCheckoutConfigFetch = [c] { return prefetchCheckoutConfig(c); };
+    r.onCheckoutConfigRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
+        c->read(checkoutConfigRealtimeProvider.key()).connect(user.userId);
+        co_return;
+    };
+    r.onCheckoutConfigRealtimeClear = [c] {
+        if (c->exists(checkoutConfigRealtimeProvider.key()))
+            c->read(checkoutConfigRealtimeProvider.key()).clear();
+    };
+    r.onSellerPickupAddressLoaded = [c](const Json& address) -> QCoro::Task<void> {
+        SellerPickupAddressNotifier& pickup = c->read(sellerPickupAddressProvider.key());
+        if (pickup.setSellerPickupAddress(address)) {
+            const ClientConfig client = c->read(clientConfigProvider.key()).state();
+            pickup.connectRealtime(client.tenantId && !client.tenantId->isEmpty() ? *client.tenantId : client.id);
+        }
+        co_return;
+    };
+    r.onSellerPickupAddressClear = [c] {
+        if (c->exists(sellerPickupAddressProvider.key()))
+            c->read(sellerPickupAddressProvider.key()).clear();
+    };
     return r;
 }
 

@@ -87,5 +87,6 @@ bool isAdmin(const Caller& caller);
 void addAuthRoutes(Router& router, Backend& backend);
 void addFunctionRoutes(Router& router, Backend& backend);
 void addStorageRoutes(Router& router, Backend& backend);
+void addDraftRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -24,6 +24,8 @@ const char* const kSchema[] = {
     " seq INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS saved_searches (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, body TEXT NOT NULL,"
     " seq INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS drafts (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, body TEXT NOT NULL,"
+    " seq INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS product_tags (user_id INTEGER PRIMARY KEY, body TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS uploads (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, bucket TEXT NOT NULL,"
     " object TEXT NOT NULL, content_type TEXT NOT NULL, length INTEGER NOT NULL, offset INTEGER NOT NULL)",
@@ -36,7 +38,8 @@ const char* const kSchema[] = {
 // The per-user JSON tables `putRow` and friends may name.
 bool isRowTable(const QString& table)
 {
-    return table == QLatin1String("notifications") || table == QLatin1String("saved_searches");
+    return table == QLatin1String("notifications") || table == QLatin1String("saved_searches")
+        || table == QLatin1String("drafts");
 }
 
 void checkRowTable(const QString& table)

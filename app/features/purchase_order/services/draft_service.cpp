@@ -1,0 +1,247 @@
+#include "features/purchase_order/services/draft_service.h"
+
+#include "core/async/async.h"
+#include "core/config/runtime_client.h"
+#include "core/network/network_providers.h"
+#include "core/router/app_routes.h"
+#include "features/auth_onboarding/auth_feature_registry.h"
+#include "features/purchase_order/utils/po_json_read.h"
+
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcDraftService, "ferrolyn.purchase_order.drafts")
+
+namespace ferrolyn {
+
+namespace {
+
+const QString kDrafts = QStringLiteral("buyer/drafts");
+
+Json member(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? Json(nullptr) : *it;
+}
+
+Json shippingPayload(const Json& details)
+{
+    Json out = Json::object();
+    for (const char* key : {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"})
+        out[key] = member(details, key);
+    const Json& line2 = out["line2"];
+    if (line2.is_null() || (line2.is_string() && line2.get_ref<const std::string&>().empty()))
+        out["line2"] = nullptr;
+    return out;
+}
+
+std::optional<QString> textOrNone(const Json& value, const char* what)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (!value.is_string())
+        throw DraftSaveError(std::string(what) + " is not a text");
+    return fromStd(value.get_ref<const std::string&>());
+}
+
+} // namespace
+
+bool isLocalDraftId(const QString& id)
+{
+    return id.startsWith(QLatin1String("local-"));
+}
+
+PoMode draftModeOf(const PoDraftModel& draft)
+{
+    return draft.orderType == PoDraftOrderType::Po ? PoMode::Purchase : PoMode::Quote;
+}
+
+Json draftSavePayload(const Json& document, bool includeId)
+{
+    Json out = Json::object();
+    if (includeId)
+        out["id"] = member(document, "id");
+    out["buyer_internal_po"] = member(document, "buyer_internal_po");
+    out["shipping_details"] = shippingPayload(member(document, "shipping_details"));
+    for (const char* key : {"freight_term", "delivery_date", "payment_method", "deposit_amount", "source", "bom_id",
+                            "user_resale_cert_uuid"})
+        out[key] = member(document, key);
+    const Json items = member(document, "cart_items");
+    out["cart_items"] = items.is_null() ? Json::array() : items;
+    for (const char* key : {"order_type", "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"})
+        out[key] = member(document, key);
+    return out;
+}
+
+std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what)
+{
+    std::vector<PoDraftModel> rows;
+    if (!reply.is_array())
+        return rows;
+    rows.reserve(reply.size());
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        const Json& row = reply[i];
+        if (!row.is_object()) {
+            qCWarning(lcDraftService).noquote()
+                << QStringLiteral("[PO_DRAFTS] %1 row %2 is not an object, skipped").arg(QLatin1String(what)).arg(i);
+            continue;
+        }
+        try {
+            rows.push_back(PoDraftModel::fromJson(row));
+        } catch (const std::exception& error) {
+            qCWarning(lcDraftService).noquote() << QStringLiteral("[PO_DRAFTS] %1 row %2 skipped: %3")
+                                                       .arg(QLatin1String(what))
+                                                       .arg(i)
+                                                       .arg(QString::fromUtf8(error.what()));
+        }
+    }
+    return rows;
+}
+
+AdminCheckoutConfig builtInCheckoutConfig()
+{
+    AdminCheckoutConfig config;
+    config.brokenBundleFee = 0;
+    config.maxOrderValueToRemoveBbFee = 10000;
+    config.minimumOrderValueCheckout = 1000;
+    config.pricingBracketOrderUnit = QString();
+    return config;
+}
+
+PurchaseOrderService::PurchaseOrderService(ApiClient client, Hooks hooks)
+    : m_client(std::move(client)), m_hooks(std::move(hooks))
+{
+}
+
+QCoro::Task<std::vector<PoDraftModel>> PurchaseOrderService::fetchList(QString path)
+{
+    const ApiClient client = m_client;
+    const HttpResponse reply = co_await client.transport.get(path);
+    co_return draftRowsFromReply(reply.data, path.endsWith(QLatin1String("pos")) ? "pos" : "quotes");
+}
+
+QCoro::Task<std::vector<PoDraftModel>> PurchaseOrderService::fetchQuotes()
+{
+    return fetchList(kDrafts + QStringLiteral("/quotes"));
+}
+
+QCoro::Task<std::vector<PoDraftModel>> PurchaseOrderService::fetchDraftPos()
+{
+    return fetchList(kDrafts + QStringLiteral("/pos"));
+}
+
+QCoro::Task<std::vector<PoDraftModel>> PurchaseOrderService::fetchAllDrafts()
+{
+    auto quotesTask = fetchQuotes();
+    auto posTask = fetchDraftPos();
+    std::vector<PoDraftModel> quotes = co_await std::move(quotesTask);
+    std::vector<PoDraftModel> pos = co_await std::move(posTask);
+    std::vector<PoDraftModel> merged;
+    merged.reserve(quotes.size() + pos.size());
+    QSet<QString> seen;
+    auto keep = [&](std::vector<PoDraftModel>& rows) {
+        for (auto& row : rows) {
+            const QString key = row.id + (draftModeOf(row) == PoMode::Purchase ? QStringLiteral("\x1fpo")
+                                                                               : QStringLiteral("\x1fquote"));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            merged.push_back(std::move(row));
+        }
+    };
+    keep(quotes);
+    keep(pos);
+    co_return merged;
+}
+
+QCoro::Task<std::vector<PoDraftLineModel>> PurchaseOrderService::fetchDraftLines(QString id,
+                                                                                 BuyerDraftLinesSource source)
+{
+    RequestOptions options;
+    options.query.append({QStringLiteral("source"), buyerDraftLinesSourceValue(source)});
+    const ApiClient client = m_client;
+    const HttpResponse reply =
+        co_await client.transport.get(kDrafts + QLatin1Char('/') + encodePathSegment(id) + QStringLiteral("/lines"),
+                                      options);
+    std::vector<PoDraftLineModel> lines;
+    if (reply.data.is_array()) {
+        for (const Json& row : reply.data) {
+            if (!row.is_object())
+                throw PoRowTypeError("lines", "object");
+            lines.push_back(PoDraftLineModel::fromJson(row));
+        }
+    }
+    qCInfo(lcDraftService).noquote() << QStringLiteral("[PO_DRAFT_LINES] status=%1 rows=%2")
+                                            .arg(reply.statusCode)
+                                            .arg(lines.size());
+    co_return lines;
+}
+
+QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
+{
+    const std::optional<QString> id = textOrNone(member(document, "id"), "draft id");
+    const bool isNew = !id || id->isEmpty() || isLocalDraftId(*id);
+    const Json body = draftSavePayload(document, !isNew);
+    const ApiClient client = m_client;
+    HttpResponse reply;
+    if (isNew)
+        reply = co_await client.transport.post(kDrafts, HttpBody(body));
+    else
+        reply = co_await client.transport.put(kDrafts, HttpBody(body));
+    const std::optional<QString> serverId = textOrNone(member(reply.data, "id"), "saved draft id");
+    // Without an id the server confirmed nothing: the draft stays unsaved.
+    if (!serverId || serverId->isEmpty())
+        throw DraftSaveError("The draft was not saved: the server answered without a draft id");
+    if (m_hooks.refreshProductTags)
+        m_hooks.refreshProductTags();
+    co_return *serverId;
+}
+
+QCoro::Task<bool> PurchaseOrderService::cancelDraftPo(QString id)
+{
+    return cancelDraftPos(QStringList{id});
+}
+
+QCoro::Task<bool> PurchaseOrderService::cancelDraftPos(QStringList ids)
+{
+    const Json body{{"ids", ids}};
+    const ApiClient client = m_client;
+    co_await client.transport.del(kDrafts, HttpBody(body));
+    co_return true;
+}
+
+QCoro::Task<AdminCheckoutConfig> PurchaseOrderService::fetchAdminCheckoutConfig()
+{
+    if (!m_hooks.isDuvanelTenant || !m_hooks.isDuvanelTenant())
+        co_return builtInCheckoutConfig();
+    const ApiClient client = m_client;
+    const HttpResponse reply = co_await client.transport.get(QStringLiteral("buyer/checkout-config"));
+    co_return AdminCheckoutConfig::fromJson(reply.data.is_object() ? reply.data : Json::object());
+}
+
+namespace {
+QCoro::Task<void> refreshTagsQuietly()
+{
+    try {
+        if (const auto& fetch = bootstrapDataLoaders().fetchProductTagMapping)
+            co_await fetch();
+    } catch (...) {
+        qCInfo(lcDraftService).noquote() << "[PO_DRAFTS] part-number refresh after save failed";
+    }
+}
+} // namespace
+
+const Provider<PurchaseOrderService> purchaseOrderServiceProvider(
+    "purchaseOrderService", [](Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        PurchaseOrderService::Hooks hooks;
+        hooks.refreshProductTags = [] { launchDetached(QStringLiteral("refreshProductTags"), refreshTagsQuietly()); };
+        hooks.isDuvanelTenant = [container] { return container->read(clientConfigProvider).state().isDuvanel(); };
+        return std::make_shared<PurchaseOrderService>(ref.watch(apiClientProvider), std::move(hooks));
+    });
+
+} // namespace ferrolyn

@@ -1,0 +1,73 @@
+#pragma once
+
+// The REST client of the buyer's drafts: lists, lines, saves, deletes and the
+// checkout configuration. It keeps no state; holders read it from
+// `purchaseOrderServiceProvider`.
+
+#include "core/network/api_client.h"
+#include "core/providers/provider.h"
+#include "core/utils/json.h"
+#include "features/purchase_order/models/admin_checkout_config.h"
+#include "features/purchase_order/models/po_draft_model.h"
+#include "features/purchase_order/models/po_enums.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace ferrolyn {
+
+// A save the server did not confirm with an id, or a document that cannot be sent.
+class DraftSaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool isLocalDraftId(const QString& id);
+// Purchase for an order type of PO, quote otherwise.
+PoMode draftModeOf(const PoDraftModel& draft);
+
+// The save body built from a draft document; "id" only when `includeId`.
+Json draftSavePayload(const Json& document, bool includeId);
+
+// Reads a list reply: anything but an array is empty; a row that is not an
+// object or does not read is skipped and logged (its index and reason only).
+std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what);
+
+class PurchaseOrderService {
+public:
+    struct Hooks {
+        // Started after a successful save; never waited for, failures dropped.
+        std::function<void()> refreshProductTags;
+        std::function<bool()> isDuvanelTenant;
+    };
+
+    PurchaseOrderService(ApiClient client, Hooks hooks);
+
+    QCoro::Task<std::vector<PoDraftModel>> fetchQuotes();
+    QCoro::Task<std::vector<PoDraftModel>> fetchDraftPos();
+    // Quotes then POs, one entry per (id, mode).
+    QCoro::Task<std::vector<PoDraftModel>> fetchAllDrafts();
+    QCoro::Task<std::vector<PoDraftLineModel>> fetchDraftLines(QString id, BuyerDraftLinesSource source);
+    // The server id of the saved draft; throws DraftSaveError when the reply names none.
+    QCoro::Task<QString> saveDraft(Json document);
+    QCoro::Task<bool> cancelDraftPo(QString id);
+    QCoro::Task<bool> cancelDraftPos(QStringList ids);
+    QCoro::Task<AdminCheckoutConfig> fetchAdminCheckoutConfig();
+
+private:
+    QCoro::Task<std::vector<PoDraftModel>> fetchList(QString path);
+
+    ApiClient m_client;
+    Hooks m_hooks;
+};
+
+// The built-in configuration of every tenant but Duvanel.
+AdminCheckoutConfig builtInCheckoutConfig();
+
+extern const Provider<PurchaseOrderService> purchaseOrderServiceProvider;
+
+} // namespace ferrolyn

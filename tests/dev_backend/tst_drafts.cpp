@@ -1,0 +1,199 @@
+// The draft calls against the real local backend, driven by the client's own
+// draft service and realtime client.
+
+#include "dev_backend/tst_server_parts/backend_process.h"
+
+#include "core/network/api_client.h"
+#include "core/supabase/supabase_realtime.h"
+#include "core/utils/clock.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "seed/seed_data.h"
+#include "support/async_test.h"
+#include "support/expect_thrown.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using namespace ferrolyn::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+const QString kTenant = QStringLiteral("ferrolyn");
+
+DemoAccount demo(const QString& kind)
+{
+    for (const DemoAccount& account : demoAccounts()) {
+        if (account.kind == kind)
+            return account;
+    }
+    throw std::runtime_error("no demo account");
+}
+
+class BearerHeader final : public HttpInterceptor {
+public:
+    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
+    QCoro::Task<void> onRequest(HttpRequest& request) override
+    {
+        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
+        co_return;
+    }
+
+private:
+    QString m_token;
+};
+
+struct Session {
+    QString token;
+    qint64 userId = 0;
+    AppNetworkState network;
+    std::unique_ptr<PurchaseOrderService> service;
+};
+
+} // namespace
+
+class TstDrafts : public QObject {
+    Q_OBJECT
+    std::unique_ptr<BackendProcess> m_backend;
+
+    std::unique_ptr<Session> signIn(const QString& kind)
+    {
+        const RawReply login =
+            m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                            dumpJson(Json{{"email", toStd(demo(kind).email)}, {"password", toStd(kPassword)}}),
+                            {{"apikey", m_backend->publishableKey().toUtf8()}});
+        if (login.status != 200)
+            throw std::runtime_error("login failed");
+        auto session = std::make_unique<Session>();
+        session->token = fromStd(login.json().value("access_token", std::string()));
+        session->userId = demo(kind).user.value("id", qint64(0));
+        ApiClientOptions options;
+        options.baseUrl = m_backend->functionUrl(QString());
+        options.state = &session->network;
+        ApiClient client(options);
+        client.transport.addInterceptor(std::make_shared<BearerHeader>(session->token));
+        session->service = std::make_unique<PurchaseOrderService>(std::move(client), PurchaseOrderService::Hooks{});
+        return session;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+    }
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void savedDraftIsListedWithItsLinesAndUpdatedInPlace()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const Json document{{"id", "local-0c5e"},
+                            {"buyer_internal_po", "Yard beams"},
+                            {"order_type", "QUOTE"},
+                            {"shipping_details", Json{{"city", "Gary"}, {"zip", "46402"}}},
+                            {"cart_items", Json::array({Json{{"description", "W8x10 beam"}, {"qty", 4}, {"qty_unit", "pc"}},
+                                                        Json{{"description", "Flat bar"}, {"qty", 2}}})}};
+        const QString id = runTask(buyer->service->saveDraft(document));
+        QVERIFY(!id.isEmpty());
+        QVERIFY(!isLocalDraftId(id));
+
+        auto drafts = runTask(buyer->service->fetchAllDrafts());
+        auto it = std::find_if(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; });
+        QVERIFY(it != drafts.end());
+        QCOMPARE(it->buyerInternalPo, QStringLiteral("Yard beams"));
+        QCOMPARE(it->orderType, PoDraftOrderType::Quote);
+
+        const auto lines = runTask(buyer->service->fetchDraftLines(id, BuyerDraftLinesSource::Quote));
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[0].description, QStringLiteral("W8x10 beam"));
+        QCOMPARE(lines[0].qty, 4.0);
+
+        Json update = document;
+        update["id"] = toStd(id);
+        update["buyer_internal_po"] = "Yard beams rev 2";
+        QCOMPARE(runTask(buyer->service->saveDraft(update)), id);
+        drafts = runTask(buyer->service->fetchAllDrafts());
+        QCOMPARE(std::count_if(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; }), 1);
+
+        QVERIFY(runTask(buyer->service->cancelDraftPo(id)));
+        drafts = runTask(buyer->service->fetchAllDrafts());
+        QVERIFY(std::none_of(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; }));
+    }
+
+    void anotherUserCannotReadChangeOrDeleteTheDraft()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto other = signIn(QStringLiteral("seller"));
+        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Private job"},
+                                                                   {"cart_items", Json::array({Json{{"qty", 1}}})}}));
+
+        const auto theirs = runTask(other->service->fetchAllDrafts());
+        QVERIFY(std::none_of(theirs.begin(), theirs.end(), [&](const PoDraftModel& d) { return d.id == id; }));
+
+        auto statusOf = [](const std::exception_ptr& error) {
+            const auto failure = thrownAs<HttpFailure>(error);
+            return failure.response ? failure.response->statusCode : 0;
+        };
+        auto lines = startTask(other->service->fetchDraftLines(id, BuyerDraftLinesSource::Quote));
+        QTRY_VERIFY_WITH_TIMEOUT(lines->done, 10000);
+        QCOMPARE(statusOf(lines->error), 404);
+
+        auto overwrite = startTask(other->service->saveDraft(Json{{"id", toStd(id)}, {"buyer_internal_po", "Taken"}}));
+        QTRY_VERIFY_WITH_TIMEOUT(overwrite->done, 10000);
+        QCOMPARE(statusOf(overwrite->error), 404);
+
+        auto removal = startTask(other->service->cancelDraftPo(id));
+        QTRY_VERIFY_WITH_TIMEOUT(removal->done, 10000);
+        QCOMPARE(statusOf(removal->error), 403);
+
+        const auto mine = runTask(buyer->service->fetchAllDrafts());
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const PoDraftModel& d) { return d.id == id; });
+        QVERIFY(it != mine.end());
+        QCOMPARE(it->buyerInternalPo, QStringLiteral("Private job"));
+    }
+
+    void saveAndDeleteAreAnnouncedOnTheUserTopic()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token; });
+        auto channel = client.channel(QStringLiteral("user:%1:%2").arg(kTenant).arg(buyer->userId), true);
+        std::vector<Json> listed;
+        std::vector<Json> deleted;
+        channel->onBroadcast(QStringLiteral("updatedDraftOrderList"), [&listed](const Json& m) { listed.push_back(m); });
+        channel->onBroadcast(QStringLiteral("draft-deleted"), [&deleted](const Json& m) { deleted.push_back(m); });
+        std::optional<RealtimeSubscribeStatus> status;
+        channel->subscribe([&](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
+        QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
+        QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
+
+        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Live draft"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(listed.size(), std::size_t(1), 10000);
+        const Json rows = listed[0]["payload"]["_json"];
+        QVERIFY(rows.is_array());
+        QCOMPARE(PoDraftModel::fromJson(rows[0]).id, id);
+
+        runTask(buyer->service->cancelDraftPo(id));
+        QTRY_COMPARE_WITH_TIMEOUT(deleted.size(), std::size_t(1), 10000);
+        QCOMPARE(deleted[0]["payload"]["id"], Json::array({toStd(id)}));
+    }
+
+    void checkoutConfigComesFromTheBackend()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        ApiClientOptions options;
+        options.baseUrl = m_backend->functionUrl(QString());
+        options.state = &buyer->network;
+        ApiClient client(options);
+        client.transport.addInterceptor(std::make_shared<BearerHeader>(buyer->token));
+        PurchaseOrderService duvanel(std::move(client), {{}, [] { return true; }});
+        const AdminCheckoutConfig config = runTask(duvanel.fetchAdminCheckoutConfig());
+        QCOMPARE(config.brokenBundleFee, 35.0);
+        QCOMPARE(config.minimumOrderValueCheckout, 1000.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDrafts)
+#include "tst_drafts.moc"

@@ -1,0 +1,150 @@
+// The buyer's quote and purchase-order drafts: lists, save, lines, delete and
+// the checkout configuration. Each change is announced on the owner's topic.
+
+#include "server/backend.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+const QString kFn = QStringLiteral("/functions/v1/");
+const QString kTable = QStringLiteral("drafts");
+
+QString userTopic(const Caller& caller)
+{
+    return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool isPo(const Json& row)
+{
+    return row.value("order_type", Json()) == Json("PO");
+}
+
+// The caller's own draft; another user's draft is as missing as no draft.
+Json ownDraft(Backend& backend, const QString& id, const Caller& caller)
+{
+    const auto owner = backend.store().rowOwner(kTable, id);
+    if (!owner || *owner != caller.userId)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
+    for (const Json& row : backend.store().rows(kTable, caller.userId)) {
+        if (jsonToText(row.value("id", Json())) == id)
+            return row;
+    }
+    throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
+}
+
+Json listOf(Backend& backend, const Caller& caller, bool pos)
+{
+    Json list = Json::array();
+    for (const Json& row : backend.store().rows(kTable, caller.userId)) {
+        if (isPo(row) == pos) {
+            Json listed = row;
+            listed.erase("cart_items");
+            list.push_back(listed);
+        }
+    }
+    return list;
+}
+
+Reply saveDraft(Backend& backend, Request& request, bool isNew)
+{
+    const Caller caller = backend.sessions().require(request);
+    Json body = parseJsonObject(request);
+    const Json items = body.value("cart_items", Json::array());
+    if (!items.is_array())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
+    QString id;
+    Json row = body;
+    if (isNew) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        row["created_date"] = nowText();
+    } else {
+        const Json idValue = body.value("id", Json());
+        if (!idValue.is_string() || jsonToText(idValue).trimmed().isEmpty())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("id is required."));
+        id = jsonToText(idValue);
+        const Json existing = ownDraft(backend, id, caller);
+        row["created_date"] = existing.value("created_date", Json(nowText()));
+    }
+    row["id"] = id;
+    row["cart_items"] = items;
+    row["time_stamp"] = nowText();
+    if (!row.contains("order_type") || row["order_type"].is_null())
+        row["order_type"] = "QUOTE";
+    backend.store().putRow(kTable, id, caller.userId, row);
+    Json listed = row;
+    listed.erase("cart_items");
+    backend.realtime().broadcast(userTopic(caller), QStringLiteral("updatedDraftOrderList"),
+                                 Json{{"_json", Json::array({listed})}});
+    return Reply::json(Json{{"id", id}});
+}
+
+Json lineOf(const Json& item, int number)
+{
+    Json line = item.is_object() ? item : Json::object();
+    if (!line.contains("line_number"))
+        line["line_number"] = number;
+    return line;
+}
+
+} // namespace
+
+void addDraftRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("GET", kFn + QStringLiteral("buyer/drafts/quotes"), [b](Request& request) {
+        return Reply::json(listOf(*b, b->sessions().require(request), false));
+    });
+    router.add("GET", kFn + QStringLiteral("buyer/drafts/pos"), [b](Request& request) {
+        return Reply::json(listOf(*b, b->sessions().require(request), true));
+    });
+    router.add("POST", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, true); });
+    router.add("PUT", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, false); });
+    router.add("GET", kFn + QStringLiteral("buyer/drafts/(.+)/lines"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json draft = ownDraft(*b, request.params.value(0), caller);
+        Json lines = Json::array();
+        int number = 0;
+        for (const Json& item : draft.value("cart_items", Json::array()))
+            lines.push_back(lineOf(item, ++number));
+        return Reply::json(lines);
+    });
+    router.add("DELETE", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        const Json ids = body.value("ids", Json());
+        if (!ids.is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("ids must be a list."));
+        QStringList own;
+        for (const Json& value : ids) {
+            const QString id = jsonToText(value);
+            const auto owner = b->store().rowOwner(kTable, id);
+            if (owner && *owner != caller.userId)
+                throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Draft %1 belongs to another user.").arg(id));
+            if (owner)
+                own << id;
+        }
+        for (const QString& id : own)
+            b->store().deleteRow(kTable, id);
+        b->realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", own}});
+        return Reply::json(Json{{"success", true}});
+    });
+    router.add("GET", kFn + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
+        b->sessions().require(request);
+        return Reply::json(Json{{"broken_bundle_fee", 35},
+                                {"max_order_value_to_remove_bb_fee", 10000},
+                                {"minimum_order_value_checkout", 1000},
+                                {"pricing_bracket_order_unit", "dollar"},
+                                {"bundle_breaking_tolerance", Json::array()}});
+    });
+}
+
+} // namespace ferrolyn::devbackend
