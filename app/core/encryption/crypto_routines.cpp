@@ -2,6 +2,7 @@
 
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/secure_random.h"
+#include "core/utils/fast_json.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -447,7 +448,7 @@ DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOu
         throw DecompressionError(QStringLiteral("Failed to decompress data: JSON nests deeper than %1 levels")
                                      .arg(kMaxJsonDepth));
     // A successful parse has also checked the UTF-8 of every string.
-    Json value = Json::parse(plain.cbegin(), plain.cend(), nullptr, false);
+    Json value = parseJsonDocument(plain.cbegin(), plain.cend());
     if (!value.is_discarded())
         return value;
     try {
