@@ -132,8 +132,10 @@ struct Slot {
 
 class RowDraft {
 public:
-    RowDraft(Json::object_t& members, std::size_t added)
+    // `slots` is scratch space kept between rows.
+    RowDraft(std::vector<Slot>& scratch, Json::object_t& members, std::size_t added) : m_slots(scratch)
     {
+        m_slots.clear();
         m_slots.reserve(members.size() + added);
         for (auto& member : members)
             m_slots.push_back(Slot{member.first, {}, std::move(member.second), true});
@@ -157,7 +159,7 @@ public:
         return value ? *value : Json();
     }
 
-    void set(const std::string& key, Json value)
+    void set(std::string_view key, Json value)
     {
         if (Json* existing = find(key)) {
             *existing = std::move(value);
@@ -165,7 +167,7 @@ public:
         }
         // Room was reserved, so the views of owned keys stay valid.
         Q_ASSERT(m_slots.size() < m_slots.capacity());
-        m_slots.push_back(Slot{{}, key, std::move(value), true});
+        m_slots.push_back(Slot{{}, std::string(key), std::move(value), true});
         m_slots.back().key = m_slots.back().ownKey;
     }
 
@@ -193,7 +195,7 @@ public:
     }
 
 private:
-    std::vector<Slot> m_slots;
+    std::vector<Slot>& m_slots;
 };
 
 // ASCII white space as QString::trimmed takes it.
@@ -238,8 +240,11 @@ std::string normalizeAsciiDropdownOptions(const std::string& text)
 void normalizeInPlace(Json& copy)
 {
     auto& members = copy.get_ref<Json::object_t&>();
-    // The original places of the members to look at, with their lower case.
-    std::vector<std::pair<std::size_t, std::string>> keys;
+    // The original places of the members to look at, with their lower case;
+    // scratch space kept between rows, as is the draft's.
+    thread_local std::vector<std::pair<std::size_t, std::string>> keys;
+    thread_local std::vector<Slot> scratchSlots;
+    keys.clear();
     std::size_t added = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::string& key = (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
@@ -253,21 +258,21 @@ void normalizeInPlace(Json& copy)
     if (keys.empty() && !dropdowns)
         return;
 
-    RowDraft draft(members, added);
+    RowDraft draft(scratchSlots, members, added);
     for (const auto& [index, lower] : keys) {
         const std::string_view key = draft.keyAt(index);
         if (has(lower, "neutral_pricing_")) {
-            const std::string target = has(lower, "ea") ? std::string("neutral_pricing_pc") : lower;
+            const std::string_view target = has(lower, "ea") ? std::string_view("neutral_pricing_pc") : lower;
             draft.set(target, draft.valueOrNull(key));
         }
         if (has(lower, "order_increment_")) {
-            const std::string target = has(lower, "ea") ? std::string("order_increment_pc") : lower;
+            const std::string_view target = has(lower, "ea") ? std::string_view("order_increment_pc") : lower;
             draft.set(target, draft.valueOrNull(key));
             if (target != key)
                 draft.erase(key);
         }
         if (has(lower, "_bdl")) {
-            const std::string target = has(lower, "ea") ? std::string("pc_bdl") : lower;
+            const std::string_view target = has(lower, "ea") ? std::string_view("pc_bdl") : lower;
             draft.set(target, draft.valueOrNull(key));
             if (target != key)
                 draft.erase(key);
@@ -283,6 +288,7 @@ void normalizeInPlace(Json& copy)
     }
     Json::object_t rebuilt = draft.build();
     members.swap(rebuilt);
+    scratchSlots.clear();
 }
 
 } // namespace
