@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace ferrolyn {
 
@@ -86,7 +87,9 @@ private:
 
     // Members go straight into the object's ordered map; the size of the
     // last object at the same depth is reserved up front (catalogue rows
-    // share one shape), so the maps carry little slack.
+    // share one shape), so the maps carry little slack. While the keys so far
+    // are those of the last object at this depth (whose keys are distinct),
+    // a key equal to its next one is new without searching the others.
     bool object(Json& out, int depth)
     {
         if (depth > kMaxDepth)
@@ -95,11 +98,14 @@ private:
         out = Json(Json::value_t::object);
         auto& members = *out.get_ptr<Json::object_t*>();
         std::size_t& hint = m_objectHint[static_cast<std::size_t>(depth)];
+        std::vector<std::string>& shape = m_shape[static_cast<std::size_t>(depth)];
+        bool onShape = true;
         if (hint > 0)
             members.reserve(hint);
         skipSpace();
         if (m_p < m_end && *m_p == '}') {
             ++m_p;
+            shape.clear();
             return true;
         }
         for (;;) {
@@ -114,9 +120,17 @@ private:
                 return false;
             ++m_p;
             skipSpace();
-            // A repeated key keeps its first place and takes the later value.
-            auto slot = members.emplace(std::move(key), Json());
-            if (!value(slot.first->second, depth))
+            Json* slot = nullptr;
+            const std::size_t index = members.size();
+            if (onShape && index < shape.size() && shape[index] == key) {
+                members.emplace_back(std::move(key), Json());
+                slot = &members.back().second;
+            } else {
+                onShape = false;
+                // A repeated key keeps its first place and takes the later value.
+                slot = &members.emplace(std::move(key), Json()).first->second;
+            }
+            if (!value(*slot, depth))
                 return false;
             skipSpace();
             if (m_p >= m_end)
@@ -130,6 +144,11 @@ private:
                 return false;
             ++m_p;
             hint = members.size();
+            if (!onShape || shape.size() != members.size()) {
+                shape.clear();
+                for (const auto& member : members)
+                    shape.push_back(member.first);
+            }
             return true;
         }
     }
@@ -381,6 +400,7 @@ private:
     const char* m_end;
     std::array<std::size_t, kMaxDepth + 2> m_objectHint{};
     std::array<std::size_t, kMaxDepth + 2> m_arrayHint{};
+    std::array<std::vector<std::string>, kMaxDepth + 2> m_shape;
 };
 
 } // namespace

@@ -84,6 +84,8 @@ private slots:
             << QByteArray("{\"a\": 1, \"b\": 2, \"a\": {\"c\": 3}, \"b\": [4]}");
         QTest::newRow("white space") << QByteArray(" \t\r\n{ \"a\" :\n[ 1 , 2 ]\t}\r\n ");
         QTest::newRow("scalar document") << QByteArray("  \"text\"  ");
+        QTest::newRow("duplicate key after a row of the same shape")
+            << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":4,\"b\":5,\"a\":6,\"c\":7},{\"a\":1,\"b\":2,\"c\":3,\"c\":0}]");
         QTest::newRow("shape changes between rows")
             << QByteArray("[{\"a\":1,\"b\":2,\"c\":3},{\"a\":1},{\"a\":1,\"b\":2,\"c\":3,\"d\":4,\"e\":5},[1,2],[1,2,3,4]]");
     }
