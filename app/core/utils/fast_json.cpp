@@ -18,7 +18,7 @@ constexpr int kMaxDepth = 256;
 
 class Reader {
 public:
-    Reader(const char* begin, const char* end) : m_p(begin), m_end(end) {}
+    Reader(const char* begin, const char* end, const JsonItemHook& hook) : m_p(begin), m_end(end), m_hook(hook) {}
 
     bool document(Json& out)
     {
@@ -172,6 +172,8 @@ private:
             items.emplace_back();
             if (!value(items.back(), depth))
                 return false;
+            if (depth == 1 && m_hook)
+                m_hook(items.back());
             skipSpace();
             if (m_p >= m_end)
                 return false;
@@ -398,6 +400,7 @@ private:
 
     const char* m_p;
     const char* m_end;
+    const JsonItemHook& m_hook;
     std::array<std::size_t, kMaxDepth + 2> m_objectHint{};
     std::array<std::size_t, kMaxDepth + 2> m_arrayHint{};
     std::array<std::vector<std::string>, kMaxDepth + 2> m_shape;
@@ -405,20 +408,27 @@ private:
 
 } // namespace
 
-std::optional<Json> parseJsonFast(const char* begin, const char* end)
+std::optional<Json> parseJsonFast(const char* begin, const char* end, const JsonItemHook& onTopLevelItem)
 {
     Json out;
-    auto reader = std::make_unique<Reader>(begin, end);
+    auto reader = std::make_unique<Reader>(begin, end, onTopLevelItem);
     if (!reader->document(out))
         return std::nullopt;
     return out;
 }
 
-Json parseJsonDocument(const char* begin, const char* end)
+Json parseJsonDocument(const char* begin, const char* end, const JsonItemHook& onTopLevelItem)
 {
-    if (auto fast = parseJsonFast(begin, end))
+    // A declined text may have been hooked in part; nlohmann's parse starts
+    // over from the text, so every item is hooked exactly once.
+    if (auto fast = parseJsonFast(begin, end, onTopLevelItem))
         return std::move(*fast);
-    return Json::parse(begin, end, nullptr, false);
+    Json value = Json::parse(begin, end, nullptr, false);
+    if (onTopLevelItem && value.is_array()) {
+        for (Json& item : value)
+            onTopLevelItem(item);
+    }
+    return value;
 }
 
 } // namespace ferrolyn

@@ -10,14 +10,20 @@
 
 #include "core/utils/json.h"
 
+#include <functional>
 #include <optional>
 
 namespace ferrolyn {
 
-std::optional<Json> parseJsonFast(const char* begin, const char* end);
+// Called with each item of a top-level list as soon as it is read, so that
+// work on an item (normalising a row) runs while its memory is fresh.
+using JsonItemHook = std::function<void(Json&)>;
+
+std::optional<Json> parseJsonFast(const char* begin, const char* end, const JsonItemHook& onTopLevelItem = {});
 
 // parseJsonFast, else nlohmann's parser; a discarded value when the text is
-// not JSON (as Json::parse(begin, end, nullptr, false)).
-Json parseJsonDocument(const char* begin, const char* end);
+// not JSON (as Json::parse(begin, end, nullptr, false)). The hook sees every
+// item of a top-level list either way.
+Json parseJsonDocument(const char* begin, const char* end, const JsonItemHook& onTopLevelItem = {});
 
 } // namespace ferrolyn

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string_view>
 
 namespace ferrolyn {
@@ -343,11 +344,17 @@ OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, 
     OpenedCatalogue opened;
     const QString plain = decryptData(cipherHex, keyText);
     opened.decryptedChars = plain.size();
-    ProductRows rows = rowsOfDecompressed(decompressData(plain));
+    // Rows are normalised in place as they are read: the memory a row's
+    // rebuild frees is then taken by the rows read after it.
+    std::function<void(Json&)> normalise;
     if (form == CatalogueForm::normalised) {
-        // The rows are ours here: normalise without copying them.
-        for (Json& row : rows)
-            normalizeInPlace(row);
+        normalise = [](Json& row) {
+            if (row.is_object())
+                normalizeInPlace(row);
+        };
+    }
+    ProductRows rows = rowsOfDecompressed(crypto_detail::decompressData(plain, kMaxDecompressedBytes, normalise));
+    if (form == CatalogueForm::normalised) {
         auto shared = std::make_shared<const ProductRows>(std::move(rows));
         opened.mapping = productMappingFromList(shared);
         opened.rows = std::move(shared);

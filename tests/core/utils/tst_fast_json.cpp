@@ -141,6 +141,28 @@ private slots:
         if (!expected.is_discarded())
             QCOMPARE(QByteArray::fromStdString(got.dump()), QByteArray::fromStdString(expected.dump()));
     }
+
+    // The list-item hook runs once per top-level item, in order, and its
+    // edits are in the result, whether the quick reader or nlohmann's parser
+    // read the text.
+    void hookSeesEachTopLevelItemOnce_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("quick reader") << QByteArray("[{\"a\":[1]},2,{\"b\":{}}]");
+        QTest::newRow("left to nlohmann (byte-order mark)") << QByteArray("\xef\xbb\xbf[{\"a\":[1]},2,{\"b\":{}}]");
+    }
+    void hookSeesEachTopLevelItemOnce()
+    {
+        QFETCH(QByteArray, text);
+        std::vector<std::string> seen;
+        const Json got = parseJsonDocument(text.cbegin(), text.cend(), [&seen](Json& item) {
+            seen.push_back(item.dump());
+            item = Json::array({item});
+        });
+        QCOMPARE(seen.size(), std::size_t(3));
+        QVERIFY(seen[0] == "{\"a\":[1]}" && seen[1] == "2" && seen[2] == "{\"b\":{}}");
+        QCOMPARE(QByteArray::fromStdString(got.dump()), QByteArray("[[{\"a\":[1]}],[2],[{\"b\":{}}]]"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFastJson)

@@ -4,10 +4,13 @@
 // the next, targets that already exist, lower-case and non-ASCII keys,
 // dropdown texts with odd spacing or non-ASCII letters.
 
+#include "core/encryption/crypto_routines.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "seed/seed_data.h"
 
 #include <QtTest>
+
+#include <zlib.h>
 
 using namespace ferrolyn;
 
@@ -79,6 +82,33 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("row %1 differs:\n%2\n%3")
                                      .arg(fromStd(row.dump()), fromStd(got.dump()), fromStd(expected.dump()))));
         }
+    }
+
+    // The whole download chain on a seed catalogue: the rows it opens and
+    // normalises are nlohmann's rows of the text, normalised by the reference.
+    void openedCatalogueMatchesTheReference()
+    {
+        const Json rows = devbackend::catalogueRows(1500, 5);
+        const std::string text = rows.dump();
+        uLongf size = compressBound(static_cast<uLong>(text.size()));
+        QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                           reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 6),
+                 Z_OK);
+        packed.truncate(static_cast<qsizetype>(size));
+        const QString key = QStringLiteral("normaliser-test-key");
+        const QString sealed = encryptDataZeroIv(QString::fromLatin1(packed.toBase64()), key);
+
+        const OpenedCatalogue opened = openCatalogue(sealed, key, CatalogueForm::normalised);
+        const OpenedCatalogue raw = openCatalogue(sealed, key, CatalogueForm::raw);
+        const Json expectedRows = Json::parse(text);
+        QCOMPARE(opened.rows->size(), expectedRows.size());
+        QCOMPARE(raw.rows->size(), expectedRows.size());
+        for (std::size_t i = 0; i < expectedRows.size(); ++i) {
+            QVERIFY((*raw.rows)[i].dump() == expectedRows[i].dump());
+            QVERIFY((*opened.rows)[i].dump() == referenceNormalised(expectedRows[i]).dump());
+        }
+        QCOMPARE(opened.mapping.size(), qsizetype(expectedRows.size()));
     }
 
     void interactingRulesMatchTheReference_data()
