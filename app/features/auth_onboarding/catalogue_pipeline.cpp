@@ -31,12 +31,6 @@ std::string lowerKey(const std::string& key)
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-Json valueOrNull(const Json& object, const std::string& key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
-
 } // namespace
 
 const Json* ProductMapping::find(const QString& productId) const
