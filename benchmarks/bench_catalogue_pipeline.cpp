@@ -1,11 +1,14 @@
 // The whole catalogue download pipeline as the sign-in runs it on the thread
 // pool: hex -> AES-256-CBC -> base64 -> zlib -> JSON rows -> row normaliser
-// -> product id mapping, for 50,000 rows. Reports the time and the peak
+// -> product id mapping, for 50,000 rows of the seed catalogue. Reports the time and the peak
 // resident memory the pipeline adds (VmHWM after resetting it, minus VmRSS
-// before).
+// before) and the resident memory the loaded catalogue keeps (VmRSS with
+// the catalogue held, after handing freed heap back, minus VmRSS before).
 
 #include "catalogue_fixture.h"
+#include "core/utils/fast_json.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
+#include "seed/seed_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +16,24 @@
 
 #include <fstream>
 
+#include <malloc.h>
+
 using namespace ferrolyn;
 
 namespace {
 
 constexpr int kRows = 50000;
 
+const std::string& catalogueText()
+{
+    static const std::string text = devbackend::catalogueRows(kRows, /*seed=*/7).dump();
+    return text;
+}
+
 const QString& sealedCatalogue()
 {
-    static const QString hex = bench::sealCatalogue(bench::catalogueJson(kRows, /*catalogueColumns=*/true));
+    static const QString hex =
+        bench::sealCatalogue(QByteArray(catalogueText().data(), static_cast<qsizetype>(catalogueText().size())));
     return hex;
 }
 
@@ -53,9 +65,11 @@ void BM_CataloguePipeline(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
     double peakDeltaKiB = 0;
+    double retainedKiB = 0;
     bool peakMeasured = true;
     for (auto _ : state) {
         state.PauseTiming();
+        malloc_trim(0);
         const long long rssBefore = procStatusKiB("VmRSS");
         peakMeasured = peakMeasured && resetPeakRss() && rssBefore >= 0;
         state.ResumeTiming();
@@ -69,11 +83,16 @@ void BM_CataloguePipeline(benchmark::State& state)
         const long long peak = procStatusKiB("VmHWM");
         if (peakMeasured && peak >= 0)
             peakDeltaKiB = std::max(peakDeltaKiB, static_cast<double>(peak - rssBefore));
+        malloc_trim(0);
+        const long long held = procStatusKiB("VmRSS");
+        if (held >= 0 && rssBefore >= 0)
+            retainedKiB = std::max(retainedKiB, static_cast<double>(held - rssBefore));
         opened = {};
         state.ResumeTiming();
     }
     state.counters["rows"] = kRows;
     state.counters["input_chars"] = static_cast<double>(hex.size());
+    state.counters["catalogue_rss_MiB"] = retainedKiB / 1024.0;
     if (peakMeasured)
         state.counters["peak_rss_delta_MiB"] = peakDeltaKiB / 1024.0;
     else
@@ -92,8 +111,26 @@ void BM_CataloguePipelineRawRows(benchmark::State& state)
     state.counters["rows"] = kRows;
 }
 
+// The JSON step alone on the decompressed text: nlohmann's parser (0)
+// against the quick reader (1).
+void BM_CatalogueJson(benchmark::State& state)
+{
+    const std::string& text = catalogueText();
+    const bool fast = state.range(0) == 1;
+    for (auto _ : state) {
+        Json rows = fast ? parseJsonDocument(text.data(), text.data() + text.size())
+                         : Json::parse(text.begin(), text.end(), nullptr, false);
+        if (rows.size() != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetLabel(fast ? "quick reader" : "nlohmann");
+    state.counters["json_MiB"] = static_cast<double>(text.size()) / (1 << 20);
+}
+
 } // namespace
 
+BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,6 +2,7 @@
 
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/secure_random.h"
+#include "core/utils/fast_json.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -432,7 +433,8 @@ DecompressedData decompressData(QStringView text)
     return crypto_detail::decompressData(text, kMaxDecompressedBytes);
 }
 
-DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes)
+DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,
+                                               const std::function<void(Json&)>& onListItem)
 {
     const QByteArray compressed = base64Decode(text);
     QByteArray plain;
@@ -447,7 +449,7 @@ DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOu
         throw DecompressionError(QStringLiteral("Failed to decompress data: JSON nests deeper than %1 levels")
                                      .arg(kMaxJsonDepth));
     // A successful parse has also checked the UTF-8 of every string.
-    Json value = Json::parse(plain.cbegin(), plain.cend(), nullptr, false);
+    Json value = parseJsonDocument(plain.cbegin(), plain.cend(), onListItem);
     if (!value.is_discarded())
         return value;
     try {

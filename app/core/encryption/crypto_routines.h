@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <variant>
 
 namespace ferrolyn {
@@ -56,8 +57,10 @@ QByteArray hexToBytes(QStringView hex);
 QString sha256Hex(const QByteArray& bytes);
 
 namespace crypto_detail {
-// decompressData with its own output limit.
-DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes);
+// decompressData with its own output limit; `onListItem` (when set) sees
+// each item of a JSON list as it is read.
+DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes,
+                                const std::function<void(Json&)>& onListItem = {});
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
 QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
 } // namespace crypto_detail

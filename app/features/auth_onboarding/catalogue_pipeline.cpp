@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string_view>
 
 namespace ferrolyn {
@@ -29,12 +30,6 @@ std::string lowerKey(const std::string& key)
 }
 
 bool has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-Json valueOrNull(const Json& object, const std::string& key)
-{
-    const auto it = object.find(key);
-    return it == object.end() ? Json() : *it;
-}
 
 } // namespace
 
@@ -120,37 +115,175 @@ bool mayNeedNormalising(const std::string& key)
            || containsCaseless(key, "_bdl");
 }
 
+// The row's members while the normaliser edits them: an erased member stays
+// as a dead slot until the end, so no edit shifts the others, and the row is
+// rebuilt once in its final order.
+struct Slot {
+    std::string_view key;
+    std::string ownKey; // for members the normaliser adds
+    Json value;
+    bool live = true;
+};
+
+class RowDraft {
+public:
+    // `slots` is scratch space kept between rows.
+    RowDraft(std::vector<Slot>& scratch, Json::object_t& members, std::size_t added) : m_slots(scratch)
+    {
+        m_slots.clear();
+        m_slots.reserve(members.size() + added);
+        for (auto& member : members)
+            m_slots.push_back(Slot{member.first, {}, std::move(member.second), true});
+    }
+
+    std::size_t size() const { return m_slots.size(); }
+    std::string_view keyAt(std::size_t i) const { return m_slots[i].key; }
+
+    Json* find(std::string_view key)
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.live && slot.key == key)
+                return &slot.value;
+        }
+        return nullptr;
+    }
+
+    Json valueOrNull(std::string_view key)
+    {
+        const Json* value = find(key);
+        return value ? *value : Json();
+    }
+
+    void set(std::string_view key, Json value)
+    {
+        if (Json* existing = find(key)) {
+            *existing = std::move(value);
+            return;
+        }
+        // Room was reserved, so the views of owned keys stay valid.
+        Q_ASSERT(m_slots.size() < m_slots.capacity());
+        m_slots.push_back(Slot{{}, std::string(key), std::move(value), true});
+        m_slots.back().key = m_slots.back().ownKey;
+    }
+
+    void erase(std::string_view key)
+    {
+        for (Slot& slot : m_slots) {
+            if (slot.live && slot.key == key) {
+                slot.live = false;
+                return;
+            }
+        }
+    }
+
+    // The live members, in order, as the row's new member list.
+    Json::object_t build()
+    {
+        Json::object_t out;
+        out.reserve(static_cast<std::size_t>(
+            std::count_if(m_slots.begin(), m_slots.end(), [](const Slot& slot) { return slot.live; })));
+        for (Slot& slot : m_slots) {
+            if (slot.live)
+                out.emplace_back(std::string(slot.key), std::move(slot.value));
+        }
+        return out;
+    }
+
+private:
+    std::vector<Slot>& m_slots;
+};
+
+// ASCII white space as QString::trimmed takes it.
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// normalizeDropdownOptions for ASCII text, without the round trip through
+// QString.
+std::string normalizeAsciiDropdownOptions(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::size_t stop = comma == std::string::npos ? text.size() : comma;
+        std::size_t a = start;
+        std::size_t b = stop;
+        while (a < b && isAsciiSpace(text[a]))
+            ++a;
+        while (b > a && isAsciiSpace(text[b - 1]))
+            --b;
+        for (std::size_t i = a; i < b; ++i) {
+            char c = text[i];
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            out.push_back(c);
+        }
+        if (comma == std::string::npos)
+            break;
+        out.push_back(',');
+        start = comma + 1;
+    }
+    const std::size_t at = out.find("ea");
+    if (at != std::string::npos)
+        out.replace(at, 2, "pc");
+    return out;
+}
+
 void normalizeInPlace(Json& copy)
 {
-    std::vector<std::string> keys;
-    for (auto it = copy.begin(); it != copy.end(); ++it) {
-        if (mayNeedNormalising(it.key()))
-            keys.push_back(it.key());
+    auto& members = copy.get_ref<Json::object_t&>();
+    // The original places of the members to look at, with their lower case;
+    // scratch space kept between rows, as is the draft's.
+    thread_local std::vector<std::pair<std::size_t, std::string>> keys;
+    thread_local std::vector<Slot> scratchSlots;
+    keys.clear();
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string& key = (members.begin() + static_cast<std::ptrdiff_t>(i))->first;
+        if (mayNeedNormalising(key)) {
+            std::string lower = lowerKey(key);
+            added += has(lower, "neutral_pricing_") + has(lower, "order_increment_") + has(lower, "_bdl");
+            keys.emplace_back(i, std::move(lower));
+        }
     }
-    for (const std::string& key : keys) {
-        const std::string lower = lowerKey(key);
+    const bool dropdowns = copy.contains("QUM_Dropdown_Options") || copy.contains("PUM_Dropdown_Options");
+    if (keys.empty() && !dropdowns)
+        return;
+
+    RowDraft draft(scratchSlots, members, added);
+    for (const auto& [index, lower] : keys) {
+        const std::string_view key = draft.keyAt(index);
         if (has(lower, "neutral_pricing_")) {
-            const std::string target = has(lower, "ea") ? std::string("neutral_pricing_pc") : lower;
-            copy[target] = valueOrNull(copy, key);
+            const std::string_view target = has(lower, "ea") ? std::string_view("neutral_pricing_pc") : lower;
+            draft.set(target, draft.valueOrNull(key));
         }
         if (has(lower, "order_increment_")) {
-            const std::string target = has(lower, "ea") ? std::string("order_increment_pc") : lower;
-            copy[target] = valueOrNull(copy, key);
+            const std::string_view target = has(lower, "ea") ? std::string_view("order_increment_pc") : lower;
+            draft.set(target, draft.valueOrNull(key));
             if (target != key)
-                copy.erase(key);
+                draft.erase(key);
         }
         if (has(lower, "_bdl")) {
-            const std::string target = has(lower, "ea") ? std::string("pc_bdl") : lower;
-            copy[target] = valueOrNull(copy, key);
+            const std::string_view target = has(lower, "ea") ? std::string_view("pc_bdl") : lower;
+            draft.set(target, draft.valueOrNull(key));
             if (target != key)
-                copy.erase(key);
+                draft.erase(key);
         }
     }
     for (const char* key : {"QUM_Dropdown_Options", "PUM_Dropdown_Options"}) {
-        const auto it = copy.find(key);
-        if (it != copy.end() && it->is_string())
-            *it = toStd(normalizeDropdownOptions(fromStd(it->get_ref<const std::string&>())));
+        Json* value = draft.find(key);
+        if (!value || !value->is_string())
+            continue;
+        const std::string& text = value->get_ref<const std::string&>();
+        *value = isAscii(text) ? normalizeAsciiDropdownOptions(text)
+                               : toStd(normalizeDropdownOptions(fromStd(text)));
     }
+    Json::object_t rebuilt = draft.build();
+    members.swap(rebuilt);
+    scratchSlots.clear();
 }
 
 } // namespace
@@ -205,11 +338,17 @@ OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, 
     OpenedCatalogue opened;
     const QString plain = decryptData(cipherHex, keyText);
     opened.decryptedChars = plain.size();
-    ProductRows rows = rowsOfDecompressed(decompressData(plain));
+    // Rows are normalised in place as they are read: the memory a row's
+    // rebuild frees is then taken by the rows read after it.
+    std::function<void(Json&)> normalise;
     if (form == CatalogueForm::normalised) {
-        // The rows are ours here: normalise without copying them.
-        for (Json& row : rows)
-            normalizeInPlace(row);
+        normalise = [](Json& row) {
+            if (row.is_object())
+                normalizeInPlace(row);
+        };
+    }
+    ProductRows rows = rowsOfDecompressed(crypto_detail::decompressData(plain, kMaxDecompressedBytes, normalise));
+    if (form == CatalogueForm::normalised) {
         auto shared = std::make_shared<const ProductRows>(std::move(rows));
         opened.mapping = productMappingFromList(shared);
         opened.rows = std::move(shared);
