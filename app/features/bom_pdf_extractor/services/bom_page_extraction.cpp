@@ -16,10 +16,19 @@ namespace {
 
 constexpr double kMinOverlap = 0.2;
 
+// Debug builds only, like every debug line.
+#ifdef QT_NO_DEBUG_OUTPUT
+QNoDebug bomLog()
+{
+    return QNoDebug();
+}
+#else
 QDebug bomLog()
 {
-    return qDebug().noquote().nospace() << "[BOM " << QDateTime::currentDateTime().toString(Qt::ISODate) << "] ";
+    return QMessageLogger(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC).debug().noquote().nospace()
+        << "[BOM " << QDateTime::currentDateTime().toString(Qt::ISODate) << "] ";
 }
+#endif
 
 const QRegularExpression& qtyRegex()
 {
