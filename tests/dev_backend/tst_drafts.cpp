@@ -24,11 +24,7 @@ const QString kTenant = QStringLiteral("ferrolyn");
 
 DemoAccount demo(const QString& kind)
 {
-    for (const DemoAccount& account : demoAccounts()) {
-        if (account.kind == kind)
-            return account;
-    }
-    throw std::runtime_error("no demo account");
+    return demoAccountOfKind(kind);
 }
 
 class BearerHeader final : public HttpInterceptor {

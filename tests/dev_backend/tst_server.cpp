@@ -37,11 +37,7 @@ const QString kTenant = QStringLiteral("ferrolyn");
 
 DemoAccount demo(const QString& kind)
 {
-    for (const DemoAccount& account : demoAccounts()) {
-        if (account.kind == kind)
-            return account;
-    }
-    throw std::runtime_error("no demo account of that kind");
+    return demoAccountOfKind(kind);
 }
 
 qint64 idOf(const DemoAccount& account)

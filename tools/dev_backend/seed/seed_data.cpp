@@ -1,5 +1,7 @@
 #include "seed/seed_data.h"
 
+#include <stdexcept>
+
 #include <QLocale>
 #include <QTimeZone>
 
@@ -166,6 +168,15 @@ std::vector<DemoAccount> demoAccounts()
                 QStringLiteral("Ferrolyn"), 500, QStringLiteral("super_admin"),
                 QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a03"), true, false, 1.0),
     };
+}
+
+DemoAccount demoAccountOfKind(const QString& kind)
+{
+    for (const DemoAccount& account : demoAccounts()) {
+        if (account.kind == kind)
+            return account;
+    }
+    throw std::runtime_error("no demo account of that kind");
 }
 
 QString defaultDemoPassword()

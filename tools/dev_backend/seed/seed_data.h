@@ -39,6 +39,8 @@ struct DemoAccount {
 
 // The demo buyer, seller and admin.
 std::vector<DemoAccount> demoAccounts();
+// The demo account of that kind ("buyer", "seller", "admin"); throws std::runtime_error when none is.
+DemoAccount demoAccountOfKind(const QString& kind);
 
 // The password every demo account starts with; the server reads its own setting
 // and falls back to this.
