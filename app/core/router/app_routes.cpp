@@ -1,22 +1,13 @@
 #include "core/router/app_routes.h"
 
+#include "core/utils/number_text.h"
+
 #include <QByteArray>
 #include <QUrl>
 
 namespace ferrolyn {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const QString kTooltipScreens = QStringLiteral("/admin/admin-video-tooltip-screens/");
 
@@ -45,8 +36,8 @@ QString decodePathSegment(const QString& segment)
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
         if (in[i] == '%' && i + 2 < in.size()) {
-            const int hi = hexValue(in[i + 1]);
-            const int lo = hexValue(in[i + 2]);
+            const int hi = hexDigitValue(in[i + 1]);
+            const int lo = hexDigitValue(in[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out.append(char(hi * 16 + lo));
                 i += 2;

@@ -1,5 +1,7 @@
 #include "core/utils/fast_json.h"
 
+#include "core/utils/number_text.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -190,17 +192,6 @@ private:
         }
     }
 
-    static int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     // Four hex digits after "\u"; -1 when malformed.
     long hex4()
     {
@@ -208,7 +199,7 @@ private:
             return -1;
         long v = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hexDigit(m_p[i]);
+            const int d = hexDigitValue(m_p[i]);
             if (d < 0)
                 return -1;
             v = (v << 4) | d;

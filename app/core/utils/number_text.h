@@ -13,6 +13,18 @@ namespace ferrolyn {
 // fractional part for finite values inside the plain range: 240 -> "240.0",
 // 0.1875 -> "0.1875". Magnitudes from 1e21 and below 1e-6 use an exponent
 // ("1e+21", "1.5e-7"); non-finite values are "NaN", "Infinity", "-Infinity".
+// The value of one hexadecimal digit (either letter case), or -1.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 QString realText(double value);
 
 // An integral double prints without a fraction ("240"), any other as realText.
