@@ -151,13 +151,18 @@ private Q_SLOTS:
         }
     }
 
-    // The backend's tokens live four seconds: a call made after that is
-    // refused once, the session is refreshed, and the call goes through.
-    void anExpiredTokenIsRefreshedInTheMiddleOfACall()
+    // The backend's tokens live four seconds: the session stays usable past
+    // that, and a call refused with 401 refreshes the session and goes through.
+    void aRefusedTokenIsRefreshedInTheMiddleOfACall()
     {
-        const QString before = AppNetworkState::instance().accessToken;
+        const QString first = AppNetworkState::instance().accessToken;
         QTest::qWait(5000);
         ApiClient client(apiOptions());
+        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow).statusCode, 200);
+        const QString before = AppNetworkState::instance().accessToken;
+        QVERIFY(before != first);
+
+        injectFault("GET", QStringLiteral("/functions/v1/reference-data"), 401, 1);
         const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow);
         QCOMPARE(reply.statusCode, 200);
         QVERIFY(AppNetworkState::instance().accessToken != before);

@@ -242,8 +242,12 @@ void SupabaseAuthClient::armAutoRefresh()
     m_refreshTimer.cancel();
     if (!m_options.autoRefresh || !m_session || m_session->expiresAt <= 0)
         return;
-    const std::int64_t due = m_session->expiresAt * 1000 - m_options.refreshMarginMs - m_clock.nowMs();
-    armAutoRefreshIn(std::max<std::int64_t>(0, due));
+    const std::int64_t left = m_session->expiresAt * 1000 - m_clock.nowMs();
+    // A token that lives less than the margin is refreshed halfway through
+    // its life; refreshing it at once would loop as fast as the server answers.
+    const std::int64_t due = left > 2 * m_options.refreshMarginMs ? left - m_options.refreshMarginMs
+                                                                   : std::max<std::int64_t>(left / 2, 0);
+    armAutoRefreshIn(due);
 }
 
 void SupabaseAuthClient::armAutoRefreshIn(std::int64_t delayMs)

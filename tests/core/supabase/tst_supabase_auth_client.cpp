@@ -66,6 +66,7 @@ private Q_SLOTS:
     void recoverSession();
     void signOutDropsSessionEvenWhenRevokeFails();
     void autoRefreshRunsBeforeExpiry();
+    void aShortLivedTokenIsNotRefreshedInALoop();
 };
 
 void TestSupabaseAuthClient::refreshExchangesTheRefreshTokenOnce()
@@ -249,6 +250,28 @@ void TestSupabaseAuthClient::autoRefreshRunsBeforeExpiry()
     f.clock.advance(3600 * 1000);
     QTRY_COMPARE(f.server.requests().size(), 2); // refreshed again before its expiry
     QTRY_VERIFY(!f.auth->isSessionExpired());
+}
+
+void TestSupabaseAuthClient::aShortLivedTokenIsNotRefreshedInALoop()
+{
+    // Tokens that live 4 s, far below the 60 s margin.
+    Fixture f(/*autoRefresh=*/true);
+    int served = 0;
+    f.server.setHandler([&](const RecordedRequest&) {
+        ++served;
+        return TestReply::untyped(200, tokenReply(QStringLiteral("a%1").arg(served + 1), "r2", 4));
+    });
+    QVERIFY(runTask(f.auth->recoverSession(persisted("a1", "r1", f.nowSecs() + 4))));
+
+    QTest::qWait(200);
+    QCOMPARE(served, 0); // nothing before half its life
+    f.clock.advance(2000);
+    QTRY_COMPARE(served, 1);
+    QTest::qWait(200);
+    QCOMPARE(served, 1); // the new 4 s token waits its own half-life
+    f.clock.advance(2000);
+    QTRY_COMPARE(served, 2);
+    QVERIFY(!f.auth->isSessionExpired());
 }
 
 QTEST_GUILESS_MAIN(TestSupabaseAuthClient)
