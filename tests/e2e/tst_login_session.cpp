@@ -17,6 +17,7 @@
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/forgot_password_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
@@ -144,6 +145,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("-> SUBSCRIBED")), kSlow);
         QVERIFY(!AppNetworkState::instance().accessToken.isEmpty());
+        // The buyer's saved searches are loaded and their own topic joined.
+        SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
+        QVERIFY(saved.topic() && saved.topic()->startsWith(QStringLiteral("saved-search:")));
+        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlow);
         // No password or full address reaches the log.
         for (const QString& line : log.lines()) {
             QVERIFY2(!line.contains(kPassword), qPrintable(line));
@@ -243,6 +249,8 @@ private Q_SLOTS:
         QVERIFY(!container().read(loginAuthProvider).state().user);
         QVERIFY(AppNetworkState::instance().accessToken.isEmpty());
         QVERIFY(container().read(productDataProvider).state().list().empty());
+        QVERIFY(container().read(savedSearchesProvider).state().isEmpty());
+        QVERIFY(!container().read(savedSearchesProvider).topic());
 
         CredentialFileStore files([] { return std::optional<QString>(AppNetworkState::instance().decryptionKey); });
         const std::optional<CredentialEntries> stored = files.readAll();

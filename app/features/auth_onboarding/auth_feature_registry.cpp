@@ -10,6 +10,7 @@
 #include "features/notifications/notification_realtime_feed.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
 
 #include <QLoggingCategory>
 
@@ -192,7 +193,15 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         co_return;
     };
     r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
-    r.onProductCatalogClear = [c] { clearProductCatalogStep(*c); };
+    r.onProductCatalogClear = [c] {
+        clearProductCatalogStep(*c);
+        c->read(savedSearchesProvider.key()).clear();
+        c->read(deletedSearchesProvider.key()).clear();
+    };
+    r.onSavedSearchesFetch = [c](const PostLoginUser& user) {
+        return startSavedSearchSync(c->read(savedSearchesProvider.key()), user.userId,
+                                    savedSearchTenantKey(c->read(clientConfigProvider.key()).state()));
+    };
     r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
     r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
     r.onGlobalSearchClear = [c] { clearGlobalSearch(*c); };
