@@ -1,6 +1,8 @@
 #include "app_shell_context.h"
 
+#include "features/hover_video/hover_video_session.h"
 #include "features/invite_team/invite_team.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/chrome/app_header_rules.h"
 #include "ui/desktop/invite_team/invite_team_panel.h"
@@ -68,6 +70,8 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
         container.watch(inAppNotificationPanelOpenProvider, panels)));
     m_held.push_back(std::make_shared<ProviderSubscription<InviteTeamPanelNotifier>>(
         container.watch(inviteTeamPanelOpenProvider, panels)));
+    m_held.push_back(std::make_shared<ProviderSubscription<HoverVideoSessionNotifier>>(
+        container.watch(hoverVideoSessionProvider, panels)));
     followPanels();
     followLogin();
 }
@@ -77,6 +81,7 @@ void AppShellContext::followPanels()
     ShellPanelFlags next = m_panels;
     next.notificationsOpen = m_container.read(inAppNotificationPanelOpenProvider).state();
     next.inviteOpen = m_container.read(inviteTeamPanelOpenProvider).state();
+    next.helpVideosEnabled = m_container.read(hoverVideoSessionProvider).state().enabled;
     // The count (and the list behind it) exists only while a user is signed in.
     next.unreadNotificationCount = m_unreadWatch ? m_unreadWatch->get().state() : 0;
     setPanels(next);
@@ -220,9 +225,8 @@ void AppShellContext::toggleInvitePanel()
 
 void AppShellContext::setHelpVideosEnabled(bool on)
 {
-    ShellPanelFlags next = m_panels;
-    next.helpVideosEnabled = on;
-    setPanels(next);
+    // The flag follows the hover-video session (followPanels).
+    m_container.read(hoverVideoSessionProvider).setEnabled(on);
 }
 
 // --- side navigation, logout
@@ -291,7 +295,23 @@ void AppShellContext::startWindowMove(const QPoint&) { startAppWindowMove(); }
 std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context,
                                                                           ProviderContainer* container)
 {
-    auto frame = authenticatedShellFrame(context, ShellLayers{});
+    ShellLayers layers;
+    if (container) {
+        // The help-video panel floats over the page area only.
+        layers.pageOverlays.push_back([container](QWidget* host, ShellContext&) -> QWidget* {
+            QPointer<QWidget> area(host);
+            auto metrics = [area]() -> std::optional<HoverVideoLayoutMetrics> {
+                const std::optional<DesktopLayoutMetrics> grid =
+                    area ? DesktopLayoutScope::maybeOf(area.data()) : std::nullopt;
+                if (!grid)
+                    return std::nullopt;
+                return HoverVideoLayoutMetrics{grid->leftPanelWidth, grid->gapWidth, grid->centerWidth,
+                                               grid->rightPanelWidth};
+            };
+            return new HoverVideoOverlay(*container, std::move(metrics), host);
+        });
+    }
+    auto frame = authenticatedShellFrame(context, std::move(layers));
     return [frame, container](AppRouter&, QWidget* childHost) -> QWidget* {
         QWidget* shell = frame(childHost);
         if (!container)

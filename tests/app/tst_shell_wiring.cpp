@@ -4,6 +4,8 @@
 
 #include "app.h"
 #include "app_shell_context.h"
+#include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/invite_team/invite_team.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/notifications/in_app_notification_panel.h"
@@ -334,6 +336,30 @@ private Q_SLOTS:
         QVERIFY(ctx->panels().inviteOpen);
         ctx->toggleInvitePanel();
         QVERIFY(!ctx->panels().inviteOpen);
+    }
+
+    // The header's Help button switches help videos on: the session follows,
+    // the panel shows over the page area only, and a second click hides it.
+    void helpVideosShowTheirPanelOverThePage()
+    {
+        RunningApp app;
+        app.openHome();
+        ProviderContainer& c = app.container();
+        AppHeader* header = app.shell()->header();
+        auto* overlay = app.shell()->pageArea()->findChild<HoverVideoOverlay*>();
+        QVERIFY2(overlay, "the help-video panel is a layer of the page area");
+        QVERIFY(!overlay->isVisible());
+
+        app.click(header->iconButton(QStringLiteral("Help")));
+        QVERIFY(c.read(hoverVideoSessionProvider).state().enabled);
+        QVERIFY(header->inputs().helpVideosEnabled);
+        QTRY_VERIFY(overlay->isVisible());
+        QVERIFY(app.shell()->pageArea()->rect().contains(overlay->geometry()));
+
+        app.click(header->iconButton(QStringLiteral("Help")));
+        QVERIFY(!c.read(hoverVideoSessionProvider).state().enabled);
+        QVERIFY(!header->inputs().helpVideosEnabled);
+        QTRY_VERIFY(!overlay->isVisible());
     }
 
     void logoutReturnsToLogin()

@@ -7,6 +7,7 @@
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/global_search/global_search.h"
+#include "features/hover_video/hover_video_session.h"
 #include "features/notifications/notification_realtime_feed.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
@@ -198,6 +199,11 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         c->read(savedSearchesProvider.key()).clear();
         c->read(deletedSearchesProvider.key()).clear();
     };
+    r.onHoverVideoLoaded = [c](const Json& reply) -> QCoro::Task<void> {
+        c->read(hoverVideoConfigProvider.key()).set(hoverVideoConfigFromResponse(reply));
+        co_return;
+    };
+    r.onHoverVideoClear = [c] { resetHoverVideoState(*c); };
     r.onSavedSearchesFetch = [c](const PostLoginUser& user) {
         return startSavedSearchSync(c->read(savedSearchesProvider.key()), user.userId,
                                     savedSearchTenantKey(c->read(clientConfigProvider.key()).state()));

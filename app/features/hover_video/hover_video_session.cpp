@@ -20,6 +20,18 @@ HoverVideoEntry HoverVideoEntry::fromJson(const Json& object)
     return entry;
 }
 
+HoverVideoConfig hoverVideoConfigFromResponse(const Json& reply)
+{
+    HoverVideoConfig config;
+    if (!reply.is_object())
+        return config;
+    for (auto it = reply.begin(); it != reply.end(); ++it) {
+        if (it.value().is_object())
+            config.insert(fromStd(it.key()), HoverVideoEntry::fromJson(it.value()));
+    }
+    return config;
+}
+
 void HoverVideoSessionNotifier::onTargetEnter(const QString& elementId)
 {
     if (!state().enabled || elementId.isEmpty() || !m_container)

@@ -30,6 +30,10 @@ struct HoverVideoEntry {
 
 using HoverVideoConfig = QMap<QString, HoverVideoEntry>;
 
+// Each key of the reply whose value is an object becomes an entry; other
+// values are skipped. Anything but an object gives an empty configuration.
+HoverVideoConfig hoverVideoConfigFromResponse(const Json& reply);
+
 class HoverVideoConfigNotifier : public Notifier<HoverVideoConfig> {
 public:
     void set(HoverVideoConfig config) { setState(std::move(config)); }

@@ -151,6 +151,23 @@ private Q_SLOTS:
         QCOMPARE(HoverVideoEntry::fromJson(Json::array()), HoverVideoEntry{});
     }
 
+    // Only object values become entries; a reply that is not an object is empty.
+    void configFromResponse()
+    {
+        Json reply = Json::object();
+        reply["nav-home"] = Json{{"videoUrl", "https://v/h.mp4"}, {"title", "Home"}};
+        reply["nav-quote"] = "not an entry";
+        reply["nav-po"] = nullptr;
+        reply["header-help"] = Json{{"captionUrl", "https://v/c.vtt"}};
+        const HoverVideoConfig config = hoverVideoConfigFromResponse(reply);
+        QCOMPARE(config.keys(), (QStringList{"header-help", "nav-home"}));
+        QCOMPARE(config.value("nav-home").videoUrl, QStringLiteral("https://v/h.mp4"));
+        QCOMPARE(config.value("nav-home").title, QStringLiteral("Home"));
+        QCOMPARE(config.value("header-help").captionUrl, std::optional<QString>(QStringLiteral("https://v/c.vtt")));
+        QVERIFY(hoverVideoConfigFromResponse(Json::array({Json::object()})).isEmpty());
+        QVERIFY(hoverVideoConfigFromResponse(Json()).isEmpty());
+    }
+
     void panelWidth_data()
     {
         QTest::addColumn<bool>("withMetrics");
