@@ -19,7 +19,9 @@
 #include "features/auth_onboarding/auth_startup.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/catalogue_holders.h"
 #include "features/client_branding/branding_client.h"
+#include "features/notifications/notification_realtime_feed.h"
 #include "core/supabase/supabase_client.h"
 #include "core/window/app_window.h"
 #include "core/window/launch_at_login.h"
@@ -75,6 +77,21 @@ RouterEnvironment appRouterEnvironment()
 
 } // namespace
 
+std::shared_ptr<const NotificationChannelHooks> notificationChannelHooksFor(ProviderContainer& container)
+{
+    ProviderContainer* c = &container;
+    auto hooks = std::make_shared<NotificationChannelHooks>();
+    hooks->clear = [c] { c->read(notificationRealtimeFeedProvider).dispose(); };
+    hooks->connect = [c](bool, std::int64_t userId) {
+        const QString topic = userTopicFor(c->read(clientConfigProvider).state(), QString::number(userId));
+        c->read(notificationRealtimeFeedProvider).connect(topic);
+    };
+    hooks->awaitConnected = [c]() -> QCoro::Task<void> {
+        co_await c->read(notificationRealtimeFeedProvider).awaitConnected(c->read(schedulerProvider), 3000);
+    };
+    return hooks;
+}
+
 std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plugins)
 {
     std::vector<ProviderOverride> overrides;
@@ -85,6 +102,10 @@ std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plug
     }
     overrides.push_back(routerEnvironmentProvider.overrideWith(
         [](Ref&) { return std::make_shared<RouterEnvironment>(appRouterEnvironment()); }));
+    overrides.push_back(notificationChannelHooksProvider.overrideWith([](Ref& ref) {
+        return std::make_shared<ValueNotifier<std::shared_ptr<const NotificationChannelHooks>>>(
+            notificationChannelHooksFor(ref.container()));
+    }));
     return overrides;
 }
 

@@ -6,6 +6,7 @@
 // screens and shell frame, platform set-up and boot.
 
 #include "app.h"
+#include "features/auth_onboarding/forced_password_migration.h"
 #include "ui/desktop/shell/desktop_chrome.h"
 
 #include <vector>
@@ -20,6 +21,9 @@ class NativePlugins;
 
 // `plugins` must outlive every container built with these overrides.
 std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plugins);
+
+// The forced password change's hold on the user's notification channel.
+std::shared_ptr<const NotificationChannelHooks> notificationChannelHooksFor(ProviderContainer& container);
 
 // The parts of the real app; `appView` is the runner-adopted root view.
 VelkAppParts appParts(QWidget* appView);

@@ -16,7 +16,9 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/forgot_password_notifier.h"
+#include "features/auth_onboarding/forced_password_migration.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/notifications/notification_realtime_feed.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -155,6 +157,23 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(kPassword), qPrintable(line));
             QVERIFY2(!line.contains(kBuyer), qPrintable(line));
         }
+    }
+
+    // The forced password change lets go of the user's notification channel
+    // and joins it again through the hooks the app installs.
+    void theNotificationChannelCanBeHeldAndJoinedAgain()
+    {
+        const auto hooks = container().read(notificationChannelHooksProvider).state();
+        QVERIFY2(hooks && hooks->clear && hooks->connect && hooks->awaitConnected, "installed at start-up");
+        NotificationRealtimeFeed& feed = container().read(notificationRealtimeFeedProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status() == RealtimeConnStatus::connected, kSlow);
+
+        hooks->clear();
+        QVERIFY(!feed.status());
+        const PostLoginUser user = *container().read(loginAuthProvider).state().user;
+        hooks->connect(user.isSeller(), user.userId);
+        runTask(hooks->awaitConnected(), kSlow);
+        QCOMPARE(feed.status(), std::optional(RealtimeConnStatus::connected));
     }
 
     // The backend's tokens live four seconds: the session stays usable past

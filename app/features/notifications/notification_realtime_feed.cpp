@@ -1,5 +1,7 @@
 #include "features/notifications/notification_realtime_feed.h"
 
+#include "core/async/async.h"
+
 #include "core/providers/core_providers.h"
 #include "features/notifications/in_app_notifications.h"
 
@@ -24,6 +26,47 @@ void NotificationRealtimeFeed::connect(const QString& topic)
     if (m_container && !m_list)
         m_list = m_container->watch(inAppNotificationListProvider.key());
     m_channel->connect(topic);
+}
+
+std::optional<RealtimeConnStatus> NotificationRealtimeFeed::status() const
+{
+    return m_channel ? m_channel->status() : std::nullopt;
+}
+
+namespace {
+
+struct ConnectWait {
+    Completer<bool> done;
+    ListenerHandle statuses;
+    TimerHandle timeout;
+};
+
+} // namespace
+
+QCoro::Task<bool> NotificationRealtimeFeed::awaitConnected(Scheduler& scheduler, std::int64_t timeoutMs)
+{
+    if (!m_channel || !m_channel->status())
+        co_return false;
+    if (m_channel->status() == RealtimeConnStatus::connected)
+        co_return true;
+    auto wait = std::make_shared<ConnectWait>();
+    std::weak_ptr<ConnectWait> weak = wait;
+    wait->statuses = m_channel->listenStatus(
+        [weak](RealtimeConnStatus status) {
+            if (auto w = weak.lock(); w && status == RealtimeConnStatus::connected)
+                w->done.complete(true);
+        },
+        [weak] {
+            if (auto w = weak.lock())
+                w->done.complete(false);
+        });
+    wait->timeout = scheduler.callLater(timeoutMs, [weak] {
+        if (auto w = weak.lock())
+            w->done.complete(false);
+    });
+    const bool connected = co_await wait->done;
+    wait->timeout.cancel();
+    co_return connected;
 }
 
 void NotificationRealtimeFeed::dispose()

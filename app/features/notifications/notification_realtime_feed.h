@@ -8,7 +8,10 @@
 #include "core/providers/provider.h"
 #include "features/notifications/in_app_notifications.h"
 #include "core/realtime/realtime_channel_manager.h"
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
+
+#include <QCoroTask>
 
 #include <QPointer>
 
@@ -23,6 +26,11 @@ public:
     // Joins `topic` ("user:" + tenant + ":" + user id); again on the same topic does nothing.
     void connect(const QString& topic);
     void dispose();
+    // The channel's status; none when no topic is joined.
+    std::optional<RealtimeConnStatus> status() const;
+    // True once the joined topic is connected; false without a topic or
+    // after `timeoutMs`.
+    QCoro::Task<bool> awaitConnected(Scheduler& scheduler, std::int64_t timeoutMs);
 
     // One event as the channel delivers it (the payload may sit under "payload").
     void handle(const QString& event, const Json& raw);
