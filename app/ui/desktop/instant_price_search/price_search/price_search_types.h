@@ -101,7 +101,7 @@ struct PriceSearchInputs {
     // Selected product ids among the visible rows, in row order.
     std::function<void(const QStringList&)> onSelectionChanged;
     // Sends price feedback; true means it was saved (none or a throw counts as false).
-    std::function<QCoro::Task<std::optional<bool>>(const PriceSearchResult&, const PriceSearchEditPriceSubmission&)>
+    std::function<QCoro::Task<std::optional<bool>>(const PriceSearchResult&, SharedPriceSearchSubmission)>
         onPriceFeedback;
 
     // Read-only layout for an expired (or deleted) saved search; no real fetches.
