@@ -60,6 +60,9 @@ void hover(QWidget* w, bool on)
     }
 }
 
+// Runs the deferred deletions of widgets that were discarded during their own events.
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
 QAbstractButton* buttonNamed(QWidget* root, const QString& name)
@@ -102,9 +105,9 @@ struct Host {
         in.onVisibleResultsChanged = [this](const PriceSearchResults& r) { visible.append(r); };
         in.scheduler = &clock;
     }
-    PriceSearchPanel& build()
+    PriceSearchPanel& build(std::shared_ptr<PriceSearchRowOverlays> overlays = nullptr)
     {
-        panel = std::make_unique<PriceSearchPanel>(in, &window);
+        panel = std::make_unique<PriceSearchPanel>(in, overlays, &window);
         panel->setGeometry(0, 0, 741, 936);
         window.show();
         QCoreApplication::processEvents();
@@ -118,6 +121,26 @@ struct Host {
             if (SearchResult* row = area()->rowFor(r.product.productId); row && row->isVisible())
                 labels << row->accessibleName();
         return labels;
+    }
+};
+
+// Stand-ins for the host's feedback widgets, keeping what the rows asked for.
+struct RecordingOverlays : PriceSearchRowOverlays {
+    QList<PriceSearchEditorRequest> editors;
+    QList<PriceSearchSavedBadgeRequest> badges;
+    QWidget* createEditor(const PriceSearchEditorRequest& request, QWidget* parent) override
+    {
+        editors.append(request);
+        auto* w = new QLabel(request.preview ? "preview" : "editing", parent);
+        w->setObjectName("fakeEditor");
+        return w;
+    }
+    QWidget* createSavedBadge(const PriceSearchSavedBadgeRequest& request, QWidget* parent) override
+    {
+        badges.append(request);
+        auto* w = new QLabel("saved", parent);
+        w->setObjectName("fakeBadge");
+        return w;
     }
 };
 
@@ -363,6 +386,59 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         QCOMPARE(formatExpiredCreatedDate(createdAt), expected);
         QCOMPARE(formatExpiredCreatedDate(std::nullopt), QStringLiteral("\u2014"));
+    }
+
+    // The feedback plate: a preview under the pointer, the editor on a price click, the badge once saved.
+    void feedbackPlateAndBadge()
+    {
+        Host host;
+        host.in.initialResults = {product("7", "Beam"), product("8", "Channel")};
+        host.in.fourDecimalUnits = {};
+        QList<QString> sent;
+        host.in.onPriceFeedback = [&](const PriceSearchResult& row, SharedPriceSearchSubmission) -> QCoro::Task<std::optional<bool>> {
+            sent << row.product.productId;
+            co_return true;
+        };
+        auto overlays = std::make_shared<RecordingOverlays>();
+        host.build(overlays);
+        QWidget* row7 = host.area()->findChild<QWidget*>("row-7");
+        QWidget* row8 = host.area()->findChild<QWidget*>("row-8");
+        QVERIFY(row7 && row8);
+
+        hover(row7, true);
+        QCOMPARE(overlays->editors.size(), 1);
+        QVERIFY(overlays->editors[0].preview);
+        QCOMPARE(overlays->editors[0].row.product.productId, QStringLiteral("7"));
+        QCOMPARE(overlays->editors[0].defaultZip, QStringLiteral("63105"));
+        QCOMPARE(overlays->editors[0].unitChoices, (QStringList{"PC", "LB", "CWT", "FT"}));
+        QVERIFY(row7->findChild<QWidget*>("feedbackCallout")->isVisible());
+        hover(row7, false);
+        settle();
+        QVERIFY(!row7->findChild<QWidget*>("fakeEditor"));
+
+        // A selected row shows no preview.
+        click(host.area()->rowFor("8"));
+        hover(row8, true);
+        QVERIFY(!row8->findChild<QWidget*>("fakeEditor"));
+        hover(row8, false);
+
+        // The price opens the editor; a saved submission closes it and shows the badge with its confirmation.
+        click(buttonNamed(row7, "Edit price"));
+        settle();
+        QCOMPARE(overlays->editors.last().preview, false);
+        QVERIFY(!row7->findChild<QWidget*>("feedbackCallout"));
+        overlays->editors.last().submit(SharedPriceSearchSubmission(std::make_shared<int>(0), nullptr));
+        QCOMPARE(sent, QList<QString>{"7"});
+        settle();
+        QVERIFY(!row7->findChild<QWidget*>("fakeEditor"));
+        QVERIFY(!overlays->badges.isEmpty());
+        QVERIFY(overlays->badges.last().showConfirmation);
+        host.clock.advance(1400);
+        QVERIFY(!overlays->badges.last().showConfirmation);
+        // Rows with saved feedback show no preview either.
+        const int editorsBefore = overlays->editors.size();
+        hover(row7, true);
+        QCOMPARE(overlays->editors.size(), editorsBefore);
     }
 
     void dropdownKeys()

@@ -1,6 +1,7 @@
 #include "ui/desktop/instant_price_search/price_search/price_search_widgets.h"
 
 #include "core/pricing/pricing_rules.h"
+#include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/common/price_display_widgets.h"
 #include "ui/desktop/instant_price_search/price_search/expired_header.h"
 #include "ui/desktop/instant_price_search/search_result/search_result.h"
@@ -74,6 +75,41 @@ QList<DropOption> labelsOf(const QStringList& labels)
 }
 
 } // namespace
+
+// ---- help videos ----
+
+namespace {
+
+class HoverVideoTag : public QObject {
+public:
+    HoverVideoTag(QWidget* widget, ProviderContainer* container, QString id)
+        : QObject(widget), m_container(container), m_id(std::move(id))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_container && event->type() == QEvent::Enter)
+            m_container->read(hoverVideoSessionProvider).onTargetEnter(m_id);
+        else if (m_container && event->type() == QEvent::Leave)
+            m_container->read(hoverVideoSessionProvider).onTargetExit();
+        return false;
+    }
+
+private:
+    QPointer<ProviderContainer> m_container;
+    QString m_id;
+};
+
+} // namespace
+
+void tagHoverVideo(QWidget* widget, ProviderContainer* container, const QString& elementId)
+{
+    if (widget && container)
+        new HoverVideoTag(widget, container, elementId);
+}
 
 // ---- menu ----
 
@@ -336,7 +372,7 @@ SearchHeader::SearchHeader(PriceSearchController* controller, QWidget* parent)
 
     m_zipBox = new QWidget(this);
     m_zipBox->setAccessibleName(QStringLiteral("Destination ZIP code"));
-    m_zipBox->setProperty("hoverVideoId", QStringLiteral("search-zip"));
+    tagHoverVideo(m_zipBox, controller->inputs().container, QStringLiteral("search-zip"));
     m_zipBox->setAttribute(Qt::WA_StyledBackground);
     m_zipBox->setStyleSheet(QStringLiteral("background: #FF22232A; border-radius: 8px;"));
     m_zipLabel = new QLabel(m_zipBox);
@@ -356,13 +392,13 @@ SearchHeader::SearchHeader(PriceSearchController* controller, QWidget* parent)
 
     m_orderSize = new DropdownField(QStringLiteral("Order Size (LB)"), QStringLiteral("Order size in pounds"), this);
     m_orderSize->setObjectName(QStringLiteral("priceSearchOrderSize"));
-    m_orderSize->setProperty("hoverVideoId", QStringLiteral("order-size-on-search"));
+    tagHoverVideo(m_orderSize, controller->inputs().container, QStringLiteral("order-size-on-search"));
     m_unit = new DropdownField(QStringLiteral("Pricing Units"), QStringLiteral("Pricing units"), this);
     m_unit->setObjectName(QStringLiteral("priceSearchUnit"));
-    m_unit->setProperty("hoverVideoId", QStringLiteral("pricing-unit-on-search"));
+    tagHoverVideo(m_unit, controller->inputs().container, QStringLiteral("pricing-unit-on-search"));
     m_domestic = new DropdownField(QStringLiteral("Domestic Required"), QStringLiteral("Domestic required"), this);
     m_domestic->setObjectName(QStringLiteral("priceSearchDomestic"));
-    m_domestic->setProperty("hoverVideoId", QStringLiteral("domestic-only-search"));
+    tagHoverVideo(m_domestic, controller->inputs().container, QStringLiteral("domestic-only-search"));
 
     m_queryBox = new QWidget(this);
     m_queryBox->setObjectName(QStringLiteral("priceSearchQueryBox"));
@@ -745,17 +781,51 @@ private:
     QSvgRenderer m_svg;
 };
 
+// The hint beside a previewed feedback plate: an arrow over two green lines, turned 8° counter-clockwise.
+class FeedbackCallout : public QWidget {
+public:
+    explicit FeedbackCallout(QWidget* parent) : QWidget(parent), m_arrow(QStringLiteral(":/assets/feedback_arrow.svg"))
+    {
+        setObjectName(QStringLiteral("feedbackCallout"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(170, 90);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (m_arrow.isValid())
+            m_arrow.render(&p, QRectF(width() - 63, 0, 63, 32));
+        QFont f(QStringLiteral("SyncopateRegular"));
+        f.setPixelSize(10);
+        p.setFont(f);
+        p.setPen(QColor(0x32, 0xFF, 0x6C));
+        const QRectF text(0, 36, width(), 40);
+        p.translate(text.center());
+        p.rotate(-8);
+        p.translate(-text.center());
+        p.drawText(text, Qt::AlignCenter, QStringLiteral("CLICK TO PROVIDE\nPRICING FEEDBACK"));
+    }
+
+private:
+    QSvgRenderer m_arrow;
+};
+
 } // namespace
 
 // One entry of the results list: the price row and what lies over it.
 class RowHost : public QWidget {
 public:
-    RowHost(ResultsArea* area, const QString& id, QWidget* parent) : QWidget(parent), m_area(area), m_id(id)
+    RowHost(ResultsArea* area, ProviderContainer* container, const QString& id, QWidget* parent)
+        : QWidget(parent), m_area(area), m_container(container), m_id(id)
     {
         setObjectName(QStringLiteral("row-") + id);
         setAttribute(Qt::WA_Hover);
         m_row = new SearchResult({}, this);
         m_row->setObjectName(QStringLiteral("result-") + id);
+        tagHoverVideo(m_row, container, QStringLiteral("price-search-line"));
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
@@ -772,7 +842,8 @@ public:
         const bool selected = c->isSelected(m_id);
         const SharedPriceSearchSubmission submission = c->feedbackFor(m_id);
         const bool editing = c->editingId() == m_id;
-        const bool plate = !expired && !editing && m_area->hoveredRow() == m_id && !selected && !submission;
+        const bool hasFeedback = c->hasFeedback(m_id);
+        const bool plate = !expired && !editing && m_area->hoveredRow() == m_id && !selected && !hasFeedback;
 
         SearchResultInputs row;
         row.description = result.product.description;
@@ -796,8 +867,9 @@ public:
         // Feedback widgets come from the host.
         const int mode = editing ? 2 : (plate ? 1 : 0);
         if (!overlays || mode != m_editorMode || (mode && !sameOwner(submission, m_editorSubmission))) {
-            delete m_editor;
-            m_editor = nullptr;
+            // The editor may be running its own submit or cancel.
+            discard(m_editor);
+            discard(m_callout);
             m_editorMode = mode;
             m_editorSubmission = submission;
             if (overlays && mode) {
@@ -829,16 +901,22 @@ public:
                         guard->openPriceEditor(id);
                 };
                 m_editor = overlays->createEditor(req, this);
-                if (m_editor)
+                if (m_editor) {
+                    m_editor->setObjectName(QStringLiteral("edit-") + m_id);
+                    tagHoverVideo(m_editor, m_container, QStringLiteral("pricing-feedback-on-search"));
                     m_editor->show();
+                    if (mode == 1) {
+                        m_callout = new FeedbackCallout(this);
+                        m_callout->show();
+                    }
+                }
             }
         }
-        const bool badge = submission && !editing;
+        const bool badge = hasFeedback && !editing;
         const std::tuple<bool, bool, bool, bool> badgeKey{selected, c->savedConfirmationId() == m_id,
                                                           m_area->selfHoveredRow() == m_id, true};
         if (!overlays || !badge || !sameOwner(submission, m_badgeSubmission) || badgeKey != m_badgeKey) {
-            delete m_badge;
-            m_badge = nullptr;
+            discard(m_badge);
             m_badgeSubmission = badge ? submission : nullptr;
             m_badgeKey = badgeKey;
             if (overlays && badge) {
@@ -876,6 +954,14 @@ protected:
     void leaveEvent(QEvent*) override { m_area->setHoveredRow(m_id, false); }
 
 private:
+    static void discard(QPointer<QWidget>& w)
+    {
+        if (w) {
+            w->hide();
+            w->deleteLater();
+        }
+        w = nullptr;
+    }
     static bool sameOwner(const SharedPriceSearchSubmission& a, const SharedPriceSearchSubmission& b)
     {
         return !a.owner_before(b) && !b.owner_before(a);
@@ -894,12 +980,18 @@ private:
             m_editor->setGeometry(width() - 8 - qRound(13.4) - w, qRound(14.4), w, std::max(hint.height(), 0));
             m_editor->raise();
         }
+        if (m_callout) {
+            m_callout->move(width() - 157 - m_callout->width(), qRound(34.4));
+            m_callout->raise();
+        }
     }
 
     ResultsArea* m_area;
+    ProviderContainer* m_container;
     QString m_id;
     SearchResult* m_row;
     QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_callout;
     int m_editorMode = 0;
     SharedPriceSearchSubmission m_editorSubmission;
     QPointer<QWidget> m_badge;
@@ -1092,7 +1184,7 @@ void ResultsArea::sync()
         const QString id = visible[i].product.productId;
         RowHost* host = m_rows.value(id);
         if (!host) {
-            host = new RowHost(this, id, m_list);
+            host = new RowHost(this, m_controller->inputs().container, id, m_list);
             m_rows.insert(id, host);
         }
         m_layout->removeWidget(host);

@@ -148,7 +148,6 @@ SearchResult::SearchResult(SearchResultInputs inputs, QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setProperty("hoverVideoId", QStringLiteral("price-search-line"));
     m_description = new QLabel(this);
     m_description->setTextFormat(Qt::RichText);
     m_description->setWordWrap(true);
