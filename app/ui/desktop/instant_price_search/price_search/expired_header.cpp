@@ -11,7 +11,7 @@ namespace ferrolyn {
 
 namespace {
 
-const QString kCard = QStringLiteral("background: #FF22232A; border-radius: 10px;");
+const QString kCard = QStringLiteral("background: #FF22232A; border-radius: 10px; font-family: Inter;");
 
 QString detailLine(const QString& label, const QString& value)
 {
@@ -40,7 +40,7 @@ ExpiredHeader::ExpiredHeader(ExpiredHeaderInputs inputs, QWidget* parent) : QWid
     m_left->setStyleSheet(kCard);
     m_details = new QLabel(m_left);
     m_details->setTextFormat(Qt::RichText);
-    m_details->setStyleSheet(QStringLiteral("background: transparent; font-size: 14px;"));
+    m_details->setStyleSheet(QStringLiteral("background: transparent; font-family: Inter; font-size: 14px;"));
     m_right = new QWidget(this);
     m_session = new QLabel(m_right);
     m_session->setObjectName(QStringLiteral("sessionEnded"));

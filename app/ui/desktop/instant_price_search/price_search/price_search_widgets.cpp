@@ -457,8 +457,9 @@ void SearchHeader::sync()
     m_zipEdit->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
     const QString error = m_controller->zipError();
     m_zipLabel->setText(error.isEmpty() ? QStringLiteral("Dest. Zip Code") : error);
-    m_zipLabel->setStyleSheet(error.isEmpty() ? QStringLiteral("color: #9B9EAC; font-size: 12px; font-weight: 500;")
-                                              : QStringLiteral("color: #FF4848; font-size: 12px; font-weight: 500;"));
+    m_zipLabel->setFont(interFont(12 * m_scale->factor(), 500));
+    m_zipLabel->setStyleSheet(error.isEmpty() ? QStringLiteral("color: #9B9EAC; background: transparent;")
+                                              : QStringLiteral("color: #FF4848; background: transparent;"));
 
     const auto sizes = m_controller->orderSizeChoices();
     QList<DropOption> sizeOptions;
