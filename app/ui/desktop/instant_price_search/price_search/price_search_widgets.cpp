@@ -663,6 +663,13 @@ SuggestionOverlay::SuggestionOverlay(PriceSearchController* controller, QWidget*
 
 int SuggestionOverlay::rowCount() const { return m_shownIds.size(); }
 
+int SuggestionOverlay::heightIn(int available) const
+{
+    if (m_shownIds.isEmpty())
+        return available;
+    return std::min(available, m_layout->sizeHint().height());
+}
+
 void SuggestionOverlay::sync()
 {
     if (!m_controller->hasSuggestionQuery()) {
@@ -1297,7 +1304,7 @@ void ResultsArea::place()
     m_clearAllSegment->setGeometry(clearW - 56, 0, 56, clearH);
     m_count->move((width() - m_count->width()) / 2, height() - 12 - m_count->height());
     m_count->raise();
-    m_suggestions->setGeometry(rect());
+    m_suggestions->setGeometry(0, 0, width(), m_suggestions->heightIn(height()));
     m_suggestions->raise();
 }
 

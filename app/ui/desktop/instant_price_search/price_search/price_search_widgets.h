@@ -150,6 +150,8 @@ public:
     void sync();
     // Rows shown (0 with "NO RESULTS TO DISPLAY").
     int rowCount() const;
+    // Its height in an area of `available`: the list's own height, the whole area without suggestions.
+    int heightIn(int available) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
