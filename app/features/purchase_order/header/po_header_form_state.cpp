@@ -94,6 +94,12 @@ void PoHeaderFormNotifier::loadFromDraft(const PoDraftModel& draft, const std::o
     m_snapshot.reset();
 }
 
+void PoHeaderFormNotifier::setTenant(PoHeaderTenant tenant)
+{
+    m_tenant = tenant;
+    reset();
+}
+
 void PoHeaderFormNotifier::reset()
 {
     setState(tenantDefaults());
@@ -216,9 +222,7 @@ namespace {
 
 std::shared_ptr<PoHeaderFormNotifier> buildHeader(Ref& ref)
 {
-    const PoHeaderTenant tenant = poHeaderTenantOf(ref.watch(clientConfigProvider).state().id);
-    if (tenant != PoHeaderTenant::Duvanel)
-        return std::make_shared<PoHeaderFormNotifier>(tenant, PoHeaderFormNotifier::PickupDetails());
+    const PoHeaderTenant tenant = poHeaderTenantOf(ref.read(clientConfigProvider).state().id);
     QPointer<ProviderContainer> container = &ref.container();
     auto pickup = [container]() {
         if (!container)
@@ -227,9 +231,14 @@ std::shared_ptr<PoHeaderFormNotifier> buildHeader(Ref& ref)
                                            container->read(refStatesProvider).state());
     };
     auto header = std::make_shared<PoHeaderFormNotifier>(tenant, pickup);
+    PoHeaderFormNotifier* raw = header.get();
+    ref.listen(clientConfigProvider, [raw](const ClientConfig& previous, const ClientConfig& next) {
+        if (!(previous == next))
+            raw->setTenant(poHeaderTenantOf(next.id));
+    });
+    // Only the Duvanel tenant takes the pickup address (checked inside).
     ref.listen(sellerPickupAddressProvider,
-               [raw = header.get()](const std::optional<SellerPickupAddressModel>&,
-                                    const std::optional<SellerPickupAddressModel>& next) {
+               [raw](const std::optional<SellerPickupAddressModel>&, const std::optional<SellerPickupAddressModel>& next) {
                    if (next)
                        raw->syncDuvanelPickupAddress();
                });

@@ -39,6 +39,8 @@ public:
     PoHeaderFormNotifier(PoHeaderTenant tenant, PickupDetails pickup);
 
     PoHeaderTenant tenant() const { return m_tenant; }
+    // A new client configuration: the header returns to that tenant's defaults.
+    void setTenant(PoHeaderTenant tenant);
     PoHeaderFormModel tenantDefaults() const;
 
     void loadFromDraft(const PoDraftModel& draft, const std::optional<QDate>& parsedDeliveryDate);

@@ -7,9 +7,12 @@
 #include "core/providers/provider.h"
 #include "features/purchase_order/models/po_enums.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace ferrolyn {
@@ -54,5 +57,30 @@ ProviderKey<ZdxNoMatchNotifier> zdxNoMatchProviderFor(PoMode mode);
 
 // The "zdx" and "kestrom" tenants.
 bool isZdxNoMatchEnabledFor(const QString& clientId);
+
+// The no-match operations of one mode as the lines table and the popup call
+// them; on other tenants they change nothing.
+class ZdxNoMatchActions {
+public:
+    ZdxNoMatchActions(ProviderContainer& container, PoMode mode, std::function<std::optional<QString>()> selectedDraftId);
+
+    bool isZdxNoMatchEnabled() const;
+    void onZdxNoMatchLineDetected(int lineNumber);
+    void onZdxNoMatchLineCleared(int lineNumber);
+    void onRecallZdxNoMatchPopup(int lineNumber);
+    // The selected draft id, else the header's id, decides the once-per-draft rule.
+    bool onZdxNoMatchPopupAutoTrigger(int lineNumber);
+    void dismissZdxNoMatchPopup();
+    void consumeZdxRefocus();
+    // False (and logged) when the suggestion could not be sent.
+    QCoro::Task<bool> submitProductSuggestion(QString text);
+
+private:
+    ZdxNoMatchNotifier* holder() const;
+
+    QPointer<ProviderContainer> m_container;
+    PoMode m_mode;
+    std::function<std::optional<QString>()> m_selectedDraftId;
+};
 
 } // namespace ferrolyn
