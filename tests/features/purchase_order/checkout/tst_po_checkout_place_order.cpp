@@ -2,6 +2,8 @@
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/loading/submit_guard.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/checkout_service.h"
 #include "features/purchase_order/checkout/place_order.h"
 #include "features/purchase_order/header/delivery_state.h"
@@ -86,6 +88,9 @@ struct Rig {
             return checkoutReply(r);
         if (r.path == QLatin1String("/buyer/drafts/pos"))
             return TestReply::json(Json::array({kDrafts[0], kDrafts[1]}));
+        if (r.path == QLatin1String("/reference-data"))
+            return TestReply::json(Json::parse(R"({"volume_pricing_brackets":[
+                {"bracket":1,"low_value_lbs":2000,"high_value_lbs":5000},{"bracket":2,"low_value_lbs":5000}]})"));
         if (r.path == QLatin1String("/buyer/drafts/quotes"))
             return TestReply::json(Json::array({kDrafts[2]}));
         return TestReply::json(Json::array());
@@ -371,6 +376,54 @@ private Q_SLOTS:
         QCOMPARE(*first->value, QStringLiteral("PO-1001"));
         QCOMPARE(rig.checkouts(), 1);
         QCOMPARE(rig.errorsShown, 0);
+    }
+
+    // The derived flags follow every holder they read.
+    void enabledFlagsFollowTheirHolders()
+    {
+        Rig rig;
+        rig.openDraft();
+        test::runTask(rig.container.read(referenceDataProvider).fetch());
+        auto& actions = rig.container.read(poActionEnabledProvider(PoMode::Purchase));
+        auto& place = rig.container.read(placeOrderEnabledProviderFor(PoMode::Purchase));
+        auto& weight = rig.container.read(committedWeightProviderFor(PoMode::Purchase));
+        auto& standing = rig.container.read(netTermsStandingProvider);
+        QVERIFY(actions.state());
+        QVERIFY(place.state());
+
+        weight.set(1999);
+        QVERIFY(!actions.state());
+        QVERIFY(!place.state());
+        weight.set(2000);
+        QVERIFY(place.state());
+
+        rig.headerHolder().setValidatingStateZip(true);
+        QVERIFY(!actions.state());
+        rig.headerHolder().setValidatingStateZip(false);
+        rig.headerHolder().setZipError(QStringLiteral("Zip Code is not valid"));
+        QVERIFY(!actions.state());
+        rig.headerHolder().clearStateZipErrors();
+        QVERIFY(actions.state());
+
+        rig.container.read(pricingInFlightProviderFor(PoMode::Purchase)).markInFlight({1});
+        QVERIFY(!actions.state());
+        rig.container.read(pricingInFlightProviderFor(PoMode::Purchase)).clearInFlight({1});
+        QVERIFY(actions.state());
+
+        rig.headerHolder().setPaymentMethod(QStringLiteral("mardex_pay"));
+        QVERIFY(actions.state());
+        QVERIFY(!place.state()); // net terms not applied for
+        NetTermsStanding approved;
+        approved.status = BnplStatus::approved;
+        approved.accountStatus = BnplAccountStatus::approved;
+        approved.availableCredit = 150;
+        standing.set(approved);
+        QVERIFY(place.state()); // total 100
+        rig.container.read(orderChargesProviderFor(PoMode::Purchase)).apply(Json{{"sales_tax", 60}}, std::nullopt);
+        QVERIFY(!place.state()); // 160 above the credit
+
+        rig.headerHolder().setDeliveryDate(std::nullopt);
+        QVERIFY(!actions.state()); // the purchase gate needs a date
     }
 
     void paymentTermsAndBackToReview()
