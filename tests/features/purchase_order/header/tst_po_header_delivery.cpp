@@ -284,6 +284,70 @@ private Q_SLOTS:
         QCOMPARE(rig.container.read(deliveryDatesProviderFor(PoMode::Purchase)).state().size(), std::size_t(1));
     }
 
+    void fieldCommits_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("persists");
+        QTest::addColumn<int>("reprices");
+        QTest::addColumn<int>("dateRequests");
+        QTest::addRow("Job/PO focused and left unchanged") << "jobSame" << 0 << 0 << 0;
+        QTest::addRow("Job/PO changed") << "jobNew" << 1 << 0 << 0;
+        QTest::addRow("same freight term") << "freightSame" << 0 << 0 << 0;
+        QTest::addRow("new freight term") << "freightNew" << 1 << 0 << 1;
+        QTest::addRow("same delivery date") << "dateSame" << 0 << 0 << 0;
+        QTest::addRow("new delivery date") << "dateNew" << 1 << 0 << 0;
+        QTest::addRow("address block left after a load") << "addressAfterLoad" << 1 << 1 << 0;
+        QTest::addRow("address block left unchanged") << "addressSame" << 0 << 0 << 0;
+    }
+    void fieldCommits()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, persists);
+        QFETCH(int, reprices);
+        QFETCH(int, dateRequests);
+        Rig rig;
+        PoDraftModel draft;
+        draft.id = QStringLiteral("d-1");
+        draft.buyerInternalPo = QStringLiteral("Job 1");
+        draft.freightTerm = QStringLiteral("Delivered");
+        rig.header().loadFromDraft(draft, QDate(2026, 3, 6));
+        if (action == QLatin1String("jobSame") || action == QLatin1String("jobNew")) {
+            rig.actions.onJobPoFocusGained();
+            test::runTask(rig.actions.onJobPoBlurred(action == QLatin1String("jobNew") ? QStringLiteral("Job 2")
+                                                                                       : QStringLiteral("Job 1")));
+        } else if (action.startsWith(QLatin1String("freight"))) {
+            test::runTask(rig.actions.onFreightTermSelected(action == QLatin1String("freightNew") ? QStringLiteral("Will Call")
+                                                                                                  : QStringLiteral("Delivered")));
+        } else if (action.startsWith(QLatin1String("date"))) {
+            rig.actions.onJobPoFocusGained(); // the snapshot holds 3/6
+            test::runTask(rig.actions.onDeliveryDateSelected(action == QLatin1String("dateNew") ? QDate(2026, 3, 9)
+                                                                                                : QDate(2026, 3, 6)));
+        } else {
+            if (action == QLatin1String("addressSame"))
+                rig.actions.onJobPoFocusGained();
+            test::runTask(rig.actions.onShippingDetailsBlurred());
+        }
+        QCOMPARE(rig.persists, persists);
+        QCOMPARE(rig.logs, persists);
+        QCOMPARE(rig.reprices, reprices);
+        QCOMPARE(rig.requestsTo("/buyer/delivery-dates"), dateRequests);
+    }
+
+    // Ids travel as query values: text that looks like more parameters or a path stays one value.
+    void addressIdIsSentAsOneQueryValue()
+    {
+        Rig rig;
+        PoShippingDetails details;
+        details.deliveryAddressId = QStringLiteral("a 1&freight_term=x/../y#z");
+        rig.header().setShippingDetails(details);
+        test::runTask(rig.actions.refreshDeliveryDates());
+        const RecordedRequest& r = rig.server.requests().back();
+        QCOMPARE(r.path, QStringLiteral("/buyer/delivery-dates"));
+        QCOMPARE(r.query.queryItemValue(QStringLiteral("delivery-address-id"), QUrl::FullyDecoded),
+                 QStringLiteral("a 1&freight_term=x/../y#z"));
+        QCOMPARE(r.query.allQueryItemValues(QStringLiteral("freight_term")), QStringList{QStringLiteral("Delivered")});
+    }
+
     void shipmentSavedRefetchesAndApplies()
     {
         Rig rig;
