@@ -193,7 +193,7 @@ const Provider<PoBuyerSettingsSource> poBuyerSettingsSourceProvider("poBuyerSett
     return source;
 });
 
-std::optional<qint64> stateIdOf(const Json& value)
+std::optional<qint64> savedStateIdOf(const Json& value)
 {
     if (value.is_number_integer())
         return value.get<qint64>();
@@ -229,7 +229,7 @@ std::vector<PoSavedAddress> savedAddressesFromSettings(const std::optional<Json>
         address.line1 = optTextOf(row.value("line1", Json())).value_or(QString());
         address.line2 = optTextOf(row.value("line2", Json()));
         address.city = optTextOf(row.value("city", Json())).value_or(QString());
-        address.stateId = stateIdOf(row.value("state_id", Json()));
+        address.stateId = savedStateIdOf(row.value("state_id", Json()));
         address.zip = optTextOf(row.value("zip", Json())).value_or(QString());
         saved.push_back(std::move(address));
     }
@@ -266,7 +266,7 @@ Json withPayloadDeliveryAddressId(const Json& payload, const std::vector<PoSaved
     fields.line1 = optTextOf(details.value("line1", Json())).value_or(QString());
     fields.line2 = optTextOf(details.value("line2", Json()));
     fields.city = optTextOf(details.value("city", Json())).value_or(QString());
-    fields.stateId = stateIdOf(details.value("state_id", Json()));
+    fields.stateId = savedStateIdOf(details.value("state_id", Json()));
     fields.zip = optTextOf(details.value("zip", Json())).value_or(QString());
     const std::optional<QString> kept = poPayloadDeliveryAddressId(fields, id, saved);
     Json out = payload;

@@ -115,6 +115,6 @@ QCoro::Task<std::vector<PoSavedAddress>> savedAddressesForPayload(ProviderContai
 Json withPayloadDeliveryAddressId(const Json& payload, const std::vector<PoSavedAddress>& saved);
 
 // A state id as the buyer settings may hold it: an integer, or a text around one.
-std::optional<qint64> stateIdOf(const Json& value);
+std::optional<qint64> savedStateIdOf(const Json& value);
 
 } // namespace ferrolyn

@@ -1,15 +1,12 @@
 #include "features/purchase_order/header/po_header_form_state.h"
 
 #include "core/config/runtime_client.h"
+#include "features/purchase_order/checkout/payment_methods.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 
 #include <QPointer>
 
 namespace ferrolyn {
-
-namespace {
-const QString kMardexPay = QStringLiteral("mardex_pay");
-}
 
 PoHeaderTenant poHeaderTenantOf(const QString& clientId)
 {
@@ -20,7 +17,7 @@ PoHeaderTenant poHeaderTenantOf(const QString& clientId)
     return PoHeaderTenant::Other;
 }
 
-QString defaultFreightTerm(PoHeaderTenant tenant)
+QString tenantDefaultFreightTerm(PoHeaderTenant tenant)
 {
     return tenant == PoHeaderTenant::Duvanel ? QStringLiteral("Will Call") : QStringLiteral("Delivered");
 }
@@ -74,7 +71,7 @@ PoHeaderFormModel PoHeaderFormNotifier::tenantDefaults() const
 {
     PoHeaderFormModel header;
     header.isEdit = true;
-    header.freightTerm = defaultFreightTerm(m_tenant);
+    header.freightTerm = tenantDefaultFreightTerm(m_tenant);
     if (m_tenant == PoHeaderTenant::Duvanel && m_pickup)
         header.shippingDetails = m_pickup();
     if (m_tenant == PoHeaderTenant::NetTermsOnly)
@@ -85,7 +82,7 @@ PoHeaderFormModel PoHeaderFormNotifier::tenantDefaults() const
 void PoHeaderFormNotifier::loadFromDraft(const PoDraftModel& draft, const std::optional<QDate>& parsedDeliveryDate)
 {
     PoHeaderFormModel header =
-        PoHeaderFormModel::fromDraft(draft, defaultFreightTerm(m_tenant), parsedDeliveryDate);
+        PoHeaderFormModel::fromDraft(draft, tenantDefaultFreightTerm(m_tenant), parsedDeliveryDate);
     if (m_tenant == PoHeaderTenant::NetTermsOnly && !header.paymentMethod)
         header.paymentMethod = kMardexPay;
     if (m_tenant == PoHeaderTenant::Duvanel && m_pickup)

@@ -21,7 +21,7 @@ enum class PoHeaderTenant { Other, Duvanel, NetTermsOnly };
 PoHeaderTenant poHeaderTenantOf(const QString& clientId);
 
 // "Will Call" for Duvanel, "Delivered" otherwise.
-QString defaultFreightTerm(PoHeaderTenant tenant);
+QString tenantDefaultFreightTerm(PoHeaderTenant tenant);
 
 // Line1, city and zip empty; everything else none.
 PoShippingDetails emptyShippingDetails();
