@@ -150,7 +150,7 @@ const ProviderFamily<ValueNotifier<bool>, PoMode> placeOrderEnabledProviderFor(
             in.orderTotal = total.state() + charges.state().salesTax + charges.state().deposit;
             return placeOrderEnabled(in);
         };
-        return recomputed(ref, {&actions, &header, &dates, &standing, &total, &charges}, compute);
+        return recomputed(ref, {&actions, &header, &dates, &standing, &total, &charges, &config}, compute);
     });
 
 const ProviderFamily<ValueNotifier<bool>, PoMode> taxExemptIconVisibleProvider(
