@@ -208,7 +208,16 @@ void addUserLookupRoutes(Router& router, Backend& backend)
     router.add("GET", kFn + QStringLiteral("user/zip-codes/([^/]+)"), [b](Request& request) {
         b->sessions().verify(request.bearer()) ? void() : b->requirePublishableKey(request);
         const QString zip = request.params.value(0).trimmed();
-        const QString state = request.query.queryItemValue(QStringLiteral("state_id")).trimmed();
+        QString state = request.query.queryItemValue(QStringLiteral("state_id")).trimmed();
+        // The client sends the reference state's id; a two-letter code works too.
+        bool numeric = false;
+        const qint64 stateId = state.toLongLong(&numeric);
+        if (numeric) {
+            for (const Json& entry : referenceData().value("states", Json::array())) {
+                if (entry.value("id", qint64(0)) == stateId)
+                    state = jsonToText(entry.value("code", Json()));
+            }
+        }
         for (const ZipCode& code : zipCodes()) {
             if (code.zip != zip)
                 continue;

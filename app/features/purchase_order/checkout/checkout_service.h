@@ -1,0 +1,47 @@
+#pragma once
+
+// The checkout request (the placed order's PO number comes back as a text)
+// and the product suggestion of the no-match popup.
+
+#include "core/network/api_client.h"
+#include "core/providers/provider.h"
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <stdexcept>
+
+namespace ferrolyn {
+
+class CheckoutReplyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The flat body of "orders/buyer/checkout" from an order map (or {"data": order map}),
+// stamped with the local time `now`.
+Json checkoutBody(const Json& order, const QDateTime& now);
+// "3/5/26" for 5 March 2026.
+QString checkoutDeliveryDate(const QDate& date);
+
+class PoCheckoutService {
+public:
+    // `afterSave` runs after every placed order; never waited for.
+    PoCheckoutService(ApiClient client, std::function<void()> afterSave, std::function<QDateTime()> now);
+
+    // The PO number as received; throws CheckoutReplyError for a reply that is not a non-blank text.
+    QCoro::Task<QString> checkout(Json order);
+    // POST "buyer/product-suggestions" {"suggestion": text}; a failure propagates.
+    QCoro::Task<bool> submitProductSuggestion(QString text);
+
+private:
+    ApiClient m_client;
+    std::function<void()> m_afterSave;
+    std::function<QDateTime()> m_now;
+};
+
+extern const Provider<PoCheckoutService> poCheckoutServiceProvider;
+
+} // namespace ferrolyn

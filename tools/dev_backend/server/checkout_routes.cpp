@@ -1,0 +1,337 @@
+// The buyer's checkout calls: saved delivery addresses, delivery dates, order
+// charges, resale certificates, the server reprice of a draft, product
+// suggestions and the checkout itself. Every draft, address and certificate a
+// call names must belong to the caller.
+
+#include "server/backend.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+const QString kFn = QStringLiteral("/functions/v1/");
+const QString kDrafts = QStringLiteral("drafts");
+// Per-user lists kept as JSON under a meta key of the list and the user id.
+const QString kAddresses = QStringLiteral("delivery_addresses");
+const QString kCertificates = QStringLiteral("resale_certificates");
+const QString kOrders = QStringLiteral("orders");
+
+QString userTopic(const Caller& caller)
+{
+    return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
+}
+
+Caller requireBuyer(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    if (caller.kind == QLatin1String("seller"))
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only buyers can do this."));
+    return caller;
+}
+
+QString listKey(const QString& list, const Caller& caller)
+{
+    return list + QLatin1Char(':') + QString::number(caller.userId);
+}
+
+std::vector<Json> userList(Backend& backend, const QString& list, const Caller& caller)
+{
+    std::vector<Json> rows;
+    const Json stored = tryParseJson(backend.store().meta(listKey(list, caller)).toUtf8()).value_or(Json::array());
+    if (stored.is_array())
+        rows.assign(stored.begin(), stored.end());
+    return rows;
+}
+
+void appendToUserList(Backend& backend, const QString& list, const Caller& caller, const Json& row)
+{
+    Json stored = Json::array();
+    for (const Json& existing : userList(backend, list, caller))
+        stored.push_back(existing);
+    stored.push_back(row);
+    backend.store().setMeta(listKey(list, caller), QString::fromUtf8(dumpJson(stored)));
+}
+
+std::vector<Json> rowsOf(Backend& backend, const QString& table, const Caller& caller)
+{
+    return table == kDrafts ? backend.store().rows(table, caller.userId) : userList(backend, table, caller);
+}
+
+// The caller's own row; another user's row is as missing as no row.
+Json requireOwn(Backend& backend, const QString& table, const QString& id, const Caller& caller, const QString& what)
+{
+    if (table == kDrafts) {
+        const auto owner = backend.store().rowOwner(table, id);
+        if (!owner || *owner != caller.userId)
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("%1 not found.").arg(what));
+    }
+    for (const Json& row : rowsOf(backend, table, caller)) {
+        if (jsonToText(row.value("id", Json())) == id)
+            return row;
+    }
+    throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("%1 not found.").arg(what));
+}
+
+QString textOf(const Json& object, const char* key)
+{
+    return object.is_object() ? jsonToText(object.value(key, Json())).trimmed() : QString();
+}
+
+bool isLocalId(const QString& id)
+{
+    return id.startsWith(QLatin1String("local-"));
+}
+
+// The caller's addresses; a buyer without any gets two demo locations.
+std::vector<Json> addressesOf(Backend& backend, const Caller& caller)
+{
+    std::vector<Json> rows = userList(backend, kAddresses, caller);
+    if (!rows.empty())
+        return rows;
+    const Json seeds = Json::parse(R"([
+        {"location_nickname":"Main yard","line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
+         "state_id":14,"zip":"46204","is_default":true},
+        {"location_nickname":"North shop","line1":"45 Foundry Ln","line2":"Dock 3","city":"Fort Wayne",
+         "state_id":14,"zip":"46802","is_default":false}])");
+    for (Json row : seeds) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        row["id"] = toStd(id);
+        row["user_id"] = toStd(caller.authId);
+        row["is_active"] = true;
+        row["receiving_hours"] = Json::array();
+        appendToUserList(backend, kAddresses, caller, row);
+    }
+    return userList(backend, kAddresses, caller);
+}
+
+Json checkedAddressId(Backend& backend, const Caller& caller, const Json& shipping)
+{
+    const QString id = textOf(shipping, "delivery_address_id");
+    if (id.isEmpty())
+        return nullptr;
+    addressesOf(backend, caller);
+    requireOwn(backend, kAddresses, id, caller, QStringLiteral("Delivery address"));
+    return toStd(id);
+}
+
+void checkCertificate(Backend& backend, const Caller& caller, const Json& body)
+{
+    const QString id = textOf(body, "user_resale_cert_uuid");
+    if (!id.isEmpty())
+        requireOwn(backend, kCertificates, id, caller, QStringLiteral("Resale certificate"));
+}
+
+// The draft a body names by "id" (or `key`), when it is a saved one: it must be the caller's.
+std::optional<Json> checkedDraft(Backend& backend, const Caller& caller, const Json& body, const char* key)
+{
+    const QString id = textOf(body, key);
+    if (id.isEmpty() || isLocalId(id))
+        return std::nullopt;
+    return requireOwn(backend, kDrafts, id, caller, QStringLiteral("Draft"));
+}
+
+double number(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    bool ok = false;
+    const double parsed = jsonToText(value).trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+double itemsTotal(const Json& items)
+{
+    double total = 0;
+    if (!items.is_array())
+        return total;
+    for (const Json& item : items) {
+        if (!item.is_object())
+            continue;
+        if (item.contains("extended_price"))
+            total += number(item["extended_price"]);
+        else if (item.contains("line_total"))
+            total += number(item["line_total"]);
+        else
+            total += number(item.value("qty", Json(0))) * number(item.value("buyer_price_per_unit", Json(0)));
+    }
+    return total;
+}
+
+double cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+// "M/D/YY" without zero padding.
+QString optionValue(const QDate& date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime timestampOf(const Request& request)
+{
+    const QString text = request.query.queryItemValue(QStringLiteral("timestamp"));
+    if (text.isEmpty())
+        return QDateTime::currentDateTimeUtc();
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("timestamp is not an ISO 8601 time."));
+    return parsed.toUTC();
+}
+
+Reply deliveryDates(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    const QString addressId = request.query.queryItemValue(QStringLiteral("delivery-address-id"));
+    if (!addressId.isEmpty()) {
+        addressesOf(backend, caller);
+        requireOwn(backend, kAddresses, addressId, caller, QStringLiteral("Delivery address"));
+    }
+    const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term")) == QLatin1String("Will Call");
+    const QDate today = timestampOf(request).date();
+    Json options = Json::array();
+    // Pickups can be tomorrow, deliveries from the second day on; no weekend deliveries.
+    for (int days = willCall ? 1 : 2; days <= 8; ++days) {
+        const QDate date = today.addDays(days);
+        const bool weekend = date.dayOfWeek() >= 6;
+        options.push_back(Json{{"days_to_add", days},
+                               {"title", toStd(date.toString(QStringLiteral("dddd, MMM d")))},
+                               {"value", toStd(optionValue(date))},
+                               {"disabled", weekend && !willCall}});
+    }
+    return Reply::json(options);
+}
+
+Reply orderCharges(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    const Json body = parseJsonObject(request);
+    checkedDraft(backend, caller, body, "id");
+    checkCertificate(backend, caller, body);
+    const double total = itemsTotal(body.value("cart_items", Json::array()));
+    const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
+                        textOf(body, "freight_term") == QLatin1String("Will Call");
+    const QString payment = textOf(body, "payment_method");
+    Json reply{{"sales_tax", exempt ? 0.0 : cents(total * 0.07)},
+               {"processing_fees", payment == QLatin1String("mardex_pay") ? cents(total * 0.02) : 0.0},
+               {"deposit", payment == QLatin1String("ach_credit") ? cents(total * 0.10) : 0.0}};
+    if (body.contains("counter"))
+        reply["counter"] = body["counter"];
+    return Reply::json(reply);
+}
+
+Reply addCertificate(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    Json body = parseJsonObject(request);
+    requiredText(body, "state_id");
+    requiredText(body, "file_url");
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    body["id"] = toStd(id);
+    appendToUserList(backend, kCertificates, caller, body);
+    return Reply::json(Json::array({toStd(id)}));
+}
+
+Reply repriceDraft(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    const Json body = parseJsonObject(request);
+    const QString id = requiredText(body, "id");
+    Json draft = requireOwn(backend, kDrafts, id, caller, QStringLiteral("Draft"));
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    draft["last_price_update_date"] = toStd(now);
+    draft["time_stamp"] = toStd(now);
+    draft["pricing_expired"] = false;
+    backend.store().putRow(kDrafts, id, caller.userId, draft);
+    Json listed = draft;
+    listed.erase("cart_items");
+    backend.realtime().broadcast(userTopic(caller), QStringLiteral("updatedDraftOrderList"),
+                                 Json{{"_json", Json::array({listed})}});
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply productSuggestion(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    const Json body = parseJsonObject(request);
+    const QString text = requiredText(body, "suggestion");
+    if (text.size() > 2000)
+        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("The suggestion is too long."));
+    backend.store().record(QStringLiteral("product_suggestion"), caller.userId, Json{{"suggestion", toStd(text)}});
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply checkout(Backend& backend, Request& request)
+{
+    const Caller caller = requireBuyer(backend, request);
+    const Json body = parseJsonObject(request);
+    auto invalid = [](const QString& message) {
+        return HttpError(422, QStringLiteral("validation_failed"), message);
+    };
+    const std::optional<Json> draft = checkedDraft(backend, caller, body, "draft_id");
+    checkCertificate(backend, caller, body);
+    const Json shipping = body.value("shipping_details", Json());
+    if (!shipping.is_object())
+        throw invalid(QStringLiteral("shipping_details must be an object."));
+    static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
+    if (textOf(shipping, "line1").isEmpty() || textOf(shipping, "city").isEmpty() ||
+        !fiveDigits.match(textOf(shipping, "zip")).hasMatch() || shipping.value("state_id", Json()).is_null())
+        throw invalid(QStringLiteral("The delivery address is incomplete."));
+    checkedAddressId(backend, caller, shipping);
+    const QString payment = textOf(body, "payment_method");
+    if (payment != QLatin1String("ach_credit") && payment != QLatin1String("mardex_pay"))
+        throw invalid(QStringLiteral("Choose a payment method."));
+    const Json items = body.value("cart_items", Json());
+    if (!items.is_array() || items.empty())
+        throw invalid(QStringLiteral("The order has no lines."));
+    for (const Json& item : items) {
+        if (!item.is_object() || item.value("product_id", Json()).is_null() || !(number(item.value("qty", Json(0))) > 0))
+            throw invalid(QStringLiteral("Every line needs a product and a quantity."));
+    }
+
+    const qint64 sequence = QString(backend.store().meta(QStringLiteral("po_sequence"))).toLongLong() + 1;
+    backend.store().setMeta(QStringLiteral("po_sequence"), QString::number(sequence));
+    const QString poNumber = QStringLiteral("PO-%1").arg(100000 + sequence);
+    Json order = body;
+    order["id"] = toStd(poNumber);
+    order["po_number"] = toStd(poNumber);
+    order["created_date"] = toStd(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    appendToUserList(backend, kOrders, caller, order);
+    if (draft) {
+        const QString id = jsonToText(draft->value("id", Json()));
+        backend.store().deleteRow(kDrafts, id);
+        backend.realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", Json::array({toStd(id)})}});
+    }
+    return Reply::bytes(poNumber.toUtf8(), "text/plain");
+}
+
+} // namespace
+
+void addCheckoutRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("GET", kFn + QStringLiteral("buyer/delivery-address"), [b](Request& request) {
+        const Caller caller = requireBuyer(*b, request);
+        Json list = Json::array();
+        for (const Json& row : addressesOf(*b, caller))
+            list.push_back(row);
+        return Reply::json(list);
+    });
+    router.add("GET", kFn + QStringLiteral("buyer/delivery-dates"), [b](Request& request) { return deliveryDates(*b, request); });
+    router.add("POST", kFn + QStringLiteral("buyer/charges"), [b](Request& request) { return orderCharges(*b, request); });
+    router.add("POST", kFn + QStringLiteral("buyer/resale-certificates"),
+               [b](Request& request) { return addCertificate(*b, request); });
+    router.add("POST", kFn + QStringLiteral("buyer/drafts/pricing"), [b](Request& request) { return repriceDraft(*b, request); });
+    router.add("POST", kFn + QStringLiteral("buyer/product-suggestions"),
+               [b](Request& request) { return productSuggestion(*b, request); });
+    router.add("POST", kFn + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
+}
+
+} // namespace ferrolyn::devbackend
