@@ -118,7 +118,7 @@ struct Host {
     {
         QStringList labels;
         for (const auto& r : panel->controller()->visibleResults())
-            if (SearchResult* row = area()->rowFor(r.product.productId); row && row->isVisible())
+            if (SearchResultRow* row = area()->rowFor(r.product.productId); row && row->isVisible())
                 labels << row->accessibleName();
         return labels;
     }

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QFETCH(int, decimals);
         QFETCH(QString, expected);
         QCOMPARE(searchResultSpokenLabel(description, price, decimals, "CWT"), expected);
-        SearchResult row({description, price, "CWT", decimals});
+        SearchResultRow row({description, price, "CWT", decimals});
         QCOMPARE(row.accessibleName(), expected);
     }
 
@@ -72,9 +72,9 @@ private Q_SLOTS:
         QFETCH(bool, hovered);
         QFETCH(bool, pill);
         QList<bool> hoverReports;
-        SearchResultInputs in{"Beam", 1, "CWT", 2, selected, false};
+        SearchResultRowInputs in{"Beam", 1, "CWT", 2, selected, false};
         in.onHoverChanged = [&](bool h) { hoverReports.append(h); };
-        SearchResult row(in);
+        SearchResultRow row(in);
         row.resize(700, 80);
         row.show();
         hover(&row, hovered);
@@ -101,11 +101,11 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(QString, expected);
         QStringList calls;
-        SearchResultInputs in{"Beam\nA36", 10, "LB", 4, true, true};
+        SearchResultRowInputs in{"Beam\nA36", 10, "LB", 4, true, true};
         in.onTap = [&] { calls << "tap"; };
         in.onEditPrice = [&] { calls << "edit"; };
         in.onToggleSelectAll = [&] { calls << "all"; };
-        SearchResult row(in);
+        SearchResultRow row(in);
         row.resize(700, row.heightForWidth(700));
         row.show();
         hover(&row, true);

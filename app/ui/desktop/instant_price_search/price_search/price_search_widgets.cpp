@@ -831,14 +831,14 @@ public:
     {
         setObjectName(QStringLiteral("row-") + id);
         setAttribute(Qt::WA_Hover);
-        m_row = new SearchResult({}, this);
+        m_row = new SearchResultRow({}, this);
         m_row->setObjectName(QStringLiteral("result-") + id);
         tagHoverVideo(m_row, container, QStringLiteral("price-search-line"));
         QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
     }
-    SearchResult* row() const { return m_row; }
+    SearchResultRow* row() const { return m_row; }
 
     void sync(const PriceSearchResult& result, PriceSearchController* c, const std::shared_ptr<PriceSearchRowOverlays>& overlays)
     {
@@ -853,7 +853,7 @@ public:
         const bool hasFeedback = c->hasFeedback(m_id);
         const bool plate = !expired && !editing && m_area->hoveredRow() == m_id && !selected && !hasFeedback;
 
-        SearchResultInputs row;
+        SearchResultRowInputs row;
         row.description = result.product.description;
         row.price = result.price;
         row.unitLabel = unitLabel;
@@ -997,7 +997,7 @@ private:
     ResultsArea* m_area;
     ProviderContainer* m_container;
     QString m_id;
-    SearchResult* m_row;
+    SearchResultRow* m_row;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_callout;
     int m_editorMode = 0;
@@ -1137,7 +1137,7 @@ ResultsArea::ResultsArea(PriceSearchController* controller, std::shared_ptr<Pric
 
 ResultsArea::~ResultsArea() { closeExportMenu(); }
 
-SearchResult* ResultsArea::rowFor(const QString& productId) const
+SearchResultRow* ResultsArea::rowFor(const QString& productId) const
 {
     RowHost* host = m_rows.value(productId);
     return host ? host->row() : nullptr;

@@ -24,7 +24,7 @@ class ExpiredHeader;
 class KitLineEdit;
 class OverlayEntry;
 class ScaleBinding;
-class SearchResult;
+class SearchResultRow;
 class TextController;
 
 namespace price_search_detail {
@@ -179,7 +179,7 @@ public:
     ~ResultsArea() override;
     void sync();
 
-    SearchResult* rowFor(const QString& productId) const;
+    SearchResultRow* rowFor(const QString& productId) const;
     QWidget* toolbar() const { return m_toolbar; }
     QLabel* countPill() const { return m_count; }
     QWidget* emptyState() const { return m_empty; }

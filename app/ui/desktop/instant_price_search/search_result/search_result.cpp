@@ -143,7 +143,7 @@ private:
 
 } // namespace search_result_detail
 
-SearchResult::SearchResult(SearchResultInputs inputs, QWidget* parent)
+SearchResultRow::SearchResultRow(SearchResultRowInputs inputs, QWidget* parent)
     : QWidget(parent), m_in(std::move(inputs))
 {
     setAttribute(Qt::WA_Hover);
@@ -168,15 +168,15 @@ SearchResult::SearchResult(SearchResultInputs inputs, QWidget* parent)
     apply();
 }
 
-void SearchResult::setInputs(SearchResultInputs inputs)
+void SearchResultRow::setInputs(SearchResultRowInputs inputs)
 {
     m_in = std::move(inputs);
     apply();
 }
 
-bool SearchResult::selectAllPillShown() const { return m_in.selected && m_hovered; }
+bool SearchResultRow::selectAllPillShown() const { return m_in.selected && m_hovered; }
 
-void SearchResult::apply()
+void SearchResultRow::apply()
 {
     m_description->setFont(m_scale->font(descriptionStyle()));
     m_description->setText(descriptionHtml(m_in.description));
@@ -191,20 +191,20 @@ void SearchResult::apply()
     update();
 }
 
-int SearchResult::heightForWidth(int width) const
+int SearchResultRow::heightForWidth(int width) const
 {
     const int textWidth = std::max(40, width - m_scale->px(kPadX * 2 + kPriceWidth));
     const int text = m_description->heightForWidth(textWidth);
     return std::max(text, m_price->sizeHint().height()) + m_scale->px(kPadY * 2);
 }
 
-QSize SearchResult::sizeHint() const
+QSize SearchResultRow::sizeHint() const
 {
     const int w = std::max(width(), m_scale->px(600));
     return {w, heightForWidth(w)};
 }
 
-void SearchResult::place()
+void SearchResultRow::place()
 {
     const int padX = m_scale->px(kPadX);
     const int padY = m_scale->px(kPadY);
@@ -219,9 +219,9 @@ void SearchResult::place()
     m_badge->setGeometry(m_scale->px(3), padY + m_scale->px(2), 13, 13);
 }
 
-void SearchResult::resizeEvent(QResizeEvent*) { place(); }
+void SearchResultRow::resizeEvent(QResizeEvent*) { place(); }
 
-void SearchResult::paintEvent(QPaintEvent*)
+void SearchResultRow::paintEvent(QPaintEvent*)
 {
     if (!m_in.selected && !m_hovered)
         return;
@@ -233,7 +233,7 @@ void SearchResult::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
-void SearchResult::setHovered(bool hovered)
+void SearchResultRow::setHovered(bool hovered)
 {
     if (m_hovered == hovered)
         return;
@@ -244,10 +244,10 @@ void SearchResult::setHovered(bool hovered)
         m_in.onHoverChanged(hovered);
 }
 
-void SearchResult::enterEvent(QEnterEvent*) { setHovered(true); }
-void SearchResult::leaveEvent(QEvent*) { setHovered(false); }
+void SearchResultRow::enterEvent(QEnterEvent*) { setHovered(true); }
+void SearchResultRow::leaveEvent(QEvent*) { setHovered(false); }
 
-void SearchResult::mouseReleaseEvent(QMouseEvent* event)
+void SearchResultRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_in.onTap)
         m_in.onTap();

@@ -19,7 +19,7 @@ class OdometerPrice;
 class ScaleBinding;
 class UsaMadeBadge;
 
-struct SearchResultInputs {
+struct SearchResultRowInputs {
     QString description;
     double price = 0;
     // "FT", "PC", "LB", "CWT" or "NTON".
@@ -43,13 +43,13 @@ class PriceGroup;
 class SelectAllPill;
 } // namespace search_result_detail
 
-class SearchResult : public QWidget {
+class SearchResultRow : public QWidget {
     Q_OBJECT
 public:
-    explicit SearchResult(SearchResultInputs inputs, QWidget* parent = nullptr);
+    explicit SearchResultRow(SearchResultRowInputs inputs, QWidget* parent = nullptr);
 
-    void setInputs(SearchResultInputs inputs);
-    const SearchResultInputs& inputs() const { return m_in; }
+    void setInputs(SearchResultRowInputs inputs);
+    const SearchResultRowInputs& inputs() const { return m_in; }
     bool isHovered() const { return m_hovered; }
     // The pill shows exactly while the row is selected and hovered.
     bool selectAllPillShown() const;
@@ -70,7 +70,7 @@ private:
     void place();
     void setHovered(bool hovered);
 
-    SearchResultInputs m_in;
+    SearchResultRowInputs m_in;
     bool m_hovered = false;
     QLabel* m_description;
     search_result_detail::PriceGroup* m_price;
