@@ -19,6 +19,7 @@ class KitLineEdit;
 class TextController;
 class ScaleBinding;
 class SavedSearchIconHitArea;
+class SavedSearchRestoreHitArea;
 
 struct SavedSearchItemTileInputs {
     SavedSearch search;
@@ -89,13 +90,10 @@ private:
     QString m_editStartTitle;
     TextController* m_titleCtrl = nullptr;
     KitLineEdit* m_editor = nullptr;
-    QLabel* m_title = nullptr;
-    QLabel* m_count = nullptr;
-    QLabel* m_lines[3] = {nullptr, nullptr, nullptr};
     SavedSearchIconHitArea* m_rename = nullptr;
     SavedSearchIconHitArea* m_share = nullptr;
     SavedSearchIconHitArea* m_delete = nullptr;
-    QWidget* m_restore = nullptr;
+    SavedSearchRestoreHitArea* m_restore = nullptr;
     QWidget* m_categoryIcon = nullptr;
     QColor m_background;
     QVariantAnimation* m_bgAnim = nullptr;

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ferrolyn {
@@ -84,6 +85,7 @@ private:
     TimerHandle m_undoTimer;
     QSet<QString> m_known;
     QSet<QString> m_arrived;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace ferrolyn
