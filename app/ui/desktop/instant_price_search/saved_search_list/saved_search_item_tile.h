@@ -87,6 +87,7 @@ private:
     bool m_hovered = false;
     bool m_editing = false;
     bool m_pressed = false;
+    bool m_pressEndedEdit = false;
     QString m_editStartTitle;
     TextController* m_titleCtrl = nullptr;
     KitLineEdit* m_editor = nullptr;
