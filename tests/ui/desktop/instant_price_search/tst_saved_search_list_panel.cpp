@@ -389,11 +389,8 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(rig.panel, &leave);
         QVERIFY(rig.panel->isDimmed());
-        auto opacity = [&](const char* id) {
-            auto* e = qobject_cast<QGraphicsOpacityEffect*>(rig.tile(QString::fromLatin1(id))->graphicsEffect());
-            return e ? e->opacity() : -1.0;
-        };
-        QTRY_COMPARE(opacity("older"), 0.3);
+        auto opacity = [&](const char* id) { return rig.tile(QString::fromLatin1(id))->dimOpacity(); };
+        QTRY_VERIFY(qAbs(opacity("older") - 0.3) < 1e-6);
         QCOMPARE(opacity("today-2"), 1.0); // the selected tile stays bright
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(rig.panel, &enter);

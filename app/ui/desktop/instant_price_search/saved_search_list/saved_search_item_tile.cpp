@@ -283,10 +283,23 @@ void SavedSearchItemTile::resizeEvent(QResizeEvent* e)
     layoutContent();
 }
 
+void SavedSearchItemTile::setDimOpacity(double opacity)
+{
+    if (opacity == m_dim)
+        return;
+    m_dim = opacity;
+    m_rename->setDimOpacity(opacity);
+    m_share->setDimOpacity(opacity);
+    m_delete->setDimOpacity(opacity);
+    m_restore->setDimOpacity(opacity);
+    update();
+}
+
 void SavedSearchItemTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_dim);
     const QRectF box(rect());
     const double r = m_in.lastInGroup ? m_scale->pxF(8) : 0;
     QPainterPath path;

@@ -47,7 +47,9 @@ QLabel* groupHeader(const QString& label, ScaleBinding* scale, QWidget* parent)
     auto* l = new QLabel(label.toUpper(), parent);
     l->setObjectName(QStringLiteral("savedSearchGroupHeader"));
     l->setFont(scale->font(displayStyle(11, QColor(0xFF9B9EAC))));
-    l->setStyleSheet(colourCss(QColor(0xFF9B9EAC)));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF9B9EAC));
+    l->setPalette(pal);
     l->setContentsMargins(0, 0, 0, scale->px(8));
     return l;
 }
@@ -184,9 +186,7 @@ SavedSearchListPanel::SavedSearchListPanel(ProviderContainer& container, SavedSe
     m_dimAnim->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_dimAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_dimOpacity = v.toDouble();
-        for (QGraphicsOpacityEffect* e : std::as_const(m_dimEffects))
-            if (e && e->property("exempt").toBool() == false)
-                e->setOpacity(m_dimOpacity);
+        paintDim();
     });
 
     applyScale();
@@ -317,8 +317,6 @@ void SavedSearchListPanel::rebuildList()
         }
         delete item;
     }
-    m_dimEffects.clear();
-
     QSet<QString> present;
     for (const SavedSearch& s : std::as_const(m_in.items))
         present.insert(s.id);
@@ -438,42 +436,51 @@ void SavedSearchListPanel::rebuildList()
 
 void SavedSearchListPanel::applyDim()
 {
-    const bool dimmed = m_in.dimWhenSelected && m_ctrl->selectedId().has_value() && !m_hovered;
     if (!m_in.dimWhenSelected) {
         m_dimmed = false;
         return;
     }
-    // Parts of the panel, each drawn through its own opacity; the selected tile is exempt.
-    auto effectOn = [this](QWidget* w, bool exempt) {
-        if (!w)
-            return;
-        auto* e = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
-        if (!e) {
-            e = new QGraphicsOpacityEffect(w);
+    // The header parts through opacity effects; tiles and group headers paint their own opacity
+    // (one effect per tile re-renders the whole list on every animation frame).
+    if (m_dimEffects.isEmpty()) {
+        for (QWidget* w : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_heading), m_sortSlot}) {
+            auto* e = new QGraphicsOpacityEffect(w);
             w->setGraphicsEffect(e);
+            m_dimEffects.append(e);
         }
-        e->setProperty("exempt", exempt);
-        e->setOpacity(exempt ? 1.0 : m_dimOpacity);
-        m_dimEffects.append(e);
-    };
-    m_dimEffects.clear();
-    effectOn(m_header, false);
-    effectOn(m_heading, false);
-    effectOn(m_sortSlot, false);
-    auto* layout = m_listHost->layout();
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* w = layout->itemAt(i)->widget();
-        if (!w)
-            continue;
-        auto* tile = qobject_cast<SavedSearchItemTile*>(w);
-        effectOn(w, tile && tile->inputs().selected);
     }
+    const bool dimmed = m_ctrl->selectedId().has_value() && !m_hovered;
     if (dimmed != m_dimmed) {
         m_dimmed = dimmed;
         m_dimAnim->stop();
         m_dimAnim->setStartValue(m_dimOpacity);
         m_dimAnim->setEndValue(dimmed ? 0.3 : 1.0);
         m_dimAnim->start();
+    }
+    paintDim();
+}
+
+void SavedSearchListPanel::paintDim()
+{
+    if (!m_in.dimWhenSelected)
+        return;
+    for (QGraphicsOpacityEffect* e : std::as_const(m_dimEffects))
+        e->setOpacity(m_dimOpacity);
+    QLayout* layout = m_listHost->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (auto* tile = qobject_cast<SavedSearchItemTile*>(w)) {
+            // The selected tile stays bright.
+            tile->setDimOpacity(tile->inputs().selected ? 1.0 : m_dimOpacity);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            QPalette pal = label->palette();
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+                QColor c = pal.color(role);
+                c.setAlphaF(float(m_dimOpacity));
+                pal.setColor(role, c);
+            }
+            label->setPalette(pal);
+        }
     }
 }
 
