@@ -505,11 +505,4 @@ void SavedSearchListPanel::leaveEvent(QEvent* event)
     applyDim();
 }
 
-QWidget* SavedSearchListPanel::wrapHoverVideo(const QString& id, QWidget* child)
-{
-    if (!m_container || id.isEmpty())
-        return child;
-    return new HoverVideoTarget(*m_container, id, child);
-}
-
 } // namespace ferrolyn
