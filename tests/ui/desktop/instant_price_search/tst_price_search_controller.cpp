@@ -380,16 +380,31 @@ private Q_SLOTS:
         QCOMPARE(rig.reports.headerContexts.size(), refetched ? 1 : 0);
     }
 
+    // An invalid seed ZIP is shown with the field's error and priced for no
+    // other ZIP: saved rows keep their prices unfetched, a pick waits for a
+    // ZIP, and the first valid ZIP prices everything.
     void invalidSeedZipIsShownButNotPriced()
     {
         Rig rig;
         rig.in.initial.zip = QStringLiteral("6310");
+        rig.in.initialResults = {product("A")};
+        rig.in.initialPrices = {{"A", 7.0}};
         auto& panel = rig.start();
         QCOMPARE(panel.zipText(), QStringLiteral("6310"));
-        QCOMPARE(panel.context().zip, QStringLiteral("63105"));
+        QVERIFY(panel.context().zip.isEmpty());
         QCOMPARE(panel.zipError(), kInvalidZipFieldError);
+        QTRY_COMPARE(panel.results().size(), qsizetype(1));
+        QVERIFY(rig.fetches.calls.isEmpty());
+        QCOMPARE(rig.priceOf("A"), 7.0);
+
+        panel.addProductToResults(product("B"));
+        QCOMPARE(rig.rowIds(), QStringList{"A"});
+        QVERIFY(rig.fetches.calls.isEmpty());
+
         panel.setZipText(QStringLiteral("60601"));
         QVERIFY(panel.zipError().isEmpty());
+        QCOMPARE(rig.fetches.calls.size(), 1);
+        QCOMPARE(rig.fetches.calls[0].context.zip, QStringLiteral("60601"));
     }
 
     // Select-all on load selects hidden rows too, and deleting the selection removes them.

@@ -65,8 +65,10 @@ void PriceSearchController::start()
     if (m_started)
         return;
     m_started = true;
-    m_validZip = isValidPriceSearchZip(m_in.initial.zip) ? m_in.initial.zip : kFallbackPriceSearchZip;
-    m_zipText = m_in.initial.zip;
+    // An invalid seed is shown with the field's error and priced for no ZIP at all.
+    const PriceSearchZipSeed seed = priceSearchZipSeed(m_in.initial.zip);
+    m_validZip = seed.pricingZip.value_or(QString());
+    m_zipText = seed.fieldText;
     m_orderSize = m_in.initial.orderSize;
     m_unit = m_in.initial.unit;
     m_domesticRequired = m_in.initial.domesticRequired;
@@ -284,6 +286,12 @@ void PriceSearchController::selectHighlightedSuggestion()
 
 void PriceSearchController::addProductToResults(const PriceSearchProduct& product)
 {
+    if (m_validZip.isEmpty()) {
+        // The query stays, so the pick can be made again once the ZIP is fixed.
+        qCDebug(lcIpsPanel).noquote() << "[IPS] pick of " + product.productId + " refused: no valid ZIP";
+        emit changed();
+        return;
+    }
     const PriceSearchContext captured = context();
     const QString typed = m_query;
     m_keywordDebounce.cancel();
@@ -356,7 +364,7 @@ QCoro::Task<void> PriceSearchController::preloadInitialResults(PriceSearchContex
         ids.append(p.productId);
     ProductPriceMap real;
     auto fetch = m_in.onFetchRealPrices;
-    if (!m_in.expired && fetch) {
+    if (!m_in.expired && fetch && !ctx.zip.isEmpty()) {
         try {
             real = co_await fetch(ids, ctx);
         } catch (...) {
@@ -427,7 +435,7 @@ QCoro::Task<void> PriceSearchController::applyRealPrices(QStringList ids, PriceS
 {
     const QPointer<PriceSearchController> self(this);
     auto fetch = m_in.onFetchRealPrices;
-    if (!fetch || ids.isEmpty())
+    if (!fetch || ids.isEmpty() || ctx.zip.isEmpty())
         co_return;
     const QString tag = QString::number(qHash(ids.join(QLatin1Char(','))), 16);
     qCDebug(lcIpsPanel).noquote() << "[IPS] _applyRealPrices[" + tag + "] START ids=" + describeIds(ids);
