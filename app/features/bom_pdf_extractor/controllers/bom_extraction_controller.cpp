@@ -388,6 +388,11 @@ BomExtractedRow bomRowFromResumeJson(const Json& map)
                                    matched, count);
 }
 
+int bomDrawingRotation(int canvasRotation, int ownRotation)
+{
+    return ((canvasRotation - ownRotation) % 360 + 360) % 360;
+}
+
 Json buildGeometryPayload(const BomCanvasState& canvas, qint64 timeStampMs)
 {
     Json pages = Json::array();
@@ -441,7 +446,7 @@ QCoro::Task<void> BomExtractionController::extractText()
             const QSizeF size = i < model.pageSizes.size() ? model.pageSizes[i]
                                                            : (model.pageSizes.isEmpty() ? QSizeF() : model.pageSizes.last());
             const int own = i < model.pageRotations.size() ? model.pageRotations[i] : 0;
-            const int rotation = ((canvas.pageRotation - own) % 360 + 360) % 360;
+            const int rotation = bomDrawingRotation(canvas.pageRotation, own);
             rows.append(extractPage(boxes, i + 1, rotation, size, searcher, *index).rows);
         }
         m_container.read(bomGridRowsProvider).setRows(rows);

@@ -129,6 +129,9 @@ private:
     Lifetime m_lifetime;
 };
 
+// The rotation the boxes were drawn at relative to the page's own, in 0..359.
+int bomDrawingRotation(int canvasRotation, int ownRotation);
+
 // The "geometryData" of the selection data: one list per page index up to the
 // highest page with an entry.
 Json buildGeometryPayload(const BomCanvasState& canvas, qint64 timeStampMs);
