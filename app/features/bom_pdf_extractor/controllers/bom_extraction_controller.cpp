@@ -158,18 +158,24 @@ QCoro::Task<void> BomExtractionController::loadFile(QByteArray bytes, QString fi
     const AliveGuard alive = m_lifetime.guard();
     std::optional<BomUploadModel> model;
     std::exception_ptr error;
+    QList<PdfTextItem> textItems;
     try {
-        model = co_await load(std::move(bytes), std::move(fileName), generation);
+        model = co_await load(bytes, fileName, &textItems);
     } catch (...) {
         error = std::current_exception();
     }
-    if (!alive)
+    if (!alive || !m_generation.isCurrent(generation))
         co_return;
+    const bool isImageBased = model && model->isImageBased;
     commit(generation, std::move(model), error);
+    // Started once the PDF is shown, so its outcome always lands after it.
+    if (!error)
+        launchDetached(QStringLiteral("bomExtractTextFromFile"),
+                       extractInBackground(bytes, fileName, generation, isImageBased, textItems));
 }
 
 QCoro::Task<BomUploadModel> BomExtractionController::load(QByteArray bytes, QString fileName,
-                                                          std::uint64_t generation)
+                                                          QList<PdfTextItem>* textItems)
 {
     const AliveGuard alive = m_lifetime.guard();
     PdfRead read = co_await readPdf(bytes);
@@ -177,8 +183,7 @@ QCoro::Task<BomUploadModel> BomExtractionController::load(QByteArray bytes, QStr
         throw std::runtime_error("The extractor was closed");
     if (!m_container.read(bomUploadContextProvider).state())
         throw std::runtime_error(kNoContext);
-    launchDetached(QStringLiteral("bomExtractTextFromFile"),
-                   extractInBackground(bytes, fileName, generation, read.isImageBased, read.textItems));
+    *textItems = read.textItems;
     BomUploadModel model;
     model.fileName = fileName;
     model.bytes = bytes;

@@ -112,7 +112,7 @@ public:
 
 private:
     struct PdfRead;
-    QCoro::Task<BomUploadModel> load(QByteArray bytes, QString fileName, std::uint64_t generation);
+    QCoro::Task<BomUploadModel> load(QByteArray bytes, QString fileName, QList<PdfTextItem>* textItems);
     QCoro::Task<BomUploadModel> resume(QString bomUploadId, QByteArray bytes, QString fileName);
     QCoro::Task<PdfRead> readPdf(QByteArray bytes);
     QCoro::Task<void> extractInBackground(QByteArray bytes, QString fileName, std::uint64_t generation,
