@@ -544,6 +544,10 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
         // and only with the buyer's consent.
         if (context) {
             const BomDraftHandoff handoff = container->read(bomDraftHandoffProvider);
+            // Checked before any old line goes, so a draft is never left empty.
+            if (!handoff.addPricedItems)
+                throw BomDraftStateUnavailable(
+                    "The priced bill-of-materials lines cannot be added: the draft is not connected to the extractor.");
             const PoMode mode = bomModeOf(context->orderType);
             const std::optional<QString> draftId =
                 handoff.resolveDraftId ? handoff.resolveDraftId(mode, context->draftId) : context->draftId;
@@ -560,8 +564,6 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
                     }
                 }
             }
-            if (!handoff.addPricedItems)
-                throw BomDraftStateUnavailable("The priced lines cannot be added: the draft is not connected.");
             co_await handoff.addPricedItems(*context, bomUploadId, result.items);
         }
     } catch (...) {
@@ -708,18 +710,9 @@ const Provider<BomExtractionPorts> bomExtractionPortsProvider("bomExtractionPort
 const Provider<BomDraftHandoff> bomDraftHandoffProvider("bomDraftHandoff", [](Ref&) {
     auto handoff = std::make_shared<BomDraftHandoff>();
     handoff->resolveDraftId = [](PoMode, std::optional<QString> draftId) { return draftId; };
-    handoff->addPricedItems = [](BomUploadContext, QString, std::vector<Json>) -> QCoro::Task<void> {
-        throw BomDraftStateUnavailable(
-            "The priced bill-of-materials lines cannot be added: the draft is not connected to the extractor.");
-        co_return;
-    };
-    handoff->reselectAndPersist = [](PoMode, QString, std::optional<QString>) -> QCoro::Task<void> {
-        throw BomDraftStateUnavailable("The draft cannot be reopened: the draft is not connected to the extractor.");
-        co_return;
-    };
-    handoff->loadHeaderFromDraft = [](PoMode, const PoDraftModel& draft) -> PoHeaderFormModel {
-        return PoHeaderFormModel::fromDraft(draft, draft.freightTerm, std::nullopt);
-    };
+    // Without loadHeaderFromDraft the header is read from the draft itself.
+    // addPricedItems and reselectAndPersist stay empty until the draft state
+    // connects them; their callers then fail with BomDraftStateUnavailable.
     return handoff;
 });
 

@@ -61,8 +61,9 @@ struct BomExtractionPorts {
     std::function<QString()> clientId;
 };
 
-// Where the extractor meets the draft state. The defaults of the two draft
-// operations fail with BomDraftStateUnavailable until the app connects them.
+// Where the extractor meets the draft state. The two draft operations are
+// empty until the app connects them; their callers then fail with
+// BomDraftStateUnavailable.
 struct BomDraftHandoff {
     // The server id a draft id stands for now (a local draft may have been saved meanwhile).
     std::function<std::optional<QString>(PoMode mode, std::optional<QString> draftId)> resolveDraftId;
@@ -71,7 +72,8 @@ struct BomDraftHandoff {
         addPricedItems;
     // Selects the draft in its mode unless it is selected and saves it locally tied to `bomId`.
     std::function<QCoro::Task<void>(PoMode mode, QString draftId, std::optional<QString> bomId)> reselectAndPersist;
-    // Loads a draft into the mode's header form and gives the form back.
+    // Loads a draft into the mode's header form and gives the form back; when
+    // empty the header is read from the draft alone.
     std::function<PoHeaderFormModel(PoMode mode, const PoDraftModel& draft)> loadHeaderFromDraft;
 };
 

@@ -111,7 +111,10 @@ QCoro::Task<void> triggerBackToReview(ProviderContainer& container, BomScreenHoo
     std::exception_ptr error;
     try {
         const BomDraftHandoff handoff = container.read(bomDraftHandoffProvider);
-        PoHeaderFormModel header = handoff.loadHeaderFromDraft(mode, draft);
+        const std::optional<QDateTime> date = parseDraftListDeliveryDate(draft.deliveryDate);
+        const std::optional<QDate> day = date ? std::optional<QDate>(date->date()) : std::nullopt;
+        PoHeaderFormModel header = handoff.loadHeaderFromDraft ? handoff.loadHeaderFromDraft(mode, draft)
+                                                               : PoHeaderFormModel::fromDraft(draft, draft.freightTerm, day);
         container.read(bomUploadContextProvider).set(BomUploadContext{draft.id, draft.orderType, header});
         loading.set(true);
         BomService& service = container.read(bomServiceProvider);
@@ -177,6 +180,8 @@ QCoro::Task<void> handleBomBack(ProviderContainer& container, BomScreenHooks hoo
     }
     if (model && context && context->draftId) {
         const BomDraftHandoff handoff = container.read(bomDraftHandoffProvider);
+        if (!handoff.reselectAndPersist)
+            throw BomDraftStateUnavailable("The draft cannot be reopened: the draft is not connected to the extractor.");
         co_await handoff.reselectAndPersist(bomModeOf(context->orderType), *context->draftId, model->bomUploadId);
     }
     if (!hooks.screen)

@@ -1,230 +1,21 @@
-#include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
+#include "bom_controller_rig.h"
 
-#include "core/network/models/api_exception.h"
-#include "core/network/network_providers.h"
-#include "core/providers/core_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"
-#include "features/bom_pdf_extractor/services/bom_service.h"
-#include "features/bom_pdf_extractor/state/bom_grid_state.h"
-#include "features/purchase_order/services/draft_service.h"
-#include "support/async_test.h"
-#include "support/fake_clock.h"
-#include "support/loopback_api_client.h"
-#include "support/loopback_http_server.h"
-
-#include <QBuffer>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-#define JCOMPARE(actual, expected) \
-    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
-
 namespace {
 
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
-
-// A one-page bill: typed text rows, or a page with no text at all.
-QByteArray billPdf(bool typed, int rotation = 0)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(612, 792), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        painter.setFont(font);
-        if (typed) {
-            painter.drawText(QPointF(72, 130), QStringLiteral("W10X12 20'"));
-            painter.drawText(QPointF(72, 150), QStringLiteral("W8X10 20'"));
-            painter.drawText(QPointF(72, 170), QStringLiteral("HELLO THERE"));
-        } else {
-            painter.fillRect(QRectF(100, 100, 200, 50), Qt::black);
-        }
-    }
-    QByteArray pdf = buffer.data();
-    if (rotation) {
-        const QByteArray key = "/Type /Page\n";
-        pdf.insert(pdf.indexOf(key) + key.size(), "/Rotate " + QByteArray::number(rotation) + "\n");
-    }
-    return pdf;
-}
-
-Json product(int id, const char* description, const char* key2, bool safe = false)
-{
-    Json r = Json::object();
-    r["Product_ID"] = id;
-    r["UI_Description"] = description;
-    r["Key1"] = "W";
-    r["Key2"] = key2;
-    r["Key3"] = "A992";
-    if (safe)
-        r["is_safe_product_code"] = true;
-    return r;
-}
-
-PoHeaderFormModel header(PoDraftOrderType type)
-{
-    PoHeaderFormModel h;
-    h.buyerInternalPo = QStringLiteral("Job 7");
-    h.orderType = type;
-    h.deliveryDate = QDate(2025, 3, 5);
-    h.freightTerm = QStringLiteral("Delivered");
-    h.shippingDetails.line1 = QStringLiteral("1 Main St");
-    h.shippingDetails.city = QStringLiteral("Austin");
-    h.shippingDetails.stateId = 44;
-    h.shippingDetails.zip = QStringLiteral("78701");
-    return h;
-}
-
-struct Upload {
-    QByteArray bytes;
-    QStringList folders;
-    QString name;
-};
-
-// The backend on a loopback port, the ports and the draft seam as recorders.
-struct Rig {
-    FakeClock clock;
-    AppNetworkState network;
-    LoopbackHttpServer server;
-    QMap<QString, std::function<TestReply(const RecordedRequest&)>> routes;
-    QList<Upload> uploads;
-    // While set, uploads wait for the test to finish them.
-    bool holdUploads = false;
-    QList<std::shared_ptr<Completer<QString>>> heldUploads;
-    std::optional<qint64> userId = 42;
-    QList<QPair<QString, std::vector<Json>>> handedItems;
-    bool connectHandoff = true;
-    std::unique_ptr<ProviderContainer> container;
-
+// The rig with a catalogue of one safe and one ordinary product.
+struct Rig : BomRig {
     Rig()
     {
-        server.setHandler([this](const RecordedRequest& r) {
-            const QString key = r.method + QLatin1Char(' ') + r.path;
-            return routes.contains(key) ? routes[key](r) : TestReply::json({{"message", "no route"}}, 404);
-        });
-        routes["POST /buyer/bom/extract-text-from-file"] = [](const RecordedRequest& r) {
-            const Json body = *r.json();
-            Json reply{{"bom_upload_id", "U1"}};
-            if (body["is_textract"].get<bool>())
-                reply["Blocks"] = Json::array();
-            return TestReply::json(reply);
-        };
-        routes["POST /buyer/bom/selection-box-details"] = [](const RecordedRequest&) { return TestReply::json({{"ok", true}}); };
-        const ApiClient api = apiClientOn(server, network);
-        auto ports = std::make_shared<BomExtractionPorts>();
-        ports->uploadPdf = [this](QByteArray bytes, QStringList folders, QString name) -> QCoro::Task<QString> {
-            uploads.append({bytes, folders, name});
-            const QString path = folders.join('/') + QStringLiteral("/stored-") + name;
-            if (!holdUploads)
-                co_return path;
-            auto gate = std::make_shared<Completer<QString>>();
-            heldUploads.append(gate);
-            co_return co_await gate->wait();
-        };
-        ports->downloadPdf = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
-        ports->deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("device-1"); };
-        ports->userId = [this] { return userId; };
-        ports->clientId = [] { return QStringLiteral("client-9"); };
-        auto handoff = std::make_shared<BomDraftHandoff>();
-        handoff->resolveDraftId = [](PoMode, std::optional<QString> id) { return id; };
-        handoff->addPricedItems = [this](BomUploadContext, QString id, std::vector<Json> items) -> QCoro::Task<void> {
-            if (!connectHandoff)
-                throw BomDraftStateUnavailable("not connected");
-            handedItems.append({id, items});
-            co_return;
-        };
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            clockProvider.overrideWithValue(unowned<Clock>(clock)),
-            schedulerProvider.overrideWithValue(unowned<Scheduler>(clock)),
-            bomServiceProvider.overrideWith([api](Ref&) { return std::make_shared<BomService>(api); }),
-            purchaseOrderServiceProvider.overrideWith([api](Ref&) {
-                return std::make_shared<PurchaseOrderService>(api, PurchaseOrderService::Hooks{});
-            }),
-            bomExtractionPortsProvider.overrideWithValue(ports),
-            bomDraftHandoffProvider.overrideWithValue(handoff),
-        });
         container->read(productDataProvider)
             .setProductData(ProductRows{product(5, "W8X10 A992 20'", "W8X10", true),
                                         product(7, "W10X12 A992 20'", "W10X12")});
     }
-
-    BomExtractionController& controller() { return container->read(bomExtractionProvider); }
-    bool pending() { return container->read(bomExtractTextPendingProvider).state(); }
-    void setContext(std::optional<QString> draftId, PoDraftOrderType type = PoDraftOrderType::Po)
-    {
-        container->read(bomUploadContextProvider).set(BomUploadContext{draftId, type, header(type)});
-    }
-
-    // Runs a task to its end, moving fake time on whenever only timers are left.
-    template <typename T>
-    T settle(QCoro::Task<T> task)
-    {
-        auto state = startTask(std::move(task));
-        QDeadlineTimer deadline(15000);
-        while (!state->done && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!state->done && clock.pendingTimers() > 0)
-                clock.advance(clock.nextDueInMs());
-        }
-        if (!state->done)
-            throw std::runtime_error("task did not finish");
-        if (state->error)
-            std::rethrow_exception(state->error);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*state->value);
-    }
-    bool waitFor(const std::function<bool()>& condition)
-    {
-        QDeadlineTimer deadline(15000);
-        while (!condition() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return condition();
-    }
-    void loadTyped()
-    {
-        setContext(QStringLiteral("D1"));
-        settle(controller().loadFile(billPdf(true), QStringLiteral("/home/me/plans/tower.pdf")));
-        QVERIFY(waitFor([this] { return !pending(); }));
-        QVERIFY(controller().state().loaded());
-        QVERIFY(controller().state().loaded()->bomUploadId);
-    }
-    QList<RecordedRequest> requestsTo(const QString& key) const
-    {
-        QList<RecordedRequest> out;
-        for (const RecordedRequest& r : server.requests())
-            if (r.method + QLatin1Char(' ') + r.path == key)
-                out << r;
-        return out;
-    }
-    int indexOf(const QString& key) const
-    {
-        const auto& all = server.requests();
-        for (int i = 0; i < all.size(); ++i)
-            if (all[i].method + QLatin1Char(' ') + all[i].path == key)
-                return i;
-        return -1;
-    }
 };
-
-// A description box over the three typed rows.
-void drawDescriptionBox(Rig& rig)
-{
-    rig.container->read(bomCanvasProvider).addBox(0, NormalizedRect{0.1, 0.14, 0.4, 0.09});
-}
 
 } // namespace
 
@@ -291,6 +82,7 @@ private Q_SLOTS:
         QTest::addRow("logged out") << QByteArray(R"({"bom_upload_id":"U1"})") << false
                                     << "BOM upload attempted while logged out (no user id).";
     }
+
     void backgroundFailures()
     {
         QFETCH(QByteArray, reply);
@@ -365,6 +157,7 @@ private Q_SLOTS:
         QTest::addRow("no extension") << "drawing" << "drawing" << "bom";
         QTest::addRow("trailing dot") << "drawing." << "drawing." << "bom";
     }
+
     void storageAndFileNames()
     {
         QFETCH(QString, picked);
@@ -412,6 +205,7 @@ private Q_SLOTS:
         QTest::addRow("unknown type") << QByteArray(R"([[{"type":"weight","id":"b","rect":{"x":0,"y":0,"width":1,"height":1}}]])");
         QTest::addRow("text rectangle") << QByteArray(R"([[{"type":"grade","id":"b","rect":{"x":"0","y":0,"width":1,"height":1}}]])");
     }
+
     void resumeWithABadStoredBoxFails()
     {
         QFETCH(QByteArray, geometry);
@@ -485,12 +279,139 @@ private Q_SLOTS:
         QTest::addRow("page turned only") << 0 << 90 << 270;
         QTest::addRow("canvas turned only") << 180 << 0 << 180;
     }
+
     void drawingRotation()
     {
         QFETCH(int, canvas);
         QFETCH(int, own);
         QFETCH(int, expected);
         QCOMPARE(bomDrawingRotation(canvas, own), expected);
+    }
+
+    void pricingReplacesOldLinesOnlyAfterTheNewOnesArrive_data()
+    {
+        QTest::addColumn<int>("confirm"); // 0 no callback, 1 "No", 2 "Yes"
+        QTest::addColumn<int>("removed");
+        QTest::addRow("buyer agrees") << 2 << 2;
+        QTest::addRow("buyer refuses") << 1 << 0;
+        QTest::addRow("nobody to ask") << 0 << 0;
+    }
+
+    void pricingReplacesOldLinesOnlyAfterTheNewOnesArrive()
+    {
+        QFETCH(int, confirm);
+        QFETCH(int, removed);
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        drawDescriptionBox(rig);
+        rig.settle(rig.controller().extractText());
+        QList<int> asked;
+        BomConfirmReplaceLines ask;
+        if (confirm)
+            ask = [&asked, confirm](int count) -> QCoro::Task<bool> {
+                asked << count;
+                co_return confirm == 2;
+            };
+        const BomSubmitResult result = rig.settle(rig.controller().submit(ask));
+        QCOMPARE(result.items.size(), std::size_t(2));
+        QCOMPARE(result.removedLineCount, removed);
+        QCOMPARE(asked, confirm ? QList<int>{2} : QList<int>{});
+        QCOMPARE(rig.handedItems.size(), 1);
+        QCOMPARE(rig.handedItems[0].first, QStringLiteral("U1"));
+        JCOMPARE(Json(rig.handedItems[0].second), Json::parse(R"([{"id":"i1"},{"id":"i2"}])"));
+        const auto saves = rig.requestsTo("PUT /buyer/drafts");
+        QCOMPARE(saves.size(), removed ? 1 : 0);
+        if (removed) {
+            QVERIFY(rig.indexOf("POST /buyer/bom/product-extract") < rig.indexOf("PUT /buyer/drafts"));
+            const Json body = *saves.first().json();
+            JCOMPARE(body["cart_items"], Json::parse(R"([{"id":"L1","is_removed":true},{"id":"L2","is_removed":true}])"));
+            JCOMPARE(body["bom_id"], "U1");
+            JCOMPARE(body["order_type"], "PO");
+            JCOMPARE(body["buyer_internal_po"], "Job 7");
+        }
+        const Json sent = *rig.requestsTo("POST /buyer/bom/product-extract").first().json();
+        JCOMPARE(sent["bom_upload_id"], "U1");
+        QVERIFY(!rig.container->read(bomSubmittingProvider).state());
+    }
+
+    void aPricingFailureKeepsTheOldLines()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        rig.routes["POST /buyer/bom/product-extract"] = [](const RecordedRequest&) {
+            return TestReply::json({{"error_message", "Pricing is down"}});
+        };
+        bool asked = false;
+        BomConfirmReplaceLines ask = [&asked](int) -> QCoro::Task<bool> {
+            asked = true;
+            co_return true;
+        };
+        try {
+            rig.settle(rig.controller().submit(ask));
+            QFAIL("submit should fail");
+        } catch (const BusinessFailureException& e) {
+            QCOMPARE(e.message(), QStringLiteral("Pricing is down"));
+        }
+        QVERIFY(!asked);
+        QVERIFY(rig.requestsTo("GET /buyer/drafts/D1/lines").isEmpty());
+        QVERIFY(rig.requestsTo("PUT /buyer/drafts").isEmpty());
+        QVERIFY(!rig.container->read(bomSubmittingProvider).state());
+    }
+
+    void anUnconnectedDraftFailsClearlyBeforeAnyLineGoes()
+    {
+        Rig rig;
+        rig.connectHandoff = false;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        BomConfirmReplaceLines yes = [](int) -> QCoro::Task<bool> { co_return true; };
+        QVERIFY_THROWS_EXCEPTION(BomDraftStateUnavailable, rig.settle(rig.controller().submit(yes)));
+        QVERIFY(rig.requestsTo("PUT /buyer/drafts").isEmpty());
+    }
+
+    void aLocalDraftHasNoServerLines()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        rig.setContext(QStringLiteral("local-17"));
+        BomConfirmReplaceLines yes = [](int) -> QCoro::Task<bool> { co_return true; };
+        rig.settle(rig.controller().submit(yes));
+        QVERIFY(rig.requestsTo("GET /buyer/drafts/local-17/lines").isEmpty());
+        QVERIFY(rig.requestsTo("PUT /buyer/drafts").isEmpty());
+        QCOMPARE(rig.handedItems.size(), 1);
+    }
+
+    void pricingDropsSafeProductMatches()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        drawDescriptionBox(rig);
+        rig.settle(rig.controller().extractText());
+        QCOMPARE(rig.container->read(bomGridRowsProvider).state()[1].matchedProductCount, 1); // the safe product
+        rig.settle(rig.controller().submit({}));
+        const auto rows = rig.container->read(bomGridRowsProvider).state();
+        QCOMPARE(rows[0].matchedProductCount, 1);
+        QCOMPARE(rows[1].matchedProductCount, 0);
+        QCOMPARE(rows[1].matchedProduct, std::nullopt);
+    }
+
+    void pricingHoldsItsBusyFlag()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        auto state = startTask(rig.controller().submit({}));
+        QVERIFY(rig.waitFor([&] { return !rig.handedItems.isEmpty() && rig.clock.pendingTimers() > 0; }));
+        QVERIFY(rig.container->read(bomSubmittingProvider).state());
+        rig.clock.advance(399);
+        QVERIFY(rig.container->read(bomSubmittingProvider).state());
+        rig.clock.advance(1);
+        QVERIFY(rig.waitFor([&] { return state->done; }));
+        QVERIFY(!rig.container->read(bomSubmittingProvider).state());
     }
 
     void geometryPayloadHasAListPerPage()
