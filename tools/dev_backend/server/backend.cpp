@@ -101,6 +101,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addFunctionRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);
     addDraftRoutes(m_router, *this);
+    addBomRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {

@@ -88,5 +88,6 @@ void addAuthRoutes(Router& router, Backend& backend);
 void addFunctionRoutes(Router& router, Backend& backend);
 void addStorageRoutes(Router& router, Backend& backend);
 void addDraftRoutes(Router& router, Backend& backend);
+void addBomRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend
