@@ -12,6 +12,8 @@
 #include "support/async_test.h"
 
 #include <QBuffer>
+#include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QtTest>
@@ -46,6 +48,32 @@ struct Session {
     AppNetworkState network;
     std::unique_ptr<BomService> service;
 };
+
+// A scanned bill: the text exists only as pixels of a picture.
+QByteArray scannedPdf()
+{
+    QImage picture(1200, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter paint(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(60);
+        paint.setFont(font);
+        paint.setPen(Qt::black);
+        paint.drawText(QPointF(80, 200), QStringLiteral("W8X10 BEAM"));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(612, 792), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.drawImage(QRectF(0, 0, 612, 204), picture);
+    }
+    return buffer.data();
+}
 
 QByteArray billPdf()
 {
@@ -87,12 +115,12 @@ class TstBomRoutes : public QObject {
     }
 
     // Stores a PDF in the uploads bucket as `session`; gives its object path.
-    QString storePdf(const Session& session, const QString& name)
+    QString storePdf(const Session& session, const QString& name, const QByteArray& pdf = billPdf())
     {
         const QString path = QStringLiteral("c1/%1/bom/%2").arg(session.userId).arg(name);
         const RawReply stored =
             m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + path,
-                            billPdf(), {{"Authorization", "Bearer " + session.token.toUtf8()},
+                            pdf, {{"Authorization", "Bearer " + session.token.toUtf8()},
                                         {"Content-Type", "application/pdf"}});
         if (stored.status != 200)
             throw std::runtime_error("upload failed");
@@ -156,10 +184,28 @@ private Q_SLOTS:
     void imagePdfsAnswerWithOcrBlocks()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
-        const QString id = registerPdf(*buyer, storePdf(*buyer, QStringLiteral("scan.pdf")), true);
+        BomExtractTextRequest request;
+        request.fileName = QStringLiteral("scan.pdf");
+        request.bomType = QStringLiteral("QUOTE");
+        request.isTextract = true;
+        request.storagePath = storePdf(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
+        const Json reply = runTask(buyer->service->extractTextFromFile(request), 120000);
+        const QString id = fromStd(reply.value("bom_upload_id", std::string()));
+        QList<TextractBlock> words;
+        for (const Json& block : reply["Blocks"])
+            words.append(TextractBlock::fromJson(block));
+        const auto beam = std::find_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
+        QVERIFY(beam != words.end());
+        QCOMPARE(beam->page, 1);
+        // The word sits in the top quarter of the page, left of the middle.
+        QVERIFY(beam->geometry.boundingBox.top > 0.05 && beam->geometry.boundingBox.top < 0.25);
+        QVERIFY(beam->geometry.boundingBox.left < 0.5);
+        const TextractSpatialIndex index(words);
+        const auto found = index.query(NormalizedRect{0, 0, 0.5, 0.3}, QSizeF(612, 792), 1, 0, 0.2);
+        QVERIFY(std::any_of(found.begin(), found.end(), [](const SpatialQueryResult& r) { return r.text.contains("W8X10"); }));
+
         const Json text = runTask(buyer->service->getExtractedText(id));
-        JCOMPARE(text["bom_upload_id"], toStd(id));
-        QVERIFY(text["Blocks"].is_array());
+        JCOMPARE(text["Blocks"], reply["Blocks"]);
     }
 
     void anotherUserReachesNothing_data()

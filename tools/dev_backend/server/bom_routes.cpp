@@ -3,8 +3,15 @@
 // of extracted rows. Every record belongs to the user who registered it.
 
 #include "server/backend.h"
+#include "server/storage_objects.h"
+
+#include <poppler-qt6.h>
 
 #include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace ferrolyn::devbackend {
@@ -61,6 +68,75 @@ Json itemsOf(const Json& result)
     return items;
 }
 
+constexpr int kOcrMaxPages = 50;
+constexpr int kOcrDpi = 150;
+constexpr int kOcrTimeoutMs = 120000;
+
+Json point(double x, double y)
+{
+    return Json{{"X", x}, {"Y", y}};
+}
+
+// The words tesseract reads on one rendered page, as OCR WORD blocks with
+// coordinates in fractions of the page.
+void appendWords(Json& blocks, const QString& tsv, int pageNumber, double width, double height)
+{
+    const QStringList lines = tsv.split(QLatin1Char('\n'));
+    for (qsizetype i = 1; i < lines.size(); ++i) { // the first line names the columns
+        const QStringList f = lines[i].split(QLatin1Char('\t'));
+        if (f.size() < 12 || f[0] != QLatin1String("5") || f[11].trimmed().isEmpty())
+            continue;
+        const double left = f[6].toDouble() / width;
+        const double top = f[7].toDouble() / height;
+        const double w = f[8].toDouble() / width;
+        const double h = f[9].toDouble() / height;
+        Json block = Json::object();
+        block["BlockType"] = "WORD";
+        block["Id"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        block["Page"] = pageNumber;
+        block["Text"] = f[11].trimmed();
+        block["TextType"] = "PRINTED";
+        block["Confidence"] = std::max(0.0, f[10].toDouble());
+        block["Geometry"] = Json{{"BoundingBox", Json{{"Width", w}, {"Height", h}, {"Left", left}, {"Top", top}}},
+                                 {"Polygon", Json::array({point(left, top), point(left + w, top),
+                                                          point(left + w, top + h), point(left, top + h)})}};
+        blocks.push_back(std::move(block));
+    }
+}
+
+// Renders every page and reads it with the tesseract command (an argument
+// list, no shell); a 503 when tesseract cannot run.
+Json ocrBlocks(const QByteArray& pdf)
+{
+    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
+    if (!doc || doc->isLocked())
+        throw HttpError(422, QStringLiteral("unreadable_pdf"), QStringLiteral("The PDF could not be opened."));
+    if (doc->numPages() > kOcrMaxPages)
+        throw HttpError(422, QStringLiteral("too_many_pages"), QStringLiteral("The PDF has too many pages to read."));
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("no temporary folder");
+    Json blocks = Json::array();
+    for (int i = 0; i < doc->numPages(); ++i) {
+        const std::unique_ptr<Poppler::Page> page = doc->page(i);
+        const QImage image = page ? page->renderToImage(kOcrDpi, kOcrDpi) : QImage();
+        const QString png = dir.filePath(QStringLiteral("page-%1.png").arg(i + 1));
+        if (image.isNull() || !image.save(png))
+            throw HttpError(422, QStringLiteral("unreadable_pdf"), QStringLiteral("A page of the PDF could not be read."));
+        QProcess tesseract;
+        tesseract.start(QStringLiteral("tesseract"), {png, QStringLiteral("stdout"), QStringLiteral("tsv")});
+        if (!tesseract.waitForStarted(10000))
+            throw HttpError(503, QStringLiteral("ocr_unavailable"), QStringLiteral("OCR is not available on this server."));
+        if (!tesseract.waitForFinished(kOcrTimeoutMs) || tesseract.exitStatus() != QProcess::NormalExit
+            || tesseract.exitCode() != 0) {
+            tesseract.kill();
+            throw HttpError(503, QStringLiteral("ocr_failed"), QStringLiteral("The PDF could not be read by OCR."));
+        }
+        appendWords(blocks, QString::fromUtf8(tesseract.readAllStandardOutput()), i + 1, image.width(), image.height());
+    }
+    return blocks;
+}
+
 } // namespace
 
 void addBomRoutes(Router& router, Backend& backend)
@@ -91,8 +167,14 @@ void addBomRoutes(Router& router, Backend& backend)
         row["shipping_details"] = body.value("shipping_details", Json(nullptr));
         row["delivery_date"] = body.value("delivery_date", Json(nullptr));
         row["is_textract"] = isTextract;
-        // No OCR engine runs here: an image PDF is registered with no words.
-        row["json_data"] = Json::array();
+        Json words = Json::array();
+        if (isTextract.get<bool>()) {
+            QFile file(objectFilePath(b->dataDir(), kUploadsBucket, path));
+            if (!file.open(QIODevice::ReadOnly))
+                throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("The uploaded file was not found."));
+            words = ocrBlocks(file.readAll());
+        }
+        row["json_data"] = words;
         row["selection_data"] = nullptr;
         row["items"] = Json::array();
         row["created_date"] = nowText();
