@@ -1,6 +1,7 @@
 #include "features/bom_pdf_extractor/controllers/bom_upload_entry.h"
 
 #include "core/common/app_dialog.h"
+#include "core/providers/core_providers.h"
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/services/bom_service.h"
 #include "features/bom_pdf_extractor/state/bom_canvas_state.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> handleBomBack(ProviderContainer& container, BomScreenHooks hoo
         Json grid = Json::array();
         for (const BomExtractedRow& row : container.read(bomGridRowsProvider).state())
             grid.push_back(bomBackGridRow(row));
-        const Json geometry = buildGeometryPayload(canvas, QDateTime::currentMSecsSinceEpoch());
+        const Json geometry = buildGeometryPayload(canvas, container.read(clockProvider).nowMs());
         BomService& service = container.read(bomServiceProvider);
         co_await service.saveGeometryData(*model->bomUploadId, geometry, grid);
         BomService& again = container.read(bomServiceProvider);
