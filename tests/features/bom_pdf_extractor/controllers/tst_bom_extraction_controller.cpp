@@ -270,6 +270,36 @@ private Q_SLOTS:
         QVERIFY(rig.waitFor([&] { return !rig.pending(); }));
     }
 
+    void extractWithoutBoxesEmptiesTheGrid()
+    {
+        Rig rig;
+        rig.loadTyped();
+        rig.container->read(bomGridRowsProvider).setRows({BomExtractedRow::create("old", std::nullopt, 0)});
+        rig.settle(rig.controller().extractText());
+        QVERIFY(rig.container->read(bomGridRowsProvider).state().isEmpty());
+        QVERIFY(rig.container->read(bomGridColumnTypesProvider).state().isEmpty());
+        const Json body = *rig.requestsTo("POST /buyer/bom/selection-box-details").first().json();
+        JCOMPARE(body["selection_data"]["geometryData"], Json::array());
+    }
+
+    void aDraftWithoutSavedLinesIsNotAskedAbout()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        rig.routes["GET /buyer/drafts/D1/lines"] = [](const RecordedRequest&) { return TestReply::json(Json::array()); };
+        bool asked = false;
+        BomConfirmReplaceLines ask = [&asked](int) -> QCoro::Task<bool> {
+            asked = true;
+            co_return true;
+        };
+        const BomSubmitResult result = rig.settle(rig.controller().submit(ask));
+        QVERIFY(!asked);
+        QCOMPARE(result.removedLineCount, 0);
+        QVERIFY(rig.requestsTo("PUT /buyer/drafts").isEmpty());
+        QCOMPARE(rig.handedItems.size(), 1);
+    }
+
     void drawingRotation_data()
     {
         QTest::addColumn<int>("canvas");
