@@ -102,6 +102,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addStorageRoutes(m_router, *this);
     addDraftRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
+    addBomRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {

@@ -89,5 +89,6 @@ void addFunctionRoutes(Router& router, Backend& backend);
 void addStorageRoutes(Router& router, Backend& backend);
 void addDraftRoutes(Router& router, Backend& backend);
 void addCheckoutRoutes(Router& router, Backend& backend);
+void addBomRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -26,6 +26,8 @@ const char* const kSchema[] = {
     " seq INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS drafts (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, body TEXT NOT NULL,"
     " seq INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS bom_uploads (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, body TEXT NOT NULL,"
+    " seq INTEGER NOT NULL)",
     "CREATE TABLE IF NOT EXISTS product_tags (user_id INTEGER PRIMARY KEY, body TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS uploads (id TEXT PRIMARY KEY, user_id INTEGER NOT NULL, bucket TEXT NOT NULL,"
     " object TEXT NOT NULL, content_type TEXT NOT NULL, length INTEGER NOT NULL, offset INTEGER NOT NULL)",
@@ -39,7 +41,7 @@ const char* const kSchema[] = {
 bool isRowTable(const QString& table)
 {
     return table == QLatin1String("notifications") || table == QLatin1String("saved_searches")
-        || table == QLatin1String("drafts");
+        || table == QLatin1String("drafts") || table == QLatin1String("bom_uploads");
 }
 
 void checkRowTable(const QString& table)

@@ -46,6 +46,11 @@ RawTextFragment displayBoxToPageSpace(const QString& text, const QRectF& box, co
 
 PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
 {
+    return readPdfTextLayer(bytes, {});
+}
+
+PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(int, int)>& onPage)
+{
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
     if (!doc || doc->isLocked())
         throw std::runtime_error("The PDF could not be opened");
@@ -75,6 +80,8 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
             }
         }
         layer.pages.append(pt);
+        if (onPage)
+            onPage(i + 1, doc->numPages());
     }
     return layer;
 }

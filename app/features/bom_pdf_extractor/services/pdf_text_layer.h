@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+
 namespace ferrolyn {
 
 // A page with fewer text runs than this has no usable text layer.
@@ -38,6 +40,9 @@ struct PdfTextLayer {
 
 // Throws std::runtime_error when the bytes are not a readable PDF.
 PdfTextLayer readPdfTextLayer(const QByteArray& bytes);
+// The same, calling `onPage(pagesRead, pageCount)` after each page (on the
+// reading thread).
+PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(int, int)>& onPage);
 
 // A box in the displayed frame (top-left origin, y down, page turned by
 // `rotation`, display size `displaySize`) in the page's own PDF space.

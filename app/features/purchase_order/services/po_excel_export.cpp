@@ -186,6 +186,11 @@ QByteArray applyTemplateDefaults(const QByteArray& xlsx)
 
 } // namespace
 
+QByteArray applyXlsxTemplateDefaults(const QByteArray& xlsx)
+{
+    return applyTemplateDefaults(xlsx);
+}
+
 QString poExcelNumber(double value)
 {
     return numberText(value);

@@ -26,6 +26,10 @@ QByteArray buildPoDraftWorkbook(const PoDraftModel& draft, bool isZdx, const std
 // False when the buyer cancels; failures propagate.
 QCoro::Task<bool> exportPoDraftToExcel(PoDraftModel draft, bool isZdx, std::vector<PoDraftLineModel> lines);
 
+// The workbook with the default column width of 14.43 and the Arial 10 black
+// default font, which the writer has no setting for.
+QByteArray applyXlsxTemplateDefaults(const QByteArray& xlsx);
+
 // Whole numbers without decimals, others in their shortest form ("1e-7" below 0.000001).
 QString poExcelNumber(double value);
 // ISO date or date-time as "June 01, 2026, 12:00 AM"; any other text unchanged.

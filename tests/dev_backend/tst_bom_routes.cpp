@@ -1,0 +1,249 @@
+// The bill-of-materials calls against the real local backend, driven by the
+// client's own service: a PDF stored by the buyer is registered, its boxes and
+// grid are saved and read back, rows are submitted and come back as items;
+// another user reaches none of it.
+
+#include "dev_backend/tst_server_parts/backend_process.h"
+
+#include "core/network/api_client.h"
+#include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
+#include "features/bom_pdf_extractor/services/bom_service.h"
+#include "seed/seed_data.h"
+#include "support/async_test.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using namespace ferrolyn::test;
+
+#define JCOMPARE(actual, expected) \
+    QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+
+class BearerHeader final : public HttpInterceptor {
+public:
+    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
+    QCoro::Task<void> onRequest(HttpRequest& request) override
+    {
+        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
+        co_return;
+    }
+
+private:
+    QString m_token;
+};
+
+struct Session {
+    QString token;
+    qint64 userId = 0;
+    AppNetworkState network;
+    std::unique_ptr<BomService> service;
+};
+
+// A scanned bill: the text exists only as pixels of a picture.
+QByteArray scannedPdf()
+{
+    QImage picture(1200, 400, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter paint(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(60);
+        paint.setFont(font);
+        paint.setPen(Qt::black);
+        paint.drawText(QPointF(80, 200), QStringLiteral("W8X10 BEAM"));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(612, 792), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.drawImage(QRectF(0, 0, 612, 204), picture);
+    }
+    return buffer.data();
+}
+
+QByteArray billPdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(100, 100), QStringLiteral("W8X10 BEAM 20'"));
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+class TstBomRoutes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<BackendProcess> m_backend;
+
+    std::unique_ptr<Session> signIn(const QString& kind)
+    {
+        const DemoAccount account = demoAccountOfKind(kind);
+        const RawReply login =
+            m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                            dumpJson(Json{{"email", toStd(account.email)}, {"password", toStd(kPassword)}}),
+                            {{"apikey", m_backend->publishableKey().toUtf8()}});
+        if (login.status != 200)
+            throw std::runtime_error("login failed");
+        auto session = std::make_unique<Session>();
+        session->token = fromStd(login.json().value("access_token", std::string()));
+        session->userId = account.user.value("id", qint64(0));
+        ApiClientOptions options;
+        options.baseUrl = m_backend->functionUrl(QString());
+        options.state = &session->network;
+        ApiClient client(options);
+        client.transport.addInterceptor(std::make_shared<BearerHeader>(session->token));
+        session->service = std::make_unique<BomService>(std::move(client));
+        return session;
+    }
+
+    // Stores a PDF in the uploads bucket as `session`; gives its object path.
+    QString storePdf(const Session& session, const QString& name, const QByteArray& pdf = billPdf())
+    {
+        const QString path = QStringLiteral("c1/%1/bom/%2").arg(session.userId).arg(name);
+        const RawReply stored =
+            m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + path,
+                            pdf, {{"Authorization", "Bearer " + session.token.toUtf8()},
+                                        {"Content-Type", "application/pdf"}});
+        if (stored.status != 200)
+            throw std::runtime_error("upload failed");
+        return path;
+    }
+
+    QString registerPdf(Session& session, const QString& path, bool textract)
+    {
+        BomExtractTextRequest request;
+        request.fileName = QStringLiteral("tower.pdf");
+        request.bomName = QStringLiteral("Job 7");
+        request.bomType = QStringLiteral("PO");
+        request.deviceId = QStringLiteral("dev");
+        request.isTextract = textract;
+        request.storagePath = path;
+        const Json reply = runTask(session.service->extractTextFromFile(request));
+        return fromStd(reply.value("bom_upload_id", std::string()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+    }
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void aBillGoesFromUploadToPricedItems()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QString path = storePdf(*buyer, QStringLiteral("a1.pdf"));
+        const QString id = registerPdf(*buyer, path, false);
+        QVERIFY(!id.isEmpty());
+
+        BomCanvasState canvas;
+        canvas.allBoxes.insert(1, {BomBox{"b1", BomBoxType::description, {0.1, 0.2, 0.5, 0.3}, 1}});
+        const BomExtractedRow row = BomExtractedRow::create(QStringLiteral("W8X10 20'"), std::nullopt, 0);
+        runTask(buyer->service->saveGeometryData(id, buildGeometryPayload(canvas, 1), Json::array({row.toJson()})));
+        const Json selection = runTask(buyer->service->getGeometryData(id));
+        BomPageBoxes expected = canvas.allBoxes;
+        expected.insert(0, {}); // page 1 had no boxes
+        QCOMPARE(boxesFromGeometryData(selection["geometryData"]), expected);
+        QCOMPARE(bomRowFromResumeJson(selection["gridData"][0]), row);
+
+        BomSubmissionPayload payload;
+        payload.bomUploadId = id;
+        payload.totalPages = 1;
+        BomExtractedRow::Columns c;
+        c.quantity = QStringLiteral("4");
+        c.selectedProducts = {Json{{"Product_ID", 77}}};
+        payload.rows = {BomExtractedRow::create(QStringLiteral("W8X10 20'"), QStringLiteral("W8X10 A992 20'"), 1, c)};
+        const Json submitted = runTask(buyer->service->saveExtractedData(payload));
+        QVERIFY(!submitted.contains("error_message"));
+        const Json record = runTask(buyer->service->getBomData(id));
+        JCOMPARE(record["s3_url"], toStd(path));
+        JCOMPARE(record["actual_file_name"], "tower.pdf");
+        QCOMPARE(record["items"].size(), std::size_t(1));
+        JCOMPARE(record["items"][0]["qty"], "4");
+        JCOMPARE(record["items"][0]["product_id"], 77);
+    }
+
+    void imagePdfsAnswerWithOcrBlocks()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        BomExtractTextRequest request;
+        request.fileName = QStringLiteral("scan.pdf");
+        request.bomType = QStringLiteral("QUOTE");
+        request.isTextract = true;
+        request.storagePath = storePdf(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
+        const Json reply = runTask(buyer->service->extractTextFromFile(request), 120000);
+        const QString id = fromStd(reply.value("bom_upload_id", std::string()));
+        QList<TextractBlock> words;
+        for (const Json& block : reply["Blocks"])
+            words.append(TextractBlock::fromJson(block));
+        const auto beam = std::find_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
+        QVERIFY(beam != words.end());
+        QCOMPARE(beam->page, 1);
+        // The word sits in the top quarter of the page, left of the middle.
+        QVERIFY(beam->geometry.boundingBox.top > 0.05 && beam->geometry.boundingBox.top < 0.25);
+        QVERIFY(beam->geometry.boundingBox.left < 0.5);
+        const TextractSpatialIndex index(words);
+        const auto found = index.query(NormalizedRect{0, 0, 0.5, 0.3}, QSizeF(612, 792), 1, 0, 0.2);
+        QVERIFY(std::any_of(found.begin(), found.end(), [](const SpatialQueryResult& r) { return r.text.contains("W8X10"); }));
+
+        const Json text = runTask(buyer->service->getExtractedText(id));
+        JCOMPARE(text["Blocks"], reply["Blocks"]);
+    }
+
+    void anotherUserReachesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path"); // %1: the upload id
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("record") << QByteArray("GET") << "buyer/bom/%1" << QByteArray();
+        QTest::addRow("OCR text") << QByteArray("GET") << "buyer/bom/pdf-extracted-text/%1" << QByteArray();
+        QTest::addRow("boxes") << QByteArray("GET") << "buyer/bom/selection-box-details/%1" << QByteArray();
+        QTest::addRow("box save") << QByteArray("POST") << "buyer/bom/selection-box-details"
+                                  << QByteArray(R"({"bom_upload_id":"%1","selection_data":{}})");
+        QTest::addRow("submission") << QByteArray("POST") << "buyer/bom/product-extract"
+                                    << QByteArray(R"({"bom_upload_id":"%1","result":[]})");
+    }
+    void anotherUserReachesNothing()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const QString id = registerPdf(*buyer, storePdf(*buyer, QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".pdf"), false);
+        const QByteArray filled = QString::fromUtf8(body).arg(id).toUtf8();
+        QCOMPARE(m_backend->authed(method, path.arg(id), seller->token, filled).status, 404);
+        QCOMPARE(m_backend->send(method, m_backend->functionUrl(path.arg(id)), filled).status, 401);
+        QCOMPARE(m_backend->authed(method, path.arg(id), buyer->token, filled).status, 200);
+    }
+
+    void onlyTheCallersOwnFileCanBeRegistered()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        auto seller = signIn(QStringLiteral("seller"));
+        const QString path = storePdf(*buyer, QStringLiteral("mine.pdf"));
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, registerPdf(*seller, path, false));
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, registerPdf(*buyer, QStringLiteral("c1/none.pdf"), false));
+    }
+};
+
+QTEST_MAIN(TstBomRoutes)
+#include "tst_bom_routes.moc"
