@@ -71,15 +71,6 @@ QString purchaseOrderServerMessage(std::exception_ptr failure)
     });
 }
 
-QString describeFailure(std::exception_ptr failure)
-{
-    return withFailure(failure, [](const std::exception& error) {
-        if (const ApiException* api = apiExceptionIn(error))
-            return api->toString();
-        return QString::fromUtf8(error.what());
-    });
-}
-
 void showPurchaseOrderMessage(const QString& message)
 {
     const std::shared_ptr<AppDialogHost> host = appDialogHost();

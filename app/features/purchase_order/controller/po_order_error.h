@@ -2,6 +2,8 @@
 
 // The order error dialog that every order action reports a failure with.
 
+#include "core/services/backend_crash_reports.h"
+
 #include <QString>
 
 #include <exception>
@@ -22,8 +24,5 @@ QString purchaseOrderServerMessage(std::exception_ptr failure);
 void showPurchaseOrderError(std::exception_ptr failure);
 // Shows `message` the same way.
 void showPurchaseOrderMessage(const QString& message);
-
-// A short text of a failure for log lines.
-QString describeFailure(std::exception_ptr failure);
 
 } // namespace ferrolyn

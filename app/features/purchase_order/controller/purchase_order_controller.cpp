@@ -530,6 +530,11 @@ QCoro::Task<void> PurchaseOrderController::bundleOfferForLine(std::function<bool
     }
     const double offered = findClosestBundleMultipleInTolerance(*bundleSize, product, *line.quantity,
                                                                 line.quantityUnit, config.bundleBreakingTolerance);
+    qCDebug(lcPoController).noquote() << QStringLiteral("[PO_REPRICE] bundle offer line=%1 bundle=%2 offered=%3 qty=%4")
+                                             .arg(lineNumber)
+                                             .arg(*bundleSize)
+                                             .arg(offered)
+                                             .arg(*line.quantity);
     if (offered <= 0) {
         container().read(poLinesProviderFor(m_mode)).setBundleQtyOffer(lineNumber, std::nullopt);
         co_return;
