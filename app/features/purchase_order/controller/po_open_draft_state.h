@@ -36,6 +36,8 @@ struct OpenDraftGuards {
     std::shared_ptr<Completer<void>> selectRunning;
     std::optional<QString> reloadQueuedId;
     bool flushInFlight = false;
+    // Completes when the running flush has ended.
+    std::shared_ptr<Completer<void>> flushRunning;
     std::optional<QString> lastFlushPromotedSelectionId;
     // Each completes when its edit persist has ended, successfully or not.
     std::vector<std::shared_ptr<Completer<void>>> pendingEdits;

@@ -836,6 +836,8 @@ QCoro::Task<bool> PurchaseOrderController::flushPendingDraft(bool skipBackfill)
     if (guards.flushInFlight)
         co_return false;
     guards.flushInFlight = true;
+    auto running = std::make_shared<Completer<void>>();
+    guards.flushRunning = running;
     guards.lastFlushPromotedSelectionId.reset();
     const QPointer<ProviderContainer> c = m_container;
     const PoMode mode = m_mode;
@@ -852,6 +854,7 @@ QCoro::Task<bool> PurchaseOrderController::flushPendingDraft(bool skipBackfill)
     }
     if (c)
         c->read(openDraftGuardsProviderFor(mode)).flushInFlight = false;
+    running->complete();
     if (failure)
         std::rethrow_exception(failure);
     co_return saved;
@@ -1019,6 +1022,12 @@ QCoro::Task<void> PurchaseOrderController::selectBody(QString id)
         bool saved = false;
         std::exception_ptr failure;
         try {
+            // A flush started by someone else is waited for, then this select flushes what is left.
+            while (container().read(openDraftGuardsProviderFor(m_mode)).flushInFlight) {
+                const auto running = container().read(openDraftGuardsProviderFor(m_mode)).flushRunning;
+                co_await *running;
+                PO_REQUIRE_ALIVE(alive);
+            }
             saved = co_await flushPendingDraft(true);
         } catch (...) {
             failure = std::current_exception();
@@ -1167,6 +1176,14 @@ QCoro::Task<void> PurchaseOrderController::waitForDraftLoad()
     }
 }
 
+bool PurchaseOrderController::selectOfAnotherDraftRunning(const std::optional<QString>& previous,
+                                                          const std::optional<QString>& promoted) const
+{
+    // A select moves the selection only once its lines are in, so a running one counts as a take-over.
+    const std::optional<QString> selecting = container().read(openDraftGuardsProviderFor(m_mode)).selectInFlightId;
+    return selecting && selecting != previous && selecting != promoted;
+}
+
 QCoro::Task<void> PurchaseOrderController::flushAndReset()
 {
     const AliveGuard alive = m_lifetime.guard();
@@ -1200,7 +1217,7 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
         std::rethrow_exception(failure);
     }
     const std::optional<QString> selection = selectedId();
-    if (selection != previous && selection != promoted) {
+    if ((selection != previous && selection != promoted) || selectOfAnotherDraftRunning(previous, promoted)) {
         qCInfo(lcPoController).noquote()
             << tag + ": selection changed to " + selection.value_or(QStringLiteral("null")) +
                    " mid-flush (real selectDraft() in flight) — aborting, not resetting";
@@ -1222,9 +1239,10 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
 
     const bool savedAgain = co_await flushPendingDraft(true);
     PO_REQUIRE_ALIVE(alive);
-    if (const auto now = selectedId()) {
+    if (const auto now = selectedId(); now || selectOfAnotherDraftRunning(previous, promoted)) {
         qCInfo(lcPoController).noquote()
-            << tag + ": a draft got selected mid-flush (" + *now + ") — aborting reset, not stomping on it";
+            << tag + ": a draft got selected mid-flush (" + now.value_or(QStringLiteral("pending")) +
+                   ") — aborting reset, not stomping on it";
         co_return;
     }
     if (!savedAgain) {
@@ -1248,7 +1266,7 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
         address = co_await hooks().defaultDeliveryAddress(m_mode);
         PO_REQUIRE_ALIVE(alive);
     }
-    if (selectedId()) {
+    if (selectedId() || selectOfAnotherDraftRunning(std::nullopt, std::nullopt)) {
         qCInfo(lcPoController).noquote()
             << tag + ": a draft got selected while fetching delivery addresses — aborting default-address prefill";
         co_return;

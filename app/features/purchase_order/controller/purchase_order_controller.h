@@ -151,6 +151,8 @@ private:
     std::optional<QString> selectedId() const;
     void setSelected(std::optional<QString> id);
     bool isDuvanel() const;
+    bool selectOfAnotherDraftRunning(const std::optional<QString>& previous,
+                                     const std::optional<QString>& promoted) const;
 
     QCoro::Task<bool> flushBody(bool skipBackfill);
     QCoro::Task<void> backfillCartItemIds(QString id);
