@@ -1,6 +1,7 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 
 #include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
@@ -30,6 +31,8 @@ namespace {
         if (!(guard))                                                                                                  \
             throw PoContainerGoneError();                                                                              \
     } while (false)
+
+constexpr std::int64_t kProductTagDebounceMs = 400;
 
 QString modeName(PoMode mode)
 {
@@ -440,6 +443,10 @@ QCoro::Task<std::optional<ProductPriceMap>> PurchaseOrderController::onPriceInte
                         continue;
                     if (options.compareOnly) {
                         lines.cacheOriginalPrices(target->lineNumber, prices);
+                    } else if (isRemovedLineStatus(target->lineStatus)) {
+                        // A skipped or deleted line is not checked again: that would bring back
+                        // the invalid-quantity mark its removal cleared.
+                        continue;
                     } else if (lines.validateQuantity(target->lineNumber)) {
                         lines.applyPrice(target->lineNumber, config.brokenBundleFee, feeOn,
                                          config.volumePricingBrackets, prices, totalWeight);
@@ -1392,28 +1399,22 @@ void PurchaseOrderController::onLineProductTagChanged(int lineNumber, const QStr
 {
     if (!container().read(poLinesProviderFor(m_mode)).setProductTag(lineNumber, tag))
         return;
-    if (m_tagTimer)
-        m_tagTimer->stop();
+    m_tagTimer.cancel();
     if (!m_tagPending) {
         m_tagPending = std::make_shared<Completer<void>>();
         const std::shared_ptr<Completer<void>> pending = m_tagPending;
         unawaitedTracked(QStringLiteral("productTagPersist"), [pending]() { return pending->wait(); });
     }
-    if (!m_tagTimer) {
-        m_tagTimer = std::make_unique<QTimer>();
-        m_tagTimer->setSingleShot(true);
-        m_tagTimer->setInterval(400);
-        QObject::connect(m_tagTimer.get(), &QTimer::timeout, m_tagTimer.get(), [this] {
+    const AliveGuard alive = m_lifetime.guard();
+    m_tagTimer = container().read(schedulerProvider).callLater(kProductTagDebounceMs, [this, alive] {
+        if (alive)
             launch(QStringLiteral("flushProductTagPersist"), [this]() { return flushProductTagPersist(); });
-        });
-    }
-    m_tagTimer->start();
+    });
 }
 
 QCoro::Task<void> PurchaseOrderController::flushProductTagPersist()
 {
-    if (m_tagTimer)
-        m_tagTimer->stop();
+    m_tagTimer.cancel();
     const std::shared_ptr<Completer<void>> pending = std::exchange(m_tagPending, nullptr);
     if (!pending)
         co_return;

@@ -5,6 +5,7 @@
 // lives in the per-mode holders, so the controller can be rebuilt at any time.
 
 #include "core/async/async.h"
+#include "core/utils/clock.h"
 #include "core/pricing/pricing_rules.h"
 #include "core/providers/provider.h"
 #include "features/purchase_order/controller/po_controller_seams.h"
@@ -16,7 +17,6 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -169,7 +169,7 @@ private:
 
     QPointer<ProviderContainer> m_container;
     PoMode m_mode;
-    std::unique_ptr<QTimer> m_tagTimer;
+    TimerHandle m_tagTimer;
     std::shared_ptr<Completer<void>> m_tagPending;
     Lifetime m_lifetime;
 };

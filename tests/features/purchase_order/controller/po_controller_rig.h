@@ -18,6 +18,7 @@
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "support/async_test.h"
+#include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
 
 #include <QCoreApplication>
@@ -222,6 +223,7 @@ public:
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             poControllerBackendProvider.overrideWithValue(std::static_pointer_cast<PoControllerBackend>(backend)),
             preferenceStoreProvider.overrideWithValue(preferences),
+            schedulerProvider.overrideWithValue(std::static_pointer_cast<Scheduler>(clock)),
             clientConfigProvider.overrideWithValue(client),
             decryptionEntityProvider.overrideWithValue(keys),
             fourDecimalUnitsProvider.overrideWithValue(fourDecimal),
@@ -287,6 +289,15 @@ public:
         return out;
     }
 
+    // Runs what is queued now, without waiting for pending edits.
+    void spin()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+
     // Runs queued work until nothing is pending for the mode.
     void settle()
     {
@@ -303,6 +314,7 @@ public:
 
     PoMode mode;
     std::shared_ptr<FakePoBackend> backend = std::make_shared<FakePoBackend>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<ValueNotifier<ClientConfig>> client = std::make_shared<ValueNotifier<ClientConfig>>(ClientConfig{});
     std::shared_ptr<ValueNotifier<std::optional<DecryptionEntity>>> keys =
