@@ -33,6 +33,7 @@ namespace {
     } while (false)
 
 constexpr std::int64_t kProductTagDebounceMs = 400;
+constexpr PoMode kBothModes[] = {PoMode::Quote, PoMode::Purchase};
 
 QString modeName(PoMode mode)
 {
@@ -267,11 +268,9 @@ PurchaseOrderController::PurchaseOrderController(ProviderContainer& container, P
 {
 }
 
-PurchaseOrderController::~PurchaseOrderController()
-{
-    if (m_tagPending)
-        m_tagPending->complete();
-}
+// A pending part-number persist is not completed here: its waiters would run
+// while the container is being torn down.
+PurchaseOrderController::~PurchaseOrderController() = default;
 
 ProviderContainer& PurchaseOrderController::container() const
 {
@@ -1781,6 +1780,20 @@ void repriceOpenDraftsForSpreadChange(ProviderContainer& container)
 {
     for (PoMode mode : {PoMode::Quote, PoMode::Purchase})
         container.read(purchaseOrderControllerProvider(mode)).repriceOpenDraftInPlace();
+}
+
+QCoro::Task<void> flushOpenDraftsForLogout(QPointer<ProviderContainer> container)
+{
+    for (PoMode mode : kBothModes) {
+        if (!container)
+            co_return;
+        try {
+            co_await container->read(purchaseOrderControllerProvider(mode)).flushPendingDraft(false);
+        } catch (...) {
+            qCWarning(lcPoController).noquote() << QStringLiteral("[PO_REPRICE] logout flush of %1 failed: %2")
+                                                       .arg(modeName(mode), describeFailure(std::current_exception()));
+        }
+    }
 }
 
 void connectDraftListToControllers(ProviderContainer& container)

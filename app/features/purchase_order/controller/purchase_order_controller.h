@@ -183,6 +183,9 @@ void repriceOpenDraftsForSpreadChange(ProviderContainer& container);
 // Flushes the open draft of `mode` and clears its selection while a view is disposed.
 QCoro::Task<void> flushAndResetViaContainer(QPointer<ProviderContainer> container, PoMode mode);
 
+// The logout teardown: flushes the quote mode, then the purchase mode; each failure is logged.
+QCoro::Task<void> flushOpenDraftsForLogout(QPointer<ProviderContainer> container);
+
 // What the draft list needs of the controllers.
 void connectDraftListToControllers(ProviderContainer& container);
 
