@@ -420,6 +420,35 @@ private Q_SLOTS:
         QCOMPARE(rig.shownErrors, QStringList{kPurchaseOrderGenericError});
     }
 
+    void bulkDeleteSendsOneRequestInOrder()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        const QStringList ids{QStringLiteral("q2"), QStringLiteral("local-x"), QStringLiteral("q1")};
+        runTask(rig.controller().deleteDrafts(ids));
+        QCOMPARE(rig.backend->deletes, QList<QStringList>{ids});
+        QVERIFY(rig.backend->saves.isEmpty());
+        QVERIFY(rig.listIds().isEmpty());
+        QVERIFY(!rig.selected());
+        QCOMPARE(rig.header().id, std::nullopt);
+    }
+
+    void disposingTheViewFlushesAndKeepsTheLines()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+        runTask(flushAndResetViaContainer(rig.container.get(), rig.mode));
+        QCOMPARE(rig.backend->saves.size(), 1);
+        QVERIFY(!rig.selected());
+        QVERIFY(!rig.record());
+        QCOMPARE(rig.lines().lines().size(), std::size_t(1));
+        QVERIFY(!rig.container->read(poDraftsProvider).isReselectSuppressed(QStringLiteral("q1")));
+    }
+
     void updatePricingRunsOnce()
     {
         PoRig rig;
