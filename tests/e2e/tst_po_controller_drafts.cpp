@@ -1,0 +1,158 @@
+// The order controller against the real local backend: a quote seeded from a
+// price-search selection and edited survives a rebuilt controller and reaches
+// the server with its edits.
+
+#include "core/config/runtime_client.h"
+#include "core/network/api_client.h"
+#include "core/network/app_network_state.h"
+#include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
+#include "core/storage/preferences.h"
+#include "features/purchase_order/controller/po_controller_seams.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/state/draft_list_state.h"
+#include "features/purchase_order/state/po_lines_state.h"
+#include "features/purchase_order/storage/local_draft_storage.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+class BearerHeader final : public HttpInterceptor {
+public:
+    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
+    QCoro::Task<void> onRequest(HttpRequest& request) override
+    {
+        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
+        co_return;
+    }
+
+private:
+    QString m_token;
+};
+
+CreatePoLine searchLine(int number, const QString& description, double quantity)
+{
+    CreatePoLine line = CreatePoLine::empty(number);
+    line.description = description;
+    line.quantity = quantity;
+    line.quantityUnit = QStringLiteral("PC");
+    return line;
+}
+
+} // namespace
+
+class TestPoControllerDrafts : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    AppNetworkState m_network;
+    QString m_token;
+    std::shared_ptr<MemoryPreferenceStore> m_preferences = std::make_shared<MemoryPreferenceStore>();
+
+    ApiClient functionsClient()
+    {
+        ApiClientOptions options;
+        options.baseUrl = m_backend->baseUrl().toString() + QStringLiteral("/functions/v1/");
+        options.state = &m_network;
+        ApiClient client(options);
+        client.transport.addInterceptor(std::make_shared<BearerHeader>(m_token));
+        return client;
+    }
+
+    std::unique_ptr<ProviderContainer> makeContainer()
+    {
+        auto client = std::make_shared<ValueNotifier<ClientConfig>>(ClientConfig{});
+        ClientConfig config;
+        config.id = QStringLiteral("ferrolyn");
+        client->set(config);
+        const ApiClient api = functionsClient();
+        return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([api](Ref&) { return std::make_shared<ApiClient>(api); }),
+            preferenceStoreProvider.overrideWithValue(std::static_pointer_cast<PreferenceStore>(m_preferences)),
+            clientConfigProvider.overrideWithValue(client),
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        ApiClientOptions options;
+        options.baseUrl = m_backend->baseUrl().toString() + QLatin1Char('/');
+        options.state = &m_network;
+        ApiClient auth(options);
+        RequestOptions request;
+        request.headers.set(QStringLiteral("apikey"), m_backend->publishableKey());
+        request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
+        const Json body{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}};
+        const HttpResponse reply =
+            runTask(auth.transport.post(QStringLiteral("auth/v1/token"), HttpBody(body), request), 20000);
+        m_token = fromStd(reply.data.value("access_token", std::string()));
+        QVERIFY(!m_token.isEmpty());
+    }
+
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void seededQuoteKeepsItsEditsAcrossARebuild()
+    {
+        QString localId;
+        {
+            auto container = makeContainer();
+            runTask(container->read(poDraftsProvider).loaded(), 20000);
+            connectDraftListToControllers(*container);
+            auto& controller = container->read(purchaseOrderControllerProvider(PoMode::Quote));
+            QVERIFY(runTask(controller.seedFromSearchSelection(
+                {searchLine(1, QStringLiteral("W8x10 beam"), 4), searchLine(2, QStringLiteral("Flat bar"), 2)},
+                QStringLiteral("Yard beams"))));
+            localId = *container->read(selectedDraftIdProviderFor(PoMode::Quote)).state();
+            QVERIFY(isLocalDraftId(localId));
+
+            controller.onLineQuantityChanged(1, 12);
+            controller.onLineQuantityCommitted(1);
+            runTask(controller.awaitPendingEdits(), 20000);
+            // The container goes with the edit only in the local record.
+        }
+
+        auto container = makeContainer();
+        runTask(container->read(poDraftsProvider).loaded(), 20000);
+        connectDraftListToControllers(*container);
+        auto& controller = container->read(purchaseOrderControllerProvider(PoMode::Quote));
+        QVERIFY(runTask(controller.flushPendingDraft(true), 20000));
+        const std::optional<QString> serverId = resolvePromotedDraftId(localId);
+        QVERIFY(serverId && !isLocalDraftId(*serverId));
+
+        // Without realtime here, the list learns of the saved draft by loading anew.
+        container->invalidate(poDraftsProvider);
+        runTask(container->read(poDraftsProvider).loaded(), 20000);
+        connectDraftListToControllers(*container);
+        runTask(controller.selectDraft(*serverId), 20000);
+        QCOMPARE(container->read(selectedDraftIdProviderFor(PoMode::Quote)).state(), serverId);
+        const auto& lines = container->read(poLinesProviderFor(PoMode::Quote)).lines();
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[0].quantity, std::optional<double>(12));
+        QCOMPARE(lines[1].description, std::optional<QString>(QStringLiteral("Flat bar")));
+        QCOMPARE(container->read(poHeaderFallbackProviderFor(PoMode::Quote)).state().buyerInternalPo,
+                 QStringLiteral("Yard beams"));
+
+        const auto listed = container->read(poDraftsProvider).state().drafts;
+        QVERIFY(std::any_of(listed.begin(), listed.end(), [&](const PoDraftModel& d) { return d.id == *serverId; }));
+        QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPoControllerDrafts)
+#include "tst_po_controller_drafts.moc"

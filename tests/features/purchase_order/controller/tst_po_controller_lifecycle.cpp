@@ -1,0 +1,497 @@
+#include "po_controller_rig.h"
+#include "tst_po_controller_lifecycle_parts/catalogue_fixture.h"
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int ms = 3000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+PoDraftLineModel draftLine(int number, qint64 productId, std::optional<QString> id)
+{
+    PoDraftLineModel line;
+    line.lineNumber = number;
+    line.productId = productId;
+    line.description = QStringLiteral("line %1").arg(number);
+    line.qty = 2;
+    line.id = std::move(id);
+    return line;
+}
+
+QStringList descriptions(PoRig& rig)
+{
+    QStringList out;
+    for (const CreatePoLine& line : rig.lines().lines())
+        out << line.description.value_or(QString());
+    return out;
+}
+
+// Two listed quotes with one line each and the catalogue rows they name.
+void twoSavedQuotes(PoRig& rig)
+{
+    setCatalogue(*rig.container, {productJson(101), productJson(102)});
+    rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE"), listRow(QStringLiteral("q2"), "QUOTE")}));
+    rig.backend->lines.insert(QStringLiteral("q1"), {draftLine(1, 101, QStringLiteral("c1"))});
+    rig.backend->lines.insert(QStringLiteral("q2"), {draftLine(1, 102, QStringLiteral("c2"))});
+}
+
+Json savedRecord(const QString& id, const QString& description)
+{
+    return Json{{"id", toStd(id)},
+                {"buyer_internal_po", "Job"},
+                {"cart_items", Json::array({Json{{"line_id", 1}, {"description", toStd(description)}}})}};
+}
+
+} // namespace
+
+class TestPoControllerLifecycle : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshDraftGetsExactlyOneLocalId()
+    {
+        PoRig rig;
+        rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE")}));
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+
+        const std::optional<QString> id = rig.selected();
+        QVERIFY(id && isLocalDraftId(*id));
+        QCOMPARE(rig.header().id, id);
+        QCOMPARE(rig.listIds(), (QStringList{*id, QStringLiteral("q1")}));
+        const Json record = *rig.record();
+        QCOMPARE(record["id"], Json(toStd(*id)));
+        QCOMPARE(record["buyer_internal_po"], Json("Untitled"));
+        QCOMPARE(record["source"], Json("QUOTE"));
+        QCOMPARE(record["cart_items"].size(), std::size_t(1));
+        QCOMPARE(record["cart_items"][0]["domestic_material_only"], Json(true));
+        // A local draft's lines carry no removal flag.
+        QVERIFY(!record["cart_items"][0].contains("is_removed"));
+    }
+
+    void selectingAnotherDraftPromotesTheLocalOne()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.settle();
+        const QString local = *rig.selected();
+
+        runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+
+        QCOMPARE(rig.backend->saves.size(), 1);
+        QCOMPARE(rig.backend->saves[0]["id"], Json(toStd(local)));
+        const QString server = QStringLiteral("srv-1");
+        QCOMPARE(resolvePromotedDraftId(local), std::optional<QString>(server));
+        QVERIFY(!rig.listIds().contains(local));
+        QVERIFY(rig.listIds().contains(server));
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+        QCOMPARE(rig.header().id, std::optional<QString>(QStringLiteral("q2")));
+        QCOMPARE(descriptions(rig), QStringList{QStringLiteral("line 1")});
+        QCOMPARE(rig.lines().lines()[0].cartItemId, std::optional<QString>(QStringLiteral("c2")));
+        QVERIFY(!rig.record());
+        QVERIFY(!rig.container->read(draftSelectingProviderFor(rig.mode)).state());
+    }
+
+    void savedDraftLinesCarryRemovalFlag()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.controller().onLineDescriptionCleared(1);
+        rig.settle();
+        const Json record = *rig.record();
+        QCOMPARE(record["id"], Json("q1"));
+        QCOMPARE(record["cart_items"][0]["is_removed"], Json(true));
+        QCOMPARE(record["cart_items"][0]["id"], Json("c1"));
+    }
+
+    // A saved draft whose copy the server refuses keeps the buyer's edits and
+    // shows why; only other failures show the generic text.
+    void refusedSaveKeepsTheEdits_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("400") << 400 << QStringLiteral("Draft is locked");
+        QTest::newRow("404") << 404 << QStringLiteral("Draft is locked");
+        QTest::newRow("422") << 422 << QStringLiteral("Draft is locked");
+        QTest::newRow("500") << 500 << kPurchaseOrderGenericError;
+    }
+    void refusedSaveKeepsTheEdits()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        const Json edits = savedRecord(QStringLiteral("q1"), QStringLiteral("edited"));
+        rig.writeRecord(edits);
+        rig.backend->saveReply = [status](const Json&) -> QString { throw serverError(status, "Draft is locked"); };
+
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+        QCOMPARE(rig.record(), std::optional<Json>(edits));
+        QCOMPARE(rig.shownErrors, QStringList{shown});
+
+        // The next flush sends the same record again.
+        rig.backend->saveReply = [](const Json&) { return QStringLiteral("q1"); };
+        QVERIFY(runTask(rig.controller().flushPendingDraft(false)));
+        QCOMPARE(rig.backend->saves.size(), 2);
+        QCOMPARE(rig.backend->saves[1], edits);
+        QVERIFY(!rig.record());
+    }
+
+    void failedFlushKeepsTheDraftOpen()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+        const Json edits = *rig.record();
+        rig.backend->saveReply = [](const Json&) -> QString { throw NetworkException(); };
+
+        runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
+        QCOMPARE(rig.record(), std::optional<Json>(edits));
+        QCOMPARE(rig.shownErrors, QStringList{QStringLiteral("Connection error")});
+        QCOMPARE(rig.backend->lineFetches, QStringList{QStringLiteral("q1")});
+        // The next edit still belongs to q1.
+        rig.controller().onLineDomesticToggled(1, false);
+        rig.settle();
+        QCOMPARE((*rig.record())["id"], Json("q1"));
+    }
+
+    void failedLinesLoadNeverPairsIdsAndLines()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.backend->failingLines.insert(QStringLiteral("q2"));
+
+        bool threw = false;
+        try {
+            runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        } catch (const ServerApiException&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
+        QCOMPARE(rig.header().id, std::optional<QString>(QStringLiteral("q1")));
+        QCOMPARE(rig.lines().lines()[0].cartItemId, std::optional<QString>(QStringLiteral("c1")));
+        QVERIFY(!rig.container->read(draftSelectingProviderFor(rig.mode)).state());
+
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+        QCOMPARE((*rig.record())["id"], Json("q1"));
+        QCOMPARE((*rig.record())["cart_items"][0]["id"], Json("c1"));
+    }
+
+    void secondFlushReturnsAtOnce()
+    {
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        rig.writeRecord(savedRecord(QStringLiteral("q1"), QStringLiteral("a")));
+        rig.backend->saveGate.hold = true;
+        auto first = startTask(rig.controller().flushPendingDraft(true));
+        QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
+
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(true)));
+        QCOMPARE(rig.backend->saves.size(), 1);
+
+        rig.backend->saveGate.releaseAll();
+        QVERIFY(waitUntil([&] { return first->done; }));
+        QVERIFY(*first->value);
+    }
+
+    void editDuringSaveIsKeptForTheNextFlush()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+        rig.backend->saveGate.hold = true;
+        auto flush = startTask(rig.controller().flushPendingDraft(true));
+        QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
+        rig.controller().onLineDomesticToggled(1, false);
+        rig.settle();
+        rig.backend->saveGate.releaseAll();
+        QVERIFY(waitUntil([&] { return flush->done; }));
+
+        QVERIFY(rig.record());
+        QCOMPARE((*rig.record())["cart_items"][0]["domestic_material_only"], Json(false));
+    }
+
+    void selectIsSingleFlightWithOneQueuedReload()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        rig.container->read(poDraftsProvider).setOpenDraftAccess({});
+        rig.backend->linesGate.hold = true;
+        auto first = startTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        QVERIFY(waitUntil([&] { return rig.backend->lineFetches.size() == 1; }));
+
+        auto again = startTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        QVERIFY(again->done);
+        runTask(rig.controller().reloadOpenDraft(QStringLiteral("q2")));
+        runTask(rig.controller().reloadOpenDraft(QStringLiteral("q2")));
+        auto waiting = startTask(rig.controller().waitForDraftLoad());
+
+        rig.backend->linesGate.releaseOne();
+        QVERIFY(waitUntil([&] { return first->done; }));
+        QVERIFY(!first->error);
+        // Exactly one more select runs, and the load wait covers it.
+        QVERIFY(waitUntil([&] { return rig.backend->lineFetches.size() == 2; }));
+        QVERIFY(!waiting->done);
+        rig.backend->linesGate.releaseAll();
+        QVERIFY(waitUntil([&] { return waiting->done; }));
+        rig.settle();
+        QCOMPARE(rig.backend->lineFetches.size(), 2);
+    }
+
+    void resetPromotesAndClears()
+    {
+        PoRig rig;
+        rig.list(Json::array());
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.settle();
+        const QString local = *rig.selected();
+
+        runTask(rig.controller().flushAndReset());
+        QCOMPARE(rig.backend->saves.size(), 1);
+        QVERIFY(!rig.selected());
+        QVERIFY(rig.lines().lines().empty());
+        QCOMPARE(rig.header().id, std::nullopt);
+        QCOMPARE(rig.listIds(), QStringList{*resolvePromotedDraftId(local)});
+        QVERIFY(!rig.record());
+    }
+
+    void resetStopsWhenASelectTakesOver()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.settle();
+        rig.backend->saveGate.hold = true;
+        auto reset = startTask(rig.controller().flushAndReset());
+        QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
+        auto select = startTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        rig.backend->saveGate.releaseAll();
+        QVERIFY(waitUntil([&] { return reset->done && select->done; }));
+
+        QVERIFY(!reset->error);
+        QVERIFY(!select->error);
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+        QCOMPARE(rig.lines().lines().size(), std::size_t(1));
+        QCOMPARE(rig.lines().lines()[0].cartItemId, std::optional<QString>(QStringLiteral("c2")));
+        QCOMPARE(rig.header().buyerInternalPo, QStringLiteral("Job q2"));
+    }
+
+    void backfillMergesServerLineIds()
+    {
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        std::vector<CreatePoLine> lines;
+        for (const auto& id : {std::optional<QString>(QStringLiteral("b")), std::optional<QString>(),
+                               std::optional<QString>(QStringLiteral("x")), std::optional<QString>()}) {
+            CreatePoLine line = productLine(static_cast<int>(lines.size()) + 1, 101, 1);
+            line.cartItemId = id;
+            lines.push_back(line);
+        }
+        rig.lines().loadFromLines(lines);
+        rig.writeRecord(savedRecord(QStringLiteral("q1"), QStringLiteral("a")));
+        rig.backend->lines.insert(QStringLiteral("q1"), {draftLine(1, 101, QStringLiteral("a")),
+                                                         draftLine(2, 101, QStringLiteral("b")),
+                                                         draftLine(3, 101, QStringLiteral("c"))});
+
+        QVERIFY(runTask(rig.controller().flushPendingDraft(false)));
+        QStringList ids;
+        for (const CreatePoLine& line : rig.lines().lines())
+            ids << line.cartItemId.value_or(QStringLiteral("none"));
+        QCOMPARE(ids, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("none"), QStringLiteral("c")}));
+    }
+
+    void searchSeedingFlushesTheOpenDraftFirst()
+    {
+        PoRig rig;
+        rig.list(Json::array());
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.settle();
+        const QString old = *rig.selected();
+
+        QVERIFY(runTask(rig.controller().seedFromSearchSelection({productLine(1, 102, 4)}, QString())));
+
+        QCOMPARE(rig.backend->saves.size(), 1);
+        QCOMPARE(rig.backend->saves[0]["id"], Json(toStd(old)));
+        const QString seeded = *rig.selected();
+        QVERIFY(isLocalDraftId(seeded) && seeded != old);
+        const Json record = *rig.record();
+        QCOMPARE(record["id"], Json(toStd(seeded)));
+        QCOMPARE(record["source"], Json("SEARCH"));
+        QCOMPARE(record["buyer_internal_po"], Json("Untitled"));
+        QCOMPARE(record["freight_term"], Json("Delivered"));
+        QCOMPARE(record["cart_items"][0]["product_id"], Json(102));
+        QCOMPARE(record["cart_items"][0]["qty_unit"], Json("pc"));
+        QCOMPARE(rig.listIds().first(), seeded);
+        QVERIFY(rig.backend->priceCalls.isEmpty());
+    }
+
+    void searchSeedingStopsWhenTheOpenDraftCannotBeSaved()
+    {
+        PoRig rig;
+        rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        rig.settle();
+        const QString old = *rig.selected();
+        const Json edits = *rig.record();
+        rig.backend->saveReply = [](const Json&) -> QString { throw NetworkException(); };
+
+        QVERIFY(!runTask(rig.controller().seedFromSearchSelection({productLine(1, 102, 4)}, QStringLiteral("Beams"))));
+        QCOMPARE(rig.selected(), std::optional<QString>(old));
+        QCOMPARE(rig.record(), std::optional<Json>(edits));
+    }
+
+    void deletingTheOpenDraftForgetsIt_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("saved draft") << false;
+        QTest::newRow("local draft: saved first, then deleted") << true;
+    }
+    void deletingTheOpenDraftForgetsIt()
+    {
+        QFETCH(bool, local);
+        PoRig rig;
+        twoSavedQuotes(rig);
+        if (local) {
+            rig.controller().onLineProductSelected(1, makeProductRow(productJson(101)));
+        } else {
+            runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+            rig.controller().onLineDomesticToggled(1, true);
+        }
+        rig.settle();
+        const QString id = *rig.selected();
+
+        runTask(rig.controller().deleteDraft(id));
+
+        const QString deleted = local ? QStringLiteral("srv-1") : id;
+        QCOMPARE(rig.backend->saves.size(), local ? 1 : 0);
+        QCOMPARE(rig.backend->deletes, QList<QStringList>{QStringList{deleted}});
+        QVERIFY(!rig.listIds().contains(deleted));
+        QVERIFY(!rig.listIds().contains(id));
+        QVERIFY(!rig.selected());
+        QCOMPARE(rig.header().id, std::nullopt);
+        QVERIFY(!rig.record());
+
+        // The next edit starts a new draft instead of bringing the deleted one back.
+        rig.controller().onLineDomesticToggled(1, !rig.lines().lines()[0].domesticOnly);
+        rig.settle();
+        QVERIFY(rig.record());
+        const QString next = fromStd((*rig.record())["id"].get<std::string>());
+        QVERIFY(isLocalDraftId(next));
+        QVERIFY(next != id);
+    }
+
+    void deletingUnknownLocalDraftSendsNothing()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().deleteDraft(QStringLiteral("local-unknown")));
+        QVERIFY(rig.backend->saves.isEmpty());
+        QVERIFY(rig.backend->deletes.isEmpty());
+        QCOMPARE(rig.listIds().size(), 2);
+    }
+
+    void deleteFailureKeepsEverything()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.backend->deleteFailure = std::make_exception_ptr(serverError(500, "down"));
+        runTask(rig.controller().deleteDraft(QStringLiteral("q1")));
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
+        QCOMPARE(rig.listIds().size(), 2);
+        QCOMPARE(rig.shownErrors, QStringList{kPurchaseOrderGenericError});
+    }
+
+    void bulkDeleteSendsOneRequestInOrder()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        const QStringList ids{QStringLiteral("q2"), QStringLiteral("local-x"), QStringLiteral("q1")};
+        runTask(rig.controller().deleteDrafts(ids));
+        QCOMPARE(rig.backend->deletes, QList<QStringList>{ids});
+        QVERIFY(rig.backend->saves.isEmpty());
+        QVERIFY(rig.listIds().isEmpty());
+        QVERIFY(!rig.selected());
+        QCOMPARE(rig.header().id, std::nullopt);
+    }
+
+    void disposingTheViewFlushesAndKeepsTheLines()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.controller().onLineDomesticToggled(1, true);
+        rig.settle();
+        runTask(flushAndResetViaContainer(rig.container.get(), rig.mode));
+        QCOMPARE(rig.backend->saves.size(), 1);
+        QVERIFY(!rig.selected());
+        QVERIFY(!rig.record());
+        QCOMPARE(rig.lines().lines().size(), std::size_t(1));
+        QVERIFY(!rig.container->read(poDraftsProvider).isReselectSuppressed(QStringLiteral("q1")));
+    }
+
+    void updatePricingRunsOnce()
+    {
+        PoRig rig;
+        twoSavedQuotes(rig);
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.backend->pricingUpdateGate.hold = true;
+        auto first = startTask(rig.controller().onUpdatePricingPressed(QStringLiteral("q1")));
+        QVERIFY(waitUntil([&] { return rig.backend->pricingUpdates.size() == 1; }));
+        QVERIFY(rig.container->read(updatePricingInFlightProviderFor(rig.mode)).state());
+        runTask(rig.controller().onUpdatePricingPressed(QStringLiteral("q1")));
+        rig.backend->pricingUpdateGate.releaseAll();
+        QVERIFY(waitUntil([&] { return first->done; }));
+        QCOMPARE(rig.backend->pricingUpdates.size(), 1);
+        QVERIFY(!rig.container->read(updatePricingInFlightProviderFor(rig.mode)).state());
+    }
+
+    void draftSource_data()
+    {
+        QTest::addColumn<bool>("purchase");
+        QTest::addColumn<QString>("bomId");
+        QTest::addColumn<QString>("listedSource");
+        QTest::addColumn<QString>("listedBomId");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("quote without bill") << false << "" << "" << "" << "QUOTE";
+        QTest::newRow("quote with bill") << false << "b1" << "QUOTE" << "" << "BOM-QUOTE";
+        QTest::newRow("search quote keeps its source") << false << "b1" << "SEARCH" << "" << "SEARCH";
+        QTest::newRow("po with bill") << true << "b1" << "" << "" << "BOM-PO";
+        QTest::newRow("converted quote, same bill") << true << "b1" << "QUOTE" << "b1" << "QUOTE";
+        QTest::newRow("converted quote, new bill") << true << "b2" << "QUOTE" << "b1" << "BOM-PO";
+    }
+    void draftSource()
+    {
+        QFETCH(bool, purchase);
+        QFETCH(QString, bomId);
+        QFETCH(QString, listedSource);
+        QFETCH(QString, listedBomId);
+        QFETCH(QString, source);
+        auto opt = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+        QCOMPARE(computeDraftSource(purchase ? PoMode::Purchase : PoMode::Quote, opt(bomId), opt(listedSource),
+                                    opt(listedBomId)),
+                 source);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPoControllerLifecycle)
+#include "tst_po_controller_lifecycle.moc"
