@@ -1,6 +1,6 @@
-// The buyer's quote and purchase-order drafts: lists, save, lines, delete,
-// repricing, order charges and the checkout configuration. Each change is
-// announced on the owner's topic.
+// The buyer's quote and purchase-order drafts: lists, save, lines, delete and
+// the checkout configuration. Each change is announced on the owner's topic.
+// Repricing and order charges live with the checkout calls.
 
 #include "server/backend.h"
 
@@ -137,36 +137,6 @@ void addDraftRoutes(Router& router, Backend& backend)
             b->store().deleteRow(kTable, id);
         b->realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", own}});
         return Reply::json(Json{{"success", true}});
-    });
-    // The server reprices the saved lines: here the stored prices stand and only the flag is lifted.
-    router.add("POST", kFn + QStringLiteral("buyer/drafts/pricing"), [b](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        const Json body = parseJsonObject(request);
-        const Json idValue = body.value("id", Json());
-        if (!idValue.is_string() || jsonToText(idValue).trimmed().isEmpty())
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("id is required."));
-        const QString id = jsonToText(idValue);
-        Json row = ownDraft(*b, id, caller);
-        row["pricing_expired"] = false;
-        row["last_price_update_date"] = nowText();
-        row["time_stamp"] = nowText();
-        b->store().putRow(kTable, id, caller.userId, row);
-        Json listed = row;
-        listed.erase("cart_items");
-        b->realtime().broadcast(userTopic(caller), QStringLiteral("updatedDraftOrderList"),
-                                Json{{"_json", Json::array({listed})}});
-        return Reply::json(Json{{"success", true}});
-    });
-    // Order charges of an open draft: no tax, fees or deposit on the stand-in; the counter is echoed.
-    router.add("POST", kFn + QStringLiteral("buyer/charges"), [b](Request& request) {
-        b->sessions().require(request);
-        const Json body = parseJsonObject(request);
-        if (!body.value("cart_items", Json::array()).is_array())
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
-        return Reply::json(Json{{"sales_tax", 0},
-                                {"processing_fees", 0},
-                                {"deposit_amount", 0},
-                                {"counter", body.value("counter", Json())}});
     });
     router.add("GET", kFn + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
         b->sessions().require(request);
