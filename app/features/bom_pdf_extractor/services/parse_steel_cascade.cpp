@@ -104,9 +104,14 @@ struct Cascade {
     {
         if (!shape)
             return false;
-        for (const auto* n : names)
-            if (*shape == QStringView(n))
+        for (const auto* n : names) {
+            // Compared up to the name's terminator: no length to measure first.
+            qsizetype i = 0;
+            while (i < shape->size() && n[i] != 0 && shape->at(i).unicode() == n[i])
+                ++i;
+            if (i == shape->size() && n[i] == 0)
                 return true;
+        }
         return false;
     }
     ParsedSteel result(OptText s, OptText d, std::optional<SteelLength> l, OptText g) const

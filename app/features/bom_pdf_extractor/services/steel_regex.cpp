@@ -147,38 +147,10 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
-namespace {
-
-char16_t asciiFold(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z')
-        return char16_t(c + 32);
-    if (c == 0x017F)
-        return u's';
-    if (c == 0x212A)
-        return u'k';
-    return c;
-}
-
-} // namespace
-
 bool has(const QString& t, QStringView word)
 {
-    const qsizetype n = word.size();
-    if (n == 0)
-        return true;
-    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
-    const char16_t* w = reinterpret_cast<const char16_t*>(word.data());
-    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
-        if (data[i] != w[0])
-            continue;
-        qsizetype k = 1;
-        while (k < n && data[i + k] == w[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
+    return scan_detail::hasAt(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
+                              reinterpret_cast<const char16_t*>(word.data()), word.size());
 }
 
 bool hasCi(const QString& t, QStringView word)
@@ -186,48 +158,8 @@ bool hasCi(const QString& t, QStringView word)
     for (const QChar c : word)
         if (c.unicode() >= 0x80)
             return t.contains(word, Qt::CaseInsensitive);
-    const qsizetype n = word.size();
-    if (n == 0)
-        return true;
-    // The characters that fold to the word's first one.
-    const char16_t first = asciiFold(word[0].unicode());
-    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
-    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
-    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
-        const char16_t ch = data[i];
-        if (ch != first && ch != firstUpper && ch != firstOther)
-            continue;
-        qsizetype k = 1;
-        while (k < n && asciiFold(data[i + k]) == asciiFold(word[k].unicode()))
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
-}
-
-
-bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
-{
-    for (qsizetype i = 0; i + 1 < t.size(); ++i)
-        if (before(t[i]) && after(t[i + 1]))
-            return true;
-    return false;
-}
-
-bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
-{
-    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
-        if (!before(t[i]))
-            continue;
-        qsizetype j = i + 1;
-        while (j < t.size() && isSteelSpace(t[j]))
-            ++j;
-        if (j > i + 1 && j < t.size() && after(t[j]))
-            return true;
-    }
-    return false;
+    return scan_detail::hasAsciiCi(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
+                                   reinterpret_cast<const char16_t*>(word.data()), word.size());
 }
 
 bool hasBlank(const QString& t)
