@@ -450,6 +450,8 @@ struct MatchScratch {
     pcre2_match_context* context = nullptr;
     pcre2_match_data* data = nullptr;
     uint32_t pairs = 0;
+    // The last subject found valid UTF-16; held so its text cannot change.
+    QString checked;
     MatchScratch()
     {
         stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
@@ -520,24 +522,36 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     const uint32_t captures = m_captures;
     auto& s = scratch();
     pcre2_match_data* data = s.dataFor(captures + 1);
+    // A text that is not valid UTF-16, or a start inside a surrogate pair,
+    // matches nothing. The text is checked here once, not by every PCRE2
+    // call: the parser runs many patterns over the same text.
+    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
+        && subject.at(offset - 1).isHighSurrogate())
+        return m;
+    if (subject.constData() != s.checked.constData() || subject.size() != s.checked.size()) {
+        if (!QStringView(subject).isValidUtf16())
+            return m;
+        s.checked = subject;
+    }
+    constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
     const auto length = PCRE2_SIZE(subject.size());
     int rc = 0;
     if (afterEmpty) {
         // As QRegularExpression: the same place once more, anchored and not
         // empty, then one character (a whole surrogate pair) further on.
-        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, data,
-                         s.context);
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED,
+                         data, s.context);
         if (rc == PCRE2_ERROR_NOMATCH) {
             ++offset;
             if (offset < subject.size() && subject.at(offset).isLowSurrogate())
                 ++offset;
             if (offset > subject.size())
                 return m;
-            rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+            rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
         }
     } else {
-        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
     }
     if (rc < 0)
         return m;

@@ -121,6 +121,8 @@ private Q_SLOTS:
             {"lookbehind", u"(?<![\\d.])5(?![\\d/])", false, QStringLiteral("5 15 5/16 .5 5")},
             {"no match", u"Z+", false, QStringLiteral("abc")},
             {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
+            {"broken UTF-16 after the matches", u"\\d", false, QStringLiteral("1 2 ") + lone},
+            {"a lone low surrogate", u"\\d+", false, QStringLiteral("3 ") + QChar(0xDC00) + QStringLiteral(" 4")},
             {"empty text", u"\\d*", false, QString()},
             {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
              QStringLiteral("abcdefghijkln abcdefghijklmn")},
@@ -161,6 +163,24 @@ private Q_SLOTS:
         QCOMPARE(directRun, qtRun);
         QCOMPARE(directTexts, qtTexts);
         QCOMPARE(splitRe(text, direct), splitRe(text, qt));
+    }
+
+    // The direct matcher checks a text once and remembers it: a text changed
+    // in place after a match must be checked again.
+    void directMatcherChecksAChangedTextAgain()
+    {
+        const SteelRegex digits(u"\\d+", Case::Sensitive);
+        QString text = QString::fromLatin1("12 X 34"); // on the heap: changed in place when not shared
+        QVERIFY(digits.match(text).hasMatch());
+        text[2] = QChar(0xD800);
+        QVERIFY(!digits.match(text).hasMatch());
+        QVERIFY(!digits.globalMatch(text).hasNext());
+        text[2] = u' ';
+        QCOMPARE(digits.match(text).captured(0), QStringLiteral("12"));
+        // A start inside a surrogate pair matches nothing.
+        const QString pair = QStringLiteral("5") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("6");
+        QVERIFY(!csFast(u".").match(pair, 2).hasMatch());
+        QCOMPARE(csFast(u"\\d").match(pair, 3).capturedStart(0), 3);
     }
 
     void parseDouble_data()
