@@ -75,6 +75,22 @@ QString numerator(const QString& fraction)
     return fraction.left(fraction.indexOf(u'/'));
 }
 
+// A digit directly followed by ST, ND, RD or TH in any case: what the
+// ordinal pattern needs before it can match.
+bool hasOrdinalSuffix(const QString& t)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype i = 0; i + 2 < t.size(); ++i) {
+        if (data[i] < u'0' || data[i] > u'9')
+            continue;
+        const char16_t a = scan_detail::asciiFold(data[i + 1]);
+        const char16_t b = scan_detail::asciiFold(data[i + 2]);
+        if ((a == u's' && b == u't') || (a == u'n' && b == u'd') || (a == u'r' && b == u'd') || (a == u't' && b == u'h'))
+            return true;
+    }
+    return false;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -284,7 +300,7 @@ void Cascade::singlePassRepairs()
     CI(channel, uR"~(CHANNEL)~");
 
     w = convertUnicodeFractions(w);
-    if (hasCi(w, u"ST") || hasCi(w, u"ND") || hasCi(w, u"RD") || hasCi(w, u"TH"))
+    if (hasOrdinalSuffix(w))
         w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
     if (hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
         w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
