@@ -162,6 +162,29 @@ bool hasCi(const QString& t, QStringView word)
                                    reinterpret_cast<const char16_t*>(word.data()), word.size());
 }
 
+bool hasDigitsAround(const QString& t, QChar mid, bool caseless)
+{
+    const qsizetype n = t.size();
+    const char16_t want = mid.unicode();
+    const char16_t other = caseless && want >= u'A' && want <= u'Z' ? char16_t(want + 32) : want;
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c != want && c != other)
+            continue;
+        qsizetype b = i - 1;
+        while (b > 0 && isPatternSpace(t[b]))
+            --b;
+        if (!isAsciiDigit(t[b]))
+            continue;
+        qsizetype a = i + 1;
+        while (a + 1 < n && isPatternSpace(t[a]))
+            ++a;
+        if (isAsciiDigit(t[a]))
+            return true;
+    }
+    return false;
+}
+
 bool hasBlank(const QString& t)
 {
     for (const QChar c : t)

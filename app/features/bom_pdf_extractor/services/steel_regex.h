@@ -329,6 +329,10 @@ inline bool isPatternSpace(QChar c)
 {
     return c.unicode() != 0x85 && isSteelSpace(c);
 }
+// `mid` with an ASCII digit before and after it, blanks of the \s class
+// allowed between: what `\d\s*MID\s*\d` needs. With `caseless`, `mid` is
+// an upper-case ASCII letter and its lower case counts too.
+bool hasDigitsAround(const QString& t, QChar mid, bool caseless = false);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
 

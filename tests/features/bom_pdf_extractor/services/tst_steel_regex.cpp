@@ -96,6 +96,34 @@ private Q_SLOTS:
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
     }
 
+    // The gate before the joining repairs is exactly `\d\s*MID\s*\d`.
+    void digitsAroundAgreesWithItsPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mid");
+        QTest::addColumn<bool>("caseless");
+        QTest::addRow("a fraction") << "1/2" << "/" << false;
+        QTest::addRow("blanks both sides") << "PL 1 /  2 X" << "/" << false;
+        QTest::addRow("a letter on one side") << "A/2 1/B" << "/" << false;
+        QTest::addRow("at the ends") << "/12 34/" << "/" << false;
+        QTest::addRow("unicode blanks") << QStringLiteral("6\u3000R\u00A04") << "R" << false;
+        QTest::addRow("next line is no blank") << QStringLiteral("6\u0085R4") << "R" << false;
+        QTest::addRow("case kept") << "6r4" << "R" << false;
+        QTest::addRow("caseless lower case") << "6 i 4" << "I" << true;
+        QTest::addRow("only a blank run") << "5      " << "|" << false;
+        QTest::addRow("the second of two") << "A|1 2 | 3" << "|" << false;
+    }
+    void digitsAroundAgreesWithItsPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mid);
+        QFETCH(bool, caseless);
+        const QRegularExpression re = steelRe(QStringLiteral("\\d\\s*") + QRegularExpression::escape(mid)
+                                                  + QStringLiteral("\\s*\\d"),
+                                              caseless ? Case::Insensitive : Case::Sensitive);
+        QCOMPARE(hasDigitsAround(text, mid[0], caseless), re.match(text).hasMatch());
+    }
+
     // The direct matcher gives what QRegularExpression gives: every match of
     // a global run with all its groups, empty matches and broken text included.
     void directMatcherAgreesWithQt_data()
