@@ -120,7 +120,14 @@ QString removeFirstLiteral(const QString& text, const QString& piece)
     const auto at = text.indexOf(piece);
     if (at < 0)
         return text;
-    return text.left(at) + text.mid(at + piece.size());
+    if (text.size() == piece.size())
+        return text.left(at) + text.mid(at + piece.size());
+    // One allocation instead of three.
+    QString out;
+    out.reserve(text.size() - piece.size());
+    out.append(QStringView(text).left(at));
+    out.append(QStringView(text).mid(at + piece.size()));
+    return out;
 }
 
 QStringList splitRe(const QString& text, const QRegularExpression& re)

@@ -96,6 +96,8 @@ inline std::optional<QString> group(const SteelMatch& m, int n)
     return m.captured(n);
 }
 
+// When every match is replaced by its own text, `text` itself is returned
+// (no copy is built).
 template <typename Fn>
     requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
 QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
@@ -104,13 +106,25 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
     if (!it.hasNext())
         return text;
     QString out;
+    bool changed = false;
     qsizetype last = 0;
     while (it.hasNext()) {
         const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart(0) - last);
-        out += fn(m);
+        const qsizetype start = m.capturedStart(0);
+        const QString with = fn(m);
+        const QStringView matched = QStringView(text).mid(start, m.capturedEnd(0) - start);
+        if (!changed) {
+            if (with == matched)
+                continue;
+            changed = true;
+            last = 0;
+        }
+        out += QStringView(text).mid(last, start - last);
+        out += with;
         last = m.capturedEnd(0);
     }
+    if (!changed)
+        return text;
     out += QStringView(text).mid(last);
     return out;
 }
