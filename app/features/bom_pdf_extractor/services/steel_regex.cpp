@@ -536,7 +536,7 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
                                      options, &error, &errorOffset, nullptr);
     Q_ASSERT_X(code, "SteelRegex", qPrintable(pattern.toString()));
     if (code) {
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        m_jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &m_captures);
     }
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
@@ -580,6 +580,10 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
                 return m;
             rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
         }
+    } else if (m_jit) {
+        // The text and the start are checked above, which is all that
+        // pcre2_match adds before it runs the same machine code.
+        rc = pcre2_jit_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
     } else {
         rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
     }

@@ -87,6 +87,8 @@ private:
     SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty) const;
     std::shared_ptr<void> m_code;
     uint32_t m_captures = 0;
+    // Compiled to machine code: unanchored attempts call it directly.
+    bool m_jit = false;
 };
 
 inline std::optional<QString> group(const SteelMatch& m, int n)
