@@ -545,7 +545,6 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
 SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty) const
 {
     SteelMatch m;
-    m.m_subject = subject;
     pcre2_code* code = codeOf(m_code);
     if (!code || offset < 0 || offset > subject.size())
         return m;
@@ -599,6 +598,8 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
         const bool set = i / 2 < uint32_t(rc) && ov[i] != PCRE2_UNSET;
         out[i] = set ? qsizetype(ov[i]) : -1;
     }
+    // Only a match keeps the text (a failed one has no groups to read).
+    m.m_subject = subject;
     m.m_matched = true;
     return m;
 }
