@@ -110,6 +110,7 @@ private Q_SLOTS:
         QTest::addRow("next line is no blank") << QStringLiteral("6\u0085R4") << "R" << false;
         QTest::addRow("case kept") << "6r4" << "R" << false;
         QTest::addRow("caseless lower case") << "6 i 4" << "I" << true;
+        QTest::addRow("dotted and dotless i") << QStringLiteral("6 \u0130 4 6\u01314") << "I" << true;
         QTest::addRow("only a blank run") << "5      " << "|" << false;
         QTest::addRow("the second of two") << "A|1 2 | 3" << "|" << false;
     }
