@@ -119,6 +119,10 @@ public:
 
     const RealtimeClientOptions& options() const { return m_options; }
 
+    // One text frame as the socket delivers it: decoded and handed to its
+    // channel. The socket's own handler; the fuzz target feeds frames here.
+    void receiveTextFrame(const QString& text) { onTextMessage(text); }
+
 private:
     friend class RealtimeChannel;
 

@@ -75,6 +75,22 @@ QString numerator(const QString& fraction)
     return fraction.left(fraction.indexOf(u'/'));
 }
 
+// A digit directly followed by ST, ND, RD or TH in any case: what the
+// ordinal pattern needs before it can match.
+bool hasOrdinalSuffix(const QString& t)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype i = 0; i + 2 < t.size(); ++i) {
+        if (data[i] < u'0' || data[i] > u'9')
+            continue;
+        const char16_t a = scan_detail::asciiFold(data[i + 1]);
+        const char16_t b = scan_detail::asciiFold(data[i + 2]);
+        if ((a == u's' && b == u't') || (a == u'n' && b == u'd') || (a == u'r' && b == u'd') || (a == u't' && b == u'h'))
+            return true;
+    }
+    return false;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -104,9 +120,14 @@ struct Cascade {
     {
         if (!shape)
             return false;
-        for (const auto* n : names)
-            if (*shape == QStringView(n))
+        for (const auto* n : names) {
+            // Compared up to the name's terminator: no length to measure first.
+            qsizetype i = 0;
+            while (i < shape->size() && n[i] != 0 && shape->at(i).unicode() == n[i])
+                ++i;
+            if (i == shape->size() && n[i] == 0)
                 return true;
+        }
         return false;
     }
     ParsedSteel result(OptText s, OptText d, std::optional<SteelLength> l, OptText g) const
@@ -223,13 +244,13 @@ void Cascade::repairPasses()
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             });
-        if (hasCi(w, u"I"))
+        if (hasDigitsAround(w, u'I', true))
             w = replaceAll(w, letterI, joinWithX);
-        if (has(w, u'R'))
+        if (hasDigitsAround(w, u'R'))
             w = replaceAll(w, letterR, joinWithX);
-        if (has(w, u'|'))
+        if (hasDigitsAround(w, u'|'))
             w = replaceAll(w, bar, joinWithX);
-        if (has(w, u'/'))
+        if (hasDigitsAround(w, u'/'))
             w = replaceAll(w, slash, [&](const SteelMatch& m) {
             const QStringList left = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             const QStringList right = splitBlanks(trimmed(m.captured(2)), Qt::SkipEmptyParts);
@@ -279,7 +300,7 @@ void Cascade::singlePassRepairs()
     CI(channel, uR"~(CHANNEL)~");
 
     w = convertUnicodeFractions(w);
-    if (hasCi(w, u"ST") || hasCi(w, u"ND") || hasCi(w, u"RD") || hasCi(w, u"TH"))
+    if (hasOrdinalSuffix(w))
         w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
     if (hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
         w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
@@ -593,6 +614,10 @@ std::optional<ParsedSteel> Cascade::angleDoubledX()
         return std::nullopt;
     CS(afterFirst, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
     CS(afterSecond, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
+    // Both need two X with only blanks between them.
+    auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
+    if (!hasPair(raw, isX, isX) && !hasPairAcrossBlanks(raw, isX, isX))
+        return std::nullopt;
     for (const auto* re : {&afterFirst, &afterSecond}) {
         const auto m = re->match(raw);
         if (!m.hasMatch())
@@ -726,8 +751,15 @@ void Cascade::plate()
     CS(feetSize, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     CS(feetSizeNoX, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     CS(inchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
-    w = replaceAll(w, dForZero, [](const auto& m) { return m.captured(1) + u'0' + m.captured(2); });
+    if (has(w, u'D'))
+        w = replaceAll(w, dForZero, [](const auto& m) { return m.captured(1) + u'0' + m.captured(2); });
+    // The first two need a foot mark, all three an inch mark.
+    const bool footMark = has(w, u'\'') || has(w, u'′');
+    if (!has(w, u'"') && !has(w, u'″'))
+        return;
     for (const auto* re : {&feetSize, &feetSizeNoX, &inchSizes}) {
+        if (re != &inchSizes && !footMark)
+            continue;
         const auto m = re->match(w);
         if (!m.hasMatch())
             continue;
@@ -794,7 +826,10 @@ void Cascade::readLength()
                 lengthSettled = true;
             }
     if (!lengthSettled) {
-        const auto m = lengthPattern().match(w);
+        // Every form of the pattern needs a foot mark, a dash, FT, FEET or LONG.
+        const bool candidate = has(w, u'\'') || has(w, u'′') || has(w, u'-') || hasCi(w, u"FT") || hasCi(w, u"FEET")
+            || hasCi(w, u"LONG");
+        const auto m = candidate ? lengthPattern().match(w) : SteelMatch();
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(0)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
@@ -1248,7 +1283,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.captured(1)).value_or(0) * 12);
             });
-        d = replaceAll(d, inchFeetMarks, QString());
+        if (has(d, u'"') || has(d, u'″') || has(d, u'#'))
+            d = replaceAll(d, inchFeetMarks, QString());
         if (has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")

@@ -159,6 +159,26 @@ QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
     return names;
 }
 
+namespace {
+
+// Sets the parsed result of a row. A row's members are a vector of
+// (constant key, value) pairs, which copies every value when it grows: a
+// full row is first moved into a larger one.
+void setParsedSteel(Json& row, Json value)
+{
+    auto& members = row.get_ref<Json::object_t&>();
+    if (members.size() == members.capacity() && !row.contains("parsedSteel")) {
+        Json::object_t grown;
+        grown.reserve(members.size() + 1);
+        for (auto& [key, member] : members)
+            grown.Container::emplace_back(key, std::move(member));
+        members = std::move(grown);
+    }
+    row["parsedSteel"] = std::move(value);
+}
+
+} // namespace
+
 void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
 {
     // Catalogues repeat the same description on many rows (one per length or
@@ -169,12 +189,12 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             continue;
         const auto it = row.find("UI_Description");
         if (it == row.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty())) {
-            row["parsedSteel"] = nullptr;
+            setParsedSteel(row, nullptr);
             continue;
         }
         if (it->is_string())
             if (const auto cached = parsedOf.find(it->get_ref<const std::string&>()); cached != parsedOf.end()) {
-                row["parsedSteel"] = cached->second;
+                setParsedSteel(row, cached->second);
                 continue;
             }
         try {
@@ -199,14 +219,14 @@ void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
             map["lineCount"] = lineCount;
             map["linesUsed"] = lines.size();
             parsedOf.emplace(raw, map);
-            row["parsedSteel"] = std::move(map);
+            setParsedSteel(row, std::move(map));
         } catch (const std::exception& e) {
             Json map = Json::object();
             for (const char* key : {"originalText", "shape", "dims", "grade", "length"})
                 map[key] = nullptr;
             map["error"] = e.what();
             map["lineCount"] = it->is_string() ? fromStd(it->get_ref<const std::string&>()).split(u'\n').size() : 0;
-            row["parsedSteel"] = std::move(map);
+            setParsedSteel(row, std::move(map));
         }
     }
 }

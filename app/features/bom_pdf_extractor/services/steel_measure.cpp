@@ -215,8 +215,11 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
             return SteelLengthNumber::integer(*parseInt(m.captured(1)) * 12);
     }
     if (feet) {
+        // The word form needs an F, the mark form ends in the mark.
+        const bool word = has(t, u'F');
+        const bool mark = t.endsWith(u'\'') || t.endsWith(u'′');
         for (const auto* re : {&feetWord, &feetMark})
-            if (auto m = re->match(t); m.hasMatch())
+            if (auto m = (re == &feetWord ? word : mark) ? re->match(t) : SteelMatch(); m.hasMatch())
                 return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
         for (const auto* re : {&feetInchHyphen, &feetInch})
             if (auto m = re->match(t); m.hasMatch())

@@ -120,7 +120,14 @@ QString removeFirstLiteral(const QString& text, const QString& piece)
     const auto at = text.indexOf(piece);
     if (at < 0)
         return text;
-    return text.left(at) + text.mid(at + piece.size());
+    if (text.size() == piece.size())
+        return text.left(at) + text.mid(at + piece.size());
+    // One allocation instead of three.
+    QString out;
+    out.reserve(text.size() - piece.size());
+    out.append(QStringView(text).left(at));
+    out.append(QStringView(text).mid(at + piece.size()));
+    return out;
 }
 
 QStringList splitRe(const QString& text, const QRegularExpression& re)
@@ -147,38 +154,10 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
-namespace {
-
-char16_t asciiFold(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z')
-        return char16_t(c + 32);
-    if (c == 0x017F)
-        return u's';
-    if (c == 0x212A)
-        return u'k';
-    return c;
-}
-
-} // namespace
-
 bool has(const QString& t, QStringView word)
 {
-    const qsizetype n = word.size();
-    if (n == 0)
-        return true;
-    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
-    const char16_t* w = reinterpret_cast<const char16_t*>(word.data());
-    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
-        if (data[i] != w[0])
-            continue;
-        qsizetype k = 1;
-        while (k < n && data[i + k] == w[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
+    return scan_detail::hasAt(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
+                              reinterpret_cast<const char16_t*>(word.data()), word.size());
 }
 
 bool hasCi(const QString& t, QStringView word)
@@ -186,45 +165,28 @@ bool hasCi(const QString& t, QStringView word)
     for (const QChar c : word)
         if (c.unicode() >= 0x80)
             return t.contains(word, Qt::CaseInsensitive);
-    const qsizetype n = word.size();
-    if (n == 0)
-        return true;
-    // The characters that fold to the word's first one.
-    const char16_t first = asciiFold(word[0].unicode());
-    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
-    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
-    for (qsizetype i = 0, last = t.size() - n; i <= last; ++i) {
-        const char16_t ch = data[i];
-        if (ch != first && ch != firstUpper && ch != firstOther)
-            continue;
-        qsizetype k = 1;
-        while (k < n && asciiFold(data[i + k]) == asciiFold(word[k].unicode()))
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
+    return scan_detail::hasAsciiCi(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
+                                   reinterpret_cast<const char16_t*>(word.data()), word.size());
 }
 
-
-bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
+bool hasDigitsAround(const QString& t, QChar mid, bool caseless)
 {
-    for (qsizetype i = 0; i + 1 < t.size(); ++i)
-        if (before(t[i]) && after(t[i + 1]))
-            return true;
-    return false;
-}
-
-bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar))
-{
-    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
-        if (!before(t[i]))
+    const qsizetype n = t.size();
+    const char16_t want = mid.unicode();
+    const char16_t other = caseless && want >= u'A' && want <= u'Z' ? char16_t(want + 32) : want;
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c != want && c != other)
             continue;
-        qsizetype j = i + 1;
-        while (j < t.size() && isSteelSpace(t[j]))
-            ++j;
-        if (j > i + 1 && j < t.size() && after(t[j]))
+        qsizetype b = i - 1;
+        while (b > 0 && isPatternSpace(t[b]))
+            --b;
+        if (!isAsciiDigit(t[b]))
+            continue;
+        qsizetype a = i + 1;
+        while (a + 1 < n && isPatternSpace(t[a]))
+            ++a;
+        if (isAsciiDigit(t[a]))
             return true;
     }
     return false;
@@ -518,6 +480,8 @@ struct MatchScratch {
     pcre2_match_context* context = nullptr;
     pcre2_match_data* data = nullptr;
     uint32_t pairs = 0;
+    // The last subject found valid UTF-16; held so its text cannot change.
+    QString checked;
     MatchScratch()
     {
         stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
@@ -572,7 +536,7 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
                                      options, &error, &errorOffset, nullptr);
     Q_ASSERT_X(code, "SteelRegex", qPrintable(pattern.toString()));
     if (code) {
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        m_jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &m_captures);
     }
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
@@ -581,31 +545,46 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
 SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty) const
 {
     SteelMatch m;
-    m.m_subject = subject;
     pcre2_code* code = codeOf(m_code);
     if (!code || offset < 0 || offset > subject.size())
         return m;
     const uint32_t captures = m_captures;
     auto& s = scratch();
     pcre2_match_data* data = s.dataFor(captures + 1);
+    // A text that is not valid UTF-16, or a start inside a surrogate pair,
+    // matches nothing. The text is checked here once, not by every PCRE2
+    // call: the parser runs many patterns over the same text.
+    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
+        && subject.at(offset - 1).isHighSurrogate())
+        return m;
+    if (subject.constData() != s.checked.constData() || subject.size() != s.checked.size()) {
+        if (!QStringView(subject).isValidUtf16())
+            return m;
+        s.checked = subject;
+    }
+    constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
     const auto length = PCRE2_SIZE(subject.size());
     int rc = 0;
     if (afterEmpty) {
         // As QRegularExpression: the same place once more, anchored and not
         // empty, then one character (a whole surrogate pair) further on.
-        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED, data,
-                         s.context);
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked | PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED,
+                         data, s.context);
         if (rc == PCRE2_ERROR_NOMATCH) {
             ++offset;
             if (offset < subject.size() && subject.at(offset).isLowSurrogate())
                 ++offset;
             if (offset > subject.size())
                 return m;
-            rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+            rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
         }
+    } else if (m_jit) {
+        // The text and the start are checked above, which is all that
+        // pcre2_match adds before it runs the same machine code.
+        rc = pcre2_jit_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
     } else {
-        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), 0, data, s.context);
+        rc = pcre2_match(code, text, length, PCRE2_SIZE(offset), kChecked, data, s.context);
     }
     if (rc < 0)
         return m;
@@ -619,6 +598,8 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
         const bool set = i / 2 < uint32_t(rc) && ov[i] != PCRE2_UNSET;
         out[i] = set ? qsizetype(ov[i]) : -1;
     }
+    // Only a match keeps the text (a failed one has no groups to read).
+    m.m_subject = subject;
     m.m_matched = true;
     return m;
 }

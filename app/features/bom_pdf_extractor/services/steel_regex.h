@@ -87,6 +87,8 @@ private:
     SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty) const;
     std::shared_ptr<void> m_code;
     uint32_t m_captures = 0;
+    // Compiled to machine code: unanchored attempts call it directly.
+    bool m_jit = false;
 };
 
 inline std::optional<QString> group(const SteelMatch& m, int n)
@@ -96,6 +98,8 @@ inline std::optional<QString> group(const SteelMatch& m, int n)
     return m.captured(n);
 }
 
+// When every match is replaced by its own text, `text` itself is returned
+// (no copy is built).
 template <typename Fn>
     requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
 QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
@@ -104,13 +108,25 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
     if (!it.hasNext())
         return text;
     QString out;
+    bool changed = false;
     qsizetype last = 0;
     while (it.hasNext()) {
         const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart(0) - last);
-        out += fn(m);
+        const qsizetype start = m.capturedStart(0);
+        const QString with = fn(m);
+        const QStringView matched = QStringView(text).mid(start, m.capturedEnd(0) - start);
+        if (!changed) {
+            if (with == matched)
+                continue;
+            changed = true;
+            last = 0;
+        }
+        out += QStringView(text).mid(last, start - last);
+        out += with;
         last = m.capturedEnd(0);
     }
+    if (!changed)
+        return text;
     out += QStringView(text).mid(last);
     return out;
 }
@@ -197,6 +213,75 @@ bool has(const QString& t, QStringView word);
 // Ignoring case; for an ASCII word a fast scan that also lets the long s and
 // the Kelvin sign stand for s and k, as caseless patterns do.
 bool hasCi(const QString& t, QStringView word);
+
+namespace scan_detail {
+
+inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    if (n == 0)
+        return true;
+    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
+        if (data[i] != w[0])
+            continue;
+        qsizetype k = 1;
+        while (k < n && data[i + k] == w[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+inline char16_t asciiFold(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c == 0x017F)
+        return u's';
+    if (c == 0x212A)
+        return u'k';
+    return c;
+}
+
+// `w` is ASCII.
+inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    if (n == 0)
+        return true;
+    // The characters that fold to the word's first one.
+    const char16_t first = asciiFold(w[0]);
+    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
+    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
+    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
+        const char16_t ch = data[i];
+        if (ch != first && ch != firstUpper && ch != firstOther)
+            continue;
+        qsizetype k = 1;
+        while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+} // namespace scan_detail
+
+// The same for a literal word, its length known at compile time.
+template <std::size_t N>
+inline bool has(const QString& t, const char16_t (&word)[N])
+{
+    return scan_detail::hasAt(reinterpret_cast<const char16_t*>(t.constData()), t.size(), word, qsizetype(N - 1));
+}
+template <std::size_t N>
+inline bool hasCi(const QString& t, const char16_t (&word)[N])
+{
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (word[i] >= 0x80)
+            return hasCi(t, QStringView(word, qsizetype(N - 1)));
+    return scan_detail::hasAsciiCi(reinterpret_cast<const char16_t*>(t.constData()), t.size(), word,
+                                   qsizetype(N - 1));
+}
 bool startsWithDigitAfterBlanks(const QString& t);
 bool hasBlank(const QString& t);
 // `count` or more ASCII digits in a row somewhere in the text.
@@ -204,10 +289,6 @@ bool hasDigitRun(const QString& t, int count);
 // One of `letters` (either case) directly followed by an ASCII digit.
 bool hasLetterBeforeDigit(const QString& t, QStringView letters);
 inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-// `before` directly followed by `after` (hasPair), or with one or more
-// blanks between them (hasPairAcrossBlanks).
-bool hasPair(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
-bool hasPairAcrossBlanks(const QString& t, bool (*before)(QChar), bool (*after)(QChar));
 inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
 
 // The shared white-space class of the patterns, for code that splits or trims.
@@ -232,11 +313,42 @@ inline bool isSteelSpace(QChar c)
         || (u >= 0x2000 && u <= 0x200A) || u == 0x2028 || u == 0x2029 || u == 0x202F || u == 0x205F
         || u == 0x3000 || u == 0xFEFF;
 }
+// `before` directly followed by `after` (hasPair), or with one or more
+// blanks between them (hasPairAcrossBlanks).
+template <typename Before, typename After>
+inline bool hasPair(const QString& t, Before before, After after)
+{
+    const QChar* data = t.constData();
+    for (qsizetype i = 0, n = t.size(); i + 1 < n; ++i)
+        if (before(data[i]) && after(data[i + 1]))
+            return true;
+    return false;
+}
+template <typename Before, typename After>
+inline bool hasPairAcrossBlanks(const QString& t, Before before, After after)
+{
+    const QChar* data = t.constData();
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!before(data[i]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isSteelSpace(data[j]))
+            ++j;
+        if (j > i + 1 && j < n && after(data[j]))
+            return true;
+    }
+    return false;
+}
 // A character of the patterns' \s class.
 inline bool isPatternSpace(QChar c)
 {
     return c.unicode() != 0x85 && isSteelSpace(c);
 }
+// `mid` with an ASCII digit before and after it, blanks of the \s class
+// allowed between: what `\d\s*MID\s*\d` needs. With `caseless`, `mid` is
+// an upper-case ASCII letter and its lower case counts too.
+bool hasDigitsAround(const QString& t, QChar mid, bool caseless = false);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
 

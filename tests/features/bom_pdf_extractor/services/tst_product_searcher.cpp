@@ -336,6 +336,26 @@ private Q_SLOTS:
         QCOMPARE(r.products.size(), 4);
     }
 
+    void loadingKeepsEveryMemberOfARow()
+    {
+        // Rows whose member list is full when the parsed result is added
+        // (copies have no spare room), and a row that already has a result.
+        std::vector<Json> rows{row(1, "W8X10 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"order_increment_ft", 20}}),
+                               row(2, "", {{"Key1", "W"}}),
+                               row(3, "W8X10", {{"parsedSteel", "stale"}, {"Key1", "W"}})};
+        const std::vector<Json> given = rows;
+        ProductSearcher s;
+        s.init(std::vector<Json>(given.begin(), given.end()));
+        for (std::size_t i = 0; i < given.size(); ++i) {
+            Json expected = given[i];
+            expected["parsedSteel"] = s.products()[i]["parsedSteel"];
+            QCOMPARE(QString::fromStdString(s.products()[i].dump()), QString::fromStdString(expected.dump()));
+        }
+        QCOMPARE(s.products()[0]["parsedSteel"]["dims"].get<std::string>(), std::string("8 X 10"));
+        QVERIFY(s.products()[1]["parsedSteel"].is_null());
+        QVERIFY(s.products()[2]["parsedSteel"].is_object());
+    }
+
     void aDescriptionThatIsNotTextIsRecordedAsAFailure()
     {
         ProductSearcher s;

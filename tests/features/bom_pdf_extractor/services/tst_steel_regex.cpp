@@ -96,6 +96,35 @@ private Q_SLOTS:
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
     }
 
+    // The gate before the joining repairs is exactly `\d\s*MID\s*\d`.
+    void digitsAroundAgreesWithItsPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mid");
+        QTest::addColumn<bool>("caseless");
+        QTest::addRow("a fraction") << "1/2" << "/" << false;
+        QTest::addRow("blanks both sides") << "PL 1 /  2 X" << "/" << false;
+        QTest::addRow("a letter on one side") << "A/2 1/B" << "/" << false;
+        QTest::addRow("at the ends") << "/12 34/" << "/" << false;
+        QTest::addRow("unicode blanks") << QStringLiteral("6\u3000R\u00A04") << "R" << false;
+        QTest::addRow("next line is no blank") << QStringLiteral("6\u0085R4") << "R" << false;
+        QTest::addRow("case kept") << "6r4" << "R" << false;
+        QTest::addRow("caseless lower case") << "6 i 4" << "I" << true;
+        QTest::addRow("dotted and dotless i") << QStringLiteral("6 \u0130 4 6\u01314") << "I" << true;
+        QTest::addRow("only a blank run") << "5      " << "|" << false;
+        QTest::addRow("the second of two") << "A|1 2 | 3" << "|" << false;
+    }
+    void digitsAroundAgreesWithItsPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, mid);
+        QFETCH(bool, caseless);
+        const QRegularExpression re = steelRe(QStringLiteral("\\d\\s*") + QRegularExpression::escape(mid)
+                                                  + QStringLiteral("\\s*\\d"),
+                                              caseless ? Case::Insensitive : Case::Sensitive);
+        QCOMPARE(hasDigitsAround(text, mid[0], caseless), re.match(text).hasMatch());
+    }
+
     // The direct matcher gives what QRegularExpression gives: every match of
     // a global run with all its groups, empty matches and broken text included.
     void directMatcherAgreesWithQt_data()
@@ -121,6 +150,8 @@ private Q_SLOTS:
             {"lookbehind", u"(?<![\\d.])5(?![\\d/])", false, QStringLiteral("5 15 5/16 .5 5")},
             {"no match", u"Z+", false, QStringLiteral("abc")},
             {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
+            {"broken UTF-16 after the matches", u"\\d", false, QStringLiteral("1 2 ") + lone},
+            {"a lone low surrogate", u"\\d+", false, QStringLiteral("3 ") + QChar(0xDC00) + QStringLiteral(" 4")},
             {"empty text", u"\\d*", false, QString()},
             {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
              QStringLiteral("abcdefghijkln abcdefghijklmn")},
@@ -161,6 +192,24 @@ private Q_SLOTS:
         QCOMPARE(directRun, qtRun);
         QCOMPARE(directTexts, qtTexts);
         QCOMPARE(splitRe(text, direct), splitRe(text, qt));
+    }
+
+    // The direct matcher checks a text once and remembers it: a text changed
+    // in place after a match must be checked again.
+    void directMatcherChecksAChangedTextAgain()
+    {
+        const SteelRegex digits(u"\\d+", Case::Sensitive);
+        QString text = QString::fromLatin1("12 X 34"); // on the heap: changed in place when not shared
+        QVERIFY(digits.match(text).hasMatch());
+        text[2] = QChar(0xD800);
+        QVERIFY(!digits.match(text).hasMatch());
+        QVERIFY(!digits.globalMatch(text).hasNext());
+        text[2] = u' ';
+        QCOMPARE(digits.match(text).captured(0), QStringLiteral("12"));
+        // A start inside a surrogate pair matches nothing.
+        const QString pair = QStringLiteral("5") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("6");
+        QVERIFY(!csFast(u".").match(pair, 2).hasMatch());
+        QCOMPARE(csFast(u"\\d").match(pair, 3).capturedStart(0), 3);
     }
 
     void parseDouble_data()

@@ -1,0 +1,156 @@
+// The credential file as the app finds it on disk. The first byte picks:
+//   0  the rest is the file itself, read as it is: the protected
+//      "v1:<store>:<hex>" form, the older plain form or neither;
+//   1  the rest is the JSON map of the older plain form, encrypted under the
+//      tenant key as that form is: a read takes it, stores it again
+//      protected, and a second read gives the same entries;
+//   2  the rest is cut into keys and values at NUL bytes and written: a read
+//      gives them back unchanged (what the keyring may not hold aside).
+// Higher bits: a protected file was written before (the plain form is then
+// refused), and only the non-keyring key store answers. Every mode ends in
+// an update that adds an entry, over whatever the file held. Reads never
+// throw and never report entries for a file they refused.
+
+#include "core/encryption/crypto_routines.h"
+#include "core/storage/preferences.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "features/auth_onboarding/user_secret_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+using namespace ferrolyn;
+
+namespace {
+
+const QString kTenantKey = QStringLiteral("fuzz-tenant-key");
+
+// A store that always hands out the same key, kept in memory.
+class FixedKeyStore final : public UserSecretStore {
+public:
+    FixedKeyStore(QString id, char fill, bool keyring) : m_id(std::move(id)), m_key(kKeySize, fill), m_keyring(keyring)
+    {
+    }
+    QString id() const override { return m_id; }
+    std::optional<QByteArray> key(bool) override { return m_key; }
+    bool isKeyring() const override { return m_keyring; }
+
+private:
+    QString m_id;
+    QByteArray m_key;
+    bool m_keyring;
+};
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void clearFolder()
+{
+    QDir dir(folder().path());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        dir.remove(name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+CredentialEntries entriesOf(const QByteArray& bytes)
+{
+    CredentialEntries entries;
+    const QList<QByteArray> pieces = bytes.split('\0');
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2)
+        entries.set(QString::fromUtf8(pieces[i]), QString::fromUtf8(pieces[i + 1]));
+    return entries;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    // The store logs every refused file; keep the run quiet.
+    QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.*=false"));
+    if (!folder().isValid())
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 8192)
+        return -1;
+    const std::uint8_t mode = data[0] % 3;
+    const bool protectedBefore = data[0] & 0x10;
+    const bool keyFileOnly = data[0] & 0x20;
+    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
+    clearFolder();
+    const QString path = folder().filePath(CredentialFileStore::fileName());
+    auto preferences = std::make_shared<MemoryPreferenceStore>();
+    if (protectedBefore)
+        preferences->setBool(CredentialFileStore::protectedWrittenKey(), true);
+    UserSecretStores stores;
+    if (!keyFileOnly)
+        stores.push_back(std::make_shared<FixedKeyStore>(QStringLiteral("secret-service"), 'k', true));
+    stores.push_back(std::make_shared<FixedKeyStore>(QStringLiteral("file"), 'f', false));
+    CredentialFileStore store([] { return std::optional<QString>(kTenantKey); }, [path] { return path; }, stores,
+                              preferences);
+
+    switch (mode) {
+    case 0:
+        writeFile(path, rest);
+        (void)store.readAll();
+        break;
+    case 1: {
+        writeFile(path, encryptData(QString::fromUtf8(rest), kTenantKey).toLatin1());
+        const auto first = store.readAll();
+        if (first && protectedBefore)
+            std::abort(); // the older form after a protected one is refused
+        if (first && !first->isEmpty()) {
+            const auto again = store.readAll();
+            CredentialEntries expected = *first;
+            if (keyFileOnly)
+                expected.remove(CredentialFileStore::keyringOnlyKey());
+            if (!again || *again != expected)
+                std::abort();
+        }
+        break;
+    }
+    default: {
+        CredentialEntries written = entriesOf(rest);
+        if (written.isEmpty())
+            break;
+        store.writeAll(written);
+        if (keyFileOnly)
+            written.remove(CredentialFileStore::keyringOnlyKey());
+        const auto read = store.readAll();
+        if (written.isEmpty() ? read && !read->isEmpty() : (!read || *read != written))
+            std::abort();
+        break;
+    }
+    }
+    const bool updated = store.update([](CredentialEntries& entries) {
+        entries.set(QStringLiteral("fuzz"), QStringLiteral("1"));
+        return true;
+    });
+    if (updated) {
+        const auto after = store.readAll();
+        if (!after || after->value(QStringLiteral("fuzz")) != QStringLiteral("1"))
+            std::abort();
+    }
+    return 0;
+}

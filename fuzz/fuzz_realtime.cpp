@@ -1,0 +1,106 @@
+// Realtime frames from the server: each line of the input is one text frame
+// handed to a client with two channels joining, the way the socket hands
+// them over. Frames are decoded, routed by topic and join reference and
+// dispatched as join replies, broadcasts, system events, errors and closes.
+// The first byte chooses whether the server first accepts the first join,
+// whether the join timeout runs out at the end and whether the first
+// channel is left halfway. Besides surviving, a channel reports nothing
+// and dispatches nothing once it has been left, and broadcasts reach only
+// a joined channel.
+
+#include "core/supabase/supabase_realtime.h"
+#include "core/utils/json.h"
+#include "support/fake_clock.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+using namespace ferrolyn;
+
+namespace {
+
+struct Watch {
+    std::shared_ptr<RealtimeChannel> channel;
+    bool left = false;
+    int statuses = 0;
+};
+
+void readPayload(const Json& payload)
+{
+    (void)jsonString(payload, "event");
+    (void)jsonString(payload, "type");
+    if (const auto it = payload.find("payload"); it != payload.end()) {
+        (void)jsonToText(*it);
+        if (it->is_object())
+            (void)jsonString(*it, "user_id");
+    }
+}
+
+void watch(Watch& w, const QString& event)
+{
+    w.channel->onBroadcast(event, [&w](const Json& payload) {
+        if (w.left || w.channel->state() != RealtimeChannel::State::joined)
+            std::abort();
+        readPayload(payload);
+    });
+    w.channel->subscribe([&w](RealtimeSubscribeStatus status, std::optional<RealtimeError> error) {
+        if (w.left && status != RealtimeSubscribeStatus::closed)
+            std::abort();
+        ++w.statuses;
+        (void)realtimeSubscribeStatusName(status);
+        if (error)
+            (void)error->text();
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.*=false\nqt.*=false"));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 16384)
+        return -1;
+    const std::uint8_t flags = data[0];
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+
+    test::FakeClock clock;
+    RealtimeClientOptions options;
+    // Never connected: no event loop runs, outgoing frames wait in the outbox.
+    options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:9/realtime/v1/websocket"));
+    options.apiKey = QStringLiteral("anon");
+    RealtimeClient client(options, clock, [] { return QStringLiteral("token"); });
+
+    Watch first{client.channel(QStringLiteral("orders:7"))};
+    Watch second{client.channel(QStringLiteral("user:t1:u1"))};
+    watch(first, QStringLiteral("orderUpdated"));
+    watch(second, QStringLiteral("notification"));
+
+    QStringList frames = text.split(u'\n');
+    if (frames.size() > 32)
+        frames.resize(32);
+    if (flags & 1) // the first join ("1") accepted
+        frames.prepend(QStringLiteral(
+            R"({"topic":"realtime:orders:7","event":"phx_reply","ref":"1","join_ref":"1","payload":{"status":"ok","response":{}}})"));
+    const qsizetype leaveAt = (flags & 4) ? frames.size() / 2 : -1;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (i == leaveAt) {
+            first.channel->unsubscribe();
+            first.left = true;
+        }
+        client.receiveTextFrame(frames[i]);
+    }
+    if (flags & 2)
+        clock.advance(options.joinTimeoutMs + 1);
+    client.setAuth(QStringLiteral("token-2"));
+    return 0;
+}
