@@ -1,6 +1,7 @@
 #include "app_shell_context.h"
 
 #include "features/hover_video/hover_video_session.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/invite_team/invite_team.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/notifications/in_app_notifications.h"
@@ -231,8 +232,32 @@ void AppShellContext::setHelpVideosEnabled(bool on)
 
 // --- side navigation, logout
 
+namespace {
+
+// Leaving for an order screen starts it on a fresh draft; not awaited.
+QCoro::Task<void> flushAndResetMode(QPointer<ProviderContainer> container, PoMode mode)
+{
+    if (container)
+        co_await container->read(purchaseOrderControllerProvider(mode)).flushAndReset();
+}
+
+} // namespace
+
 void AppShellContext::startWork(ShellWork work)
 {
+    const QPointer<ProviderContainer> container = &m_container;
+    switch (work) {
+    case ShellWork::flushQuoteDraft:
+        launchDetached(QStringLiteral("side navigation quote flush"), flushAndResetMode(container, PoMode::Quote));
+        return;
+    case ShellWork::flushPurchaseDraft:
+        launchDetached(QStringLiteral("side navigation purchase flush"),
+                       flushAndResetMode(container, PoMode::Purchase));
+        return;
+    case ShellWork::resetPriceSearch:
+    case ShellWork::selectMostRecentOrder:
+        break;
+    }
     qCInfo(lcApp).noquote() << "[shell] no feature takes side-navigation work" << int(work) << "yet";
 }
 

@@ -1,5 +1,6 @@
 #include "app_wiring.h"
 
+#include "app_order_wiring.h"
 #include "app_shell_context.h"
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
@@ -102,6 +103,7 @@ std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plug
     }
     overrides.push_back(routerEnvironmentProvider.overrideWith(
         [](Ref&) { return std::make_shared<RouterEnvironment>(appRouterEnvironment()); }));
+    overrides.push_back(bomDraftHandoffProvider.overrideWith([](Ref& ref) { return appBomDraftHandoff(ref.container()); }));
     overrides.push_back(notificationChannelHooksProvider.overrideWith([](Ref& ref) {
         return std::make_shared<ValueNotifier<std::shared_ptr<const NotificationChannelHooks>>>(
             notificationChannelHooksFor(ref.container()));
@@ -186,7 +188,8 @@ VelkAppParts appParts(QWidget* appView)
     };
     // The tray follows branding changes while this build of the app lives.
     auto platform = std::make_shared<ListenerHandle>();
-    parts.platformInit = [appView, platform](ProviderContainer& container) {
+    auto orders = std::make_shared<std::vector<std::shared_ptr<void>>>();
+    parts.platformInit = [appView, platform, orders](ProviderContainer& container) {
         if (appView)
             AppWindow::instance().attach(appView);
         *platform = desktopPlatformInit(appPlatformSeams(container));
@@ -202,6 +205,7 @@ VelkAppParts appParts(QWidget* appView)
         });
         if (SupabaseClient::isInitialized())
             installAuthRecovery(container);
+        *orders = installOrderWiring(container);
     };
     parts.afterFirstFrame = [](ProviderContainer& container) {
         launchDetached(QStringLiteral("boot"), container.read(bootProvider).ensureStarted());

@@ -4,6 +4,10 @@
 
 #include "app.h"
 #include "app_shell_context.h"
+#include "features/auth_onboarding/catalogue_service.h"
+#include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/state/po_lines_state.h"
 #include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/invite_team/invite_team.h"
@@ -360,6 +364,31 @@ private Q_SLOTS:
         QVERIFY(!c.read(hoverVideoSessionProvider).state().enabled);
         QVERIFY(!header->inputs().helpVideosEnabled);
         QTRY_VERIFY(!overlay->isVisible());
+    }
+
+    // The app connects the order controllers: the catalogue's repricer and
+    // the extractor's hand-off reach the mode's open draft.
+    void orderControllersAreConnected()
+    {
+        RunningApp app;
+        app.openHome();
+        ProviderContainer& c = app.container();
+        const auto repricer = c.read(openDraftRepricerProvider).state();
+        QVERIFY(repricer && repricer->repriceQuoteDraft && repricer->repricePurchaseDraft);
+
+        BomDraftHandoff& handoff = c.read(bomDraftHandoffProvider);
+        QVERIFY(handoff.addPricedItems && handoff.reselectAndPersist && handoff.loadHeaderFromDraft);
+        BomUploadContext context;
+        context.orderType = PoDraftOrderType::Po;
+        std::vector<Json> items{Json{{"description", "W10X12 A992 20'"}, {"qty", 4}, {"product_id", 7}},
+                                Json{{"description", "unreadable"}, {"po_line", "x"}},
+                                Json{{"description", "PL 1/4 X 48 X 96"}, {"qty", 1}}};
+        runTask(handoff.addPricedItems(context, QStringLiteral("bom-1"), items));
+        const PoLines lines = c.read(poLinesProviderFor(PoMode::Purchase)).state();
+        QCOMPARE(lines->size(), std::size_t(2));
+        QCOMPARE(lines->at(0).description, std::optional<QString>(QStringLiteral("W10X12 A992 20'")));
+        QVERIFY(c.read(selectedDraftIdProviderFor(PoMode::Purchase)).state());
+        QVERIFY(c.read(poLinesProviderFor(PoMode::Quote)).state()->empty());
     }
 
     void logoutReturnsToLogin()

@@ -1,8 +1,6 @@
 #pragma once
 
-// The catalogue, part-number and buyer values the controller reads, kept in
-// their own unit because the catalogue's mapping type and the lines state's
-// row map share a name.
+// The catalogue, part-number and buyer values the controller reads.
 
 #include "core/providers/provider.h"
 #include "features/purchase_order/models/create_po_line.h"

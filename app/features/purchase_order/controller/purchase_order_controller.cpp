@@ -120,7 +120,7 @@ Json shippingJson(const PoShippingDetails& details)
                 {"delivery_address_id", textOrNull(details.deliveryAddressId)}};
 }
 
-ProductTagMapping tagMappingOf(ProviderContainer& container)
+PoPartNumberTags tagMappingOf(ProviderContainer& container)
 {
     return rememberedPartNumbers(container);
 }
@@ -132,7 +132,7 @@ ProductPriceMap spreadPrices(ProviderContainer& container, const ProductPriceMap
     return applyBuyerSpreadToPriceMap(reply, spread.discounted, isSafe, spread.rate);
 }
 
-ProductMapping rowsForDraftLines(ProviderContainer& container, const std::vector<PoDraftLineModel>& lines)
+PoProductRows rowsForDraftLines(ProviderContainer& container, const std::vector<PoDraftLineModel>& lines)
 {
     QStringList ids;
     for (const PoDraftLineModel& line : lines)
@@ -1342,7 +1342,7 @@ void PurchaseOrderController::repriceTracked(std::optional<int> lineNumber)
 
 void PurchaseOrderController::onLineProductSelected(int lineNumber, const ProductRow& product)
 {
-    const std::optional<ProductTagMapping> tags = tagMappingOf(container());
+    const std::optional<PoPartNumberTags> tags = tagMappingOf(container());
     if (container().read(poLinesProviderFor(m_mode)).setProduct(lineNumber, product, tags))
         persistTracked();
 }

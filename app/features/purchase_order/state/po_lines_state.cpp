@@ -55,7 +55,7 @@ void PoLinesNotifier::publish(std::vector<CreatePoLine> next)
 }
 
 bool PoLinesNotifier::setProduct(int lineNumber, const ProductRow& productRow,
-                                 const std::optional<ProductTagMapping>& tagMapping)
+                                 const std::optional<PoPartNumberTags>& tagMapping)
 {
     const int i = ensureLineExists(lineNumber);
     if (i < 0)
@@ -241,7 +241,7 @@ void PoLinesNotifier::undoBundleQtyOffer(int lineNumber)
     replaceAt(i, line.copyWith({.quantity = *line.preBundleQty, .preBundleQty = kClear}));
 }
 
-CreatePoLine lineFromDraftLine(const PoDraftLineModel& d, int lineNumber, const ProductMapping& productMapping)
+CreatePoLine lineFromDraftLine(const PoDraftLineModel& d, int lineNumber, const PoProductRows& productMapping)
 {
     CreatePoLine line = CreatePoLine::empty(lineNumber);
     line.domesticOnly = d.domesticMaterialOnly;
@@ -271,7 +271,7 @@ CreatePoLine lineFromDraftLine(const PoDraftLineModel& d, int lineNumber, const 
 }
 
 bool PoLinesNotifier::loadFromDraftLines(const std::vector<PoDraftLineModel>& draftLines,
-                                         const ProductMapping& productMapping, const ProductTagMapping& tagMapping)
+                                         const PoProductRows& productMapping, const PoPartNumberTags& tagMapping)
 {
     bool tookRemembered = false;
     std::vector<CreatePoLine> next;

@@ -22,9 +22,9 @@ namespace ferrolyn {
 // The line list; a new list is a new pointer, so every copy counts as a change.
 using PoLines = std::shared_ptr<const std::vector<CreatePoLine>>;
 // Product id (as text) to catalogue row.
-using ProductMapping = QHash<QString, ProductRow>;
+using PoProductRows = QHash<QString, ProductRow>;
 // Product id (as text) to the company's remembered part number.
-using ProductTagMapping = QMap<QString, QString>;
+using PoPartNumberTags = QMap<QString, QString>;
 
 class PoLinesNotifier : public Notifier<PoLines> {
 public:
@@ -32,7 +32,7 @@ public:
 
     const std::vector<CreatePoLine>& lines() const { return *state(); }
 
-    bool setProduct(int lineNumber, const ProductRow& productRow, const std::optional<ProductTagMapping>& tagMapping);
+    bool setProduct(int lineNumber, const ProductRow& productRow, const std::optional<PoPartNumberTags>& tagMapping);
     bool setQuantity(int lineNumber, std::optional<double> quantity);
     bool setQuantityUnit(int lineNumber, const QString& unit);
     bool setPricingUnit(int lineNumber, const QString& unit);
@@ -52,8 +52,8 @@ public:
     void acceptBundleQtyOffer(int lineNumber);
     void undoBundleQtyOffer(int lineNumber);
     // True when a remembered part number replaced a saved one.
-    bool loadFromDraftLines(const std::vector<PoDraftLineModel>& draftLines, const ProductMapping& productMapping,
-                            const ProductTagMapping& tagMapping);
+    bool loadFromDraftLines(const std::vector<PoDraftLineModel>& draftLines, const PoProductRows& productMapping,
+                            const PoPartNumberTags& tagMapping);
     void loadFromLines(const std::vector<CreatePoLine>& lines);
     void mergeCartItemIds(const std::vector<PoDraftLineModel>& draftLines);
     void reset();
@@ -67,7 +67,7 @@ private:
 
 // A line of a saved draft as an editable line.
 CreatePoLine lineFromDraftLine(const PoDraftLineModel& draftLine, int lineNumber,
-                               const ProductMapping& productMapping);
+                               const PoProductRows& productMapping);
 
 struct PoOrderCharges {
     double salesTax = 0;
@@ -122,7 +122,7 @@ struct DraftPriceCheck {
     std::optional<QHash<QString, UnitPriceMap>> serverPrices;
     bool isDuvanel = false;
     std::optional<AdminCheckoutConfig> config; // awaited by the caller for Duvanel
-    ProductMapping productMapping;
+    PoProductRows productMapping;
     QSet<QString> fourDecimalUnits;
 };
 

@@ -89,7 +89,7 @@ private slots:
         n.loadFromLines({l});
         QVERIFY(n.setProduct(1, product(R"({"Product_ID":77,"UI_Description":"FLAT BAR","QUM_Dropdown_Options":"FT,PC",
                                             "PUM_Dropdown_Options":"CWT, LB"})"),
-                             ProductTagMapping{{"77", "MY-77"}}));
+                             PoPartNumberTags{{"77", "MY-77"}}));
         const CreatePoLine& out = n.lines()[0];
         QCOMPARE(out.description, std::optional<QString>("FLAT BAR"));
         QVERIFY(!out.quantity && !out.unitPrice && !out.extendedPrice && !out.calculationPrice && !out.suggestedQty);
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(n.setProduct(1, product(R"({"Product_ID":"78"})"), std::nullopt));
         QCOMPARE(n.lines()[0].productTag, std::optional<QString>("MY-77"));
         QCOMPARE(n.lines()[0].quantityUnit, QString("PC"));
-        QVERIFY(n.setProduct(1, product(R"({"Product_ID":"78"})"), ProductTagMapping{{"1", "X"}}));
+        QVERIFY(n.setProduct(1, product(R"({"Product_ID":"78"})"), PoPartNumberTags{{"1", "X"}}));
         QVERIFY(!n.lines()[0].productTag);
     }
 
@@ -175,7 +175,7 @@ private slots:
     void loadFromDraftLines()
     {
         PoLinesNotifier n;
-        const ProductMapping products{{"12", product(R"({"Product_ID":12,"order_increment_pc":20})")},
+        const PoProductRows products{{"12", product(R"({"Product_ID":12,"order_increment_pc":20})")},
                                       {"13", product(R"({"Product_ID":13})")}};
         const std::vector<PoDraftLineModel> rows{
             draftLine(R"({"id":"c1","po_line":9,"qty":0,"buyer_price_per_unit":0,"description":""})"),

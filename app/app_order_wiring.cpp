@@ -1,0 +1,132 @@
+#include "app_order_wiring.h"
+
+#include "core/async/async.h"
+#include "core/providers/provider.h"
+#include "features/auth_onboarding/catalogue_service.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/controller/po_catalogue_reads.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/state/po_lines_state.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace ferrolyn {
+
+namespace {
+
+PurchaseOrderController& controllerOf(ProviderContainer& container, PoMode mode)
+{
+    return container.read(purchaseOrderControllerProvider(mode));
+}
+
+QCoro::Task<void> addBomItems(QPointer<ProviderContainer> container, BomUploadContext context, QString bomUploadId,
+                              std::vector<Json> items)
+{
+    if (!container)
+        co_return;
+    const PoMode mode = bomModeOf(context.orderType);
+    PurchaseOrderController& controller = controllerOf(*container, mode);
+    if (const std::optional<QString> draftId = resolvePromotedDraftId(context.draftId)) {
+        co_await controller.ensureSelected(*draftId);
+        if (!container)
+            co_return;
+    }
+    std::vector<PoDraftLineModel> lines;
+    lines.reserve(items.size());
+    QStringList productIds;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        try {
+            PoDraftLineModel line = PoDraftLineModel::fromJson(items[i]);
+            if (line.productId)
+                productIds.append(QString::number(*line.productId));
+            lines.push_back(std::move(line));
+        } catch (const std::exception& e) {
+            // One unreadable priced item is left out, not the whole bill.
+            qWarning().noquote() << QStringLiteral("[BOM] priced item %1 skipped: %2").arg(i).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    container->read(poLinesProviderFor(mode))
+        .loadFromDraftLines(lines, catalogueRowsFor(*container, productIds), rememberedPartNumbers(*container));
+    co_await controller.persistLocalDraft(bomUploadId);
+    if (!container)
+        co_return;
+    controller.onBomLinesHydrated();
+}
+
+QCoro::Task<void> reselectBomDraft(QPointer<ProviderContainer> container, PoMode mode, QString draftId,
+                                   std::optional<QString> bomId)
+{
+    if (!container)
+        co_return;
+    PurchaseOrderController& controller = controllerOf(*container, mode);
+    co_await controller.ensureSelected(draftId);
+    if (!container)
+        co_return;
+    co_await controller.persistLocalDraft(bomId);
+}
+
+} // namespace
+
+std::shared_ptr<BomDraftHandoff> appBomDraftHandoff(ProviderContainer& container)
+{
+    const QPointer<ProviderContainer> c = &container;
+    auto handoff = std::make_shared<BomDraftHandoff>();
+    handoff->resolveDraftId = [](PoMode, std::optional<QString> draftId) { return resolvePromotedDraftId(draftId); };
+    handoff->addPricedItems = [c](BomUploadContext context, QString bomUploadId, std::vector<Json> items) {
+        return addBomItems(c, std::move(context), std::move(bomUploadId), std::move(items));
+    };
+    handoff->reselectAndPersist = [c](PoMode mode, QString draftId, std::optional<QString> bomId) {
+        return reselectBomDraft(c, mode, std::move(draftId), std::move(bomId));
+    };
+    handoff->loadHeaderFromDraft = [c](PoMode mode, const PoDraftModel& draft) {
+        PoHeaderFormNotifier& form = c->read(headerFormProviderFor(mode));
+        form.loadFromDraft(draft, std::nullopt);
+        return form.state();
+    };
+    return handoff;
+}
+
+std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& container)
+{
+    std::vector<std::shared_ptr<void>> held;
+    const QPointer<ProviderContainer> c = &container;
+
+    connectDraftListToControllers(container);
+
+    UserLogoutSteps steps;
+    steps.flushPendingDraft = [c](QString mode) -> QCoro::Task<void> {
+        if (!c)
+            co_return;
+        const PoMode which = mode == QLatin1String("purchase") ? PoMode::Purchase : PoMode::Quote;
+        co_await controllerOf(*c, which).flushPendingDraft(false);
+    };
+    installUserLogoutSteps(std::move(steps));
+
+    auto repricer = std::make_shared<OpenDraftRepricer>();
+    repricer->repriceQuoteDraft = [c] {
+        if (c)
+            controllerOf(*c, PoMode::Quote).repriceOpenDraftInPlace();
+    };
+    repricer->repricePurchaseDraft = [c] {
+        if (c)
+            controllerOf(*c, PoMode::Purchase).repriceOpenDraftInPlace();
+    };
+    container.read(openDraftRepricerProvider).set(repricer);
+
+    // A new spread for the same buyer reprices the open drafts.
+    LoginAuthNotifier& login = container.read(loginAuthProvider);
+    held.push_back(std::make_shared<ListenerHandle>(
+        login.listen([c](const LoginAuthState& before, const LoginAuthState& now) {
+            if (!c || !before.user || !now.user || before.user->userId != now.user->userId)
+                return;
+            if (before.user->discIsDiscounted != now.user->discIsDiscounted ||
+                before.user->discDiscountRate != now.user->discDiscountRate)
+                repriceOpenDraftsForSpreadChange(*c);
+        })));
+    return held;
+}
+
+} // namespace ferrolyn
