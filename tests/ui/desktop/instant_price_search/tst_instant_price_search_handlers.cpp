@@ -135,7 +135,7 @@ struct Page {
         auto rows = std::make_shared<ProductRows>();
         rows->push_back(Json::parse(R"({"Product_ID":"101","is_safe_product_code":1,"Neutral_Pricing_LB":"0.5"})"));
         rows->push_back(Json::parse(R"({"Product_ID":"202"})"));
-        rows->push_back(Json::parse(R"({"Product_ID":"303"})"));
+        rows->push_back(Json::parse(R"({"Product_ID":"303","domestic_material_only":1})"));
         container->read(productMappingProvider.key()).setProductMapping(productMappingFromList(rows));
         appNavigatorKey().attach(&navigator, AppNavigator{[](const QString&) { return true; },
                                                           [this](const QString& l) { locations << l; }});
