@@ -59,11 +59,11 @@ PriceSearchProduct productOfLine(const SavedSearchProductModel& line)
     return PriceSearchProduct{QString::number(line.productId), line.productDescription, line.domesticMaterialOnly, {}};
 }
 
-QList<ActiveListingRow> listingRows(const QList<PriceSearchRow>& rows)
+QList<ActiveListingRow> listingRows(const QList<PriceSearchResult>& rows)
 {
     QList<ActiveListingRow> out;
     out.reserve(rows.size());
-    for (const PriceSearchRow& r : rows)
+    for (const PriceSearchResult& r : rows)
         out.append(ActiveListingRow{r.product, r.price});
     return out;
 }
@@ -110,14 +110,14 @@ void InstantPriceSearchPageNotifier::setSelection(QStringList ids)
     setState(next);
 }
 
-void InstantPriceSearchPageNotifier::setVisibleResults(QList<PriceSearchRow> rows)
+void InstantPriceSearchPageNotifier::setVisibleResults(QList<PriceSearchResult> rows)
 {
     InstantPriceSearchPageState next = state();
     next.visibleResults = std::move(rows);
     setState(next);
 }
 
-void InstantPriceSearchPageNotifier::setAllResults(QList<PriceSearchRow> rows)
+void InstantPriceSearchPageNotifier::setAllResults(QList<PriceSearchResult> rows)
 {
     InstantPriceSearchPageState next = state();
     next.allResults = std::move(rows);
@@ -273,9 +273,9 @@ QList<PriceSearchProduct> initialResultsFor(const std::optional<QString>& select
     return out;
 }
 
-QMap<QString, double> initialPricesFor(const std::optional<QString>& selectedId, const SavedSearchList& searches)
+QHash<QString, double> initialPricesFor(const std::optional<QString>& selectedId, const SavedSearchList& searches)
 {
-    QMap<QString, double> out;
+    QHash<QString, double> out;
     if (const SavedSearchModel* s = findSearch(searches, selectedId))
         for (const SavedSearchProductModel& line : s->products) {
             bool ok = false;
@@ -355,13 +355,13 @@ Json shareRequestProducts(const QList<ShareProduct>& products, bool withNton)
     return out;
 }
 
-QList<PriceSearchRow> selectedRowsOrAll(const QList<PriceSearchRow>& rows, const QStringList& selection)
+QList<PriceSearchResult> selectedRowsOrAll(const QList<PriceSearchResult>& rows, const QStringList& selection)
 {
     if (selection.isEmpty())
         return rows;
     const QSet<QString> selected(selection.cbegin(), selection.cend());
-    QList<PriceSearchRow> out;
-    for (const PriceSearchRow& r : rows)
+    QList<PriceSearchResult> out;
+    for (const PriceSearchResult& r : rows)
         if (selected.contains(r.product.productId))
             out.append(r);
     return out;
@@ -454,12 +454,12 @@ void InstantPriceSearchPage::setSelection(const QStringList& ids)
     page().setSelection(ids);
 }
 
-void InstantPriceSearchPage::setVisibleResults(const QList<PriceSearchRow>& rows)
+void InstantPriceSearchPage::setVisibleResults(const QList<PriceSearchResult>& rows)
 {
     page().setVisibleResults(rows);
 }
 
-void InstantPriceSearchPage::setAllResults(const QList<PriceSearchRow>& rows)
+void InstantPriceSearchPage::setAllResults(const QList<PriceSearchResult>& rows)
 {
     page().setAllResults(rows);
 }
@@ -470,7 +470,7 @@ void InstantPriceSearchPage::setContext(const PriceSearchContext& context)
 }
 
 void InstantPriceSearchPage::record(const QString& id, const PriceSearchContext& context,
-                                    const QList<PriceSearchRow>& rows)
+                                    const QList<PriceSearchResult>& rows)
 {
     listing().recordActiveListing(id, context, listingRows(rows));
 }
@@ -540,11 +540,11 @@ QCoro::Task<ProductPriceMap> InstantPriceSearchPage::fetchRealPrices(QStringList
     co_return co_await *pending;
 }
 
-void InstantPriceSearchPage::handleProductSelected(const PriceSearchRow& row, const PriceSearchContext& context,
+void InstantPriceSearchPage::handleProductSelected(const PriceSearchResult& row, const PriceSearchContext& context,
                                                    bool isNew)
 {
-    QList<PriceSearchRow> rows{row};
-    for (const PriceSearchRow& r : page().state().allResults)
+    QList<PriceSearchResult> rows{row};
+    for (const PriceSearchResult& r : page().state().allResults)
         if (r.product.productId != row.product.productId)
             rows.append(r);
     if (isNew)
@@ -571,7 +571,7 @@ void InstantPriceSearchPage::handleProductSelected(const PriceSearchRow& row, co
     const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
     const QString unit = pricingUnitName(context.unit);
     launchDetached(QStringLiteral("ips.selectionAnalytics"),
-                   [](SearchPricingService s, PriceSearchRow r, PriceSearchContext c, UnitPrices p, QString u,
+                   [](SearchPricingService s, PriceSearchResult r, PriceSearchContext c, UnitPrices p, QString u,
                       QString session) -> QCoro::Task<void> {
                        co_await s.submitSelectionAnalytics(r.product.description, newLineSessionId(), c.orderSize, p,
                                                            u, wholeNumberOr0(r.product.productId), u, session, c.zip);
@@ -584,7 +584,7 @@ void InstantPriceSearchPage::handleHeaderContextChanged(const PriceSearchContext
     const std::optional<QString> active = listing().state().activeListingId;
     if (!active)
         return;
-    const QList<PriceSearchRow> rows = page().state().allResults;
+    const QList<PriceSearchResult> rows = page().state().allResults;
     qCDebug(lcIpsPage).noquote() << QStringLiteral("[IPS-SAVE] _handleHeaderContextChanged: WRITE storage id=%1 productCount=%2")
                                         .arg(*active)
                                         .arg(rows.size());
@@ -741,7 +741,7 @@ QList<ShareProduct> InstantPriceSearchPage::shareProducts() const
     const QSet<QString> fourDecimals = m_container.read(fourDecimalUnitsProvider.key()).state();
     const InstantPriceSearchPageState& state = page().state();
     QList<ShareSourceRow> rows;
-    for (const PriceSearchRow& r : state.visibleResults)
+    for (const PriceSearchResult& r : state.visibleResults)
         rows.append(ShareSourceRow{r.product, r.price, r.allUnits});
     const DecimalsFn decimals = [this, unit, fourDecimals](const PriceSearchProduct& p) {
         return pricePrecisionForUnit(pricingUnitLabel(unit), fourDecimals, isSafe(p.productId));
@@ -859,7 +859,7 @@ QCoro::Task<void> InstantPriceSearchPage::handleAddToDraft(PoMode mode)
     const InstantPriceSearchPageState& state = page().state();
     const QSet<QString> selected(state.selection.cbegin(), state.selection.cend());
     QList<std::pair<QString, QString>> pairs;
-    for (const PriceSearchRow& r : state.visibleResults)
+    for (const PriceSearchResult& r : state.visibleResults)
         if (selected.contains(r.product.productId))
             pairs.append({r.product.description, r.product.productId});
     const std::optional<PriceSearchContext> context = listing().state().headerContext;
@@ -919,7 +919,7 @@ void InstantPriceSearchPage::handleTitleEdited(const QString& id, const QString&
         listing().markRenamed(id);
 }
 
-QCoro::Task<bool> InstantPriceSearchPage::handlePriceFeedback(PriceSearchRow row, PriceFeedbackSubmission submission)
+QCoro::Task<bool> InstantPriceSearchPage::handlePriceFeedback(PriceSearchResult row, PriceSearchEditPriceSubmission submission)
 {
     QPointer<InstantPriceSearchPage> self(this);
     const std::optional<PriceSearchContext> context = listing().state().headerContext;
@@ -927,7 +927,7 @@ QCoro::Task<bool> InstantPriceSearchPage::handlePriceFeedback(PriceSearchRow row
     const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
     try {
         co_await service.submitPriceFeedback(wholeNumberOr0(row.product.productId), feedbackNumberText(submission.price),
-                                             submission.unit.toLower(), zip, submission.qty,
+                                             submission.unit.toLower(), zip, submission.quantity,
                                              context ? context->orderSize : 0, feedbackNumberText(row.price),
                                              context ? pricingUnitName(context->unit) : QString(),
                                              context ? context->zip : QString());
@@ -961,12 +961,12 @@ QCoro::Task<void> InstantPriceSearchPage::verifyZipOnBlur(QString text)
 
 // --- export
 
-QList<PriceSearchRow> InstantPriceSearchPage::exportRows() const
+QList<PriceSearchResult> InstantPriceSearchPage::exportRows() const
 {
     return selectedRowsOrAll(page().state().visibleResults, page().state().selection);
 }
 
-QString InstantPriceSearchPage::priceTextFor(const PriceSearchRow& row) const
+QString InstantPriceSearchPage::priceTextFor(const PriceSearchResult& row) const
 {
     return priceListPriceText(row.price, listing().state().headerContext,
                               m_container.read(fourDecimalUnitsProvider.key()).state(), isSafe(row.product.productId));
@@ -978,7 +978,7 @@ QCoro::Task<void> InstantPriceSearchPage::handleExport(QString kind)
     const std::optional<PriceSearchContext> context = listing().state().headerContext;
     const QString unitLabel = priceListUnitLabel(context);
     QList<PriceSearchExcelProduct> rows;
-    for (const PriceSearchRow& r : exportRows())
+    for (const PriceSearchResult& r : exportRows())
         rows.append({r.product.description, priceTextFor(r), unitLabel});
     if (kind == QLatin1String("excel")) {
         const std::optional<QString> active = listing().state().activeListingId;

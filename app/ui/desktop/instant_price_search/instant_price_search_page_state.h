@@ -15,6 +15,8 @@
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "features/search_pricing/services/price_search_mapping.h"
+#include "ui/desktop/instant_price_search/price_search/price_search_types.h"
+#include "ui/desktop/instant_price_search/price_search_edit_price/price_edit_rules.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -33,31 +35,12 @@
 
 namespace ferrolyn {
 
-// One priced row as the price search panel reports it.
-struct PriceSearchRow {
-    PriceSearchProduct product;
-    double price = 0;
-    // The prices of every unit from the last real fetch covering the row.
-    std::optional<UnitPrices> allUnits;
-    bool operator==(const PriceSearchRow&) const = default;
-};
-
-// The seed of a new price search panel.
-struct PriceSearchInitial {
-    QString zip;
-    int orderSize = 0;
-    PricingUnit unit = PricingUnit::cwt;
-    bool domesticRequired = false;
-    QString title;
-    bool operator==(const PriceSearchInitial&) const = default;
-};
-
 struct InstantPriceSearchPageState {
     // Product ids selected among the visible rows.
     QStringList selection;
     // The rows the panel's domestic filter lets through, and all rows.
-    QList<PriceSearchRow> visibleResults;
-    QList<PriceSearchRow> allResults;
+    QList<PriceSearchResult> visibleResults;
+    QList<PriceSearchResult> allResults;
     // The next panel selects all its initial rows.
     bool selectAllOnLoad = false;
     // The price search panel's identity: each bump rebuilds it from its seed.
@@ -69,8 +52,8 @@ struct InstantPriceSearchPageState {
 class InstantPriceSearchPageNotifier : public Notifier<InstantPriceSearchPageState> {
 public:
     void setSelection(QStringList ids);
-    void setVisibleResults(QList<PriceSearchRow> rows);
-    void setAllResults(QList<PriceSearchRow> rows);
+    void setVisibleResults(QList<PriceSearchResult> rows);
+    void setAllResults(QList<PriceSearchResult> rows);
     void setSelectAllOnLoad(bool on);
     void bump();
     // Both row lists emptied and the generation bumped.
@@ -110,14 +93,6 @@ public:
 
 extern const Provider<RightPanelNotifier> rightPanelProvider;
 
-// A price the buyer proposes for a row.
-struct PriceFeedbackSubmission {
-    double price = 0;
-    QString unit;
-    QString zip;
-    std::optional<double> qty;
-};
-
 // Hands selected products to a new draft of the mode; true when the draft is
 // in place (the page then opens it). The order screens fill it.
 using SearchSelectionDraftSeam =
@@ -149,7 +124,7 @@ PriceSearchInitial initialCtxFor(const std::optional<QString>& selectedId, const
                                  const PriceSearchInitial& defaults);
 QList<PriceSearchProduct> initialResultsFor(const std::optional<QString>& selectedId,
                                             const SavedSearchList& searches);
-QMap<QString, double> initialPricesFor(const std::optional<QString>& selectedId, const SavedSearchList& searches);
+QHash<QString, double> initialPricesFor(const std::optional<QString>& selectedId, const SavedSearchList& searches);
 
 // The sentence the page's error dialog shows for a failure.
 QString instantPriceSearchErrorMessage(std::exception_ptr error);
@@ -163,7 +138,7 @@ QList<CreatePoLine> searchSelectionToDraftLines(bool domestic, const ProductMapp
 Json shareRequestProducts(const QList<ShareProduct>& products, bool withNton);
 
 // The selected rows in row order; every row when nothing is selected.
-QList<PriceSearchRow> selectedRowsOrAll(const QList<PriceSearchRow>& rows, const QStringList& selection);
+QList<PriceSearchResult> selectedRowsOrAll(const QList<PriceSearchResult>& rows, const QStringList& selection);
 
 // --- the handlers
 
@@ -183,15 +158,15 @@ public:
 
     // Panel reports.
     void setSelection(const QStringList& ids);
-    void setVisibleResults(const QList<PriceSearchRow>& rows);
-    void setAllResults(const QList<PriceSearchRow>& rows);
+    void setVisibleResults(const QList<PriceSearchResult>& rows);
+    void setAllResults(const QList<PriceSearchResult>& rows);
     void setContext(const PriceSearchContext& context);
 
     // Selection and pricing.
     QCoro::Task<void> resetToInitial(bool resetSelection);
     void handleItemSelected(const QString& id, bool selectAll);
     QCoro::Task<ProductPriceMap> fetchRealPrices(QStringList ids, PriceSearchContext context);
-    void handleProductSelected(const PriceSearchRow& row, const PriceSearchContext& context, bool isNew);
+    void handleProductSelected(const PriceSearchResult& row, const PriceSearchContext& context, bool isNew);
     void handleHeaderContextChanged(const PriceSearchContext& context);
     void handleRowsRemoved();
     void handleDeselect();
@@ -213,22 +188,22 @@ public:
     QCoro::Task<void> handleAddToDraft(PoMode mode);
     QCoro::Task<void> handleDeleteItem(QString id);
     void handleTitleEdited(const QString& id, const QString& title);
-    QCoro::Task<bool> handlePriceFeedback(PriceSearchRow row, PriceFeedbackSubmission submission);
+    QCoro::Task<bool> handlePriceFeedback(PriceSearchResult row, PriceSearchEditPriceSubmission submission);
     QCoro::Task<void> verifyZipOnBlur(QString text);
 
     // Export ("excel" or anything else for the PDF).
-    QList<PriceSearchRow> exportRows() const;
+    QList<PriceSearchResult> exportRows() const;
     QCoro::Task<void> handleExport(QString kind);
 
 private:
     InstantPriceSearchPageNotifier& page() const;
     ActiveListingController& listing() const;
     RightPanelNotifier& rightPanel() const;
-    void record(const QString& id, const PriceSearchContext& context, const QList<PriceSearchRow>& rows);
+    void record(const QString& id, const PriceSearchContext& context, const QList<PriceSearchResult>& rows);
     bool discounted() const;
     double discountRate() const;
     bool isSafe(const QString& productId) const;
-    QString priceTextFor(const PriceSearchRow& row) const;
+    QString priceTextFor(const PriceSearchResult& row) const;
     // Runs `fn` on a later turn unless the page is gone by then.
     void later(std::function<void()> fn);
 

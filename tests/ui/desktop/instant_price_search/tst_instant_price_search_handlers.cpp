@@ -63,9 +63,9 @@ QCoro::Task<DecryptionEntity> noBundle(QString)
     co_return DecryptionEntity();
 }
 
-PriceSearchRow row(const char* id, double price, std::optional<UnitPrices> all = std::nullopt)
+PriceSearchResult row(const char* id, double price, std::optional<UnitPrices> all = std::nullopt)
 {
-    return PriceSearchRow{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("Product ") + id, false, {}},
+    return PriceSearchResult{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("Product ") + id, false, {}},
                           price, std::move(all)};
 }
 
@@ -597,7 +597,7 @@ private Q_SLOTS:
     {
         Page p(m_server);
         p.page->setContext(kCtx);
-        const PriceFeedbackSubmission proposal{12.5, QStringLiteral("CWT"), QString(), 3.0};
+        const PriceSearchEditPriceSubmission proposal{12.5, QString(), QStringLiteral("CWT"), 3.0};
         QVERIFY(runTask(p.page->handlePriceFeedback(row("202", 3), proposal)));
         Json body = requestsTo(m_server, "/buyer/pricing-feedback").first().json().value();
         JSON_EQ(body["product_id"], Json(202));
