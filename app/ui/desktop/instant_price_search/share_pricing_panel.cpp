@@ -245,8 +245,14 @@ void InstantPriceSearchRightPanel::sync()
         return;
     }
     m_shown = state.view;
-    delete m_compose;
-    delete m_success;
+    // Views are switched from their own buttons' clicks: let them go on a later turn.
+    for (QWidget* old : {static_cast<QWidget*>(m_compose.data()), static_cast<QWidget*>(m_success.data())})
+        if (old) {
+            old->hide();
+            old->deleteLater();
+        }
+    m_compose = nullptr;
+    m_success = nullptr;
     switch (state.view) {
     case RightPanelView::idle:
         // No account-setup card here yet: the column stays empty.
