@@ -164,6 +164,21 @@ InstantPriceSearchView::~InstantPriceSearchView()
     m_page.reset();
 }
 
+PriceSearchPanel* InstantPriceSearchView::priceSearchPanel() const
+{
+    return m_panel;
+}
+
+SavedSearchListPanel* InstantPriceSearchView::savedSearchList() const
+{
+    return m_list;
+}
+
+InstantPriceSearchRightPanel* InstantPriceSearchView::rightPanel() const
+{
+    return m_right;
+}
+
 void InstantPriceSearchView::follow(NotifierBase& notifier)
 {
     m_connections.push_back(connect(&notifier, &NotifierBase::changed, this, &InstantPriceSearchView::scheduleSync));

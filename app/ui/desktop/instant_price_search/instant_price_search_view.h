@@ -31,10 +31,10 @@ public:
     ~InstantPriceSearchView() override;
 
     InstantPriceSearchPage& page() const { return *m_page; }
-    PriceSearchPanel* priceSearchPanel() const { return m_panel; }
+    PriceSearchPanel* priceSearchPanel() const;
     // Null when the page shows a left panel of its own.
-    SavedSearchListPanel* savedSearchList() const { return m_list; }
-    InstantPriceSearchRightPanel* rightPanel() const { return m_right; }
+    SavedSearchListPanel* savedSearchList() const;
+    InstantPriceSearchRightPanel* rightPanel() const;
     // The generation the centre panel was built for.
     int panelGeneration() const { return m_panelGeneration; }
 
