@@ -138,6 +138,12 @@ void InstantPriceSearchPageNotifier::bump()
     setState(next);
 }
 
+void InstantPriceSearchPageNotifier::selectAllForOneTurn(Scheduler& scheduler)
+{
+    setSelectAllOnLoad(true);
+    m_selectAllOff = scheduler.callLater(0, [this]() { setSelectAllOnLoad(false); });
+}
+
 void InstantPriceSearchPageNotifier::clearRowsAndBump()
 {
     InstantPriceSearchPageState next = state();
@@ -367,6 +373,31 @@ QList<PriceSearchResult> selectedRowsOrAll(const QList<PriceSearchResult>& rows,
     return out;
 }
 
+void selectInstantPriceSearchItem(ProviderContainer& container, const QString& id, bool selectAll)
+{
+    auto& listing = container.read(activeListingControllerProvider.key());
+    auto& page = container.read(instantPriceSearchPageProvider.key());
+    qCDebug(lcIpsPage).noquote() << QStringLiteral("[IPS] handleInstantPriceSearchItemSelected: id=%1 selectAll=%2 (activeId BEFORE switch=%3)")
+                                        .arg(id)
+                                        .arg(selectAll)
+                                        .arg(listing.state().activeListingId.value_or(QStringLiteral("null")));
+    launchDetached(QStringLiteral("ips.select.save"), [](ActiveListingController* c) -> QCoro::Task<void> {
+        co_await c->saveActiveListingIfPending();
+    }(&listing));
+    if (selectAll)
+        page.selectAllForOneTurn(container.read(schedulerProvider.key()));
+    listing.setSelectedId(id);
+    listing.setActiveListingId(id);
+    page.bump();
+}
+
+QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection)
+{
+    ProviderContainer* c = &container;
+    std::function<void()> clearPanel = [c]() { c->read(instantPriceSearchPageProvider.key()).clearRowsAndBump(); };
+    co_await container.read(activeListingControllerProvider.key()).resetToInitial(resetSelection, std::move(clearPanel));
+}
+
 // --- the page
 
 InstantPriceSearchPage::InstantPriceSearchPage(ProviderContainer& container, bool hasLeftPanel, QObject* parent)
@@ -494,31 +525,12 @@ double InstantPriceSearchPage::placeholderPrice(const PriceSearchProduct& produc
 
 QCoro::Task<void> InstantPriceSearchPage::resetToInitial(bool resetSelection)
 {
-    ProviderContainer* container = &m_container;
-    std::function<void()> clearPanel = [container]() {
-        container->read(instantPriceSearchPageProvider.key()).clearRowsAndBump();
-    };
-    co_await listing().resetToInitial(resetSelection, std::move(clearPanel));
+    co_await resetInstantPriceSearchToInitial(m_container, resetSelection);
 }
 
 void InstantPriceSearchPage::handleItemSelected(const QString& id, bool selectAll)
 {
-    qCDebug(lcIpsPage).noquote() << QStringLiteral("[IPS] handleInstantPriceSearchItemSelected: id=%1 selectAll=%2 (activeId BEFORE switch=%3)")
-                                        .arg(id)
-                                        .arg(selectAll)
-                                        .arg(listing().state().activeListingId.value_or(QStringLiteral("null")));
-    launchDetached(QStringLiteral("ips.select.save"), [](ActiveListingController* c) -> QCoro::Task<void> {
-        co_await c->saveActiveListingIfPending();
-    }(&listing()));
-    if (selectAll)
-        page().setSelectAllOnLoad(true);
-    listing().setSelectedId(id);
-    listing().setActiveListingId(id);
-    page().bump();
-    if (selectAll) {
-        // After the next frame: only this panel generation selects all.
-        later([this]() { page().setSelectAllOnLoad(false); });
-    }
+    selectInstantPriceSearchItem(m_container, id, selectAll);
 }
 
 QCoro::Task<ProductPriceMap> InstantPriceSearchPage::fetchRealPrices(QStringList ids, PriceSearchContext context)

@@ -64,8 +64,12 @@ public:
     void setPendingFetch(PendingFetch fetch) { m_pendingFetch = std::move(fetch); }
     PendingFetch pendingFetch() const { return m_pendingFetch; }
 
+    // Select-all for the panel built now, off again on the next turn.
+    void selectAllForOneTurn(Scheduler& scheduler);
+
 private:
     PendingFetch m_pendingFetch;
+    TimerHandle m_selectAllOff;
 };
 
 extern const Provider<InstantPriceSearchPageNotifier> instantPriceSearchPageProvider;
@@ -139,6 +143,15 @@ Json shareRequestProducts(const QList<ShareProduct>& products, bool withNton);
 
 // The selected rows in row order; every row when nothing is selected.
 QList<PriceSearchResult> selectedRowsOrAll(const QList<PriceSearchResult>& rows, const QStringList& selection);
+
+// --- entry points that need no page on screen
+
+// Opens the saved search `id` as the selected and active listing (the global
+// search calls it after showing the page); the listing left behind is saved.
+void selectInstantPriceSearchItem(ProviderContainer& container, const QString& id, bool selectAll);
+// The side navigation runs it before it opens "/home": saves the pending
+// listing, then (with `resetSelection`) empties the page.
+QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection);
 
 // --- the handlers
 
