@@ -489,6 +489,48 @@ private Q_SLOTS:
         QVERIFY(p.panel().state().products.isEmpty());
     }
 
+    // Sharing an unsaved listing saves it first and shares it under the server's id.
+    void shareFromListSavesAnUnsavedListing()
+    {
+        m_server.setHandler([](const RecordedRequest& r) {
+            if (r.path == "/buyer/saved-searches")
+                return TestReply::json(Json{{"id", "srv-1"}});
+            return TestReply::json(Json::object());
+        });
+        Page p(m_server);
+        p.page->setAllResults({row("202", 4.5)});
+        p.page->setVisibleResults({row("202", 4.5)});
+        p.page->handleProductSelected(row("202", 4.5), kCtx, true);
+        const QString unsaved = *p.listing().state().activeListingId;
+        p.page->setContext(kCtx);
+
+        runTask(p.page->handleShareFromLeftPanelItem(unsaved));
+        const auto saves = requestsTo(m_server, "/buyer/saved-searches");
+        QCOMPARE(saves.size(), 1);
+        QVERIFY(!saves.first().json().value().contains("id"));
+        QCOMPARE(idsOf(p.searches().state()), QStringList{"srv-1"});
+        QCOMPARE(p.listing().state().activeListingId, std::optional<QString>("srv-1"));
+        QCOMPARE(p.panel().state().view, RightPanelView::compose);
+        QCOMPARE(p.panel().state().products.size(), 1);
+        QVERIFY(!p.holders().state().selectAllOnLoad); // the listing was already open
+    }
+
+    void shareFromListOpensAnotherSearchWithAllSelected()
+    {
+        Page p(m_server);
+        p.searches().setAll({saved("s1"), saved("s2")});
+        p.listing().setActiveListingId(QStringLiteral("s1"));
+        const int generation = p.holders().state().generation;
+        runTask(p.page->handleShareFromLeftPanelItem(QStringLiteral("s2")));
+        QCOMPARE(p.listing().state().selectedId, std::optional<QString>("s2"));
+        QCOMPARE(p.holders().state().generation, generation + 1);
+        QCOMPARE(p.panel().state().view, RightPanelView::compose);
+
+        p.panel().close();
+        runTask(p.page->handleShareFromLeftPanelItem(QStringLiteral("gone")));
+        QCOMPARE(p.panel().state().view, RightPanelView::idle);
+    }
+
     void addToDraft_data()
     {
         QTest::addColumn<PoMode>("mode");
