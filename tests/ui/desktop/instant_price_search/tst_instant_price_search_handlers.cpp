@@ -23,6 +23,9 @@
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
+#include "core/platform/file_dialogs.h"
+
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -159,6 +162,17 @@ struct Page {
     SavedSearchesNotifier& searches() { return container->read(savedSearchesProvider.key()); }
     RightPanelNotifier& panel() { return container->read(rightPanelProvider.key()); }
     std::optional<Json> stored() { return container->read(activeListingStorageProvider.key()).read(); }
+};
+
+class SaveDialog final : public FileDialogBackend {
+public:
+    QStringList suggested;
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+    std::optional<QString> chooseSaveLocation(const QString& name, const std::optional<FileTypeGroup>&) override
+    {
+        suggested << name;
+        return std::nullopt;
+    }
 };
 
 QList<RecordedRequest> requestsTo(const LoopbackHttpServer& server, const QString& path)
@@ -697,6 +711,21 @@ private Q_SLOTS:
         QCOMPARE(dumpJsonString(requests.first().json().value()["items"]),
                  QStringLiteral(R"([{"product_description":"Product 101","price":"2.00","priceUnit":"LB"},)"
                                 R"({"product_description":"Product 303","price":"3.0000","priceUnit":"LB"}])"));
+    }
+
+    // The spreadsheet is named after the active listing; "Untitled" without one.
+    void excelExportIsNamedAfterTheActiveListing()
+    {
+        Page p(m_server);
+        SaveDialog dialog;
+        ScopedFileDialogBackend scoped(dialog);
+        p.searches().setAll({saved("s1", R"({"title":"Yard 4: east"})")});
+        p.page->setVisibleResults({row("202", 1)});
+        runTask(p.page->handleExport(QStringLiteral("excel")));
+        p.listing().setActiveListingId(QStringLiteral("s1"));
+        runTask(p.page->handleExport(QStringLiteral("excel")));
+        QCOMPARE(dialog.suggested, (QStringList{"Untitled.xlsx", "Yard_4_east.xlsx"}));
+        QVERIFY(m_server.requests().isEmpty());
     }
 
 private:
