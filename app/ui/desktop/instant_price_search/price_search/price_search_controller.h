@@ -80,6 +80,7 @@ public:
     std::optional<QString> editingId() const { return m_editingId; }
     void openPriceEditor(const QString& productId);
     void closePriceEditor();
+    bool hasFeedback(const QString& productId) const { return m_feedback.contains(productId); }
     SharedPriceSearchSubmission feedbackFor(const QString& productId) const { return m_feedback.value(productId); }
     std::optional<QString> savedConfirmationId() const { return m_savedConfirmationId; }
     QCoro::Task<void> submitPriceFeedback(PriceSearchResult row, SharedPriceSearchSubmission submission);

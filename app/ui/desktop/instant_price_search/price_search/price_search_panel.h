@@ -76,6 +76,7 @@ public:
     void setInputs(PriceSearchInputs inputs);
 
     PriceSearchController* controller() const { return m_controller; }
+    price_search_detail::PanelView* view() const { return m_view; }
 
     QSize sizeHint() const override;
 

@@ -24,6 +24,7 @@
 namespace ferrolyn {
 
 class PriceSearchSuggestionIndex;
+class ProviderContainer;
 class Scheduler;
 // The outcome of the price editor over a row (owned by the price edit panel).
 struct PriceSearchEditPriceSubmission;
@@ -119,6 +120,8 @@ struct PriceSearchInputs {
 
     // Timers of the panel (keyword debounce, saved confirmation); the system scheduler when null.
     Scheduler* scheduler = nullptr;
+    // The page's container, for the help-video targets of the fields and rows; none: no help videos.
+    ProviderContainer* container = nullptr;
 };
 
 } // namespace ferrolyn

@@ -138,6 +138,8 @@ void PriceSearchEditPrice::setInputs(PriceSearchEditPriceInputs inputs)
     const bool wasPreview = m_in.preview;
     m_in = std::move(inputs);
     m_cluster->setHints(formatPrice(m_in.currentPrice), m_in.defaultZip);
+    // Focus rules first: a field losing its focus formats its text, which the mode change then replaces.
+    applyFocusPolicy();
     if (wasPreview && !m_in.preview) {
         m_priceCtrl->clear();
         m_quantityCtrl->clear();
@@ -188,9 +190,17 @@ void PriceSearchEditPrice::layoutParts()
     m_openLayer->raise();
 }
 
+void PriceSearchEditPrice::applyFocusPolicy()
+{
+    // In preview the click layer covers the fields: they take no focus, not even the window's first one.
+    for (FocusHandle* f : {m_priceFocus, m_zipFocus, m_quantityFocus})
+        f->setCanRequestFocus(!m_in.preview);
+}
+
 void PriceSearchEditPrice::refresh()
 {
     const bool editing = !m_in.preview;
+    applyFocusPolicy();
     m_openLayer->setVisible(!editing);
     if (!editing)
         m_openLayer->raise();

@@ -86,6 +86,7 @@ private:
     void onZipFocusChanged(bool focused);
     void onQuantityFocusChanged(bool focused);
     void refresh();
+    void applyFocusPolicy();
     void layoutParts();
     void focusPriceAfterFrame();
     QString formatPrice(double price) const;

@@ -63,6 +63,15 @@ TextStyle detailStyle(const QColor& c)
     return s;
 }
 
+// Runs a copy: the call may replace the tile's inputs, and with them the function running.
+void call(const std::function<void()>& fn)
+{
+    if (fn) {
+        auto copy = fn;
+        copy();
+    }
+}
+
 double easeInOut(double t)
 {
     return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(std::clamp(t, 0.0, 1.0));
@@ -191,15 +200,15 @@ void SavedSearchItemTile::rebuildContent()
     m_rename->setAction(restore ? std::function<void()>() : std::function<void()>([this] { startRename(); }));
     std::function<void()> share;
     if (!m_in.search.pricingExpired && m_in.onShare)
-        share = [this] { if (m_in.onShare) m_in.onShare(); };
+        share = [this] { call(m_in.onShare); };
     m_share->setAction(share);
     std::function<void()> del;
     if (m_in.onDelete)
-        del = [this] { if (m_in.onDelete) m_in.onDelete(); };
+        del = [this] { call(m_in.onDelete); };
     m_delete->setAction(del);
     std::function<void()> restoreAction;
     if (m_in.onRestore)
-        restoreAction = [this] { if (m_in.onRestore) m_in.onRestore(); };
+        restoreAction = [this] { call(m_in.onRestore); };
     m_restore->setState(m_in.restoring, restoreAction);
     applyColours();
 }
@@ -274,10 +283,23 @@ void SavedSearchItemTile::resizeEvent(QResizeEvent* e)
     layoutContent();
 }
 
+void SavedSearchItemTile::setDimOpacity(double opacity)
+{
+    if (opacity == m_dim)
+        return;
+    m_dim = opacity;
+    m_rename->setDimOpacity(opacity);
+    m_share->setDimOpacity(opacity);
+    m_delete->setDimOpacity(opacity);
+    m_restore->setDimOpacity(opacity);
+    update();
+}
+
 void SavedSearchItemTile::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(m_dim);
     const QRectF box(rect());
     const double r = m_in.lastInGroup ? m_scale->pxF(8) : 0;
     QPainterPath path;
@@ -354,7 +376,9 @@ void SavedSearchItemTile::leaveEvent(QEvent* e)
 
 void SavedSearchItemTile::mousePressEvent(QMouseEvent* e)
 {
-    m_pressed = e->button() == Qt::LeftButton;
+    // A press that ends a rename (it lies outside the field) is not a click on the card.
+    m_pressed = e->button() == Qt::LeftButton && !m_editing && !m_pressEndedEdit;
+    m_pressEndedEdit = false;
 }
 
 void SavedSearchItemTile::mouseReleaseEvent(QMouseEvent* e)
@@ -431,8 +455,10 @@ bool SavedSearchItemTile::eventFilter(QObject* watched, QEvent* event)
                 commitEdit();
         } else if (event->type() == QEvent::MouseButtonPress) {
             auto* w = qobject_cast<QWidget*>(watched);
-            if (w && w != m_editor && !m_editor->isAncestorOf(w))
+            if (w && w != m_editor && !m_editor->isAncestorOf(w)) {
+                m_pressEndedEdit = w == this || isAncestorOf(w);
                 commitEdit();
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -62,6 +62,10 @@ public:
     // The icons, for tests and accessibility: "Rename search", "Share search", "Delete search", "Restore".
     QWidget* iconArea(const QString& label) const;
 
+    // Drawn at this opacity while the list is dimmed (1 = normal).
+    void setDimOpacity(double opacity);
+    double dimOpacity() const { return m_dim; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -87,6 +91,8 @@ private:
     bool m_hovered = false;
     bool m_editing = false;
     bool m_pressed = false;
+    bool m_pressEndedEdit = false;
+    double m_dim = 1.0;
     QString m_editStartTitle;
     TextController* m_titleCtrl = nullptr;
     KitLineEdit* m_editor = nullptr;

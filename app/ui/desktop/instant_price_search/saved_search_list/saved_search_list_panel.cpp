@@ -47,7 +47,9 @@ QLabel* groupHeader(const QString& label, ScaleBinding* scale, QWidget* parent)
     auto* l = new QLabel(label.toUpper(), parent);
     l->setObjectName(QStringLiteral("savedSearchGroupHeader"));
     l->setFont(scale->font(displayStyle(11, QColor(0xFF9B9EAC))));
-    l->setStyleSheet(colourCss(QColor(0xFF9B9EAC)));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF9B9EAC));
+    l->setPalette(pal);
     l->setContentsMargins(0, 0, 0, scale->px(8));
     return l;
 }
@@ -105,8 +107,10 @@ public:
             m_pill = SavedSearchPillButton::bulkDelete(count, std::move(action));
         else if (kind == 2)
             m_pill = SavedSearchPillButton::undo(std::move(action));
-        if (m_pill)
+        if (m_pill) {
             m_right->addWidget(m_pill);
+            m_pill->show();
+        }
     }
 
 private:
@@ -122,17 +126,18 @@ SavedSearchListPanel::SavedSearchListPanel(ProviderContainer& container, SavedSe
       m_scale(new ScaleBinding(this, [this] { applyScale(); }))
 {
     SavedSearchListController::Callbacks cb;
+    // Host callbacks run as copies: the host may call setInputs from inside them.
     cb.onSelect = [this](const QString& id) {
-        if (m_in.onSelect)
-            m_in.onSelect(id);
+        if (auto select = m_in.onSelect)
+            select(QString(id));
     };
     cb.onDeselect = [this] {
-        if (m_in.onDeselect)
-            m_in.onDeselect();
+        if (auto deselect = m_in.onDeselect)
+            deselect();
     };
     cb.onDelete = [this](const QString& id) {
-        if (m_in.onDelete)
-            m_in.onDelete(id);
+        if (auto del = m_in.onDelete)
+            del(QString(id));
     };
     cb.changed = [this] { rebuild(); };
     m_ctrl = std::make_unique<SavedSearchListController>(container.read(schedulerProvider), m_in.items, m_in.selectedId,
@@ -181,9 +186,7 @@ SavedSearchListPanel::SavedSearchListPanel(ProviderContainer& container, SavedSe
     m_dimAnim->setEasingCurve(QEasingCurve::InOutCubic);
     connect(m_dimAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_dimOpacity = v.toDouble();
-        for (QGraphicsOpacityEffect* e : std::as_const(m_dimEffects))
-            if (e && e->property("exempt").toBool() == false)
-                e->setOpacity(m_dimOpacity);
+        paintDim();
     });
 
     applyScale();
@@ -251,8 +254,8 @@ void SavedSearchListPanel::rebuildHeader()
     m_header->setVisible(m_in.showHeaderRow);
     const bool undo = m_ctrl->undoWindowOpen();
     m_header->createNew()->setState(m_in.createNewEnabled && !undo, [this] {
-        if (m_in.onCreateNew)
-            m_in.onCreateNew();
+        if (auto create = m_in.onCreateNew)
+            create();
     });
     if (undo)
         m_header->setRight(2, 0, [this] { m_ctrl->undoBulkDelete(); });
@@ -314,8 +317,6 @@ void SavedSearchListPanel::rebuildList()
         }
         delete item;
     }
-    m_dimEffects.clear();
-
     QSet<QString> present;
     for (const SavedSearch& s : std::as_const(m_in.items))
         present.insert(s.id);
@@ -337,7 +338,9 @@ void SavedSearchListPanel::rebuildList()
     m_groupLabels.clear();
     if (groups.isEmpty()) {
         m_groupLabels << savedSearchBucketLabel(SavedSearchBucket::today);
-        layout->addWidget(groupHeader(m_groupLabels.last(), m_scale, m_listHost));
+        QLabel* header = groupHeader(m_groupLabels.last(), m_scale, m_listHost);
+        layout->addWidget(header);
+        header->show();
         auto* box = new QLabel(QStringLiteral("Your Instant Pricing activity will be saved here"), m_listHost);
         box->setObjectName(QStringLiteral("savedSearchEmptyMessage"));
         box->setWordWrap(true);
@@ -348,6 +351,7 @@ void SavedSearchListPanel::rebuildList()
                                .arg(m_scale->px(8))
                                .arg(m_scale->px(12)));
         layout->addWidget(box);
+        box->show();
         layout->addStretch(1);
         return;
     }
@@ -357,6 +361,7 @@ void SavedSearchListPanel::rebuildList()
         m_groupLabels << savedSearchBucketLabel(group.bucket);
         QLabel* header = groupHeader(m_groupLabels.last(), m_scale, m_listHost);
         layout->addWidget(header);
+        header->show();
         for (qsizetype i = 0; i < group.searches.size(); ++i) {
             const SavedSearch& s = group.searches[i];
             const QString id = s.id;
@@ -365,29 +370,46 @@ void SavedSearchListPanel::rebuildList()
             in.selected = m_ctrl->selectedId() == id;
             in.multiSelected = m_ctrl->multiSelection().contains(id);
             in.onTap = [this, id](bool shift) { m_ctrl->tap(id, shift); };
+            // Each call runs on copies: the host may rebuild or drop the panel from inside any callback.
+            QPointer<SavedSearchListPanel> self(this);
             if (m_in.onShare)
-                in.onShare = [this, id] {
-                    m_ctrl->selectIfNeeded(id);
-                    if (m_in.onShare)
-                        m_in.onShare(id);
+                in.onShare = [self, id] {
+                    if (!self)
+                        return;
+                    self->m_ctrl->selectIfNeeded(id);
+                    if (self && self->m_in.onShare) {
+                        auto share = self->m_in.onShare;
+                        share(id);
+                    }
                 };
             if (m_in.onDelete)
-                in.onDelete = [this, id] {
-                    m_ctrl->selectIfNeeded(id);
-                    if (m_in.onDelete)
-                        m_in.onDelete(id);
+                in.onDelete = [self, id] {
+                    if (!self)
+                        return;
+                    self->m_ctrl->selectIfNeeded(id);
+                    if (self && self->m_in.onDelete) {
+                        auto del = self->m_in.onDelete;
+                        del(id);
+                    }
                 };
-            in.onTitleEdited = [this, id](const QString& title) {
-                if (m_in.onTitleEdited)
-                    m_in.onTitleEdited(id, title);
+            in.onTitleEdited = [self, id](const QString& title) {
+                if (self && self->m_in.onTitleEdited) {
+                    auto edited = self->m_in.onTitleEdited;
+                    edited(id, title);
+                }
             };
-            in.onEditStart = [this, id] { m_ctrl->selectIfNeeded(id); };
+            in.onEditStart = [self, id] {
+                if (self)
+                    self->m_ctrl->selectIfNeeded(id);
+            };
             in.restoreMode = m_in.restoreMode;
             in.restoring = m_in.restoringId == id;
             if (m_in.onRestore)
-                in.onRestore = [this, id] {
-                    if (m_in.onRestore)
-                        m_in.onRestore(id);
+                in.onRestore = [self, id] {
+                    if (self && self->m_in.onRestore) {
+                        auto restore = self->m_in.onRestore;
+                        restore(id);
+                    }
                 };
             in.showCategoryIcon = false;
             in.slideIn = m_ctrl->arrivedIds().contains(id);
@@ -400,8 +422,11 @@ void SavedSearchListPanel::rebuildList()
                 tile->setInputs(std::move(in));
             layout->addWidget(tile);
             tile->show();
-            if (i + 1 < group.searches.size())
-                layout->addWidget(new ColourStrip(QColor(0xFF222329), m_scale->px(2), m_listHost));
+            if (i + 1 < group.searches.size()) {
+                auto* gap = new ColourStrip(QColor(0xFF222329), m_scale->px(2), m_listHost);
+                layout->addWidget(gap);
+                gap->show();
+            }
         }
         if (g + 1 < groups.size())
             layout->addSpacing(m_scale->px(10));
@@ -411,42 +436,51 @@ void SavedSearchListPanel::rebuildList()
 
 void SavedSearchListPanel::applyDim()
 {
-    const bool dimmed = m_in.dimWhenSelected && m_ctrl->selectedId().has_value() && !m_hovered;
     if (!m_in.dimWhenSelected) {
         m_dimmed = false;
         return;
     }
-    // Parts of the panel, each drawn through its own opacity; the selected tile is exempt.
-    auto effectOn = [this](QWidget* w, bool exempt) {
-        if (!w)
-            return;
-        auto* e = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
-        if (!e) {
-            e = new QGraphicsOpacityEffect(w);
+    // The header parts through opacity effects; tiles and group headers paint their own opacity
+    // (one effect per tile re-renders the whole list on every animation frame).
+    if (m_dimEffects.isEmpty()) {
+        for (QWidget* w : {static_cast<QWidget*>(m_header), static_cast<QWidget*>(m_heading), m_sortSlot}) {
+            auto* e = new QGraphicsOpacityEffect(w);
             w->setGraphicsEffect(e);
+            m_dimEffects.append(e);
         }
-        e->setProperty("exempt", exempt);
-        e->setOpacity(exempt ? 1.0 : m_dimOpacity);
-        m_dimEffects.append(e);
-    };
-    m_dimEffects.clear();
-    effectOn(m_header, false);
-    effectOn(m_heading, false);
-    effectOn(m_sortSlot, false);
-    auto* layout = m_listHost->layout();
-    for (int i = 0; i < layout->count(); ++i) {
-        QWidget* w = layout->itemAt(i)->widget();
-        if (!w)
-            continue;
-        auto* tile = qobject_cast<SavedSearchItemTile*>(w);
-        effectOn(w, tile && tile->inputs().selected);
     }
+    const bool dimmed = m_ctrl->selectedId().has_value() && !m_hovered;
     if (dimmed != m_dimmed) {
         m_dimmed = dimmed;
         m_dimAnim->stop();
         m_dimAnim->setStartValue(m_dimOpacity);
         m_dimAnim->setEndValue(dimmed ? 0.3 : 1.0);
         m_dimAnim->start();
+    }
+    paintDim();
+}
+
+void SavedSearchListPanel::paintDim()
+{
+    if (!m_in.dimWhenSelected)
+        return;
+    for (QGraphicsOpacityEffect* e : std::as_const(m_dimEffects))
+        e->setOpacity(m_dimOpacity);
+    QLayout* layout = m_listHost->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* w = layout->itemAt(i)->widget();
+        if (auto* tile = qobject_cast<SavedSearchItemTile*>(w)) {
+            // The selected tile stays bright.
+            tile->setDimOpacity(tile->inputs().selected ? 1.0 : m_dimOpacity);
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            QPalette pal = label->palette();
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+                QColor c = pal.color(role);
+                c.setAlphaF(float(m_dimOpacity));
+                pal.setColor(role, c);
+            }
+            label->setPalette(pal);
+        }
     }
 }
 

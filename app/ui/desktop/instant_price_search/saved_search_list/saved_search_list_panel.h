@@ -90,6 +90,7 @@ private:
     void rebuildSort();
     void rebuildList();
     void applyDim();
+    void paintDim();
     void applyScale();
     QWidget* wrapHoverVideo(const QString& id, QWidget* child);
 

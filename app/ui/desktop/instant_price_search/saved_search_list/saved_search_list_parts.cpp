@@ -74,11 +74,19 @@ void SavedSearchIconHitArea::setTint(const QColor& tint)
     update();
 }
 
+void SavedSearchIconHitArea::setDimOpacity(double opacity)
+{
+    if (opacity == m_dim)
+        return;
+    m_dim = opacity;
+    update();
+}
+
 void SavedSearchIconHitArea::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_action ? 1.0 : 0.35);
+    p.setOpacity((m_action ? 1.0 : 0.35) * m_dim);
     drawTintedSvg(p, m_asset, QRectF(rect()), m_tint);
 }
 
@@ -127,13 +135,21 @@ void SavedSearchRestoreHitArea::setState(bool restoring, std::function<void()> a
     update();
 }
 
+void SavedSearchRestoreHitArea::setDimOpacity(double opacity)
+{
+    if (opacity == m_dim)
+        return;
+    m_dim = opacity;
+    update();
+}
+
 void SavedSearchRestoreHitArea::paintEvent(QPaintEvent*)
 {
     if (m_restoring)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m_action ? 1.0 : 0.35);
+    p.setOpacity((m_action ? 1.0 : 0.35) * m_dim);
     drawTintedSvg(p, QStringLiteral("assets/seller_order_view/icon_reset.svg"), QRectF(2, 2, 16, 16), QColor(0xFF71737F));
 }
 

@@ -25,6 +25,7 @@ public:
     void setTint(const QColor& tint);
     bool isActionEnabled() const { return bool(m_action); }
     const QString& label() const { return m_label; }
+    void setDimOpacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +39,7 @@ private:
     QString m_label;
     double m_size;
     QColor m_tint{Qt::white};
+    double m_dim = 1.0;
     std::function<void()> m_action;
     bool m_pressed = false;
     ScaleBinding* m_scale;
@@ -52,6 +54,7 @@ public:
     void setState(bool restoring, std::function<void()> action);
     bool isRestoring() const { return m_restoring; }
     bool isActionEnabled() const { return bool(m_action); }
+    void setDimOpacity(double opacity);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +65,7 @@ private:
     void applyScale();
 
     bool m_restoring = false;
+    double m_dim = 1.0;
     std::function<void()> m_action;
     bool m_pressed = false;
     CircularSpinner* m_spinner = nullptr;
