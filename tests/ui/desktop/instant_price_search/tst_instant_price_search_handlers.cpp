@@ -315,6 +315,30 @@ private Q_SLOTS:
         QVERIFY(p.stored().has_value()); // no save point: the snapshot waits
     }
 
+    void newProductsCountTowardsTheSurvey_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("mardex, new products") << "mardex" << true << qint64(5);
+        QTest::newRow("mardex, refreshed rows") << "mardex" << false << qint64(0);
+        QTest::newRow("another tenant") << "ferrolyn" << true << qint64(0);
+    }
+    void newProductsCountTowardsTheSurvey()
+    {
+        QFETCH(QString, client);
+        QFETCH(bool, isNew);
+        QFETCH(qint64, count);
+        Page p(m_server, true, client);
+        auto& due = p.container->read(onboardingSurveyDueProvider.key());
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(due.state(), false);
+            p.page->handleProductSelected(row("202", 1), kCtx, isNew);
+        }
+        QCOMPARE(p.prefs.getInt("surveyProductsPricedCount").value_or(0), count);
+        QCOMPARE(due.state(), count > 4);
+    }
+
     void rowsRemovedOnExpiredSearchRecordsNothing()
     {
         Page p(m_server);
