@@ -227,6 +227,9 @@ void SharePricingSuccess::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+const Provider<AccountSetupCardSeamHolder> accountSetupCardSeamProvider(
+    "accountSetupCardSeamProvider", [](Ref&) { return std::make_shared<AccountSetupCardSeamHolder>(); });
+
 InstantPriceSearchRightPanel::InstantPriceSearchRightPanel(InstantPriceSearchPage& page, QWidget* parent)
     : QWidget(parent), m_page(page), m_layout(new QVBoxLayout(this))
 {
@@ -246,16 +249,21 @@ void InstantPriceSearchRightPanel::sync()
     }
     m_shown = state.view;
     // Views are switched from their own buttons' clicks: let them go on a later turn.
-    for (QWidget* old : {static_cast<QWidget*>(m_compose.data()), static_cast<QWidget*>(m_success.data())})
+    for (QWidget* old : {static_cast<QWidget*>(m_compose.data()), static_cast<QWidget*>(m_success.data()),
+                         m_idle.data()})
         if (old) {
             old->hide();
             old->deleteLater();
         }
     m_compose = nullptr;
     m_success = nullptr;
+    m_idle = nullptr;
     switch (state.view) {
     case RightPanelView::idle:
-        // No account-setup card here yet: the column stays empty.
+        if (const auto& card = m_page.container().read(accountSetupCardSeamProvider.key()).builder())
+            m_idle = card(m_page.container(), this);
+        if (m_idle)
+            m_layout->addWidget(m_idle);
         break;
     case RightPanelView::compose: {
         SharePricingInputs in;

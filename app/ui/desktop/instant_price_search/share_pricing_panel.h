@@ -86,6 +86,21 @@ private:
     QPushButton* m_close;
 };
 
+// The account-setup card of the idle column, or null while the account is
+// set up; the onboarding screens fill it. Without one the column stays empty.
+using AccountSetupCardBuilder = std::function<QWidget*(ProviderContainer& container, QWidget* parent)>;
+
+class AccountSetupCardSeamHolder {
+public:
+    void set(AccountSetupCardBuilder builder) { m_builder = std::move(builder); }
+    const AccountSetupCardBuilder& builder() const { return m_builder; }
+
+private:
+    AccountSetupCardBuilder m_builder;
+};
+
+extern const Provider<AccountSetupCardSeamHolder> accountSetupCardSeamProvider;
+
 // Shows the view of the right-panel holder; sending goes through the page.
 class InstantPriceSearchRightPanel : public QWidget {
     Q_OBJECT
@@ -94,6 +109,7 @@ public:
 
     SharePricing* compose() const { return m_compose; }
     SharePricingSuccess* success() const { return m_success; }
+    QWidget* idleCard() const { return m_idle; }
 
 private:
     void sync();
@@ -102,6 +118,7 @@ private:
     QVBoxLayout* m_layout;
     QPointer<SharePricing> m_compose;
     QPointer<SharePricingSuccess> m_success;
+    QPointer<QWidget> m_idle;
     std::optional<RightPanelView> m_shown;
     ListenerHandle m_listener;
 };

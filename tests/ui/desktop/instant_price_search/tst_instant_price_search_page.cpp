@@ -231,10 +231,14 @@ private Q_SLOTS:
     void sharePanelOpensWithTheRows()
     {
         Screen s(m_server, "BUYER");
+        s.container->read(accountSetupCardSeamProvider.key()).set([](ProviderContainer&, QWidget* parent) {
+            return new QLabel(QStringLiteral("Finish setting up your account"), parent);
+        });
         s.show();
         InstantPriceSearchView* view = s.view();
         QVERIFY(view);
         QVERIFY(!view->rightPanel()->compose());
+        QVERIFY(view->rightPanel()->idleCard());
         s.holders().setVisibleResults({row("202", 1234.5)});
         view->page().handleSharePricingFromMain();
         QTRY_VERIFY(view->rightPanel()->compose());
@@ -254,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(shares, 2);
         view->rightPanel()->success()->closeButton()->click();
         QTRY_VERIFY(!view->rightPanel()->success() && !view->rightPanel()->compose());
+        QVERIFY(view->rightPanel()->idleCard());
     }
 
 private:
