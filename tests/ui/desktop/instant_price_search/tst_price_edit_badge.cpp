@@ -4,7 +4,10 @@
 #include "ui/desktop/instant_price_search/price_search_edit_price/feedback_saved_badge.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "support/widget_clicks.h"
+
 #include <QApplication>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -36,7 +39,8 @@ struct Rig {
     FakeClock clock;
     ProviderContainer container{{schedulerProvider.overrideWithValue(unowned<Scheduler>(clock))}};
     QWidget window;
-    QWidget* row = nullptr;
+    QPushButton* row = nullptr;
+    int rowClicks = 0;
     FeedbackSavedBadge* badge = nullptr;
     int edits = 0;
     int dismissals = 0;
@@ -64,8 +68,9 @@ struct Rig {
         auto* root = new QWidget(&window);
         new UiScale(root);
         layout->addWidget(root);
-        row = new QWidget(root);
+        row = new QPushButton(root);
         row->setGeometry(0, 0, 900, 48);
+        QObject::connect(row, &QPushButton::clicked, [this] { ++rowClicks; });
         badge = new FeedbackSavedBadge(container, std::move(in), row);
         badge->setGeometry(row->rect());
         window.show();
@@ -90,8 +95,12 @@ private Q_SLOTS:
         // The check sits at the row's right end, the inset away from its edge.
         const double f = UiScale::of(rig.badge);
         QCOMPARE(rig.badge->check()->geometry().right() + 1, qRound(900 - 24 * f));
-        // The toast lets the pointer through to the row.
-        QVERIFY(rig.badge->toast()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        // The row stays clickable under the badge, also through the toast.
+        auto clickRow = [&](QPoint inBadge) { ferrolyn::test::clickAt(&rig.window, rig.badge->mapTo(&rig.window, inBadge)); };
+        clickRow(QPoint(100, 24));
+        clickRow(rig.badge->toast()->geometry().center());
+        QCOMPARE(rig.rowClicks, 2);
+        QCOMPARE(rig.dismissals, 0);
 
         enter(rig.badge->check());
         QCOMPARE(rig.dismissals, 1);

@@ -390,6 +390,11 @@ private Q_SLOTS:
         QTRY_VERIFY(unit->isOpen());
         QTest::mouseClick(unit, Qt::LeftButton);
         QVERIFY(!unit->isOpen());
+        // The page going out of view closes an open menu.
+        QTest::mouseClick(unit, Qt::LeftButton);
+        QTRY_VERIFY(unit->isOpen());
+        rig.panel->hide();
+        QTRY_VERIFY(!unit->isOpen());
     }
 };
 

@@ -208,6 +208,20 @@ private Q_SLOTS:
         QVERIFY(host.area()->emptyState()->isVisible());
     }
 
+    // Rows hidden by the domestic filter still count in the selection the buyer sees.
+    void hiddenSelectedRowsCount()
+    {
+        Host host;
+        host.in.selectAllOnLoad = true;
+        host.in.initial.domesticRequired = true;
+        host.in.initialResults = {product("7", "Beam", true), product("8", "Channel"), product("9", "Plate", true)};
+        host.build();
+        QCOMPARE(host.rowLabels().size(), 2);
+        QCOMPARE(host.area()->countPill()->text(), QStringLiteral("3 Items Selected"));
+        hover(host.area()->findChild<QWidget*>("priceSearchClear"), true);
+        QVERIFY(buttonNamed(host.panel.get(), "Delete 3 selected results"));
+    }
+
     // A missing page action leaves its control disabled, even with rows selected.
     void missingActionDisablesControl_data()
     {

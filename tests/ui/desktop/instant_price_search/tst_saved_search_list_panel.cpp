@@ -365,7 +365,11 @@ private Q_SLOTS:
         Rig rig;
         QList<SavedSearch> items = fixture();
         SavedSearchListInputs in = rig.binInputs(items, QStringLiteral("today-1"));
+        auto* filter = new QLabel(QStringLiteral("All deleted items"));
+        in.sortControl = filter;
         rig.build(in);
+        QVERIFY(filter->isVisibleTo(rig.panel)); // the host's filter instead of the sort pill
+        QVERIFY(!rig.panel->findChild<SortPillDropdown*>());
         QVERIFY(!rig.panel->findChild<CreateNewButton*>()->isVisibleTo(rig.panel));
         QCOMPARE(rig.panel->findChild<QLabel*>(QStringLiteral("savedSearchListHeading"))->text(), QStringLiteral("DELETED ITEMS"));
         SavedSearchItemTile* tile = rig.tile("today-2");

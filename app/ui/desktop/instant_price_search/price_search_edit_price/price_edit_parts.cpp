@@ -72,10 +72,10 @@ PriceEditFlatTextField::PriceEditFlatTextField(TextController* controller, Focus
     m_edit->setTextStyle(style);
     m_edit->setFormatters(std::move(rules));
     m_edit->setAttribute(Qt::WA_TranslucentBackground);
-    QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, style.color);
-    m_edit->setPalette(pal);
+    // The theme's style sheet styles line edits for dark surfaces; this one sits on the light plate.
+    m_edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; padding: 0; "
+                                         "selection-background-color: #5510BBFF; selection-color: %1; }")
+                              .arg(style.color.name(QColor::HexArgb)));
     if (focus)
         focus->attach(m_edit);
     connect(controller, &TextController::valueChanged, this, [this] { update(); });

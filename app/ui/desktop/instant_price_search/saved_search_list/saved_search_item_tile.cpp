@@ -90,10 +90,7 @@ SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidg
     m_editor = new KitLineEdit(m_titleCtrl, this);
     m_editor->setFrame(false);
     m_editor->setTextStyle(titleStyle(Qt::white));
-    QPalette pal = m_editor->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, Qt::white);
-    m_editor->setPalette(pal);
+    m_editor->setStyleSheet(QStringLiteral("QLineEdit { color: white; background: transparent; border: none; padding: 0; }"));
     m_editor->setAttribute(Qt::WA_TranslucentBackground);
     m_editor->setKeyHook([this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -172,8 +172,11 @@ SavedSearchListPanel::SavedSearchListPanel(ProviderContainer& container, SavedSe
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, #qt_scrollarea_viewport, #savedSearchListHost "
+                                           "{ background: transparent; border: none; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_listHost = new QWidget;
+    m_listHost->setObjectName(QStringLiteral("savedSearchListHost"));
     m_listHost->setAttribute(Qt::WA_TranslucentBackground);
     auto* listLayout = new QVBoxLayout(m_listHost);
     listLayout->setContentsMargins(0, 0, 12, 16);
@@ -500,13 +503,6 @@ void SavedSearchListPanel::leaveEvent(QEvent* event)
         return;
     m_hovered = false;
     applyDim();
-}
-
-QWidget* SavedSearchListPanel::wrapHoverVideo(const QString& id, QWidget* child)
-{
-    if (!m_container || id.isEmpty())
-        return child;
-    return new HoverVideoTarget(*m_container, id, child);
 }
 
 } // namespace ferrolyn

@@ -54,7 +54,7 @@ struct SavedSearchListInputs {
     std::function<void(const QString& id)> onRestore;
     bool dimWhenSelected = false;
     std::optional<QString> restoringId;
-    // Hover-video element ids; empty for none.
+    // Hover-video element ids, read when the panel is made; empty for none.
     QString hoverVideoId;
     QString createNewHoverVideoId;
 };
@@ -92,7 +92,6 @@ private:
     void applyDim();
     void paintDim();
     void applyScale();
-    QWidget* wrapHoverVideo(const QString& id, QWidget* child);
 
     QPointer<ProviderContainer> m_container;
     SavedSearchListInputs m_in;
