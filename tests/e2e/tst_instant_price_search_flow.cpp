@@ -1,0 +1,201 @@
+// The instant price search page against the real local backend: a buyer
+// types a product, picks a suggestion, gets a real price, and the price list
+// is saved when a new search is started.
+
+#include "app.h"
+#include "app_startup.h"
+#include "app_wiring.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/search_pricing/models/saved_search_model.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/responsive/ui_scale.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+QLineEdit* lineEditIn(QWidget* root, const QString& name)
+{
+    QWidget* holder = root->findChild<QWidget*>(name);
+    if (!holder)
+        return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(holder))
+        return edit;
+    return holder->findChild<QLineEdit*>();
+}
+
+} // namespace
+
+class TestInstantPriceSearchFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        const QString url = m_backend->baseUrl().toString();
+        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray anon = key.readAll().trimmed();
+        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
+        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1440, 900);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new QWidget(m_window.get());
+        view->setObjectName(QStringLiteral("appRoot"));
+        new UiScale(view);
+        auto* viewLayout = new QVBoxLayout(view);
+        viewLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        m_root = new RestartWidget(
+            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
+                return new VelkApp(container, appParts(view), parent);
+            },
+            [] { return appProviderOverrides(nullptr); }, view);
+        viewLayout->addWidget(m_root);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_page.reset();
+        QTest::qWait(200); // the page's flush
+        m_window.reset();
+        m_backend.reset();
+    }
+
+    void theBuyerSignsIn()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
+        QLineEdit* mail = lineEditIn(m_window.get(), QStringLiteral("login-email"));
+        QLineEdit* pass = lineEditIn(m_window.get(), QStringLiteral("login-password"));
+        QVERIFY(mail && pass);
+        QTest::keyClicks(mail, kBuyer);
+        QTest::keyClicks(pass, kPassword);
+        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+    }
+
+    void aPickedProductIsPricedAndSaved()
+    {
+        // The page as the "home" route shows it, in a window of its own.
+        m_page = std::make_unique<QWidget>();
+        m_page->resize(1600, 900);
+        auto* scope = new DesktopLayoutScope(m_page.get());
+        scope->setMetrics(DesktopLayoutMetrics::fromViewport(1600));
+        auto* layout = new QVBoxLayout(m_page.get());
+        auto* screen = static_cast<InstantPriceSearchHomeScreen*>(createInstantPriceSearchScreen(container()));
+        layout->addWidget(screen);
+        m_page->show();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->view(), kSlow);
+        InstantPriceSearchView* view = screen->view();
+        // The entry reset starts the first search generation.
+        QTRY_COMPARE_WITH_TIMEOUT(view->panelGeneration(), 1, kSlow);
+
+        // A query from the catalogue: the shape words and designation of a product priced by the server.
+        QString query;
+        for (const Json& row : container().read(productDataProvider).state().list()) {
+            const auto safe = row.find("is_safe_product_code");
+            if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
+                continue;
+            if (row.contains("Key2") && row["Key2"].is_string()) {
+                query = QString::fromStdString(row["Key2"].get<std::string>());
+                break;
+            }
+        }
+        QVERIFY(!query.isEmpty());
+        PriceSearchController* panel = view->priceSearchPanel()->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->validZip().size() == 5, kSlow);
+        panel->setQuery(query);
+        QTRY_VERIFY2_WITH_TIMEOUT(!panel->suggestions().isEmpty(), qPrintable(query), kSlow);
+        panel->selectHighlightedSuggestion();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->results().isEmpty() && panel->results().first().allUnits, kSlow);
+        const PriceSearchResult priced = panel->results().first();
+        QVERIFY2(priced.price > 0, qPrintable(QString::number(priced.price)));
+
+        auto& listing = container().read(activeListingControllerProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlow);
+        const QString unsaved = *listing.state().activeListingId;
+        QVERIFY(isPlaceholderPriceSearchId(unsaved));
+
+        // "Create New" is a save point: the list is stored on the server under its own id.
+        runTask(view->page().resetToInitial(true));
+        auto serverId = [&]() -> std::optional<QString> {
+            for (const SavedSearchModel& s : container().read(savedSearchesProvider).state())
+                if (!isPlaceholderPriceSearchId(s.id) && s.itemCount == 1)
+                    return s.id;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlow);
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlow);
+        const auto it = std::find_if(stored.cbegin(), stored.cend(), [&](const SavedSearchModel& s) { return s.id == *serverId(); });
+        QVERIFY(it != stored.cend());
+        QCOMPARE(it->products.size(), 1);
+        QCOMPARE(QString::number(it->products.first().productId), priced.product.productId);
+        QVERIFY(it->products.first().price.toDouble() > 0);
+        // The panel starts empty again.
+        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() == 2, kSlow);
+        QVERIFY(view->priceSearchPanel()->controller()->results().isEmpty());
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QWidget> m_page;
+    RestartWidget* m_root = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("FERROLYN_HEADLESS_TEST", "true");
+    QApplication app(argc, argv);
+    TestInstantPriceSearchFlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_instant_price_search_flow.moc"

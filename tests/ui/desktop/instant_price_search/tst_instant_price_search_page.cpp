@@ -1,0 +1,269 @@
+#include "core/config/runtime_client.h"
+#include "core/network/session_recovery.h"
+#include "core/providers/core_providers.h"
+#include "core/storage/preferences.h"
+#include "features/auth_onboarding/auth_navigation.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/catalogue_update_signal.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "support/fake_clock.h"
+#include "support/loopback_api_client.h"
+#include "support/loopback_http_server.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ferrolyn;
+using ferrolyn::test::FakeClock;
+using ferrolyn::test::LoopbackHttpServer;
+using ferrolyn::test::RecordedRequest;
+using ferrolyn::test::TestReply;
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> unowned(T& value)
+{
+    return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+class SettableLogin final : public LoginAuthNotifier {
+public:
+    using LoginAuthNotifier::LoginAuthNotifier;
+    void put(LoginAuthState s) { setState(std::move(s)); }
+};
+
+LoginAuthState loggedIn(const QString& type)
+{
+    LoginAuthState s;
+    s.status = LoginAuthStatus::success;
+    s.sessionReady = true;
+    s.user = PostLoginUser::fromJson(Json{{"id", 1}, {"type", toStd(type)}});
+    return s;
+}
+
+SavedSearchModel saved(const char* id, const char* extra = "{}")
+{
+    Json j = Json::parse(R"({"created_at":"2024-05-01T18:05:09Z","title":"Beams","user_id":"1","zipcode":"63105",
+                             "order_size":"5000","is_active":1,"products":[]})");
+    j["id"] = id;
+    j.merge_patch(Json::parse(extra));
+    return SavedSearchModel::fromJson(j);
+}
+
+PriceSearchResult row(const char* id, double price)
+{
+    return PriceSearchResult{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("Product ") + id, false, {}},
+                             price, std::nullopt, std::nullopt, std::nullopt};
+}
+
+// The home screen inside a layout scope, over a loopback backend.
+struct Screen {
+    FakeClock clock;
+    MemoryPreferenceStore prefs;
+    AppNetworkState state;
+    SettableLogin* login = nullptr;
+    std::unique_ptr<ProviderContainer> container;
+    QStringList visited;
+    std::unique_ptr<QWidget> host;
+    InstantPriceSearchHomeScreen* screen = nullptr;
+
+    Screen(LoopbackHttpServer& server, const QString& userType, QString clientId = QStringLiteral("ferrolyn"))
+    {
+        const ApiClient api = ferrolyn::test::apiClientOn(server, state);
+        ClientConfig client;
+        client.id = clientId;
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            clockProvider.overrideWithValue(unowned<Clock>(clock)),
+            schedulerProvider.overrideWithValue(unowned<Scheduler>(Scheduler::system())),
+            preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(prefs)),
+            searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
+            loginAuthProvider.overrideWith([this](Ref& ref) {
+                auto holder = std::make_shared<SettableLogin>(ref.container());
+                login = holder.get();
+                return std::static_pointer_cast<LoginAuthNotifier>(holder);
+            }),
+            clientConfigProvider.overrideWith([client](Ref&) { return std::make_shared<ValueNotifier<ClientConfig>>(client); }),
+        });
+        container->read(loginAuthProvider.key());
+        login->put(loggedIn(userType));
+        setAuthNavigator([this](const QString& location) { visited << location; });
+        clock.setNow(QDateTime(QDate(2024, 5, 1), QTime(20, 0), Qt::UTC));
+    }
+    ~Screen()
+    {
+        host.reset();
+        // The page's flush runs out before the container goes.
+        QTest::qWait(20);
+        setAuthNavigator({});
+    }
+
+    void show(QWidget* leftPanel = nullptr)
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(1600, 900);
+        auto* scope = new DesktopLayoutScope(host.get());
+        scope->setMetrics(DesktopLayoutMetrics::fromViewport(1600));
+        screen = new InstantPriceSearchHomeScreen(*container, leftPanel, host.get());
+        screen->resize(1600, 900);
+        host->show();
+        QCoreApplication::processEvents();
+    }
+
+    InstantPriceSearchView* view() const { return screen->view(); }
+    InstantPriceSearchPageNotifier& holders() { return container->read(instantPriceSearchPageProvider.key()); }
+    ActiveListingController& listing() { return container->read(activeListingControllerProvider.key()); }
+};
+
+} // namespace
+
+class TestInstantPriceSearchPage : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_server.ok());
+        m_server.clear();
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object()); });
+        resetSessionRecoveryForTesting();
+    }
+
+    void onlyBuyersGetThePage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("built");
+        QTest::newRow("buyer") << "BUYER" << true;
+        QTest::newRow("seller") << "SELLER" << false;
+        QTest::newRow("seller in lower case") << "seller" << false;
+    }
+    void onlyBuyersGetThePage()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, built);
+        Screen s(m_server, type);
+        s.show();
+        QCOMPARE(s.view() != nullptr, built);
+        if (!built) {
+            QTRY_COMPARE(s.visited, QStringList{"/login"});
+            return;
+        }
+        QVERIFY(s.view()->savedSearchList());
+        QVERIFY(s.view()->priceSearchPanel());
+        QVERIFY(s.view()->rightPanel());
+        QVERIFY(s.view()->priceSearchPanel()->isVisible());
+    }
+
+    void listAndPanelFollowTheHolders()
+    {
+        Screen s(m_server, "BUYER");
+        s.container->read(savedSearchesProvider.key())
+            .setAll({saved("s1", R"({"title":"Old yard","pricing_expired":1})"), saved("s2")});
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view);
+        QTRY_VERIFY(view->savedSearchList()->tileFor("s1"));
+        QCOMPARE(view->savedSearchList()->inputs().title, QStringLiteral("Instant Price Search"));
+        // Nothing selected and no rows: create-new is off; one visible row turns it on.
+        QVERIFY(!view->savedSearchList()->inputs().createNewEnabled);
+        s.holders().setVisibleResults({row("202", 1)});
+        QTRY_VERIFY(view->savedSearchList()->inputs().createNewEnabled);
+
+        // Selecting an expired search: a new panel, seeded read-only from it.
+        PriceSearchPanel* before = view->priceSearchPanel();
+        view->page().handleItemSelected(QStringLiteral("s1"), false);
+        QTRY_VERIFY(view->priceSearchPanel() != before);
+        const PriceSearchInputs in = view->priceSearchPanel()->controller()->inputs();
+        QVERIFY(in.expired);
+        QCOMPARE(in.expiredTitle, std::optional<QString>("Old yard"));
+        QCOMPARE(view->savedSearchList()->inputs().selectedId, std::optional<QString>("s1"));
+        QVERIFY(in.zipEditable);
+
+        // A counter change reaches the same panel.
+        PriceSearchPanel* same = view->priceSearchPanel();
+        s.container->read(priceFactorChangedProvider.key()).bump();
+        QTRY_COMPARE(same->controller()->inputs().priceFactorGeneration, 1);
+        QCOMPARE(view->priceSearchPanel(), same);
+    }
+
+    void zipReadOnlyForDuvanel()
+    {
+        Screen s(m_server, "BUYER", QStringLiteral("duvanel"));
+        s.show();
+        QVERIFY(s.view());
+        QVERIFY(!s.view()->panelInputs().zipEditable);
+    }
+
+    void ownLeftPanelKeepsTheSelection()
+    {
+        Screen s(m_server, "BUYER");
+        s.listing().setSelectedId(QStringLiteral("s9"));
+        s.listing().setActiveListingId(QStringLiteral("s9"));
+        auto* left = new QLabel(QStringLiteral("Global search results"));
+        s.show(left);
+        QVERIFY(s.view());
+        QVERIFY(!s.view()->savedSearchList());
+        QTRY_VERIFY(left->isVisible());
+        QTest::qWait(20); // the entry reset has run
+        QCOMPARE(s.listing().state().selectedId, std::optional<QString>("s9"));
+        QCOMPARE(s.listing().state().activeListingId, std::optional<QString>("s9"));
+    }
+
+    void entryResetClearsTheSelection()
+    {
+        Screen s(m_server, "BUYER");
+        s.listing().setSelectedId(QStringLiteral("s9"));
+        s.show();
+        QTRY_VERIFY(!s.listing().state().selectedId);
+    }
+
+    void sharePanelOpensWithTheRows()
+    {
+        Screen s(m_server, "BUYER");
+        s.container->read(accountSetupCardSeamProvider.key()).set([](ProviderContainer&, QWidget* parent) {
+            return new QLabel(QStringLiteral("Finish setting up your account"), parent);
+        });
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view);
+        QVERIFY(!view->rightPanel()->compose());
+        QVERIFY(view->rightPanel()->idleCard());
+        s.holders().setVisibleResults({row("202", 1234.5)});
+        view->page().handleSharePricingFromMain();
+        QTRY_VERIFY(view->rightPanel()->compose());
+        SharePricing* form = view->rightPanel()->compose();
+        QCOMPARE(form->productLines(), QStringList{"Product 202 $1,234.50 PER CWT"});
+        QVERIFY(!form->sendButton()->isEnabled());
+        form->recipientEntry()->setText(QStringLiteral("a@x.com, not-an-address"));
+        QVERIFY(!form->sendButton()->isEnabled());
+        QVERIFY(form->recipientError().has_value());
+        form->recipientEntry()->setText(QStringLiteral("a@x.com; b@x.com"));
+        QVERIFY(form->sendButton()->isEnabled());
+        form->sendButton()->click();
+        QTRY_VERIFY(view->rightPanel()->success());
+        int shares = 0;
+        for (const auto& r : m_server.requests())
+            shares += r.path == "/buyer/share-product-price";
+        QCOMPARE(shares, 2);
+        view->rightPanel()->success()->closeButton()->click();
+        QTRY_VERIFY(!view->rightPanel()->success() && !view->rightPanel()->compose());
+        QVERIFY(view->rightPanel()->idleCard());
+    }
+
+private:
+    LoopbackHttpServer m_server;
+};
+
+QTEST_MAIN(TestInstantPriceSearchPage)
+#include "tst_instant_price_search_page.moc"
