@@ -9,6 +9,7 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -104,6 +105,15 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
         co_await controllerOf(*c, which).flushPendingDraft(false);
     };
     installUserLogoutSteps(std::move(steps));
+
+    // The price search's "Add to PO" and "Add to Quote" seed a new draft of the mode.
+    container.read(searchSelectionDraftSeamProvider)
+        .set([c](PoMode mode, QList<CreatePoLine> lines, QString title) -> QCoro::Task<bool> {
+            if (!c)
+                co_return false;
+            std::vector<CreatePoLine> seed(lines.cbegin(), lines.cend());
+            co_return co_await controllerOf(*c, mode).seedFromSearchSelection(std::move(seed), std::move(title));
+        });
 
     auto repricer = std::make_shared<OpenDraftRepricer>();
     repricer->repriceQuoteDraft = [c] {

@@ -2,7 +2,7 @@
 
 // Connects the order controllers of both modes to the features around them:
 // the draft list, the logout's draft flush, the catalogue and spread
-// repricing, and the bill-of-materials hand-off.
+// repricing, the price search's add-to-draft and the bill-of-materials hand-off.
 
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 

@@ -2,6 +2,7 @@
 
 #include "features/hover_video/hover_video_session.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
+#include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 #include "features/invite_team/invite_team.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/notifications/in_app_notifications.h"
@@ -241,6 +242,12 @@ QCoro::Task<void> flushAndResetMode(QPointer<ProviderContainer> container, PoMod
         co_await container->read(purchaseOrderControllerProvider(mode)).flushAndReset();
 }
 
+QCoro::Task<void> resetPriceSearch(QPointer<ProviderContainer> container)
+{
+    if (container)
+        co_await resetInstantPriceSearchToInitial(*container, true);
+}
+
 } // namespace
 
 void AppShellContext::startWork(ShellWork work)
@@ -255,6 +262,8 @@ void AppShellContext::startWork(ShellWork work)
                        flushAndResetMode(container, PoMode::Purchase));
         return;
     case ShellWork::resetPriceSearch:
+        launchDetached(QStringLiteral("side navigation price search reset"), resetPriceSearch(container));
+        return;
     case ShellWork::selectMostRecentOrder:
         break;
     }

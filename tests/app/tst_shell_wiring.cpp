@@ -4,6 +4,7 @@
 
 #include "app.h"
 #include "app_shell_context.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
@@ -264,8 +265,9 @@ private Q_SLOTS:
         QVERIFY(shell->header()->isVisible());
         QVERIFY(shell->sideNav()->isVisible());
         QVERIFY(!shell->spinnerPage()->isVisible());
-        auto* page = qobject_cast<RoutePlaceholderPage*>(app.navigator()->currentPage());
-        QVERIFY2(page, "the home page is the route's placeholder until its screen is registered");
+        QWidget* page = app.navigator()->currentPage();
+        QVERIFY2(qobject_cast<InstantPriceSearchHomeScreen*>(page) || (page && page->findChild<InstantPriceSearchHomeScreen*>()),
+                 "the home page is the instant price search");
         QVERIFY(page->isVisible());
         QVERIFY(shell->pageArea()->isAncestorOf(page));
 

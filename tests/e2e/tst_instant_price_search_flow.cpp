@@ -91,9 +91,8 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        m_page.reset();
-        QTest::qWait(200); // the page's flush
         m_window.reset();
+        QTest::qWait(200); // the page's flush
         m_backend.reset();
     }
 
@@ -115,19 +114,14 @@ private Q_SLOTS:
 
     void aPickedProductIsPricedAndSaved()
     {
-        // The page as the "home" route shows it, in a window of its own.
-        m_page = std::make_unique<QWidget>();
-        m_page->resize(1600, 900);
-        auto* scope = new DesktopLayoutScope(m_page.get());
-        scope->setMetrics(DesktopLayoutMetrics::fromViewport(1600));
-        auto* layout = new QVBoxLayout(m_page.get());
-        auto* screen = static_cast<InstantPriceSearchHomeScreen*>(createInstantPriceSearchScreen(container()));
-        layout->addWidget(screen);
-        m_page->show();
-        QTRY_VERIFY_WITH_TIMEOUT(screen->view(), kSlow);
-        InstantPriceSearchView* view = screen->view();
+        // The page the "home" route shows inside the shell.
+        auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        InstantPriceSearchView* view = screen()->view();
+        QVERIFY(view->isVisible());
         // The entry reset starts the first search generation.
-        QTRY_COMPARE_WITH_TIMEOUT(view->panelGeneration(), 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() >= 1, kSlow);
+        const int first = view->panelGeneration();
 
         // A query from the catalogue: the shape words and designation of a product priced by the server.
         QString query;
@@ -172,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(QString::number(it->products.first().productId), priced.product.productId);
         QVERIFY(it->products.first().price.toDouble() > 0);
         // The panel starts empty again.
-        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() == 2, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() == first + 1, kSlow);
         QVERIFY(view->priceSearchPanel()->controller()->results().isEmpty());
     }
 
@@ -181,7 +175,6 @@ private:
 
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<QWidget> m_page;
     RestartWidget* m_root = nullptr;
 };
 

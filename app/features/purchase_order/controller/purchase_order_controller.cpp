@@ -1808,7 +1808,10 @@ void connectDraftListToControllers(ProviderContainer& container)
             return controller->reloadOpenDraft(id);
         return []() -> QCoro::Task<void> { co_return; }();
     };
-    container.read(poDraftsProvider).setOpenDraftAccess(std::move(access));
+    // A list built already takes it now; a later one when it is built.
+    if (container.exists(poDraftsProvider))
+        container.read(poDraftsProvider).setOpenDraftAccess(access);
+    container.read(openDraftAccessProvider).set(std::make_shared<const OpenDraftAccess>(std::move(access)));
 }
 
 } // namespace ferrolyn

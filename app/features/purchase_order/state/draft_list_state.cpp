@@ -334,9 +334,15 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
                                          .arg(gone.size());
 }
 
+const Provider<ValueNotifier<std::shared_ptr<const OpenDraftAccess>>> openDraftAccessProvider(
+    "openDraftAccess",
+    [](Ref&) { return std::make_shared<ValueNotifier<std::shared_ptr<const OpenDraftAccess>>>(nullptr); });
+
 const Provider<PoDraftsNotifier> poDraftsProvider("poDrafts", [](Ref& ref) {
     auto notifier = std::make_shared<PoDraftsNotifier>(ref.container(), ref.watch(purchaseOrderServiceProvider));
     PoDraftsNotifier* raw = notifier.get();
+    if (const auto access = ref.read(openDraftAccessProvider).state())
+        raw->setOpenDraftAccess(*access);
     listenForResync(ref, [raw] { launchDetached(QStringLiteral("PoDraftsResync"), raw->refreshQuietly()); });
     return notifier;
 });

@@ -37,6 +37,10 @@ struct OpenDraftAccess {
     std::function<QCoro::Task<void>(PoMode, QString)> reloadOpenDraft;
 };
 
+// Where start-up leaves the access, so the list gets it when it is built
+// (building the list loads it, which needs a session).
+extern const Provider<ValueNotifier<std::shared_ptr<const OpenDraftAccess>>> openDraftAccessProvider;
+
 class PoDraftsNotifier : public Notifier<PoDraftListState> {
 public:
     PoDraftsNotifier(ProviderContainer& container, PurchaseOrderService& service);
