@@ -1,4 +1,5 @@
 #include "po_controller_rig.h"
+#include "tst_po_controller_app_hooks_parts/catalogue_fixture.h"
 
 #include "features/purchase_order/checkout/place_order.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
@@ -67,6 +68,44 @@ private Q_SLOTS:
         QCOMPARE(rig.header().buyerInternalPo, QString());
         QCOMPARE(rig.controller().buildDraftAndCartItems(QStringLiteral("q1"), {}).draft.buyerInternalPo,
                  QStringLiteral("Job q1"));
+    }
+
+    void anOpenedDraftWithChangedPricesIsReadOnly_data()
+    {
+        QTest::addColumn<double>("serverPrice");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("same price") << 10.0 << false;
+        QTest::newRow("price changed") << 12.0 << true;
+    }
+
+    void anOpenedDraftWithChangedPricesIsReadOnly()
+    {
+        QFETCH(double, serverPrice);
+        QFETCH(bool, expired);
+        WiredRig rig;
+        setCatalogue(*rig.container, {productJson(101)});
+        rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE")}));
+        PoDraftLineModel stored;
+        stored.lineNumber = 1;
+        stored.productId = 101;
+        stored.qty = 3;
+        stored.buyerPricePerUnit = 10.0;
+        stored.priceUnit = QStringLiteral("pc");
+        stored.id = QStringLiteral("c1");
+        rig.backend->lines.insert(QStringLiteral("q1"), {stored});
+        rig.backend->prices = [serverPrice](const PriceCall&) {
+            ProductPriceMap out;
+            out.insert(QStringLiteral("101"), UnitPriceMap{{QStringLiteral("pc"), serverPrice}});
+            return out;
+        };
+
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.settle();
+
+        QCOMPARE(rig.backend->priceCalls.size(), 1);
+        QCOMPARE(rig.form().state().pricingExpired, expired);
+        // Expiring locks the header.
+        QCOMPARE(rig.form().state().isEdit, !expired);
     }
 
     void aHeaderEditIsWhatTheNextSaveSends()
