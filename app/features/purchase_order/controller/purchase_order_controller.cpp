@@ -433,26 +433,31 @@ QCoro::Task<std::optional<ProductPriceMap>> PurchaseOrderController::onPriceInte
                 const ProductPriceMap priceMap = spreadPrices(container(), reply);
                 PoLinesNotifier& lines = container().read(poLinesProviderFor(m_mode));
                 const bool feeOn = isDuvanel();
-                for (const CreatePoLine* target : targets) {
-                    const auto id = integerProductId(target->productRow());
-                    if (!id)
-                        continue;
-                    const UnitPriceMap prices = priceMap.value(QString::number(*id));
-                    if (prices.isEmpty())
-                        continue;
-                    if (options.compareOnly) {
-                        lines.cacheOriginalPrices(target->lineNumber, prices);
-                    } else if (isRemovedLineStatus(target->lineStatus)) {
-                        // A skipped or deleted line is not checked again: that would bring back
-                        // the invalid-quantity mark its removal cleared.
-                        continue;
-                    } else if (lines.validateQuantity(target->lineNumber)) {
-                        lines.applyPrice(target->lineNumber, config.brokenBundleFee, feeOn,
-                                         config.volumePricingBrackets, prices, totalWeight);
-                        if (singleLine)
-                            hooks().countProductPriced();
+                bool pricedSingle = false;
+                // One lines change for the whole reply.
+                lines.updateLines([&](PoLinesBatch& batch) {
+                    for (const CreatePoLine* target : targets) {
+                        const auto id = integerProductId(target->productRow());
+                        if (!id)
+                            continue;
+                        const UnitPriceMap prices = priceMap.value(QString::number(*id));
+                        if (prices.isEmpty())
+                            continue;
+                        if (options.compareOnly) {
+                            batch.cacheOriginalPrices(target->lineNumber, prices);
+                        } else if (isRemovedLineStatus(target->lineStatus)) {
+                            // A skipped or deleted line is not checked again: that would bring back
+                            // the invalid-quantity mark its removal cleared.
+                            continue;
+                        } else if (batch.validateQuantity(target->lineNumber)) {
+                            batch.applyPrice(target->lineNumber, config.brokenBundleFee, feeOn,
+                                             config.volumePricingBrackets, prices, totalWeight);
+                            pricedSingle = singleLine;
+                        }
                     }
-                }
+                });
+                if (pricedSingle)
+                    hooks().countProductPriced();
                 const int gear = brackets.empty()
                                      ? 0
                                      : std::clamp(findWeightBracketIndex(totalWeight, brackets), 0,

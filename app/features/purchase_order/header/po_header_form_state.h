@@ -47,6 +47,8 @@ public:
     void reset();
 
     void setId(const QString& id);
+    // The given fields replace the current ones (the order controller's header edits).
+    void update(const PoHeaderFormModel::Changes& changes) { apply(changes); }
     void setShippingDetails(const PoShippingDetails& details);
     void setFreightTerm(const std::optional<QString>& term);
     void setPaymentMethod(const std::optional<QString>& code);

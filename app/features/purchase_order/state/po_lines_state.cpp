@@ -5,6 +5,8 @@
 
 #include <QLoggingCategory>
 
+#include <exception>
+
 namespace ferrolyn {
 
 Q_LOGGING_CATEGORY(lcPoLines, "ferrolyn.po.lines")
@@ -165,10 +167,7 @@ void PoLinesNotifier::applyPrice(int lineNumber, double fee, bool feeOn,
                                  const std::vector<BundleMultiplierBracket>& brackets, const UnitPriceMap& prices,
                                  double weight)
 {
-    const int i = indexOf(lineNumber);
-    if (i < 0)
-        return;
-    replaceAt(i, applyPriceToLine(fee, feeOn, lines()[static_cast<std::size_t>(i)], brackets, prices, weight));
+    updateLines([&](PoLinesBatch& batch) { batch.applyPrice(lineNumber, fee, feeOn, brackets, prices, weight); });
 }
 
 void PoLinesNotifier::refreshDisplayPrice(int lineNumber, double fee, bool feeOn,
@@ -186,6 +185,64 @@ void PoLinesNotifier::refreshDisplayPrice(int lineNumber, double fee, bool feeOn
 
 bool PoLinesNotifier::cacheOriginalPrices(int lineNumber, const UnitPriceMap& prices)
 {
+    bool changed = false;
+    updateLines([&](PoLinesBatch& batch) { changed = batch.cacheOriginalPrices(lineNumber, prices); });
+    return changed;
+}
+
+bool PoLinesNotifier::validateQuantity(int lineNumber)
+{
+    bool valid = false;
+    updateLines([&](PoLinesBatch& batch) { valid = batch.validateQuantity(lineNumber); });
+    return valid;
+}
+
+void PoLinesNotifier::updateLines(const std::function<void(PoLinesBatch&)>& edit)
+{
+    PoLinesBatch batch(state());
+    std::exception_ptr failure;
+    try {
+        edit(batch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (batch.m_working)
+        publish(std::move(*batch.m_working));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+int PoLinesBatch::indexOf(int lineNumber) const
+{
+    const auto& list = lines();
+    // Lines are normally numbered by position.
+    const std::size_t guess = static_cast<std::size_t>(lineNumber) - 1;
+    if (lineNumber >= 1 && guess < list.size() && list[guess].lineNumber == lineNumber)
+        return static_cast<int>(guess);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].lineNumber == lineNumber)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PoLinesBatch::replaceAt(int index, CreatePoLine line)
+{
+    if (!m_working)
+        m_working = *m_base;
+    (*m_working)[static_cast<std::size_t>(index)] = std::move(line);
+}
+
+void PoLinesBatch::applyPrice(int lineNumber, double fee, bool feeOn, const std::vector<BundleMultiplierBracket>& brackets,
+                              const UnitPriceMap& prices, double weight)
+{
+    const int i = indexOf(lineNumber);
+    if (i < 0)
+        return;
+    replaceAt(i, applyPriceToLine(fee, feeOn, lines()[static_cast<std::size_t>(i)], brackets, prices, weight));
+}
+
+bool PoLinesBatch::cacheOriginalPrices(int lineNumber, const UnitPriceMap& prices)
+{
     const int i = indexOf(lineNumber);
     if (i < 0 || lines()[static_cast<std::size_t>(i)].originalPrices == prices)
         return false;
@@ -193,7 +250,7 @@ bool PoLinesNotifier::cacheOriginalPrices(int lineNumber, const UnitPriceMap& pr
     return true;
 }
 
-bool PoLinesNotifier::validateQuantity(int lineNumber)
+bool PoLinesBatch::validateQuantity(int lineNumber)
 {
     const int i = indexOf(lineNumber);
     if (i < 0)

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,28 @@ using PoLines = std::shared_ptr<const std::vector<CreatePoLine>>;
 using PoProductRows = QHash<QString, ProductRow>;
 // Product id (as text) to the company's remembered part number.
 using PoPartNumberTags = QMap<QString, QString>;
+
+// Line updates of one batch (`PoLinesNotifier::updateLines`): reads see the
+// updates made so far; the list is copied once, at the first update.
+class PoLinesBatch {
+public:
+    const std::vector<CreatePoLine>& lines() const { return m_working ? *m_working : *m_base; }
+
+    bool validateQuantity(int lineNumber);
+    // Throws PoPricingError (that line stays as it was) for a line that cannot be priced.
+    void applyPrice(int lineNumber, double fee, bool feeOn, const std::vector<BundleMultiplierBracket>& brackets,
+                    const UnitPriceMap& prices, double weight);
+    bool cacheOriginalPrices(int lineNumber, const UnitPriceMap& prices);
+
+private:
+    friend class PoLinesNotifier;
+    explicit PoLinesBatch(PoLines base) : m_base(std::move(base)) {}
+    int indexOf(int lineNumber) const;
+    void replaceAt(int index, CreatePoLine line);
+
+    PoLines m_base;
+    std::optional<std::vector<CreatePoLine>> m_working;
+};
 
 class PoLinesNotifier : public Notifier<PoLines> {
 public:
@@ -48,6 +71,9 @@ public:
                              const std::vector<BundleMultiplierBracket>& brackets, double weight);
     bool cacheOriginalPrices(int lineNumber, const UnitPriceMap& prices);
     bool validateQuantity(int lineNumber);
+    // Runs `edit` and publishes its updates as one change. When `edit` throws,
+    // the updates made before the throw are published and the failure propagates.
+    void updateLines(const std::function<void(PoLinesBatch&)>& edit);
     void setBundleQtyOffer(int lineNumber, const std::optional<BundleQtyOffer>& offer);
     void acceptBundleQtyOffer(int lineNumber);
     void undoBundleQtyOffer(int lineNumber);

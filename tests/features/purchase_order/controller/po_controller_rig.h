@@ -324,7 +324,11 @@ public:
     QStringList shownErrors;
     Json listRows = Json::array();
     AppNetworkState network;
+    // Answers a request before the draft list does, when it gives a reply.
+    std::function<std::optional<TestReply>(const RecordedRequest&)> route;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
+        if (std::optional<TestReply> reply = route ? route(r) : std::nullopt)
+            return *reply;
         Json out = Json::array();
         const bool pos = r.path.endsWith(QLatin1String("/pos"));
         for (const Json& row : listRows)

@@ -3,6 +3,9 @@
 
 #include "core/network/supabase_pricing_gateway.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/utils/pricing_engine.h"
+
+#include <limits>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -416,6 +419,78 @@ private Q_SLOTS:
         runTask(rig.controller().selectDraft(QStringLiteral("q1")));
         QCOMPARE(rig.backend->priceCalls.size(), 1);
         QCOMPARE(rig.header().pricingExpired, expired);
+    }
+
+    // Listeners (the totals, the table) see one lines change per reply, and none
+    // when the reply changes nothing.
+    void aReplyIsOneLinesChange_data()
+    {
+        QTest::addColumn<bool>("compareOnly");
+        QTest::addColumn<bool>("runTwice");
+        QTest::addColumn<int>("changes");
+
+        QTest::newRow("prices applied") << false << false << 1;
+        QTest::newRow("prices kept for comparison") << true << false << 1;
+        QTest::newRow("same comparison prices again") << true << true << 0;
+    }
+    void aReplyIsOneLinesChange()
+    {
+        QFETCH(bool, compareOnly);
+        QFETCH(bool, runTwice);
+        QFETCH(int, changes);
+        PoRig rig;
+        rig.select(QStringLiteral("d1"));
+        rig.setZip(QStringLiteral("10001"));
+        std::vector<CreatePoLine> lines;
+        for (int n = 1; n <= 40; ++n)
+            lines.push_back(productLine(n, 100 + n, n));
+        rig.lines().loadFromLines(lines);
+        PriceRunOptions options;
+        options.compareOnly = compareOnly;
+        if (runTwice)
+            runTask(rig.controller().onPriceIntegrationTriggered(options));
+
+        int seen = 0;
+        const ListenerHandle counting = rig.lines().listen([&seen](const PoLines&, const PoLines&) { ++seen; });
+        runTask(rig.controller().onPriceIntegrationTriggered(options));
+
+        QCOMPARE(seen, changes);
+        for (const CreatePoLine& line : rig.lines().lines()) {
+            const double price = 10.0 + (100 + line.lineNumber) % 100;
+            if (compareOnly) {
+                QCOMPARE(line.originalPrices->value(QStringLiteral("pc")), price);
+                QVERIFY(!line.unitPrice);
+            } else {
+                QCOMPARE(line.unitPrice, std::optional<double>(price));
+                QCOMPARE(line.extendedPrice, std::optional<double>(price * line.lineNumber));
+            }
+        }
+    }
+
+    void aLineThatCannotBePricedStopsTheRunAfterTheLinesBeforeIt()
+    {
+        PoRig rig;
+        rig.select(QStringLiteral("d1"));
+        rig.setZip(QStringLiteral("10001"));
+        rig.lines().loadFromLines({productLine(1, 101, 2), productLine(2, 102, 2), productLine(3, 103, 2)});
+        rig.backend->prices = [](const PriceCall& call) {
+            ProductPriceMap out;
+            for (qint64 id : call.ids)
+                out.insert(QString::number(id),
+                           UnitPriceMap{{QStringLiteral("pc"), id == 102 ? std::numeric_limits<double>::infinity() : 5.0}});
+            return out;
+        };
+        int seen = 0;
+        const ListenerHandle counting = rig.lines().listen([&seen](const PoLines&, const PoLines&) { ++seen; });
+
+        QVERIFY_THROWS_EXCEPTION(PoPricingError, runTask(rig.controller().onPriceIntegrationTriggered()));
+
+        const auto& after = rig.lines().lines();
+        QCOMPARE(after[0].unitPrice, std::optional<double>(5.0));
+        QCOMPARE(after[1].unitPrice, std::optional<double>());
+        QCOMPARE(after[2].unitPrice, std::optional<double>());
+        QCOMPARE(seen, 1);
+        QVERIFY(rig.inFlight().isEmpty());
     }
 
     void errorMessages_data()
