@@ -5,6 +5,7 @@
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
+#include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
@@ -95,6 +96,7 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
     std::vector<std::shared_ptr<void>> held;
     const QPointer<ProviderContainer> c = &container;
 
+    installPoControllerHooks(container);
     connectDraftListToControllers(container);
 
     UserLogoutSteps steps;

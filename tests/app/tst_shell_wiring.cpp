@@ -9,6 +9,8 @@
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "features/purchase_order/controller/po_controller_seams.h"
+#include "features/purchase_order/header/po_header_form_state.h"
 #include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/invite_team/invite_team.h"
@@ -391,6 +393,12 @@ private Q_SLOTS:
         QCOMPARE(lines->at(0).description, std::optional<QString>(QStringLiteral("W10X12 A992 20'")));
         QVERIFY(c.read(selectedDraftIdProviderFor(PoMode::Purchase)).state());
         QVERIFY(c.read(poLinesProviderFor(PoMode::Quote)).state()->empty());
+
+        // The controllers' header is the order header form of the mode.
+        c.read(headerFormProviderFor(PoMode::Quote)).setFreightTerm(QStringLiteral("Will Call"));
+        QCOMPARE(c.read(poControllerHooksProvider).header(PoMode::Quote).freightTerm,
+                 c.read(headerFormProviderFor(PoMode::Quote)).state().freightTerm);
+        QCOMPARE(c.read(poControllerHooksProvider).header(PoMode::Quote).freightTerm, std::optional<QString>("Will Call"));
     }
 
     void logoutReturnsToLogin()
