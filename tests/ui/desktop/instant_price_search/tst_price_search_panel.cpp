@@ -8,6 +8,8 @@
 
 #include "support/fake_clock.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
@@ -305,6 +307,44 @@ private Q_SLOTS:
         QVERIFY(none);
         QTest::keyClick(query, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), query);
+    }
+
+    // A query that matches a large part of the catalogue lists every match
+    // but builds the rows a batch at a time: as the keyboard walks down and as
+    // the list scrolls to its end.
+    void longSuggestionListsAreBuiltAsNeeded()
+    {
+        auto rows = std::make_shared<ProductRows>();
+        for (int i = 0; i < 2000; ++i) {
+            Json row = Json::object();
+            row["Product_ID"] = 5000 + i;
+            row["UI_Description"] = QStringLiteral("HSS 4 X 4 X 1/4 A500 %1'").arg(20 + i).toStdString();
+            row["Key1"] = "HSS";
+            row["Key2"] = "4 X 4 X 1/4";
+            rows->push_back(std::move(row));
+        }
+        Host host;
+        host.in.catalogue = std::make_shared<const PriceSearchSuggestionIndex>(rows);
+        host.build();
+        KitLineEdit* query = host.panel->view()->header()->queryEdit();
+        query->setFocus();
+        QTest::keyClicks(query, "hss");
+        SuggestionOverlay* overlay = host.area()->suggestions();
+        QCOMPARE(overlay->rowCount(), 2000);
+        const int first = overlay->builtRowCount();
+        QVERIFY2(first > 0 && first <= 100, qPrintable(QString::number(first)));
+        QVERIFY(overlay->height() > 100);
+
+        for (int i = 0; i < first + 5; ++i)
+            QTest::keyClick(query, Qt::Key_Down);
+        QVERIFY(overlay->builtRowCount() > first + 5);
+
+        const int walked = overlay->builtRowCount();
+        QScrollBar* bar = overlay->findChild<QScrollArea*>()->verticalScrollBar();
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum());
+        QVERIFY(overlay->builtRowCount() > walked);
+        QVERIFY(overlay->builtRowCount() < 2000);
     }
 
     void zipField_data()

@@ -554,6 +554,8 @@ void SearchHeader::paintEvent(QPaintEvent*) {}
 
 namespace {
 
+constexpr int kSuggestionBatch = 40;
+
 class SuggestionRow : public QWidget {
 public:
     SuggestionRow(const PriceSearchProduct& product, bool highlighted, bool usaBadge, std::function<void()> pick,
@@ -659,6 +661,11 @@ SuggestionOverlay::SuggestionOverlay(PriceSearchController* controller, QWidget*
     m_reveal.setEndValue(1.0);
     m_reveal.setEasingCurve(QEasingCurve::InOutCubic);
     connect(&m_reveal, &QVariantAnimation::valueChanged, this, [this] { applyReveal(); });
+    // A long list is built a batch at a time as it scrolls near its end.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_built < m_all.size() && value >= m_scroll->verticalScrollBar()->maximum() - 400)
+            buildRows(m_built + kSuggestionBatch);
+    });
 }
 
 int SuggestionOverlay::rowCount() const { return m_shownIds.size(); }
@@ -681,7 +688,7 @@ void SuggestionOverlay::sync()
     QStringList ids;
     for (const auto& p : list)
         ids << p.productId;
-    if (ids != m_shownIds || m_layout->count() != ids.size()) {
+    if (ids != m_shownIds) {
         // A row may be running its own click when the list changes.
         while (QLayoutItem* item = m_layout->takeAt(0)) {
             if (QWidget* w = item->widget()) {
@@ -690,22 +697,20 @@ void SuggestionOverlay::sync()
             }
             delete item;
         }
-        const bool domestic = m_controller->domesticRequired();
-        for (int i = 0; i < list.size(); ++i) {
-            const PriceSearchProduct product = list[i];
-            auto* row = new SuggestionRow(
-                product, i == m_controller->highlightIndex(), domestic && product.domestic,
-                [c = m_controller, product] { c->addProductToResults(product); },
-                [c = m_controller, i] { c->setHighlightIndex(i); }, m_list);
-            m_layout->addWidget(row);
-        }
         m_layout->addStretch(1);
+        m_all = list;
+        m_built = 0;
         m_shownIds = ids;
+        buildRows(kSuggestionBatch);
+        m_scroll->verticalScrollBar()->setValue(0);
     } else {
-        for (int i = 0; i < ids.size(); ++i)
+        for (int i = 0; i < m_built; ++i)
             if (auto* row = dynamic_cast<SuggestionRow*>(m_layout->itemAt(i)->widget()))
                 row->setHighlighted(i == m_controller->highlightIndex());
     }
+    // The keyboard may walk past the rows built so far.
+    if (m_controller->highlightIndex() >= m_built)
+        buildRows(m_controller->highlightIndex() + kSuggestionBatch);
     m_scroll->setVisible(!ids.isEmpty());
     m_empty->setVisible(ids.isEmpty());
     if (isHidden()) {
@@ -715,6 +720,26 @@ void SuggestionOverlay::sync()
         m_reveal.start();
     }
     applyReveal();
+}
+
+void SuggestionOverlay::buildRows(int upTo)
+{
+    const int end = std::min<int>(upTo, m_all.size());
+    if (end <= m_built)
+        return;
+    const bool domestic = m_controller->domesticRequired();
+    for (int i = m_built; i < end; ++i) {
+        const PriceSearchProduct product = m_all[i];
+        auto* row = new SuggestionRow(
+            product, i == m_controller->highlightIndex(), domestic && product.domestic,
+            [c = m_controller, product] { c->addProductToResults(product); },
+            [c = m_controller, i] { c->setHighlightIndex(i); }, m_list);
+        // Before the closing stretch.
+        m_layout->insertWidget(m_layout->count() - 1, row);
+        // Shown now, not on the layout's later pass, so the overlay's height counts the row.
+        row->show();
+    }
+    m_built = end;
 }
 
 void SuggestionOverlay::applyReveal()

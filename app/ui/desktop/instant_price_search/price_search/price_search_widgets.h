@@ -152,6 +152,8 @@ public:
     int rowCount() const;
     // Its height in an area of `available`: the list's own height, the whole area without suggestions.
     int heightIn(int available) const;
+    // Row widgets built so far; the rest are built as the list scrolls.
+    int builtRowCount() const { return m_built; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -159,6 +161,7 @@ protected:
 
 private:
     void applyReveal();
+    void buildRows(int upTo);
     PriceSearchController* m_controller;
     QScrollArea* m_scroll;
     QWidget* m_list;
@@ -166,6 +169,8 @@ private:
     QLabel* m_empty;
     QVariantAnimation m_reveal;
     QStringList m_shownIds;
+    QList<PriceSearchProduct> m_all;
+    int m_built = 0;
 };
 
 class RowHost;
