@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -98,6 +100,7 @@ QByteArray billOfMaterialsPdf()
         QPainter painter(&writer);
         QFont body(QStringLiteral("DejaVu Sans"));
         body.setPixelSize(8);
+        const QFontMetricsF metrics(body);
         QFont bold = body;
         bold.setBold(true);
         for (int page = 0; page < kPages; ++page) {
@@ -111,8 +114,10 @@ QByteArray billOfMaterialsPdf()
             painter.setFont(body);
             for (int row = 0; row < kRowsPerPage; ++row) {
                 const double baseline = kTableTop + row * kRowPitch;
+                // Long descriptions are cut to their column, as a typed table does.
                 for (const Column& c : kColumns)
-                    painter.drawText(QPointF(c.x, baseline), cellText(c.type, page, row));
+                    painter.drawText(QPointF(c.x, baseline),
+                                     metrics.elidedText(cellText(c.type, page, row), Qt::ElideRight, c.width - 4));
                 painter.drawLine(QPointF(30, baseline + 4), QPointF(582, baseline + 4));
             }
         }
@@ -155,17 +160,47 @@ const ferrolyn::ProductSearcher& catalogueSearcher()
 }
 
 // The rows of every page, as the extractor builds them.
-int extractRows(const QByteArray& bytes, const ferrolyn::ProductSearcher& searcher)
+QList<ferrolyn::BomExtractedRow> extractRows(const QByteArray& bytes, const ferrolyn::ProductSearcher& searcher)
 {
     const ferrolyn::PdfTextLayer layer = ferrolyn::readPdfTextLayer(bytes);
     if (layer.needsOcr())
         throw std::runtime_error("the benchmark PDF has no text layer");
     const auto index = ferrolyn::PdfSpatialIndex::fromPdfText(layer.textItems());
     const QList<QSizeF> sizes = layer.pageSizes();
-    int rows = 0;
+    QList<ferrolyn::BomExtractedRow> rows;
     for (int i = 0; i < sizes.size(); ++i)
-        rows += int(ferrolyn::extractPage(columnBoxes(i), i + 1, 0, sizes[i], searcher, index).rows.size());
+        rows.append(ferrolyn::extractPage(columnBoxes(i), i + 1, 0, sizes[i], searcher, index).rows);
     return rows;
+}
+
+// Empty when every drawn row came back with its own mark, quantity and grade,
+// so that the timings are of a correct extraction.
+std::string extractionFault(const QList<ferrolyn::BomExtractedRow>& rows)
+{
+    if (rows.size() != kPages * kRowsPerPage)
+        return "extracted " + std::to_string(rows.size()) + " rows of " + std::to_string(kPages * kRowsPerPage);
+    for (int n = 0; n < rows.size(); ++n) {
+        const int page = n / kRowsPerPage;
+        const int row = n % kRowsPerPage;
+        const auto& r = rows[n];
+        if (r.partNumber != cellText(ferrolyn::BomBoxType::partNumber, page, row)
+            || r.quantity != cellText(ferrolyn::BomBoxType::quantity, page, row)
+            || r.grade != cellText(ferrolyn::BomBoxType::grade, page, row))
+            return "row " + std::to_string(n) + " read as " + (r.partNumber + " | " + r.quantity + " | " + r.grade).toStdString();
+    }
+    return {};
+}
+
+void timeExtraction(benchmark::State& state, const ferrolyn::ProductSearcher& searcher)
+{
+    const QByteArray& bytes = pdfBytes();
+    if (const std::string fault = extractionFault(extractRows(bytes, searcher)); !fault.empty()) {
+        state.SkipWithError(fault.c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(extractRows(bytes, searcher).size());
+    state.counters["rows"] = kPages * kRowsPerPage;
 }
 
 // The text layer alone: what `pdftotext -bbox` and pdfminer are timed against.
@@ -184,28 +219,15 @@ BENCHMARK(BM_ReadTextLayer)->Unit(benchmark::kMillisecond);
 // Bytes to rows with an empty catalogue: text layer, index, grid and parsing.
 void BM_BytesToRows(benchmark::State& state)
 {
-    const QByteArray& bytes = pdfBytes();
     const ferrolyn::ProductSearcher empty;
-    int rows = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rows = extractRows(bytes, empty));
-    if (rows < kPages * kRowsPerPage)
-        state.SkipWithError("fewer rows extracted than the PDF holds");
-    state.counters["rows"] = rows;
+    timeExtraction(state, empty);
 }
 BENCHMARK(BM_BytesToRows)->Unit(benchmark::kMillisecond);
 
 // The same with every row matched against a 5,000-product catalogue.
 void BM_BytesToMatchedRows(benchmark::State& state)
 {
-    const QByteArray& bytes = pdfBytes();
-    const auto& searcher = catalogueSearcher();
-    int rows = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(rows = extractRows(bytes, searcher));
-    if (rows < kPages * kRowsPerPage)
-        state.SkipWithError("fewer rows extracted than the PDF holds");
-    state.counters["rows"] = rows;
+    timeExtraction(state, catalogueSearcher());
 }
 BENCHMARK(BM_BytesToMatchedRows)->Unit(benchmark::kMillisecond);
 

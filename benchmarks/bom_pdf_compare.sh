@@ -11,7 +11,13 @@ build=${1:-build-rel}
 bench="$build/benchmarks/bench_bom_pdf_text"
 [[ -x $bench ]] || { echo "missing $bench: cmake --build $build --target bench_bom_pdf_text" >&2; exit 1; }
 command -v pdftotext >/dev/null || { echo "pdftotext not found (apt-get install poppler-utils)" >&2; exit 1; }
-python3 -c 'import pdfminer' 2>/dev/null || { echo "pdfminer not found (apt-get install python3-pdfminer)" >&2; exit 1; }
+# The Debian package installs into the system interpreter, which a pyenv or
+# venv python3 on PATH does not see.
+miner_py=""
+for py in python3 /usr/bin/python3; do
+    if "$py" -c 'import pdfminer' 2>/dev/null; then miner_py=$py; break; fi
+done
+[[ -n $miner_py ]] || { echo "pdfminer not found (apt-get install python3-pdfminer)" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,7 +64,7 @@ rows=$("$bench" --benchmark_filter='^BM_BytesToRows$' --benchmark_format=json 2>
 # The start-up of pdftotext itself, so that its number can be read both ways.
 startup=$(time_ms "pdftotext -v" 20)
 poppler=$(time_ms "pdftotext -bbox $pdf $work/out.html" 20)
-miner=$(time_ms "python3 $work/miner.py $pdf" 3)
+miner=$(time_ms "$miner_py $work/miner.py $pdf" 3)
 
 printf '%-44s %10s ms\n' \
     "ferrolyn readPdfTextLayer (in process)" "$ours" \
