@@ -70,15 +70,7 @@ void write(const XlsxWriterLibrary& lib, lxw_worksheet* sheet, lxw_row_t row, lx
 QByteArray buildBomExportBytes(const std::optional<QString>& bomName, const QList<BomBoxType>& columns,
                                const QList<BomExtractedRow>& rows, const QDateTime& exportedAt)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw PoExportError("Could not create a temporary folder for the spreadsheet.");
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("bom.xlsx")));
-    const XlsxWriterLibrary& lib = XlsxWriterLibrary::get();
-    lxw_workbook* book = lib.workbookNew(path.constData());
-    if (!book)
-        throw PoExportError("Could not create the spreadsheet.");
-    try {
+    return applyXlsxTemplateDefaults(buildXlsxWorkbook([&](const XlsxWriterLibrary& lib, lxw_workbook* book) {
         lxw_worksheet* sheet = lib.addWorksheet(book, "Sheet1");
         if (!sheet)
             throw PoExportError("Could not create the spreadsheet.");
@@ -101,17 +93,7 @@ QByteArray buildBomExportBytes(const std::optional<QString>& bomName, const QLis
                 write(lib, sheet, static_cast<lxw_row_t>(4 + r), static_cast<lxw_col_t>(c),
                       cellText(rows[r], columns[c]), fill);
         }
-    } catch (...) {
-        lib.close(book);
-        throw;
-    }
-    const lxw_error err = lib.close(book);
-    if (err != LXW_NO_ERROR)
-        throw PoExportError(std::string("Could not write the spreadsheet: ") + lib.strerror(err));
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PoExportError("Could not read the spreadsheet back.");
-    return applyXlsxTemplateDefaults(file.readAll());
+    }));
 }
 
 QByteArray buildBomExportBytes(const std::optional<QString>& bomName, const QList<BomBoxType>& columns,

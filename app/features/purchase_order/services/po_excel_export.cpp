@@ -241,27 +241,9 @@ QString sanitizePoFileName(const QString& name)
 
 QByteArray buildPoDraftWorkbook(const PoDraftModel& draft, bool isZdx, const std::vector<PoDraftLineModel>& lines)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw PoExportError("Could not create a temporary folder for the spreadsheet.");
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
-    const XlsxWriterLibrary& lib = XlsxWriterLibrary::get();
-    lxw_workbook* book = lib.workbookNew(path.constData());
-    if (!book)
-        throw PoExportError("Could not create the spreadsheet.");
-    try {
+    return applyTemplateDefaults(buildXlsxWorkbook([&](const XlsxWriterLibrary& lib, lxw_workbook* book) {
         writeSheet(lib, book, draft, isZdx, lines);
-    } catch (...) {
-        lib.close(book);
-        throw;
-    }
-    const lxw_error err = lib.close(book);
-    if (err != LXW_NO_ERROR)
-        throw PoExportError(std::string("Could not write the spreadsheet: ") + lib.strerror(err));
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PoExportError("Could not read the spreadsheet back.");
-    return applyTemplateDefaults(file.readAll());
+    }));
 }
 
 QCoro::Task<bool> exportPoDraftToExcel(PoDraftModel draft, bool isZdx, std::vector<PoDraftLineModel> lines)

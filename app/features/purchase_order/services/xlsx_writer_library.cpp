@@ -2,6 +2,9 @@
 
 #include "features/purchase_order/services/po_excel_export.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <dlfcn.h>
 
 #include <mutex>
@@ -54,6 +57,31 @@ const XlsxWriterLibrary& XlsxWriterLibrary::get()
     if (!failure.empty())
         throw PoExportError(failure);
     return lib;
+}
+
+QByteArray buildXlsxWorkbook(const std::function<void(const XlsxWriterLibrary&, lxw_workbook*)>& write)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw PoExportError("Could not create a temporary folder for the spreadsheet.");
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("export.xlsx")));
+    const XlsxWriterLibrary& lib = XlsxWriterLibrary::get();
+    lxw_workbook* book = lib.workbookNew(path.constData());
+    if (!book)
+        throw PoExportError("Could not create the spreadsheet.");
+    try {
+        write(lib, book);
+    } catch (...) {
+        lib.close(book);
+        throw;
+    }
+    const lxw_error err = lib.close(book);
+    if (err != LXW_NO_ERROR)
+        throw PoExportError(std::string("Could not write the spreadsheet: ") + lib.strerror(err));
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw PoExportError("Could not read the spreadsheet back.");
+    return file.readAll();
 }
 
 } // namespace ferrolyn

@@ -7,7 +7,11 @@
 // and the writer's packager calls them with the wrong arguments, so the writer
 // gets a private copy of itself and its dependencies instead.
 
+#include <QByteArray>
+
 #include <xlsxwriter.h>
+
+#include <functional>
 
 namespace ferrolyn {
 
@@ -30,5 +34,9 @@ struct XlsxWriterLibrary {
     // Loaded once; throws PoExportError when the library cannot be loaded.
     static const XlsxWriterLibrary& get();
 };
+
+// Creates a workbook in a temporary file, lets `write` fill it, closes it (also
+// when `write` throws) and returns the file's bytes. Throws PoExportError.
+QByteArray buildXlsxWorkbook(const std::function<void(const XlsxWriterLibrary&, lxw_workbook*)>& write);
 
 } // namespace ferrolyn

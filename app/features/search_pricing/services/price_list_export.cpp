@@ -134,28 +134,10 @@ PriceListSheet priceListSheet(const QString& title, const std::optional<PriceSea
 
 QByteArray buildPriceListWorkbook(const PriceListSheet& sheet)
 {
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw PoExportError("Could not create a temporary folder for the spreadsheet.");
-    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("price_list.xlsx")));
-    const XlsxWriterLibrary& lib = XlsxWriterLibrary::get();
-    lxw_workbook* book = lib.workbookNew(path.constData());
-    if (!book)
-        throw PoExportError("Could not create the spreadsheet.");
-    try {
+    return buildXlsxWorkbook([&](const XlsxWriterLibrary& lib, lxw_workbook* book) {
         PriceListWriter writer(lib, book);
         writeSheet(writer, sheet);
-    } catch (...) {
-        lib.close(book);
-        throw;
-    }
-    const lxw_error err = lib.close(book);
-    if (err != LXW_NO_ERROR)
-        throw PoExportError(std::string("Could not write the spreadsheet: ") + lib.strerror(err));
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw PoExportError("Could not read the spreadsheet back.");
-    return file.readAll();
+    });
 }
 
 QCoro::Task<bool> exportPriceSearchToExcel(PriceListSheet sheet)
