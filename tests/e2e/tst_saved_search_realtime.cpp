@@ -201,6 +201,8 @@ private Q_SLOTS:
         QTRY_VERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        // The catalogue is in, so no domestic correction re-publishes the list later.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
 
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
         QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlow);
