@@ -194,6 +194,28 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 1);
     }
 
+    // The save's realtime copy merged ahead of its reply: one entry, in the listing's place.
+    void aRealtimeCopyBeforeTheReplyLeavesOneEntry()
+    {
+        Page page(m_server);
+        page.searches().setAll({saved("old")});
+        m_server.setHandler([&page](const RecordedRequest&) {
+            SavedSearchList list = page.searches().state();
+            list.prepend(saved("srv-1"));
+            page.searches().setAll(list);
+            return savedAs("srv-1");
+        });
+        const QString placeholder = newUnsavedListingId();
+        page.controller().setActiveListingId(placeholder);
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1.5)});
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{placeholder, "old"}));
+
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-1"));
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{"srv-1", "old"}));
+        QCOMPARE(page.searches().state().at(0).itemCount, qint64(1));
+        QCOMPARE(page.controller().state().activeListingId, std::optional<QString>("srv-1"));
+    }
+
     void savingASelectedSearchUpdatesIt()
     {
         Page page(m_server);

@@ -146,10 +146,6 @@ private Q_SLOTS:
         QTest::newRow("removed ids not a list") << "removedSavedSearchProducts" << QByteArray(R"({"removed_ids":"12"})");
         QTest::newRow("updated ids a text") << "updatedSearchList" << QByteArray(R"({"updated_ids":"12"})");
         QTest::newRow("another event") << "somethingElse" << QByteArray(R"({"removed_ids":["12"]})");
-        // An unknown id never takes the place of the unsaved listing being worked on.
-        QTest::newRow("unknown id beside an unsaved listing")
-            << "updatedSavedSearchProducts"
-            << QByteArray(R"({"id":"999","created_at":"2024-05-01T18:05:09Z"})");
     }
     void unusablePayloadsAreSkipped()
     {
@@ -165,6 +161,22 @@ private Q_SLOTS:
         clock.runDue();
         QCOMPARE(h.notifier->state(), before);
         QCOMPARE(h.changes, 0);
+        QVERIFY(!h.remote.state());
+    }
+
+    // Saved by another client of the buyer: put first; it never takes the
+    // place of the unsaved listing being worked on, and the page is not told.
+    void anUnknownIdIsPutFirst()
+    {
+        FakeClock clock;
+        Holder h(clock, m_server);
+        h.notifier->connect(42, QStringLiteral("t1"));
+        h.notifier->setAll({search("no-id-Price-search-5"), search("12")});
+        h.notifier->onBroadcast(QStringLiteral("updatedSavedSearchProducts"),
+                                Json{{"payload", searchJson("999", R"({"title":"From B"})")}});
+        clock.runDue();
+        QCOMPARE(idsOf(h.notifier->state()), (QStringList{"999", "no-id-Price-search-5", "12"}));
+        QCOMPARE(h.notifier->state().at(0).title, QStringLiteral("From B"));
         QVERIFY(!h.remote.state());
     }
 

@@ -375,10 +375,13 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
             }
         }
         if (unsaved) {
-            SavedSearchList list = m_container.read(savedSearchesProvider.key()).state();
-            for (SavedSearchModel& s : list)
+            // The realtime copy of this save may have come in before the reply: one entry stays.
+            SavedSearchList list;
+            for (const SavedSearchModel& s : m_container.read(savedSearchesProvider.key()).state())
                 if (s.id == *storedId)
-                    s = s.withId(realId);
+                    list.append(s.withId(realId));
+                else if (s.id != realId)
+                    list.append(s);
             m_container.read(savedSearchesProvider.key()).setAll(list);
             if (state().activeListingId == storedId) {
                 ActiveListingState next = state();

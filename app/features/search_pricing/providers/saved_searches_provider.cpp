@@ -230,9 +230,11 @@ void SavedSearchesNotifier::mergeUpdated(const Json& payload)
             break;
         }
     if (at < 0) {
-        // The page promotes its own unsaved listing from the save reply; an
+        // Saved elsewhere (another client of this buyer): it goes first. The
+        // page promotes its own unsaved listing from the save reply, so an
         // unknown id never takes the place of a listing being worked on.
-        qCInfo(lcIpsSave).noquote() << kTag + QStringLiteral("updatedSavedSearchProducts: unknown id, ignored");
+        list.prepend(incoming);
+        setAll(list);
         return;
     }
     list[at] = incoming;
