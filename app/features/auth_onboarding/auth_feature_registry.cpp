@@ -14,6 +14,7 @@
 #include "features/search_pricing/providers/saved_searches_provider.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <stdexcept>
 
@@ -199,8 +200,11 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         c->read(savedSearchesProvider.key()).clear();
         c->read(deletedSearchesProvider.key()).clear();
     };
-    r.onHoverVideoLoaded = [c](const Json& reply) -> QCoro::Task<void> {
-        c->read(hoverVideoConfigProvider.key()).set(hoverVideoConfigFromResponse(reply));
+    // The reply lands after the login finished, possibly after a restart rebuilt the container.
+    const QPointer<ProviderContainer> guarded = &container;
+    r.onHoverVideoLoaded = [guarded](const Json& reply) -> QCoro::Task<void> {
+        if (guarded)
+            guarded->read(hoverVideoConfigProvider.key()).set(hoverVideoConfigFromResponse(reply));
         co_return;
     };
     r.onHoverVideoClear = [c] { resetHoverVideoState(*c); };
