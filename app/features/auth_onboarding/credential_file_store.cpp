@@ -289,13 +289,13 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
     }
 }
 
-void CredentialFileStore::writeAll(const CredentialEntries& entries)
+bool CredentialFileStore::writeAll(const CredentialEntries& entries)
 {
     std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";
-        return;
+        return false;
     }
     try {
         const auto chosen = sealer();
@@ -329,21 +329,25 @@ void CredentialFileStore::writeAll(const CredentialEntries& entries)
             throw std::runtime_error(file.errorString().toStdString());
         preferences().setBool(protectedWrittenKey(), true);
         qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << object.size() << "value(s)";
+        return true;
     } catch (const std::exception& e) {
         qCWarning(lcCredFile).noquote() << "[CRED_FILE] write failed:" << describe(e);
+        return false;
     }
 }
 
-void CredentialFileStore::deleteFile()
+bool CredentialFileStore::deleteFile()
 {
     std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     QFile file(path());
     if (!file.exists())
-        return;
-    if (file.remove())
+        return true;
+    if (file.remove()) {
         qCDebug(lcCredFile) << "[CRED_FILE] deleted";
-    else
-        qCWarning(lcCredFile).noquote() << "[CRED_FILE] delete failed:" << file.errorString();
+        return true;
+    }
+    qCWarning(lcCredFile).noquote() << "[CRED_FILE] delete failed:" << file.errorString();
+    return false;
 }
 
 QString CredentialFileStore::unreadableCopyPath(const QString& filePath)
@@ -382,11 +386,7 @@ bool CredentialFileStore::update(const std::function<bool(CredentialEntries&)>& 
         return false;
     if (outcome == ReadOutcome::Unreadable && !setAsideUnreadable())
         return false;
-    if (entries.isEmpty())
-        deleteFile();
-    else
-        writeAll(entries);
-    return true;
+    return entries.isEmpty() ? deleteFile() : writeAll(entries);
 }
 
 } // namespace ferrolyn

@@ -62,16 +62,17 @@ public:
                                  std::shared_ptr<PreferenceStore> preferences = nullptr);
 
     std::optional<CredentialEntries> readAll();
-    void writeAll(const CredentialEntries& entries);
-    void deleteFile();
+    // False when nothing could be written (or removed); the reason is logged.
+    bool writeAll(const CredentialEntries& entries);
+    bool deleteFile();
 
     // Reads, lets `change` edit the entries (none counts as empty) and writes the
     // result back in one step; with no entry left the file is deleted. Updates of
     // the same file are serialised across stores and threads. A file that exists
     // but cannot be read is renamed aside (see unreadableCopyPath) before the write.
     // Returns false when `change` declined (returned false), the unreadable file
-    // could not be set aside, or the file's per-user key cannot be had now;
-    // nothing was written then.
+    // could not be set aside, the file's per-user key cannot be had now, or the
+    // write or removal itself failed.
     bool update(const std::function<bool(CredentialEntries&)>& change);
 
     // Where an unreadable file is moved: "<file>.unreadable-<yyyyMMdd-HHmmss-zzz>".

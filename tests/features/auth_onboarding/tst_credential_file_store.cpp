@@ -212,6 +212,18 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(m_path));
     }
 
+    // A write that cannot reach the disk is reported as failed, not as done.
+    void aFailedWriteIsReportedAsFailed()
+    {
+        // The file's folder is taken by a plain file, so it cannot be created.
+        writeFile(m_dir.filePath(QStringLiteral("blocked")), "not a folder");
+        m_path = m_dir.filePath(QStringLiteral("blocked/velk_auth.dat"));
+        auto files = store();
+        QVERIFY(!files.writeAll(entriesOf({{"velk_auth_email", "e"}})));
+        QVERIFY(!files.update([](CredentialEntries& e) { e.set(QStringLiteral("supabase_session"), QStringLiteral("s")); return true; }));
+        QVERIFY(!QFile::exists(m_path));
+    }
+
     void theKeyFileIsTheOwnersAlone()
     {
         const QString keyPath = m_dir.filePath(QStringLiteral("keys/velk_auth.dat.key"));
