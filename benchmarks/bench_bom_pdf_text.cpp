@@ -81,7 +81,7 @@ QString cellText(ferrolyn::BomBoxType type, int page, int row)
         return QStringLiteral("FT");
     case ferrolyn::BomBoxType::grade:
         return grades()[n % grades().size()];
-    case ferrolyn::BomBoxType::specification:
+    case ferrolyn::BomBoxType::steelSpec:
         break;
     }
     return {};

@@ -149,7 +149,7 @@ Json bomBackGridRow(const BomExtractedRow& row)
     o["partNumber"] = row.partNumber;
     o["quantity"] = row.quantity;
     o["quantityUm"] = row.quantityUm;
-    o["specification"] = row.specification;
+    o["specification"] = row.steelSpec;
     o["grade"] = row.grade;
     o["matchedProduct"] = row.matchedProduct ? Json(*row.matchedProduct) : Json(nullptr);
     o["confidence"] = row.confidence;

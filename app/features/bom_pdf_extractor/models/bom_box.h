@@ -7,11 +7,11 @@
 namespace ferrolyn {
 
 // The column kinds, in the column order of the extracted grid.
-enum class BomBoxType { description, length, lengthUm, partNumber, quantity, quantityUm, specification, grade };
+enum class BomBoxType { description, length, lengthUm, partNumber, quantity, quantityUm, steelSpec, grade };
 
 inline constexpr std::array<BomBoxType, 8> kBomBoxTypes{
     BomBoxType::description, BomBoxType::length,     BomBoxType::lengthUm,      BomBoxType::partNumber,
-    BomBoxType::quantity,    BomBoxType::quantityUm, BomBoxType::specification, BomBoxType::grade};
+    BomBoxType::quantity,    BomBoxType::quantityUm, BomBoxType::steelSpec, BomBoxType::grade};
 
 struct BomBoxTypeInfo {
     const char* name; // stored form of a box's "type"

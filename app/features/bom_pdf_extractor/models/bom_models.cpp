@@ -87,7 +87,7 @@ BomExtractedRow BomExtractedRow::create(const QString& description, const std::o
     r.partNumber = c.partNumber;
     r.quantity = c.quantity;
     r.quantityUm = c.quantityUm;
-    r.specification = c.specification;
+    r.steelSpec = c.steelSpec;
     r.grade = c.grade;
     r.matchedProduct = matchedProduct;
     r.confidence = 100;
@@ -112,7 +112,7 @@ BomExtractedRow BomExtractedRow::fromJson(const Json& map)
     r.partNumber = textField(map, "partNumber");
     r.quantity = textField(map, "quantity");
     r.quantityUm = textField(map, "quantityUm");
-    r.specification = textField(map, "specification");
+    r.steelSpec = textField(map, "specification");
     r.grade = textField(map, "grade");
     if (const Json* v = present(map, "matchedProduct")) {
         if (!v->is_string())
@@ -149,7 +149,7 @@ Json BomExtractedRow::toJson() const
     j["partNumber"] = toStd(partNumber);
     j["quantity"] = toStd(quantity);
     j["quantityUm"] = toStd(quantityUm);
-    j["specification"] = toStd(specification);
+    j["specification"] = toStd(steelSpec);
     j["grade"] = toStd(grade);
     j["matchedProduct"] = optText(matchedProduct);
     j["confidence"] = confidence;
@@ -180,7 +180,7 @@ BomExtractedRow BomExtractedRow::copyWith(const BomRowChanges& c) const
     r.searchString = c.searchString.value_or(searchString);
     if (c.selectedProducts)
         r.selectedProducts = *c.selectedProducts;
-    r.specification = c.specification.value_or(specification);
+    r.steelSpec = c.steelSpec.value_or(steelSpec);
     return r;
 }
 
@@ -192,7 +192,7 @@ Json BomExtractedRow::toWireResult(int productIndex, int totalPages) const
     j["confidence"] = confidence;
     j["product_tag"] = textOrNull(partNumber);
     j["description"] = toStd(description);
-    j["specification"] = toStd(specification);
+    j["specification"] = toStd(steelSpec);
     j["grade"] = toStd(grade);
     j["length"] = toStd(length);
     j["search_string"] = toStd(searchString);

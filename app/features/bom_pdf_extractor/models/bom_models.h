@@ -28,7 +28,7 @@ struct BomRowChanges {
     std::optional<QString> quantityUm;
     std::optional<QString> searchString;
     std::optional<std::vector<Json>> selectedProducts;
-    std::optional<QString> specification;
+    std::optional<QString> steelSpec;
 };
 
 // One line of the bill as the grid shows it.
@@ -40,7 +40,7 @@ struct BomExtractedRow {
     QString partNumber;
     QString quantity;
     QString quantityUm;
-    QString specification;
+    QString steelSpec;
     QString grade;
     std::optional<QString> matchedProduct;
     Json confidence = 100; // integer or real, as stored
@@ -52,7 +52,7 @@ struct BomExtractedRow {
     std::vector<Json> selectedProducts;
 
     struct Columns {
-        QString length, lengthUm, partNumber, quantity, quantityUm, specification, grade;
+        QString length, lengthUm, partNumber, quantity, quantityUm, steelSpec, grade;
         QString searchString, splitString;
         std::vector<Json> matchedProducts, selectedProducts;
     };

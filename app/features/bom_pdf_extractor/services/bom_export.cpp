@@ -37,8 +37,8 @@ QString cellText(const BomExtractedRow& row, BomBoxType type)
         return row.quantity;
     case BomBoxType::quantityUm:
         return row.quantityUm;
-    case BomBoxType::specification:
-        return row.specification;
+    case BomBoxType::steelSpec:
+        return row.steelSpec;
     case BomBoxType::grade:
         return row.grade;
     }

@@ -83,13 +83,13 @@ std::optional<BomExtractedRow> buildRow(const std::array<QString, 8>& raw, const
     const QString partNumber = cell(BomBoxType::partNumber);
     const QString quantity = cell(BomBoxType::quantity);
     const QString quantityUm = cell(BomBoxType::quantityUm);
-    const QString specification = cell(BomBoxType::specification);
+    const QString steelSpec = cell(BomBoxType::steelSpec);
     const QString grade = cell(BomBoxType::grade);
     if (description.isEmpty() && length.isEmpty() && grade.isEmpty() && quantity.isEmpty()
-        && specification.isEmpty() && partNumber.isEmpty())
+        && steelSpec.isEmpty() && partNumber.isEmpty())
         return std::nullopt;
 
-    const QString searchString = joinNonEmpty({description, length, specification, grade});
+    const QString searchString = joinNonEmpty({description, length, steelSpec, grade});
     const ParsedSteel parsed = parseSteel(searchString);
     if (parsed.isEmpty())
         return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<BomExtractedRow> buildRow(const std::array<QString, 8>& raw, const
     c.partNumber = partNumber;
     c.quantity = quantity;
     c.quantityUm = quantityUm;
-    c.specification = specification;
+    c.steelSpec = steelSpec;
     c.grade = grade;
     c.searchString = searchString;
     c.splitString = splitString;

@@ -73,7 +73,7 @@ BomExtractedRow applyBomFieldEdit(const BomExtractedRow& row, const QString& fie
     else if (field == QLatin1String("quantityUm"))
         c.quantityUm = value;
     else if (field == QLatin1String("specification"))
-        c.specification = value;
+        c.steelSpec = value;
     else if (field == QLatin1String("grade"))
         c.grade = value;
     else
@@ -94,7 +94,7 @@ BomExtractedRow withBlankedMatch(const BomExtractedRow& row, const QString& sear
 
 BomExtractedRow rematchBomRow(const BomExtractedRow& row, const ProductSearcher& searcher)
 {
-    const QString searchString = joinNonEmpty({row.description, row.length, row.specification, row.grade});
+    const QString searchString = joinNonEmpty({row.description, row.length, row.steelSpec, row.grade});
     const ParsedSteel parsed = parseSteel(searchString);
     if (parsed.isEmpty())
         return withBlankedMatch(row, searchString);

@@ -18,7 +18,7 @@ public:
     void setRows(QList<BomExtractedRow> rows) { setState(std::move(rows)); }
     void deleteRow(const QString& rowId);
     // `field` is one of the grid's column field names; any other name changes nothing.
-    // An edit of description, length, specification or grade matches the row again.
+    // An edit of description, length, steel spec or grade matches the row again.
     void editCell(const QString& field, const QString& rowId, const ProductSearcher& searcher, const QString& value);
     void clear() { setState({}); }
 };

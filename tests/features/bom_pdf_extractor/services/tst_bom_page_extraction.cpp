@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         QCOMPARE(bom_detail::applyBoxTypeTransform(BomBoxType::description, u"W8 I 31"_qs), u"W8 X 31"_qs);
         QCOMPARE(bom_detail::applyBoxTypeTransform(BomBoxType::description, u"BEAM I-31"_qs), u"BEAM I-31"_qs);
-        QCOMPARE(bom_detail::applyBoxTypeTransform(BomBoxType::specification, u"W8 I 31"_qs), u"W8 I 31"_qs);
+        QCOMPARE(bom_detail::applyBoxTypeTransform(BomBoxType::steelSpec, u"W8 I 31"_qs), u"W8 I 31"_qs);
     }
 
     void singleColumnRowsAndTolerance()
@@ -157,10 +157,10 @@ private Q_SLOTS:
         FixtureIndex index;
         index.add(u"W8X10 20'"_qs, 100, 100, 200);
         const auto r = run({box(BomBoxType::description, 50, 50, 400, 150),
-                            box(BomBoxType::specification, 50, 50, 400, 150)},
+                            box(BomBoxType::steelSpec, 50, 50, 400, 150)},
                            index, m_searcher);
         QCOMPARE(r.rows.size(), 1);
-        QCOMPARE(r.rows.first().specification, u"W8X10 20'"_qs);
+        QCOMPARE(r.rows.first().steelSpec, u"W8X10 20'"_qs);
         QCOMPARE(r.rows.first().searchString, u"W8X10 20' W8X10 20'"_qs);
     }
 
