@@ -20,6 +20,7 @@
 #include "features/app_bootup/vozov5_service.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/catalogue_service.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/controllers/bom_upload_entry.h"
 #include "features/bom_pdf_extractor/services/bom_service.h"
@@ -28,6 +29,7 @@
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/models/address_input_value.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
@@ -161,7 +163,7 @@ class TstBomToQuoteDraft : public QObject {
     std::unique_ptr<BackendProcess> m_backend;
     AppNetworkState m_network;
     QString m_token;
-    qint64 m_userId = 0;
+    qint64 m_userId = 2; // only names the storage folder
     std::shared_ptr<MemoryPreferenceStore> m_preferences = std::make_shared<MemoryPreferenceStore>();
 
     ApiClient functionsClient()
@@ -228,6 +230,7 @@ class TstBomToQuoteDraft : public QObject {
         });
         ProviderContainer& c = *s.container;
         runTask(c.read(decryptionEntityStateProvider).loadForClient(kTenant), kSlow);
+        runTask(c.read(referenceDataProvider).fetch(), kSlow);
         QPointer<ProviderContainer> guard(&c);
         CatalogueService catalogue(
             api,
@@ -245,13 +248,20 @@ class TstBomToQuoteDraft : public QObject {
         return s;
     }
 
-    // What the quoting screen does on a fresh quote: the default delivery
-    // address goes into the header and the buyer types the Job/PO.
+    // The buyer fills a fresh quote's header on the quoting screen: the
+    // delivery address typed into "Deliver To", then the Job/PO.
     static void fillFreshQuoteHeader(ProviderContainer& c, const QString& jobPo)
     {
         PoHeaderActions& header = c.read(poHeaderActionsProviderFor(PoMode::Quote));
-        runTask(header.seedDefaultAddressIfFresh(), kSlow);
+        AddressInputValue address;
+        address.address1 = QStringLiteral("1200 Industrial Pkwy");
+        address.city = QStringLiteral("Indianapolis");
+        address.state = QStringLiteral("IN");
+        address.zip = QStringLiteral("46204");
+        runTask(header.onDeliverToFieldsChanged(address), kSlow);
+        runTask(header.onShippingDetailsBlurred(), kSlow);
         runTask(header.onJobPoBlurred(jobPo), kSlow);
+        QVERIFY(isOrderInfoFilled(c.read(headerFormProviderFor(PoMode::Quote)).state()));
     }
 
     // "Upload Bill of Material" on the quoting screen, then the extractor
@@ -299,9 +309,7 @@ private Q_SLOTS:
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         m_token = fromStd(login.json().value("access_token", std::string()));
-        m_userId = login.json().value("user", Json::object()).value("id", qint64(0));
         QVERIFY(!m_token.isEmpty());
-        QVERIFY(m_userId > 0);
     }
 
     void cleanupTestCase() { m_backend.reset(); }
@@ -319,7 +327,8 @@ private Q_SLOTS:
             QCOMPARE(beams.size(), std::size_t(3));
 
             fillFreshQuoteHeader(c, QStringLiteral("Tower 7 steel"));
-            QVERIFY(isOrderInfoFilled(c.read(headerFormProviderFor(PoMode::Quote)).state()));
+            if (QTest::currentTestFailed())
+                return;
             const std::optional<QString> opened = c.read(selectedDraftIdProviderFor(PoMode::Quote)).state();
             QVERIFY(!opened || isLocalDraftId(*opened));
 
@@ -428,6 +437,8 @@ private Q_SLOTS:
         Session s = startSession();
         ProviderContainer& c = *s.container;
         fillFreshQuoteHeader(c, QStringLiteral("Issue bills"));
+        if (QTest::currentTestFailed())
+            return;
 
         QList<BillCell> cells = steelTable();
         QList<DrawnBox> boxes = tableBoxes(rotation);
