@@ -34,6 +34,7 @@
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
+#include "features/search_pricing/services/pricing_service.h"
 
 #include "support/async_test.h"
 
@@ -137,9 +138,9 @@ QList<BillCell> steelTable(double dx = 0)
 {
     return {
         {72 + dx, 100, QStringLiteral("DESCRIPTION")}, {200 + dx, 100, QStringLiteral("QTY")},
-        {72 + dx, 130, QStringLiteral("W8X10 BEAM")},  {200 + dx, 130, QStringLiteral("4")},
-        {72 + dx, 154, QStringLiteral("W10X12 BEAM")}, {200 + dx, 154, QStringLiteral("12")},
-        {72 + dx, 178, QStringLiteral("C6X8.2")},      {200 + dx, 178, QStringLiteral("2")},
+        {72 + dx, 130, QStringLiteral("W8X10 BEAM")},  {200 + dx, 130, QStringLiteral("4 EA")},
+        {72 + dx, 154, QStringLiteral("W10X12 BEAM")}, {200 + dx, 154, QStringLiteral("12 EA")},
+        {72 + dx, 178, QStringLiteral("C6X8.2")},      {200 + dx, 178, QStringLiteral("2 EA")},
     };
 }
 
@@ -225,6 +226,8 @@ class TstBomToQuoteDraft : public QObject {
                 return std::make_shared<Vozov5Service>(
                     [base](const QString& clientId, bool) { return Vozov5Service::assetUrlOn(base, clientId); });
             }),
+            pricingServiceProvider.overrideWith(
+                [api](Ref&) { return std::make_shared<PricingService>(SupabasePricingGateway(api)); }),
             bomExtractionPortsProvider.overrideWithValue(ports()),
             bomDraftHandoffProvider.overrideWith([](Ref& ref) { return appBomDraftHandoff(ref.container()); }),
         });
