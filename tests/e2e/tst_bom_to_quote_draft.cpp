@@ -208,6 +208,8 @@ class TstBomToQuoteDraft : public QObject {
         std::vector<std::shared_ptr<void>> wiring;
     };
 
+    Session m_bills;
+
     Session startSession()
     {
         auto client = std::make_shared<ValueNotifier<ClientConfig>>(ClientConfig{});
@@ -315,7 +317,11 @@ private Q_SLOTS:
         QVERIFY(!m_token.isEmpty());
     }
 
-    void cleanupTestCase() { m_backend.reset(); }
+    void cleanupTestCase()
+    {
+        m_bills = Session{};
+        m_backend.reset();
+    }
 
     void aBillBecomesANewQuoteThatSurvivesARestart()
     {
@@ -408,6 +414,7 @@ private Q_SLOTS:
         QVERIFY(it != listed.end());
         QCOMPARE(it->orderType, PoDraftOrderType::Quote);
         QCOMPARE(it->bomId, std::optional<QString>(uploadId));
+        QCOMPARE(it->source, QStringLiteral("BOM-QUOTE"));
         QCOMPARE(it->buyerInternalPo, QStringLiteral("Tower 7 steel"));
 
         auto& quote = c.read(purchaseOrderControllerProvider(PoMode::Quote));
@@ -437,11 +444,14 @@ private Q_SLOTS:
         QFETCH(int, rotation);
         QFETCH(bool, twoColumns);
         QFETCH(QStringList, rows);
-        Session s = startSession();
-        ProviderContainer& c = *s.container;
-        fillFreshQuoteHeader(c, QStringLiteral("Issue bills"));
-        if (QTest::currentTestFailed())
-            return;
+        // One signed-in run for every bill; each upload starts the extractor anew.
+        if (!m_bills.container) {
+            m_bills = startSession();
+            fillFreshQuoteHeader(*m_bills.container, QStringLiteral("Issue bills"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        ProviderContainer& c = *m_bills.container;
 
         QList<BillCell> cells = steelTable();
         QList<DrawnBox> boxes = tableBoxes(rotation);
