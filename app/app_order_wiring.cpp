@@ -7,6 +7,7 @@
 #include "features/purchase_order/controller/po_catalogue_reads.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/po_session_log.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
@@ -70,6 +71,18 @@ QCoro::Task<void> reselectBomDraft(QPointer<ProviderContainer> container, PoMode
     co_await controller.persistLocalDraft(bomId);
 }
 
+// The logout from the purchasing screen closes the purchase mode's session as cancelled.
+QCoro::Task<void> cancelPurchaseSession(QPointer<ProviderContainer> container)
+{
+    if (!container)
+        co_return;
+    const std::optional<QString> session = container->read(poCreatePoSessionIdProvider).state();
+    if (!session)
+        co_return;
+    const std::optional<QString> cancelled = QStringLiteral("CANCEL");
+    co_await logCreatePoOpenClose(container, PoMode::Purchase, *session, cancelled);
+}
+
 } // namespace
 
 std::shared_ptr<BomDraftHandoff> appBomDraftHandoff(ProviderContainer& container)
@@ -100,6 +113,7 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
     connectDraftListToControllers(container);
 
     UserLogoutSteps steps;
+    steps.cancelCreatePoSession = [c] { return cancelPurchaseSession(c); };
     steps.flushPendingDraft = [c](QString mode) -> QCoro::Task<void> {
         if (!c)
             co_return;
