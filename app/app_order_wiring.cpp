@@ -71,18 +71,6 @@ QCoro::Task<void> reselectBomDraft(QPointer<ProviderContainer> container, PoMode
     co_await controller.persistLocalDraft(bomId);
 }
 
-// The logout from the purchasing screen closes the purchase mode's session as cancelled.
-QCoro::Task<void> cancelPurchaseSession(QPointer<ProviderContainer> container)
-{
-    if (!container)
-        co_return;
-    const std::optional<QString> session = container->read(poCreatePoSessionIdProvider).state();
-    if (!session)
-        co_return;
-    const std::optional<QString> cancelled = QStringLiteral("CANCEL");
-    co_await logCreatePoOpenClose(container, PoMode::Purchase, *session, cancelled);
-}
-
 } // namespace
 
 std::shared_ptr<BomDraftHandoff> appBomDraftHandoff(ProviderContainer& container)
@@ -113,7 +101,7 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
     connectDraftListToControllers(container);
 
     UserLogoutSteps steps;
-    steps.cancelCreatePoSession = [c] { return cancelPurchaseSession(c); };
+    steps.cancelCreatePoSession = [c] { return cancelPurchaseSessionForLogout(c); };
     steps.flushPendingDraft = [c](QString mode) -> QCoro::Task<void> {
         if (!c)
             co_return;

@@ -102,4 +102,15 @@ QCoro::Task<void> logCreatePoOpenClose(QPointer<ProviderContainer> container, Po
         qCInfo(lcPoSession).noquote() << "[PO_REPRICE] logCreatePoOpenClose failed (non-fatal): " + failureText(failure);
 }
 
+QCoro::Task<void> cancelPurchaseSessionForLogout(QPointer<ProviderContainer> container)
+{
+    if (!container)
+        co_return;
+    const std::optional<QString> session = container->read(poCreatePoSessionIdProvider).state();
+    if (!session)
+        co_return;
+    const std::optional<QString> cancelled = QStringLiteral("CANCEL");
+    co_await logCreatePoOpenClose(container, PoMode::Purchase, *session, cancelled);
+}
+
 } // namespace ferrolyn

@@ -40,4 +40,8 @@ QCoro::Task<void> logCreatePoOpenClose(QPointer<ProviderContainer> container, Po
                                        std::optional<QString> closeStatus);
 QCoro::Task<void> logCreatePoOpenClose(QPointer<ProviderContainer> container, PoMode mode, QString sessionId);
 
+// The logout from the purchasing screen: the purchase mode's record with close
+// status "CANCEL" when that mode has a session; nothing otherwise.
+QCoro::Task<void> cancelPurchaseSessionForLogout(QPointer<ProviderContainer> container);
+
 } // namespace ferrolyn
