@@ -160,16 +160,10 @@ QCoro::Task<bool> PurchaseOrderController::sendShare(QString draftId, QString em
         if (!flushed || !alive || !c)
             co_return false;
 
-        // A local id counts only once the flush has promoted it to the selection's server id.
-        std::optional<QString> id;
-        if (!isLocalDraftId(draftId)) {
-            id = draftId;
-        } else {
-            PoDraftsNotifier* list = drafts();
-            const std::optional<QString> selected = selectedId();
-            if (list && list->state().loaded && !findDraft(draftId) && selected && !isLocalDraftId(*selected))
-                id = selected;
-        }
+        // A local id counts only under the server id a flush gave that very id.
+        std::optional<QString> id = resolvePromotedDraftId(draftId);
+        if (id && isLocalDraftId(*id))
+            id.reset();
         if (!id) {
             const std::runtime_error unresolved("share: could not resolve a real draft id for " + draftId.toStdString());
             hooks().showError(std::make_exception_ptr(unresolved));
