@@ -4,6 +4,8 @@
 #include "core/loading/submit_keys.h"
 #include "core/platform/file_dialogs.h"
 #include "core/services/file_storage_download.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_share_compose.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "support/log_capture.h"
@@ -68,6 +70,8 @@ struct ShareRig : PoRig {
                 ++settingsLoads;
                 return TestReply::json(settings);
             }
+            if (r.path == QLatin1String("/buyer/delivery-address") || r.path == QLatin1String("/buyer/delivery-dates"))
+                return TestReply::json(Json::array());
             if (r.path.endsWith(QLatin1String("/lines")))
                 return TestReply::json(Json::array({Json{{"line_number", 1}, {"description", "Saved bar"}, {"qty", 3}}}));
             return std::nullopt;
@@ -254,6 +258,21 @@ private Q_SLOTS:
         QCOMPARE(first->value, std::optional<bool>(true));
         QCOMPARE(rig.shares.size(), 1);
         QVERIFY(!rig.container->read(submitGuardProvider).isSubmitting(QStringLiteral("po.share.d1")));
+    }
+
+    void aResetClosesThePanelASelectDoesNot()
+    {
+        ShareRig rig;
+        installPoControllerHooks(*rig.container);
+        rig.list(Json::array({completeRow(QStringLiteral("d1"), "PO"), completeRow(QStringLiteral("d2"), "PO")}));
+        runTask(rig.controller().selectDraft(QStringLiteral("d1")));
+        rig.controller().onSharePressed(QStringLiteral("d1"));
+        runTask(rig.controller().selectDraft(QStringLiteral("d2")));
+        rig.settle();
+        QCOMPARE(rig.panel(), (ShareComposeState{ShareQuoteView::compose, QStringLiteral("d1")}));
+        runTask(rig.controller().flushAndReset());
+        rig.settle();
+        QCOMPARE(rig.panel(), ShareComposeState{});
     }
 
     void excelOfTheOpenDraftHasItsUnsavedEdits()
