@@ -63,11 +63,7 @@ QCoro::Task<void> refreshBuyerSettingsWithoutPhone(QPointer<ProviderContainer> c
         hasBuyerPhone(container->read(priceSearchBuyerSettingsProvider).state()))
         co_return;
     try {
-        const ApiClient client = container->read(apiClientProvider);
-        const QString path = QStringLiteral("buyer/settings");
-        const HttpResponse reply = co_await client.transport.get(path);
-        if (container && reply.data.is_object())
-            container->read(priceSearchBuyerSettingsProvider).set(reply.data);
+        co_await fetchBuyerSettings(container);
     } catch (const std::exception& error) {
         qCInfo(lcPoShareActions).noquote() << QStringLiteral("[PO_SHARE] buyer settings load failed: ") +
                                                   QString::fromUtf8(error.what());
