@@ -230,11 +230,6 @@ QCoro::Task<void> reselect(QPointer<ProviderContainer> container, PoMode mode, Q
 
 } // namespace
 
-QString shortDraftDate(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100);
-}
-
 QString computeDraftSource(PoMode mode, const std::optional<QString>& effectiveBomId,
                            const std::optional<QString>& listedSource, const std::optional<QString>& listedBomId)
 {

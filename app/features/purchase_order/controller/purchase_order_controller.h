@@ -13,6 +13,7 @@
 #include "features/purchase_order/models/po_draft_model.h"
 #include "features/purchase_order/models/po_enums.h"
 #include "features/purchase_order/state/draft_list_sort.h"
+#include "features/purchase_order/utils/create_po_format.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -72,9 +73,6 @@ struct DuplicatedOrderSeed {
     std::vector<CreatePoLine> lines;
     std::optional<QString> paymentMethod;
 };
-
-// "M/D/YY" without leading zeros (1 June 2026 -> "6/1/26").
-QString shortDraftDate(const QDate& date);
 
 // The draft source rule for a record.
 QString computeDraftSource(PoMode mode, const std::optional<QString>& effectiveBomId,

@@ -57,12 +57,6 @@ const PoShipToLocation* chosenLocation(const std::vector<PoShipToLocation>& loca
     return defaultOrFirst(locations);
 }
 
-QString draftDateText(const QDateTime& created)
-{
-    const QDate d = created.date();
-    return QStringLiteral("%1/%2/%3").arg(d.month()).arg(d.day()).arg(d.year() % 100);
-}
-
 Json optionalText(const std::optional<QString>& text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -141,7 +135,7 @@ Json buildPdfExportPayload(const PdfExportContext& context, const PoDraftModel& 
     details["companyName"] = company;
     details["poNo"] = draft.buyerInternalPo;
     details["version"] = "SAVED DRAFT";
-    details["draftDate"] = draftDateText(draft.createdDate);
+    details["draftDate"] = shortDraftDate(draft.createdDate.date());
     details["deliveryDueDate"] =
         draft.deliveryDate && !draft.deliveryDate->isEmpty() ? Json(*draft.deliveryDate) : Json(nullptr);
     details["freightTerm"] = pdfFreightTermText(draft.freightTerm);

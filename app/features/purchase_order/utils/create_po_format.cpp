@@ -36,4 +36,9 @@ QString formatCreatePoUnitPrice(double value, const QSet<QString>& fourDecimalUn
     return grouped(value, fourDecimalUnits.contains(unit.trimmed().toLower()) ? 4 : 2);
 }
 
+QString shortDraftDate(const QDate& date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100);
+}
+
 } // namespace ferrolyn
