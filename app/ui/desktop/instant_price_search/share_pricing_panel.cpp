@@ -60,6 +60,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     column->addWidget(textLabel(QStringLiteral("Enter send-to email address.\nYou can enter multiple email addresses."),
                                 12, 400, this, QColor(0xB3, 0xB3, 0xB3)));
     m_recipients = new QLineEdit(this);
+    m_recipients->setObjectName(QStringLiteral("shareRecipients"));
     m_recipients->setAccessibleName(QStringLiteral("Recipients"));
     column->addWidget(m_recipients);
     m_recipientError = textLabel(QString(), 12, 400, this, kErrorRed);
@@ -82,6 +83,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     column->addWidget(m_productList);
 
     m_send = button(QStringLiteral("SEND"), QStringLiteral("Send pricing"), this);
+    m_send->setObjectName(QStringLiteral("shareSend"));
     column->addWidget(m_send);
     column->addStretch(1);
 
