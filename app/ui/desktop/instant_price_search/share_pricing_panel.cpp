@@ -240,6 +240,22 @@ InstantPriceSearchRightPanel::InstantPriceSearchRightPanel(InstantPriceSearchPag
     sync();
 }
 
+bool InstantPriceSearchRightPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void InstantPriceSearchRightPanel::fitHeight()
+{
+    const int limit = parentWidget() ? parentWidget()->height() : QWIDGETSIZE_MAX;
+    const int h = std::min(limit, std::max(0, sizeHint().height()));
+    if (h != height())
+        resize(width(), h);
+}
+
 void InstantPriceSearchRightPanel::sync()
 {
     RightPanelNotifier& panel = m_page.container().read(rightPanelProvider.key());
@@ -289,6 +305,7 @@ void InstantPriceSearchRightPanel::sync()
         m_layout->addWidget(m_success);
         break;
     }
+    fitHeight();
 }
 
 } // namespace ferrolyn

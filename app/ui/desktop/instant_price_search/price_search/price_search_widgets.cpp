@@ -376,6 +376,7 @@ SearchHeader::SearchHeader(PriceSearchController* controller, QWidget* parent)
     m_zipBox->setAttribute(Qt::WA_StyledBackground);
     m_zipBox->setStyleSheet(QStringLiteral("background: #FF22232A; border-radius: 8px;"));
     m_zipLabel = new QLabel(m_zipBox);
+    m_zipLabel->setObjectName(QStringLiteral("priceSearchZipLabel"));
     m_zipLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_zipEdit = new KitLineEdit(m_zipText, m_zipBox);
     m_zipEdit->setObjectName(QStringLiteral("priceSearchZip"));
