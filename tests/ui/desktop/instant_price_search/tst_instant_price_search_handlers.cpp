@@ -181,6 +181,11 @@ public:
     }
 };
 
+QString textOf(const std::optional<Json>& map, const char* key)
+{
+    return map && map->contains(key) ? jsonToText((*map)[key]) : QString();
+}
+
 QList<RecordedRequest> requestsTo(const LoopbackHttpServer& server, const QString& path)
 {
     QList<RecordedRequest> out;
@@ -664,6 +669,26 @@ private Q_SLOTS:
         QVERIFY(!p.listing().state().activeListingId && !p.listing().state().selectedId);
         QVERIFY(p.holders().state().allResults.isEmpty());
         QCOMPARE(p.holders().state().generation, generation + 1);
+    }
+
+    // The open search changed on the page and then deleted: no later save point stores it again.
+    void deletingTheOpenSearchDropsItsPendingChanges()
+    {
+        Page p(m_server);
+        p.searches().setAll({saved("s1"), saved("s2")});
+        p.listing().setActiveListingId(QStringLiteral("s1"));
+        p.listing().setSelectedId(QStringLiteral("s1"));
+        p.page->setAllResults({row("202", 1)});
+        p.page->handleHeaderContextChanged(kCtx);
+        QCOMPARE(textOf(p.stored(), "id"), QStringLiteral("s1"));
+        // Another search's pending changes are kept.
+        runTask(p.page->handleDeleteItem(QStringLiteral("s2")));
+        QCOMPARE(textOf(p.stored(), "id"), QStringLiteral("s1"));
+        runTask(p.page->handleDeleteItem(QStringLiteral("s1")));
+        QVERIFY(!p.stored());
+        m_server.clear();
+        QVERIFY(!runTask(p.listing().saveActiveListingIfPending()));
+        QVERIFY(m_server.requests().isEmpty());
     }
 
     void renameMarksOnlySavedSearches()
