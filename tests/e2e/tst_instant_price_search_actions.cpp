@@ -249,7 +249,8 @@ private Q_SLOTS:
             QTest::keyClicks(input, query);
             QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
             const QString picked = panel()->suggestions().value(panel()->highlightIndex()).productId;
-            if (hasRow(picked)) {
+            const Json* pickedRow = container().read(productMappingProvider).state().find(picked);
+            if (hasRow(picked) || !pickedRow || isSafeRow(*pickedRow)) {
                 retype(input, QString());
                 continue;
             }
@@ -354,7 +355,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdfPath), kSlow);
         QFile pdf(pdfPath);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QCOMPARE(pdf.read(4), QByteArray("%PDF"));
+        const QByteArray pdfBytes = pdf.readAll();
+        QVERIFY(pdfBytes.startsWith("%PDF"));
+        // The server wrote the header's context and the rows into it.
+        QVERIFY(pdfBytes.contains("quotedDestination: 94103"));
+        QVERIFY(pdfBytes.contains("orderSize: 1,000"));
+        for (const PriceSearchResult& r : std::as_const(m_rows))
+            QVERIFY2(pdfBytes.contains("product_description: " + r.product.description.section(QLatin1Char('\n'), 0, 0).toLatin1()),
+                     qPrintable(r.product.description));
 
         exportAs(QStringLiteral("Export to Excel"));
         // The unsaved listing's title.
@@ -486,13 +494,19 @@ private Q_SLOTS:
         QTRY_COMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
         QCOMPARE(serverCopy(m_saved)->title, QStringLiteral("Untitled"));
 
-        container().read(appRouterProvider).go(QStringLiteral("/video-library"));
+        // The side navigation leaves the page (for the recycle bin) and comes back.
+        auto* trash = visible(QStringLiteral("sideNav.trash"));
+        QVERIFY(trash);
+        click(trash);
         QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(serverCopy(m_saved)->title, QStringLiteral("Yard 7 beams"), kSlow);
         // Nothing deleted comes back with the flush.
         QVERIFY(!serverCopy(m_badZip) && !serverCopy(m_other));
 
-        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        auto* home = visible(QStringLiteral("sideNav.instantPrice"));
+        QVERIFY(home);
+        click(home);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(view() && tile(m_saved), kSlow);
         QCOMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
     }
