@@ -492,15 +492,15 @@ private Q_SLOTS:
         QTest::keyClicks(editor, QStringLiteral("Yard 7 beams"));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
-        QCOMPARE(serverCopy(m_saved)->title, QStringLiteral("Untitled"));
+        QCOMPARE(serverTitle(m_saved), QStringLiteral("Untitled"));
 
         // The side navigation leaves the page (for the recycle bin) and comes back.
         auto* trash = visible(QStringLiteral("sideNav.trash"));
         QVERIFY(trash);
         click(trash);
         QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(serverCopy(m_saved)->title, QStringLiteral("Yard 7 beams"), kSlow);
-        // Nothing deleted comes back with the flush.
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(m_saved), QStringLiteral("Yard 7 beams"), kSlow);
+        // The save points since (the rename's selection, the flush) stored no deleted search again.
         QVERIFY(!serverCopy(m_badZip) && !serverCopy(m_other));
 
         auto* home = visible(QStringLiteral("sideNav.instantPrice"));
@@ -586,6 +586,12 @@ private:
             if (s.id == id)
                 return s;
         return std::nullopt;
+    }
+
+    QString serverTitle(const QString& id) const
+    {
+        const std::optional<SavedSearchModel> s = serverCopy(id);
+        return s ? s->title : QStringLiteral("(not on the server)");
     }
 
     // A saved search made through the REST call, as another client of the buyer would.
