@@ -305,8 +305,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
         return Reply::json(wrapped(true));
     });
     // Calls the hosted backend only records.
-    for (const char* recorded : {"buyer/share-product-price", "buyer/pricing-feedback", "buyer/search-price-data",
-                                 "buyer/create-po-search"}) {
+    for (const char* recorded : {"buyer/pricing-feedback", "buyer/search-price-data", "buyer/create-po-search"}) {
         const QString kind = QString::fromLatin1(recorded);
         router.add("POST", kFn + kind, [b, kind](Request& request) {
             const Caller caller = b->sessions().require(request);
@@ -314,6 +313,25 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
             return Reply::json(ok());
         });
     }
+    // Price shares are not mailed here: each is recorded, and the sender can
+    // read back the ones sent since the backend started (an outbox).
+    const QString shareKind = QStringLiteral("buyer/share-product-price");
+    auto outbox = std::make_shared<std::vector<std::pair<qint64, Json>>>();
+    router.add("POST", kFn + shareKind, [b, shareKind, outbox](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonBody(request);
+        b->store().record(shareKind, caller.userId, body);
+        outbox->emplace_back(caller.userId, body);
+        return Reply::json(ok());
+    });
+    router.add("GET", kFn + shareKind, [b, outbox](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        Json list = Json::array();
+        for (const auto& [userId, body] : *outbox)
+            if (userId == caller.userId)
+                list.push_back(body);
+        return Reply::json(wrapped(list));
+    });
 }
 
 // A deterministic price per pound for a product and an order size.

@@ -238,6 +238,16 @@ void ActiveListingController::recordActiveListing(const QString& id, const Price
                                       m_container.read(clockProvider.key()).now().toUTC()));
 }
 
+void ActiveListingController::discardSnapshotOf(const QString& id)
+{
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    const std::optional<StoredActiveListing> stored = storage.readVersioned();
+    if (stored && textAt(stored->snapshot, "id") == id) {
+        qCDebug(lcIpsListing).noquote() << "[IPS-SAVE] snapshot of deleted search dropped: id=" + id;
+        storage.clearIfUnchanged(id, stored->version);
+    }
+}
+
 QCoro::Task<void> ActiveListingController::refreshPendingSnapshotPrices(QList<ActiveListingRow> rows)
 {
     const std::optional<QString> active = state().activeListingId;

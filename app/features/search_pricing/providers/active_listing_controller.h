@@ -80,6 +80,9 @@ public:
     // Stores the snapshot of the listing and puts its entry into the saved-search list.
     void recordActiveListing(const QString& id, const PriceSearchContext& context,
                              const QList<ActiveListingRow>& rows);
+    // A saved search deleted on the server: its stored snapshot is dropped, so no
+    // later save point stores it again.
+    void discardSnapshotOf(const QString& id);
     // After the rows' prices changed: rewrites the stored snapshot of the active listing.
     QCoro::Task<void> refreshPendingSnapshotPrices(QList<ActiveListingRow> rows);
     // Saves the stored snapshot; the server's id, or none when nothing was saved.

@@ -910,6 +910,7 @@ QCoro::Task<void> InstantPriceSearchPage::handleDeleteItem(QString id)
     }
     if (!self)
         co_return;
+    listing().discardSnapshotOf(target);
     const std::optional<SavedSearchModel> removed = m_container.read(savedSearchesProvider.key()).remove(target);
     if (!removed)
         co_return;

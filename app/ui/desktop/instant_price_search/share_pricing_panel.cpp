@@ -60,6 +60,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     column->addWidget(textLabel(QStringLiteral("Enter send-to email address.\nYou can enter multiple email addresses."),
                                 12, 400, this, QColor(0xB3, 0xB3, 0xB3)));
     m_recipients = new QLineEdit(this);
+    m_recipients->setObjectName(QStringLiteral("shareRecipients"));
     m_recipients->setAccessibleName(QStringLiteral("Recipients"));
     column->addWidget(m_recipients);
     m_recipientError = textLabel(QString(), 12, 400, this, kErrorRed);
@@ -82,6 +83,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     column->addWidget(m_productList);
 
     m_send = button(QStringLiteral("SEND"), QStringLiteral("Send pricing"), this);
+    m_send->setObjectName(QStringLiteral("shareSend"));
     column->addWidget(m_send);
     column->addStretch(1);
 
@@ -238,6 +240,22 @@ InstantPriceSearchRightPanel::InstantPriceSearchRightPanel(InstantPriceSearchPag
     sync();
 }
 
+bool InstantPriceSearchRightPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
+void InstantPriceSearchRightPanel::fitHeight()
+{
+    const int limit = parentWidget() ? parentWidget()->height() : QWIDGETSIZE_MAX;
+    const int h = std::min(limit, std::max(0, sizeHint().height()));
+    if (h != height())
+        resize(width(), h);
+}
+
 void InstantPriceSearchRightPanel::sync()
 {
     RightPanelNotifier& panel = m_page.container().read(rightPanelProvider.key());
@@ -287,6 +305,7 @@ void InstantPriceSearchRightPanel::sync()
         m_layout->addWidget(m_success);
         break;
     }
+    fitHeight();
 }
 
 } // namespace ferrolyn

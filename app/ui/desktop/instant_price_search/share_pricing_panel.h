@@ -111,8 +111,13 @@ public:
     SharePricingSuccess* success() const { return m_success; }
     QWidget* idleCard() const { return m_idle; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void sync();
+    // The page's body gives the column its height only when it lays out; a new view takes its own at once.
+    void fitHeight();
 
     InstantPriceSearchPage& m_page;
     QVBoxLayout* m_layout;

@@ -7,6 +7,7 @@
 #include "core/network/session_recovery.h"
 #include "core/network/supabase_pricing_gateway.h"
 #include "core/providers/core_providers.h"
+#include "core/services/buyer_pdf_export_service.h"
 #include "core/services/state_zip_validation_service.h"
 #include "core/storage/preferences.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
@@ -25,6 +26,7 @@
 
 #include "core/platform/file_dialogs.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -167,13 +169,22 @@ struct Page {
 class SaveDialog final : public FileDialogBackend {
 public:
     QStringList suggested;
+    // Where the buyer saves; cancelled without one.
+    std::optional<QString> folder;
     std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return std::nullopt; }
     std::optional<QString> chooseSaveLocation(const QString& name, const std::optional<FileTypeGroup>&) override
     {
         suggested << name;
-        return std::nullopt;
+        if (!folder)
+            return std::nullopt;
+        return *folder + QLatin1Char('/') + name;
     }
 };
+
+QString textOf(const std::optional<Json>& map, const char* key)
+{
+    return map && map->contains(key) ? jsonToText((*map)[key]) : QString();
+}
 
 QList<RecordedRequest> requestsTo(const LoopbackHttpServer& server, const QString& path)
 {
@@ -660,6 +671,26 @@ private Q_SLOTS:
         QCOMPARE(p.holders().state().generation, generation + 1);
     }
 
+    // The open search changed on the page and then deleted: no later save point stores it again.
+    void deletingTheOpenSearchDropsItsPendingChanges()
+    {
+        Page p(m_server);
+        p.searches().setAll({saved("s1"), saved("s2")});
+        p.listing().setActiveListingId(QStringLiteral("s1"));
+        p.listing().setSelectedId(QStringLiteral("s1"));
+        p.page->setAllResults({row("202", 1)});
+        p.page->handleHeaderContextChanged(kCtx);
+        QCOMPARE(textOf(p.stored(), "id"), QStringLiteral("s1"));
+        // Another search's pending changes are kept.
+        runTask(p.page->handleDeleteItem(QStringLiteral("s2")));
+        QCOMPARE(textOf(p.stored(), "id"), QStringLiteral("s1"));
+        runTask(p.page->handleDeleteItem(QStringLiteral("s1")));
+        QVERIFY(!p.stored());
+        m_server.clear();
+        QVERIFY(!runTask(p.listing().saveActiveListingIfPending()));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
     void renameMarksOnlySavedSearches()
     {
         Page p(m_server);
@@ -720,9 +751,19 @@ private Q_SLOTS:
         QCOMPARE(p.dialogs, invalid ? QStringList{"Invalid Zip Code"} : QStringList{});
     }
 
-    // The selected rows in result order, not selection order; the PDF request carries them.
+    // The selected rows in result order, not selection order; the PDF request
+    // carries them, and the reply is saved through the save dialog (no other
+    // save dialog is registered in the app).
     void pdfExportOfTheSelection()
     {
+        QVERIFY(!saveBytesDialog());
+        m_server.setHandler([](const RecordedRequest&) {
+            return TestReply(200, QByteArray("%PDF-1.4 price list"), "application/pdf");
+        });
+        QTemporaryDir folder;
+        SaveDialog dialog;
+        dialog.folder = folder.path();
+        ScopedFileDialogBackend scoped(dialog);
         Page p(m_server);
         p.page->setContext(kCtx);
         p.page->setVisibleResults({row("202", 1.23456), row("101", 2), row("303", 3)});
@@ -735,6 +776,11 @@ private Q_SLOTS:
         QCOMPARE(dumpJsonString(requests.first().json().value()["items"]),
                  QStringLiteral(R"([{"product_description":"Product 101","price":"2.00","priceUnit":"LB"},)"
                                 R"({"product_description":"Product 303","price":"3.0000","priceUnit":"LB"}])"));
+        QCOMPARE(dialog.suggested, QStringList{"instant_pricing.pdf"});
+        QFile saved(folder.filePath(QStringLiteral("instant_pricing.pdf")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 price list"));
+        QVERIFY(p.dialogs.isEmpty());
     }
 
     // The spreadsheet is named after the active listing; "Untitled" without one.

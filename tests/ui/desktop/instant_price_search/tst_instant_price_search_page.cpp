@@ -261,6 +261,31 @@ private Q_SLOTS:
         QVERIFY(view->rightPanel()->idleCard());
     }
 
+    // The column takes the height of the view it shows, so the form can be used
+    // (the page's body lays it out only when the window changes).
+    void shareColumnTakesTheHeightOfItsView()
+    {
+        Screen s(m_server, "BUYER");
+        s.show();
+        InstantPriceSearchRightPanel* right = s.view()->rightPanel();
+        QVERIFY(!right->idleCard());
+        QCOMPARE(right->height(), 0);
+        // After the entry reset, which empties the rows.
+        QTRY_VERIFY(s.holders().state().generation >= 1);
+        s.holders().setVisibleResults({row("202", 12), row("303", 4)});
+        s.view()->page().handleSharePricingFromMain();
+        QTRY_VERIFY(right->compose());
+        QPushButton* send = right->compose()->sendButton();
+        QTRY_VERIFY(send->isVisible() && !send->visibleRegion().isEmpty());
+        QCOMPARE(send->visibleRegion().boundingRect(), send->rect());
+        right->compose()->recipientEntry()->setText(QStringLiteral("a@x.com"));
+        QVERIFY(send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_VERIFY(right->success());
+        QPushButton* again = right->success()->shareAgainButton();
+        QTRY_VERIFY(again->height() > 0 && !again->visibleRegion().isEmpty());
+    }
+
 private:
     LoopbackHttpServer m_server;
 };

@@ -376,6 +376,7 @@ SearchHeader::SearchHeader(PriceSearchController* controller, QWidget* parent)
     m_zipBox->setAttribute(Qt::WA_StyledBackground);
     m_zipBox->setStyleSheet(QStringLiteral("background: #FF22232A; border-radius: 8px;"));
     m_zipLabel = new QLabel(m_zipBox);
+    m_zipLabel->setObjectName(QStringLiteral("priceSearchZipLabel"));
     m_zipLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     m_zipEdit = new KitLineEdit(m_zipText, m_zipBox);
     m_zipEdit->setObjectName(QStringLiteral("priceSearchZip"));
@@ -1067,6 +1068,7 @@ ResultsArea::ResultsArea(PriceSearchController* controller, std::shared_ptr<Pric
     m_addToPo = makePill(QStringLiteral("Add to PO"));
     m_addToQuote = makePill(QStringLiteral("Add to Quote"));
     m_share = makePill(QStringLiteral("Share Pricing"));
+    m_share->setObjectName(QStringLiteral("priceSearchShare"));
     m_export = new PaintedButton(QStringLiteral("Export"), [this](QPainter& p, const PaintedButton& b) {
         if (!b.isEnabled())
             p.setOpacity(0.5);
@@ -1082,6 +1084,7 @@ ResultsArea::ResultsArea(PriceSearchController* controller, std::shared_ptr<Pric
         p.drawLine(QPointF(76.5, 0), QPointF(76.5, r.height()));
         drawCaret(p, QRectF(76 + (30 - 13) / 2.0, (r.height() - 8) / 2, 13, 8), c);
     }, m_toolbar);
+    m_export->setObjectName(QStringLiteral("priceSearchExport"));
     m_export->setAccessibleName(QStringLiteral("Open export format menu"));
     m_export->setFixedHint(QSize(106, qRound(kToolbarHeight)));
     m_export->resize(m_export->sizeHint());

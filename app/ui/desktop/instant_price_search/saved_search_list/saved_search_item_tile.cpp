@@ -86,6 +86,7 @@ SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidg
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_in.search.title);
+    setObjectName(QStringLiteral("savedSearch-") + m_in.search.id);
 
     m_editor = new KitLineEdit(m_titleCtrl, this);
     m_editor->setFrame(false);
@@ -104,14 +105,18 @@ SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidg
         return false;
     });
     m_editor->installEventFilter(this);
+    m_editor->setObjectName(QStringLiteral("savedSearchTitleEditor"));
     m_editor->hide();
 
     m_rename = new SavedSearchIconHitArea(QStringLiteral("assets/order_management/pencil-outlined.svg"),
                                           QStringLiteral("Rename search"), kPencilSize, this);
+    m_rename->setObjectName(QStringLiteral("renameSearch"));
     m_share = new SavedSearchIconHitArea(QStringLiteral("assets/common_assets/share-outlined.svg"),
                                          QStringLiteral("Share search"), kIconSize, this);
+    m_share->setObjectName(QStringLiteral("shareSearch"));
     m_delete = new SavedSearchIconHitArea(QStringLiteral("assets/order_management/delete_outlined.svg"),
                                           QStringLiteral("Delete search"), kIconSize, this);
+    m_delete->setObjectName(QStringLiteral("deleteSearch"));
     m_restore = new SavedSearchRestoreHitArea(this);
 
     m_bgAnim->setDuration(200);
@@ -146,6 +151,7 @@ void SavedSearchItemTile::setInputs(SavedSearchItemTileInputs inputs)
 {
     m_in = std::move(inputs);
     setAccessibleName(m_in.search.title);
+    setObjectName(QStringLiteral("savedSearch-") + m_in.search.id);
     rebuildContent();
     applyColours();
     layoutContent();

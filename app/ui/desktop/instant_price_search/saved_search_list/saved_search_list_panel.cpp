@@ -74,6 +74,7 @@ public:
     SavedSearchListHeaderRow(ProviderContainer* container, const QString& createNewVideoId, QWidget* parent)
         : QWidget(parent), m_createNew(new CreateNewButton)
     {
+        m_createNew->setObjectName(QStringLiteral("createNewSearch"));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         QWidget* left = m_createNew;

@@ -312,14 +312,18 @@ void CreateNewButton::paintEvent(QPaintEvent*)
 
 SavedSearchPillButton* SavedSearchPillButton::bulkDelete(int count, std::function<void()> action, QWidget* parent)
 {
-    return new SavedSearchPillButton(QStringLiteral("x ") + QString::number(count), true,
+    auto* pill = new SavedSearchPillButton(QStringLiteral("x ") + QString::number(count), true,
                                      QStringLiteral("Delete %1 selected searches").arg(count), std::move(action), parent);
+    pill->setObjectName(QStringLiteral("bulkDeleteSearches"));
+    return pill;
 }
 
 SavedSearchPillButton* SavedSearchPillButton::undo(std::function<void()> action, QWidget* parent)
 {
-    return new SavedSearchPillButton(QStringLiteral("Undo Delete"), false, QStringLiteral("Undo delete"),
-                                     std::move(action), parent);
+    auto* pill = new SavedSearchPillButton(QStringLiteral("Undo Delete"), false, QStringLiteral("Undo delete"),
+                                           std::move(action), parent);
+    pill->setObjectName(QStringLiteral("undoDeleteSearches"));
+    return pill;
 }
 
 SavedSearchPillButton::SavedSearchPillButton(QString text, bool trash, QString a11y, std::function<void()> action,

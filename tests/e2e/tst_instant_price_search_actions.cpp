@@ -1,0 +1,642 @@
+// The instant price search page's other paths against the real local backend,
+// driven through the page's own widgets: the header's order size and ZIP,
+// sharing to two recipients, both exports, a seed with a bad ZIP, bulk delete
+// with undo, and renaming a saved search from the list.
+
+#include "app.h"
+#include "app_startup.h"
+#include "app_wiring.h"
+#include "core/network/network_providers.h"
+#include "core/platform/file_dialogs.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/search_pricing/models/saved_search_model.h"
+#include "features/search_pricing/models/weight_price_bracket.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
+#include "ui/responsive/ui_scale.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+// The list's undo window is 10 s of real time here.
+constexpr int kPastUndoWindow = 13000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// The save dialog: every file goes into one folder under its suggested name.
+class FolderSaveDialog final : public FileDialogBackend {
+public:
+    explicit FolderSaveDialog(QString folder) : m_folder(std::move(folder)) {}
+    QStringList suggested;
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+    std::optional<QString> chooseSaveLocation(const QString& name, const std::optional<FileTypeGroup>&) override
+    {
+        suggested << name;
+        return m_folder + QLatin1Char('/') + name;
+    }
+
+private:
+    QString m_folder;
+};
+
+// A visible widget of that name anywhere in the app (menus live in overlays).
+template <typename T = QWidget>
+T* visible(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w))
+                return t;
+    return nullptr;
+}
+
+// A visible button of the menu `menuName` with that text.
+QAbstractButton* menuItem(const QString& menuName, const QString& text)
+{
+    QWidget* menu = visible(menuName);
+    if (!menu)
+        return nullptr;
+    for (QAbstractButton* b : menu->findChildren<QAbstractButton*>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void click(QWidget* w, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(w, Qt::LeftButton, modifiers, QPoint(qMin(20, w->width() / 2), w->height() / 2));
+}
+
+// Replaces the text of a field as a user would: focus, select all, type.
+void retype(QLineEdit* edit, const QString& text)
+{
+    click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+// A price text of two decimals for `price`.
+bool isTwoDecimalPrice(const QString& text, double price)
+{
+    static const QRegularExpression form(QStringLiteral("^\\d+\\.\\d\\d$"));
+    return form.match(text).hasMatch() && std::abs(text.toDouble() - price) <= 0.005 + 1e-9;
+}
+
+bool isSafeRow(const Json& row)
+{
+    const auto safe = row.find("is_safe_product_code");
+    return safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1));
+}
+
+// The text cells of the first sheet of an xlsx, by reference ("A1").
+QMap<QString, QString> sheetCells(const QString& path)
+{
+    QuaZip zip(path);
+    QMap<QString, QByteArray> parts;
+    if (!zip.open(QuaZip::mdUnzip))
+        return {};
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile f(&zip);
+        if (f.open(QIODevice::ReadOnly))
+            parts.insert(f.getActualFileName(), f.readAll());
+    }
+    QStringList shared;
+    QXmlStreamReader s(parts.value(QStringLiteral("xl/sharedStrings.xml")));
+    while (!s.atEnd())
+        if (s.readNext() == QXmlStreamReader::StartElement && s.name() == QLatin1String("t"))
+            shared << s.readElementText();
+    QMap<QString, QString> cells;
+    QXmlStreamReader x(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref;
+    bool sharedCell = false;
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QStringLiteral("r")).toString();
+            sharedCell = x.attributes().value(QStringLiteral("t")) == QLatin1String("s");
+        } else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            cells[ref] = sharedCell ? shared.value(v.toInt()) : v;
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestInstantPriceSearchActions : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid());
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        const QString url = m_backend->baseUrl().toString();
+        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
+        QVERIFY(key.open(QIODevice::ReadOnly));
+        const QByteArray anon = key.readAll().trimmed();
+        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
+        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
+        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        m_dialog = std::make_unique<FolderSaveDialog>(m_files.path());
+        m_dialogScope = std::make_unique<ScopedFileDialogBackend>(*m_dialog);
+
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(1440, 900);
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new QWidget(m_window.get());
+        view->setObjectName(QStringLiteral("appRoot"));
+        new UiScale(view);
+        auto* viewLayout = new QVBoxLayout(view);
+        viewLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        m_root = new RestartWidget(
+            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
+                return new VelkApp(container, appParts(view), parent);
+            },
+            [] { return appProviderOverrides(nullptr); }, view);
+        viewLayout->addWidget(m_root);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200); // the page's flush
+        m_dialogScope.reset();
+        m_backend.reset();
+    }
+
+    void theBuyerSignsIn()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(lineEdit("login-email"), kSlow);
+        QLineEdit* mail = lineEdit("login-email");
+        QLineEdit* pass = lineEdit("login-password");
+        QVERIFY(mail && pass);
+        QTest::keyClicks(mail, kBuyer);
+        QTest::keyClicks(pass, kPassword);
+        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlow);
+    }
+
+    // Two products typed and picked, then the order size and the ZIP changed in the header.
+    void theHeaderRepricesTheRows()
+    {
+        // Queries from the catalogue: the designations of products the server prices.
+        for (const Json& row : container().read(productDataProvider).state().list()) {
+            if (isSafeRow(row) || !row.contains("Key2") || !row["Key2"].is_string())
+                continue;
+            const QString q = QString::fromStdString(row["Key2"].get<std::string>());
+            if (!m_queries.contains(q))
+                m_queries << q;
+        }
+        auto* input = visible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        QVERIFY(input);
+        for (const QString& query : std::as_const(m_queries)) {
+            if (panel()->results().size() == 2)
+                break;
+            QTest::keyClicks(input, query);
+            QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
+            const QString picked = panel()->suggestions().value(panel()->highlightIndex()).productId;
+            const Json* pickedRow = container().read(productMappingProvider).state().find(picked);
+            if (hasRow(picked) || !pickedRow || isSafeRow(*pickedRow)) {
+                retype(input, QString());
+                continue;
+            }
+            QTest::keyClick(input, Qt::Key_Return);
+            QVERIFY(panel()->query().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(hasRow(picked) && allPriced(), kSlow);
+        }
+        QCOMPARE(panel()->results().size(), 2);
+        const int startSize = panel()->orderSize();
+        const QString startZip = panel()->validZip();
+        QCOMPARE(startSize, 2000); // the tenant's default bracket
+        QMap<QString, double> before;
+        for (const PriceSearchResult& r : panel()->results())
+            before.insert(r.product.productId, r.price);
+
+        // Order size: the server's price per pound is 18 % higher below 2,000 lb.
+        auto* size = visible<QAbstractButton>(QStringLiteral("priceSearchOrderSize"));
+        QVERIFY(size);
+        click(size);
+        QTRY_VERIFY(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
+        click(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
+        QCOMPARE(panel()->orderSize(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(startZip, 1000), kSlow);
+        for (const PriceSearchResult& r : panel()->results()) {
+            const double ratio = r.price / before.value(r.product.productId);
+            QVERIFY2(std::abs(ratio - 1.18) < 0.005, qPrintable(QString::number(ratio)));
+        }
+        QCOMPARE(listing().state().headerContext->orderSize, 1000);
+
+        // A ZIP of four digits: the field's error, the context and the prices stay.
+        auto* zip = visible<QLineEdit>(QStringLiteral("priceSearchZip"));
+        QVERIFY(zip);
+        const PriceSearchResults priced = panel()->results();
+        retype(zip, QStringLiteral("9410"));
+        QCOMPARE(zip->text(), QStringLiteral("9410"));
+        QTRY_COMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
+        QCOMPARE(panel()->zipError(), kInvalidZipFieldError);
+        QCOMPARE(panel()->validZip(), startZip);
+        QCOMPARE(listing().state().headerContext->zip, startZip);
+        QCOMPARE(panel()->results(), priced);
+
+        // The fifth digit: every row is fetched again for the new ZIP.
+        QTest::keyClicks(zip, QStringLiteral("3"));
+        QCOMPARE(panel()->validZip(), QStringLiteral("94103"));
+        QTRY_COMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), QStringLiteral("Dest. Zip Code"));
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("94103"), 1000), kSlow);
+        QCOMPARE(listing().state().headerContext->zip, QStringLiteral("94103"));
+        m_rows = panel()->results();
+    }
+
+    // Both rows selected and shared: the backend gets one share per recipient, in order.
+    void sharingSendsOneSharePerRecipient()
+    {
+        QCOMPARE(m_rows.size(), 2);
+        for (const PriceSearchResult& r : std::as_const(m_rows)) {
+            auto* row = visible(QStringLiteral("result-") + r.product.productId);
+            QVERIFY(row);
+            click(row);
+        }
+        QTRY_COMPARE(panel()->selectedIds().size(), 2);
+        auto* share = visible<QAbstractButton>(QStringLiteral("priceSearchShare"));
+        QVERIFY(share);
+        QTRY_VERIFY(share->isEnabled());
+        click(share);
+        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("shareRecipients")));
+        QTest::keyClicks(visible<QLineEdit>(QStringLiteral("shareRecipients")),
+                         QStringLiteral("ann@example.test, bob@example.test"));
+        auto* send = visible<QAbstractButton>(QStringLiteral("shareSend"));
+        QVERIFY(send);
+        QTRY_VERIFY(send->isEnabled());
+        click(send);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("sharePricingSuccess")), kSlow);
+
+        const ApiClient api = container().read(apiClientProvider);
+        const HttpResponse reply = runTask(api.transport.get(QStringLiteral("/buyer/share-product-price")), kSlow);
+        const Json shares = reply.data.value("data", Json::array());
+        QCOMPARE(shares.size(), size_t(2));
+        QCOMPARE(QString::fromStdString(shares[0].value("to_email", "")), QStringLiteral("ann@example.test"));
+        QCOMPARE(QString::fromStdString(shares[1].value("to_email", "")), QStringLiteral("bob@example.test"));
+        for (const Json& s : shares) {
+            QCOMPARE(QString::fromStdString(s.value("zipcode", "")), QStringLiteral("94103"));
+            QCOMPARE(QString::fromStdString(s.value("order_size", "")), QStringLiteral("1000"));
+            const Json products = s.value("products", Json::array());
+            QCOMPARE(products.size(), size_t(2));
+            for (const Json& p : products) {
+                const QString id = QString::number(p.value("product_id", qint64(0)));
+                const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                              [&](const PriceSearchResult& r) { return r.product.productId == id; });
+                QVERIFY2(row != m_rows.cend(), qPrintable(id));
+                QCOMPARE(p.value("price_cwt", 0.0), row->allUnits->value(QStringLiteral("cwt")));
+                QCOMPARE(p.value("price_lb", 0.0), row->allUnits->value(QStringLiteral("lb")));
+                QCOMPARE(QString::fromStdString(p.value("price_share_type", "")), QStringLiteral("CWT"));
+            }
+        }
+    }
+
+    // The PDF comes from the server, the spreadsheet is written here; both land in the chosen folder.
+    void bothExportsAreSaved()
+    {
+        exportAs(QStringLiteral("Export to PDF"));
+        const QString pdfPath = m_files.filePath(QStringLiteral("instant_pricing.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdfPath), kSlow);
+        QFile pdf(pdfPath);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray pdfBytes = pdf.readAll();
+        QVERIFY(pdfBytes.startsWith("%PDF"));
+        // The server wrote the header's context and the rows into it.
+        QVERIFY(pdfBytes.contains("quotedDestination: 94103"));
+        QVERIFY(pdfBytes.contains("orderSize: 1,000"));
+        for (const PriceSearchResult& r : std::as_const(m_rows))
+            QVERIFY2(pdfBytes.contains("product_description: " + r.product.description.section(QLatin1Char('\n'), 0, 0).toLatin1()),
+                     qPrintable(r.product.description));
+
+        exportAs(QStringLiteral("Export to Excel"));
+        // The unsaved listing's title.
+        const QString xlsxPath = m_files.filePath(QStringLiteral("Untitled.xlsx"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(xlsxPath), kSlow);
+        QCOMPARE(m_dialog->suggested, (QStringList{"instant_pricing.pdf", "Untitled.xlsx"}));
+        const QMap<QString, QString> cells = sheetCells(xlsxPath);
+        QCOMPARE(cells.value("A2"), QStringLiteral("Untitled"));
+        QCOMPARE(cells.value("B2"), QStringLiteral("94103"));
+        QCOMPARE(cells.value("C2"), QStringLiteral("1,000"));
+        QCOMPARE(cells.value("D2"), QStringLiteral("CWT"));
+        QCOMPARE(cells.value("A4"), QStringLiteral("Description"));
+        QMap<QString, QString> exported;
+        for (int r = 5; r < 5 + m_rows.size(); ++r) {
+            QCOMPARE(cells.value(QStringLiteral("C%1").arg(r)), QStringLiteral("CWT"));
+            exported.insert(cells.value(QStringLiteral("A%1").arg(r)), cells.value(QStringLiteral("B%1").arg(r)));
+        }
+        QVERIFY(!cells.contains(QStringLiteral("A%1").arg(5 + m_rows.size())));
+        for (const PriceSearchResult& r : std::as_const(m_rows))
+            QVERIFY2(isTwoDecimalPrice(exported.value(r.product.description), r.price),
+                     qPrintable(exported.value(r.product.description)));
+    }
+
+    // "Create New" stores the list on the server with the header's ZIP, order size and the new prices.
+    void createNewStoresTheRepricedList()
+    {
+        auto* create = visible(QStringLiteral("createNewSearch"));
+        QVERIFY(create);
+        click(create);
+        auto serverId = [&]() -> std::optional<QString> {
+            for (const SavedSearchModel& s : container().read(savedSearchesProvider).state())
+                if (!isPlaceholderPriceSearchId(s.id) && s.itemCount == 2)
+                    return s.id;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlow);
+        m_saved = *serverId();
+        const SavedSearchModel stored = serverCopy(m_saved).value();
+        QCOMPARE(stored.zipcode, QStringLiteral("94103"));
+        QCOMPARE(stored.orderSize, QStringLiteral("1000"));
+        QCOMPARE(stored.products.size(), 2);
+        for (const SavedSearchProductModel& line : stored.products) {
+            const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const PriceSearchResult& r) {
+                return r.product.productId == QString::number(line.productId);
+            });
+            QVERIFY(row != m_rows.cend());
+            QVERIFY2(isTwoDecimalPrice(line.price, row->price), qPrintable(line.price));
+            QCOMPARE(line.priceUnit, QStringLiteral("cwt"));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->results().isEmpty(), kSlow);
+    }
+
+    // A saved search whose ZIP is not five digits opens with the field's error and prices nothing.
+    void aSeedWithABadZipPricesNothing()
+    {
+        const PriceSearchResult& first = m_rows.first();
+        m_badZip = createSearch(QStringLiteral("Bad ZIP"), QStringLiteral("1234"), first, QStringLiteral("1.00"));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(m_badZip), kSlow);
+        click(tile(m_badZip));
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->results().size(), 1, kSlow);
+        // The row is shown only after its fetch would have landed: it has none.
+        QCOMPARE(panel()->results().first().price, 1.0);
+        QVERIFY(!panel()->results().first().allUnits);
+        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("priceSearchZip")));
+        QCOMPARE(visible<QLineEdit>(QStringLiteral("priceSearchZip"))->text(), QStringLiteral("1234"));
+        QCOMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
+        QVERIFY(panel()->validZip().isEmpty());
+
+        // A pick is refused while the field holds no ZIP; its query stays.
+        auto* input = visible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        QVERIFY(input);
+        QTest::keyClicks(input, m_queries.first());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlow);
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(panel()->query(), m_queries.first());
+        QCOMPARE(panel()->results().size(), 1);
+        retype(input, QString());
+        QVERIFY(panel()->query().isEmpty());
+
+        // A ZIP in the field prices the row at the server's price.
+        retype(visible<QLineEdit>(QStringLiteral("priceSearchZip")), QStringLiteral("63105"));
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("63105"), 2000), kSlow);
+        QVERIFY(panel()->results().first().price != 1.0);
+    }
+
+    // Bulk delete of two searches: undo inside the window deletes nothing; the window running out deletes both.
+    void bulkDeleteWithUndo()
+    {
+        m_other = createSearch(QStringLiteral("Other"), QStringLiteral("63105"), m_rows.last(), QStringLiteral("2.00"));
+        QTRY_VERIFY_WITH_TIMEOUT(tile(m_other), kSlow);
+        QVERIFY(listing().state().selectedId == m_badZip);
+
+        // Shift-click adds the other search to the selected one.
+        click(tile(m_other), Qt::ShiftModifier);
+        QTRY_VERIFY(visible(QStringLiteral("bulkDeleteSearches")));
+        click(visible(QStringLiteral("bulkDeleteSearches")));
+        QTRY_VERIFY(!tile(m_badZip) && !tile(m_other));
+        QTRY_VERIFY(visible(QStringLiteral("undoDeleteSearches")));
+        click(visible(QStringLiteral("undoDeleteSearches")));
+        QTRY_VERIFY(tile(m_badZip) && tile(m_other));
+        // Nothing can show that a deletion did not happen but the window running out.
+        QTest::qWait(kPastUndoWindow);
+        QVERIFY(serverCopy(m_badZip));
+        QVERIFY(serverCopy(m_other));
+        QVERIFY(tile(m_badZip) && tile(m_other));
+
+        // Again, and this time the window runs out.
+        click(tile(m_other), Qt::ShiftModifier);
+        QTRY_VERIFY(visible(QStringLiteral("bulkDeleteSearches")));
+        click(visible(QStringLiteral("bulkDeleteSearches")));
+        QTRY_VERIFY(!tile(m_badZip) && !tile(m_other));
+        QTRY_VERIFY_WITH_TIMEOUT(!serverCopy(m_badZip) && !serverCopy(m_other), kPastUndoWindow + kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!inList(m_badZip) && !inList(m_other), kSlow);
+        QVERIFY(inList(m_saved));
+    }
+
+    // Renaming from the list shows at once; the server has the name once the buyer leaves the page.
+    void renameFromTheList()
+    {
+        QVERIFY(tile(m_saved));
+        auto* pencil = tile(m_saved)->findChild<QWidget*>(QStringLiteral("renameSearch"));
+        QVERIFY(pencil);
+        click(pencil);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = tile(m_saved)->findChild<QLineEdit*>(QStringLiteral("savedSearchTitleEditor")))
+                    && editor->isVisible());
+        QTest::keyClicks(editor, QStringLiteral("Yard 7 beams"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
+        QCOMPARE(serverTitle(m_saved), QStringLiteral("Untitled"));
+
+        // The side navigation leaves the page (for the recycle bin) and comes back.
+        auto* trash = visible(QStringLiteral("sideNav.trash"));
+        QVERIFY(trash);
+        click(trash);
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(m_saved), QStringLiteral("Yard 7 beams"), kSlow);
+        // The save points since (the rename's selection, the flush) stored no deleted search again.
+        QVERIFY(!serverCopy(m_badZip) && !serverCopy(m_other));
+
+        auto* home = visible(QStringLiteral("sideNav.instantPrice"));
+        QVERIFY(home);
+        click(home);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && tile(m_saved), kSlow);
+        QCOMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    ActiveListingController& listing() const { return container().read(activeListingControllerProvider); }
+
+    QLineEdit* lineEdit(const char* name) const
+    {
+        QWidget* holder = m_window->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!holder)
+            return nullptr;
+        if (auto* edit = qobject_cast<QLineEdit*>(holder))
+            return edit;
+        return holder->findChild<QLineEdit*>();
+    }
+
+    InstantPriceSearchView* view() const
+    {
+        auto* screen = m_window->findChild<InstantPriceSearchHomeScreen*>();
+        return screen ? screen->view() : nullptr;
+    }
+    PriceSearchController* panel() const { return view()->priceSearchPanel()->controller(); }
+
+    SavedSearchItemTile* tile(const QString& id) const
+    {
+        SavedSearchListPanel* list = view() ? view()->savedSearchList() : nullptr;
+        SavedSearchItemTile* t = list ? list->tileFor(id) : nullptr;
+        return t && t->isVisible() && t->objectName() == QStringLiteral("savedSearch-") + id ? t : nullptr;
+    }
+
+    bool hasRow(const QString& productId) const
+    {
+        const PriceSearchResults rows = panel()->results();
+        return std::any_of(rows.cbegin(), rows.cend(),
+                           [&](const PriceSearchResult& r) { return r.product.productId == productId; });
+    }
+
+    bool inList(const QString& id) const
+    {
+        const SavedSearchList& list = container().read(savedSearchesProvider).state();
+        return std::any_of(list.cbegin(), list.cend(), [&](const SavedSearchModel& s) { return s.id == id; });
+    }
+
+    bool allPriced() const
+    {
+        const PriceSearchResults rows = panel()->results();
+        return !rows.isEmpty()
+               && std::all_of(rows.cbegin(), rows.cend(), [](const PriceSearchResult& r) { return bool(r.allUnits); });
+    }
+
+    bool allPricedFor(const QString& zip, int orderSize) const
+    {
+        const PriceSearchResults rows = panel()->results();
+        return allPriced() && std::all_of(rows.cbegin(), rows.cend(), [&](const PriceSearchResult& r) {
+                   return r.pricedZip == zip && r.pricedOrderSize == orderSize;
+               });
+    }
+
+    void exportAs(const QString& item)
+    {
+        auto* button = visible<QAbstractButton>(QStringLiteral("priceSearchExport"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        click(button);
+        QTRY_VERIFY(menuItem(QStringLiteral("priceSearchExportMenu"), item));
+        click(menuItem(QStringLiteral("priceSearchExportMenu"), item));
+    }
+
+    // The search as the server has it now.
+    std::optional<SavedSearchModel> serverCopy(const QString& id) const
+    {
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlow);
+        for (const SavedSearchModel& s : stored)
+            if (s.id == id)
+                return s;
+        return std::nullopt;
+    }
+
+    QString serverTitle(const QString& id) const
+    {
+        const std::optional<SavedSearchModel> s = serverCopy(id);
+        return s ? s->title : QStringLiteral("(not on the server)");
+    }
+
+    // A saved search made through the REST call, as another client of the buyer would.
+    QString createSearch(const QString& title, const QString& zip, const PriceSearchResult& row, const QString& price)
+    {
+        SaveSearchRequest request;
+        request.title = title;
+        request.zipcode = zip;
+        request.orderSize = QStringLiteral("2000");
+        Json line = Json::object();
+        line["product_id"] = row.product.productId.toLongLong();
+        line["product_description"] = toStd(row.product.description);
+        line["price"] = toStd(price);
+        line["price_unit"] = "cwt";
+        line["domestic_material_only"] = row.product.domestic ? 1 : 0;
+        line["domestic_required"] = false;
+        request.products.push_back(line);
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        return runTask(service.saveSearch(request), kSlow);
+    }
+
+    QTemporaryDir m_files;
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<FolderSaveDialog> m_dialog;
+    std::unique_ptr<ScopedFileDialogBackend> m_dialogScope;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    QStringList m_queries;
+    PriceSearchResults m_rows;
+    QString m_saved;
+    QString m_badZip;
+    QString m_other;
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("FERROLYN_HEADLESS_TEST", "true");
+    QApplication app(argc, argv);
+    TestInstantPriceSearchActions test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_instant_price_search_actions.moc"
