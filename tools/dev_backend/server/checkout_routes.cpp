@@ -332,6 +332,13 @@ void addCheckoutRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("buyer/product-suggestions"),
                [b](Request& request) { return productSuggestion(*b, request); });
     router.add("POST", kFn + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
+    router.add("GET", kFn + QStringLiteral("buyer/orders"), [b](Request& request) {
+        const Caller caller = requireBuyer(*b, request);
+        Json list = Json::array();
+        for (const Json& row : userList(*b, kOrders, caller))
+            list.push_back(row);
+        return Reply::json(list);
+    });
 }
 
 } // namespace ferrolyn::devbackend
