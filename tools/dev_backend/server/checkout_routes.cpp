@@ -95,11 +95,12 @@ std::vector<Json> addressesOf(Backend& backend, const Caller& caller)
     std::vector<Json> rows = userList(backend, kAddresses, caller);
     if (!rows.empty())
         return rows;
+    // Both are in Indiana, state 15 of the reference data.
     const Json seeds = Json::parse(R"([
         {"location_nickname":"Main yard","line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
-         "state_id":14,"zip":"46204","is_default":true},
+         "state_id":15,"zip":"46204","is_default":true},
         {"location_nickname":"North shop","line1":"45 Foundry Ln","line2":"Dock 3","city":"Fort Wayne",
-         "state_id":14,"zip":"46802","is_default":false}])");
+         "state_id":15,"zip":"46802","is_default":false}])");
     for (Json row : seeds) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row["id"] = toStd(id);
@@ -175,9 +176,10 @@ QString optionValue(const QDate& date)
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
+// Query values are read fully decoded: clients send "%3A" for the colons of a time.
 QDateTime timestampOf(const Request& request)
 {
-    const QString text = request.query.queryItemValue(QStringLiteral("timestamp"));
+    const QString text = request.query.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
     if (text.isEmpty())
         return QDateTime::currentDateTimeUtc();
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -189,12 +191,13 @@ QDateTime timestampOf(const Request& request)
 Reply deliveryDates(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
-    const QString addressId = request.query.queryItemValue(QStringLiteral("delivery-address-id"));
+    const QString addressId = request.query.queryItemValue(QStringLiteral("delivery-address-id"), QUrl::FullyDecoded);
     if (!addressId.isEmpty()) {
         addressesOf(backend, caller);
         requireOwn(backend, kAddresses, addressId, caller, QStringLiteral("Delivery address"));
     }
-    const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term")) == QLatin1String("Will Call");
+    const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term"), QUrl::FullyDecoded) ==
+                          QLatin1String("Will Call");
     const QDate today = timestampOf(request).date();
     Json options = Json::array();
     // Pickups can be tomorrow, deliveries from the second day on; no weekend deliveries.
