@@ -99,7 +99,7 @@ const PoDraftModel* titled(const PoDraftListState& list, const QString& title)
 
 // Client B: its own session, container and realtime connection.
 struct SecondClient {
-    AppNetworkState network;
+    mutable AppNetworkState network;
     QString token;
     std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
     std::unique_ptr<ProviderContainer> container;
@@ -111,7 +111,7 @@ struct SecondClient {
     {
         ApiClientOptions options;
         options.baseUrl = functionsBase;
-        options.state = const_cast<AppNetworkState*>(&network);
+        options.state = &network;
         ApiClient client(options);
         client.transport.addInterceptor(std::make_shared<BearerHeader>(token));
         return client;
