@@ -7,6 +7,7 @@
 #include "features/purchase_order/controller/po_catalogue_reads.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/po_session_log.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
@@ -101,6 +102,7 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
     connectDraftListToControllers(container);
 
     UserLogoutSteps steps;
+    steps.cancelCreatePoSession = [c] { return cancelPurchaseSessionForLogout(c); };
     steps.flushPendingDraft = [c](QString mode) -> QCoro::Task<void> {
         if (!c)
             co_return;

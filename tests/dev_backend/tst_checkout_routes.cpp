@@ -116,6 +116,14 @@ private Q_SLOTS:
         const Json theirs = call("GET", QStringLiteral("buyer/delivery-address"), m_other).json();
         for (const Json& address : theirs)
             QVERIFY(address["id"] != mine[0]["id"] && address["id"] != mine[1]["id"]);
+        // Each demo address passes the client's state and ZIP check.
+        for (const Json& address : mine) {
+            const QString zip = fromStd(address.value("zip", std::string()));
+            const QString state = QString::number(address.value("state_id", 0));
+            QCOMPARE(call("GET", QStringLiteral("user/zip-codes/") + zip + QStringLiteral("?state_id=") + state, m_buyer)
+                         .status,
+                     200);
+        }
     }
 
     void deliveryDates_data()

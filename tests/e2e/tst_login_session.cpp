@@ -19,6 +19,7 @@
 #include "features/auth_onboarding/forced_password_migration.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -152,6 +153,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
         QVERIFY(saved.topic() && saved.topic()->startsWith(QStringLiteral("saved-search:")));
         QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlow);
+        // The buyer settings are loaded for the price search and the exports.
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlow);
+        QVERIFY(container().read(priceSearchBuyerSettingsProvider).state()->contains("user"));
         // No password or full address reaches the log.
         for (const QString& line : log.lines()) {
             QVERIFY2(!line.contains(kPassword), qPrintable(line));
@@ -270,6 +274,7 @@ private Q_SLOTS:
         QVERIFY(container().read(productDataProvider).state().list().empty());
         QVERIFY(container().read(savedSearchesProvider).state().isEmpty());
         QVERIFY(!container().read(savedSearchesProvider).topic());
+        QVERIFY(!container().read(priceSearchBuyerSettingsProvider).state());
 
         CredentialFileStore files([] { return std::optional<QString>(AppNetworkState::instance().decryptionKey); });
         const std::optional<CredentialEntries> stored = files.readAll();

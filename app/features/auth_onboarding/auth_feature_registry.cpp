@@ -11,6 +11,7 @@
 #include "features/notifications/notification_realtime_feed.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 
 #include <QLoggingCategory>
@@ -232,6 +233,11 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onCheckoutConfigRealtimeClear = [c] {
         if (c->exists(checkoutConfigRealtimeProvider.key()))
             c->read(checkoutConfigRealtimeProvider.key()).clear();
+    };
+    r.onBuyerSettingsFetch = [guarded](const PostLoginUser&) { return fetchBuyerSettings(guarded); };
+    r.onBuyerSettingsClear = [c] {
+        if (c->exists(priceSearchBuyerSettingsProvider.key()))
+            c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
     };
     r.onSellerPickupAddressLoaded = [c](const Json& address) -> QCoro::Task<void> {
         SellerPickupAddressNotifier& pickup = c->read(sellerPickupAddressProvider.key());

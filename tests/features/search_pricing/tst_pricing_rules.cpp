@@ -1,6 +1,9 @@
 #include "core/pricing/pricing_rules.h"
 #include "features/search_pricing/models/price_search_models.h"
 #include "features/search_pricing/models/weight_price_bracket.h"
+#include "core/config/runtime_client.h"
+#include "features/purchase_order/state/checkout_config_state.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
 
 #include <QTest>
 
@@ -250,6 +253,25 @@ private Q_SLOTS:
         QCOMPARE(defaultPriceSearchZipFor("duvanel", QStringLiteral("60601"), settings), QStringLiteral("60601"));
         QCOMPARE(defaultPriceSearchZipFor("duvanel", std::nullopt, settings), QString());
         QCOMPARE(defaultPriceSearchZipFor("mardex", QStringLiteral("60601"), settings), QStringLiteral("11111"));
+    }
+
+    // The pickup tenant's seed ZIP follows the pickup address holder as it loads, changes and clears.
+    void pickupZipFollowsThePickupAddress()
+    {
+        auto config = std::make_shared<ValueNotifier<ClientConfig>>(ClientConfig{});
+        ClientConfig duvanel;
+        duvanel.id = QStringLiteral("duvanel");
+        config->set(duvanel);
+        ProviderContainer container{{clientConfigProvider.overrideWithValue(config)}};
+        const ValueNotifier<QString>& zip = container.read(defaultPriceSearchZipProvider);
+        QCOMPARE(zip.state(), QString());
+        SellerPickupAddressNotifier& pickup = container.read(sellerPickupAddressProvider);
+        QVERIFY(pickup.setSellerPickupAddress(parse(R"({"location_name":"Yard","location_address":{"zip":" 43604 "}})")));
+        QCOMPARE(zip.state(), QStringLiteral("43604"));
+        QVERIFY(pickup.setSellerPickupAddress(parse(R"({"location_name":"Yard","location_address":{"zip":"60601"}})")));
+        QCOMPARE(zip.state(), QStringLiteral("60601"));
+        pickup.clear();
+        QCOMPARE(zip.state(), QString());
     }
 
     // The field never shows one ZIP while prices are asked for another.

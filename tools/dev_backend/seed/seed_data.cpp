@@ -316,6 +316,16 @@ Json savedSearchesFor(const DemoAccount& account, const Json& catalogue)
     return out;
 }
 
+int stateIdForCode(const std::string& code)
+{
+    static const Json states = referenceData()["states"];
+    for (const Json& state : states) {
+        if (state.value("code", std::string()) == code)
+            return state.value("id", 0);
+    }
+    return 0;
+}
+
 Json referenceData()
 {
     static const std::array<std::pair<const char*, const char*>, 51> states{{

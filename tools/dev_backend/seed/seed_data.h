@@ -58,6 +58,8 @@ Json savedSearchesFor(const DemoAccount& account, const Json& catalogue = catalo
 
 // "reference-data" tables.
 Json referenceData();
+// The id that the reference data gives a state code ("IN"); 0 for an unknown code.
+int stateIdForCode(const std::string& code);
 // The flat app-config map for client "ferrolyn", environment "development".
 Json appConfig();
 // The app status: not in maintenance.

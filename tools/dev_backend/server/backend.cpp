@@ -103,6 +103,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addDraftRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
+    addPoSessionRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {

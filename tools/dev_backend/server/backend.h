@@ -90,5 +90,6 @@ void addStorageRoutes(Router& router, Backend& backend);
 void addDraftRoutes(Router& router, Backend& backend);
 void addCheckoutRoutes(Router& router, Backend& backend);
 void addBomRoutes(Router& router, Backend& backend);
+void addPoSessionRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -4,6 +4,7 @@
 // call names must belong to the caller.
 
 #include "server/backend.h"
+#include "seed/seed_data.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -95,12 +96,14 @@ std::vector<Json> addressesOf(Backend& backend, const Caller& caller)
     std::vector<Json> rows = userList(backend, kAddresses, caller);
     if (!rows.empty())
         return rows;
-    // Both are in Indiana, state 15 of the reference data.
-    const Json seeds = Json::parse(R"([
+    Json seeds = Json::parse(R"([
         {"location_nickname":"Main yard","line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
-         "state_id":15,"zip":"46204","is_default":true},
+         "zip":"46204","is_default":true},
         {"location_nickname":"North shop","line1":"45 Foundry Ln","line2":"Dock 3","city":"Fort Wayne",
-         "state_id":15,"zip":"46802","is_default":false}])");
+         "zip":"46802","is_default":false}])");
+    // Both lie in Indiana; the id comes from the reference data the client checks ZIPs against.
+    for (Json& row : seeds)
+        row["state_id"] = devbackend::stateIdForCode("IN");
     for (Json row : seeds) {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row["id"] = toStd(id);

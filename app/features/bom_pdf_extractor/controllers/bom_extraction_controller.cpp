@@ -395,7 +395,7 @@ BomExtractedRow bomRowFromResumeJson(const Json& map)
 
 int bomDrawingRotation(int canvasRotation, int ownRotation)
 {
-    return ((canvasRotation - ownRotation) % 360 + 360) % 360;
+    return ((canvasRotation + ownRotation) % 360 + 360) % 360;
 }
 
 Json buildGeometryPayload(const BomCanvasState& canvas, qint64 timeStampMs)

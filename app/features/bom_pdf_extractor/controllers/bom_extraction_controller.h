@@ -131,7 +131,9 @@ private:
     Lifetime m_lifetime;
 };
 
-// The rotation the boxes were drawn at relative to the page's own, in 0..359.
+// The rotation the boxes were drawn at relative to the page's own frame, in
+// 0..359: the page is shown turned by its own rotation, and the canvas turns
+// it further by its own.
 int bomDrawingRotation(int canvasRotation, int ownRotation);
 
 // The "geometryData" of the selection data: one list per page index up to the

@@ -2,6 +2,8 @@
 
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/po_session_log.h"
+#include "features/purchase_order/controller/po_share_compose.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/header/header_gate.h"
@@ -129,6 +131,12 @@ QCoro::Task<void> chargesOf(ContainerRef c, PoMode mode)
     co_await controllerOf(c, mode).refreshOrderCharges();
 }
 
+QCoro::Task<void> logOpenCloseOf(ContainerRef c, PoMode mode)
+{
+    if (c)
+        co_await controllerOf(c, mode).logOpenClose();
+}
+
 QCoro::Task<void> flushOf(ContainerRef c, PoMode mode)
 {
     // A failed save has shown the order error already.
@@ -174,6 +182,21 @@ PoControllerHooks appPoControllerHooks(ProviderContainer& container)
         return payloadAddressIdOf(c, mode, std::move(payload));
     };
     hooks.stateIdForCode = [c](QString code) { return stateIdOf(c, code); };
+    hooks.startSession = [c](PoMode mode) {
+        if (c)
+            c->read(createPoSessionIdProviderFor(mode)).startNewSession();
+    };
+    hooks.clearSession = [c](PoMode mode) {
+        if (c)
+            c->read(createPoSessionIdProviderFor(mode)).clear();
+    };
+    hooks.sessionId = [c](PoMode mode) {
+        return c ? c->read(createPoSessionIdProviderFor(mode)).state() : std::optional<QString>();
+    };
+    hooks.closeShareComposer = [c](PoMode mode) {
+        if (c)
+            c->read(shareComposeProviderFor(mode)).close();
+    };
     return hooks;
 }
 
@@ -193,6 +216,10 @@ void installPoControllerHooks(ProviderContainer& container)
     hooks.sellerPickupShipping = std::move(app.sellerPickupShipping);
     hooks.withPayloadDeliveryAddressId = std::move(app.withPayloadDeliveryAddressId);
     hooks.stateIdForCode = std::move(app.stateIdForCode);
+    hooks.startSession = std::move(app.startSession);
+    hooks.clearSession = std::move(app.clearSession);
+    hooks.sessionId = std::move(app.sessionId);
+    hooks.closeShareComposer = std::move(app.closeShareComposer);
 }
 
 PoOpenDraftHooks poOpenDraftHooksFor(ProviderContainer& container, PoMode mode)
@@ -201,6 +228,7 @@ PoOpenDraftHooks poOpenDraftHooksFor(ProviderContainer& container, PoMode mode)
     PoOpenDraftHooks hooks;
     hooks.selectedDraftId = [c, mode] { return selectedIdOf(c, mode); };
     hooks.persistLocalDraft = [c, mode] { return persistOf(c, mode); };
+    hooks.logOpenClose = [c, mode] { return logOpenCloseOf(c, mode); };
     hooks.repriceOpenDraft = [c, mode] { return repriceOf(c, mode); };
     hooks.refreshOrderCharges = [c, mode] { return chargesOf(c, mode); };
     hooks.flushPendingDraft = [c, mode] { return flushOf(c, mode); };

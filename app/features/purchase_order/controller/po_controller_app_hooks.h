@@ -14,8 +14,8 @@
 namespace ferrolyn {
 
 // The defaults of `defaultPoControllerHooks` with every member that has a
-// holder filled from it. The session, share composer, part-number refresh
-// and priced-product counter members keep their defaults.
+// holder filled from it (the session id and share panel holders included).
+// The part-number refresh and priced-product counter members keep their defaults.
 PoControllerHooks appPoControllerHooks(ProviderContainer& container);
 
 // Replaces the members of `poControllerHooksProvider` that `appPoControllerHooks`

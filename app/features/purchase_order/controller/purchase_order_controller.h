@@ -142,6 +142,24 @@ public:
     QCoro::Task<void> onUpdatePricingPressed(QString id);
     void setSort(RecordSortOption option);
 
+    // Create-PO session log, share and export.
+    // Sends the open/close record of the header when the mode has a session; never fails.
+    QCoro::Task<void> logOpenClose();
+    void onSharePressed(const QString& draftId);
+    void shareAgain();
+    void closeShareCompose();
+    // Whether the card's share, PDF and Excel options of the draft are enabled.
+    bool shareOptionsEnabledFor(const QString& draftId) const;
+    // Saves the open draft, then mails it; false (panel left in compose) when anything failed.
+    QCoro::Task<bool> sendShare(QString draftId, QString emailContent, QStringList recipients);
+    QCoro::Task<void> onExportExcelPressed(QString draftId);
+    // False when there is no such draft or the save dialog was cancelled.
+    QCoro::Task<bool> exportExcel(QString draftId);
+    QCoro::Task<void> onExportPdfPressed(QString draftId);
+    // True for ZDX and Duvanel, else when the buyer settings hold a phone; otherwise shows the settings dialog.
+    bool canExportPdf() const;
+    QCoro::Task<bool> exportPdf(QString draftId);
+
 private:
     ProviderContainer& container() const;
     void ensureAlive() const;

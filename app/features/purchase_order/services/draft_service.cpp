@@ -4,6 +4,8 @@
 #include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_routes.h"
+#include "core/services/buyer_pdf_export_service.h"
+#include "core/services/file_storage_download.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/purchase_order/utils/po_json_read.h"
 
@@ -221,6 +223,52 @@ QCoro::Task<AdminCheckoutConfig> PurchaseOrderService::fetchAdminCheckoutConfig(
     const ApiClient client = m_client;
     const HttpResponse reply = co_await client.transport.get(QStringLiteral("buyer/checkout-config"));
     co_return AdminCheckoutConfig::fromJson(reply.data.is_object() ? reply.data : Json::object());
+}
+
+QCoro::Task<void> PurchaseOrderService::logCreatePoOpenClose(Json wrapped)
+{
+    const Json data = member(wrapped, "data");
+    const HttpBody body(data.is_object() ? data : wrapped);
+    const QString path = QStringLiteral("buyer/po-sessions");
+    const ApiClient client = m_client;
+    co_await client.transport.post(path, body);
+}
+
+QCoro::Task<bool> PurchaseOrderService::shareDraftOrder(QString id, std::optional<QString> emailContent,
+                                                        QString toEmail)
+{
+    Json payload = Json::object();
+    payload["id"] = toStd(id);
+    payload["to_email"] = toStd(toEmail);
+    payload["email_content"] =
+        emailContent && !emailContent->isEmpty() ? Json(toStd(*emailContent)) : Json(nullptr);
+    const HttpBody body(payload);
+    const QString path = kDrafts + QStringLiteral("/share");
+    const ApiClient client = m_client;
+    co_await client.transport.post(path, body);
+    co_return true;
+}
+
+namespace {
+QCoro::Task<bool> saveThroughDownloadService(QByteArray bytes, QString fileName)
+{
+    const FileDownloadResult result = co_await FileDownloadService::saveLocalBytes(std::move(bytes), fileName);
+    co_return result == FileDownloadResult::saved;
+}
+} // namespace
+
+QCoro::Task<bool> PurchaseOrderService::exportPdf(PoPdfExportRequest request)
+{
+    BuyerPdfExportOptions options;
+    options.fileType = request.fileType;
+    options.receivingHours = request.receivingHours;
+    options.deliveryApptData = request.deliveryApptData;
+    const SaveBytesDialog save = [](QByteArray bytes, QString fileName) {
+        return saveThroughDownloadService(std::move(bytes), std::move(fileName));
+    };
+    const bool saved = co_await BuyerPdfExportService::exportPdf(m_client, request.details, request.fileName,
+                                                                 request.items, options, save);
+    co_return saved;
 }
 
 namespace {

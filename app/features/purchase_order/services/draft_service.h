@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +38,16 @@ Json draftSavePayload(const Json& document, bool includeId);
 // object or does not read is skipped and logged (its index and reason only).
 std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what);
 
+// The parts of the order-review PDF request.
+struct PoPdfExportRequest {
+    Json details;
+    Json items;
+    QString fileName;
+    std::optional<QString> fileType;
+    std::optional<Json> receivingHours;
+    std::optional<Json> deliveryApptData;
+};
+
 class PurchaseOrderService {
 public:
     struct Hooks {
@@ -57,6 +68,13 @@ public:
     QCoro::Task<bool> cancelDraftPo(QString id);
     QCoro::Task<bool> cancelDraftPos(QStringList ids);
     QCoro::Task<AdminCheckoutConfig> fetchAdminCheckoutConfig();
+    // POST "buyer/po-sessions" with the object under "data" as the flat body; the reply is not read.
+    QCoro::Task<void> logCreatePoOpenClose(Json wrapped);
+    // POST "buyer/drafts/share"; an empty message is sent as null. True once the server took it.
+    QCoro::Task<bool> shareDraftOrder(QString id, std::optional<QString> emailContent, QString toEmail);
+    // POST "/buyer-pdf/export-pdf" and the save dialog for "<fileName>.pdf"; false for an
+    // empty reply or a cancelled dialog.
+    QCoro::Task<bool> exportPdf(PoPdfExportRequest request);
 
 private:
     QCoro::Task<std::vector<PoDraftModel>> fetchList(QString path);

@@ -3,6 +3,10 @@
 #include "core/config/runtime_client.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "core/network/network_providers.h"
+#include "features/purchase_order/state/checkout_config_state.h"
+
+#include <stdexcept>
 
 namespace ferrolyn {
 
@@ -44,8 +48,32 @@ const Provider<ValueNotifier<std::optional<Json>>> priceSearchBuyerSettingsProvi
     [](Ref&) { return std::make_shared<ValueNotifier<std::optional<Json>>>(std::nullopt); });
 
 const Provider<ValueNotifier<std::optional<QString>>> priceSearchPickupZipProvider(
-    "priceSearchPickupZipProvider",
-    [](Ref&) { return std::make_shared<ValueNotifier<std::optional<QString>>>(std::nullopt); });
+    "priceSearchPickupZipProvider", [](Ref& ref) {
+        auto& pickup = ref.read(sellerPickupAddressProvider);
+        auto zipOf = [](const std::optional<SellerPickupAddressModel>& address) -> std::optional<QString> {
+            if (!address || address->locationAddress.zip.trimmed().isEmpty())
+                return std::nullopt;
+            return address->locationAddress.zip.trimmed();
+        };
+        auto holder = std::make_shared<ValueNotifier<std::optional<QString>>>(zipOf(pickup.state()));
+        auto* raw = holder.get();
+        ref.listen(sellerPickupAddressProvider,
+                   [raw, zipOf](const auto&, const std::optional<SellerPickupAddressModel>& next) { raw->set(zipOf(next)); });
+        return holder;
+    });
+
+QCoro::Task<void> fetchBuyerSettings(QPointer<ProviderContainer> container)
+{
+    if (!container)
+        co_return;
+    const ApiClient client = container->read(apiClientProvider);
+    const HttpResponse reply = co_await client.transport.get(QStringLiteral("buyer/settings"));
+    if (!container)
+        co_return;
+    if (!reply.data.is_object())
+        throw std::runtime_error("buyer settings reply is not an object");
+    container->read(priceSearchBuyerSettingsProvider).set(reply.data);
+}
 
 const Provider<ValueNotifier<QString>> defaultPriceSearchZipProvider("defaultPriceSearchZipProvider", [](Ref& ref) {
     auto& client = ref.read(clientConfigProvider);

@@ -4,6 +4,7 @@
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/chrome/global_search_widgets.h"
 
+#include <QApplication>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -74,6 +75,12 @@ public:
             if (s.isValid())
                 return QSize(scale->px(s.width() / 4.0), scale->px(s.height() / 4.0)); // drawn at scale 4
         }
+        if (asset) {
+            // A picture logo keeps its proportions at the header's logo height.
+            const QSize s = rasterAssetSize(*asset);
+            if (s.isValid() && s.height() > 0)
+                return QSize(scale->px(40.0 * s.width() / s.height()), scale->px(40));
+        }
         const QFontMetrics fm(scale->font(wordmark()));
         return QSize(fm.horizontalAdvance(brand.toUpper()) + 2, asset ? scale->px(40) : scale->px(79));
     }
@@ -91,7 +98,7 @@ protected:
                 return;
             }
         }
-        if (asset && drawSvg(p, *asset, QRectF(rect())))
+        if (asset && drawAsset(p, *asset, QRectF(rect())))
             return;
         // No artwork: the wordmark stands in for it.
         p.setFont(scale->font(wordmark()));
@@ -554,9 +561,22 @@ void AppHeader::paintEvent(QPaintEvent*)
 
 void AppHeader::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && dragRegion().contains(e->position().toPoint()) && m_in.onStartMove)
+    if (e->button() == Qt::LeftButton && dragRegion().contains(e->position().toPoint()))
+        m_dragPressAt = e->position().toPoint();
+}
+
+void AppHeader::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!m_dragPressAt || !(e->buttons() & Qt::LeftButton))
+        return;
+    if ((e->position().toPoint() - *m_dragPressAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_dragPressAt.reset();
+    if (m_in.onStartMove)
         m_in.onStartMove(e->globalPosition().toPoint());
 }
+
+void AppHeader::mouseReleaseEvent(QMouseEvent*) { m_dragPressAt.reset(); }
 
 void AppHeader::mouseDoubleClickEvent(QMouseEvent* e)
 {

@@ -132,6 +132,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -142,6 +144,8 @@ private:
 
     AppHeaderInputs m_in;
     bool m_help = false;
+    // A press in the drag area; the window moves once the pointer travels.
+    std::optional<QPoint> m_dragPressAt;
     bool m_searchFocused = false;
     QWidget* m_logo;
     QWidget* m_badge;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QSvgRenderer>
 
 namespace ferrolyn {
@@ -31,6 +32,28 @@ bool drawSvg(QPainter& p, const QString& asset, const QRectF& box)
         return false;
     svg.render(&p, box);
     return true;
+}
+
+bool drawAsset(QPainter& p, const QString& asset, const QRectF& box)
+{
+    if (asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return drawSvg(p, asset, box);
+    const QString path = resolveAsset(asset);
+    if (path.isEmpty())
+        return false;
+    const QImage image(path);
+    if (image.isNull())
+        return false;
+    p.drawImage(box, image);
+    return true;
+}
+
+QSize rasterAssetSize(const QString& asset)
+{
+    if (asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return {};
+    const QString path = resolveAsset(asset);
+    return path.isEmpty() ? QSize() : QImageReader(path).size();
 }
 
 bool drawTintedSvg(QPainter& p, const QString& asset, const QRectF& box, const QColor& tint)

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 namespace ferrolyn {
@@ -16,6 +17,10 @@ namespace ferrolyn {
 // tinted with `tint`; returns false when the asset cannot be found.
 bool drawTintedSvg(QPainter& p, const QString& asset, const QRectF& box, const QColor& tint);
 bool drawSvg(QPainter& p, const QString& asset, const QRectF& box);
+// An SVG asset drawn as vectors, any other as its picture; false when it cannot be found or read.
+bool drawAsset(QPainter& p, const QString& asset, const QRectF& box);
+// The pixel size of a picture asset; invalid for SVG or a missing asset.
+QSize rasterAssetSize(const QString& asset);
 
 TextStyle chromeText(const char* family, double size, int weight, const QColor& color, double letterSpacing = 0);
 

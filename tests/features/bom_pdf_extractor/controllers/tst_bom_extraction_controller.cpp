@@ -305,8 +305,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("canvas");
         QTest::addColumn<int>("own");
         QTest::addColumn<int>("expected");
-        QTest::addRow("both turned") << 90 << 90 << 0;
-        QTest::addRow("page turned only") << 0 << 90 << 270;
+        // The page is shown as its own rotation turns it; the canvas turns it further.
+        QTest::addRow("both turned") << 90 << 90 << 180;
+        QTest::addRow("page turned 90 only") << 0 << 90 << 90;
+        QTest::addRow("page turned 270 only") << 0 << 270 << 270;
+        QTest::addRow("page turned 270, canvas turned 90") << 90 << 270 << 0;
         QTest::addRow("canvas turned only") << 180 << 0 << 180;
     }
 

@@ -280,7 +280,6 @@ private Q_SLOTS:
         row["payment_method"] = "mardex_pay";
         row["is_converted_draft_po"] = true;
         openSavedDraft(rig, kPurchase, QStringLiteral("p1"), row, QStringLiteral("mardex_pay"));
-        rig.container->read(headerConfirmPendingProviderFor(kQuote)).clear();
         bool selectingDuringSave = false;
         rig.backend->saveReply = [&](const Json& record) {
             selectingDuringSave = rig.container->read(draftSelectingProviderFor(kPurchase)).state();

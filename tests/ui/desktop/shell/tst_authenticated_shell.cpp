@@ -319,6 +319,22 @@ private slots:
         QVERIFY(!app.ctx.calls.join(";").contains("go "));
     }
 
+    void theOperatorsPictureLogoIsDrawnAsAPicture()
+    {
+        AppTree app;
+        QWidget* logo = app.header()->logo();
+        const QImage source(QStringLiteral(":/assets/app_header/logo_mardex.png"));
+        QVERIFY(!source.isNull());
+        // Square artwork stays square at the logo height.
+        QCOMPARE(logo->sizeHint().width(), logo->sizeHint().height());
+        const QImage drawn = logo->grab().toImage();
+        const QColor want = source.pixelColor(source.width() / 2, source.height() / 2);
+        const QColor got = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        QVERIFY2(std::abs(want.red() - got.red()) < 24 && std::abs(want.green() - got.green()) < 24
+                     && std::abs(want.blue() - got.blue()) < 24,
+                 qPrintable(want.name() + QStringLiteral(" drawn as ") + got.name()));
+    }
+
     void headerButtons()
     {
         AppTree app;
@@ -330,10 +346,23 @@ private slots:
         QCOMPARE(app.ctx.calls, (QStringList{"toggle notifications", "toggle invite",
                                              "header /buyer-settings/company (fallback /home)", "help 1"}));
         QVERIFY(app.header()->helpState());
-        // Buttons never move the window; the empty header area does, and a double click maximises.
+        // Buttons never move the window; pressing and moving in the empty header area does, a
+        // plain click there does not, and a double click maximises.
         app.ctx.calls.clear();
         app.click(app.header(), QPoint(10, 5));
+        QCOMPARE(app.ctx.calls, QStringList{});
+        QTest::mousePress(app.header(), Qt::LeftButton, {}, QPoint(10, 5));
+        QMouseEvent small(QEvent::MouseMove, QPointF(11, 5), app.header()->mapToGlobal(QPointF(11, 5)),
+                          Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(app.header(), &small);
+        QCOMPARE(app.ctx.calls, QStringList{});
+        const QPointF far(10 + QApplication::startDragDistance() + 2, 5);
+        QMouseEvent move(QEvent::MouseMove, far, app.header()->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(app.header(), &move);
+        QApplication::sendEvent(app.header(), &move);
+        QTest::mouseRelease(app.header(), Qt::LeftButton, {}, far.toPoint());
         QCOMPARE(app.ctx.calls, QStringList{"move window"});
+        app.ctx.calls.clear();
         QTest::mouseDClick(app.header(), Qt::LeftButton, {}, QPoint(10, 5));
         QVERIFY(app.ctx.calls.contains("maximize"));
         QVERIFY(app.header()->iconButton("Video library")->isVisible()); // the maker's own client

@@ -1,0 +1,101 @@
+// The buyer's draft shares by e-mail, the create-PO session log and the buyer
+// settings. Shares and session records are kept per user so they can be read
+// back; no e-mail is sent.
+
+#include "server/backend.h"
+
+#include <QDateTime>
+
+namespace ferrolyn::devbackend {
+
+namespace {
+
+const QString kFn = QStringLiteral("/functions/v1/");
+const QString kDrafts = QStringLiteral("drafts");
+// Per-user lists kept as JSON under a meta key of the list and the user id.
+const QString kShares = QStringLiteral("draft_shares");
+const QString kSessions = QStringLiteral("po_sessions");
+const QString kAddresses = QStringLiteral("delivery_addresses");
+constexpr std::size_t kMaxListEntries = 500;
+
+QString listKey(const QString& list, qint64 userId)
+{
+    return list + QLatin1Char(':') + QString::number(userId);
+}
+
+Json userList(Backend& backend, const QString& list, qint64 userId)
+{
+    const Json stored = tryParseJson(backend.store().meta(listKey(list, userId)).toUtf8()).value_or(Json::array());
+    return stored.is_array() ? stored : Json::array();
+}
+
+// Appends `row`, keeping the newest entries only.
+void appendToUserList(Backend& backend, const QString& list, qint64 userId, const Json& row)
+{
+    Json stored = userList(backend, list, userId);
+    stored.push_back(row);
+    while (stored.size() > kMaxListEntries)
+        stored.erase(stored.begin());
+    backend.store().setMeta(listKey(list, userId), QString::fromUtf8(dumpJson(stored)));
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+Reply shareDraft(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    const Json body = parseJsonObject(request);
+    const QString id = requiredText(body, "id");
+    // Another user's draft is as missing as no draft.
+    const auto owner = backend.store().rowOwner(kDrafts, id);
+    if (!owner || *owner != caller.userId)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
+    const QString to = requiredText(body, "to_email");
+    QStringList recipients = to.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& address : recipients) {
+        address = address.trimmed();
+        if (!address.contains(QLatin1Char('@')))
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("to_email must hold e-mail addresses."));
+    }
+    const Json content = body.value("email_content", Json());
+    if (!content.is_null() && !content.is_string())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("email_content must be a text."));
+    appendToUserList(backend, kShares, caller.userId,
+                     Json{{"id", toStd(id)}, {"to_email", toStd(to)}, {"email_content", content}, {"at", toStd(nowText())}});
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply logSession(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    Json body = parseJsonObject(request);
+    requiredText(body, "session_id");
+    body["at"] = toStd(nowText());
+    appendToUserList(backend, kSessions, caller.userId, body);
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply buyerSettings(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    const std::optional<UserRow> row = backend.store().userById(caller.userId);
+    Json user = row && row->user.is_object() ? row->user : Json::object();
+    if (!user.contains("phone"))
+        user["phone"] = nullptr;
+    return Reply::json(Json{{"user", user}, {"shipments", userList(backend, kAddresses, caller.userId)}});
+}
+
+} // namespace
+
+void addPoSessionRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("POST", kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return shareDraft(*b, request); });
+    router.add("POST", kFn + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
+    router.add("GET", kFn + QStringLiteral("buyer/settings"), [b](Request& request) { return buyerSettings(*b, request); });
+}
+
+} // namespace ferrolyn::devbackend
