@@ -281,6 +281,7 @@ private Q_SLOTS:
                                   RestartFlushRegistry::kDefaultTimeoutMs),
                 kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlow);
+        const qsizetype rebuiltAt = log.lines().size();
         const std::optional<QString> serverId = resolvePromotedDraftId(localId);
         QVERIFY(serverId && !isLocalDraftId(*serverId));
         m_draftId = *serverId;
@@ -298,7 +299,12 @@ private Q_SLOTS:
         QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Quote)));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::nullopt);
         // The rebuilt app is back on the buyer's topic before the buyer goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("subscribe(%1) -> SUBSCRIBED").arg(m_topic)), kSlow);
+        const QString joined = QStringLiteral("subscribe(%1) -> SUBSCRIBED").arg(m_topic);
+        auto rejoined = [&] {
+            const QStringList lines = log.lines().mid(rebuiltAt);
+            return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(joined); });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(rejoined(), kSlow);
         runTask(controller(PoMode::Quote).ensureSelected(m_draftId), kSlow);
         const auto& lines = container().read(poLinesProviderFor(PoMode::Quote)).lines();
         QCOMPARE(lines.size(), std::size_t(2));
