@@ -12,6 +12,7 @@
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
+#include "ui/desktop/shell/restart_flush.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -109,6 +110,12 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
         co_await controllerOf(*c, which).flushPendingDraft(false);
     };
     installUserLogoutSteps(std::move(steps));
+
+    // A restart rebuilds the container: the open drafts reach the server first, so a
+    // fresh draft in the next build cannot overwrite their local records.
+    RestartFlushRegistry::Flusher flushDrafts = [c]() { return flushOpenDraftsForLogout(c); };
+    held.push_back(std::make_shared<ListenerHandle>(
+        container.read(restartFlushRegistryProvider).registerFlusher(QStringLiteral("orderDrafts"), flushDrafts)));
 
     // The price search's "Add to PO" and "Add to Quote" seed a new draft of the mode.
     container.read(searchSelectionDraftSeamProvider)

@@ -2,7 +2,7 @@
 // bundle fee and weight brackets, then the draft's weight and material total;
 // and the same draft repriced through the order controller (one pricing reply
 // for all lines, applied line by line, charges refreshed) with the server's
-// line ids merged back in.
+// line ids merged back in; and that merge of the server's line ids alone.
 
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
@@ -157,6 +157,34 @@ void BM_ControllerRepriceAndMerge(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ControllerRepriceAndMerge)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// The back-fill after every save of the open draft: the server's line ids handed to
+// the draft's lines, nothing else.
+void BM_MergeCartItemIds(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const Draft draft = makeDraft(count);
+    std::vector<PoDraftLineModel> serverLines;
+    serverLines.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        PoDraftLineModel line;
+        line.lineNumber = i + 1;
+        line.id = QStringLiteral("cart-%1").arg(i);
+        serverLines.push_back(line);
+    }
+    PoLinesNotifier lines;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lines.loadFromLines(draft.lines);
+        state.ResumeTiming();
+        lines.mergeCartItemIds(serverLines);
+        benchmark::DoNotOptimize(lines.lines().data());
+    }
+    if (lines.lines().back().cartItemId != serverLines.back().id)
+        state.SkipWithError("the last line did not get its server id");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MergeCartItemIds)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -179,9 +179,10 @@ QString optionValue(const QDate& date)
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
+// Query values are read fully decoded: clients send "%3A" for the colons of a time.
 QDateTime timestampOf(const Request& request)
 {
-    const QString text = request.query.queryItemValue(QStringLiteral("timestamp"));
+    const QString text = request.query.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
     if (text.isEmpty())
         return QDateTime::currentDateTimeUtc();
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -193,12 +194,13 @@ QDateTime timestampOf(const Request& request)
 Reply deliveryDates(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
-    const QString addressId = request.query.queryItemValue(QStringLiteral("delivery-address-id"));
+    const QString addressId = request.query.queryItemValue(QStringLiteral("delivery-address-id"), QUrl::FullyDecoded);
     if (!addressId.isEmpty()) {
         addressesOf(backend, caller);
         requireOwn(backend, kAddresses, addressId, caller, QStringLiteral("Delivery address"));
     }
-    const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term")) == QLatin1String("Will Call");
+    const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term"), QUrl::FullyDecoded) ==
+                          QLatin1String("Will Call");
     const QDate today = timestampOf(request).date();
     Json options = Json::array();
     // Pickups can be tomorrow, deliveries from the second day on; no weekend deliveries.
@@ -336,6 +338,13 @@ void addCheckoutRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("buyer/product-suggestions"),
                [b](Request& request) { return productSuggestion(*b, request); });
     router.add("POST", kFn + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
+    router.add("GET", kFn + QStringLiteral("buyer/orders"), [b](Request& request) {
+        const Caller caller = requireBuyer(*b, request);
+        Json list = Json::array();
+        for (const Json& row : userList(*b, kOrders, caller))
+            list.push_back(row);
+        return Reply::json(list);
+    });
 }
 
 } // namespace ferrolyn::devbackend

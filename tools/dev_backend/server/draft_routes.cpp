@@ -64,6 +64,10 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
     QString id;
     Json row = body;
+    // A request flag, not a column: a quote saved as a PO with it becomes a converted draft PO.
+    const bool converting = body.value("is_converting_po", Json()) == Json(true);
+    row.erase("is_converting_po");
+    bool convertedDraftPo = false;
     if (isNew) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row["created_date"] = nowText();
@@ -74,12 +78,15 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
         id = jsonToText(idValue);
         const Json existing = ownDraft(backend, id, caller);
         row["created_date"] = existing.value("created_date", Json(nowText()));
+        convertedDraftPo = existing.value("is_converted_draft_po", Json()) == Json(true);
     }
     row["id"] = id;
     row["cart_items"] = items;
     row["time_stamp"] = nowText();
     if (!row.contains("order_type") || row["order_type"].is_null())
         row["order_type"] = "QUOTE";
+    // Later saves of the converted PO keep the mark; saving it back as a quote drops it.
+    row["is_converted_draft_po"] = isPo(row) && (converting || convertedDraftPo);
     backend.store().putRow(kTable, id, caller.userId, row);
     Json listed = row;
     listed.erase("cart_items");

@@ -188,6 +188,30 @@ private:
     TimerHandle m_tagTimer;
     std::shared_ptr<Completer<void>> m_tagPending;
     Lifetime m_lifetime;
+
+    // Conversion between quote and purchase order (purchase_order_controller_convert.cpp).
+public:
+    // On the quote controller: saves the open quote as a purchase order and opens it in the
+    // purchase mode. The saved id, or an empty text while a conversion already runs.
+    QCoro::Task<QString> convertToPo();
+    // On the purchase controller: saves the open purchase order as a quote and opens it in the
+    // quote mode. Fails (after a dialog) when the open draft was never saved.
+    QCoro::Task<QString> unconvertToQuote();
+    // Open a draft saved by the other mode's move in this mode.
+    QCoro::Task<void> seedFromConvertedDraft(std::optional<QDate> deliveryDate, PoDraftModel draft,
+                                             std::vector<CreatePoLine> lines);
+    QCoro::Task<void> seedFromUnconvertedDraft(std::optional<QDate> deliveryDate, PoDraftModel draft,
+                                               std::vector<CreatePoLine> lines);
+
+private:
+    QCoro::Task<QString> convertBody();
+    QCoro::Task<QString> moveOpenDraft(QString draftId, DraftBuildOptions options, bool converting,
+                                       std::shared_ptr<QStringList> suppressed);
+    void loadMovedDraft(std::optional<QDate> deliveryDate, const PoDraftModel& draft,
+                        const std::vector<CreatePoLine>& lines);
+    QCoro::Task<void> saveOpenDraftBeforeMove(std::shared_ptr<QStringList> suppressed);
+    void suppressDuringMove(const QString& id, QStringList& suppressed);
+    QCoro::Task<void> clearAfterMove();
 };
 
 // One controller per mode, kept for the life of the container.
