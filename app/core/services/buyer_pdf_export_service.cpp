@@ -1,25 +1,13 @@
 #include "core/services/buyer_pdf_export_service.h"
 
+#include "core/services/file_storage_download.h"
+
 namespace ferrolyn {
 
-namespace {
-
-SaveBytesDialog& registeredDialog()
+QCoro::Task<bool> saveBytesThroughDownloadService(QByteArray bytes, QString fileName)
 {
-    static SaveBytesDialog dialog;
-    return dialog;
-}
-
-} // namespace
-
-void setSaveBytesDialog(SaveBytesDialog dialog)
-{
-    registeredDialog() = std::move(dialog);
-}
-
-SaveBytesDialog saveBytesDialog()
-{
-    return registeredDialog();
+    const FileDownloadResult result = co_await FileDownloadService::saveLocalBytes(std::move(bytes), fileName);
+    co_return result == FileDownloadResult::saved;
 }
 
 Json BuyerPdfExportService::requestBody(const Json& details, const Json& items, const BuyerPdfExportOptions& options)
@@ -48,11 +36,12 @@ QCoro::Task<bool> BuyerPdfExportService::exportPdf(ApiClient client, Json detail
     const HttpResponse reply = co_await client.transport.post(path, body, request);
     if (reply.raw.isEmpty())
         co_return false;
-    const SaveBytesDialog dialog = save ? save : saveBytesDialog();
-    if (!dialog)
-        co_return false;
     const QString saveName = fileName + QStringLiteral(".pdf");
-    const bool saved = co_await dialog(reply.raw, saveName);
+    if (save) {
+        const bool saved = co_await save(reply.raw, saveName);
+        co_return saved;
+    }
+    const bool saved = co_await saveBytesThroughDownloadService(reply.raw, saveName);
     co_return saved;
 }
 

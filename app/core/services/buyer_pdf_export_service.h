@@ -17,9 +17,9 @@ namespace ferrolyn {
 // Offers bytes in the save dialog under a file name; true when the user saved them.
 using SaveBytesDialog = std::function<QCoro::Task<bool>(QByteArray bytes, QString fileName)>;
 
-// The file-download service registers its save dialog at start.
-void setSaveBytesDialog(SaveBytesDialog dialog);
-SaveBytesDialog saveBytesDialog();
+// The file download service's save: the platform's save dialog, then the bytes
+// written to the chosen path; true when saved, false when cancelled.
+QCoro::Task<bool> saveBytesThroughDownloadService(QByteArray bytes, QString fileName);
 
 struct BuyerPdfExportOptions {
     std::optional<QString> fileType;
@@ -31,6 +31,7 @@ class BuyerPdfExportService {
 public:
     // POST "/buyer-pdf/export-pdf"; an empty reply gives false without a
     // dialog, otherwise true exactly when the user saved "<fileName>.pdf".
+    // Without `save` the file download service offers the file.
     static QCoro::Task<bool> exportPdf(ApiClient client, Json details, QString fileName, Json items,
                                        BuyerPdfExportOptions options, SaveBytesDialog save);
     static QCoro::Task<bool> exportPdf(ApiClient client, Json details, QString fileName, Json items,

@@ -1,8 +1,8 @@
 #include "core/services/file_storage_download.h"
 
+#include "core/platform/file_dialogs.h"
 #include "core/supabase/supabase_errors.h"
 
-#include <QFileDialog>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -89,9 +89,7 @@ QCoro::Task<FileDownloadResult> FileDownloadService::saveLocalBytes(QByteArray b
     if (saveDialog()) {
         target = saveDialog()(suggestedName);
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(nullptr, QString(), suggestedName);
-        if (!chosen.isEmpty())
-            target = chosen;
+        target = FileDialogs::backend().chooseSaveLocation(suggestedName, std::nullopt);
     }
     if (!target || target->isEmpty())
         co_return FileDownloadResult::cancelled;

@@ -249,25 +249,14 @@ QCoro::Task<bool> PurchaseOrderService::shareDraftOrder(QString id, std::optiona
     co_return true;
 }
 
-namespace {
-QCoro::Task<bool> saveThroughDownloadService(QByteArray bytes, QString fileName)
-{
-    const FileDownloadResult result = co_await FileDownloadService::saveLocalBytes(std::move(bytes), fileName);
-    co_return result == FileDownloadResult::saved;
-}
-} // namespace
-
 QCoro::Task<bool> PurchaseOrderService::exportPdf(PoPdfExportRequest request)
 {
     BuyerPdfExportOptions options;
     options.fileType = request.fileType;
     options.receivingHours = request.receivingHours;
     options.deliveryApptData = request.deliveryApptData;
-    const SaveBytesDialog save = [](QByteArray bytes, QString fileName) {
-        return saveThroughDownloadService(std::move(bytes), std::move(fileName));
-    };
     const bool saved = co_await BuyerPdfExportService::exportPdf(m_client, request.details, request.fileName,
-                                                                 request.items, options, save);
+                                                                 request.items, options);
     co_return saved;
 }
 

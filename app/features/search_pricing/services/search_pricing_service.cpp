@@ -2,7 +2,6 @@
 
 #include "core/network/network_providers.h"
 #include "core/network/supabase_pricing_gateway.h"
-#include "core/platform/file_dialogs.h"
 #include "core/services/buyer_pdf_export_service.h"
 #include "core/services/create_po_search_analytics_service.h"
 
@@ -16,14 +15,6 @@ Json idArray(const QStringList& ids)
     for (const QString& id : ids)
         out.push_back(toStd(id));
     return out;
-}
-
-// The save dialog of the app when one is registered; otherwise the system's.
-QCoro::Task<bool> savePdf(QByteArray bytes, QString fileName)
-{
-    if (const SaveBytesDialog registered = saveBytesDialog())
-        co_return co_await registered(std::move(bytes), std::move(fileName));
-    co_return co_await FileDialogs::saveFile(std::move(bytes), std::move(fileName));
 }
 
 Json priceOrNull(const UnitPrices& prices, const char* unit)
@@ -192,7 +183,7 @@ QCoro::Task<bool> SearchPricingService::exportPdf(Json details, Json items) cons
 {
     const QString fileName = QStringLiteral("instant_pricing");
     const BuyerPdfExportOptions options;
-    co_return co_await BuyerPdfExportService::exportPdf(m_api, details, fileName, items, options, savePdf);
+    co_return co_await BuyerPdfExportService::exportPdf(m_api, details, fileName, items, options);
 }
 
 const Provider<SearchPricingService> searchPricingServiceProvider("searchPricingServiceProvider", [](Ref& ref) {

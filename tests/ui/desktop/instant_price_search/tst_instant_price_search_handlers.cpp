@@ -752,11 +752,9 @@ private Q_SLOTS:
     }
 
     // The selected rows in result order, not selection order; the PDF request
-    // carries them, and the reply is saved through the save dialog (no other
-    // save dialog is registered in the app).
+    // carries them, and the reply is saved through the platform's save dialog.
     void pdfExportOfTheSelection()
     {
-        QVERIFY(!saveBytesDialog());
         m_server.setHandler([](const RecordedRequest&) {
             return TestReply(200, QByteArray("%PDF-1.4 price list"), "application/pdf");
         });
