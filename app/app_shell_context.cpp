@@ -1,5 +1,6 @@
 #include "app_shell_context.h"
 
+#include "app_restart.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
@@ -360,12 +361,7 @@ std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(She
         placement.rightWindowContentInset = [guard] { return rightWindowContentInset(guard.data()); };
         QWidget* invite = new InviteTeamPanelOverlay(*container, shell, placement);
         QWidget* notifications = new InAppNotificationPanelOverlay(*container, invite, headerHeight);
-        ProviderContainer* c = container;
-        AppRestartCallback restart = [c]() -> QCoro::Task<void> {
-            std::function<void()> restartApp = [] { RestartWidget::restartApp(); };
-            co_await restartAfterFlush(c->read(restartFlushRegistryProvider), c->read(schedulerProvider),
-                                       std::move(restartApp), DesktopChromeSeams{}.flushTimeoutMs);
-        };
+        AppRestartCallback restart = [] { return restartLiveAppAfterFlush(); };
         return new NotificationToastOverlay(*container, notifications, std::move(restart), headerHeight);
     };
 }

@@ -1,5 +1,6 @@
 #include "app_startup.h"
 
+#include "app_restart.h"
 #include "app.h"
 #include "app_key_chords.h"
 #include "core/async/async.h"
@@ -143,8 +144,9 @@ QCoro::Task<StartupResult> runStartup(StartupOptions options)
 
     s.result.backendClientInitialized = initializeBackendClient(options.transport);
 
+    // The restart chord saves open drafts first, as every other restart does.
     auto* handler = new GlobalKeyHandler(
-        [] { RestartWidget::restartApp(); },
+        [] { launchDetached(QStringLiteral("restart chord"), restartLiveAppAfterFlush()); },
         [] {
             TenantClearSteps steps;
             steps.state = &AppNetworkState::instance();

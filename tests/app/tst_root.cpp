@@ -1,5 +1,8 @@
 #include "app.h"
 #include "app_key_chords.h"
+#include "app_restart.h"
+#include "core/async/async.h"
+#include "ui/desktop/shell/restart_flush.h"
 #include "core/error_handling/error_fallback_widget.h"
 #include "core/error_handling/fatal_error_notifier.h"
 #include "core/network/app_network_state.h"
@@ -207,6 +210,32 @@ private Q_SLOTS:
         QVERIFY(!RestartWidget::live());
         RestartWidget::restartApp(); // nothing live: only the flag is reset
         settle();
+    }
+
+    // The restart chord and the "REFRESH" toast save open editors before the app is built again.
+    void restartAfterFlushSavesOpenEditorsFirst()
+    {
+        AppWindow w;
+        auto* root = new RestartWidget([](ProviderContainer&, QWidget* parent) -> QWidget* { return new QWidget(parent); },
+                                       {}, w.view);
+        w.view->layout()->addWidget(root);
+        QStringList events;
+        Completer<void> saved;
+        ListenerHandle flusher = root->container().read(restartFlushRegistryProvider).registerFlusher(
+            QStringLiteral("editor"), [&]() -> QCoro::Task<void> {
+                events << QStringLiteral("flush started");
+                co_await saved;
+                events << QStringLiteral("saved");
+            });
+        connect(root, &RestartWidget::rebuilt, root, [&] { events << QStringLiteral("rebuilt"); });
+        launchDetached(QStringLiteral("test restart"), restartLiveAppAfterFlush());
+        settle();
+        QCOMPARE(root->generation(), 1); // still waiting for the save
+        QCOMPARE(events, QStringList{"flush started"});
+        saved.complete();
+        QTRY_COMPARE(root->generation(), 2);
+        QCOMPARE(events, (QStringList{"flush started", "saved", "rebuilt"}));
+        delete root;
     }
 
     // A screen that throws while it is built turns the app into the fatal

@@ -10,6 +10,8 @@
 
 #include "core/realtime/realtime_environment.h"
 #include "core/services/file_storage_assets.h"
+#include "core/async/async.h"
+#include "ui/desktop/shell/restart_flush.h"
 
 #include "support/async_test.h"
 #include "support/log_capture.h"
@@ -156,8 +158,20 @@ private Q_SLOTS:
         auto* field = qobject_cast<QLineEdit*>(root->content());
         QVERIFY(field);
         field->setFocus();
+        // An open editor saves before the app is built again.
+        Completer<void> saved;
+        bool flushed = false;
+        ListenerHandle flusher = root->container().read(restartFlushRegistryProvider).registerFlusher(
+            QStringLiteral("editor"), [&]() -> QCoro::Task<void> {
+                co_await saved;
+                flushed = true;
+            });
         QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(root->generation(), 1);
+        saved.complete();
         QTRY_COMPARE(root->generation(), 2);
+        QVERIFY(flushed);
     }
 
 private:
