@@ -1,5 +1,6 @@
 #include "features/purchase_order/controller/po_session_log.h"
 
+#include "core/logging/logging.h"
 #include "core/config/runtime_client.h"
 #include "features/purchase_order/controller/po_controller_seams.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
@@ -17,17 +18,6 @@ namespace {
 Json textOrNull(const std::optional<QString>& text)
 {
     return text ? Json(toStd(*text)) : Json(nullptr);
-}
-
-QString failureText(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -99,7 +89,7 @@ QCoro::Task<void> logCreatePoOpenClose(QPointer<ProviderContainer> container, Po
         failure = std::current_exception();
     }
     if (failure)
-        qCInfo(lcPoSession).noquote() << "[PO_REPRICE] logCreatePoOpenClose failed (non-fatal): " + failureText(failure);
+        qCInfo(lcPoSession).noquote() << "[PO_REPRICE] logCreatePoOpenClose failed (non-fatal): " + describeException(failure);
 }
 
 QCoro::Task<void> cancelPurchaseSessionForLogout(QPointer<ProviderContainer> container)

@@ -230,6 +230,18 @@ QCoro::Task<void> reselect(QPointer<ProviderContainer> container, PoMode mode, Q
 
 } // namespace
 
+void PurchaseOrderController::resetOpenDraftState()
+{
+    hooks().resetHeader(m_mode);
+    container().read(poLinesProviderFor(m_mode)).reset();
+    container().read(weightGearProviderFor(m_mode)).clear();
+    container().read(committedWeightProviderFor(m_mode)).reset();
+    container().read(orderChargesProviderFor(m_mode)).reset();
+    container().read(chargesCounterProviderFor(m_mode)).reset();
+    hooks().clearSession(m_mode);
+    hooks().closeShareComposer(m_mode);
+}
+
 QString computeDraftSource(PoMode mode, const std::optional<QString>& effectiveBomId,
                            const std::optional<QString>& listedSource, const std::optional<QString>& listedBomId)
 {
@@ -1257,14 +1269,7 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
     }
 
     hooks().resetNoMatch(m_mode);
-    hooks().resetHeader(m_mode);
-    container().read(poLinesProviderFor(m_mode)).reset();
-    container().read(weightGearProviderFor(m_mode)).clear();
-    container().read(committedWeightProviderFor(m_mode)).reset();
-    container().read(orderChargesProviderFor(m_mode)).reset();
-    container().read(chargesCounterProviderFor(m_mode)).reset();
-    hooks().clearSession(m_mode);
-    hooks().closeShareComposer(m_mode);
+    resetOpenDraftState();
 
     const bool duvanel = isDuvanel();
     std::optional<PoShippingDetails> address;

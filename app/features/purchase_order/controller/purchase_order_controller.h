@@ -212,6 +212,8 @@ private:
     QCoro::Task<void> saveOpenDraftBeforeMove(std::shared_ptr<QStringList> suppressed);
     void suppressDuringMove(const QString& id, QStringList& suppressed);
     QCoro::Task<void> clearAfterMove();
+    // Empties the header, lines, weights, charges, session and share panel of the mode.
+    void resetOpenDraftState();
 };
 
 // One controller per mode, kept for the life of the container.

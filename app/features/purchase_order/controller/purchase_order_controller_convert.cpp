@@ -266,14 +266,7 @@ QCoro::Task<void> PurchaseOrderController::clearAfterMove()
     co_await container().read(draftStorageProvider(m_mode)).clear();
     requireAlive(alive);
     setSelected(std::nullopt);
-    hooks().resetHeader(m_mode);
-    container().read(poLinesProviderFor(m_mode)).reset();
-    container().read(weightGearProviderFor(m_mode)).clear();
-    container().read(committedWeightProviderFor(m_mode)).reset();
-    container().read(orderChargesProviderFor(m_mode)).reset();
-    container().read(chargesCounterProviderFor(m_mode)).reset();
-    hooks().clearSession(m_mode);
-    hooks().closeShareComposer(m_mode);
+    resetOpenDraftState();
 }
 
 } // namespace ferrolyn

@@ -1,5 +1,6 @@
 #include "features/purchase_order/header/po_header_actions.h"
 
+#include "core/logging/logging.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/header/header_gate.h"
@@ -24,17 +25,6 @@ QString modeName(PoMode mode)
 QCoro::Task<void> nothing()
 {
     co_return;
-}
-
-QString failureText(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
 }
 
 } // namespace
@@ -389,7 +379,7 @@ QCoro::Task<bool> PoHeaderActions::saveWaitingHeaderBeforeReprice()
         co_return false;
     if (failure) {
         qCWarning(lcPoHeader).noquote() << QStringLiteral("[PO_REPRICE] header save before reprice failed: ") +
-                                               failureText(failure);
+                                               describeException(failure);
         if (m_hooks.showOrderError)
             m_hooks.showOrderError(failure);
         co_return false;
