@@ -25,6 +25,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -169,14 +170,8 @@ private Q_SLOTS:
         m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
                                                         QStringList{QStringLiteral("--quiet")});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        const QString url = m_backend->baseUrl().toString();
-        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
-        QVERIFY(key.open(QIODevice::ReadOnly));
-        const QByteArray anon = key.readAll().trimmed();
-        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
-        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+        QVERIFY(!m_backend->publishableKey().isEmpty());
+        pointAppAtBackend(*m_backend); // the settings scripts/run gives the app
 
         AppTheme::install(*qApp, AppTheme::dark());
         const StartupResult started = runTask(runStartup(StartupOptions{}));
@@ -184,23 +179,9 @@ private Q_SLOTS:
         m_dialog = std::make_unique<FolderSaveDialog>(m_files.path());
         m_dialogScope = std::make_unique<ScopedFileDialogBackend>(*m_dialog);
 
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1440, 900);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new QWidget(m_window.get());
-        view->setObjectName(QStringLiteral("appRoot"));
-        new UiScale(view);
-        auto* viewLayout = new QVBoxLayout(view);
-        viewLayout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        m_root = new RestartWidget(
-            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
-                return new VelkApp(container, appParts(view), parent);
-            },
-            [] { return appProviderOverrides(nullptr); }, view);
-        viewLayout->addWidget(m_root);
-        m_window->show();
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 

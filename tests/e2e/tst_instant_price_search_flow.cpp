@@ -19,6 +19,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,16 +36,6 @@ constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
-QLineEdit* lineEditIn(QWidget* root, const QString& name)
-{
-    QWidget* holder = root->findChild<QWidget*>(name);
-    if (!holder)
-        return nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(holder))
-        return edit;
-    return holder->findChild<QLineEdit*>();
-}
-
 } // namespace
 
 class TestInstantPriceSearchFlow : public QObject {
@@ -56,36 +47,16 @@ private Q_SLOTS:
         m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
                                                         QStringList{QStringLiteral("--quiet")});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        const QString url = m_backend->baseUrl().toString();
-        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
-        QVERIFY(key.open(QIODevice::ReadOnly));
-        const QByteArray anon = key.readAll().trimmed();
-        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
-        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+        QVERIFY(!m_backend->publishableKey().isEmpty());
+        pointAppAtBackend(*m_backend); // the settings scripts/run gives the app
 
         AppTheme::install(*qApp, AppTheme::dark());
         const StartupResult started = runTask(runStartup(StartupOptions{}));
         QVERIFY(started.backendClientInitialized);
 
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1440, 900);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new QWidget(m_window.get());
-        view->setObjectName(QStringLiteral("appRoot"));
-        new UiScale(view);
-        auto* viewLayout = new QVBoxLayout(view);
-        viewLayout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        m_root = new RestartWidget(
-            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
-                return new VelkApp(container, appParts(view), parent);
-            },
-            [] { return appProviderOverrides(nullptr); }, view);
-        viewLayout->addWidget(m_root);
-        m_window->show();
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 

@@ -25,6 +25,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
 #include "support/expect_thrown.h"
 #include "support/log_capture.h"
 
@@ -51,16 +52,6 @@ constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
-QLineEdit* lineEditIn(QWidget* root, const QString& name)
-{
-    QWidget* holder = root->findChild<QWidget*>(name);
-    if (!holder)
-        return nullptr;
-    if (auto* edit = qobject_cast<QLineEdit*>(holder))
-        return edit;
-    return holder->findChild<QLineEdit*>();
-}
-
 } // namespace
 
 class TestLoginSession : public QObject {
@@ -74,39 +65,18 @@ private Q_SLOTS:
                                                                     QStringLiteral("--quiet"),
                                                                     QStringLiteral("--test-faults")});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        const QString url = m_backend->baseUrl().toString();
-        QFile key(QDir(m_backend->dataDir()).filePath(QStringLiteral("publishable-key")));
-        QVERIFY(key.open(QIODevice::ReadOnly));
-        const QByteArray anon = key.readAll().trimmed();
-        // The same settings scripts/run gives the app.
-        qputenv("FERROLYN_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_BACKEND_ANON_KEY", anon);
-        qputenv("FERROLYN_SANDBOX_BACKEND_URL", url.toUtf8());
-        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", anon);
+        QVERIFY(!m_backend->publishableKey().isEmpty());
+        pointAppAtBackend(*m_backend); // the settings scripts/run gives the app
 
         AppTheme::install(*qApp, AppTheme::dark());
         m_bootLog = std::make_unique<LogCapture>();
         const StartupResult started = runTask(runStartup(StartupOptions{}));
         QVERIFY(started.backendClientInitialized);
 
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(1440, 900);
-        auto* layout = new QVBoxLayout(m_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new QWidget(m_window.get());
-        m_view->setObjectName(QStringLiteral("appRoot"));
-        new UiScale(m_view);
-        auto* viewLayout = new QVBoxLayout(m_view);
-        viewLayout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_view);
-        QWidget* view = m_view;
-        m_root = new RestartWidget(
-            [view](ProviderContainer& container, QWidget* parent) -> QWidget* {
-                return new VelkApp(container, appParts(view), parent);
-            },
-            [] { return appProviderOverrides(nullptr); }, m_view);
-        viewLayout->addWidget(m_root);
-        m_window->show();
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        m_view = app.view;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 

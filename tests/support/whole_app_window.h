@@ -1,0 +1,33 @@
+#pragma once
+
+// The whole app as the runner shows it, for end-to-end tests against the
+// local backend process.
+
+#include "app.h"
+
+#include <QLineEdit>
+#include <QSize>
+#include <QWidget>
+
+#include <memory>
+
+namespace ferrolyn::test {
+
+class DevBackendProcess;
+
+// The settings scripts/run gives the app: the backend and the sandbox both at `backend`.
+void pointAppAtBackend(const DevBackendProcess& backend);
+
+// The runner's window holding the app's view ("appRoot", with its UiScale),
+// the app built by `VelkApp` and `appParts` inside a `RestartWidget`; shown.
+struct WholeAppWindow {
+    std::unique_ptr<QWidget> window;
+    QWidget* view = nullptr;
+    RestartWidget* root = nullptr;
+};
+WholeAppWindow showWholeApp(QSize size = QSize(1440, 900));
+
+// The line edit of that object name, or the one inside the widget of that name.
+QLineEdit* lineEditIn(QWidget* root, const QString& name);
+
+} // namespace ferrolyn::test
