@@ -127,13 +127,20 @@ struct Host {
 };
 
 // Stand-ins for the host's feedback widgets, keeping what the rows asked for.
+// The size of the real price edit panel.
+class FakeEditor final : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override { return {234, 88}; }
+};
+
 struct RecordingOverlays : PriceSearchRowOverlays {
     QList<PriceSearchEditorRequest> editors;
     QList<PriceSearchSavedBadgeRequest> badges;
     QWidget* createEditor(const PriceSearchEditorRequest& request, QWidget* parent) override
     {
         editors.append(request);
-        auto* w = new QLabel(request.preview ? "preview" : "editing", parent);
+        auto* w = new FakeEditor(request.preview ? "preview" : "editing", parent);
         w->setObjectName("fakeEditor");
         return w;
     }
@@ -465,26 +472,36 @@ private Q_SLOTS:
         QCOMPARE(overlays->editors[0].row.product.productId, QStringLiteral("7"));
         QCOMPARE(overlays->editors[0].defaultZip, QStringLiteral("63105"));
         QCOMPARE(overlays->editors[0].unitChoices, (QStringList{"PC", "LB", "CWT", "FT"}));
-        QVERIFY(row7->findChild<QWidget*>("feedbackCallout")->isVisible());
+        QVERIFY(host.area()->findChild<QWidget*>("feedbackCallout")->isVisible());
+        // The plate is taller than the row: it lies over the row below, uncut by the row's edge.
+        QWidget* plate = host.area()->findChild<QWidget*>("edit-7");
+        QVERIFY(plate && plate->isVisible());
+        QVERIFY(!row7->isAncestorOf(plate));
+        QCOMPARE(plate->parentWidget(), row7->parentWidget());
+        QVERIFY(plate->geometry().bottom() > row7->geometry().bottom());
+        QVERIFY(plate->geometry().intersects(row8->geometry()));
+        const QObjectList stack = plate->parentWidget()->children();
+        QVERIFY(stack.indexOf(plate) > stack.indexOf(row8));
         hover(row7, false);
         settle();
-        QVERIFY(!row7->findChild<QWidget*>("fakeEditor"));
+        QVERIFY(!host.area()->findChild<QWidget*>("edit-7"));
 
         // A selected row shows no preview.
         click(host.area()->rowFor("8"));
         hover(row8, true);
-        QVERIFY(!row8->findChild<QWidget*>("fakeEditor"));
+        QVERIFY(!host.area()->findChild<QWidget*>("edit-8"));
         hover(row8, false);
 
         // The price opens the editor; a saved submission closes it and shows the badge with its confirmation.
         click(buttonNamed(row7, "Edit price"));
         settle();
         QCOMPARE(overlays->editors.last().preview, false);
-        QVERIFY(!row7->findChild<QWidget*>("feedbackCallout"));
+        QVERIFY(host.area()->findChild<QWidget*>("edit-7"));
+        QVERIFY(!host.area()->findChild<QWidget*>("feedbackCallout"));
         overlays->editors.last().submit(SharedPriceSearchSubmission(std::make_shared<int>(0), nullptr));
         QCOMPARE(sent, QList<QString>{"7"});
         settle();
-        QVERIFY(!row7->findChild<QWidget*>("fakeEditor"));
+        QVERIFY(!host.area()->findChild<QWidget*>("edit-7"));
         QVERIFY(!overlays->badges.isEmpty());
         QVERIFY(overlays->badges.last().showConfirmation);
         host.clock.advance(1400);

@@ -12,6 +12,7 @@
 #include "ui/shared/overlay_entry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
@@ -864,7 +865,22 @@ public:
         sp.setHeightForWidth(true);
         setSizePolicy(sp);
     }
+    ~RowHost() override
+    {
+        // The plate and its hint live in the list, over the rows below this one.
+        discard(m_editor);
+        discard(m_callout);
+    }
     SearchResultRow* row() const { return m_row; }
+    QWidget* editor() const { return m_editor; }
+    // Above every row of the list, the ones added after this row included.
+    void raiseOverlays()
+    {
+        if (m_editor)
+            m_editor->raise();
+        if (m_callout)
+            m_callout->raise();
+    }
 
     void sync(const PriceSearchResult& result, PriceSearchController* c, const std::shared_ptr<PriceSearchRowOverlays>& overlays)
     {
@@ -934,13 +950,16 @@ public:
                     if (guard)
                         guard->openPriceEditor(id);
                 };
-                m_editor = overlays->createEditor(req, this);
+                // The plate is taller than a one-line row: it is drawn over the rows below, unclipped.
+                QWidget* layer = parentWidget() ? parentWidget() : this;
+                m_editor = overlays->createEditor(req, layer);
                 if (m_editor) {
                     m_editor->setObjectName(QStringLiteral("edit-") + m_id);
+                    m_editor->installEventFilter(this);
                     tagHoverVideo(m_editor, m_container, QStringLiteral("pricing-feedback-on-search"));
                     m_editor->show();
                     if (mode == 1) {
-                        m_callout = new FeedbackCallout(this);
+                        m_callout = new FeedbackCallout(layer);
                         m_callout->show();
                     }
                 }
@@ -984,8 +1003,20 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { place(); }
+    void moveEvent(QMoveEvent*) override { place(); }
     void enterEvent(QEnterEvent*) override { m_area->setHoveredRow(m_id, true); }
-    void leaveEvent(QEvent*) override { m_area->setHoveredRow(m_id, false); }
+    // Moving onto the row's own plate keeps the row hovered; leaving the plate off the row ends it.
+    void leaveEvent(QEvent*) override
+    {
+        if (!pointerOver(m_editor))
+            m_area->setHoveredRow(m_id, false);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_editor && event->type() == QEvent::Leave && !pointerOver(this))
+            m_area->setHoveredRow(m_id, false);
+        return QWidget::eventFilter(watched, event);
+    }
 
 private:
     static void discard(QPointer<QWidget>& w)
@@ -995,6 +1026,10 @@ private:
             w->deleteLater();
         }
         w = nullptr;
+    }
+    static bool pointerOver(const QWidget* w)
+    {
+        return w && w->isVisible() && w->rect().contains(w->mapFromGlobal(QCursor::pos()));
     }
     static bool sameOwner(const SharedPriceSearchSubmission& a, const SharedPriceSearchSubmission& b)
     {
@@ -1007,15 +1042,18 @@ private:
             m_badge->setGeometry(rect());
             m_badge->raise();
         }
+        // The plate and the hint are placed in the list's frame, at this row.
+        const QPoint origin = m_editor && m_editor->parentWidget() != this ? pos() : QPoint();
         if (m_editor) {
             // 14.4 from the top and 13.4 from the right, 8 aside.
             const QSize hint = m_editor->sizeHint();
             const int w = std::min(width() - 16, std::max(hint.width(), 0));
-            m_editor->setGeometry(width() - 8 - qRound(13.4) - w, qRound(14.4), w, std::max(hint.height(), 0));
+            m_editor->setGeometry(origin.x() + width() - 8 - qRound(13.4) - w, origin.y() + qRound(14.4), w,
+                                  std::max(hint.height(), 0));
             m_editor->raise();
         }
         if (m_callout) {
-            m_callout->move(width() - 157 - m_callout->width(), qRound(34.4));
+            m_callout->move(origin.x() + width() - 157 - m_callout->width(), origin.y() + qRound(34.4));
             m_callout->raise();
         }
     }
@@ -1228,6 +1266,8 @@ void ResultsArea::sync()
         host->sync(visible[i], m_controller, m_overlays);
         host->show();
     }
+    for (RowHost* host : std::as_const(m_rows))
+        host->raiseOverlays();
 
     m_empty->setVisible(visible.isEmpty());
     m_scroll->setVisible(!visible.isEmpty());
