@@ -6,6 +6,7 @@
 // the catalogue held, after handing freed heap back, minus VmRSS before).
 
 #include "catalogue_fixture.h"
+#include "core/encryption/crypto_routines.h"
 #include "core/utils/fast_json.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "seed/seed_data.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <optional>
 
 #include <malloc.h>
 
@@ -111,26 +113,75 @@ void BM_CataloguePipelineRawRows(benchmark::State& state)
     state.counters["rows"] = kRows;
 }
 
-// The JSON step alone on the decompressed text: nlohmann's parser (0)
-// against the quick reader (1).
+// The JSON step alone on the decompressed text: nlohmann's parser (0), the
+// quick reader into Json (1), and the catalogue reader straight into the
+// compact rows with the normaliser (2). Reports the resident memory each
+// result keeps.
 void BM_CatalogueJson(benchmark::State& state)
 {
     const std::string& text = catalogueText();
-    const bool fast = state.range(0) == 1;
+    const int form = static_cast<int>(state.range(0));
+    double retainedKiB = 0;
     for (auto _ : state) {
-        Json rows = fast ? parseJsonDocument(text.data(), text.data() + text.size())
-                         : Json::parse(text.begin(), text.end(), nullptr, false);
-        if (rows.size() != kRows)
+        state.PauseTiming();
+        malloc_trim(0);
+        const long long rssBefore = procStatusKiB("VmRSS");
+        state.ResumeTiming();
+        std::optional<Json> rows;
+        std::optional<ProductRows> compact;
+        if (form == 2)
+            compact = ProductRows::read(text.data(), text.data() + text.size(), true);
+        else
+            rows = form == 1 ? parseJsonDocument(text.data(), text.data() + text.size())
+                             : Json::parse(text.begin(), text.end(), nullptr, false);
+        state.PauseTiming();
+        if ((form == 2 ? (compact ? compact->size() : 0) : rows->size()) != std::size_t(kRows))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(compact);
+        malloc_trim(0);
+        const long long held = procStatusKiB("VmRSS");
+        if (held >= 0 && rssBefore >= 0)
+            retainedKiB = std::max(retainedKiB, static_cast<double>(held - rssBefore));
+        rows.reset();
+        compact.reset();
+        state.ResumeTiming();
     }
-    state.SetLabel(fast ? "quick reader" : "nlohmann");
+    static const char* const labels[] = {"nlohmann", "quick reader", "catalogue rows"};
+    state.SetLabel(labels[form]);
     state.counters["json_MiB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["kept_rss_MiB"] = retainedKiB / 1024.0;
+}
+
+// The steps before the JSON: hex -> AES-256-CBC (0), then base64 -> zlib (1).
+void BM_CatalogueUnseal(benchmark::State& state)
+{
+    const QString& hex = sealedCatalogue();
+    const QString plain = decryptData(hex, bench::kCatalogueKey);
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(decryptData(hex, bench::kCatalogueKey));
+        else
+            benchmark::DoNotOptimize(crypto_detail::inflateText(plain, kMaxDecompressedBytes));
+    }
+    state.SetLabel(state.range(0) == 0 ? "hex + AES" : "base64 + zlib");
+}
+
+// The product id mapping over the read rows.
+void BM_CatalogueMapping(benchmark::State& state)
+{
+    const std::string& text = catalogueText();
+    const auto rows =
+        std::make_shared<const ProductRows>(*ProductRows::read(text.data(), text.data() + text.size(), true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(productMappingFromList(rows));
 }
 
 } // namespace
 
-BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatalogueUnseal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatalogueMapping)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -95,11 +95,11 @@ std::vector<Json> uniqueBeams(const ProductRows& catalogue, std::size_t count)
 {
     QHash<QString, int> seen;
     auto key = [](const Json& row) { return text(row, "Key2") + u'|' + text(row, "Key4") + u'|' + text(row, "Key5"); };
-    for (const Json& row : catalogue)
+    for (const Json& row : catalogue.toJson())
         ++seen[key(row)];
     std::vector<Json> beams;
     QSet<QString> designations;
-    for (const Json& row : catalogue) {
+    for (const Json& row : catalogue.toJson()) {
         if (beams.size() == count)
             break;
         if (text(row, "Key1") != QLatin1String("W BEAM WIDE FLANGE") || isSafe(row) || seen.value(key(row)) != 1

@@ -215,7 +215,7 @@ private Q_SLOTS:
     void theHeaderRepricesTheRows()
     {
         // Queries from the catalogue: the designations of products the server prices.
-        for (const Json& row : container().read(productDataProvider).state().list()) {
+        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
             if (isSafeRow(row) || !row.contains("Key2") || !row["Key2"].is_string())
                 continue;
             const QString q = QString::fromStdString(row["Key2"].get<std::string>());
@@ -230,8 +230,8 @@ private Q_SLOTS:
             QTest::keyClicks(input, query);
             QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
             const QString picked = panel()->suggestions().value(panel()->highlightIndex()).productId;
-            const Json* pickedRow = container().read(productMappingProvider).state().find(picked);
-            if (hasRow(picked) || !pickedRow || isSafeRow(*pickedRow)) {
+            const CatalogueRow* pickedRow = container().read(productMappingProvider).state().find(picked);
+            if (hasRow(picked) || !pickedRow || isSafeRow(pickedRow->toJson())) {
                 retype(input, QString());
                 continue;
             }

@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         // A query from the catalogue: the shape words and designation of a product priced by the server.
         QString query;
-        for (const Json& row : container().read(productDataProvider).state().list()) {
+        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
             const auto safe = row.find("is_safe_product_code");
             if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
                 continue;

@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         const ProductMapping& rows = container().read(productMappingProvider).state();
         QList<std::pair<QString, QString>> selection;
-        for (const Json& row : container().read(productDataProvider).state().list()) {
+        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
             const Json id = row.value("Product_ID", Json());
             if (!id.is_number_integer() || row.value("is_safe_product_code", Json(false)) == Json(true))
                 continue;

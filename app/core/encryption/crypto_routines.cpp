@@ -433,8 +433,7 @@ DecompressedData decompressData(QStringView text)
     return crypto_detail::decompressData(text, kMaxDecompressedBytes);
 }
 
-DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,
-                                               const std::function<void(Json&)>& onListItem)
+QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes)
 {
     const QByteArray compressed = base64Decode(text);
     QByteArray plain;
@@ -445,6 +444,13 @@ DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOu
             throw DecompressionError(QStringLiteral("Failed to decompress data: not a zlib stream (%1) nor a gzip stream (%2)")
                                          .arg(zlibError, gzipError));
     }
+    return plain;
+}
+
+DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,
+                                               const std::function<void(Json&)>& onListItem)
+{
+    const QByteArray plain = inflateText(text, maxOutputBytes);
     if (!jsonNestingWithin(plain.cbegin(), plain.cend()))
         throw DecompressionError(QStringLiteral("Failed to decompress data: JSON nests deeper than %1 levels")
                                      .arg(kMaxJsonDepth));

@@ -61,6 +61,9 @@ namespace crypto_detail {
 // each item of a JSON list as it is read.
 DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes,
                                 const std::function<void(Json&)>& onListItem = {});
+// The first two steps of decompressData (base64, then zlib or gzip), with the
+// same failures; the caller reads the bytes.
+QByteArray inflateText(QStringView text, qsizetype maxOutputBytes);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
 QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
 } // namespace crypto_detail

@@ -14,13 +14,234 @@
 namespace ferrolyn {
 
 namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+} // namespace
+
+void JsonScanner::skipSpace()
+{
+    while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        ++m_p;
+}
+
+bool JsonScanner::literal(const char* word, std::size_t size)
+{
+    if (static_cast<std::size_t>(m_end - m_p) < size)
+        return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (m_p[i] != word[i])
+            return false;
+    }
+    m_p += size;
+    return true;
+}
+
+// Four hex digits after "\u"; -1 when malformed.
+long JsonScanner::hex4()
+{
+    if (m_end - m_p < 4)
+        return -1;
+    long v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int d = hexDigitValue(m_p[i]);
+        if (d < 0)
+            return -1;
+        v = (v << 4) | d;
+    }
+    m_p += 4;
+    return v;
+}
+
+void JsonScanner::appendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Length of the well-formed UTF-8 sequence at m_p (RFC 3629: no overlong
+// forms, no surrogates, nothing past U+10FFFF); 0 when ill-formed.
+std::size_t JsonScanner::utf8Sequence() const
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(m_p);
+    const std::size_t left = static_cast<std::size_t>(m_end - m_p);
+    const unsigned char c = s[0];
+    auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
+        return i < left && s[i] >= lo && s[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF)
+        return cont(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0)
+        return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED)
+        return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0)
+        return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+        return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4)
+        return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+}
+
+// The text after an opening quote, up to and past the closing one.
+bool JsonScanner::string(std::string& out)
+{
+    for (;;) {
+        const char* run = m_p;
+        while (m_p < m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                break;
+            ++m_p;
+        }
+        out.append(run, m_p);
+        if (m_p >= m_end)
+            return false;
+        const auto c = static_cast<unsigned char>(*m_p);
+        if (c == '"') {
+            ++m_p;
+            return true;
+        }
+        if (c < 0x20)
+            return false;
+        if (c >= 0x80) {
+            const std::size_t n = utf8Sequence();
+            if (n == 0)
+                return false;
+            out.append(m_p, n);
+            m_p += n;
+            continue;
+        }
+        if (!escape(out))
+            return false;
+    }
+}
+
+bool JsonScanner::escape(std::string& out)
+{
+    ++m_p; // the backslash
+    if (m_p >= m_end)
+        return false;
+    const char e = *m_p++;
+    switch (e) {
+    case '"': out.push_back('"'); return true;
+    case '\\': out.push_back('\\'); return true;
+    case '/': out.push_back('/'); return true;
+    case 'b': out.push_back('\b'); return true;
+    case 'f': out.push_back('\f'); return true;
+    case 'n': out.push_back('\n'); return true;
+    case 'r': out.push_back('\r'); return true;
+    case 't': out.push_back('\t'); return true;
+    case 'u': break;
+    default: return false;
+    }
+    const long first = hex4();
+    if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF))
+        return false;
+    if (first >= 0xD800 && first <= 0xDBFF) {
+        if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
+            return false;
+        m_p += 2;
+        const long second = hex4();
+        if (second < 0xDC00 || second > 0xDFFF)
+            return false;
+        appendUtf8(out, 0x10000u + ((static_cast<std::uint32_t>(first) - 0xD800u) << 10)
+                            + (static_cast<std::uint32_t>(second) - 0xDC00u));
+        return true;
+    }
+    appendUtf8(out, static_cast<std::uint32_t>(first));
+    return true;
+}
+
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? as nlohmann reads it:
+// an integer is unsigned without a sign, signed with one, and a double
+// when it does not fit; a fraction or exponent makes a double.
+bool JsonScanner::number(JsonNumber& out)
+{
+    const char* start = m_p;
+    const bool negative = m_p < m_end && *m_p == '-';
+    if (negative)
+        ++m_p;
+    if (m_p >= m_end || !isDigit(*m_p))
+        return false;
+    if (*m_p == '0') {
+        ++m_p;
+    } else {
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    bool integral = true;
+    if (m_p < m_end && *m_p == '.') {
+        integral = false;
+        ++m_p;
+        if (m_p >= m_end || !isDigit(*m_p))
+            return false;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+        integral = false;
+        ++m_p;
+        if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
+            ++m_p;
+        if (m_p >= m_end || !isDigit(*m_p))
+            return false;
+        while (m_p < m_end && isDigit(*m_p))
+            ++m_p;
+    }
+    if (integral) {
+        if (negative) {
+            std::int64_t v = 0;
+            const auto r = std::from_chars(start, m_p, v);
+            if (r.ec == std::errc() && r.ptr == m_p) {
+                out.kind = JsonNumber::Kind::integer;
+                out.integer = v;
+                return true;
+            }
+        } else {
+            std::uint64_t v = 0;
+            const auto r = std::from_chars(start, m_p, v);
+            if (r.ec == std::errc() && r.ptr == m_p) {
+                out.kind = JsonNumber::Kind::unsignedInteger;
+                out.unsignedInteger = v;
+                return true;
+            }
+        }
+    }
+    double d = 0;
+    const auto r = std::from_chars(start, m_p, d);
+    // Out of range (overflow, and underflow as from_chars reports it)
+    // is left to nlohmann's parser.
+    if (r.ec != std::errc() || r.ptr != m_p || !std::isfinite(d))
+        return false;
+    out.kind = JsonNumber::Kind::real;
+    out.real = d;
+    return true;
+}
+
+namespace {
 
 // Deeper documents go to nlohmann's parser (this reader recurses).
 constexpr int kMaxDepth = 256;
 
 class Reader {
 public:
-    Reader(const char* begin, const char* end, const JsonItemHook& hook) : m_p(begin), m_end(end), m_hook(hook) {}
+    Reader(const char* begin, const char* end, const JsonItemHook& hook) : m_scan(begin, end), m_hook(hook) {}
 
     bool document(Json& out)
     {
@@ -31,24 +252,14 @@ public:
         return m_p == m_end;
     }
 
-private:
-    void skipSpace()
-    {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
-            ++m_p;
-    }
+    const char* position() const { return m_p; }
 
-    bool literal(const char* word, std::size_t size)
-    {
-        if (static_cast<std::size_t>(m_end - m_p) < size)
-            return false;
-        for (std::size_t i = 0; i < size; ++i) {
-            if (m_p[i] != word[i])
-                return false;
-        }
-        m_p += size;
-        return true;
-    }
+    // One value at `depth` (a member of a list item is at 2).
+    bool valueAt(Json& out, int depth) { return value(out, depth); }
+
+private:
+    void skipSpace() { m_scan.skipSpace(); }
+    bool literal(const char* word, std::size_t size) { return m_scan.literal(word, size); }
 
     bool value(Json& out, int depth)
     {
@@ -192,211 +403,44 @@ private:
         }
     }
 
-    // Four hex digits after "\u"; -1 when malformed.
-    long hex4()
-    {
-        if (m_end - m_p < 4)
-            return -1;
-        long v = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int d = hexDigitValue(m_p[i]);
-            if (d < 0)
-                return -1;
-            v = (v << 4) | d;
-        }
-        m_p += 4;
-        return v;
-    }
+    bool string(std::string& out) { return m_scan.string(out); }
 
-    static void appendUtf8(std::string& out, std::uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-
-    // Length of the well-formed UTF-8 sequence at m_p (RFC 3629: no overlong
-    // forms, no surrogates, nothing past U+10FFFF); 0 when ill-formed.
-    std::size_t utf8Sequence() const
-    {
-        const auto* s = reinterpret_cast<const unsigned char*>(m_p);
-        const std::size_t left = static_cast<std::size_t>(m_end - m_p);
-        const unsigned char c = s[0];
-        auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
-            return i < left && s[i] >= lo && s[i] <= hi;
-        };
-        if (c >= 0xC2 && c <= 0xDF)
-            return cont(1, 0x80, 0xBF) ? 2 : 0;
-        if (c == 0xE0)
-            return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
-            return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if (c == 0xED)
-            return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if (c == 0xF0)
-            return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        if (c >= 0xF1 && c <= 0xF3)
-            return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        if (c == 0xF4)
-            return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        return 0;
-    }
-
-    // The text after an opening quote, up to and past the closing one.
-    bool string(std::string& out)
-    {
-        for (;;) {
-            const char* run = m_p;
-            while (m_p < m_end) {
-                const auto c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
-                    break;
-                ++m_p;
-            }
-            out.append(run, m_p);
-            if (m_p >= m_end)
-                return false;
-            const auto c = static_cast<unsigned char>(*m_p);
-            if (c == '"') {
-                ++m_p;
-                return true;
-            }
-            if (c < 0x20)
-                return false;
-            if (c >= 0x80) {
-                const std::size_t n = utf8Sequence();
-                if (n == 0)
-                    return false;
-                out.append(m_p, n);
-                m_p += n;
-                continue;
-            }
-            if (!escape(out))
-                return false;
-        }
-    }
-
-    bool escape(std::string& out)
-    {
-        ++m_p; // the backslash
-        if (m_p >= m_end)
-            return false;
-        const char e = *m_p++;
-        switch (e) {
-        case '"': out.push_back('"'); return true;
-        case '\\': out.push_back('\\'); return true;
-        case '/': out.push_back('/'); return true;
-        case 'b': out.push_back('\b'); return true;
-        case 'f': out.push_back('\f'); return true;
-        case 'n': out.push_back('\n'); return true;
-        case 'r': out.push_back('\r'); return true;
-        case 't': out.push_back('\t'); return true;
-        case 'u': break;
-        default: return false;
-        }
-        const long first = hex4();
-        if (first < 0 || (first >= 0xDC00 && first <= 0xDFFF))
-            return false;
-        if (first >= 0xD800 && first <= 0xDBFF) {
-            if (m_end - m_p < 2 || m_p[0] != '\\' || m_p[1] != 'u')
-                return false;
-            m_p += 2;
-            const long second = hex4();
-            if (second < 0xDC00 || second > 0xDFFF)
-                return false;
-            appendUtf8(out, 0x10000u + ((static_cast<std::uint32_t>(first) - 0xD800u) << 10)
-                                + (static_cast<std::uint32_t>(second) - 0xDC00u));
-            return true;
-        }
-        appendUtf8(out, static_cast<std::uint32_t>(first));
-        return true;
-    }
-
-    static bool digit(char c) { return c >= '0' && c <= '9'; }
-
-    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? as nlohmann reads it:
-    // an integer is unsigned without a sign, signed with one, and a double
-    // when it does not fit; a fraction or exponent makes a double.
     bool number(Json& out)
     {
-        const char* start = m_p;
-        const bool negative = m_p < m_end && *m_p == '-';
-        if (negative)
-            ++m_p;
-        if (m_p >= m_end || !digit(*m_p))
+        JsonNumber n;
+        if (!m_scan.number(n))
             return false;
-        if (*m_p == '0') {
-            ++m_p;
-        } else {
-            while (m_p < m_end && digit(*m_p))
-                ++m_p;
+        switch (n.kind) {
+        case JsonNumber::Kind::integer: out = n.integer; break;
+        case JsonNumber::Kind::unsignedInteger: out = n.unsignedInteger; break;
+        case JsonNumber::Kind::real: out = n.real; break;
         }
-        bool integral = true;
-        if (m_p < m_end && *m_p == '.') {
-            integral = false;
-            ++m_p;
-            if (m_p >= m_end || !digit(*m_p))
-                return false;
-            while (m_p < m_end && digit(*m_p))
-                ++m_p;
-        }
-        if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
-            integral = false;
-            ++m_p;
-            if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-                ++m_p;
-            if (m_p >= m_end || !digit(*m_p))
-                return false;
-            while (m_p < m_end && digit(*m_p))
-                ++m_p;
-        }
-        if (integral) {
-            if (negative) {
-                std::int64_t v = 0;
-                const auto r = std::from_chars(start, m_p, v);
-                if (r.ec == std::errc() && r.ptr == m_p) {
-                    out = v;
-                    return true;
-                }
-            } else {
-                std::uint64_t v = 0;
-                const auto r = std::from_chars(start, m_p, v);
-                if (r.ec == std::errc() && r.ptr == m_p) {
-                    out = v;
-                    return true;
-                }
-            }
-        }
-        double d = 0;
-        const auto r = std::from_chars(start, m_p, d);
-        // Out of range (overflow, and underflow as from_chars reports it)
-        // is left to nlohmann's parser.
-        if (r.ec != std::errc() || r.ptr != m_p || !std::isfinite(d))
-            return false;
-        out = d;
         return true;
     }
 
-    const char* m_p;
-    const char* m_end;
+    JsonScanner m_scan;
+    const char*& m_p = m_scan.m_p;
+    const char* const& m_end = m_scan.m_end;
     const JsonItemHook& m_hook;
     std::array<std::size_t, kMaxDepth + 2> m_objectHint{};
     std::array<std::size_t, kMaxDepth + 2> m_arrayHint{};
     std::array<std::vector<std::string>, kMaxDepth + 2> m_shape;
 };
 
+} // namespace
+
+bool JsonScanner::value(Json& out)
+{
+    static const JsonItemHook noHook;
+    auto reader = std::make_unique<Reader>(m_p, m_end, noHook);
+    // Nested as the member of a list item.
+    if (!reader->valueAt(out, 2))
+        return false;
+    m_p = reader->position();
+    return true;
+}
+
+namespace {
 } // namespace
 
 std::optional<Json> parseJsonFast(const char* begin, const char* end, const JsonItemHook& onTopLevelItem)

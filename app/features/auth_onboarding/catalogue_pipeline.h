@@ -6,6 +6,7 @@
 // `openCatalogueOffThread` runs the whole chain on the thread pool.
 
 #include "core/utils/json.h"
+#include "features/auth_onboarding/catalogue_row.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -28,8 +29,6 @@ private:
     QString m_message;
 };
 
-using ProductRows = std::vector<Json>;
-
 // Product id (text) -> row. Shares the rows it indexes, so it costs one hash
 // entry per row; every set replaces the whole value.
 class ProductMapping {
@@ -40,7 +39,7 @@ public:
     {
     }
 
-    const Json* find(const QString& productId) const;
+    const CatalogueRow* find(const QString& productId) const;
     bool contains(const QString& productId) const { return m_index.contains(productId); }
     qsizetype size() const { return m_index.size(); }
     bool isEmpty() const { return m_index.isEmpty(); }
@@ -60,13 +59,14 @@ private:
 
 // "Product_ID", else "product_id", else "id", as text; none without any.
 std::optional<QString> productIdOf(const Json& row);
+std::optional<QString> productIdOf(const CatalogueRow& row);
 
 // One entry per row with an id; a later row with the same id wins.
 ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows);
 
 // A normalised copy of one row: the unit "ea" becomes "pc" in pricing,
 // increment and bundle keys, and the two dropdown option texts.
-Json normalizeProductRow(const Json& row);
+Json normalizeProductRow(const Json& row); // other values as they are
 ProductRows normalizeProductCatalog(const ProductRows& rows);
 
 // Split at ",", trim and lower-case each part, join with ",", then the first

@@ -105,8 +105,8 @@ private slots:
         QCOMPARE(opened.rows->size(), expectedRows.size());
         QCOMPARE(raw.rows->size(), expectedRows.size());
         for (std::size_t i = 0; i < expectedRows.size(); ++i) {
-            QVERIFY((*raw.rows)[i].dump() == expectedRows[i].dump());
-            QVERIFY((*opened.rows)[i].dump() == referenceNormalised(expectedRows[i]).dump());
+            QVERIFY((*raw.rows)[i].toJson().dump() == expectedRows[i].dump());
+            QVERIFY((*opened.rows)[i].toJson().dump() == referenceNormalised(expectedRows[i]).dump());
         }
         QCOMPARE(opened.mapping.size(), qsizetype(expectedRows.size()));
     }

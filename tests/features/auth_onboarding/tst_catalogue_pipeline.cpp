@@ -108,8 +108,8 @@ void TestCataloguePipeline::opensZlibAndGzipKeepingRowAndKeyOrder()
     const QString hex = sealedCatalogue(gzip ? gzipOf(json) : zlibOf(json));
     const ProductRows rows = openProductCatalog(hex, kKey);
     QCOMPARE(rows.size(), std::size_t(2));
-    QCOMPARE(keysOf(rows[0]), QStringList({"z", "a", "Product_ID"}));
-    QCOMPARE(rows[1].dump(), std::string(R"({"b":{"y":1,"c":2}})"));
+    QCOMPARE(keysOf(rows[0].toJson()), QStringList({"z", "a", "Product_ID"}));
+    QCOMPARE(rows[1].toJson().dump(), std::string(R"({"b":{"y":1,"c":2}})"));
 }
 
 void TestCataloguePipeline::badInputGivesItsErrorText_data()
@@ -199,8 +199,8 @@ void TestCataloguePipeline::normalizeLeavesInputAndNonTextDropdownsAlone()
     const ProductRows rows{Json::parse(R"({"EA_BDL":1})"), Json::parse(R"({"b":2})")};
     const ProductRows normalised = normalizeProductCatalog(rows);
     QCOMPARE(normalised.size(), std::size_t(2));
-    QCOMPARE(normalised[0].dump(), std::string(R"({"pc_bdl":1})"));
-    QCOMPARE(normalised[1].dump(), std::string(R"({"b":2})"));
+    QCOMPARE(normalised[0].toJson().dump(), std::string(R"({"pc_bdl":1})"));
+    QCOMPARE(normalised[1].toJson().dump(), std::string(R"({"b":2})"));
 }
 
 void TestCataloguePipeline::dropdownNormalisation_data()
@@ -232,9 +232,9 @@ void TestCataloguePipeline::mappingUsesFirstPresentIdAndLaterRowsWin()
     });
     const ProductMapping mapping = productMappingFromList(rows);
     QCOMPARE(mapping.size(), 3);
-    QCOMPARE((*mapping.find(QStringLiteral("A")))["n"], Json(5));
-    QCOMPARE((*mapping.find(QStringLiteral("12")))["n"], Json(2));
-    QCOMPARE((*mapping.find(QStringLiteral("C")))["n"], Json(3));
+    QCOMPARE(mapping.find(QStringLiteral("A"))->value("n"), Json(5));
+    QCOMPARE(mapping.find(QStringLiteral("12"))->value("n"), Json(2));
+    QCOMPARE(mapping.find(QStringLiteral("C"))->value("n"), Json(3));
     QVERIFY(!mapping.find(QStringLiteral("x")));
     QCOMPARE(rows->size(), std::size_t(5)); // rows without ids stay in the list
 }
@@ -249,9 +249,9 @@ void TestCataloguePipeline::offThreadGivesTheSameResultAndRethrows()
     const OpenedCatalogue here = openCatalogue(hex, kKey, CatalogueForm::normalised);
     const OpenedCatalogue there = runTask(openCatalogueOffThread(hex, kKey, CatalogueForm::normalised));
     QCOMPARE(there.rows->size(), std::size_t(300));
-    QCOMPARE(Json(*there.rows).dump(), Json(*here.rows).dump());
+    QCOMPARE(Json(there.rows->toJson()).dump(), Json(here.rows->toJson()).dump());
     QCOMPARE(there.mapping.size(), 300);
-    QCOMPARE((*there.mapping.find(QStringLiteral("299")))["order_increment_pc"], Json(299 % 7));
+    QCOMPARE(there.mapping.find(QStringLiteral("299"))->value("order_increment_pc"), Json(299 % 7));
     QCOMPARE(there.decryptedChars, here.decryptedChars);
 
     const OpenedCatalogue raw = runTask(openCatalogueOffThread(hex, kKey, CatalogueForm::raw));

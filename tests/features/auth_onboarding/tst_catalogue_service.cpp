@@ -107,12 +107,12 @@ void TestCatalogueService::downloadFillsTheHoldersWithNormalisedRows()
     QCOMPARE(f.server.requests()[0].method, QStringLiteral("GET"));
     QCOMPARE(f.server.requests()[0].path, QStringLiteral("/reference-data/products"));
     QCOMPARE(rows->size(), std::size_t(3));
-    QCOMPARE((*rows)[0].dump(), std::string(R"({"Product_ID":"P1","Key1":"Plate","order_increment_pc":5})"));
+    QCOMPARE((*rows)[0].toJson().dump(), std::string(R"({"Product_ID":"P1","Key1":"Plate","order_increment_pc":5})"));
     // The holders got the same rows, and the mapping points into them.
     QCOMPARE(f.rows().size(), std::size_t(3));
     QCOMPARE(&f.rows(), rows.get());
     QCOMPARE(f.mapping().size(), 2);
-    QCOMPARE((*f.mapping().find(QStringLiteral("7")))["pc_bdl"], Json(2));
+    QCOMPARE(f.mapping().find(QStringLiteral("7"))->value("pc_bdl"), Json(2));
     QVERIFY(!f.mapping().find(QStringLiteral("no id")));
 }
 

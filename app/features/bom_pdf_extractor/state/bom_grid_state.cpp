@@ -128,6 +128,21 @@ std::shared_ptr<ProductSearcher> buildBomProductSearcher(const std::vector<Json>
     return searcher;
 }
 
+std::shared_ptr<ProductSearcher> buildBomProductSearcher(const ProductRows& rows, bool withoutSafeProducts)
+{
+    // The matcher keeps its own Json copies (it adds parsed columns to them).
+    std::vector<Json> copies;
+    copies.reserve(rows.size());
+    for (const CatalogueRow& row : rows) {
+        if (withoutSafeProducts && row.boolean("is_safe_product_code").value_or(false))
+            continue;
+        copies.push_back(row.toJson());
+    }
+    auto searcher = std::make_shared<ProductSearcher>();
+    searcher->init(std::move(copies));
+    return searcher;
+}
+
 const Provider<BomGridRowsNotifier> bomGridRowsProvider("bomGridRows",
                                                         [](Ref&) { return std::make_shared<BomGridRowsNotifier>(); });
 const Provider<BomGridColumnTypesNotifier> bomGridColumnTypesProvider(

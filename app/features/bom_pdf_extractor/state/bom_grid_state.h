@@ -4,6 +4,7 @@
 // flags of the extractor, the catalogue matcher and the re-match of one row.
 
 #include "core/providers/provider.h"
+#include "features/auth_onboarding/catalogue_row.h"
 #include "features/bom_pdf_extractor/models/bom_box.h"
 #include "features/bom_pdf_extractor/models/bom_models.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
@@ -40,6 +41,7 @@ BomExtractedRow withBlankedMatch(const BomExtractedRow& row, const QString& sear
 // A matcher over catalogue rows: each row copied; rows whose "is_safe_product_code"
 // is true left out when `withoutSafeProducts`.
 std::shared_ptr<ProductSearcher> buildBomProductSearcher(const std::vector<Json>& rows, bool withoutSafeProducts);
+std::shared_ptr<ProductSearcher> buildBomProductSearcher(const ProductRows& rows, bool withoutSafeProducts);
 
 extern const Provider<BomGridRowsNotifier> bomGridRowsProvider;
 extern const Provider<BomGridColumnTypesNotifier> bomGridColumnTypesProvider;

@@ -11,14 +11,14 @@ QHash<QString, ProductRow> catalogueRowsFor(ProviderContainer& container, const 
     QHash<QString, ProductRow> rows;
     const ProductMapping& mapping = container.read(productMappingProvider).state();
     for (const QString& id : productIds)
-        if (const Json* row = mapping.find(id); row && !rows.contains(id))
-            rows.insert(id, makeProductRow(*row));
+        if (const CatalogueRow* row = mapping.find(id); row && !rows.contains(id))
+            rows.insert(id, makeProductRow(row->toJson()));
     return rows;
 }
 
 bool isSafeCatalogueProduct(ProviderContainer& container, const QString& productId)
 {
-    const Json* row = container.read(productMappingProvider).state().find(productId);
+    const CatalogueRow* row = container.read(productMappingProvider).state().find(productId);
     return row && isSafeProductRow(*row);
 }
 

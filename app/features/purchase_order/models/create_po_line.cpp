@@ -73,6 +73,12 @@ bool isSafeProductRow(const Json& row)
     return v && isTruthyFlag(*v);
 }
 
+bool isSafeProductRow(const CatalogueRow& row)
+{
+    const std::optional<Json> v = row.find("is_safe_product_code");
+    return v && isTruthyFlag(*v);
+}
+
 std::optional<double> productOrderIncrement(const Json& product, const QString& unit)
 {
     const Json* v = rowValue(product, QStringLiteral("order_increment_") + normalizedUnit(unit));

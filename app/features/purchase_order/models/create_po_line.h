@@ -5,6 +5,7 @@
 // A line is immutable: every change is a copy made by `copyWith`.
 
 #include "core/utils/json.h"
+#include "features/auth_onboarding/catalogue_row.h"
 
 #include <QDate>
 #include <QMap>
@@ -182,6 +183,7 @@ std::optional<double> asNumber(const Json& value);
 bool isTruthyFlag(const Json& value);
 // The row's "is_safe_product_code" is true or 1.
 bool isSafeProductRow(const Json& row);
+bool isSafeProductRow(const CatalogueRow& row);
 
 std::optional<QStringList> splitDropdownOptions(const Json& value);
 QString productRowDescription(const Json& row);

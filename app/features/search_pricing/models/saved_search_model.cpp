@@ -233,10 +233,9 @@ SavedSearch toUiSavedSearch(const SavedSearchModel& model, const ProductMapping&
     out.pricingExpired = model.pricingExpired;
     for (const SavedSearchProductModel& line : model.products) {
         SavedSearchProduct p;
-        if (const Json* row = mapping.find(QString::number(line.productId))) {
-            const Json* key2 = row->is_object() ? field(*row, "Key2") : nullptr;
-            if (key2 && !key2->is_null())
-                p.key2 = jsonToText(*key2);
+        if (const CatalogueRow* row = mapping.find(QString::number(line.productId))) {
+            if (row->contains("Key2") && !row->isNull("Key2"))
+                p.key2 = row->text("Key2");
         }
         out.products.append(p);
     }

@@ -83,6 +83,22 @@ QList<PriceSearchOrderSizeOption> orderSizeOptionsFromBrackets(const QList<Weigh
     return out;
 }
 
+namespace {
+
+void addPriceUnitsOf(const QString& text, QSet<QString>& out)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        const QString unit = piece.trimmed().toLower();
+        if (unit.isEmpty())
+            continue;
+        out.insert(unit == QLatin1String("ea") ? QStringLiteral("pc") : unit);
+    }
+}
+
+} // namespace
+
 QSet<QString> collectAvailablePriceUnits(const std::vector<Json>& rows)
 {
     QSet<QString> out;
@@ -92,15 +108,25 @@ QSet<QString> collectAvailablePriceUnits(const std::vector<Json>& rows)
         const auto it = row.find("PUM_Dropdown_Options");
         if (it == row.end() || !it->is_string())
             continue;
-        const QString text = fromStd(it->get_ref<const std::string&>());
-        if (text.trimmed().isEmpty())
+        addPriceUnitsOf(fromStd(it->get_ref<const std::string&>()), out);
+    }
+    return out;
+}
+
+QSet<QString> collectAvailablePriceUnits(const ProductRows& rows)
+{
+    QSet<QString> out;
+    // Rows mostly repeat a few option texts: each distinct text is split once.
+    QSet<QByteArray> seen;
+    for (const CatalogueRow& row : rows) {
+        const std::optional<std::string_view> text = row.string("PUM_Dropdown_Options");
+        if (!text)
             continue;
-        for (const QString& piece : text.split(QLatin1Char(','))) {
-            const QString unit = piece.trimmed().toLower();
-            if (unit.isEmpty())
-                continue;
-            out.insert(unit == QLatin1String("ea") ? QStringLiteral("pc") : unit);
-        }
+        const QByteArray bytes(text->data(), static_cast<qsizetype>(text->size()));
+        if (seen.contains(bytes))
+            continue;
+        seen.insert(bytes);
+        addPriceUnitsOf(QString::fromUtf8(bytes), out);
     }
     return out;
 }

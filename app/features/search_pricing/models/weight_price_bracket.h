@@ -4,6 +4,7 @@
 // header defaults: order-size choices, the unit choice and the seed ZIP.
 
 #include "core/utils/json.h"
+#include "features/auth_onboarding/catalogue_row.h"
 #include "features/search_pricing/models/price_search_models.h"
 
 #include <QList>
@@ -46,6 +47,7 @@ QList<PriceSearchOrderSizeOption> orderSizeOptionsFromBrackets(const QList<Weigh
 
 // The lower-cased units of every row's "PUM_Dropdown_Options" text ("ea" read as "pc").
 QSet<QString> collectAvailablePriceUnits(const std::vector<Json>& rows);
+QSet<QString> collectAvailablePriceUnits(const ProductRows& rows);
 // The offered units in unit order; all five when none of the set names a unit.
 QList<PricingUnit> pricingUnitOptionsFor(const QSet<QString>& available);
 

@@ -96,7 +96,7 @@ Json snapshotActiveListing(const PriceSearchContext& context, const QSet<QString
     const QString unit = pricingUnitName(context.unit);
     Json products = Json::array();
     for (const ActiveListingRow& row : rows) {
-        const Json* catalogueRow = mapping.find(row.product.productId);
+        const CatalogueRow* catalogueRow = mapping.find(row.product.productId);
         const bool safe = catalogueRow && isSafeProductRow(*catalogueRow);
         Json p = Json::object();
         p["product_id"] = wholeNumberOr0(row.product.productId);

@@ -69,11 +69,11 @@ SavedSearchList withCatalogDomestic(const SavedSearchList& searches, const Produ
         bool changed = false;
         QList<SavedSearchProductModel> lines = search.products;
         for (SavedSearchProductModel& line : lines) {
-            const Json* row = mapping.find(QString::number(line.productId));
+            const CatalogueRow* row = mapping.find(QString::number(line.productId));
             if (!row)
                 continue;
-            const auto flag = row->is_object() ? row->find("domestic_material_only") : row->end();
-            const bool domestic = row->is_object() && flag != row->end() && isTruthyDomesticFlag(*flag);
+            const std::optional<Json> flag = row->find("domestic_material_only");
+            const bool domestic = flag && isTruthyDomesticFlag(*flag);
             if (domestic != line.domesticMaterialOnly) {
                 line.domesticMaterialOnly = domestic;
                 changed = true;

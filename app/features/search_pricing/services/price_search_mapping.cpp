@@ -44,6 +44,28 @@ UnitPrices realUnitPricesZeroFilled(const UnitPrices* serverPrices, double multi
     return out;
 }
 
+PriceSearchProduct toPriceSearchProduct(const CatalogueRow& row)
+{
+    PriceSearchProduct p;
+    if (row.contains("Product_ID") && !row.isNull("Product_ID"))
+        p.productId = row.text("Product_ID");
+    if (row.contains("UI_Description") && !row.isNull("UI_Description"))
+        p.description = row.text("UI_Description");
+    const std::optional<Json> dom = row.find("domestic_material_only");
+    p.domestic = dom && isTruthyDomesticFlag(*dom);
+    // The "Key..." columns in row order, as productSearchKeys takes them.
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (row.keyAt(i).rfind("Key", 0) != 0 || row.isNullAt(i))
+            continue;
+        const QString text = row.textAt(i);
+        if (!text.isEmpty())
+            p.searchKeys << text;
+    }
+    return p;
+}
+
+UnitPrices safeProductUnitPrices(const CatalogueRow& row) { return safeProductUnitPrices(row.toJson()); }
+
 UnitPrices safeProductUnitPrices(const Json& row)
 {
     UnitPrices out;
@@ -58,13 +80,13 @@ double priceForProduct(const PriceSearchProduct& product, const PriceSearchConte
                        const ProductPriceMap& prices, const ProductMapping& mapping, double discountRate)
 {
     const QString unit = pricingUnitName(context.unit);
-    const Json* row = mapping.find(product.productId);
+    const CatalogueRow* row = mapping.find(product.productId);
     if (row && isSafeProductRow(*row)) {
         for (const auto& [name, column] : neutralPriceColumns()) {
             if (name != unit)
                 continue;
-            const auto it = row->find(toStd(column));
-            return catalogPriceValue(it == row->end() ? nullptr : &*it);
+            const std::optional<Json> value = row->find(toStd(column));
+            return catalogPriceValue(value ? &*value : nullptr);
         }
         return 0;
     }

@@ -19,12 +19,14 @@ namespace ferrolyn {
 bool isTruthyDomesticFlag(const Json& value);
 
 PriceSearchProduct toPriceSearchProduct(const Json& row);
+PriceSearchProduct toPriceSearchProduct(const CatalogueRow& row);
 
 // Exactly the five units in unit order: the server's number for each (0 when missing) times the multiplier.
 UnitPrices realUnitPricesZeroFilled(const UnitPrices* serverPrices, double multiplier);
 
 // The neutral columns of a safe product's row ("ft", "pc", "lb", "cwt"; no "nton").
 UnitPrices safeProductUnitPrices(const Json& row);
+UnitPrices safeProductUnitPrices(const CatalogueRow& row);
 
 // The product's price in the context's unit: a safe product from its neutral
 // column (no spread, 0 for "nton"); otherwise the map's price times the rate

@@ -39,7 +39,7 @@ PriceSearchSuggestionIndex::PriceSearchSuggestionIndex(std::shared_ptr<const Pro
         m_rows = std::make_shared<const ProductRows>();
     m_products.reserve(static_cast<qsizetype>(m_rows->size()));
     m_lowerKeys.reserve(m_rows->size());
-    for (const Json& row : *m_rows) {
+    for (const CatalogueRow& row : *m_rows) {
         PriceSearchProduct product = toPriceSearchProduct(row);
         QStringList lower;
         lower.reserve(product.searchKeys.size());

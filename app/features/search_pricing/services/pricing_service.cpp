@@ -89,7 +89,7 @@ QCoro::Task<ProductPriceMap> fetchRealPrices(ProviderContainer& container, QStri
     ProductPriceMap result;
     QList<qint64> serverIds;
     for (const QString& id : ids) {
-        const Json* row = mapping.find(id);
+        const CatalogueRow* row = mapping.find(id);
         if (row && isSafeProductRow(*row)) {
             result.insert(id, safeProductUnitPrices(*row));
             continue;

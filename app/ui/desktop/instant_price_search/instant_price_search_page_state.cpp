@@ -317,7 +317,7 @@ QList<CreatePoLine> searchSelectionToDraftLines(bool domestic, const ProductMapp
     QList<CreatePoLine> lines;
     for (auto it = selection.crbegin(); it != selection.crend(); ++it) {
         const auto& [description, productId] = *it;
-        const Json* row = rows.find(productId);
+        const CatalogueRow* row = rows.find(productId);
         if (row && isSafeProductRow(*row))
             continue;
         CreatePoLine line;
@@ -329,7 +329,7 @@ QList<CreatePoLine> searchSelectionToDraftLines(bool domestic, const ProductMapp
         if (const auto tag = tags.constFind(productId); tag != tags.cend())
             line.productTag = *tag;
         if (row)
-            line.product = makeProductRow(*row);
+            line.product = makeProductRow(row->toJson());
         line.isBundleFeeApplied = false;
         line.qtyInvalid = false;
         lines.append(std::move(line));
@@ -476,7 +476,7 @@ double InstantPriceSearchPage::discountRate() const
 
 bool InstantPriceSearchPage::isSafe(const QString& productId) const
 {
-    const Json* row = m_container.read(productMappingProvider.key()).state().find(productId);
+    const CatalogueRow* row = m_container.read(productMappingProvider.key()).state().find(productId);
     return row && isSafeProductRow(*row);
 }
 

@@ -267,7 +267,7 @@ PriceSearchInputs InstantPriceSearchView::panelInputs() const
     };
     const ProductMapping mapping = m_container.read(productMappingProvider.key()).state();
     in.isSafeProduct = [mapping](const PriceSearchProduct& p) {
-        const Json* row = mapping.find(p.productId);
+        const CatalogueRow* row = mapping.find(p.productId);
         return row && isSafeProductRow(*row);
     };
     in.fourDecimalUnits = m_container.read(fourDecimalUnitsProvider.key()).state();
