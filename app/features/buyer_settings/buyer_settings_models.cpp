@@ -359,8 +359,9 @@ PaymentsFormModel PaymentsFormModel::fromBuyingPreference(const Json& settings, 
 {
     const Json* p = field(settings, "payments");
     auto part = [&](const char* key) -> const Json* {
-        if (p && p->is_object() && p->contains(key))
-            return field(*p, key);
+        if (p && p->is_object())
+            if (const Json* v = field(*p, key))
+                return v;
         return field(settings, key);
     };
     const Json* b = part("bnpl_settings");
