@@ -78,6 +78,15 @@ Reply logSession(Backend& backend, Request& request)
     return Reply::json(Json{{"success", true}});
 }
 
+// A saved address as the settings map carries it: its flags as the integers 1 and 0.
+Json settingsLocation(Json row)
+{
+    for (const char* key : {"is_default", "is_appt_required"})
+        if (row.contains(key) && row[key].is_boolean())
+            row[key] = row[key].get<bool>() ? 1 : 0;
+    return row;
+}
+
 Reply buyerSettings(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
@@ -85,7 +94,10 @@ Reply buyerSettings(Backend& backend, Request& request)
     Json user = row && row->user.is_object() ? row->user : Json::object();
     if (!user.contains("phone"))
         user["phone"] = nullptr;
-    return Reply::json(Json{{"user", user}, {"shipments", userList(backend, kAddresses, caller.userId)}});
+    Json shipments = Json::array();
+    for (const Json& location : userList(backend, kAddresses, caller.userId))
+        shipments.push_back(settingsLocation(location));
+    return Reply::json(Json{{"user", user}, {"shipments", shipments}});
 }
 
 // The seller's own user record; company, stocking and funding details are not kept here.
