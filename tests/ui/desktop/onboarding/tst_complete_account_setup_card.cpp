@@ -6,6 +6,8 @@
 
 #include "support/widget_clicks.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QtTest>
 
@@ -99,6 +101,30 @@ private Q_SLOTS:
         QCOMPARE(shown.card->height() - cont->geometry().bottom() - 1, 16);
         QCOMPARE(cont->geometry().top() - shown.card->stepRows().last()->geometry().bottom() - 1, 24);
         QCOMPARE(shown.card->stepRows()[1]->geometry().top() - shown.card->stepRows()[0]->geometry().bottom() - 1, 10);
+    }
+
+    // The pointer over an active CONTINUE lightens it; an inert one stays as it is.
+    void hoverLightensOnlyAnActiveContinue_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("active") << true;
+        QTest::newRow("inert") << false;
+    }
+    void hoverLightensOnlyAnActiveContinue()
+    {
+        QFETCH(bool, active);
+        AccountSetupContinueButton button(active);
+        button.resize(200, 50);
+        auto centreLeft = [&button] { return button.grab().toImage().pixelColor(20, 25); };
+        const QColor plain = centreLeft();
+        const QPointF at(20, 25);
+        QEnterEvent enter(at, at, at);
+        QApplication::sendEvent(&button, &enter);
+        const QColor hovered = centreLeft();
+        QCOMPARE(hovered.lightness() > plain.lightness(), active);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+        QCOMPARE(centreLeft(), plain);
     }
 
     // With nothing missing CONTINUE is inert (the hosts do not show the card then).
