@@ -129,7 +129,6 @@ CompleteAccountSetupCard::CompleteAccountSetupCard(const AccountSetupStatus& sta
       m_layout(new QVBoxLayout(this)), m_rowLayout(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("completeAccountSetupCard"));
-    setAttribute(Qt::WA_StyledBackground, false);
     m_heading->setObjectName(QStringLiteral("accountSetupHeading"));
     m_text->setWordWrap(true);
     m_layout->setSpacing(0);
