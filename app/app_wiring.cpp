@@ -1,5 +1,6 @@
 #include "app_wiring.h"
 
+#include "app_account_setup_wiring.h"
 #include "app_order_wiring.h"
 #include "app_shell_context.h"
 #include "core/async/async.h"
@@ -210,6 +211,7 @@ VelkAppParts appParts(QWidget* appView)
         if (SupabaseClient::isInitialized())
             installAuthRecovery(container);
         *orders = installOrderWiring(container);
+        installAccountSetupCard(container);
     };
     parts.afterFirstFrame = [](ProviderContainer& container) {
         launchDetached(QStringLiteral("boot"), container.read(bootProvider).ensureStarted());

@@ -5,6 +5,9 @@
 #include "app.h"
 #include "app_shell_context.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/onboarding/complete_account_setup_card.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
@@ -92,6 +95,15 @@ PostLoginUser buyer()
                                         {"current_tnc_version", "3"},
                                         {"accepted_tnc_version", "3"},
                                         {"is_migrated_to_password", 2}});
+}
+
+// The account-setup card shown in the window, or null.
+CompleteAccountSetupCard* shownSetupCard(QWidget& window)
+{
+    for (auto* card : window.findChildren<CompleteAccountSetupCard*>())
+        if (card->isVisible())
+            return card;
+    return nullptr;
 }
 
 void settle()
@@ -399,6 +411,50 @@ private Q_SLOTS:
         QCOMPARE(c.read(poControllerHooksProvider).header(PoMode::Quote).freightTerm,
                  c.read(headerFormProviderFor(PoMode::Quote)).state().freightTerm);
         QCOMPARE(c.read(poControllerHooksProvider).header(PoMode::Quote).freightTerm, std::optional<QString>("Will Call"));
+    }
+
+    // The home page's right column carries the account-setup card while the
+    // buyer's settings miss something, and follows the settings as they change.
+    void accountSetupCardOnTheHomePage()
+    {
+        RunningApp app;
+        app.openHome();
+        ProviderContainer& c = app.container();
+        QVERIFY(c.read(accountSetupCardSeamProvider).builder());
+        // Nothing loaded yet: every section of the tenant is missing (the
+        // build's own tenant asks for no resale certificate).
+        QTRY_VERIFY(shownSetupCard(app.window));
+        QStringList rows;
+        for (AccountSetupStepRow* row : shownSetupCard(app.window)->stepRows())
+            rows << row->text() + (row->isComplete() ? QStringLiteral(" done") : QString());
+        QCOMPARE(rows, (QStringList{"Add Company Information", "Add User Information", "Add Shipments Details",
+                                    "Add Payments"}));
+
+        Json settings = Json::parse(R"({
+            "company": {"type": "Fabricator", "ap_contact_name": "Bo", "ap_email_id": "ap@acme.io",
+                        "send_invoices_to": "inv@acme.io",
+                        "address": {"line1": "1 Main", "city": "Austin", "state_code": "TX", "state_id": 44, "zip": "78701"}},
+            "user": {"first_name": "Ann", "last_name": "Lee", "email_id": "ann@acme.io", "phone": "5551234567"},
+            "shipments": [{"id": "s1"}], "resale_certs": [{"id": "r1"}], "payments": {"card": {"last4": "4242"}}
+        })");
+        c.read(priceSearchBuyerSettingsProvider).set(settings);
+        QTRY_VERIFY(!shownSetupCard(app.window));
+
+        settings["shipments"] = Json::array();
+        c.read(priceSearchBuyerSettingsProvider).set(settings);
+        QTRY_VERIFY(shownSetupCard(app.window));
+        settle();
+        CompleteAccountSetupCard* card = shownSetupCard(app.window);
+        QVERIFY(card->height() >= card->sizeHint().height());
+        QStringList missing;
+        for (AccountSetupStepRow* row : card->stepRows())
+            if (!row->isComplete())
+                missing << row->text();
+        QCOMPARE(missing, QStringList{"Add Shipments Details"});
+        app.click(card->continueButton());
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/buyer-settings/shipments"));
+        settle();
+        QVERIFY(!shownSetupCard(app.window));
     }
 
     void logoutReturnsToLogin()

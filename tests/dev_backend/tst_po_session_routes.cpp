@@ -1,6 +1,8 @@
 // The draft share, the create-PO session log and the buyer settings of the
 // local backend: each limited to the caller's own drafts and records.
 
+#include "features/buyer_settings/buyer_settings_models.h"
+#include "features/seller_settings/seller_settings.h"
 #include "dev_backend/tst_server_parts/backend_process.h"
 
 #include "seed/seed_data.h"
@@ -133,6 +135,23 @@ private Q_SLOTS:
         for (const Json& location : theirs["shipments"])
             QVERIFY(location["id"] != addresses[0]["id"]);
         QCOMPARE(call("GET", QStringLiteral("buyer/settings"), QString()).status, 401);
+    }
+
+    // Both settings replies read into the app's models; seller settings are the seller's own.
+    void settingsRepliesReadIntoTheAppModels()
+    {
+        const BuyerSettingsModel buyer =
+            BuyerSettingsModel::fromBuyingPreference(call("GET", QStringLiteral("buyer/settings"), m_buyer).json(), nullptr);
+        QCOMPARE(buyer.user.email, demoAccountOfKind(QStringLiteral("buyer")).email);
+        QVERIFY(!buyer.shipments.items.isEmpty());
+
+        const RawReply reply = call("GET", QStringLiteral("seller/settings"), tokenOf(QStringLiteral("seller")));
+        QCOMPARE(reply.status, 200);
+        const SellerSettingsModel seller = SellerSettingsModel::fromJson(reply.json());
+        QCOMPARE(seller.email, demoAccountOfKind(QStringLiteral("seller")).email);
+        QVERIFY(!seller.firstName.isEmpty());
+        QCOMPARE(call("GET", QStringLiteral("seller/settings"), m_buyer).status, 403);
+        QCOMPARE(call("GET", QStringLiteral("seller/settings"), QString()).status, 401);
     }
 };
 

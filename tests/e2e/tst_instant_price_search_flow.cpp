@@ -9,12 +9,15 @@
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/buyer_settings/buyer_settings_provider.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "features/search_pricing/services/search_pricing_service.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/onboarding/complete_account_setup_card.h"
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
@@ -81,6 +84,28 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+    }
+
+    // The demo buyer has no company details yet: the home page's right
+    // column asks for them, read from the settings the sign-in loaded.
+    void theHomePageAsksToCompleteTheAccountSetup()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlow);
+        const BuyerSettingsState& settings = container().read(buyerSettingsProvider).state();
+        QVERIFY2(settings.error.isEmpty(), qPrintable(settings.error));
+        QCOMPARE(settings.model.user.email, kBuyer);
+        auto card = [this]() -> CompleteAccountSetupCard* {
+            for (auto* c : m_window->findChildren<CompleteAccountSetupCard*>())
+                if (c->isVisible())
+                    return c;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(card(), kSlow);
+        const auto rows = card()->stepRows();
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.first()->text(), QStringLiteral("Add Company Information"));
+        QVERIFY(!rows.first()->isComplete());
+        QVERIFY(card()->continueButton()->isActive());
     }
 
     void aPickedProductIsPricedAndSaved()

@@ -13,6 +13,7 @@
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/seller_settings/seller_settings.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -238,6 +239,11 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onBuyerSettingsClear = [c] {
         if (c->exists(priceSearchBuyerSettingsProvider.key()))
             c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
+    };
+    r.onSellerSettingsFetch = [guarded](const PostLoginUser&) { return fetchSellerSettings(guarded); };
+    r.onSellerSettingsClear = [c] {
+        if (c->exists(sellerSettingsProvider.key()))
+            c->read(sellerSettingsProvider.key()).set(SellerSettingsModel{});
     };
     r.onSellerPickupAddressLoaded = [c](const Json& address) -> QCoro::Task<void> {
         SellerPickupAddressNotifier& pickup = c->read(sellerPickupAddressProvider.key());

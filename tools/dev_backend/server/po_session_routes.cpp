@@ -1,5 +1,5 @@
 // The buyer's draft shares by e-mail, the create-PO session log and the buyer
-// settings. Shares and session records are kept per user so they can be read
+// and seller settings. Shares and session records are kept per user so they can be read
 // back; no e-mail is sent.
 
 #include "server/backend.h"
@@ -78,6 +78,15 @@ Reply logSession(Backend& backend, Request& request)
     return Reply::json(Json{{"success", true}});
 }
 
+// A saved address as the settings map carries it: its flags as the integers 1 and 0.
+Json settingsLocation(Json row)
+{
+    for (const char* key : {"is_default", "is_appt_required"})
+        if (row.contains(key) && row[key].is_boolean())
+            row[key] = row[key].get<bool>() ? 1 : 0;
+    return row;
+}
+
 Reply buyerSettings(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
@@ -85,7 +94,27 @@ Reply buyerSettings(Backend& backend, Request& request)
     Json user = row && row->user.is_object() ? row->user : Json::object();
     if (!user.contains("phone"))
         user["phone"] = nullptr;
-    return Reply::json(Json{{"user", user}, {"shipments", userList(backend, kAddresses, caller.userId)}});
+    Json shipments = Json::array();
+    for (const Json& location : userList(backend, kAddresses, caller.userId))
+        shipments.push_back(settingsLocation(location));
+    return Reply::json(Json{{"user", user}, {"shipments", shipments}});
+}
+
+// The seller's own user record; company, stocking and funding details are not kept here.
+Reply sellerSettings(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    if (caller.kind != QLatin1String("seller"))
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only sellers have seller settings."));
+    const std::optional<UserRow> row = backend.store().userById(caller.userId);
+    Json user = row && row->user.is_object() ? row->user : Json::object();
+    Json settingsUser = Json::object();
+    for (const char* key : {"first_name", "last_name", "email_id", "phone"})
+        settingsUser[key] = user.contains(key) && user[key].is_string() ? user[key] : Json(nullptr);
+    return Reply::json(Json{{"user", settingsUser},
+                            {"company", Json::object()},
+                            {"shipments", Json::object()},
+                            {"payments", Json::object()}});
 }
 
 } // namespace
@@ -96,6 +125,7 @@ void addPoSessionRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return shareDraft(*b, request); });
     router.add("POST", kFn + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
     router.add("GET", kFn + QStringLiteral("buyer/settings"), [b](Request& request) { return buyerSettings(*b, request); });
+    router.add("GET", kFn + QStringLiteral("seller/settings"), [b](Request& request) { return sellerSettings(*b, request); });
 }
 
 } // namespace ferrolyn::devbackend

@@ -237,6 +237,14 @@ InstantPriceSearchRightPanel::InstantPriceSearchRightPanel(InstantPriceSearchPag
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_listener = page.container().read(rightPanelProvider.key()).listen([this](const auto&, const auto&) { sync(); });
+    // The idle card follows the account setup and the location.
+    if (const auto& watch = page.container().read(accountSetupCardSeamProvider.key()).watcher())
+        m_cardWatch = watch(page.container(), [this] {
+            if (m_shown == RightPanelView::idle) {
+                m_shown.reset();
+                sync();
+            }
+        });
     sync();
 }
 

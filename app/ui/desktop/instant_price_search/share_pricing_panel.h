@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -90,13 +91,21 @@ private:
 // set up; the onboarding screens fill it. Without one the column stays empty.
 using AccountSetupCardBuilder = std::function<QWidget*(ProviderContainer& container, QWidget* parent)>;
 
+// Calls `onChange` whenever the card may have to appear, change or go; the
+// returned handle keeps the watch.
+using AccountSetupCardWatcher =
+    std::function<std::shared_ptr<void>(ProviderContainer& container, std::function<void()> onChange)>;
+
 class AccountSetupCardSeamHolder {
 public:
     void set(AccountSetupCardBuilder builder) { m_builder = std::move(builder); }
     const AccountSetupCardBuilder& builder() const { return m_builder; }
+    void setWatcher(AccountSetupCardWatcher watcher) { m_watcher = std::move(watcher); }
+    const AccountSetupCardWatcher& watcher() const { return m_watcher; }
 
 private:
     AccountSetupCardBuilder m_builder;
+    AccountSetupCardWatcher m_watcher;
 };
 
 extern const Provider<AccountSetupCardSeamHolder> accountSetupCardSeamProvider;
@@ -126,6 +135,7 @@ private:
     QPointer<QWidget> m_idle;
     std::optional<RightPanelView> m_shown;
     ListenerHandle m_listener;
+    std::shared_ptr<void> m_cardWatch;
 };
 
 } // namespace ferrolyn

@@ -228,6 +228,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.listing().state().selectedId);
     }
 
+    // The idle column asks its card again when the card's watch fires; a share form in view stays.
+    void idleCardFollowsItsWatch()
+    {
+        Screen s(m_server, "BUYER");
+        auto wanted = std::make_shared<bool>(false);
+        auto fire = std::make_shared<std::function<void()>>();
+        auto& seam = s.container->read(accountSetupCardSeamProvider.key());
+        seam.set([wanted](ProviderContainer&, QWidget* parent) -> QWidget* {
+            return *wanted ? new QLabel(QStringLiteral("card"), parent) : nullptr;
+        });
+        seam.setWatcher([fire](ProviderContainer&, std::function<void()> onChange) -> std::shared_ptr<void> {
+            *fire = std::move(onChange);
+            return std::make_shared<int>(0);
+        });
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view);
+        QVERIFY(!view->rightPanel()->idleCard());
+        QVERIFY(*fire);
+        *wanted = true;
+        (*fire)();
+        QVERIFY(view->rightPanel()->idleCard());
+        *wanted = false;
+        (*fire)();
+        QVERIFY(!view->rightPanel()->idleCard());
+
+        s.holders().setVisibleResults({row("202", 1234.5)});
+        view->page().handleSharePricingFromMain();
+        QTRY_VERIFY(view->rightPanel()->compose());
+        SharePricing* form = view->rightPanel()->compose();
+        *wanted = true;
+        (*fire)();
+        QCOMPARE(view->rightPanel()->compose(), form);
+        QVERIFY(!view->rightPanel()->idleCard());
+    }
+
     void sharePanelOpensWithTheRows()
     {
         Screen s(m_server, "BUYER");

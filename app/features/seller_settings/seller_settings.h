@@ -1,0 +1,42 @@
+#pragma once
+
+// The seller's settings (GET "seller/settings"): what the account-setup
+// status reads of them. Loaded at sign-in, emptied at logout.
+
+#include "core/providers/provider.h"
+#include "features/buyer_settings/buyer_settings_models.h"
+
+#include <QCoroTask>
+#include <QPointer>
+
+namespace ferrolyn {
+
+struct SellerSettingsModel {
+    QString companyName;
+    QString companyType;
+    CompanyAddressValue companyAddress;
+    QString arContactName;
+    QStringList arContactEmails;
+    QString firstName;
+    QString lastName;
+    QString email;
+    QString phone;
+    CompanyAddressValue stockingAddress;
+    CompanyAddressValue mainStockingLocationAddress;
+    QString bankName;
+    QString routingNumber;
+    QString accountNumber;
+    QStringList remittanceEmails;
+
+    // Raises std::invalid_argument for a reply that is not an object or holds a value of the wrong kind.
+    static SellerSettingsModel fromJson(const Json& settings);
+    bool operator==(const SellerSettingsModel&) const = default;
+};
+
+// The empty model until loaded and after logout.
+extern const Provider<ValueNotifier<SellerSettingsModel>> sellerSettingsProvider;
+
+// Loads the settings into `sellerSettingsProvider`; a failure raises and leaves the holder as it was.
+QCoro::Task<void> fetchSellerSettings(QPointer<ProviderContainer> container);
+
+} // namespace ferrolyn
