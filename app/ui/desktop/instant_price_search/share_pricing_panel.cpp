@@ -313,6 +313,11 @@ void InstantPriceSearchRightPanel::sync()
         m_layout->addWidget(m_success);
         break;
     }
+    // Shown now, not on the layout's later turn, so the height below counts the new view.
+    for (QWidget* shown : {static_cast<QWidget*>(m_compose.data()), static_cast<QWidget*>(m_success.data()),
+                           m_idle.data()})
+        if (shown)
+            shown->show();
     fitHeight();
 }
 

@@ -299,18 +299,39 @@ private Q_SLOTS:
 
     // The column takes the height of the view it shows, so the form can be used
     // (the page's body lays it out only when the window changes).
+    void shareColumnTakesTheHeightOfItsView_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::addRow("empty idle column") << false;
+        QTest::addRow("account-setup card in the idle column") << true;
+    }
+
     void shareColumnTakesTheHeightOfItsView()
     {
+        QFETCH(bool, card);
         Screen s(m_server, "BUYER");
+        if (card) {
+            s.container->read(accountSetupCardSeamProvider).set([](ProviderContainer&, QWidget* parent) {
+                auto* w = new QWidget(parent);
+                w->setObjectName(QStringLiteral("fakeSetupCard"));
+                w->setFixedHeight(180);
+                return w;
+            });
+        }
         s.show();
         InstantPriceSearchRightPanel* right = s.view()->rightPanel();
-        QVERIFY(!right->idleCard());
-        QCOMPARE(right->height(), 0);
+        QCOMPARE(bool(right->idleCard()), card);
+        if (card)
+            QTRY_COMPARE(right->height(), 180);
+        else
+            QCOMPARE(right->height(), 0);
         // After the entry reset, which empties the rows.
         QTRY_VERIFY(s.holders().state().generation >= 1);
         s.holders().setVisibleResults({row("202", 12), row("303", 4)});
         s.view()->page().handleSharePricingFromMain();
         QTRY_VERIFY(right->compose());
+        // The form has its height at once, before any later layout turn.
+        QVERIFY(right->height() > 180);
         QPushButton* send = right->compose()->sendButton();
         QTRY_VERIFY(send->isVisible() && !send->visibleRegion().isEmpty());
         QCOMPARE(send->visibleRegion().boundingRect(), send->rect());
