@@ -9,6 +9,7 @@
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/services/bom_service.h"
 #include "seed/seed_data.h"
+#include "support/bearer_header.h"
 #include "support/async_test.h"
 
 #include <QBuffer>
@@ -28,19 +29,6 @@ using namespace ferrolyn::test;
 namespace {
 
 const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 struct Session {
     QString token;

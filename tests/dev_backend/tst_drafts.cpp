@@ -8,6 +8,7 @@
 #include "core/utils/clock.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "seed/seed_data.h"
+#include "support/bearer_header.h"
 #include "support/async_test.h"
 #include "support/expect_thrown.h"
 
@@ -26,19 +27,6 @@ DemoAccount demo(const QString& kind)
 {
     return demoAccountOfKind(kind);
 }
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 struct Session {
     QString token;

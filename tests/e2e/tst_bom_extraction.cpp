@@ -8,6 +8,8 @@
 
 #include "features/auth_onboarding/catalogue_holders.h"
 
+#include "support/bearer_header.h"
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -15,19 +17,6 @@ namespace {
 
 const QString kPassword = QStringLiteral("Test-Pass-4821");
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 bool waitFor(const std::function<bool()>& condition)
 {

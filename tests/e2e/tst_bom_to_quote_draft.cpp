@@ -36,6 +36,7 @@
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "features/search_pricing/services/pricing_service.h"
 
+#include "support/bearer_header.h"
 #include "support/async_test.h"
 
 #include <QUuid>
@@ -50,19 +51,6 @@ constexpr int kSlow = 30000;
 const QString kPassword = QStringLiteral("Test-Pass-4821");
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kTenant = QStringLiteral("ferrolyn");
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = kSlow)
 {

@@ -195,16 +195,7 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(lineEdit("login-email"), kSlow);
-        QLineEdit* mail = lineEdit("login-email");
-        QLineEdit* pass = lineEdit("login-password");
-        QVERIFY(mail && pass);
-        QTest::keyClicks(mail, kBuyer);
-        QTest::keyClicks(pass, kPassword);
-        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(view() && view()->panelGeneration() >= 1, kSlow);
@@ -495,16 +486,6 @@ private Q_SLOTS:
 private:
     ProviderContainer& container() const { return m_root->container(); }
     ActiveListingController& listing() const { return container().read(activeListingControllerProvider); }
-
-    QLineEdit* lineEdit(const char* name) const
-    {
-        QWidget* holder = m_window->findChild<QWidget*>(QString::fromLatin1(name));
-        if (!holder)
-            return nullptr;
-        if (auto* edit = qobject_cast<QLineEdit*>(holder))
-            return edit;
-        return holder->findChild<QLineEdit*>();
-    }
 
     InstantPriceSearchView* view() const
     {

@@ -72,16 +72,7 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
-        QLineEdit* mail = lineEditIn(m_window.get(), QStringLiteral("login-email"));
-        QLineEdit* pass = lineEditIn(m_window.get(), QStringLiteral("login-password"));
-        QVERIFY(mail && pass);
-        QTest::keyClicks(mail, kBuyer);
-        QTest::keyClicks(pass, kPassword);
-        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
     }

@@ -327,17 +327,7 @@ private:
 
     void typeLogin(const QString& email, const QString& password)
     {
-        QLineEdit* mail = lineEditIn(m_window.get(), QStringLiteral("login-email"));
-        QLineEdit* pass = lineEditIn(m_window.get(), QStringLiteral("login-password"));
-        QVERIFY(mail && pass);
-        mail->clear();
-        pass->clear();
-        QTest::keyClicks(mail, email);
-        QTest::keyClicks(pass, password);
-        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(submitLoginForm(m_window.get(), email, password, kSlow));
     }
 
     std::unique_ptr<DevBackendProcess> m_backend;

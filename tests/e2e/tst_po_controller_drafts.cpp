@@ -16,6 +16,7 @@
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 
+#include "support/bearer_header.h"
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 
@@ -28,19 +29,6 @@ namespace {
 
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 CreatePoLine searchLine(int number, const QString& description, double quantity)
 {

@@ -33,6 +33,7 @@
 #include "ui/desktop/shell/restart_flush.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "support/bearer_header.h"
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
@@ -53,19 +54,6 @@ constexpr int kSlow = 20000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 const QString kTitle = QStringLiteral("Dock 4 framing");
-
-class BearerHeader final : public HttpInterceptor {
-public:
-    explicit BearerHeader(QString token) : m_token(std::move(token)) {}
-    QCoro::Task<void> onRequest(HttpRequest& request) override
-    {
-        request.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + m_token);
-        co_return;
-    }
-
-private:
-    QString m_token;
-};
 
 const PoDraftModel* entryOf(const PoDraftListState& list, const QString& id, PoMode mode)
 {
@@ -148,16 +136,7 @@ private Q_SLOTS:
 
     void bothClientsSignIn()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
-        QLineEdit* mail = lineEditIn(m_window.get(), QStringLiteral("login-email"));
-        QLineEdit* pass = lineEditIn(m_window.get(), QStringLiteral("login-password"));
-        QVERIFY(mail && pass);
-        QTest::keyClicks(mail, kBuyer);
-        QTest::keyClicks(pass, kPassword);
-        auto* button = m_window->findChild<QWidget*>(QStringLiteral("loginButton"));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().exists(poDraftsProvider) && container().read(poDraftsProvider).state().loaded,

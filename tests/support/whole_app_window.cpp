@@ -4,6 +4,7 @@
 #include "support/dev_backend_process.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace ferrolyn::test {
@@ -50,6 +51,25 @@ QLineEdit* lineEditIn(QWidget* root, const QString& name)
     if (auto* edit = qobject_cast<QLineEdit*>(holder))
         return edit;
     return holder->findChild<QLineEdit*>();
+}
+
+bool submitLoginForm(QWidget* window, const QString& email, const QString& password, int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return lineEditIn(window, QStringLiteral("login-email")) != nullptr; }, timeoutMs))
+        return false;
+    QLineEdit* mail = lineEditIn(window, QStringLiteral("login-email"));
+    QLineEdit* pass = lineEditIn(window, QStringLiteral("login-password"));
+    auto* button = window->findChild<QWidget*>(QStringLiteral("loginButton"));
+    if (!mail || !pass || !button)
+        return false;
+    mail->clear();
+    pass->clear();
+    QTest::keyClicks(mail, email);
+    QTest::keyClicks(pass, password);
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 5000))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
 }
 
 } // namespace ferrolyn::test

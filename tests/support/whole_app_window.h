@@ -30,4 +30,8 @@ WholeAppWindow showWholeApp(QSize size = QSize(1440, 900));
 // The line edit of that object name, or the one inside the widget of that name.
 QLineEdit* lineEditIn(QWidget* root, const QString& name);
 
+// Replaces the login screen's e-mail and password with these and presses its button
+// once it is enabled; false when the screen or a control is missing within `timeoutMs`.
+bool submitLoginForm(QWidget* window, const QString& email, const QString& password, int timeoutMs);
+
 } // namespace ferrolyn::test
