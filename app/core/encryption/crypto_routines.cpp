@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -81,15 +82,22 @@ AesKey deriveKey(const QString& keyText)
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// Nibble value of each ASCII character; 0xff for what is not a hex digit.
+constexpr std::array<unsigned char, 128> kHexValue = [] {
+    std::array<unsigned char, 128> table{};
+    table.fill(0xff);
+    for (int c = '0'; c <= '9'; ++c)
+        table[std::size_t(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) {
+        table[std::size_t(c)] = static_cast<unsigned char>(c - 'a' + 10);
+        table[std::size_t(c - 'a' + 'A')] = static_cast<unsigned char>(c - 'a' + 10);
+    }
+    return table;
+}();
+
 int hexValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
+    return c < 128 && kHexValue[c] != 0xff ? kHexValue[c] : -1;
 }
 
 void writeHex(const unsigned char* bytes, qsizetype size, QChar* out)
@@ -217,50 +225,79 @@ QString sealToHex(const QByteArray& plainUtf8, const QString& keyText, const uns
 
 // --- base64 (standard and URL-safe alphabets) ---------------------------------
 
-int base64Value(char16_t c)
+// Sextet value of each ASCII character (both alphabets); 0xff for others.
+constexpr std::array<unsigned char, 128> kBase64Value = [] {
+    std::array<unsigned char, 128> table{};
+    table.fill(0xff);
+    for (int i = 0; i < 26; ++i) {
+        table[std::size_t('A' + i)] = static_cast<unsigned char>(i);
+        table[std::size_t('a' + i)] = static_cast<unsigned char>(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        table[std::size_t('0' + i)] = static_cast<unsigned char>(52 + i);
+    table['+'] = table['-'] = 62;
+    table['/'] = table['_'] = 63;
+    return table;
+}();
+
+template <typename Char>
+unsigned base64Value(Char c)
 {
-    if (c >= u'A' && c <= u'Z')
-        return c - u'A';
-    if (c >= u'a' && c <= u'z')
-        return c - u'a' + 26;
-    if (c >= u'0' && c <= u'9')
-        return c - u'0' + 52;
-    if (c == u'+' || c == u'-')
-        return 62;
-    if (c == u'/' || c == u'_')
-        return 63;
-    return -1;
+    const auto u = static_cast<std::make_unsigned_t<Char>>(c);
+    return u < 128 ? kBase64Value[u] : 0xffu;
 }
 
-QByteArray base64Decode(QStringView text)
+// Standard or URL-safe base64 of 8-bit or 16-bit characters.
+template <typename Char>
+QByteArray base64Decode(const Char* text, qsizetype size)
 {
-    qsizetype end = text.size();
+    qsizetype end = size;
     qsizetype padding = 0;
-    while (end > 0 && padding < 2 && text[end - 1] == u'=') {
+    while (end > 0 && padding < 2 && text[end - 1] == Char('=')) {
         --end;
         ++padding;
     }
-    if (padding > 0 && text.size() % 4 != 0)
+    if (padding > 0 && size % 4 != 0)
         throw DecompressionError(QStringLiteral("Failed to decompress data: invalid base64 padding"));
     if (end % 4 == 1)
         throw DecompressionError(QStringLiteral("Failed to decompress data: invalid base64 length"));
 
     QByteArray out(end / 4 * 3 + (end % 4 == 0 ? 0 : end % 4 - 1), Qt::Uninitialized);
     auto* dst = reinterpret_cast<unsigned char*>(out.data());
+    // Whole quartets first; a bad character shows in the OR of the values.
+    const qsizetype whole = end / 4 * 4;
+    unsigned bad = 0;
+    qsizetype w = 0;
+    for (qsizetype i = 0; i < whole; i += 4) {
+        const unsigned a = base64Value(text[i]);
+        const unsigned b = base64Value(text[i + 1]);
+        const unsigned c = base64Value(text[i + 2]);
+        const unsigned d = base64Value(text[i + 3]);
+        bad |= a | b | c | d;
+        const std::uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+        dst[w] = static_cast<unsigned char>(v >> 16);
+        dst[w + 1] = static_cast<unsigned char>(v >> 8);
+        dst[w + 2] = static_cast<unsigned char>(v);
+        w += 3;
+    }
     std::uint32_t acc = 0;
     int bits = 0;
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < end; ++i) {
-        const int v = base64Value(text[i].unicode());
-        if (v < 0)
-            throw DecompressionError(
-                QStringLiteral("Failed to decompress data: invalid base64 character at position %1").arg(i));
-        acc = (acc << 6) | static_cast<std::uint32_t>(v);
+    for (qsizetype i = whole; i < end; ++i) {
+        const unsigned v = base64Value(text[i]);
+        bad |= v;
+        acc = (acc << 6) | (v & 0x3f);
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
             dst[w++] = static_cast<unsigned char>(acc >> bits);
             acc &= (1u << bits) - 1;
+        }
+    }
+    if (bad & 0xc0) {
+        for (qsizetype i = 0; i < end; ++i) {
+            if (base64Value(text[i]) == 0xffu)
+                throw DecompressionError(
+                    QStringLiteral("Failed to decompress data: invalid base64 character at position %1").arg(i));
         }
     }
     return out;
@@ -359,14 +396,24 @@ QByteArray hexToBytes(QStringView hex)
     QByteArray bytes(text.size() / 2, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
     const char16_t* src = text.utf16();
+    // Branch-free over the digits: a bad character shows in the OR of the
+    // nibbles, and the byte is then looked at again for the message.
+    unsigned bad = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const int hi = hexValue(src[2 * i]);
-        const int lo = hexValue(src[2 * i + 1]);
-        if (hi < 0 || lo < 0)
-            throw CryptoFormatError(QStringLiteral("Invalid hex byte \"%1\" at position %2")
-                                        .arg(text.mid(2 * i, 2).toString())
-                                        .arg(2 * i));
+        const char16_t a = src[2 * i];
+        const char16_t b = src[2 * i + 1];
+        const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
+        const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
+        bad |= hi | lo;
         out[i] = static_cast<unsigned char>((hi << 4) | lo);
+    }
+    if (bad & 0xf0) {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (hexValue(src[2 * i]) < 0 || hexValue(src[2 * i + 1]) < 0)
+                throw CryptoFormatError(QStringLiteral("Invalid hex byte \"%1\" at position %2")
+                                            .arg(text.mid(2 * i, 2).toString())
+                                            .arg(2 * i));
+        }
     }
     return bytes;
 }
@@ -394,6 +441,11 @@ QString encryptData(const QString& plainText, const QString& keyText)
 QString encryptDataZeroIv(const QString& plainText, const QString& keyText)
 {
     return sealToHex(strictUtf8(plainText), keyText, nullptr);
+}
+
+QByteArray crypto_detail::decryptZeroIvBytes(QStringView cipherHex, const QString& keyText)
+{
+    return openBytes(hexToBytes(cipherHex), keyText, false);
 }
 
 QString decryptData(QStringView cipherHex, const QString& keyText, bool useGeneratedIv)
@@ -433,9 +485,51 @@ DecompressedData decompressData(QStringView text)
     return crypto_detail::decompressData(text, kMaxDecompressedBytes);
 }
 
-QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes)
+namespace {
+
+// The first output buffer of a one-shot inflate: JSON shrinks about twenty
+// times, so most streams fit the first try. Pages never written cost nothing.
+constexpr qsizetype kFirstOneShotRatio = 32;
+constexpr qsizetype kMaxFirstOneShotBuffer = qsizetype(128) << 20;
+
+// A zlib stream inflated in one pass (libdeflate), retried into a buffer
+// twice as large while it does not fit. False when the stream is not one
+// libdeflate reads; the streaming path then decides, with its own messages.
+bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
 {
-    const QByteArray compressed = base64Decode(text);
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!d)
+        return false;
+    qsizetype capacity = std::clamp<qsizetype>(in.size() * kFirstOneShotRatio, 64 << 10,
+                                               std::min(limit + 1, kMaxFirstOneShotBuffer));
+    for (;;) {
+        out = QByteArray(capacity, Qt::Uninitialized);
+        std::size_t consumed = 0;
+        std::size_t produced = 0;
+        const libdeflate_result rc =
+            libdeflate_zlib_decompress_ex(d.get(), in.constData(), static_cast<std::size_t>(in.size()), out.data(),
+                                          static_cast<std::size_t>(capacity), &consumed, &produced);
+        if (rc == LIBDEFLATE_SUCCESS && static_cast<qsizetype>(produced) <= limit) {
+            out.truncate(static_cast<qsizetype>(produced));
+            return true;
+        }
+        if (rc != LIBDEFLATE_SUCCESS && rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
+            out.clear();
+            return false;
+        }
+        if (capacity > limit)
+            throw DecompressionError(
+                QStringLiteral("Failed to decompress data: the output exceeds %1 bytes").arg(limit));
+        capacity = std::min(capacity * 2, limit + 1);
+    }
+}
+
+QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBytes)
+{
+    QByteArray fast;
+    if (inflateZlibOneShot(compressed, maxOutputBytes, fast))
+        return fast;
     QByteArray plain;
     QString zlibError;
     if (!inflateAll(compressed, Wrapper::Zlib, maxOutputBytes, plain, zlibError)) {
@@ -445,6 +539,18 @@ QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes
                                          .arg(zlibError, gzipError));
     }
     return plain;
+}
+
+} // namespace
+
+QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes)
+{
+    return inflateCompressed(base64Decode(text.utf16(), text.size()), maxOutputBytes);
+}
+
+QByteArray crypto_detail::inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes)
+{
+    return inflateCompressed(base64Decode(asciiText.data(), asciiText.size()), maxOutputBytes);
 }
 
 DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,

@@ -13,6 +13,7 @@
 #include "core/utils/json.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -64,6 +65,10 @@ DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes,
 // The first two steps of decompressData (base64, then zlib or gzip), with the
 // same failures; the caller reads the bytes.
 QByteArray inflateText(QStringView text, qsizetype maxOutputBytes);
+// The same over text already known to be ASCII (one byte per character).
+QByteArray inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes);
+// decryptData of zero-IV hex without the UTF-8 step: the plain bytes.
+QByteArray decryptZeroIvBytes(QStringView cipherHex, const QString& keyText);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
 QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
 } // namespace crypto_detail

@@ -12,12 +12,52 @@
 
 namespace ferrolyn {
 
+std::size_t ProductMapping::slotOf(std::string_view id, std::size_t hash) const
+{
+    const std::size_t mask = m_table.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t at = m_table[slot];
+        if (at == 0)
+            return slot;
+        const Entry& entry = m_entries[at - 1];
+        if (entry.hash == hash && entry.id == id)
+            return slot;
+    }
+}
+
+const CatalogueRow* ProductMapping::find(std::string_view productIdUtf8) const
+{
+    if (m_table.empty() || !m_rows)
+        return nullptr;
+    const std::size_t hash = std::hash<std::string_view>{}(productIdUtf8);
+    const std::uint32_t at = m_table[slotOf(productIdUtf8, hash)];
+    return at == 0 ? nullptr : &(*m_rows)[m_entries[at - 1].row];
+}
+
 const CatalogueRow* ProductMapping::find(const QString& productId) const
 {
-    const auto it = m_index.constFind(productId);
-    if (it == m_index.cend() || !m_rows)
-        return nullptr;
-    return &(*m_rows)[static_cast<std::size_t>(*it)];
+    const QByteArray utf8 = productId.toUtf8();
+    return find(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+QList<QString> ProductMapping::ids() const
+{
+    QList<QString> out;
+    out.reserve(size());
+    for (const Entry& entry : m_entries)
+        out.append(QString::fromUtf8(entry.id.data(), static_cast<qsizetype>(entry.id.size())));
+    return out;
+}
+
+bool ProductMapping::operator==(const ProductMapping& other) const
+{
+    if (m_rows != other.m_rows || m_entries.size() != other.m_entries.size())
+        return false;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].id != other.m_entries[i].id || m_entries[i].row != other.m_entries[i].row)
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> productIdOf(const Json& row)
@@ -35,23 +75,81 @@ std::optional<QString> productIdOf(const Json& row)
 std::optional<QString> productIdOf(const CatalogueRow& row)
 {
     for (const char* key : {"Product_ID", "product_id", "id"}) {
-        if (row.contains(key) && !row.isNull(key))
-            return row.text(key);
+        if (const auto at = row.position(key); at && !row.isNullAt(*at))
+            return row.textAt(*at);
     }
     return std::nullopt;
 }
 
+namespace {
+
+// Where a row's id stands, by the order productIdOf tries the columns.
+std::optional<std::size_t> idPosition(const CatalogueRow& row)
+{
+    for (const char* key : {"Product_ID", "product_id", "id"}) {
+        if (const auto at = row.position(key); at && !row.isNullAt(*at))
+            return at;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
 {
-    QHash<QString, qsizetype> index;
+    ProductMapping mapping;
     if (!rows)
-        return {};
-    index.reserve(static_cast<qsizetype>(rows->size()));
+        return mapping;
+    // Each row's id: a view of a string value, or a span of the ids written
+    // out as text, made first so the views into that text stay put.
+    struct Id {
+        bool own = false;
+        bool present = false;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+        std::string_view view;
+    };
+    auto ownText = std::make_shared<std::string>();
+    std::vector<Id> ids(rows->size());
     for (std::size_t i = 0; i < rows->size(); ++i) {
-        if (auto id = productIdOf((*rows)[i]))
-            index.insert(*id, static_cast<qsizetype>(i));
+        const CatalogueRow& row = (*rows)[i];
+        const auto at = idPosition(row);
+        if (!at)
+            continue;
+        Id& id = ids[i];
+        id.present = true;
+        if (const auto text = row.stringAt(*at)) {
+            id.view = *text;
+            continue;
+        }
+        id.own = true;
+        id.offset = ownText->size();
+        row.appendTextAt(*at, *ownText);
+        id.size = ownText->size() - id.offset;
     }
-    return ProductMapping(std::move(rows), std::move(index));
+    std::size_t tableSize = 16;
+    while (tableSize < rows->size() * 2)
+        tableSize *= 2;
+    mapping.m_table.assign(tableSize, 0);
+    mapping.m_entries.reserve(rows->size());
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        const Id& id = ids[i];
+        if (!id.present)
+            continue;
+        const std::string_view text = id.own ? std::string_view(*ownText).substr(id.offset, id.size) : id.view;
+        const std::size_t hash = std::hash<std::string_view>{}(text);
+        const std::size_t slot = mapping.slotOf(text, hash);
+        if (mapping.m_table[slot] != 0) {
+            // A later row with the same id wins.
+            mapping.m_entries[mapping.m_table[slot] - 1].row = static_cast<std::uint32_t>(i);
+            continue;
+        }
+        mapping.m_entries.push_back({text, static_cast<std::uint32_t>(i), hash});
+        mapping.m_table[slot] = static_cast<std::uint32_t>(mapping.m_entries.size());
+    }
+    mapping.m_rows = std::move(rows);
+    mapping.m_ownText = std::move(ownText);
+    return mapping;
 }
 
 Json normalizeProductRow(const Json& row)
@@ -89,6 +187,12 @@ std::vector<Json> rowsOfDecompressed(DecompressedData value)
 // The decrypted text's rows: read straight into the compact form, else (any
 // text that reader declines) through the general decompress path, which
 // decides and reports failures the same way.
+ProductRows rowsOfGeneralPath(QStringView plain, bool normalise)
+{
+    return ProductRows::fromJson(rowsOfDecompressed(crypto_detail::decompressData(plain, kMaxDecompressedBytes)),
+                                 normalise);
+}
+
 ProductRows rowsOfPlain(const QString& plain, bool normalise)
 {
     {
@@ -96,24 +200,50 @@ ProductRows rowsOfPlain(const QString& plain, bool normalise)
         if (auto rows = ProductRows::read(bytes.cbegin(), bytes.cend(), normalise))
             return std::move(*rows);
     }
-    return ProductRows::fromJson(rowsOfDecompressed(crypto_detail::decompressData(plain, kMaxDecompressedBytes)),
-                                 normalise);
+    return rowsOfGeneralPath(plain, normalise);
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    unsigned char high = 0;
+    for (const char c : bytes)
+        high |= static_cast<unsigned char>(c);
+    return high < 0x80;
+}
+
+// The rows of the catalogue body. The decrypted text is base64, so it is
+// read as bytes; text with anything beyond ASCII goes the general way,
+// which reports it as decryptData does.
+ProductRows rowsOfCipher(const QString& cipherHex, const QString& keyText, bool normalise, qsizetype& plainChars)
+{
+    const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
+    if (!isAscii(plain)) {
+        const QString text = decryptData(cipherHex, keyText);
+        plainChars = text.size();
+        return rowsOfPlain(text, normalise);
+    }
+    plainChars = plain.size();
+    {
+        const QByteArray bytes = crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes);
+        if (auto rows = ProductRows::read(bytes.cbegin(), bytes.cend(), normalise))
+            return std::move(*rows);
+    }
+    return rowsOfGeneralPath(QString::fromLatin1(plain), normalise);
 }
 
 } // namespace
 
 ProductRows openProductCatalog(const QString& cipherHex, const QString& keyText)
 {
-    return rowsOfPlain(decryptData(cipherHex, keyText), false);
+    qsizetype plainChars = 0;
+    return rowsOfCipher(cipherHex, keyText, false, plainChars);
 }
 
 OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form)
 {
     OpenedCatalogue opened;
-    const QString plain = decryptData(cipherHex, keyText);
-    opened.decryptedChars = plain.size();
     const bool normalise = form == CatalogueForm::normalised;
-    auto shared = std::make_shared<const ProductRows>(rowsOfPlain(plain, normalise));
+    auto shared = std::make_shared<const ProductRows>(rowsOfCipher(cipherHex, keyText, normalise, opened.decryptedChars));
     if (normalise)
         opened.mapping = productMappingFromList(shared);
     opened.rows = std::move(shared);

@@ -9,11 +9,13 @@
 #include "features/auth_onboarding/catalogue_row.h"
 
 #include <QCoroTask>
-#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <stdexcept>
 #include <vector>
 
@@ -29,32 +31,38 @@ private:
     QString m_message;
 };
 
-// Product id (text) -> row. Shares the rows it indexes, so it costs one hash
-// entry per row; every set replaces the whole value.
+// Product id (text) -> row. Shares the rows it indexes: string ids are
+// views into the rows' own text, other ids are written out once, and the
+// index is one open-addressing table of entry numbers.
 class ProductMapping {
 public:
     ProductMapping() = default;
-    ProductMapping(std::shared_ptr<const ProductRows> rows, QHash<QString, qsizetype> index)
-        : m_rows(std::move(rows)), m_index(std::move(index))
-    {
-    }
 
     const CatalogueRow* find(const QString& productId) const;
-    bool contains(const QString& productId) const { return m_index.contains(productId); }
-    qsizetype size() const { return m_index.size(); }
-    bool isEmpty() const { return m_index.isEmpty(); }
-    QList<QString> ids() const { return m_index.keys(); }
+    const CatalogueRow* find(std::string_view productIdUtf8) const;
+    bool contains(const QString& productId) const { return find(productId) != nullptr; }
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    QList<QString> ids() const;
 
-    // Same rows and same index (values are immutable, so identity is enough
-    // for the rows).
-    bool operator==(const ProductMapping& other) const
-    {
-        return m_rows == other.m_rows && m_index == other.m_index;
-    }
+    // Same rows and same entries (values are immutable, so identity is
+    // enough for the rows).
+    bool operator==(const ProductMapping& other) const;
 
 private:
+    friend ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows);
+    struct Entry {
+        std::string_view id;
+        std::uint32_t row = 0;
+        std::size_t hash = 0;
+    };
+    // The table slot holding `id`, or the empty one where it would go.
+    std::size_t slotOf(std::string_view id, std::size_t hash) const;
+
     std::shared_ptr<const ProductRows> m_rows;
-    QHash<QString, qsizetype> m_index;
+    std::shared_ptr<const std::string> m_ownText; // ids that are not strings, as text
+    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_table; // entry number + 1; 0 is free
 };
 
 // "Product_ID", else "product_id", else "id", as text; none without any.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <functional>
 #include <cstring>
 #include <unordered_map>
@@ -34,9 +35,23 @@ struct KeyRule {
     std::uint32_t bundleTarget = 0;
 };
 
+// Lets the key table be searched by a view without making a string.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+
+constexpr std::uint32_t kNoKey = 0xffffffffu;
+
 struct Storage {
     std::vector<std::string> keys;
-    std::unordered_map<std::string, std::uint32_t> keyIds;
+    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
+
+    std::uint32_t idOf(std::string_view key) const
+    {
+        const auto it = keyIds.find(key);
+        return it == keyIds.end() ? kNoKey : it->second;
+    }
     std::vector<KeyRule> rules;
     // Per key: the last two texts stored under it, so repeated values share
     // them (0 for none).
@@ -158,8 +173,8 @@ public:
         const std::size_t at = m_read.size();
         if (at < m_shape.size() && m_st.keys[m_shape[at]] == key)
             return m_shape[at];
-        if (const auto it = m_st.keyIds.find(std::string(key)); it != m_st.keyIds.end())
-            return it->second;
+        if (const std::uint32_t id = m_st.idOf(key); id != catalogue_detail::kNoKey)
+            return id;
         return addKey(key);
     }
 
@@ -613,11 +628,21 @@ Json CatalogueRow::valueAt(std::size_t i) const { return m_storage->jsonOf(m_sto
 
 long CatalogueRow::indexOf(std::string_view key) const
 {
+    const std::uint32_t id = m_storage->idOf(key);
+    if (id == catalogue_detail::kNoKey)
+        return -1;
+    const Cell* cells = m_storage->cells.data() + m_first;
     for (std::uint32_t i = 0; i < m_count; ++i) {
-        if (m_storage->keys[m_storage->cells[m_first + i].key] == key)
+        if (cells[i].key == id)
             return static_cast<long>(i);
     }
     return -1;
+}
+
+std::optional<std::size_t> CatalogueRow::position(std::string_view key) const
+{
+    const long i = indexOf(key);
+    return i < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(i));
 }
 
 Json CatalogueRow::value(std::string_view key) const
@@ -700,6 +725,34 @@ QString CatalogueRow::textAt(std::size_t i) const
     case Kind::unsignedInteger: return QString::number(static_cast<quint64>(cell.payload));
     default: return jsonToText(m_storage->jsonOf(cell));
     }
+}
+
+void CatalogueRow::appendTextAt(std::size_t i, std::string& out) const
+{
+    const Cell& cell = m_storage->cells[m_first + i];
+    char digits[24];
+    switch (cell.kind) {
+    case Kind::string: out.append(m_storage->textOf(cell.payload)); return;
+    case Kind::integer: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(cell.payload));
+        out.append(digits, r.ptr);
+        return;
+    }
+    case Kind::unsignedInteger: {
+        const auto r = std::to_chars(digits, digits + sizeof digits, cell.payload);
+        out.append(digits, r.ptr);
+        return;
+    }
+    default: out.append(textAt(i).toStdString());
+    }
+}
+
+std::optional<std::string_view> CatalogueRow::stringAt(std::size_t i) const
+{
+    const Cell& cell = m_storage->cells[m_first + i];
+    if (cell.kind != Kind::string)
+        return std::nullopt;
+    return m_storage->textOf(cell.payload);
 }
 
 Json CatalogueRow::toJson() const

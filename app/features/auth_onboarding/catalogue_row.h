@@ -35,8 +35,15 @@ public:
     bool isNullAt(std::size_t i) const;
     // The value as jsonToText gives it.
     QString textAt(std::size_t i) const;
+    // The same text appended as UTF-8, without a QString for strings and
+    // whole numbers.
+    void appendTextAt(std::size_t i, std::string& out) const;
+    // A string value as stored; none for other kinds.
+    std::optional<std::string_view> stringAt(std::size_t i) const;
 
     bool contains(std::string_view key) const { return indexOf(key) >= 0; }
+    // Where the column stands in this row, for the *At reads.
+    std::optional<std::size_t> position(std::string_view key) const;
     // The column's value; null when the row has no such key.
     Json value(std::string_view key) const;
     // The column's value, none without the key.

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <zlib.h>
+
 using namespace ferrolyn;
 using ferrolyn::test::FixedRandom;
 using ferrolyn::test::readEncryptionFixture;
@@ -132,6 +134,8 @@ private Q_SLOTS:
         QTest::newRow("a sign is not a digit") << "-1ff";
         QTest::newRow("a blank inside the text") << "00 11 2233";
         QTest::newRow("a non-Latin digit") << QStringLiteral("00\u0661\u0662");
+        // U+0130 and U+0161 end in the bits of '0' and 'a'.
+        QTest::newRow("characters whose low bits read as digits") << QStringLiteral("00\u0130\u0161");
     }
 
     void badHexDigits()
@@ -241,6 +245,8 @@ private Q_SLOTS:
         QTest::newRow("a zlib stream cut in half") << QString::fromLatin1(readEncryptionFixture("truncated.zlib.b64"));
         QTest::newRow("compressed bytes that are not UTF-8") << QString::fromLatin1(readEncryptionFixture("bad_utf8.zlib.b64"));
         QTest::newRow("characters outside both alphabets") << "eNpL@@@";
+        // U+0141 ends in the bits of 'A'.
+        QTest::newRow("characters whose low bits read as base64") << QStringLiteral("eNpL\u0141\u0141\u0141\u0141");
         QTest::newRow("a line break inside the base64") << "eNpLTEo\nGAAAA";
         QTest::newRow("a base64 length no encoder makes") << "eNpLT";
         QTest::newRow("padding on a length that is not a multiple of four") << "eNpLTE==x=";
@@ -252,6 +258,85 @@ private Q_SLOTS:
         QFETCH(QString, payload);
         const QString message = expectThrow<DecompressionError>([&] { decompressData(payload); });
         QVERIFY2(message.startsWith(QStringLiteral("Failed to decompress data: ")), qPrintable(message));
+    }
+
+    // Text that is all ASCII inflates the same from bytes as from a QString,
+    // failures included.
+    void asciiBytesInflateAsText_data()
+    {
+        QTest::addColumn<QString>("payload");
+        for (const char* name : {"json_array.zlib.b64", "json_object.gzip.b64url", "words.gzip.b64",
+                                 "url_alphabet.zlib.b64url", "not_compressed.b64", "truncated.zlib.b64"})
+            QTest::newRow(name) << QString::fromLatin1(readEncryptionFixture(name)).trimmed();
+        QTest::newRow("outside both alphabets") << "eNpL@@@";
+        QTest::newRow("a length no encoder makes") << "eNpLT";
+        QTest::newRow("bad padding") << "eNpLTE==x=";
+        QTest::newRow("empty") << "";
+    }
+
+    void asciiBytesInflateAsText()
+    {
+        QFETCH(QString, payload);
+        const QByteArray latin1 = payload.toLatin1();
+        QByteArray fromText;
+        QByteArray fromBytes;
+        QString textError;
+        QString bytesError;
+        try {
+            fromText = crypto_detail::inflateText(payload, kMaxDecompressedBytes);
+        } catch (const DecompressionError& e) {
+            textError = e.message();
+        }
+        try {
+            fromBytes = crypto_detail::inflateText(QByteArrayView(latin1), kMaxDecompressedBytes);
+        } catch (const DecompressionError& e) {
+            bytesError = e.message();
+        }
+        QCOMPARE(bytesError, textError);
+        QCOMPARE(fromBytes, fromText);
+    }
+
+    // The one-pass inflate guesses its output size; streams far smaller or
+    // far larger than the guess come back whole, and the limit holds exactly.
+    void inflateIsWholeWhateverTheRatio_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<bool>("accepted");
+        QByteArray rows;
+        for (int i = 0; i < 40000; ++i)
+            rows += "{\"Product_ID\":" + QByteArray::number(i % 7) + ",\"UI_Description\":\"PLATE 1/4 X 48 X 96\"},";
+        QByteArray noise(300000, Qt::Uninitialized);
+        std::uint32_t x = 12345;
+        for (char& c : noise) {
+            x = x * 1103515245u + 12345u;
+            c = static_cast<char>(x >> 24);
+        }
+        QTest::newRow("repeated rows, hundreds of times smaller") << rows << kMaxDecompressedBytes << true;
+        QTest::newRow("noise that does not shrink") << noise << kMaxDecompressedBytes << true;
+        QTest::newRow("exactly at the limit") << rows << qsizetype(rows.size()) << true;
+        QTest::newRow("one byte past the limit") << rows << qsizetype(rows.size() - 1) << false;
+    }
+
+    void inflateIsWholeWhateverTheRatio()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(qsizetype, limit);
+        QFETCH(bool, accepted);
+        uLongf size = compressBound(static_cast<uLong>(plain.size()));
+        QByteArray packed(static_cast<qsizetype>(size), Qt::Uninitialized);
+        QCOMPARE(compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                           reinterpret_cast<const Bytef*>(plain.constData()), static_cast<uLong>(plain.size()), 6),
+                 Z_OK);
+        packed.truncate(static_cast<qsizetype>(size));
+        const QByteArray base64 = packed.toBase64();
+        if (!accepted) {
+            const QString message = expectThrow<DecompressionError>(
+                [&] { crypto_detail::inflateText(QByteArrayView(base64), limit); });
+            QVERIFY2(message.contains(QStringLiteral("exceeds")), qPrintable(message));
+            return;
+        }
+        QCOMPARE(crypto_detail::inflateText(QByteArrayView(base64), limit), plain);
     }
 
     // The catalogue path: decrypt (zero IV), then decompress.

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void dropdownNormalisation_data();
     void dropdownNormalisation();
     void mappingUsesFirstPresentIdAndLaterRowsWin();
+    void mappingFindsIdsOfEveryKind();
     void offThreadGivesTheSameResultAndRethrows();
 };
 
@@ -137,6 +138,9 @@ void TestCataloguePipeline::badInputGivesItsErrorText_data()
     corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x5a);
     QTest::newRow("corrupt deflate") << sealedCatalogue(corrupt) << kKey
                                      << "Failed to decompress data: not a zlib stream";
+    QTest::newRow("text beyond ASCII inside")
+        << encryptDataZeroIv(QStringLiteral("eNpL\u00e9\u00e9\u00e9"), kKey) << kKey
+        << "Failed to decompress data: invalid base64 character at position 4";
     QTest::newRow("not base64 inside") << encryptDataZeroIv(QStringLiteral("!!not base64!!"), kKey) << kKey
                                        << "Failed to decompress data: invalid base64";
 }
@@ -237,6 +241,39 @@ void TestCataloguePipeline::mappingUsesFirstPresentIdAndLaterRowsWin()
     QCOMPARE(mapping.find(QStringLiteral("C"))->value("n"), Json(3));
     QVERIFY(!mapping.find(QStringLiteral("x")));
     QCOMPARE(rows->size(), std::size_t(5)); // rows without ids stay in the list
+}
+
+// Ids of every kind are found by their text, the later row winning, also
+// in a table large enough to need probing.
+void TestCataloguePipeline::mappingFindsIdsOfEveryKind()
+{
+    std::vector<Json> list{
+        Json::parse(R"({"id":-7,"n":0})"),
+        Json::parse(R"({"id":18446744073709551615,"n":1})"),
+        Json::parse(R"({"id":2.5,"n":2})"),
+        Json::parse(R"({"id":true,"n":3})"),
+        Json::parse(R"({"id":"-7","n":4})"),
+        Json::parse(R"({"Product_ID":"caf\u00e9","n":5})"),
+    };
+    for (int i = 0; i < 5000; ++i)
+        list.push_back(Json{{"Product_ID", i % 2 ? Json(i) : Json(std::to_string(i))}, {"n", 100 + i}});
+    auto rows = std::make_shared<const ProductRows>(list);
+    const ProductMapping mapping = productMappingFromList(rows);
+    QHash<QString, int> last;
+    for (std::size_t i = 0; i < rows->size(); ++i)
+        last.insert(*productIdOf((*rows)[i]), static_cast<int>((*rows)[i].value("n").get<int>()));
+    QCOMPARE(mapping.size(), last.size());
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const CatalogueRow* row = mapping.find(it.key());
+        QVERIFY2(row, qPrintable(it.key()));
+        QCOMPARE(row->value("n"), Json(it.value()));
+    }
+    QCOMPARE(mapping.find(QStringLiteral("-7"))->value("n"), Json(4));
+    QVERIFY(mapping.find(QStringLiteral("caf\u00e9")));
+    QVERIFY(!mapping.find(QStringLiteral("cafe")));
+    QVERIFY(!mapping.find(QStringLiteral("5000")));
+    QVERIFY(mapping == productMappingFromList(rows));
+    QVERIFY(!(mapping == productMappingFromList(std::make_shared<const ProductRows>(list))));
 }
 
 void TestCataloguePipeline::offThreadGivesTheSameResultAndRethrows()
