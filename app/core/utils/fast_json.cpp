@@ -17,7 +17,7 @@ namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 } // namespace
 
-void JsonScanner::skipSpace()
+void JsonScanner::skipMoreSpace()
 {
     while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
         ++m_p;
@@ -171,63 +171,97 @@ bool JsonScanner::escape(std::string& out)
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? as nlohmann reads it:
 // an integer is unsigned without a sign, signed with one, and a double
 // when it does not fit; a fraction or exponent makes a double.
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+} // namespace
+
 bool JsonScanner::number(JsonNumber& out)
 {
-    const char* start = m_p;
-    const bool negative = m_p < m_end && *m_p == '-';
+    // A local cursor: stores through the member would be reloaded after
+    // every character read.
+    const char* const start = m_p;
+    const char* const end = m_end;
+    const char* p = start;
+    const bool negative = p < end && *p == '-';
     if (negative)
-        ++m_p;
-    if (m_p >= m_end || !isDigit(*m_p))
+        ++p;
+    if (p >= end || !isDigit(*p))
         return false;
-    if (*m_p == '0') {
-        ++m_p;
+    // The digits as one whole number while it fits in 19 of them.
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    if (*p == '0') {
+        ++p;
     } else {
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
+        for (; p < end && isDigit(*p); ++p, ++digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
     bool integral = true;
-    if (m_p < m_end && *m_p == '.') {
+    int fractionDigits = 0;
+    if (p < end && *p == '.') {
         integral = false;
-        ++m_p;
-        if (m_p >= m_end || !isDigit(*m_p))
+        ++p;
+        if (p >= end || !isDigit(*p))
             return false;
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
+        const char* first = p;
+        for (; p < end && isDigit(*p); ++p, ++digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        fractionDigits = static_cast<int>(p - first);
     }
-    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+    bool hasExponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
         integral = false;
-        ++m_p;
-        if (m_p < m_end && (*m_p == '+' || *m_p == '-'))
-            ++m_p;
-        if (m_p >= m_end || !isDigit(*m_p))
+        hasExponent = true;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p >= end || !isDigit(*p))
             return false;
-        while (m_p < m_end && isDigit(*m_p))
-            ++m_p;
+        while (p < end && isDigit(*p))
+            ++p;
     }
+    m_p = p;
     if (integral) {
+        if (!negative && digits <= 19) {
+            out.kind = JsonNumber::Kind::unsignedInteger;
+            out.unsignedInteger = mantissa;
+            return true;
+        }
         if (negative) {
             std::int64_t v = 0;
-            const auto r = std::from_chars(start, m_p, v);
-            if (r.ec == std::errc() && r.ptr == m_p) {
+            const auto r = std::from_chars(start, p, v);
+            if (r.ec == std::errc() && r.ptr == p) {
                 out.kind = JsonNumber::Kind::integer;
                 out.integer = v;
                 return true;
             }
         } else {
             std::uint64_t v = 0;
-            const auto r = std::from_chars(start, m_p, v);
-            if (r.ec == std::errc() && r.ptr == m_p) {
+            const auto r = std::from_chars(start, p, v);
+            if (r.ec == std::errc() && r.ptr == p) {
                 out.kind = JsonNumber::Kind::unsignedInteger;
                 out.unsignedInteger = v;
                 return true;
             }
         }
     }
+    // A decimal without exponent whose digits and scale a double holds
+    // exactly: one division rounds it as correctly as the full conversion.
+    if (!hasExponent && digits <= 19 && mantissa <= (std::uint64_t(1) << 53) && fractionDigits <= 22) {
+        const double d = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+        out.kind = JsonNumber::Kind::real;
+        out.real = negative ? -d : d;
+        return true;
+    }
     double d = 0;
-    const auto r = std::from_chars(start, m_p, d);
+    const auto r = std::from_chars(start, p, d);
     // Out of range (overflow, and underflow as from_chars reports it)
     // is left to nlohmann's parser.
-    if (r.ec != std::errc() || r.ptr != m_p || !std::isfinite(d))
+    if (r.ec != std::errc() || r.ptr != p || !std::isfinite(d))
         return false;
     out.kind = JsonNumber::Kind::real;
     out.real = d;

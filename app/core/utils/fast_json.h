@@ -33,7 +33,13 @@ class JsonScanner {
 public:
     JsonScanner(const char* begin, const char* end) : m_p(begin), m_end(end) {}
 
-    void skipSpace();
+    void skipSpace()
+    {
+        // Most values follow their separator at once.
+        if (m_p < m_end && static_cast<unsigned char>(*m_p) > ' ')
+            return;
+        skipMoreSpace();
+    }
     bool literal(const char* word, std::size_t size);
     // The text after an opening quote, up to and past the closing one.
     bool string(std::string& out);
@@ -45,6 +51,7 @@ public:
     const char* m_end;
 
 private:
+    void skipMoreSpace();
     long hex4();
     static void appendUtf8(std::string& out, std::uint32_t cp);
     std::size_t utf8Sequence() const;

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ferrolyn {
 
 namespace catalogue_detail {
@@ -18,7 +22,7 @@ namespace catalogue_detail {
 enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, real, string, nested };
 
 // One member: its key, its kind and its value (the number itself, or the
-// arena offset and length of a text or of a nested value's JSON text).
+// arena offset and length of a text, or the place of a nested value).
 struct Cell {
     std::uint32_t key = 0;
     Kind kind = Kind::null;
@@ -58,6 +62,8 @@ struct Storage {
     std::vector<std::array<std::uint64_t, 2>> lastText;
     std::string arena;
     std::vector<Cell> cells;
+    // Lists and objects inside rows (rare in catalogues), as read.
+    std::vector<Json> nestedValues;
 
     std::string_view textOf(std::uint64_t payload) const
     {
@@ -78,10 +84,7 @@ struct Storage {
             return Json(d);
         }
         case Kind::string: return Json(std::string(textOf(cell.payload)));
-        case Kind::nested: {
-            const std::string_view text = textOf(cell.payload);
-            return Json::parse(text.begin(), text.end());
-        }
+        case Kind::nested: return nestedValues[static_cast<std::size_t>(cell.payload)];
         }
         return Json();
     }
@@ -192,11 +195,10 @@ public:
         return payload;
     }
 
-    std::uint64_t nested(std::string_view jsonText)
+    std::uint64_t nested(Json value)
     {
-        const std::uint64_t payload = (static_cast<std::uint64_t>(m_st.arena.size()) << 32) | jsonText.size();
-        m_st.arena.append(jsonText);
-        return payload;
+        m_st.nestedValues.push_back(std::move(value));
+        return m_st.nestedValues.size() - 1;
     }
 
     Cell cellOf(std::uint32_t key, const Json& value)
@@ -229,7 +231,7 @@ public:
         case Json::value_t::object:
         case Json::value_t::array:
             cell.kind = Kind::nested;
-            cell.payload = nested(value.dump());
+            cell.payload = nested(value);
             break;
         default:
             break;
@@ -252,6 +254,9 @@ public:
             m_draft[m_pos[cell.key] - 1].cell = cell;
             return;
         }
+        const KeyRule& rule = m_st.rules[cell.key];
+        if (rule.neutralPricing || rule.orderIncrement || rule.bundle)
+            m_ruled.push_back(static_cast<std::uint32_t>(m_draft.size()));
         m_draft.push_back({cell, true});
         m_pos[cell.key] = static_cast<std::uint32_t>(m_draft.size());
     }
@@ -270,6 +275,7 @@ public:
         m_shape.swap(m_read);
         m_read.clear();
         m_draft.clear();
+        m_ruled.clear();
         return {first, static_cast<std::uint32_t>(m_st.cells.size()) - first};
     }
 
@@ -343,8 +349,9 @@ private:
     // in the two dropdown option texts.
     void normaliseDraft()
     {
-        const std::size_t read = m_draft.size();
-        for (std::size_t i = 0; i < read; ++i) {
+        // Only members read with a rule of their own can change anything,
+        // and they are taken in the order they were read.
+        for (const std::uint32_t i : m_ruled) {
             const std::uint32_t key = m_draft[i].cell.key;
             const KeyRule rule = m_st.rules[key];
             if (rule.neutralPricing)
@@ -396,6 +403,7 @@ private:
     std::uint32_t m_pum = kNone;
     std::vector<Slot> m_draft;
     std::vector<std::uint32_t> m_pos; // per key: its live draft place + 1, or 0
+    std::vector<std::uint32_t> m_ruled; // draft places of members read with a normaliser rule
     std::vector<std::uint32_t> m_read; // the keys of this row as read
     std::vector<std::uint32_t> m_shape; // those of the last row
 };
@@ -471,6 +479,24 @@ private:
     {
         const char* start = m_s.m_p;
         const char* p = start;
+#if defined(__SSE2__)
+        // Sixteen bytes at a time up to the first quote, backslash, control
+        // character or byte beyond ASCII (negative as a signed byte).
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (m_s.m_end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                              _mm_cmplt_epi8(v, space));
+            const int mask = _mm_movemask_epi8(stop);
+            if (mask != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(mask));
+                break;
+            }
+            p += 16;
+        }
+#endif
         while (p < m_s.m_end) {
             const auto c = static_cast<unsigned char>(*p);
             if (c == '"') {
@@ -556,7 +582,7 @@ private:
                 if (!nestedValue(parsed))
                     return false;
                 cell.kind = Kind::nested;
-                cell.payload = m_builder.nested(std::string_view(start, static_cast<std::size_t>(m_s.m_p - start)));
+                cell.payload = m_builder.nested(std::move(parsed));
                 break;
             }
             default: {
