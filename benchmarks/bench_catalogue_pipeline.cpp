@@ -115,7 +115,7 @@ void BM_CataloguePipelineRawRows(benchmark::State& state)
 
 // The JSON step alone on the decompressed text: nlohmann's parser (0), the
 // quick reader into Json (1), and the catalogue reader straight into the
-// compact rows with the normaliser (2). Reports the resident memory each
+// compact rows with the normaliser (2) and without it (3). Reports the resident memory each
 // result keeps.
 void BM_CatalogueJson(benchmark::State& state)
 {
@@ -129,13 +129,13 @@ void BM_CatalogueJson(benchmark::State& state)
         state.ResumeTiming();
         std::optional<Json> rows;
         std::optional<ProductRows> compact;
-        if (form == 2)
-            compact = ProductRows::read(text.data(), text.data() + text.size(), true);
+        if (form >= 2)
+            compact = ProductRows::read(text.data(), text.data() + text.size(), form == 2);
         else
             rows = form == 1 ? parseJsonDocument(text.data(), text.data() + text.size())
                              : Json::parse(text.begin(), text.end(), nullptr, false);
         state.PauseTiming();
-        if ((form == 2 ? (compact ? compact->size() : 0) : rows->size()) != std::size_t(kRows))
+        if ((form >= 2 ? (compact ? compact->size() : 0) : rows->size()) != std::size_t(kRows))
             state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(rows);
         benchmark::DoNotOptimize(compact);
@@ -147,7 +147,7 @@ void BM_CatalogueJson(benchmark::State& state)
         compact.reset();
         state.ResumeTiming();
     }
-    static const char* const labels[] = {"nlohmann", "quick reader", "catalogue rows"};
+    static const char* const labels[] = {"nlohmann", "quick reader", "catalogue rows", "catalogue rows, raw"};
     state.SetLabel(labels[form]);
     state.counters["json_MiB"] = static_cast<double>(text.size()) / (1 << 20);
     state.counters["kept_rss_MiB"] = retainedKiB / 1024.0;
@@ -181,7 +181,7 @@ void BM_CatalogueMapping(benchmark::State& state)
 
 BENCHMARK(BM_CatalogueUnseal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatalogueMapping)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -35,24 +35,13 @@ const char* kindName(const Json& value)
 
 std::string text(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// How rows built by ProductRows::fromJson may differ from the parse: it
-// keeps a nested value as its dumped text, and the dump spells an integer 0
-// (read from "-0") as 0, which reads back unsigned. The reader keeps the
-// integer, as nlohmann does; its rows are also held to the parse exactly.
-enum class Built { parsed, fromJson };
-
 // Where `got` first differs from `want`, with the two values there; none when
 // they are the same (types and key order included, -0.0 apart from 0.0).
-// `depth` is 0 for a row, 1 for its members' values.
-std::optional<std::string> difference(const Json& got, const Json& want, Built built = Built::parsed,
-                                      const std::string& at = "$", int depth = 0)
+std::optional<std::string> difference(const Json& got, const Json& want, const std::string& at = "$")
 {
     const auto here = [&](const std::string& what) {
         return at + ": " + what + "\n  got  " + text(got) + "\n  want " + text(want);
     };
-    if (built == Built::fromJson && depth >= 2 && got.is_number_integer() && want.is_number_unsigned()
-        && got.get<std::int64_t>() == 0 && want.get<std::uint64_t>() == 0)
-        return std::nullopt;
     if (got.type() != want.type())
         return here(std::string(kindName(got)) + " vs " + kindName(want));
     switch (got.type()) {
@@ -65,7 +54,7 @@ std::optional<std::string> difference(const Json& got, const Json& want, Built b
             const std::string inner = at + "." + Json(g.key()).dump(-1, ' ', false, Json::error_handler_t::replace);
             if (g.key() != w.key())
                 return here("key " + inner + " vs " + Json(w.key()).dump(-1, ' ', false, Json::error_handler_t::replace));
-            if (auto d = difference(g.value(), w.value(), built, inner, depth + 1))
+            if (auto d = difference(g.value(), w.value(), inner))
                 return d;
         }
         return std::nullopt;
@@ -74,7 +63,7 @@ std::optional<std::string> difference(const Json& got, const Json& want, Built b
         if (got.size() != want.size())
             return here("item count " + std::to_string(got.size()) + " vs " + std::to_string(want.size()));
         for (std::size_t i = 0; i < got.size(); ++i) {
-            if (auto d = difference(got[i], want[i], built, at + "[" + std::to_string(i) + "]", depth + 1))
+            if (auto d = difference(got[i], want[i], at + "[" + std::to_string(i) + "]"))
                 return d;
         }
         return std::nullopt;
@@ -104,9 +93,9 @@ void check(const std::optional<std::string>& diff, const std::string& what)
 
 // The reader's rows against the general path's objects; `perRow` holds each
 // row as parsed, or normalised on its own (free of state carried between
-// rows) as `perRowBuilt` says.
+// rows).
 void compareRows(const ProductRows& got, const ProductRows& general, const std::vector<Json>& perRow,
-                 Built perRowBuilt, const char* form)
+                 const char* form)
 {
     if (got.size() != general.size())
         fail(std::string(form) + " rows: " + std::to_string(got.size()) + " read, "
@@ -115,8 +104,8 @@ void compareRows(const ProductRows& got, const ProductRows& general, const std::
         const CatalogueRow& row = got[i];
         const Json json = row.toJson();
         const std::string name = std::string(form) + " row " + std::to_string(i);
-        check(difference(json, general[i].toJson(), Built::fromJson), name + " and the general path");
-        check(difference(json, perRow[i], perRowBuilt), name + " and the row on its own");
+        check(difference(json, general[i].toJson()), name + " and the general path");
+        check(difference(json, perRow[i]), name + " and the row on its own");
         for (std::size_t j = 0; j < row.size(); ++j) {
             if (row.textAt(j) != jsonToText(row.valueAt(j)) || row.isNullAt(j) != row.valueAt(j).is_null())
                 fail(name + ": the text or null test of member " + std::string(row.keyAt(j))
@@ -156,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rows.push_back(std::move(item));
     }
 
-    compareRows(*raw, ProductRows::fromJson(rows, false), rows, Built::parsed, "raw");
+    compareRows(*raw, ProductRows::fromJson(rows, false), rows, "raw");
     std::vector<Json> alone;
     alone.reserve(rows.size());
     for (const Json& row : rows)
         alone.push_back(ProductRows::fromJson({row}, true)[0].toJson());
-    compareRows(*normalised, ProductRows::fromJson(rows, true), alone, Built::fromJson, "normalised");
+    compareRows(*normalised, ProductRows::fromJson(rows, true), alone, "normalised");
     return 0;
 }

@@ -77,6 +77,10 @@ private slots:
             << QByteArray("[18446744073709551616, -9223372036854775809, 123456789012345678901234567890]");
         QTest::newRow("fractions and exponents")
             << QByteArray("[1.5, -0.0, 1e3, 1E-3, 2.5e+10, 0.1, 1.7976931348623157e308, 4.9e-324]");
+        QTest::newRow("decimals at the edges of exact division")
+            << QByteArray("[9007199254740.992, 9007199254740.993, 0.0000000000000000000001, 0.00000000000000000000001,"
+                          " 1234567890123456789.5, 12345678901234567890.5, 0.1, 0.2, 0.3, 2.675, 1.005, -0.5,"
+                          " 99999999999999.99, 0.30000000000000004, 9999999999999999999, 10000000000000000000]");
         QTest::newRow("literals and null") << QByteArray("{\"a\": null, \"b\": true, \"c\": false}");
         QTest::newRow("nested and empty") << QByteArray("{\"x\": [[], {}, [{\"y\": [1, {\"z\": {}}]}]], \"\": \"\"}");
         QTest::newRow("key order kept") << QByteArray("{\"z\": 1, \"a\": 2, \"m\": 3}");
@@ -98,6 +102,47 @@ private slots:
         QVERIFY(!expected.is_discarded());
         QCOMPARE(QByteArray::fromStdString(fast->dump()), QByteArray::fromStdString(expected.dump()));
         QCOMPARE(QByteArray::fromStdString(typesOf(*fast)), QByteArray::fromStdString(typesOf(expected)));
+    }
+
+    // Decimals of every length and scale, as prices and weights are written,
+    // a few past the nineteen digits a whole number holds.
+    void randomDecimalsReadAsNlohmannDoes()
+    {
+        std::uint64_t x = 88172645463325252ull;
+        auto next = [&x](std::uint64_t below) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            return static_cast<int>(x % below);
+        };
+        QByteArray text = "[";
+        for (int i = 0; i < 20000; ++i) {
+            const int wholeDigits = next(13);
+            const int fractionDigits = 1 + next(next(10) == 0 ? 24 : 19 - std::min(wholeDigits, 18));
+            QByteArray number = next(4) == 0 ? "-" : "";
+            if (wholeDigits == 0)
+                number += '0';
+            for (int d = 0; d < wholeDigits; ++d)
+                number += static_cast<char>('0' + (d == 0 ? 1 + next(9) : next(10)));
+            number += '.';
+            for (int d = 0; d < fractionDigits; ++d)
+                number += static_cast<char>('0' + next(10));
+            text += (i ? "," : "") + number;
+        }
+        text += "]";
+        const auto fast = parseJsonFast(text.cbegin(), text.cend());
+        const Json expected = nlohmannOf(text.toStdString());
+        QVERIFY(fast.has_value());
+        QVERIFY(!expected.is_discarded());
+        QCOMPARE(fast->size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::string got = (*fast)[i].dump();
+            const std::string want = expected[i].dump();
+            QVERIFY2(got == want && (*fast)[i].type() == expected[i].type(),
+                     qPrintable(QStringLiteral("item %1 read as %2, nlohmann %3")
+                                    .arg(i)
+                                    .arg(QString::fromStdString(got), QString::fromStdString(want))));
+        }
     }
 
     // Texts the reader leaves to nlohmann's parser; parseJsonDocument then

@@ -136,20 +136,18 @@ void TestCatalogueRow::readerDeclinesWhatItDoesNotTakeExactly()
 void TestCatalogueRow::nestedNumbersKeepTheirKind_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("builtLosesKind");
     QTest::newRow("every kind in a list")
-        << QByteArray(R"([{"o":[-1,0,1.0,-0.0,2e3,18446744073709551615,-9223372036854775808,-9223372036854775809]}])")
-        << false;
-    // nlohmann reads "-0" as the integer 0, which dumps as "0".
-    QTest::newRow("integer zero in a list") << QByteArray(R"([{"o":[-0]}])") << true;
+        << QByteArray(R"([{"o":[-1,0,1.0,-0.0,2e3,18446744073709551615,-9223372036854775808,-9223372036854775809]}])");
+    // nlohmann reads "-0" as the integer 0, which would dump as "0" and read
+    // back unsigned.
+    QTest::newRow("integer zero in a list") << QByteArray(R"([{"o":[-0]}])");
     QTest::newRow("integer zero deeper in an object")
-        << QByteArray(R"([{"Product_ID":1,"Dims":{"h":[4,{"z":-0,"zf":-0.0}]}}])") << true;
+        << QByteArray(R"([{"Product_ID":1,"Dims":{"h":[4,{"z":-0,"zf":-0.0}]}}])");
 }
 
 void TestCatalogueRow::nestedNumbersKeepTheirKind()
 {
     QFETCH(QByteArray, text);
-    QFETCH(bool, builtLosesKind);
     // No column here is one the normaliser changes, so both forms are the parse.
     for (const bool normalise : {false, true}) {
         const std::optional<ProductRows> rows = readText(text, normalise);
@@ -159,8 +157,6 @@ void TestCatalogueRow::nestedNumbersKeepTheirKind()
     std::vector<Json> parsed;
     for (const Json& item : Json::parse(text.toStdString()))
         parsed.push_back(item);
-    if (builtLosesKind)
-        QEXPECT_FAIL("", "fromJson keeps a nested value as its dump, which loses the integer kind of 0", Abort);
     QCOMPARE(rowsText(ProductRows::fromJson(parsed, false)), expectedRows(text, false));
 }
 
