@@ -254,8 +254,10 @@ struct ProductSearcher::Loaded {
 
     std::shared_ptr<const ProductRows> rows = std::make_shared<const ProductRows>();
     QStringList keyFields;
-    // Per key column order: indices into keyFields, as a matcher over all
-    // rows and one over the rows that are not safe products read them.
+    // The order the key columns are read in, as indices into keyFields: over
+    // every row, and as a matcher loaded with only the rows that are not safe
+    // products would read them (columns with equal numbers keep the order
+    // they are first seen in, which leaving rows out can change).
     std::vector<int> keyOrder;
     QStringList keyFieldsWithoutSafe;
     std::vector<int> keyOrderWithoutSafe;
