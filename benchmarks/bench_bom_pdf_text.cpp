@@ -153,7 +153,7 @@ const ferrolyn::ProductSearcher& catalogueSearcher()
 {
     static const ferrolyn::ProductSearcher searcher = [] {
         ferrolyn::ProductSearcher s;
-        s.init(ferrolyn::bench::syntheticCatalogue(5000));
+        s.init(std::make_shared<const ferrolyn::ProductRows>(ferrolyn::bench::syntheticCatalogue(5000)));
         return s;
     }();
     return searcher;

@@ -7,13 +7,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
+#include <malloc.h>
+
 namespace {
 
 constexpr int kRows = 50000;
 
-const std::vector<ferrolyn::Json>& catalogue()
+// The catalogue in the form the app holds it.
+const std::shared_ptr<const ferrolyn::ProductRows>& catalogue()
 {
-    static const std::vector<ferrolyn::Json> rows = ferrolyn::bench::syntheticCatalogue(kRows);
+    static const auto rows = std::make_shared<const ferrolyn::ProductRows>(ferrolyn::bench::syntheticCatalogue(kRows));
     return rows;
 }
 
@@ -27,23 +32,47 @@ const ferrolyn::ProductSearcher& loadedSearcher()
     return searcher;
 }
 
-// The rows are built and copied outside the timing: init takes them over.
+// A field of /proc/self/status in KiB; -1 when unreadable.
+long long procStatusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Loading over the shared rows, which are built outside the timing. Also
+// reports the resident memory the loaded matcher keeps (VmRSS with it held,
+// after handing freed heap back, minus VmRSS before).
 void BM_Load(benchmark::State& state)
 {
     (void)catalogue();
+    double keptKiB = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<ferrolyn::Json> rows = catalogue();
+        malloc_trim(0);
+        const long long before = procStatusKiB("VmRSS");
         ferrolyn::ProductSearcher s;
         state.ResumeTiming();
-        s.init(std::move(rows));
-        benchmark::DoNotOptimize(s.products().size());
+        s.init(catalogue());
+        benchmark::DoNotOptimize(s.keyFields().size());
         state.PauseTiming();
+        if (s.rows().size() != std::size_t(kRows))
+            state.SkipWithError("wrong row count");
+        malloc_trim(0);
+        const long long held = procStatusKiB("VmRSS");
+        if (held >= 0 && before >= 0)
+            keptKiB = std::max(keptKiB, static_cast<double>(held - before));
         s = ferrolyn::ProductSearcher();
-        rows = {};
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["matcher_rss_MiB"] = keptKiB / 1024.0;
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,9 @@
 // A small catalogue and a query made from the input go through the matcher:
 // lines before the last are row descriptions (with "|" separating key
-// columns), the last line is "shape|grade|dims|length". Every product
-// returned must be a catalogue row, and the confidence must stay in range.
+// columns), the last line is "shape|grade|dims|length"; every third row is a
+// safe product. Every product returned must be a catalogue row, the
+// confidence must stay in range, and the matcher's view without safe
+// products must answer exactly as a matcher loaded with only the other rows.
 
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
@@ -20,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lines.size() > 16)
         return -1;
     std::vector<Json> rows;
+    std::vector<Json> notSafe;
     int id = 0;
     for (const auto& line : lines) {
         const QStringList parts = line.split(u'|');
@@ -30,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             row[ferrolyn::toStd(QStringLiteral("Key%1").arg(k))] = ferrolyn::toStd(parts[k]);
         if (id % 2 == 0)
             row["order_increment_ft"] = ferrolyn::toStd(parts.last());
+        if (id % 3 == 0)
+            row["is_safe_product_code"] = true;
+        else
+            notSafe.push_back(row);
         rows.push_back(std::move(row));
     }
     auto field = [&](int i) -> std::optional<QString> {
@@ -38,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return query[i];
     };
     ferrolyn::ProductSearcher searcher;
-    searcher.init(rows);
-    const auto result = searcher.search({field(0), field(1), field(2), field(3)});
+    searcher.init(std::make_shared<const ferrolyn::ProductRows>(rows));
+    const ferrolyn::SearchCriteria criteria{field(0), field(1), field(2), field(3)};
+    const auto result = searcher.search(criteria);
     for (const auto& p : result.products) {
         const int pid = p["Product_ID"].get<int>();
         if (pid < 1 || pid > id)
@@ -48,6 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int confidence = ferrolyn::calculateConfidence(result.products);
     if (confidence < 0 || confidence > 100)
         std::abort();
+
+    ferrolyn::ProductSearcher others;
+    others.init(notSafe);
+    const auto viewed = searcher.withoutSafeProducts().search(criteria);
+    const auto expected = others.search(criteria);
+    if (viewed.message != expected.message || viewed.products.size() != expected.products.size())
+        std::abort();
+    for (qsizetype i = 0; i < viewed.products.size(); ++i)
+        if (viewed.products[i].product.dump() != expected.products[i].product.dump()
+            || viewed.products[i].isExact != expected.products[i].isExact
+            || viewed.products[i].product["Product_ID"].get<int>() % 3 == 0)
+            std::abort();
     for (const auto& line : lines)
         (void)searcher.rowsContaining(line);
     return 0;

@@ -205,7 +205,8 @@ private Q_SLOTS:
     {
         const Json rows = catalogueRows(6000, 1);
         ProductSearcher searcher;
-        searcher.init(std::vector<Json>(rows.begin(), rows.end()));
+        searcher.init(std::make_shared<const ProductRows>(rows.begin(), rows.end()));
+        const ProductSearcher withoutSafe = searcher.withoutSafeProducts();
         QStringList missed;
         int checked = 0;
         for (std::size_t i = 0; i < rows.size(); i += 37) {
@@ -221,6 +222,9 @@ private Q_SLOTS:
                 found = found || jsonToText(p.product["Product_ID"]) == jsonToText(row["Product_ID"]);
             if (!found)
                 missed << jsonString(row, "UI_Description") + QStringLiteral(" (") + result.message + u')';
+            for (const auto& p : withoutSafe.search(criteria).products)
+                if (p["is_safe_product_code"] == Json(true))
+                    missed << QStringLiteral("safe product %1 found without safe products").arg(jsonToText(p["Product_ID"]));
         }
         QVERIFY(checked > 100);
         QVERIFY2(missed.isEmpty(), qPrintable(QString::number(missed.size()) + QStringLiteral(" missed, e.g. ") +

@@ -493,11 +493,11 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
     std::exception_ptr error;
     try {
         const std::optional<BomUploadContext> context = container->read(bomUploadContextProvider).state();
-        const auto& catalogue = container->read(productDataProvider).state().list();
-        const std::shared_ptr<ProductSearcher> matcher = buildBomProductSearcher(catalogue, true);
+        // The loaded matcher's view: safe products left out, nothing loaded again.
+        const ProductSearcher matcher = container->read(productSearcherProvider).withoutSafeProducts();
         QList<BomExtractedRow> rows;
         for (const BomExtractedRow& row : container->read(bomGridRowsProvider).state())
-            rows.append(rematchBomRow(row, *matcher));
+            rows.append(rematchBomRow(row, matcher));
         container->read(bomGridRowsProvider).setRows(rows);
 
         BomSubmissionPayload payload;

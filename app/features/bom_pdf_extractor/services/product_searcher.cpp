@@ -4,11 +4,14 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -92,168 +95,247 @@ Json lengthJson(const std::optional<SteelLength>& l)
     return n.value;
 }
 
-// Finds a member of JSON objects that mostly share one layout: the position
-// where the last object held the name is tried first.
-class MemberFinder {
-public:
-    explicit MemberFinder(std::string name) : m_name(std::move(name)) {}
-    const Json* find(const Json& object)
-    {
-        const auto& members = object.get_ref<const Json::object_t&>();
-        const auto begin = members.begin();
-        const std::size_t count = members.size();
-        if (m_hint < count && begin[std::ptrdiff_t(m_hint)].first == m_name)
-            return &begin[std::ptrdiff_t(m_hint)].second;
-        for (std::size_t i = 0; i < count; ++i)
-            if (begin[std::ptrdiff_t(i)].first == m_name) {
-                m_hint = i;
-                return &begin[std::ptrdiff_t(i)].second;
-            }
-        return nullptr;
-    }
-    bool isTrue(const Json& object)
-    {
-        const Json* v = find(object);
-        return v && v->is_boolean() && v->get<bool>();
-    }
+Json optText(const std::optional<std::string>& t)
+{
+    return t ? Json(*t) : Json(nullptr);
+}
 
-private:
-    std::string m_name;
-    std::size_t m_hint = 0;
+std::optional<std::string> optStd(const std::optional<QString>& t)
+{
+    return t ? std::optional<std::string>(toStd(*t)) : std::nullopt;
+}
+
+// The parsed form of one description, as the "parsedSteel" value of every
+// row that carries it.
+struct ParsedDescription {
+    std::optional<std::string> originalText;
+    std::optional<std::string> shape;
+    std::optional<std::string> dims;
+    std::optional<std::string> grade;
+    Json length; // null, a number or a sentinel word
+    std::int64_t lineCount = 0;
+    std::int64_t linesUsed = 0;
+    std::optional<std::string> error;
+
+    Json toJson() const
+    {
+        Json map = Json::object();
+        map["originalText"] = optText(originalText);
+        map["shape"] = optText(shape);
+        map["dims"] = optText(dims);
+        map["grade"] = optText(grade);
+        map["length"] = length;
+        if (error) {
+            map["error"] = *error;
+            map["lineCount"] = lineCount;
+            return map;
+        }
+        map["lineCount"] = lineCount;
+        map["linesUsed"] = linesUsed;
+        return map;
+    }
 };
 
-Json optText(const std::optional<QString>& t)
+// A description that is present, not null and not empty text.
+ParsedDescription parseDescriptionValue(const Json& description)
 {
-    return t ? Json(toStd(*t)) : Json(nullptr);
+    try {
+        if (!description.is_string())
+            throw std::invalid_argument("UI_Description is not text");
+        QStringList lines = fromStd(description.get_ref<const std::string&>()).split(u'\n');
+        const auto lineCount = lines.size();
+        for (auto& line : lines)
+            line = trim(line);
+        if (lines.size() == 4 || lines.size() == 5)
+            lines.removeLast();
+        const QString joined = lines.join(u' ');
+        const ParsedSteel parsed = parseSteel(joined);
+        ParsedDescription out;
+        out.originalText = toStd(joined);
+        out.shape = optStd(parsed.shape);
+        out.dims = optStd(parsed.dims);
+        out.grade = optStd(parsed.grade);
+        out.length = lengthJson(parsed.length);
+        out.lineCount = lineCount;
+        out.linesUsed = lines.size();
+        return out;
+    } catch (const std::exception& e) {
+        ParsedDescription out;
+        out.error = e.what();
+        out.lineCount = description.is_string() ? fromStd(description.get_ref<const std::string&>()).split(u'\n').size() : 0;
+        return out;
+    }
+}
+
+// Rows without a description carry a null "parsedSteel".
+bool describes(const Json& description)
+{
+    return !description.is_null()
+        && !(description.is_string() && description.get_ref<const std::string&>().empty());
+}
+
+// The key columns in their first-seen order: of every row, and of the rows
+// that are not safe products.
+struct KeyColumnScan {
+    std::vector<std::string> all;
+    std::vector<std::string> notSafe;
+    std::vector<char> safe; // per row
+};
+
+KeyColumnScan scanKeyColumns(const ProductRows& rows)
+{
+    KeyColumnScan out;
+    out.safe.reserve(rows.size());
+    std::vector<std::string_view> rowKeys;
+    auto add = [](std::vector<std::string>& names, std::string_view key) {
+        if (std::find(names.begin(), names.end(), key) == names.end())
+            names.emplace_back(key);
+    };
+    for (const CatalogueRow& row : rows) {
+        rowKeys.clear();
+        bool safe = false;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const std::string_view key = row.keyAt(i);
+            if (key.starts_with("Key")) {
+                rowKeys.push_back(key);
+            } else if (key == "is_safe_product_code") {
+                const Json v = row.valueAt(i);
+                safe = v.is_boolean() && v.get<bool>();
+            }
+        }
+        for (const auto key : rowKeys) {
+            add(out.all, key);
+            if (!safe)
+                add(out.notSafe, key);
+        }
+        out.safe.push_back(safe ? 1 : 0);
+    }
+    return out;
+}
+
+// Distinct names ordered by the number after "Key" (0 when none), ties in
+// first-seen order.
+QStringList sortedKeyFields(const std::vector<std::string>& names)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const auto& key : names) {
+        const QString name = fromStd(key);
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            out << name;
+        }
+    }
+    auto number = [](const QString& name) { return parseInt(name.mid(3)).value_or(0); };
+    std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    return out;
 }
 
 } // namespace
 
 // --- Loading -----------------------------------------------------------------
 
-QStringList ProductSearcher::detectKeyFields(const std::vector<Json>& rows)
+// What the filters read of the catalogue, built once at init and shared by
+// the matcher's copies and views; never changed afterwards.
+struct ProductSearcher::Loaded {
+    // A key text as the dimension-string fallback reads it.
+    struct KeyDims {
+        std::vector<double> numbers;
+        QStringList lowerParts;
+    };
+    // A distinct description with what the smart filters read of it.
+    struct Parsed {
+        ParsedDescription description;
+        int dims = -1; // index into parsedDims when the dims are text
+        std::optional<QString> gradeLower;
+        std::optional<LengthSide> length; // none when null
+    };
+    enum RowFlag : unsigned char { ownDimSubset = 1, ownLengthApprox = 2, safeProduct = 4, hasIncrement = 8 };
+
+    std::shared_ptr<const ProductRows> rows = std::make_shared<const ProductRows>();
+    QStringList keyFields;
+    // The order the key columns are read in, as indices into keyFields: over
+    // every row, and as a matcher loaded with only the rows that are not safe
+    // products would read them (columns with equal numbers keep the order
+    // they are first seen in, which leaving rows out can change).
+    std::vector<int> keyOrder;
+    QStringList keyFieldsWithoutSafe;
+    std::vector<int> keyOrderWithoutSafe;
+
+    std::vector<Parsed> parsed;
+    std::vector<std::vector<double>> parsedDims;
+    // Distinct lower-cased key texts and the rows holding each.
+    std::vector<std::pair<QString, std::vector<int>>> keyIndex;
+    std::vector<KeyDims> keyDims;
+
+    // Per row.
+    std::vector<int> parsedOfRow;     // index into parsed, -1 for a null "parsedSteel"
+    std::vector<int> parsedDimsOfRow; // index into parsedDims, -1 without parsed dims
+    std::vector<int> keyDimsOfRow;    // row * keyFields.size() + key: index into keyDims, -1 when absent or null
+    std::vector<unsigned char> flags;
+    std::vector<double> incrementInches;
+
+    bool safe(std::size_t row) const { return flags[row] & safeProduct; }
+};
+
+const ProductSearcher::Loaded& ProductSearcher::loaded() const
 {
-    QStringList names;
-    QSet<QString> seen;
-    // Rows repeat the same column names: each byte string is looked at once.
-    std::vector<std::string> looked;
-    for (const auto& row : rows) {
-        if (!row.is_object())
-            continue;
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            const std::string& key = it.key();
-            if (key.compare(0, 3, "Key") != 0
-                || std::find(looked.begin(), looked.end(), key) != looked.end())
-                continue;
-            looked.push_back(key);
-            const QString name = fromStd(key);
-            if (!seen.contains(name)) {
-                seen.insert(name);
-                names << name;
-            }
-        }
-    }
-    auto number = [](const QString& name) { return parseInt(name.mid(3)).value_or(0); };
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return number(a) < number(b); });
-    return names;
+    static const Loaded none;
+    return m_loaded ? *m_loaded : none;
 }
 
-namespace {
-
-// Sets the parsed result of a row. A row's members are a vector of
-// (constant key, value) pairs, which copies every value when it grows: a
-// full row is first moved into a larger one.
-void setParsedSteel(Json& row, Json value)
+QStringList ProductSearcher::detectKeyFields(const ProductRows& rows)
 {
-    auto& members = row.get_ref<Json::object_t&>();
-    if (members.size() == members.capacity() && !row.contains("parsedSteel")) {
-        Json::object_t grown;
-        grown.reserve(members.size() + 1);
-        for (auto& [key, member] : members)
-            grown.Container::emplace_back(key, std::move(member));
-        members = std::move(grown);
-    }
-    row["parsedSteel"] = std::move(value);
+    return sortedKeyFields(scanKeyColumns(rows).all);
 }
 
-} // namespace
-
-void ProductSearcher::preprocessProducts(std::vector<Json>& rows)
+Json ProductSearcher::parseDescription(const CatalogueRow& row)
 {
-    // Catalogues repeat the same description on many rows (one per length or
-    // finish): each distinct text is parsed once and its result copied.
-    std::unordered_map<std::string, Json> parsedOf;
-    for (auto& row : rows) {
-        if (!row.is_object())
-            continue;
-        const auto it = row.find("UI_Description");
-        if (it == row.end() || it->is_null() || (it->is_string() && it->get_ref<const std::string&>().empty())) {
-            setParsedSteel(row, nullptr);
-            continue;
-        }
-        if (it->is_string())
-            if (const auto cached = parsedOf.find(it->get_ref<const std::string&>()); cached != parsedOf.end()) {
-                setParsedSteel(row, cached->second);
-                continue;
-            }
-        try {
-            if (!it->is_string())
-                throw std::invalid_argument("UI_Description is not text");
-            const std::string& raw = it->get_ref<const std::string&>();
-            const QString description = fromStd(raw);
-            QStringList lines = description.split(u'\n');
-            const auto lineCount = lines.size();
-            for (auto& line : lines)
-                line = trim(line);
-            if (lines.size() == 4 || lines.size() == 5)
-                lines.removeLast();
-            const QString joined = lines.join(u' ');
-            const ParsedSteel parsed = parseSteel(joined);
-            Json map = Json::object();
-            map["originalText"] = toStd(joined);
-            map["shape"] = optText(parsed.shape);
-            map["dims"] = optText(parsed.dims);
-            map["grade"] = optText(parsed.grade);
-            map["length"] = lengthJson(parsed.length);
-            map["lineCount"] = lineCount;
-            map["linesUsed"] = lines.size();
-            parsedOf.emplace(raw, map);
-            setParsedSteel(row, std::move(map));
-        } catch (const std::exception& e) {
-            Json map = Json::object();
-            for (const char* key : {"originalText", "shape", "dims", "grade", "length"})
-                map[key] = nullptr;
-            map["error"] = e.what();
-            map["lineCount"] = it->is_string() ? fromStd(it->get_ref<const std::string&>()).split(u'\n').size() : 0;
-            setParsedSteel(row, std::move(map));
-        }
-    }
+    const std::optional<Json> description = row.find("UI_Description");
+    if (!description || !describes(*description))
+        return nullptr;
+    return parseDescriptionValue(*description).toJson();
 }
 
-void ProductSearcher::init(std::vector<Json> rows)
+void ProductSearcher::init(const std::vector<Json>& rows)
 {
-    m_products = std::move(rows);
-    m_keyFields = m_products.empty() ? QStringList() : detectKeyFields(m_products);
-    preprocessProducts(m_products);
+    init(std::make_shared<const ProductRows>(rows));
+}
 
-    m_cache.assign(m_products.size(), {});
-    m_parsedDims.clear();
-    m_keyIndex.clear();
-    m_keyDims.clear();
-    // What a distinct key text gives, found once: the text, its dimension
-    // numbers and its slot in the index of lower-cased texts.
+void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
+{
+    auto built = std::make_shared<Loaded>();
+    Loaded& d = *built;
+    if (rows)
+        d.rows = std::move(rows);
+    const ProductRows& list = *d.rows;
+    const std::size_t rowCount = list.size();
+
+    KeyColumnScan scan = scanKeyColumns(list);
+    d.keyFields = sortedKeyFields(scan.all);
+    d.keyFieldsWithoutSafe = sortedKeyFields(scan.notSafe);
+    for (qsizetype k = 0; k < d.keyFields.size(); ++k)
+        d.keyOrder.push_back(int(k));
+    for (const QString& name : d.keyFieldsWithoutSafe)
+        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
+    const std::size_t keyCount = std::size_t(d.keyFields.size());
+
+    d.parsedOfRow.assign(rowCount, -1);
+    d.parsedDimsOfRow.assign(rowCount, -1);
+    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
+    d.flags.assign(rowCount, 0);
+    d.incrementInches.assign(rowCount, 0);
+
+    // What a distinct key text gives, found once: its dimension numbers and
+    // its slot in the index of lower-cased texts.
     struct KeyText {
-        QString text;
         int dims = -1;
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
     std::unordered_map<std::string, int> keyTextOfString; // text values, by their UTF-8
-    QHash<QString, int> keyTextOf;                          // every value, by its text
+    QHash<QString, int> keyTextOf;                        // every value, by its text
     QHash<QString, int> indexOf;
-    std::unordered_map<std::string, int> parsedDimsOf;
-    std::unordered_map<std::string, QString> gradeLowerOf;
     auto keyTextFor = [&](const Json& value) -> const KeyText& {
         const bool isString = value.is_string();
         if (isString)
@@ -264,115 +346,178 @@ void ProductSearcher::init(std::vector<Json> rows)
         auto slot = keyTextOf.constFind(text);
         if (slot == keyTextOf.constEnd()) {
             KeyText k;
-            k.text = text;
-            k.dims = int(m_keyDims.size());
+            k.dims = int(d.keyDims.size());
             QStringList parts = splitRe(text, dimSplit());
             for (auto& part : parts)
                 part = trim(part).toLower();
-            m_keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            d.keyDims.push_back({parseDimensionsToNumbers(text), parts});
             const QString lower = text.toLower();
             auto at = indexOf.constFind(lower);
             if (at == indexOf.constEnd()) {
-                at = indexOf.insert(lower, int(m_keyIndex.size()));
-                m_keyIndex.emplace_back(lower, std::vector<int>{});
+                at = indexOf.insert(lower, int(d.keyIndex.size()));
+                d.keyIndex.emplace_back(lower, std::vector<int>{});
             }
             k.index = *at;
             slot = keyTextOf.insert(text, int(keyTexts.size()));
-            keyTexts.push_back(std::move(k));
+            keyTexts.push_back(k);
         }
         if (isString)
             keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
         return keyTexts[std::size_t(*slot)];
     };
-    std::vector<MemberFinder> keyFinders;
-    for (const auto& key : m_keyFields)
-        keyFinders.emplace_back(toStd(key));
-    MemberFinder dimSubset("dim_subset"), lengthApprox("length_match_approx"), parsedSteel("parsedSteel"),
-        increment("order_increment_ft"), parsedDims("dims"), parsedGrade("grade"), parsedLength("length");
+
+    // Catalogues repeat the same description on many rows (one per length or
+    // finish): each distinct text is parsed once.
+    std::unordered_map<std::string, int> parsedOf;
+    int notText = -1; // the one result of every description that is not text
+    std::unordered_map<std::string, int> parsedDimsOf;
+    std::unordered_map<std::string, QString> gradeLowerOf;
+    auto addParsed = [&](ParsedDescription description) {
+        Loaded::Parsed p;
+        p.description = std::move(description);
+        const ParsedDescription& pd = p.description;
+        if (pd.dims) {
+            auto slot = parsedDimsOf.find(*pd.dims);
+            if (slot == parsedDimsOf.end()) {
+                slot = parsedDimsOf.emplace(*pd.dims, int(d.parsedDims.size())).first;
+                d.parsedDims.push_back(parseDimensionsToNumbers(fromStd(*pd.dims)));
+            }
+            p.dims = slot->second;
+        }
+        if (pd.grade) {
+            auto lower = gradeLowerOf.find(*pd.grade);
+            if (lower == gradeLowerOf.end())
+                lower = gradeLowerOf.emplace(*pd.grade, fromStd(*pd.grade).toLower()).first;
+            p.gradeLower = lower->second;
+        }
+        if (!pd.length.is_null())
+            p.length = lengthSide(pd.length);
+        d.parsed.push_back(std::move(p));
+        return int(d.parsed.size()) - 1;
+    };
+    auto parsedFor = [&](const Json& description) {
+        if (!description.is_string()) {
+            if (notText < 0)
+                notText = addParsed(parseDescriptionValue(description));
+            return notText;
+        }
+        const std::string& text = description.get_ref<const std::string&>();
+        if (const auto known = parsedOf.find(text); known != parsedOf.end())
+            return known->second;
+        const int id = addParsed(parseDescriptionValue(description));
+        parsedOf.emplace(text, id);
+        return id;
+    };
+
+    // The columns read here; key columns are 0 .. keyCount - 1.
+    const int description = int(keyCount), dimSubset = description + 1, lengthApprox = description + 2,
+              increment = description + 3;
+    std::unordered_map<std::string, int> roleOf;
+    for (std::size_t k = 0; k < keyCount; ++k)
+        roleOf.emplace(toStd(d.keyFields[qsizetype(k)]), int(k));
+    roleOf.emplace("UI_Description", description);
+    roleOf.emplace("dim_subset", dimSubset);
+    roleOf.emplace("length_match_approx", lengthApprox);
+    roleOf.emplace("order_increment_ft", increment);
+    // Rows mostly share one member layout: the column at a place in the last
+    // row is tried first.
+    std::vector<std::pair<std::string, int>> layout;
+    auto roleAt = [&](std::size_t i, std::string_view key) {
+        if (i < layout.size() && layout[i].first == key)
+            return layout[i].second;
+        const auto it = roleOf.find(std::string(key));
+        const int role = it == roleOf.end() ? -1 : it->second;
+        if (i >= layout.size())
+            layout.resize(i + 1);
+        layout[i] = {std::string(key), role};
+        return role;
+    };
+
     std::vector<int> rowIndexSlots;
-    for (std::size_t i = 0; i < m_products.size(); ++i) {
-        const Json& row = m_products[i];
-        RowCache& c = m_cache[i];
-        if (!row.is_object())
-            continue;
+    for (std::size_t r = 0; r < rowCount; ++r) {
+        const CatalogueRow& row = list[r];
+        unsigned char flags = scan.safe[r] ? Loaded::safeProduct : 0;
         rowIndexSlots.clear();
-        c.keyTexts.reserve(keyFinders.size());
-        c.keyDims.reserve(keyFinders.size());
-        for (auto& key : keyFinders) {
-            const Json* it = key.find(row);
-            if (!it || it->is_null()) {
-                c.keyTexts.emplace_back();
-                c.keyDims.push_back(-1);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const int role = roleAt(i, row.keyAt(i));
+            if (role < 0)
                 continue;
-            }
-            const KeyText& k = keyTextFor(*it);
-            c.keyTexts.emplace_back(k.text);
-            c.keyDims.push_back(k.dims);
-            // A row is listed once per distinct lower-cased text.
-            if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
-                continue;
-            rowIndexSlots.push_back(k.index);
-            m_keyIndex[std::size_t(k.index)].second.push_back(int(i));
-        }
-        c.ownDimSubset = dimSubset.isTrue(row);
-        c.ownLengthApprox = lengthApprox.isTrue(row);
-        const Json* parsed = parsedSteel.find(row);
-        if (parsed && parsed->is_object()) {
-            c.hasParsed = true;
-            const Json* dims = parsedDims.find(*parsed);
-            if (dims && dims->is_string()) {
-                c.hasParsedDims = true;
-                const std::string& text = dims->get_ref<const std::string&>();
-                auto slot = parsedDimsOf.find(text);
-                if (slot == parsedDimsOf.end()) {
-                    slot = parsedDimsOf.emplace(text, int(m_parsedDims.size())).first;
-                    m_parsedDims.push_back(parseDimensionsToNumbers(fromStd(text)));
+            if (role < description) {
+                if (row.isNullAt(i))
+                    continue;
+                const KeyText& k = keyTextFor(row.valueAt(i));
+                d.keyDimsOfRow[r * keyCount + std::size_t(role)] = k.dims;
+                // A row is listed once per distinct lower-cased text.
+                if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
+                    continue;
+                rowIndexSlots.push_back(k.index);
+                d.keyIndex[std::size_t(k.index)].second.push_back(int(r));
+            } else if (role == description) {
+                const Json value = row.valueAt(i);
+                if (describes(value)) {
+                    const int p = parsedFor(value);
+                    d.parsedOfRow[r] = p;
+                    d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
                 }
-                c.parsedDims = slot->second;
+            } else if (role == dimSubset || role == lengthApprox) {
+                const Json value = row.valueAt(i);
+                if (value.is_boolean() && value.get<bool>())
+                    flags |= role == dimSubset ? Loaded::ownDimSubset : Loaded::ownLengthApprox;
+            } else if (role == increment) {
+                if (row.isNullAt(i))
+                    continue;
+                const Json inc = row.valueAt(i);
+                flags |= Loaded::hasIncrement;
+                // A whole number reads the same as its text, without making one.
+                if (inc.is_number_integer())
+                    d.incrementInches[r] = (inc.is_number_unsigned() ? double(inc.get<std::uint64_t>())
+                                                                     : double(inc.get<std::int64_t>()))
+                        * 12;
+                else
+                    d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
             }
-            const Json* grade = parsedGrade.find(*parsed);
-            if (grade && grade->is_string()) {
-                const std::string& text = grade->get_ref<const std::string&>();
-                auto lower = gradeLowerOf.find(text);
-                if (lower == gradeLowerOf.end())
-                    lower = gradeLowerOf.emplace(text, fromStd(text).toLower()).first;
-                c.gradeLower = lower->second;
-            }
-            if (const Json* length = parsedLength.find(*parsed))
-                c.length = *length;
         }
-        const Json* inc = increment.find(row);
-        if (inc && !inc->is_null()) {
-            c.hasIncrement = true;
-            // A whole number reads the same as its text, without making one.
-            if (inc->is_number_integer())
-                c.incrementInches = (inc->is_number_unsigned() ? double(inc->get<std::uint64_t>())
-                                                               : double(inc->get<std::int64_t>()))
-                    * 12;
-            else
-                c.incrementInches = parseDouble(jsonToText(*inc)).value_or(0) * 12;
-        }
+        d.flags[r] = flags;
     }
-    m_ownMarks.assign(m_cache.size(), 0);
-    m_parsedDimsOfRow.assign(m_cache.size(), -1);
-    for (std::size_t i = 0; i < m_cache.size(); ++i) {
-        m_ownMarks[i] = (m_cache[i].ownDimSubset ? 1 : 0) | (m_cache[i].ownLengthApprox ? 2 : 0);
-        if (m_cache[i].hasParsed && m_cache[i].hasParsedDims)
-            m_parsedDimsOfRow[i] = m_cache[i].parsedDims;
-    }
-    m_ready = true;
+    m_loaded = std::move(built);
+    m_withoutSafe = false;
 }
 
-const std::vector<Json>& ProductSearcher::products() const
+ProductSearcher ProductSearcher::withoutSafeProducts() const
 {
-    Q_ASSERT_X(m_ready, "ProductSearcher", "products read before init");
-    return m_products;
+    ProductSearcher view = *this;
+    view.m_withoutSafe = true;
+    return view;
+}
+
+const ProductRows& ProductSearcher::rows() const
+{
+    return *loaded().rows;
+}
+
+bool ProductSearcher::startsFrom(std::size_t row) const
+{
+    const Loaded& d = loaded();
+    return row < d.flags.size() && !(m_withoutSafe && d.safe(row));
+}
+
+Json ProductSearcher::parsedSteel(std::size_t row) const
+{
+    const int p = loaded().parsedOfRow.at(row);
+    return p < 0 ? Json(nullptr) : loaded().parsed[std::size_t(p)].description.toJson();
+}
+
+Json ProductSearcher::product(std::size_t row) const
+{
+    Json parsed = parsedSteel(row);
+    Json out = rows()[row].toJson();
+    out["parsedSteel"] = std::move(parsed);
+    return out;
 }
 
 const QStringList& ProductSearcher::keyFields() const
 {
-    Q_ASSERT_X(m_ready, "ProductSearcher", "keyFields read before init");
-    return m_keyFields;
+    return m_withoutSafe ? loaded().keyFieldsWithoutSafe : loaded().keyFields;
 }
 
 // --- Dimension and length comparisons ----------------------------------------
@@ -544,18 +689,21 @@ bool ProductSearcher::lengthsMatchTolerance(const QString& query, const Json& pr
 
 // --- Filters -------------------------------------------------------------------
 
-std::vector<Json> ProductSearcher::searchContains(const std::vector<Json>& rows, const QString& word,
-                                                  const QStringList& keyFields)
+// --- Filters -------------------------------------------------------------------
+
+std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const QString& word,
+                                                 const QStringList& keyFields)
 {
     const QString needle = word.toLower();
-    std::vector<Json> out;
-    for (const auto& row : rows) {
-        if (!row.is_object())
-            continue;
-        for (const auto& key : keyFields) {
-            const auto it = row.find(toStd(key));
-            if (it != row.end() && !it->is_null() && jsonToText(*it).toLower().contains(needle)) {
-                out.push_back(row);
+    std::vector<std::string> keys;
+    for (const auto& key : keyFields)
+        keys.push_back(toStd(key));
+    std::vector<int> out;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (const auto& key : keys) {
+            const std::optional<Json> value = rows[r].find(key);
+            if (value && !value->is_null() && jsonToText(*value).toLower().contains(needle)) {
+                out.push_back(int(r));
                 break;
             }
         }
@@ -565,41 +713,49 @@ std::vector<Json> ProductSearcher::searchContains(const std::vector<Json>& rows,
 
 std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
 {
+    const Loaded& d = loaded();
     const QString needle = word.toLower();
     std::vector<const std::vector<int>*> lists;
-    for (const auto& [text, rows] : m_keyIndex)
+    for (const auto& [text, rows] : d.keyIndex)
         if (text.contains(needle))
             lists.push_back(&rows);
-    if (lists.empty())
-        return {};
-    if (lists.size() == 1)
-        return *lists.front();
-    std::vector<char> hit(m_products.size(), 0);
-    for (const auto* rows : lists)
-        for (int r : *rows)
-            hit[std::size_t(r)] = 1;
     std::vector<int> out;
-    for (std::size_t i = 0; i < hit.size(); ++i)
-        if (hit[i])
-            out.push_back(int(i));
+    if (lists.size() == 1) {
+        out = *lists.front();
+    } else if (lists.size() > 1) {
+        std::vector<char> hit(d.flags.size(), 0);
+        for (const auto* rows : lists)
+            for (int r : *rows)
+                hit[std::size_t(r)] = 1;
+        for (std::size_t i = 0; i < hit.size(); ++i)
+            if (hit[i])
+                out.push_back(int(i));
+    }
+    if (m_withoutSafe)
+        std::erase_if(out, [&](int r) { return d.safe(std::size_t(r)); });
     return out;
 }
 
 ProductSearcher::Candidates ProductSearcher::allRows() const
 {
+    const Loaded& d = loaded();
     Candidates all;
-    all.reserve(m_products.size());
-    for (std::size_t i = 0; i < m_products.size(); ++i)
-        all.push_back({int(i), bool(m_ownMarks[i] & 1), bool(m_ownMarks[i] & 2)});
+    all.reserve(d.flags.size());
+    for (std::size_t i = 0; i < d.flags.size(); ++i)
+        if (!(m_withoutSafe && d.safe(i)))
+            all.push_back({int(i), bool(d.flags[i] & Loaded::ownDimSubset), bool(d.flags[i] & Loaded::ownLengthApprox)});
     return all;
 }
 
 ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& rows) const
 {
+    const Loaded& d = loaded();
     Candidates out;
     out.reserve(rows.size());
     for (int r : rows)
-        out.push_back({r, bool(m_ownMarks[std::size_t(r)] & 1), bool(m_ownMarks[std::size_t(r)] & 2)});
+        if (!(m_withoutSafe && d.safe(std::size_t(r))))
+            out.push_back({r, bool(d.flags[std::size_t(r)] & Loaded::ownDimSubset),
+                           bool(d.flags[std::size_t(r)] & Loaded::ownLengthApprox)});
     return out;
 }
 
@@ -625,17 +781,18 @@ ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidate
     const auto numbers = parseDimensionsToNumbers(dims);
     if (numbers.empty())
         return rows;
+    const Loaded& d = loaded();
     const CountedQuery query = countQuery(numbers);
     // Parsed dims repeat across rows: each distinct one is compared once.
-    std::vector<signed char> memo(m_parsedDims.size(), -1);
+    std::vector<signed char> memo(d.parsedDims.size(), -1);
     Candidates out;
     for (const auto& c : rows) {
-        const int id = m_parsedDimsOfRow[std::size_t(c.row)];
+        const int id = d.parsedDimsOfRow[std::size_t(c.row)];
         if (id < 0)
             continue;
         signed char& slot = memo[std::size_t(id)];
         if (slot < 0) {
-            const auto& values = m_parsedDims[std::size_t(id)];
+            const auto& values = d.parsedDims[std::size_t(id)];
             const auto r = values.empty() ? DimensionMatch{} : numbersMatch(query, values);
             slot = r.matches ? (r.subset ? 2 : 1) : 0;
         }
@@ -651,13 +808,14 @@ ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidate
 
 ProductSearcher::Candidates ProductSearcher::smartLengthMatch(const Candidates& rows, const QString& length) const
 {
+    const Loaded& d = loaded();
     const LengthSide query = querySide(length);
     Candidates out;
     for (const auto& c : rows) {
-        const RowCache& rc = m_cache[std::size_t(c.row)];
-        if (!rc.hasParsed || rc.length.is_null())
+        const int p = d.parsedOfRow[std::size_t(c.row)];
+        if (p < 0 || !d.parsed[std::size_t(p)].length)
             continue;
-        const auto product = lengthSide(rc.length);
+        const auto& product = d.parsed[std::size_t(p)].length;
         if (exactLength(query, product)) {
             out.push_back(c);
         } else if (toleranceLength(query, product)) {
@@ -681,10 +839,14 @@ std::optional<ProductSearcher::Candidates> ProductSearcher::smartSearch(const Ca
             return std::nullopt;
     }
     if (grade && !grade->isEmpty() && !rows.empty()) {
+        const Loaded& d = loaded();
         const QString needle = grade->toLower();
         Candidates kept;
         for (const auto& c : rows) {
-            const auto& g = m_cache[std::size_t(c.row)].gradeLower;
+            const int p = d.parsedOfRow[std::size_t(c.row)];
+            if (p < 0)
+                continue;
+            const auto& g = d.parsed[std::size_t(p)].gradeLower;
             if (g && g->contains(needle))
                 kept.push_back(c);
         }
@@ -708,7 +870,7 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
     QStringList queryParts = splitRe(dims, dimSplit());
     for (auto& part : queryParts)
         part = trim(part).toLower();
-    auto match = [&](const KeyDims& key) -> DimensionMatch {
+    auto match = [&](const Loaded::KeyDims& key) -> DimensionMatch {
         if (!numbers.empty() && !key.numbers.empty())
             return numbersMatch(counted, key.numbers);
         for (const auto& part : queryParts)
@@ -716,19 +878,24 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
                 return {};
         return {true, queryParts.size() < key.lowerParts.size()};
     };
+    const Loaded& d = loaded();
     // Key texts repeat across rows: each distinct one is compared once.
-    std::vector<signed char> memo(m_keyDims.size(), -1);
+    std::vector<signed char> memo(d.keyDims.size(), -1);
     auto matchKey = [&](int k) -> DimensionMatch {
         signed char& slot = memo[std::size_t(k)];
         if (slot < 0) {
-            const auto m = match(m_keyDims[std::size_t(k)]);
+            const auto m = match(d.keyDims[std::size_t(k)]);
             slot = m.matches ? (m.subset ? 2 : 1) : 0;
         }
         return {slot > 0, slot == 2};
     };
+    // The first key column, in this matcher's order, whose text matches.
+    const std::vector<int>& order = m_withoutSafe ? d.keyOrderWithoutSafe : d.keyOrder;
+    const std::size_t keyCount = std::size_t(d.keyFields.size());
     Candidates out;
     for (const auto& c : rows) {
-        for (int k : m_cache[std::size_t(c.row)].keyDims) {
+        for (int column : order) {
+            const int k = d.keyDimsOfRow[std::size_t(c.row) * keyCount + std::size_t(column)];
             if (k < 0)
                 continue;
             const auto m = matchKey(k);
@@ -750,12 +917,12 @@ ProductSearcher::Candidates ProductSearcher::searchLength(const Candidates& rows
         return containing(rows, length);
     if (*query <= 0)
         return rows;
+    const Loaded& d = loaded();
     Candidates out;
     for (const auto& c : rows) {
-        const RowCache& rc = m_cache[std::size_t(c.row)];
-        if (!rc.hasIncrement)
+        if (!(d.flags[std::size_t(c.row)] & Loaded::hasIncrement))
             continue;
-        const double inc = rc.incrementInches;
+        const double inc = d.incrementInches[std::size_t(c.row)];
         if (std::fabs(inc - *query) < 0.001) {
             out.push_back(c);
         } else if (multiples(*query, inc) || std::fabs(inc - *query) <= 120) {
@@ -801,13 +968,17 @@ SearchResultProduct ProductSearcher::toResultProduct(const Json& row)
 
 QList<SearchResultProduct> ProductSearcher::materialize(const Candidates& rows) const
 {
+    const Loaded& d = loaded();
     QList<SearchResultProduct> out;
     out.reserve(rows.size());
     for (const auto& c : rows) {
-        Json row = m_products[std::size_t(c.row)];
-        if (c.dimSubset && !m_cache[std::size_t(c.row)].ownDimSubset)
+        // Only the returned rows become Json: their members, the parsed
+        // description, then the marks of this match.
+        Json row = product(std::size_t(c.row));
+        const unsigned char flags = d.flags[std::size_t(c.row)];
+        if (c.dimSubset && !(flags & Loaded::ownDimSubset))
             row["dim_subset"] = true;
-        if (c.lengthApprox && !m_cache[std::size_t(c.row)].ownLengthApprox)
+        if (c.lengthApprox && !(flags & Loaded::ownLengthApprox))
             row["length_match_approx"] = true;
         row["exact_match"] = !c.dimSubset && !c.lengthApprox;
         out.push_back(toResultProduct(row));
@@ -824,7 +995,6 @@ SearchResult ProductSearcher::finish(const QString& message, const Candidates& r
 
 SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
 {
-    Q_ASSERT_X(m_ready, "ProductSearcher", "search before init");
     const auto dims = preprocessDimensions(criteria.dims);
     Candidates rows;
 

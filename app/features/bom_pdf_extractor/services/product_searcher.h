@@ -5,10 +5,12 @@
 // (with tolerances), with a fallback over the key columns; the best tier of
 // the survivors is returned with a message.
 
+#include "features/auth_onboarding/catalogue_row.h"
 #include "features/bom_pdf_extractor/models/product_search_result.h"
 
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,18 +18,39 @@ namespace ferrolyn {
 
 class ProductSearcher {
 public:
-    // Takes the matcher's own copies of the catalogue rows; writes "parsedSteel"
-    // into each.
-    void init(std::vector<Json> rows);
+    // Reads the shared catalogue rows as they are; what the filters need of
+    // them (each distinct description parsed once, the key texts, lengths)
+    // is kept on the side and shared by every copy and view of this matcher.
+    // Before init the matcher is one over no rows.
+    void init(std::shared_ptr<const ProductRows> rows);
+    // Rows held as Json (tests, tools): read through ProductRows, so items
+    // that are not objects are left out.
+    void init(const std::vector<Json>& rows);
+
+    // The same matcher starting only from the rows whose
+    // "is_safe_product_code" is not true: it answers every query as a matcher
+    // loaded with just those rows would, without loading anything again.
+    ProductSearcher withoutSafeProducts() const;
+
     SearchResult search(const SearchCriteria& criteria) const;
 
-    // Only after init.
-    const std::vector<Json>& products() const;
+    // The whole loaded catalogue (a view also holds the rows it leaves out).
+    const ProductRows& rows() const;
+    // Whether a search may start from catalogue row `row`.
+    bool startsFrom(std::size_t row) const;
+    // The "parsedSteel" value results carry for catalogue row `row`: null
+    // without a description.
+    Json parsedSteel(std::size_t row) const;
+    // Catalogue row `row` as results carry it, before any match marks: its
+    // members with "parsedSteel" set (in its own place when it has one).
+    Json product(std::size_t row) const;
+    // The key columns in the order this matcher reads them.
     const QStringList& keyFields() const;
 
     // --- The steps, usable on their own ------------------------------------
-    static QStringList detectKeyFields(const std::vector<Json>& rows);
-    static void preprocessProducts(std::vector<Json>& rows);
+    static QStringList detectKeyFields(const ProductRows& rows);
+    // The "parsedSteel" value of one row, from its "UI_Description".
+    static Json parseDescription(const CatalogueRow& row);
     static std::optional<QString> preprocessDimensions(const std::optional<QString>& dims);
     static std::vector<double> parseDimensionsToNumbers(const QString& dims);
     static std::optional<double> fractionToDecimal(const QString& part);
@@ -47,18 +70,20 @@ public:
     static DimensionMatch dimensionsMatch(const QString& queryDims, const QString& productText);
     static bool lengthsMatchExact(const QString& query, const Json& productLength);
     static bool lengthsMatchTolerance(const QString& query, const Json& productLength);
-    // Rows whose key columns contain `word`, ignoring case (a plain scan).
-    static std::vector<Json> searchContains(const std::vector<Json>& rows, const QString& word,
-                                            const QStringList& keyFields);
-    // The first non-empty tier: unmarked rows, then rows with one mark, then both.
+    // Indices of the rows whose key columns contain `word`, ignoring case (a
+    // plain scan).
+    static std::vector<int> searchContains(const ProductRows& rows, const QString& word, const QStringList& keyFields);
+    // The first non-empty tier of result rows: unmarked rows, then rows with
+    // one mark, then both.
     static std::vector<Json> prioritizeResults(const std::vector<Json>& rows);
     static SearchResultProduct toResultProduct(const Json& row);
 
-    // Indices of the catalogue rows that searchContains would keep, through
-    // the index of distinct key texts built at init.
+    // Indices of the catalogue rows this matcher starts from that
+    // searchContains would keep, through the index of distinct key texts.
     std::vector<int> rowsContaining(const QString& word) const;
 
 private:
+    struct Loaded;
     // A row on its way through the filters: its index and the marks a copy
     // of it would carry.
     struct Candidate {
@@ -67,26 +92,6 @@ private:
         bool lengthApprox = false;
     };
     using Candidates = std::vector<Candidate>;
-
-    // A key text as the dimension-string fallback reads it.
-    struct KeyDims {
-        std::vector<double> numbers;
-        QStringList lowerParts;
-    };
-    // What the filters read of a row, computed once at init.
-    struct RowCache {
-        std::vector<std::optional<QString>> keyTexts; // keyFields order; none when absent
-        std::vector<int> keyDims;                     // index into m_keyDims per key text, -1 when absent
-        bool hasParsed = false;
-        bool hasParsedDims = false;
-        int parsedDims = -1; // index into m_parsedDims
-        std::optional<QString> gradeLower;
-        Json length; // null when absent
-        bool hasIncrement = false;
-        double incrementInches = 0;
-        bool ownDimSubset = false;
-        bool ownLengthApprox = false;
-    };
 
     Candidates allRows() const;
     Candidates fromRows(const std::vector<int>& rows) const;
@@ -101,18 +106,10 @@ private:
     static Candidates prioritize(const Candidates& rows);
     SearchResult finish(const QString& message, const Candidates& rows) const;
     QList<SearchResultProduct> materialize(const Candidates& rows) const;
+    const Loaded& loaded() const;
 
-    bool m_ready = false;
-    std::vector<Json> m_products;
-    QStringList m_keyFields;
-    std::vector<RowCache> m_cache;
-    // Distinct lower-cased key texts and the rows holding each.
-    std::vector<std::pair<QString, std::vector<int>>> m_keyIndex;
-    std::vector<KeyDims> m_keyDims;
-    std::vector<std::vector<double>> m_parsedDims;
-    // Compact copies of what the hot filters read per row.
-    std::vector<unsigned char> m_ownMarks;  // 1: own dim_subset, 2: own length_match_approx
-    std::vector<int> m_parsedDimsOfRow;     // index into m_parsedDims, -1 without parsed dims
+    std::shared_ptr<const Loaded> m_loaded;
+    bool m_withoutSafe = false;
 };
 
 } // namespace ferrolyn

@@ -111,36 +111,19 @@ BomExtractedRow rematchBomRow(const BomExtractedRow& row, const ProductSearcher&
     return row.copyWith(c);
 }
 
-std::shared_ptr<ProductSearcher> buildBomProductSearcher(const std::vector<Json>& rows, bool withoutSafeProducts)
+std::shared_ptr<ProductSearcher> buildBomProductSearcher(std::shared_ptr<const ProductRows> rows,
+                                                         bool withoutSafeProducts)
 {
-    std::vector<Json> copies;
-    copies.reserve(rows.size());
-    for (const Json& row : rows) {
-        if (withoutSafeProducts && row.is_object()) {
-            const auto it = row.find("is_safe_product_code");
-            if (it != row.end() && it->is_boolean() && it->get<bool>())
-                continue;
-        }
-        copies.push_back(row);
-    }
     auto searcher = std::make_shared<ProductSearcher>();
-    searcher->init(std::move(copies));
+    searcher->init(std::move(rows));
+    if (withoutSafeProducts)
+        *searcher = searcher->withoutSafeProducts();
     return searcher;
 }
 
-std::shared_ptr<ProductSearcher> buildBomProductSearcher(const ProductRows& rows, bool withoutSafeProducts)
+std::shared_ptr<ProductSearcher> buildBomProductSearcher(const std::vector<Json>& rows, bool withoutSafeProducts)
 {
-    // The matcher keeps its own Json copies (it adds parsed columns to them).
-    std::vector<Json> copies;
-    copies.reserve(rows.size());
-    for (const CatalogueRow& row : rows) {
-        if (withoutSafeProducts && row.boolean("is_safe_product_code").value_or(false))
-            continue;
-        copies.push_back(row.toJson());
-    }
-    auto searcher = std::make_shared<ProductSearcher>();
-    searcher->init(std::move(copies));
-    return searcher;
+    return buildBomProductSearcher(std::make_shared<const ProductRows>(rows), withoutSafeProducts);
 }
 
 const Provider<BomGridRowsNotifier> bomGridRowsProvider("bomGridRows",
@@ -156,7 +139,7 @@ const Provider<ValueNotifier<bool>> bomExtractTextPendingProvider(
 
 const Provider<ProductSearcher> productSearcherProvider("bomProductSearcher", [](Ref& ref) {
     ProductDataNotifier& data = ref.watch(productDataProvider);
-    auto searcher = buildBomProductSearcher(data.state().list(), false);
+    auto searcher = buildBomProductSearcher(data.state().rows, false);
     Ref* self = &ref;
     ref.listen(productDataProvider, [self](const ProductDataState&, const ProductDataState&) { self->invalidateSelf(); });
     return searcher;

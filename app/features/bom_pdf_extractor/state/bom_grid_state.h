@@ -38,17 +38,21 @@ BomExtractedRow applyBomFieldEdit(const BomExtractedRow& row, const QString& fie
 BomExtractedRow rematchBomRow(const BomExtractedRow& row, const ProductSearcher& searcher);
 BomExtractedRow withBlankedMatch(const BomExtractedRow& row, const QString& searchString);
 
-// A matcher over catalogue rows: each row copied; rows whose "is_safe_product_code"
-// is true left out when `withoutSafeProducts`.
+// A matcher over the shared catalogue rows; rows whose "is_safe_product_code"
+// is true are left out when `withoutSafeProducts`. To leave them out of a
+// matcher already loaded, use its withoutSafeProducts() view instead.
+std::shared_ptr<ProductSearcher> buildBomProductSearcher(std::shared_ptr<const ProductRows> rows,
+                                                         bool withoutSafeProducts);
+// Rows held as Json (tests): read through ProductRows.
 std::shared_ptr<ProductSearcher> buildBomProductSearcher(const std::vector<Json>& rows, bool withoutSafeProducts);
-std::shared_ptr<ProductSearcher> buildBomProductSearcher(const ProductRows& rows, bool withoutSafeProducts);
 
 extern const Provider<BomGridRowsNotifier> bomGridRowsProvider;
 extern const Provider<BomGridColumnTypesNotifier> bomGridColumnTypesProvider;
 extern const Provider<ValueNotifier<bool>> bomExtractingProvider;
 extern const Provider<ValueNotifier<bool>> bomSubmittingProvider;
 extern const Provider<ValueNotifier<bool>> bomExtractTextPendingProvider;
-// Over the whole catalogue; built again when the catalogue changes.
+// Over the whole catalogue; built again when the catalogue changes. Its
+// withoutSafeProducts() view shares what it loaded.
 extern const Provider<ProductSearcher> productSearcherProvider;
 
 } // namespace ferrolyn

@@ -103,7 +103,7 @@ QStringList rowTexts(const PageExtractionResult& r)
 class TestPdfTextLayer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { m_searcher.init({}); }
+    void initTestCase() { m_searcher.init(std::make_shared<const ProductRows>()); }
 
     void typedPageReadsAsPhrasesInPageSpace()
     {

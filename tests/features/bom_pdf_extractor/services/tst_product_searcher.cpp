@@ -1,6 +1,8 @@
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
+#include "tst_product_searcher_parts/golden_catalogue.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -45,6 +47,38 @@ QString ids(const SearchResult& r)
 std::optional<QString> opt(const QString& s)
 {
     return s.isNull() ? std::nullopt : std::optional<QString>(s);
+}
+
+bool isTrueMember(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it != row.end() && *it == Json(true);
+}
+
+// A whole result as text: the message and every product with its mark.
+QString resultText(const SearchResult& r)
+{
+    Json products = Json::array();
+    for (const auto& p : r.products)
+        products.push_back({{"product", p.product}, {"isExact", p.isExact ? Json(*p.isExact) : Json(nullptr)}});
+    return QString::fromStdString(Json{{"message", toStd(r.message)}, {"products", products}}.dump());
+}
+
+// Safe rows that would win a better tier or are the only ones of a shape,
+// and a key column seen first in a safe row ("KeyB" before "KeyA", which
+// sort as equals).
+std::vector<Json> catalogueWithSafeRows()
+{
+    return {
+        row(1, "HSS 4X4X1/4 A500 20'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X1/4"}, {"is_safe_product_code", true}}),
+        row(2, "HSS 4X4X1/4 A500 40'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X1/4"}, {"is_safe_product_code", false}}),
+        row(3, "HSS 4X4X3/8 A500 20'", {{"Key1", "HSS SQ"}, {"Key2", "4X4X3/8"}}),
+        row(4, "CHANNEL C6X8.2", {{"Key1", "CHANNEL"}, {"is_safe_product_code", true}}),
+        row(5, "TUBE", {{"KeyB", "ZZZ"}, {"is_safe_product_code", true}}),
+        row(6, "TUBE", {{"KeyA", "2X2"}, {"KeyB", "2X2X1/4"}}),
+        row(7, "W8X10 A992 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"is_safe_product_code", true}}),
+        row(8, "W8X10 A992 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"is_safe_product_code", "yes"}}),
+    };
 }
 
 } // namespace
@@ -133,10 +167,15 @@ private Q_SLOTS:
         QCOMPARE(ids(r), QStringLiteral("1"));
 
         ProductSearcher empty;
-        empty.init({});
+        empty.init(std::make_shared<const ProductRows>());
         r = empty.search({});
         QCOMPARE(r.message, QStringLiteral("No products found after filtering"));
         QVERIFY(r.products.isEmpty());
+        // A matcher never loaded, or loaded with no list, is one over no rows.
+        QCOMPARE(resultText(ProductSearcher().search({})), resultText(r));
+        empty.init(nullptr);
+        QCOMPARE(resultText(empty.search({QStringLiteral("W"), std::nullopt, std::nullopt, std::nullopt})),
+                 QStringLiteral(R"({"message":"No products found matching shape","products":[]})"));
     }
 
     void aLoneRowMustFitTheFallbackGradeAndLength_data()
@@ -295,17 +334,16 @@ private Q_SLOTS:
         s.init({row(1, "HSS 4X4X1/4\n20'\nA500\nNOTE"), row(2, "HSS 4X4X1/4\n240-0\nA\nB\nC"),
                 row(3, "HSS 4X4X1/4\n20'\nNOTE"), row(4, "HSS\n4X4X1/4\n20'\nA\nB\n30'"), row(5, ""),
                 row(6, "HSS 4X4X1/4 240-0")});
-        const auto& p = s.products();
-        QCOMPARE(QString::fromStdString(p[0]["parsedSteel"].dump()),
+        QCOMPARE(QString::fromStdString(s.parsedSteel(0).dump()),
                  QStringLiteral(R"({"originalText":"HSS 4X4X1/4 20' A500","shape":"HSS SQ","dims":"4 X 4 X 1/4","grade":"A500","length":240.0,"lineCount":4,"linesUsed":3})"));
-        QCOMPARE(p[1]["parsedSteel"]["linesUsed"].get<int>(), 4);
-        QCOMPARE(p[1]["parsedSteel"]["lineCount"].get<int>(), 5);
-        QCOMPARE(p[2]["parsedSteel"]["linesUsed"].get<int>(), 3);
-        QCOMPARE(p[3]["parsedSteel"]["linesUsed"].get<int>(), 6);
-        QVERIFY(p[4]["parsedSteel"].is_null());
+        QCOMPARE(s.parsedSteel(1)["linesUsed"].get<int>(), 4);
+        QCOMPARE(s.parsedSteel(1)["lineCount"].get<int>(), 5);
+        QCOMPARE(s.parsedSteel(2)["linesUsed"].get<int>(), 3);
+        QCOMPARE(s.parsedSteel(3)["linesUsed"].get<int>(), 6);
+        QVERIFY(s.parsedSteel(4).is_null());
         // An integer length stays an integer in the map.
-        QVERIFY(p[5]["parsedSteel"]["length"].is_number_integer());
-        QCOMPARE(p[5]["parsedSteel"]["length"].get<int>(), 288);
+        QVERIFY(s.parsedSteel(5)["length"].is_number_integer());
+        QCOMPARE(s.parsedSteel(5)["length"].get<int>(), 288);
     }
 
     void repeatedDescriptionsAndKeysLoadAsEachRowOnItsOwn()
@@ -323,12 +361,13 @@ private Q_SLOTS:
         ProductSearcher s;
         s.init(rows);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            std::vector<Json> alone{rows[i]};
-            ProductSearcher::preprocessProducts(alone);
-            QCOMPARE(QString::fromStdString(s.products()[i]["parsedSteel"].dump()),
-                     QString::fromStdString(alone[0]["parsedSteel"].dump()));
+            ProductSearcher alone;
+            alone.init({rows[i]});
+            QCOMPARE(QString::fromStdString(s.parsedSteel(i).dump()), QString::fromStdString(alone.parsedSteel(0).dump()));
+            QCOMPARE(QString::fromStdString(s.parsedSteel(i).dump()),
+                     QString::fromStdString(ProductSearcher::parseDescription(ProductRows{rows[i]}[0]).dump()));
         }
-        QCOMPARE(s.products()[2]["parsedSteel"]["lineCount"].get<int>(), 2);
+        QCOMPARE(s.parsedSteel(2)["lineCount"].get<int>(), 2);
         QCOMPARE(s.rowsContaining(QStringLiteral("12.5")), (std::vector<int>{2, 3}));
         QCOMPARE(s.rowsContaining(QStringLiteral("hss sq")), (std::vector<int>{0, 1, 2, 3}));
         QCOMPARE(s.rowsContaining(QStringLiteral("w8x10")), (std::vector<int>{4}));
@@ -338,29 +377,31 @@ private Q_SLOTS:
 
     void loadingKeepsEveryMemberOfARow()
     {
-        // Rows whose member list is full when the parsed result is added
-        // (copies have no spare room), and a row that already has a result.
-        std::vector<Json> rows{row(1, "W8X10 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"order_increment_ft", 20}}),
-                               row(2, "", {{"Key1", "W"}}),
-                               row(3, "W8X10", {{"parsedSteel", "stale"}, {"Key1", "W"}})};
-        const std::vector<Json> given = rows;
+        // Every member in its place, the parsed result last or in the place
+        // of a stale one; the shared rows themselves stay as given.
+        const std::vector<Json> given{row(1, "W8X10 20'", {{"Key1", "W"}, {"Key2", "W8X10"}, {"order_increment_ft", 20}}),
+                                      row(2, "", {{"Key1", "W"}}),
+                                      row(3, "W8X10", {{"parsedSteel", "stale"}, {"Key1", "W"}})};
+        const auto rows = std::make_shared<const ProductRows>(given);
         ProductSearcher s;
-        s.init(std::vector<Json>(given.begin(), given.end()));
+        s.init(rows);
         for (std::size_t i = 0; i < given.size(); ++i) {
             Json expected = given[i];
-            expected["parsedSteel"] = s.products()[i]["parsedSteel"];
-            QCOMPARE(QString::fromStdString(s.products()[i].dump()), QString::fromStdString(expected.dump()));
+            expected["parsedSteel"] = s.parsedSteel(i);
+            QCOMPARE(QString::fromStdString(s.product(i).dump()), QString::fromStdString(expected.dump()));
+            QCOMPARE(QString::fromStdString((*rows)[i].toJson().dump()), QString::fromStdString(given[i].dump()));
         }
-        QCOMPARE(s.products()[0]["parsedSteel"]["dims"].get<std::string>(), std::string("8 X 10"));
-        QVERIFY(s.products()[1]["parsedSteel"].is_null());
-        QVERIFY(s.products()[2]["parsedSteel"].is_object());
+        QCOMPARE(s.parsedSteel(0)["dims"].get<std::string>(), std::string("8 X 10"));
+        QVERIFY(s.parsedSteel(1).is_null());
+        QVERIFY(s.parsedSteel(2).is_object());
+        QCOMPARE(&s.rows(), rows.get());
     }
 
     void aDescriptionThatIsNotTextIsRecordedAsAFailure()
     {
         ProductSearcher s;
         s.init({row(1, "x", {{"UI_Description", 42}, {"Key1", "HSS"}})});
-        const Json& parsed = s.products()[0]["parsedSteel"];
+        const Json parsed = s.parsedSteel(0);
         QVERIFY(parsed["shape"].is_null());
         QVERIFY(parsed["error"].is_string());
         QCOMPARE(parsed["lineCount"].get<int>(), 0);
@@ -371,7 +412,7 @@ private Q_SLOTS:
     void keyFieldsAreSortedByTheirNumber()
     {
         const std::vector<Json> rows{{{"Key10", 1}, {"Key2", 1}, {"Other", 1}}, {{"KeyA", 1}, {"Key1", 1}, {"key3", 1}}};
-        QCOMPARE(ProductSearcher::detectKeyFields(rows), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
+        QCOMPARE(ProductSearcher::detectKeyFields(ProductRows(rows)), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
         ProductSearcher s;
         s.init(rows);
         QCOMPARE(s.keyFields(), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
@@ -384,10 +425,12 @@ private Q_SLOTS:
         const SearchResult r = s.search({QStringLiteral("HSS"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt});
         QVERIFY(r.products.first()["dim_subset"] == Json(true));
         QVERIFY(r.products.first()["exact_match"] == Json(false));
-        for (const auto& p : s.products()) {
-            QVERIFY(!p.contains("dim_subset"));
-            QVERIFY(!p.contains("exact_match"));
+        for (std::size_t i = 0; i < s.rows().size(); ++i) {
+            QVERIFY(!s.product(i).contains("dim_subset"));
+            QVERIFY(!s.product(i).contains("exact_match"));
         }
+        const SearchResult again = s.search({QStringLiteral("HSS"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt});
+        QVERIFY(again.products.first().product == r.products.first().product);
     }
 
     void indexedShapeFilterEqualsTheScan()
@@ -400,13 +443,8 @@ private Q_SLOTS:
         s.init(rows);
         const QStringList words{"hss", "HSS", "sq", "s", "", "4x4", "4X4X1/4", "x", "12.5", "true", "är", "ÄR",
                                 "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw"};
-        for (const auto& word : words) {
-            const auto scan = ProductSearcher::searchContains(s.products(), word, s.keyFields());
-            const auto indexed = s.rowsContaining(word);
-            QCOMPARE(indexed.size(), scan.size());
-            for (std::size_t i = 0; i < scan.size(); ++i)
-                QVERIFY(s.products()[std::size_t(indexed[i])] == scan[i]);
-        }
+        for (const auto& word : words)
+            QCOMPARE(s.rowsContaining(word), ProductSearcher::searchContains(s.rows(), word, s.keyFields()));
     }
 
     void dimensionStringFallbackEqualsTheScan()
@@ -426,15 +464,15 @@ private Q_SLOTS:
         for (const QString dims : {"4 X 4", "4 X 4 X 1/4", "1 1/2 X 3", "8 X 10", "2", "W 2", "9 X 9"}) {
             std::vector<Json> scanned;
             const auto query = ProductSearcher::preprocessDimensions(dims);
-            for (const auto& r : s.products())
+            for (std::size_t i = 0; i < s.rows().size(); ++i)
                 for (const auto& key : s.keyFields()) {
-                    const auto it = r.find(toStd(key));
-                    if (it == r.end() || it->is_null())
+                    const auto value = s.rows()[i].find(toStd(key));
+                    if (!value || value->is_null())
                         continue;
-                    const auto m = ProductSearcher::dimensionsMatch(*query, jsonToText(*it));
+                    const auto m = ProductSearcher::dimensionsMatch(*query, jsonToText(*value));
                     if (!m.matches)
                         continue;
-                    Json copy = r;
+                    Json copy = s.product(i);
                     if (m.subset)
                         copy["dim_subset"] = true;
                     scanned.push_back(copy);
@@ -450,6 +488,106 @@ private Q_SLOTS:
             found += expected.size();
         }
         QVERIFY(found > 0);
+    }
+
+    void withoutSafeProductsAnswersAsAMatcherOverTheOtherRows_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("dims");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("all");     // ids over every row, "~" marks a row that is not exact
+        QTest::addColumn<QString>("withoutSafe");
+        const QString none;
+        QTest::addRow("a safe exact length gives way to the next tier")
+            << "HSS SQ" << "4 X 4 X 1/4" << "240" << "1" << "2~";
+        QTest::addRow("a shape only safe rows have") << "CHANNEL" << none << none << "4" << "";
+        QTest::addRow("one row left by the shape") << "W" << none << none << "7,8" << "8";
+        QTest::addRow("key columns in the order the other rows give") << none << "2 X 2" << none << "6~" << "6";
+        QTest::addRow("no criteria") << none << none << none << "1,2,3,4,5,6,7,8" << "2,3,6,8";
+    }
+    void withoutSafeProductsAnswersAsAMatcherOverTheOtherRows()
+    {
+        QFETCH(QString, shape);
+        QFETCH(QString, dims);
+        QFETCH(QString, length);
+        QFETCH(QString, all);
+        QFETCH(QString, withoutSafe);
+        const std::vector<Json> rows = catalogueWithSafeRows();
+        std::vector<Json> others;
+        std::copy_if(rows.begin(), rows.end(), std::back_inserter(others),
+                     [](const Json& r) { return !isTrueMember(r, "is_safe_product_code"); });
+        ProductSearcher full;
+        full.init(rows);
+        ProductSearcher filtered;
+        filtered.init(others);
+        const ProductSearcher view = full.withoutSafeProducts();
+        const SearchCriteria criteria{opt(shape), std::nullopt, opt(dims), opt(length)};
+
+        QCOMPARE(ids(full.search(criteria)), all);
+        QCOMPARE(ids(view.search(criteria)), withoutSafe);
+        QCOMPARE(resultText(view.search(criteria)), resultText(filtered.search(criteria)));
+        QCOMPARE(view.keyFields(), filtered.keyFields());
+        // The view reads what the matcher loaded, and leaves the matcher as it was.
+        QCOMPARE(&view.rows(), &full.rows());
+        QCOMPARE(ids(full.search(criteria)), all);
+    }
+
+    void withoutSafeProductsStartsOnlyFromTheOtherRows()
+    {
+        ProductSearcher full;
+        full.init(catalogueWithSafeRows());
+        const ProductSearcher view = full.withoutSafeProducts();
+        QCOMPARE(full.rowsContaining(QStringLiteral("w8x10")), (std::vector<int>{6, 7}));
+        QCOMPARE(view.rowsContaining(QStringLiteral("w8x10")), (std::vector<int>{7}));
+        QCOMPARE(view.rowsContaining(QStringLiteral("channel")), std::vector<int>{});
+        QVERIFY(!view.startsFrom(0) && view.startsFrom(1) && full.startsFrom(0));
+        QVERIFY(!view.startsFrom(8) && !full.startsFrom(8));
+        QCOMPARE(full.keyFields(), (QStringList{"KeyB", "KeyA", "Key1", "Key2"}));
+        QCOMPARE(view.keyFields(), (QStringList{"KeyA", "KeyB", "Key1", "Key2"}));
+        QCOMPARE(view.withoutSafeProducts().keyFields(), view.keyFields());
+    }
+
+    void recordedResults_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<QString>("dims");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QString>("expected");
+        QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR "/bom_pdf_extractor/product_searcher_golden.jsonl"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        int line = 0;
+        while (!file.atEnd()) {
+            const QByteArray text = file.readLine().trimmed();
+            ++line;
+            if (text.isEmpty())
+                continue;
+            const Json recorded = Json::parse(text.toStdString());
+            const Json& q = recorded.at("query");
+            const Json expected{{"message", recorded.at("message")}, {"products", recorded.at("products")}};
+            auto field = [&](const char* name) { return q[name].is_string() ? fromStd(q[name].get<std::string>()) : QString(); };
+            QTest::addRow("line %d: %s %s %s %s", line, qPrintable(field("shape")), qPrintable(field("grade")),
+                          qPrintable(field("dims")), qPrintable(field("length")))
+                << field("shape") << field("grade") << field("dims") << field("length")
+                << QString::fromStdString(expected.dump());
+        }
+        QVERIFY(line > 0);
+    }
+    void recordedResults()
+    {
+        // Whole results (every member, its order, the parsed description and
+        // the marks) as recorded over the golden catalogue.
+        QFETCH(QString, shape);
+        QFETCH(QString, grade);
+        QFETCH(QString, dims);
+        QFETCH(QString, length);
+        QFETCH(QString, expected);
+        static const ProductSearcher searcher = [] {
+            ProductSearcher s;
+            s.init(golden::matcherCatalogue());
+            return s;
+        }();
+        QCOMPARE(resultText(searcher.search({opt(shape), opt(grade), opt(dims), opt(length)})), expected);
     }
 
     void confidence_data()

@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/state/bom_grid_state.h"
 
+#include "features/auth_onboarding/catalogue_holders.h"
+
 #include <QTest>
 
 using namespace ferrolyn;
@@ -90,11 +92,40 @@ private Q_SLOTS:
     {
         const BomExtractedRow safe = row(QStringLiteral("W8X10 20'"));
         QCOMPARE(rematchBomRow(safe, *m_all).matchedProduct, std::optional<QString>(QStringLiteral("W8X10 A992 20'")));
-        const auto withoutSafe = buildBomProductSearcher(catalogue(), true);
-        const BomExtractedRow rematched = rematchBomRow(rematchBomRow(safe, *m_all), *withoutSafe);
-        QCOMPARE(rematched.matchedProduct, std::nullopt);
-        QCOMPARE(rematched.matchedProductCount, 0);
-        QVERIFY(rematched.selectedProducts.empty());
+        const auto rows = std::make_shared<const ProductRows>(catalogue());
+        const auto built = buildBomProductSearcher(rows, true);
+        QCOMPARE(&built->rows(), rows.get());
+        for (const ProductSearcher& withoutSafe : {*built, m_all->withoutSafeProducts()}) {
+            const BomExtractedRow rematched = rematchBomRow(rematchBomRow(safe, *m_all), withoutSafe);
+            QCOMPARE(rematched.matchedProduct, std::nullopt);
+            QCOMPARE(rematched.matchedProductCount, 0);
+            QVERIFY(rematched.selectedProducts.empty());
+            const BomExtractedRow other = row(QStringLiteral("W10X12 20'"));
+            QCOMPARE(rematchBomRow(other, withoutSafe), rematchBomRow(other, *m_all));
+        }
+    }
+
+    void theMatcherReadsTheLoadedCatalogueItself()
+    {
+        ProviderContainer container;
+        auto& data = container.read(productDataProvider);
+        const auto first = std::make_shared<const ProductRows>(catalogue());
+        data.setProductData(first);
+        QCOMPARE(&container.read(productSearcherProvider).rows(), first.get());
+        const BomExtractedRow matched = rematchBomRow(row(QStringLiteral("W10X12 20'")), container.read(productSearcherProvider));
+        QCOMPARE(matched.matchedProductCount, 1);
+        // Results carry the row as the server sent it, with the parsed description.
+        Json expected = catalogue()[1];
+        expected["parsedSteel"] = ProductSearcher::parseDescription((*first)[1]);
+        expected["exact_match"] = true;
+        QCOMPARE(QString::fromStdString(matched.matchedProducts.front().dump()), QString::fromStdString(expected.dump()));
+
+        const auto second = std::make_shared<const ProductRows>(ProductRows{catalogue()[0]});
+        data.setProductData(second);
+        // The matcher is dropped once the change is handled, then built over the new rows.
+        QTRY_COMPARE(&container.read(productSearcherProvider).rows(), second.get());
+        QCOMPARE(rematchBomRow(row(QStringLiteral("W10X12 20'")), container.read(productSearcherProvider)).matchedProductCount,
+                 0);
     }
 
     void columnTypesFollowTheColumnOrder()
