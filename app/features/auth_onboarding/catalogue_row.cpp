@@ -165,9 +165,22 @@ public:
     RowBuilder(Storage& storage, bool normalise) : m_st(storage), m_normalise(normalise)
     {
         m_pos.assign(m_st.keys.size(), 0);
+        for (std::uint32_t id = 0; id < m_st.keys.size(); ++id)
+            noteKey(id);
         m_qum = keyId("QUM_Dropdown_Options");
         m_pum = keyId("PUM_Dropdown_Options");
     }
+
+    // The key at this place in the last row when its text has nothing a
+    // JSON string would escape (so the input spells it byte for byte).
+    const std::string_view* likelyKey() const
+    {
+        const std::size_t at = m_read.size();
+        if (at >= m_shape.size() || !m_plainKey[m_shape[at]])
+            return nullptr;
+        return &m_keyViews[m_shape[at]];
+    }
+    std::uint32_t takeLikelyKey() const { return m_shape[m_read.size()]; }
 
     std::uint32_t keyId(std::string_view key)
     {
@@ -289,6 +302,7 @@ private:
     {
         const auto id = static_cast<std::uint32_t>(m_st.keys.size());
         m_st.keys.emplace_back(key);
+        noteKey(id);
         m_st.keyIds.emplace(std::string(key), id);
         m_st.rules.emplace_back();
         m_st.lastText.push_back({0, 0});
@@ -315,6 +329,19 @@ private:
         if (const auto it = m_st.keyIds.find(key); it != m_st.keyIds.end())
             return it->second;
         return addKey(key);
+    }
+
+    void noteKey(std::uint32_t id)
+    {
+        const std::string& key = m_st.keys[id];
+        const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+        });
+        m_plainKey.resize(m_st.keys.size(), 0);
+        m_plainKey[id] = plain ? 1 : 0;
+        // A growing key table moves short keys' text: every view is made again.
+        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
     }
 
     Cell valueOrNull(std::uint32_t key) const
@@ -404,6 +431,8 @@ private:
     std::vector<Slot> m_draft;
     std::vector<std::uint32_t> m_pos; // per key: its live draft place + 1, or 0
     std::vector<std::uint32_t> m_ruled; // draft places of members read with a normaliser rule
+    std::vector<char> m_plainKey;           // per key: printable ASCII without quote or backslash
+    std::vector<std::string_view> m_keyViews; // per key: its text, made again whenever a key is added
     std::vector<std::uint32_t> m_read; // the keys of this row as read
     std::vector<std::uint32_t> m_shape; // those of the last row
 };
@@ -538,9 +567,19 @@ private:
             if (!at('"'))
                 return false;
             ++m_s.m_p;
-            std::string_view key;
-            if (!text(m_key, key))
-                return false;
+            Cell cell;
+            // The key the last row had here, when the text spells it plainly.
+            if (const std::string_view* likely = m_builder.likelyKey(); likely
+                && static_cast<std::size_t>(m_s.m_end - m_s.m_p) > likely->size()
+                && m_s.m_p[likely->size()] == '"' && std::memcmp(m_s.m_p, likely->data(), likely->size()) == 0) {
+                m_s.m_p += likely->size() + 1;
+                cell.key = m_builder.takeLikelyKey();
+            } else {
+                std::string_view key;
+                if (!text(m_key, key))
+                    return false;
+                cell.key = m_builder.keyId(key);
+            }
             m_s.skipSpace();
             if (!at(':'))
                 return false;
@@ -548,8 +587,6 @@ private:
             m_s.skipSpace();
             if (m_s.m_p >= m_s.m_end)
                 return false;
-            Cell cell;
-            cell.key = m_builder.keyId(key);
             switch (*m_s.m_p) {
             case '"': {
                 ++m_s.m_p;
@@ -851,9 +888,15 @@ std::optional<ProductRows> ProductRows::read(const char* begin, const char* end,
     CatalogueReader reader(begin, end, builder, out.m_rows, makeRow);
     if (!reader.list())
         return std::nullopt;
-    storage.arena.shrink_to_fit();
-    storage.cells.shrink_to_fit();
-    out.m_rows.shrink_to_fit();
+    // The room was judged from the first rows: copy only when it was far
+    // too much, as a copy of the whole catalogue costs more than the slack.
+    const auto trim = [](auto& buffer) {
+        if (buffer.capacity() > buffer.size() + buffer.size() / 8)
+            buffer.shrink_to_fit();
+    };
+    trim(storage.arena);
+    trim(storage.cells);
+    trim(out.m_rows);
     return out;
 }
 
