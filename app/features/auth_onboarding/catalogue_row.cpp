@@ -158,6 +158,35 @@ std::string normalizeAsciiDropdownOptions(std::string_view text)
 
 constexpr std::uint32_t kNone = 0xffffffffu;
 
+// Equal bytes, eight at a time: column names and repeated values are short,
+// and a call to memcmp costs more than the compare.
+inline bool sameBytes(const char* a, const char* b, std::size_t n)
+{
+    if (n >= 8) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                return false;
+        }
+        if (i == n)
+            return true;
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Adds rows to a storage: members of the row being read go into a draft,
 // the normaliser edits it, and its live members become the row's cells.
 class RowBuilder {
@@ -198,7 +227,8 @@ public:
     {
         std::array<std::uint64_t, 2>& last = m_st.lastText[key];
         for (const std::uint64_t known : last) {
-            if (known != 0 && m_st.textOf(known) == value)
+            if (known != 0 && (known & 0xffffffffu) == value.size()
+                && sameBytes(m_st.arena.data() + (known >> 32), value.data(), value.size()))
                 return known;
         }
         const std::uint64_t payload = (static_cast<std::uint64_t>(m_st.arena.size()) << 32) | value.size();
@@ -571,7 +601,7 @@ private:
             // The key the last row had here, when the text spells it plainly.
             if (const std::string_view* likely = m_builder.likelyKey(); likely
                 && static_cast<std::size_t>(m_s.m_end - m_s.m_p) > likely->size()
-                && m_s.m_p[likely->size()] == '"' && std::memcmp(m_s.m_p, likely->data(), likely->size()) == 0) {
+                && m_s.m_p[likely->size()] == '"' && sameBytes(m_s.m_p, likely->data(), likely->size())) {
                 m_s.m_p += likely->size() + 1;
                 cell.key = m_builder.takeLikelyKey();
             } else {
