@@ -6,6 +6,7 @@
 // the catalogue held, after handing freed heap back, minus VmRSS before).
 
 #include "catalogue_fixture.h"
+#include "process_memory.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/utils/fast_json.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
@@ -13,9 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-
-#include <fstream>
 #include <optional>
 
 #include <malloc.h>
@@ -39,30 +37,6 @@ const QString& sealedCatalogue()
     return hex;
 }
 
-// A field of /proc/self/status in KiB; -1 when unreadable.
-long long procStatusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Resets VmHWM to the current resident size (Linux "clear_refs" 5).
-bool resetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    if (!clear)
-        return false;
-    clear << "5";
-    return static_cast<bool>(clear.flush());
-}
-
 void BM_CataloguePipeline(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
@@ -72,8 +46,8 @@ void BM_CataloguePipeline(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
-        const long long rssBefore = procStatusKiB("VmRSS");
-        peakMeasured = peakMeasured && resetPeakRss() && rssBefore >= 0;
+        const long long rssBefore = bench::procStatusKiB("VmRSS");
+        peakMeasured = peakMeasured && bench::resetPeakRss() && rssBefore >= 0;
         state.ResumeTiming();
 
         OpenedCatalogue opened = openCatalogue(hex, bench::kCatalogueKey, CatalogueForm::normalised);
@@ -82,11 +56,11 @@ void BM_CataloguePipeline(benchmark::State& state)
         state.PauseTiming();
         if (opened.rows->size() != kRows || opened.mapping.size() != kRows)
             state.SkipWithError("wrong row or mapping count");
-        const long long peak = procStatusKiB("VmHWM");
+        const long long peak = bench::procStatusKiB("VmHWM");
         if (peakMeasured && peak >= 0)
             peakDeltaKiB = std::max(peakDeltaKiB, static_cast<double>(peak - rssBefore));
         malloc_trim(0);
-        const long long held = procStatusKiB("VmRSS");
+        const long long held = bench::procStatusKiB("VmRSS");
         if (held >= 0 && rssBefore >= 0)
             retainedKiB = std::max(retainedKiB, static_cast<double>(held - rssBefore));
         opened = {};
@@ -125,7 +99,7 @@ void BM_CatalogueJson(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
-        const long long rssBefore = procStatusKiB("VmRSS");
+        const long long rssBefore = bench::procStatusKiB("VmRSS");
         state.ResumeTiming();
         std::optional<Json> rows;
         std::optional<ProductRows> compact;
@@ -140,7 +114,7 @@ void BM_CatalogueJson(benchmark::State& state)
         benchmark::DoNotOptimize(rows);
         benchmark::DoNotOptimize(compact);
         malloc_trim(0);
-        const long long held = procStatusKiB("VmRSS");
+        const long long held = bench::procStatusKiB("VmRSS");
         if (held >= 0 && rssBefore >= 0)
             retainedKiB = std::max(retainedKiB, static_cast<double>(held - rssBefore));
         rows.reset();

@@ -1,13 +1,12 @@
 // Loading and matching of the catalogue matcher over 50,000 synthetic rows.
 
+#include "process_memory.h"
 #include "steel_corpus.h"
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QFile>
 
 #include <malloc.h>
 
@@ -32,20 +31,6 @@ const ferrolyn::ProductSearcher& loadedSearcher()
     return searcher;
 }
 
-// A field of /proc/self/status in KiB; -1 when unreadable.
-long long procStatusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // Loading over the shared rows, which are built outside the timing. Also
 // reports the resident memory the loaded matcher keeps (VmRSS with it held,
 // after handing freed heap back, minus VmRSS before).
@@ -56,7 +41,7 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
-        const long long before = procStatusKiB("VmRSS");
+        const long long before = bench::procStatusKiB("VmRSS");
         ferrolyn::ProductSearcher s;
         state.ResumeTiming();
         s.init(catalogue());
@@ -65,7 +50,7 @@ void BM_Load(benchmark::State& state)
         if (s.rows().size() != std::size_t(kRows))
             state.SkipWithError("wrong row count");
         malloc_trim(0);
-        const long long held = procStatusKiB("VmRSS");
+        const long long held = bench::procStatusKiB("VmRSS");
         if (held >= 0 && before >= 0)
             keptKiB = std::max(keptKiB, static_cast<double>(held - before));
         s = ferrolyn::ProductSearcher();

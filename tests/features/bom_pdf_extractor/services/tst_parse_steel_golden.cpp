@@ -5,8 +5,8 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 
 #include "core/utils/json.h"
+#include "support/json_lines.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -18,20 +18,14 @@ private slots:
     {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("expected");
-        QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR "/bom_pdf_extractor/parse_steel_golden.jsonl"));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        int line = 0;
-        while (!file.atEnd()) {
-            const QByteArray text = file.readLine().trimmed();
-            ++line;
-            if (text.isEmpty())
-                continue;
-            const Json row = Json::parse(text.toStdString());
-            const QString description = fromStd(row.at("description").get<std::string>());
-            QTest::addRow("line %d: %s", line, qPrintable(description.left(60)))
-                << description << fromStd(row.at("parsed").get<std::string>());
-        }
-        QVERIFY(line > 0);
+        const int read = test::forEachJsonLine(
+            QStringLiteral(FERROLYN_TEST_DATA_DIR "/bom_pdf_extractor/parse_steel_golden.jsonl"),
+            [](int line, const Json& row) {
+                const QString description = fromStd(row.at("description").get<std::string>());
+                QTest::addRow("line %d: %s", line, qPrintable(description.left(60)))
+                    << description << fromStd(row.at("parsed").get<std::string>());
+            });
+        QVERIFY2(read > 0, "the recorded results did not open");
     }
     void recordedResults()
     {

@@ -2,7 +2,8 @@
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 #include "tst_product_searcher_parts/golden_catalogue.h"
 
-#include <QFile>
+#include "support/json_lines.h"
+
 #include <QTest>
 
 using namespace ferrolyn;
@@ -554,24 +555,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dims");
         QTest::addColumn<QString>("length");
         QTest::addColumn<QString>("expected");
-        QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR "/bom_pdf_extractor/product_searcher_golden.jsonl"));
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-        int line = 0;
-        while (!file.atEnd()) {
-            const QByteArray text = file.readLine().trimmed();
-            ++line;
-            if (text.isEmpty())
-                continue;
-            const Json recorded = Json::parse(text.toStdString());
-            const Json& q = recorded.at("query");
-            const Json expected{{"message", recorded.at("message")}, {"products", recorded.at("products")}};
-            auto field = [&](const char* name) { return q[name].is_string() ? fromStd(q[name].get<std::string>()) : QString(); };
-            QTest::addRow("line %d: %s %s %s %s", line, qPrintable(field("shape")), qPrintable(field("grade")),
-                          qPrintable(field("dims")), qPrintable(field("length")))
-                << field("shape") << field("grade") << field("dims") << field("length")
-                << QString::fromStdString(expected.dump());
-        }
-        QVERIFY(line > 0);
+        const int read = test::forEachJsonLine(
+            QStringLiteral(FERROLYN_TEST_DATA_DIR "/bom_pdf_extractor/product_searcher_golden.jsonl"),
+            [](int line, const Json& recorded) {
+                const Json& q = recorded.at("query");
+                const Json expected{{"message", recorded.at("message")}, {"products", recorded.at("products")}};
+                auto field = [&](const char* name) {
+                    return q[name].is_string() ? fromStd(q[name].get<std::string>()) : QString();
+                };
+                QTest::addRow("line %d: %s %s %s %s", line, qPrintable(field("shape")), qPrintable(field("grade")),
+                              qPrintable(field("dims")), qPrintable(field("length")))
+                    << field("shape") << field("grade") << field("dims") << field("length")
+                    << QString::fromStdString(expected.dump());
+            });
+        QVERIFY2(read > 0, "the recorded results did not open");
     }
     void recordedResults()
     {
