@@ -1,10 +1,11 @@
-// Loading and matching of the catalogue matcher over 50,000 synthetic rows.
+// Loading and matching of the catalogue matcher over 50,000 rows of the
+// catalogue the local backend serves (descriptions as mills write them).
 
 #include "process_memory.h"
-#include "steel_corpus.h"
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
+#include "seed/seed_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,10 @@ constexpr int kRows = 50000;
 // The catalogue in the form the app holds it.
 const std::shared_ptr<const ferrolyn::ProductRows>& catalogue()
 {
-    static const auto rows = std::make_shared<const ferrolyn::ProductRows>(ferrolyn::bench::syntheticCatalogue(kRows));
+    static const auto rows = [] {
+        const ferrolyn::Json list = ferrolyn::devbackend::catalogueRows(kRows, /*seed=*/7);
+        return std::make_shared<const ferrolyn::ProductRows>(std::vector<ferrolyn::Json>(list.begin(), list.end()));
+    }();
     return rows;
 }
 
