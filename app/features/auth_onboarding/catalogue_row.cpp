@@ -195,7 +195,8 @@ public:
     {
         m_pos.assign(m_st.keys.size(), 0);
         for (std::uint32_t id = 0; id < m_st.keys.size(); ++id)
-            noteKey(id);
+            markPlain(id);
+        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
         m_qum = keyId("QUM_Dropdown_Options");
         m_pum = keyId("PUM_Dropdown_Options");
     }
@@ -361,7 +362,16 @@ private:
         return addKey(key);
     }
 
+    // Notes whether a key's text has nothing a JSON string would escape (so
+    // the input spells it byte for byte) and remakes the views of the key
+    // texts, which a growing key table moves.
     void noteKey(std::uint32_t id)
+    {
+        markPlain(id);
+        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
+    }
+
+    void markPlain(std::uint32_t id)
     {
         const std::string& key = m_st.keys[id];
         const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
@@ -370,8 +380,6 @@ private:
         });
         m_plainKey.resize(m_st.keys.size(), 0);
         m_plainKey[id] = plain ? 1 : 0;
-        // A growing key table moves short keys' text: every view is made again.
-        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
     }
 
     Cell valueOrNull(std::uint32_t key) const

@@ -168,6 +168,12 @@ ParsedDescription parseDescriptionValue(const Json& description)
 }
 
 // Rows without a description carry a null "parsedSteel".
+// Lets text-keyed maps be searched by a view.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 bool describes(const Json& description)
 {
     return !description.is_null()
@@ -333,7 +339,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
-    std::unordered_map<std::string, int> keyTextOfString; // text values, by their UTF-8
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> keyTextOfString; // text values, by their UTF-8
     QHash<QString, int> keyTextOf;                        // every value, by its text
     QHash<QString, int> indexOf;
     auto keyTextFor = [&](const Json& value) -> const KeyText& {
@@ -368,7 +374,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
 
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
-    std::unordered_map<std::string, int> parsedOf;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> parsedOf;
     int notText = -1; // the one result of every description that is not text
     std::unordered_map<std::string, int> parsedDimsOf;
     std::unordered_map<std::string, QString> gradeLowerOf;
@@ -445,7 +451,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             if (role < description) {
                 if (row.isNullAt(i))
                     continue;
-                const KeyText& k = keyTextFor(row.valueAt(i));
+                // A text seen before is found by a view of the row's own text.
+                const auto text = row.stringAt(i);
+                const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
+                const KeyText& k =
+                    known != keyTextOfString.end() ? keyTexts[std::size_t(known->second)] : keyTextFor(row.valueAt(i));
                 d.keyDimsOfRow[r * keyCount + std::size_t(role)] = k.dims;
                 // A row is listed once per distinct lower-cased text.
                 if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
@@ -453,9 +463,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 rowIndexSlots.push_back(k.index);
                 d.keyIndex[std::size_t(k.index)].second.push_back(int(r));
             } else if (role == description) {
-                const Json value = row.valueAt(i);
-                if (describes(value)) {
-                    const int p = parsedFor(value);
+                const auto text = row.stringAt(i);
+                const auto known = text ? parsedOf.find(*text) : parsedOf.end();
+                int p = -1;
+                if (known != parsedOf.end()) {
+                    p = known->second;
+                } else if (const Json value = row.valueAt(i); describes(value)) {
+                    p = parsedFor(value);
+                }
+                if (p >= 0) {
                     d.parsedOfRow[r] = p;
                     d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
                 }
