@@ -193,7 +193,14 @@ KeyColumnScan scanKeyColumns(const ProductRows& rows)
     KeyColumnScan out;
     out.safe.reserve(rows.size());
     std::vector<std::string_view> rowKeys;
-    auto add = [](std::vector<std::string>& names, std::string_view key) {
+    // A row's key names are views into its catalogue's one key table, so a
+    // name already listed is known by where its text lives.
+    std::vector<const char*> seenAll;
+    std::vector<const char*> seenNotSafe;
+    auto add = [](std::vector<std::string>& names, std::vector<const char*>& seen, std::string_view key) {
+        if (std::find(seen.begin(), seen.end(), key.data()) != seen.end())
+            return;
+        seen.push_back(key.data());
         if (std::find(names.begin(), names.end(), key) == names.end())
             names.emplace_back(key);
     };
@@ -210,9 +217,9 @@ KeyColumnScan scanKeyColumns(const ProductRows& rows)
             }
         }
         for (const auto key : rowKeys) {
-            add(out.all, key);
+            add(out.all, seenAll, key);
             if (!safe)
-                add(out.notSafe, key);
+                add(out.notSafe, seenNotSafe, key);
         }
         out.safe.push_back(safe ? 1 : 0);
     }
