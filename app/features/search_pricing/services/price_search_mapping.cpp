@@ -64,7 +64,15 @@ PriceSearchProduct toPriceSearchProduct(const CatalogueRow& row)
     return p;
 }
 
-UnitPrices safeProductUnitPrices(const CatalogueRow& row) { return safeProductUnitPrices(row.toJson()); }
+UnitPrices safeProductUnitPrices(const CatalogueRow& row)
+{
+    UnitPrices out;
+    for (const auto& [unit, column] : neutralPriceColumns()) {
+        const std::optional<Json> value = row.find(toStd(column));
+        out.insert(unit, catalogPriceValue(value ? &*value : nullptr));
+    }
+    return out;
+}
 
 UnitPrices safeProductUnitPrices(const Json& row)
 {
