@@ -36,6 +36,26 @@ std::optional<qint64> feetToInches(const QString& digits, qint64 plusInches = 0)
     return *v * 12 + plusInches;
 }
 
+// What `A-?(\d{2})(\d+\/\d+)` needs: A, an optional dash, three or more
+// digits, a slash and a digit.
+bool hasGradeRunIntoFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] != u'A')
+            continue;
+        qsizetype j = i + 1;
+        if (j < n && t[j] == u'-')
+            ++j;
+        const qsizetype digits = j;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j - digits >= 3 && j + 1 < n && t[j] == u'/' && isAsciiDigit(t[j + 1]))
+            return true;
+    }
+    return false;
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -74,7 +94,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
     if (has(t, u'l'))
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
     t = t.toUpper();
-    if (has(t, u'/') && hasPair(t, [](QChar c) { return c == u'A'; }, [](QChar c) { return c == u'-' || isAsciiDigit(c); }))
+    if (has(t, u'/') && hasGradeRunIntoFraction(t))
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
     if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))

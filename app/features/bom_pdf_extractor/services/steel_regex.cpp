@@ -154,6 +154,49 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
+namespace {
+
+bool isAsciiWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+} // namespace
+
+bool hasWordCi(const QString& t, QStringView word)
+{
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= t.size(); ++i) {
+        if (i > 0 && isAsciiWord(t[i - 1]))
+            continue;
+        qsizetype k = 0;
+        while (k < n && scan_detail::asciiFold(t[i + k].unicode()) == scan_detail::asciiFold(word[k].unicode()))
+            ++k;
+        if (k == n && (i + n == t.size() || !isAsciiWord(t[i + n])))
+            return true;
+    }
+    return false;
+}
+
+bool hasLoneThreeDigits(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isAsciiDigit(t[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i;
+        while (e < n && isAsciiDigit(t[e]))
+            ++e;
+        if (e - i == 3 && t[i] != u'0' && (i == 0 || !isAsciiWord(t[i - 1])) && (e == n || isPatternSpace(t[e])))
+            return true;
+        i = e;
+    }
+    return false;
+}
+
 bool has(const QString& t, QStringView word)
 {
     return scan_detail::hasAt(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
