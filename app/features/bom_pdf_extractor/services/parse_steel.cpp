@@ -56,6 +56,19 @@ bool hasGradeRunIntoFraction(const QString& t)
     return false;
 }
 
+// What `HSS\s+S` needs in the upper-case text (the S caseless).
+bool hasHssThenS(const QString& t)
+{
+    for (qsizetype at = t.indexOf(u"HSS"); at >= 0; at = t.indexOf(u"HSS", at + 1)) {
+        qsizetype j = at + 3;
+        while (j < t.size() && isPatternSpace(t[j]))
+            ++j;
+        if (j > at + 3 && j < t.size() && scan_detail::asciiFold(t[j].unicode()) == u's')
+            return true;
+    }
+    return false;
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -214,7 +227,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
     // hold; checking it first skips most patterns for most descriptions.
     const bool rect = has(t, u"RECTANGULAR");
 
-    if (has(t, u"HSS"))
+    if (has(t, u"HSS") && hasHssThenS(t))
         if (const auto m = hssSquare.match(t); m.hasMatch())
             return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
                         realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));

@@ -119,6 +119,28 @@ bool hasFractionBeforeFootMark(const QString& t)
     return false;
 }
 
+// A digit, then blanks of the \s class or one dash, then a fraction
+// (digits, a slash, a digit): what the feet-inch-fraction length forms need.
+bool hasNumberThenFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] != u'/' || !isAsciiDigit(t[i - 1]) || !isAsciiDigit(t[i + 1]))
+            continue;
+        qsizetype s = i - 1;
+        while (s > 0 && isAsciiDigit(t[s - 1]))
+            --s;
+        if (s >= 2 && t[s - 1] == u'-' && isAsciiDigit(t[s - 2]))
+            return true;
+        qsizetype b = s;
+        while (b > 0 && isPatternSpace(t[b - 1]))
+            --b;
+        if (b < s && b > 0 && isAsciiDigit(t[b - 1]))
+            return true;
+    }
+    return false;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -586,9 +608,11 @@ void Cascade::readGrade()
     };
     // The first match that reads as an ASTM grade, else the first match:
     // the search stops at the first ASTM one.
+    // (The grade pattern never matches empty text, so each search goes on
+    // where the last match ended, as a global match does.)
     std::optional<QString> chosen;
-    for (auto it = gradePattern().globalMatch(w); it.hasNext();) {
-        QString f = it.next().captured(0);
+    for (auto m = gradePattern().match(w); m.hasMatch(); m = gradePattern().match(w, m.capturedEnd(0))) {
+        QString f = m.captured(0);
         const bool isAstm = astm(f);
         if (!chosen || isAstm)
             chosen = std::move(f);
@@ -642,7 +666,7 @@ void Cascade::readGrade()
                 if (hasCi(g, u"A5008"))
                     g = replaceAll(g, a5008, QStringLiteral("A500-B"));
             }
-            if (a500 && a500Gr.match(g).hasMatch())
+            if (a500 && hasCi(g, u"GR") && a500Gr.match(g).hasMatch())
                 g = QStringLiteral("A500");
             if (hasCi(g, u"ALUMINUM") && aluminumAlloyTest.match(g).hasMatch())
                 if (const auto m = aluminumAlloy.match(g); m.hasMatch() && alloyTemper.match(m.captured(1)).hasMatch())
@@ -865,14 +889,15 @@ void Cascade::readLength()
         if (count >= 2 || feetByInches.match(w).hasMatch())
             lengthSettled = true;
     }
-    if (!lengthSettled && has(w, u'-') && has(w, u'/'))
+    const bool fractionAfterNumber = has(w, u'/') && hasNumberThenFraction(w);
+    if (!lengthSettled && has(w, u'-') && fractionAfterNumber)
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
                                 + value(trimmed(m.captured(3))).value_or(0));
             take(m.captured(0));
             lengthSettled = true;
         }
-    if (!lengthSettled && has(w, u'/')
+    if (!lengthSettled && fractionAfterNumber
         && (has(w, u'\'') || has(w, u'′') || hasCi(w, u"FT") || hasCi(w, u"FEET")))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
             if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
@@ -936,7 +961,9 @@ std::optional<ParsedSteel> Cascade::wShapes()
         dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
         length = realLength(num(m2.captured(1)) * 12);
         take(m2.captured(0));
-    } else if (const auto m3 = threeNumbers.match(w); m3.hasMatch()) {
+    } else if (const auto m3 = std::count_if(w.cbegin(), w.cend(), [](QChar c) { return c == u'X' || c == u'x'; }) >= 2
+                   ? threeNumbers.match(w) : SteelMatch();
+               m3.hasMatch()) {
         dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
         length = realLength(num(m3.captured(3)) * 12);
         take(m3.captured(0));
