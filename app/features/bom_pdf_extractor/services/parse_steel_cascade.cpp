@@ -226,7 +226,6 @@ void Cascade::repairPasses()
     auto startsWithLetterL = [](const QString& t) { return t.size() >= 2 && t[0] == u'L' && isAsciiDigit(t[1]); };
     auto angleWord = [](const QString& t) { return hasWordCi(t, u"L") || hasWordCi(t, u"ANGLE"); };
     CS(doubleMixed, uR"~((\d)(\d)\/(\d)(\d)\/(\d+))~");
-    CS(xTouchingNumber, uR"~(X(\d+(?:\s+\d+\/\d+)?))~");
     CS(twoInchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+)"\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+)")~");
     CI(letterI, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*I\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(letterR, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*R\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
@@ -289,8 +288,19 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit))
-            w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
+        // X(\d+(?:\s+\d+\/\d+)?) -> "X " and the number: a match holds no
+        // other X, so this is a blank put after every X touching a digit
+        // (as every pattern, none in a text that is not valid UTF-16).
+        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit) && QStringView(w).isValidUtf16()) {
+            QString spaced;
+            spaced.reserve(w.size() + 4);
+            for (qsizetype i = 0; i < w.size(); ++i) {
+                spaced += w[i];
+                if (w[i] == u'X' && i + 1 < w.size() && isAsciiDigit(w[i + 1]))
+                    spaced += u' ';
+            }
+            w = spaced;
+        }
         if (has(w, u'"') && hasCi(w, u"L") && angleWord(w))
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
