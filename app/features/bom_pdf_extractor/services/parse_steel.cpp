@@ -36,6 +36,39 @@ std::optional<qint64> feetToInches(const QString& digits, qint64 plusInches = 0)
     return *v * 12 + plusInches;
 }
 
+// What `A-?(\d{2})(\d+\/\d+)` needs: A, an optional dash, three or more
+// digits, a slash and a digit.
+bool hasGradeRunIntoFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] != u'A')
+            continue;
+        qsizetype j = i + 1;
+        if (j < n && t[j] == u'-')
+            ++j;
+        const qsizetype digits = j;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j - digits >= 3 && j + 1 < n && t[j] == u'/' && isAsciiDigit(t[j + 1]))
+            return true;
+    }
+    return false;
+}
+
+// What `HSS\s+S` needs in the upper-case text (the S caseless).
+bool hasHssThenS(const QString& t)
+{
+    for (qsizetype at = t.indexOf(u"HSS"); at >= 0; at = t.indexOf(u"HSS", at + 1)) {
+        qsizetype j = at + 3;
+        while (j < t.size() && isPatternSpace(t[j]))
+            ++j;
+        if (j > at + 3 && j < t.size() && scan_detail::asciiFold(t[j].unicode()) == u's')
+            return true;
+    }
+    return false;
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -74,7 +107,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
     if (has(t, u'l'))
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
     t = t.toUpper();
-    if (has(t, u'/') && hasPair(t, [](QChar c) { return c == u'A'; }, [](QChar c) { return c == u'-' || isAsciiDigit(c); }))
+    if (has(t, u'/') && hasGradeRunIntoFraction(t))
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
     if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))
@@ -194,7 +227,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
     // hold; checking it first skips most patterns for most descriptions.
     const bool rect = has(t, u"RECTANGULAR");
 
-    if (has(t, u"HSS"))
+    if (has(t, u"HSS") && hasHssThenS(t))
         if (const auto m = hssSquare.match(t); m.hasMatch())
             return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
                         realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));

@@ -91,6 +91,56 @@ bool hasOrdinalSuffix(const QString& t)
     return false;
 }
 
+// What `(\d+)-(\d+)` needs: a digit, a dash and a digit.
+bool hasDigitDashDigit(const QString& t)
+{
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if (t[i] == u'-' && isAsciiDigit(t[i - 1]) && isAsciiDigit(t[i + 1]))
+            return true;
+    return false;
+}
+
+// What `(\d+\/\d+)\s*['′]` needs: a digit, a slash, digits, blanks of
+// the \s class, then a foot mark.
+bool hasFractionBeforeFootMark(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] != u'/' || !isAsciiDigit(t[i - 1]) || !isAsciiDigit(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j < n && (t[j] == u'\'' || t[j] == u'′'))
+            return true;
+    }
+    return false;
+}
+
+// A digit, then blanks of the \s class or one dash, then a fraction
+// (digits, a slash, a digit): what the feet-inch-fraction length forms need.
+bool hasNumberThenFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] != u'/' || !isAsciiDigit(t[i - 1]) || !isAsciiDigit(t[i + 1]))
+            continue;
+        qsizetype s = i - 1;
+        while (s > 0 && isAsciiDigit(t[s - 1]))
+            --s;
+        if (s >= 2 && t[s - 1] == u'-' && isAsciiDigit(t[s - 2]))
+            return true;
+        qsizetype b = s;
+        while (b > 0 && isPatternSpace(t[b - 1]))
+            --b;
+        if (b < s && b > 0 && isAsciiDigit(t[b - 1]))
+            return true;
+    }
+    return false;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -172,10 +222,10 @@ void Cascade::repairPasses()
 {
     CS(wholeRunIntoFraction, uR"~((\d)(\d\/\d+))~");
     CS(twoDigitNumerator, uR"~((\d{2,})\/(\d+))~");
-    CS(letterL, uR"~(^L\d)~");
-    CI(angleWord, uR"~(\b(L|ANGLE)\b)~");
+    // ^L\d and \b(L|ANGLE)\b (caseless), by a scan.
+    auto startsWithLetterL = [](const QString& t) { return t.size() >= 2 && t[0] == u'L' && isAsciiDigit(t[1]); };
+    auto angleWord = [](const QString& t) { return hasWordCi(t, u"L") || hasWordCi(t, u"ANGLE"); };
     CS(doubleMixed, uR"~((\d)(\d)\/(\d)(\d)\/(\d+))~");
-    CS(xTouchingNumber, uR"~(X(\d+(?:\s+\d+\/\d+)?))~");
     CS(twoInchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+)"\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+)")~");
     CI(letterI, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*I\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(letterR, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*R\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
@@ -225,7 +275,7 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        if (has(w, u'/') && hasCi(w, u"L") && (letterL.match(w).hasMatch() || angleWord.match(w).hasMatch())) {
+        if (has(w, u'/') && hasCi(w, u"L") && (startsWithLetterL(w) || angleWord(w))) {
             w = replaceAll(w, doubleMixed, [](const SteelMatch& m) {
                 const int whole = m.captured(1).toInt();
                 const int n1 = m.captured(2).toInt();
@@ -238,9 +288,20 @@ void Cascade::repairPasses()
                 return m.captured(0);
             });
         }
-        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit))
-            w = replaceAll(w, xTouchingNumber, [](const auto& m) { return QStringLiteral("X ") + m.captured(1); });
-        if (has(w, u'"') && hasCi(w, u"L") && angleWord.match(w).hasMatch())
+        // X(\d+(?:\s+\d+\/\d+)?) -> "X " and the number: a match holds no
+        // other X, so this is a blank put after every X touching a digit
+        // (as every pattern, none in a text that is not valid UTF-16).
+        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit) && QStringView(w).isValidUtf16()) {
+            QString spaced;
+            spaced.reserve(w.size() + 4);
+            for (qsizetype i = 0; i < w.size(); ++i) {
+                spaced += w[i];
+                if (w[i] == u'X' && i + 1 < w.size() && isAsciiDigit(w[i + 1]))
+                    spaced += u' ';
+            }
+            w = spaced;
+        }
+        if (has(w, u'"') && hasCi(w, u"L") && angleWord(w))
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             });
@@ -252,11 +313,20 @@ void Cascade::repairPasses()
             w = replaceAll(w, bar, joinWithX);
         if (hasDigitsAround(w, u'/'))
             w = replaceAll(w, slash, [&](const SteelMatch& m) {
-            const QStringList left = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
-            const QStringList right = splitBlanks(trimmed(m.captured(2)), Qt::SkipEmptyParts);
-            const QString last = left.isEmpty() ? QString() : left.last();
-            const QString first = right.isEmpty() ? QString() : right.first();
-            auto shortNumber = [](const QString& t) {
+            // Both groups start and end with a digit and hold no other blank
+            // than the \s class: the number next to the slash is the piece
+            // after the last blank on the left and before the first on the right.
+            const QStringView left = m.capturedView(1);
+            const QStringView right = m.capturedView(2);
+            qsizetype cut = left.size();
+            while (cut > 0 && !isPatternSpace(left[cut - 1]))
+                --cut;
+            const QStringView last = left.mid(cut);
+            cut = 0;
+            while (cut < right.size() && !isPatternSpace(right[cut]))
+                ++cut;
+            const QStringView first = right.left(cut);
+            auto shortNumber = [](QStringView t) {
                 return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), isAsciiDigit);
             };
             if (shortNumber(last) && shortNumber(first))
@@ -316,12 +386,12 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
     if (has(w, u'B') && (has(w, u'"') || has(w, u'″')))
         w = replaceAll(w, bInch, QStringLiteral("8\""));
-    if (has(w, u'/') && (has(w, u'\'') || has(w, u'′')))
+    if (has(w, u'/') && (has(w, u'\'') || has(w, u'′')) && hasFractionBeforeFootMark(w))
         w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
-    if (has(w, u'/') && has(w, u'-'))
+    if (has(w, u'/') && hasDigitDashDigit(w))
         w = replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
-    if (has(w, u'/') && hasCi(w, u"HSS"))
+    if (has(w, u'/') && hasCi(w, u"HSS") && hasPairAcrossBlanks(w, isAsciiDigit, isAsciiDigit))
         w = replaceAll(w, hssMixed, [](const SteelMatch& m) {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
@@ -346,7 +416,7 @@ void Cascade::singlePassRepairs()
         w = replaceAll(w, doubleX, QStringLiteral("X"));
     {
         const QString before = w;
-        if (hasDigitRun(w, 3)) {
+        if (hasLoneThreeDigits(w)) {
             w = replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
@@ -507,11 +577,17 @@ void Cascade::readShape()
 // Stage 5: the grade, normalised.
 void Cascade::readGrade()
 {
-    CI(astm, uR"~(^A-?\d{2,4})~");
     CI(a500SmallGrade, uR"~(A[-\s]?500\s+GR[-.\s]*\d+$)~");
     CI(a500Split, uR"~(^(A[-\s]?500\s+GR[-.\s]*)(\d+)$)~");
     CI(grTail, uR"~(\s+GR[-.\s]*$)~");
     CS(separator, uR"~(A[-\s](\d+))~");
+    // What the separator pattern needs: A, a dash or blank, a digit.
+    auto hasAThenSeparatorDigit = [](const QString& t) {
+        for (qsizetype i = 0; i + 2 < t.size(); ++i)
+            if (t[i] == u'A' && (t[i + 1] == u'-' || isPatternSpace(t[i + 1])) && isAsciiDigit(t[i + 2]))
+                return true;
+        return false;
+    };
     CI(grWord, uR"~(\b(A\d+),?\s+GR\.?[,\s]*([A-Z0-9]+))~");
     CI(grHyphen, uR"~(\b(A\d+)\s+GR-([A-Z0-9]+))~");
     CI(grJoined, uR"~(\b(A\d+)GR([A-Z0-9]+))~");
@@ -523,7 +599,6 @@ void Cascade::readGrade()
     CI(grNumber, uR"~(A(\d{3,4})-GR(\d+)$)~");
     CI(grPointLetterNumberTest, uR"~(A\d{3,4}-GR\.[A-Z]+-\d+)~");
     CI(grPointLetterNumber, uR"~(A(\d{3,4})-GR\.([A-Z]+)-\d+)~");
-    CI(a500Letter, uR"~(A500[BC8])~");
     CI(a500B, uR"~(A500B)~");
     CI(a500C, uR"~(A500C)~");
     CI(a5008, uR"~(A5008)~");
@@ -532,20 +607,30 @@ void Cascade::readGrade()
     CI(aluminumAlloy, uR"~(^ALUMINUM\s+(\d{4}(?:-[A-Z0-9]+)?)$)~");
     CI(alloyTemper, uR"~(^\d{4}-[A-Z0-9]+$)~");
     CI(arGrade, uR"~(^AR\d+$)~");
-    CI(a500Start, uR"~(^A500)~");
     CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
 
-    QList<QString> found;
-    for (auto it = gradePattern().globalMatch(w); it.hasNext();)
-        found << it.next().captured(0);
-    if (!found.isEmpty()) {
-        QString chosen = found.first();
-        for (const auto& f : found)
-            if (astm.match(f).hasMatch()) {
-                chosen = f;
-                break;
-            }
-        grade = chosen;
+    // ^A-?\d{2,4} (caseless), by a scan.
+    auto astm = [](const QString& f) {
+        if (f.isEmpty() || (f[0] != u'A' && f[0] != u'a'))
+            return false;
+        const qsizetype at = f.size() > 1 && f[1] == u'-' ? 2 : 1;
+        return f.size() >= at + 2 && isAsciiDigit(f[at]) && isAsciiDigit(f[at + 1]);
+    };
+    // The first match that reads as an ASTM grade, else the first match:
+    // the search stops at the first ASTM one.
+    // (The grade pattern never matches empty text, so each search goes on
+    // where the last match ended, as a global match does.)
+    std::optional<QString> chosen;
+    for (auto m = gradePattern().match(w); m.hasMatch(); m = gradePattern().match(w, m.capturedEnd(0))) {
+        QString f = m.captured(0);
+        const bool isAstm = astm(f);
+        if (!chosen || isAstm)
+            chosen = std::move(f);
+        if (isAstm)
+            break;
+    }
+    if (chosen) {
+        grade = *chosen;
         rawGrade = chosen;
         if (squareTube && a500SmallGrade.match(*grade).hasMatch())
             if (const auto m = a500Split.match(*grade); m.hasMatch()) {
@@ -565,7 +650,7 @@ void Cascade::readGrade()
             auto aJoin = [](const SteelMatch& m) {
                 return u'A' + m.captured(1) + u'-' + m.captured(2);
             };
-            if (has(g, u'A'))
+            if (hasAThenSeparatorDigit(g))
                 g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
             if (hasCi(g, u"GR")) {
                 g = replaceAll(g, grWord, join);
@@ -583,12 +668,15 @@ void Cascade::readGrade()
                     g = replaceAll(g, grPointLetterNumber, aJoin);
             }
             const bool a500 = hasCi(g, u"A500");
-            if (a500 && a500Letter.match(g).hasMatch()) {
-                g = replaceAll(g, a500B, QStringLiteral("A500-B"));
-                g = replaceAll(g, a500C, QStringLiteral("A500-C"));
-                g = replaceAll(g, a5008, QStringLiteral("A500-B"));
+            if (a500) {
+                if (hasCi(g, u"A500B"))
+                    g = replaceAll(g, a500B, QStringLiteral("A500-B"));
+                if (hasCi(g, u"A500C"))
+                    g = replaceAll(g, a500C, QStringLiteral("A500-C"));
+                if (hasCi(g, u"A5008"))
+                    g = replaceAll(g, a5008, QStringLiteral("A500-B"));
             }
-            if (a500 && a500Gr.match(g).hasMatch())
+            if (a500 && hasCi(g, u"GR") && a500Gr.match(g).hasMatch())
                 g = QStringLiteral("A500");
             if (hasCi(g, u"ALUMINUM") && aluminumAlloyTest.match(g).hasMatch())
                 if (const auto m = aluminumAlloy.match(g); m.hasMatch() && alloyTemper.match(m.captured(1)).hasMatch())
@@ -599,8 +687,8 @@ void Cascade::readGrade()
     }
     if (!shape && grade && arGrade.match(*grade).hasMatch())
         shape = QStringLiteral("PLATE");
-    if (grade && a500Start.match(*grade).hasMatch()) {
-        if (squareWord.match(raw).hasMatch())
+    if (grade && grade->startsWith(u"A500", Qt::CaseInsensitive)) {
+        if (hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
         else if (shapeIs({u"TUBING"}) && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
@@ -811,14 +899,16 @@ void Cascade::readLength()
         if (count >= 2 || feetByInches.match(w).hasMatch())
             lengthSettled = true;
     }
-    if (!lengthSettled && has(w, u'-') && has(w, u'/'))
+    const bool fractionAfterNumber = has(w, u'/') && hasNumberThenFraction(w);
+    if (!lengthSettled && has(w, u'-') && fractionAfterNumber)
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
                                 + value(trimmed(m.captured(3))).value_or(0));
             take(m.captured(0));
             lengthSettled = true;
         }
-    if (!lengthSettled && has(w, u'/'))
+    if (!lengthSettled && fractionAfterNumber
+        && (has(w, u'\'') || has(w, u'′') || hasCi(w, u"FT") || hasCi(w, u"FEET")))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
             if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
                 length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
@@ -852,10 +942,14 @@ std::optional<ParsedSteel> Cascade::wShapes()
     CS(feetThenW, uR"~((\d+(?:\.\d+)?)\s+W(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?)~");
     CS(threeNumbers, uR"~(W?\s*(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
 
-    w = trim(replaceAll(w, wideFlangeWords, QString()));
-    if (const auto m = longFormW.match(raw); m.hasMatch())
+    if (hasCi(w, u"FLANGE"))
+        w = replaceAll(w, wideFlangeWords, QString());
+    w = trim(w);
+    const bool footMark = has(raw, u'\'') || has(raw, u'′');
+    const bool dash = has(raw, u'-');
+    if (const auto m = footMark && dash ? longFormW.match(raw) : SteelMatch(); m.hasMatch())
         return longForm(m);
-    if (const auto m = feetDashInches.match(raw); m.hasMatch()) {
+    if (const auto m = dash ? feetDashInches.match(raw) : SteelMatch(); m.hasMatch()) {
         QString feetText = m.captured(3);
         const QString inches = trimmed(m.captured(4));
         const double feetValue = num(feetText);
@@ -865,16 +959,21 @@ std::optional<ParsedSteel> Cascade::wShapes()
         return result(QStringLiteral("W"), m.captured(1) + QStringLiteral(" X ") + m.captured(2),
                       realLength(feet * 12 + value(inches).value_or(0)), group(m, 5) ? group(m, 5) : grade);
     }
-    if (const auto m = feetInchesBySize.match(raw); m.hasMatch()) {
+    if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
+        m.hasMatch()) {
         dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
             + realText(value(m.captured(3)).value_or(0));
         length = realLength(value(m.captured(1)).value_or(0) * 12);
         take(m.captured(0));
-    } else if (const auto m2 = feetThenW.match(w); m2.hasMatch()) {
+    } else if (const auto m2 = hasPairAcrossBlanks(w, isAsciiDigit, [](QChar c) { return c == u'W'; })
+                   ? feetThenW.match(w) : SteelMatch();
+               m2.hasMatch()) {
         dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
         length = realLength(num(m2.captured(1)) * 12);
         take(m2.captured(0));
-    } else if (const auto m3 = threeNumbers.match(w); m3.hasMatch()) {
+    } else if (const auto m3 = std::count_if(w.cbegin(), w.cend(), [](QChar c) { return c == u'X' || c == u'x'; }) >= 2
+                   ? threeNumbers.match(w) : SteelMatch();
+               m3.hasMatch()) {
         dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
         length = realLength(num(m3.captured(3)) * 12);
         take(m3.captured(0));
@@ -1150,7 +1249,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 14. Tube wall.
     if (shape && shape->startsWith(u"HSS") && tubeShape.match(*shape).hasMatch() && dims)
-        if (const auto m = tubeWall.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
+        if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
             take(m.captured(0));
@@ -1301,7 +1400,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X") && (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))) {
             d = replaceAll(d, trailingFeet, QString());
         }
-        const bool mixed = has(d, u'/') && mixedNumber.match(d).hasMatch();
+        const bool mixed = has(d, u'/') && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit)
+            && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
         auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
         const bool blanks = hasBlank(d);
@@ -1315,7 +1415,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 d = replaceAll(d, spaceNotBeforeDigit, QString());
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
             } else {
-                d = replaceAll(d, spacedParts, joinGroups);
+                if (hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit))
+                    d = replaceAll(d, spacedParts, joinGroups);
                 d = removeBlanks(d);
             }
         }

@@ -195,7 +195,6 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
     static const SteelRegex threeDigitZero = csFast(uR"(^(\d{3})-0[″"]?$)");
     static const SteelRegex ocrZero = csFast(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
     static const SteelRegex feetWord = csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");
-    static const SteelRegex feetMark = csFast(uR"(^(\d+(?:\.\d+)?)['′]$)");
     static const SteelRegex feetInchHyphen =
         csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])-(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
     static const SteelRegex feetInch =
@@ -218,9 +217,14 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
         // The word form needs an F, the mark form ends in the mark.
         const bool word = has(t, u'F');
         const bool mark = t.endsWith(u'\'') || t.endsWith(u'′');
-        for (const auto* re : {&feetWord, &feetMark})
-            if (auto m = (re == &feetWord ? word : mark) ? re->match(t) : SteelMatch(); m.hasMatch())
-                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
+        if (auto m = word ? feetWord.match(t) : SteelMatch(); m.hasMatch())
+            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
+        if (mark) {
+            // ^(\d+(?:\.\d+)?)['′]$ by hand.
+            Cursor c{QStringView(t).chopped(1)};
+            if (const QStringView number = c.number(); !number.isEmpty() && c.end())
+                return SteelLengthNumber::real(digitsOf(number) * 12);
+        }
         for (const auto* re : {&feetInchHyphen, &feetInch})
             if (auto m = re->match(t); m.hasMatch())
                 return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));

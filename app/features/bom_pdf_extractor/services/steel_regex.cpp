@@ -8,6 +8,7 @@
 #include <pcre2.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace ferrolyn::steel {
 
@@ -154,6 +155,49 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
+namespace {
+
+bool isAsciiWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+} // namespace
+
+bool hasWordCi(const QString& t, QStringView word)
+{
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= t.size(); ++i) {
+        if (i > 0 && isAsciiWord(t[i - 1]))
+            continue;
+        qsizetype k = 0;
+        while (k < n && scan_detail::asciiFold(t[i + k].unicode()) == scan_detail::asciiFold(word[k].unicode()))
+            ++k;
+        if (k == n && (i + n == t.size() || !isAsciiWord(t[i + n])))
+            return true;
+    }
+    return false;
+}
+
+bool hasLoneThreeDigits(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isAsciiDigit(t[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i;
+        while (e < n && isAsciiDigit(t[e]))
+            ++e;
+        if (e - i == 3 && t[i] != u'0' && (i == 0 || !isAsciiWord(t[i - 1])) && (e == n || isPatternSpace(t[e])))
+            return true;
+        i = e;
+    }
+    return false;
+}
+
 bool has(const QString& t, QStringView word)
 {
     return scan_detail::hasAt(reinterpret_cast<const char16_t*>(t.constData()), t.size(),
@@ -240,6 +284,36 @@ std::optional<double> parseDouble(const QString& text)
         --e;
     if (b == e)
         return std::nullopt;
+    {
+        // Common case, digits with an optional fraction that has digits on
+        // both sides of the point, no sign or exponent, at most 15 digits: the digits
+        // as a whole number are exact in a double, and so is the power of ten
+        // below 1e22, so one division gives the correctly rounded value that
+        // the full conversion below gives too.
+        std::int64_t whole = 0;
+        int digits = 0;
+        int fraction = -1;
+        qsizetype k = b;
+        for (; k < e && digits <= 15; ++k) {
+            const char16_t c = text[k].unicode();
+            if (c >= u'0' && c <= u'9') {
+                whole = whole * 10 + (c - u'0');
+                ++digits;
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (c == u'.' && fraction < 0 && digits > 0) {
+                fraction = 0;
+            } else {
+                break;
+            }
+        }
+        if (k == e && digits > 0 && digits <= 15 && fraction != 0) {
+            static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double v = double(whole);
+            return fraction > 0 ? v / kTens[fraction] : v;
+        }
+    }
     QByteArray ascii;
     ascii.reserve(e - b);
     qsizetype i = b;

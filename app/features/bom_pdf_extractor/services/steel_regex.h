@@ -46,6 +46,12 @@ public:
     qsizetype capturedLength(int n = 0) const { return capturedStart(n) < 0 ? 0 : capturedEnd(n) - capturedStart(n); }
     // The text of group `n`; a null text when it took no part in the match.
     QString captured(int n = 0) const;
+    // The same as a view into the matched text (valid while the match lives).
+    QStringView capturedView(int n = 0) const
+    {
+        const qsizetype start = capturedStart(n);
+        return start < 0 ? QStringView() : QStringView(m_subject).mid(start, capturedEnd(n) - start);
+    }
 
 private:
     friend class SteelRegex;
@@ -283,6 +289,13 @@ inline bool hasCi(const QString& t, const char16_t (&word)[N])
                                    qsizetype(N - 1));
 }
 bool startsWithDigitAfterBlanks(const QString& t);
+// The ASCII word `word` (either case) with no ASCII letter, digit or
+// underscore on either side: what `\bWORD\b` needs in a caseless pattern.
+bool hasWordCi(const QString& t, QStringView word);
+// A run of exactly three ASCII digits, the first not 0, with no word
+// character before it and a blank of the \s class or the end after it:
+// what `\b([1-9]\d{2})\b(?=\s|$)` needs.
+bool hasLoneThreeDigits(const QString& t);
 bool hasBlank(const QString& t);
 // `count` or more ASCII digits in a row somewhere in the text.
 bool hasDigitRun(const QString& t, int count);

@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::addRow("a slash between long numbers is an X") << "PL 100/2" << 1 << "PL 100X 2";
         QTest::addRow("a slash between short numbers is a fraction") << "PL 3/8" << 1 << "PL 3/8";
         QTest::addRow("stage 1 spaces the X of HSS 4X4 1 1/4") << "HSS 4X4 1 1/4" << 1 << "HSS 4X 4 1 1/4";
+        // Text that is not valid UTF-16 matches no pattern, and no repair
+        // done by hand may change it either.
+        QTest::addRow("a lone surrogate leaves the X unspaced")
+            << QStringLiteral("HSS 4X4 ") + QChar(0xD800) << 1 << QStringLiteral("HSS 4X4 ") + QChar(0xD800);
         QTest::addRow("stage 2 reads the mixed number as a wall") << "HSS 4X4 1 1/4" << 2 << "HSS 4 X 4 X 1/4";
         QTest::addRow("2 1/4 is not a wall of a 4 tube") << "HSS 4X4 2 1/4" << 2 << "HSS 4X 4 2 1/4";
         QTest::addRow("a lone 109 is a thousandths wall") << "X 109" << 2 << "X 0.109";

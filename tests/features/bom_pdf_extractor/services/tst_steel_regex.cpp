@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 using namespace ferrolyn::steel;
 
 // The descriptions' patterns treat \s as Unicode white space, \d and \b as
@@ -236,6 +238,27 @@ private Q_SLOTS:
         QCOMPARE(v.has_value(), ok);
         if (ok)
             QCOMPARE(*v, value);
+    }
+
+    // Plain decimals take a short path: it must give the very same double as
+    // the full conversion, last bit included.
+    void parseDoubleIsCorrectlyRounded_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* t : {"0.1", "0.3", "2.675", "4.0", "12.345", "0.0625", "1.0000000000001", "999999999999999",
+                              "99999999999.9999", "1234567890123456", "0.123456789012345", "5.", "007.50"})
+            QTest::addRow("%s", t) << QString::fromLatin1(t);
+    }
+    void parseDoubleIsCorrectlyRounded()
+    {
+        QFETCH(QString, text);
+        bool ok = false;
+        const double expected = text.toLatin1().toDouble(&ok);
+        QVERIFY(ok);
+        const auto v = ferrolyn::steel::parseDouble(text);
+        QVERIFY(v.has_value());
+        QVERIFY2(std::memcmp(&*v, &expected, sizeof(double)) == 0,
+                 qPrintable(QString::number(*v, 'g', 17) + QStringLiteral(" != ") + QString::number(expected, 'g', 17)));
     }
 
     void parseIntRejectsWhatDoesNotFit()
