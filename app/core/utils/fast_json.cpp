@@ -171,14 +171,6 @@ bool JsonScanner::escape(std::string& out)
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)? as nlohmann reads it:
 // an integer is unsigned without a sign, signed with one, and a double
 // when it does not fit; a fraction or exponent makes a double.
-namespace {
-
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-} // namespace
-
 bool JsonScanner::number(JsonNumber& out)
 {
     // A local cursor: stores through the member would be reloaded after
@@ -251,11 +243,12 @@ bool JsonScanner::number(JsonNumber& out)
     }
     // A decimal without exponent whose digits and scale a double holds
     // exactly: one division rounds it as correctly as the full conversion.
-    if (!hasExponent && digits <= 19 && mantissa <= (std::uint64_t(1) << 53) && fractionDigits <= 22) {
-        const double d = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
-        out.kind = JsonNumber::Kind::real;
-        out.real = negative ? -d : d;
-        return true;
+    if (!hasExponent && digits <= 19) {
+        if (const std::optional<double> d = exactDecimal(mantissa, fractionDigits)) {
+            out.kind = JsonNumber::Kind::real;
+            out.real = negative ? -*d : *d;
+            return true;
+        }
     }
     double d = 0;
     const auto r = std::from_chars(start, p, d);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace ferrolyn {
@@ -26,6 +27,18 @@ constexpr int hexDigitValue(char c)
 }
 
 QString realText(double value);
+
+// mantissa / 10^fractionDigits when both are exact in a double (mantissa up to
+// 2^53, up to 22 fraction digits): one division then rounds exactly as the
+// full decimal conversion does. None otherwise.
+inline std::optional<double> exactDecimal(std::uint64_t mantissa, int fractionDigits)
+{
+    constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (mantissa > (std::uint64_t(1) << 53) || fractionDigits < 0 || fractionDigits > 22)
+        return std::nullopt;
+    return static_cast<double>(mantissa) / kTens[fractionDigits];
+}
 
 // An integral double prints without a fraction ("240"), any other as realText.
 QString numberText(double value);

@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include "core/utils/number_text.h"
+
 #include <algorithm>
 
 #include <QHash>
@@ -307,12 +309,8 @@ std::optional<double> parseDouble(const QString& text)
                 break;
             }
         }
-        if (k == e && digits > 0 && digits <= 15 && fraction != 0) {
-            static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double v = double(whole);
-            return fraction > 0 ? v / kTens[fraction] : v;
-        }
+        if (k == e && digits > 0 && digits <= 15 && fraction != 0)
+            return exactDecimal(static_cast<std::uint64_t>(whole), fraction > 0 ? fraction : 0);
     }
     QByteArray ascii;
     ascii.reserve(e - b);
