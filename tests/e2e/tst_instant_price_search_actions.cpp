@@ -82,6 +82,16 @@ T* visible(const QString& name)
     return nullptr;
 }
 
+// The same, waiting for it first: the page lays itself out again when the
+// sign-in's settings and catalogue land, more slowly on a busy machine.
+template <typename T = QWidget>
+T* shown(const QString& name)
+{
+    T* found = nullptr;
+    QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, kSlow);
+    return found;
+}
+
 // A visible button of the menu `menuName` with that text.
 QAbstractButton* menuItem(const QString& menuName, const QString& text)
 {
@@ -213,7 +223,7 @@ private Q_SLOTS:
             if (!m_queries.contains(q))
                 m_queries << q;
         }
-        auto* input = visible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        auto* input = shown<QLineEdit>(QStringLiteral("priceSearchQuery"));
         QVERIFY(input);
         for (const QString& query : std::as_const(m_queries)) {
             if (panel()->results().size() == 2)
@@ -239,7 +249,7 @@ private Q_SLOTS:
             before.insert(r.product.productId, r.price);
 
         // Order size: the server's price per pound is 18 % higher below 2,000 lb.
-        auto* size = visible<QAbstractButton>(QStringLiteral("priceSearchOrderSize"));
+        auto* size = shown<QAbstractButton>(QStringLiteral("priceSearchOrderSize"));
         QVERIFY(size);
         click(size);
         QTRY_VERIFY(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
@@ -253,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(listing().state().headerContext->orderSize, 1000);
 
         // A ZIP of four digits: the field's error, the context and the prices stay.
-        auto* zip = visible<QLineEdit>(QStringLiteral("priceSearchZip"));
+        auto* zip = shown<QLineEdit>(QStringLiteral("priceSearchZip"));
         QVERIFY(zip);
         const PriceSearchResults priced = panel()->results();
         retype(zip, QStringLiteral("9410"));
@@ -283,14 +293,14 @@ private Q_SLOTS:
             click(row);
         }
         QTRY_COMPARE(panel()->selectedIds().size(), 2);
-        auto* share = visible<QAbstractButton>(QStringLiteral("priceSearchShare"));
+        auto* share = shown<QAbstractButton>(QStringLiteral("priceSearchShare"));
         QVERIFY(share);
         QTRY_VERIFY(share->isEnabled());
         click(share);
         QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("shareRecipients")));
         QTest::keyClicks(visible<QLineEdit>(QStringLiteral("shareRecipients")),
                          QStringLiteral("ann@example.test, bob@example.test"));
-        auto* send = visible<QAbstractButton>(QStringLiteral("shareSend"));
+        auto* send = shown<QAbstractButton>(QStringLiteral("shareSend"));
         QVERIFY(send);
         QTRY_VERIFY(send->isEnabled());
         click(send);
@@ -404,8 +414,9 @@ private Q_SLOTS:
         QVERIFY(panel()->validZip().isEmpty());
 
         // A pick is refused while the field holds no ZIP; its query stays.
-        auto* input = visible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        auto* input = shown<QLineEdit>(QStringLiteral("priceSearchQuery"));
         QVERIFY(input);
+        QVERIFY2(!m_queries.isEmpty(), "the first step found no catalogue queries");
         QTest::keyClicks(input, m_queries.first());
         QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlow);
         QTest::keyClick(input, Qt::Key_Return);
@@ -531,7 +542,7 @@ private:
 
     void exportAs(const QString& item)
     {
-        auto* button = visible<QAbstractButton>(QStringLiteral("priceSearchExport"));
+        auto* button = shown<QAbstractButton>(QStringLiteral("priceSearchExport"));
         QVERIFY(button);
         QTRY_VERIFY(button->isEnabled());
         click(button);
