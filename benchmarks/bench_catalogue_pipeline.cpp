@@ -127,16 +127,17 @@ void BM_CatalogueJson(benchmark::State& state)
     state.counters["kept_rss_MiB"] = retainedKiB / 1024.0;
 }
 
-// The steps before the JSON: hex -> AES-256-CBC (0), then base64 -> zlib (1).
+// The steps before the JSON as the open runs them: hex -> AES-256-CBC into
+// bytes (0), then base64 from those bytes -> zlib (1).
 void BM_CatalogueUnseal(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
-    const QString plain = decryptData(hex, bench::kCatalogueKey);
+    const QByteArray plain = crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey);
     for (auto _ : state) {
         if (state.range(0) == 0)
-            benchmark::DoNotOptimize(decryptData(hex, bench::kCatalogueKey));
+            benchmark::DoNotOptimize(crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey));
         else
-            benchmark::DoNotOptimize(crypto_detail::inflateText(plain, kMaxDecompressedBytes));
+            benchmark::DoNotOptimize(crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes));
     }
     state.SetLabel(state.range(0) == 0 ? "hex + AES" : "base64 + zlib");
 }

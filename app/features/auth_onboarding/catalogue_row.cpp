@@ -156,8 +156,6 @@ std::string normalizeAsciiDropdownOptions(std::string_view text)
     return out;
 }
 
-constexpr std::uint32_t kNone = 0xffffffffu;
-
 // Equal bytes, eight at a time: column names and repeated values are short,
 // and a call to memcmp costs more than the compare.
 inline bool sameBytes(const char* a, const char* b, std::size_t n)
@@ -464,8 +462,8 @@ private:
     bool m_normalise;
     Memo m_qumMemo;
     Memo m_pumMemo;
-    std::uint32_t m_qum = kNone;
-    std::uint32_t m_pum = kNone;
+    std::uint32_t m_qum = catalogue_detail::kNoKey;
+    std::uint32_t m_pum = catalogue_detail::kNoKey;
     std::vector<Slot> m_draft;
     std::vector<std::uint32_t> m_pos; // per key: its live draft place + 1, or 0
     std::vector<std::uint32_t> m_ruled; // draft places of members read with a normaliser rule
