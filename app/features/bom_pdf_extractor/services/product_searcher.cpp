@@ -27,6 +27,37 @@ const QRegularExpression& dimSplit()
     return re;
 }
 
+// What splitRe gives with dimSplit(), by a plain scan: each X or x and the
+// blanks of the pattern's \s class around it separate the parts.
+QStringList splitAtX(const QString& text)
+{
+    if (!QStringView(text).isValidUtf16())
+        return splitRe(text, dimSplit());
+    QStringList out;
+    const qsizetype n = text.size();
+    qsizetype start = 0; // start of the current part
+    qsizetype runStart = 0; // start of the blank run ending before i, not before `start`
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (isPatternSpace(c)) {
+            if (i == start || !isPatternSpace(text[i - 1]))
+                runStart = i;
+            continue;
+        }
+        if (c != u'X' && c != u'x')
+            continue;
+        const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
+        out << text.mid(start, from - start);
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(text[j]))
+            ++j;
+        start = j;
+        i = j - 1;
+    }
+    out << text.mid(start);
+    return out;
+}
+
 bool isTrue(const Json& row, const char* key)
 {
     if (!row.is_object())
@@ -95,23 +126,18 @@ Json lengthJson(const std::optional<SteelLength>& l)
     return n.value;
 }
 
-Json optText(const std::optional<std::string>& t)
+Json optText(const std::optional<QString>& t)
 {
-    return t ? Json(*t) : Json(nullptr);
-}
-
-std::optional<std::string> optStd(const std::optional<QString>& t)
-{
-    return t ? std::optional<std::string>(toStd(*t)) : std::nullopt;
+    return t ? Json(toStd(*t)) : Json(nullptr);
 }
 
 // The parsed form of one description, as the "parsedSteel" value of every
-// row that carries it.
+// row that carries it. Texts stay as parsed until a result is built.
 struct ParsedDescription {
-    std::optional<std::string> originalText;
-    std::optional<std::string> shape;
-    std::optional<std::string> dims;
-    std::optional<std::string> grade;
+    std::optional<QString> originalText;
+    std::optional<QString> shape;
+    std::optional<QString> dims;
+    std::optional<QString> grade;
     Json length; // null, a number or a sentinel word
     std::int64_t lineCount = 0;
     std::int64_t linesUsed = 0;
@@ -142,22 +168,29 @@ ParsedDescription parseDescriptionValue(const Json& description)
     try {
         if (!description.is_string())
             throw std::invalid_argument("UI_Description is not text");
-        QStringList lines = fromStd(description.get_ref<const std::string&>()).split(u'\n');
-        const auto lineCount = lines.size();
-        for (auto& line : lines)
-            line = trim(line);
-        if (lines.size() == 4 || lines.size() == 5)
-            lines.removeLast();
-        const QString joined = lines.join(u' ');
-        const ParsedSteel parsed = parseSteel(joined);
+        const QString text = fromStd(description.get_ref<const std::string&>());
         ParsedDescription out;
-        out.originalText = toStd(joined);
-        out.shape = optStd(parsed.shape);
-        out.dims = optStd(parsed.dims);
-        out.grade = optStd(parsed.grade);
+        QString joined;
+        if (!text.contains(u'\n')) {
+            joined = trim(text);
+            out.lineCount = 1;
+            out.linesUsed = 1;
+        } else {
+            QStringList lines = text.split(u'\n');
+            out.lineCount = lines.size();
+            for (auto& line : lines)
+                line = trim(line);
+            if (lines.size() == 4 || lines.size() == 5)
+                lines.removeLast();
+            out.linesUsed = lines.size();
+            joined = lines.join(u' ');
+        }
+        ParsedSteel parsed = parseSteel(joined);
+        out.originalText = std::move(joined);
+        out.shape = std::move(parsed.shape);
+        out.dims = std::move(parsed.dims);
+        out.grade = std::move(parsed.grade);
         out.length = lengthJson(parsed.length);
-        out.lineCount = lineCount;
-        out.linesUsed = lines.size();
         return out;
     } catch (const std::exception& e) {
         ParsedDescription out;
@@ -192,9 +225,18 @@ KeyColumnScan scanKeyColumns(const ProductRows& rows)
 {
     KeyColumnScan out;
     out.safe.reserve(rows.size());
-    std::vector<std::string_view> rowKeys;
     // A row's key names are views into its catalogue's one key table, so a
-    // name already listed is known by where its text lives.
+    // name is known by where its text lives. Rows mostly share one member
+    // layout: what the name at a place in the last row was is kept per place.
+    enum Kind : unsigned char { other, keyColumn, safeColumn };
+    struct Place {
+        const char* name = nullptr;
+        std::size_t size = 0;
+        Kind kind = other;
+        bool inAll = false;     // already listed in `all`
+        bool inNotSafe = false; // already listed in `notSafe`
+    };
+    std::vector<Place> places;
     std::vector<const char*> seenAll;
     std::vector<const char*> seenNotSafe;
     auto add = [](std::vector<std::string>& names, std::vector<const char*>& seen, std::string_view key) {
@@ -204,22 +246,39 @@ KeyColumnScan scanKeyColumns(const ProductRows& rows)
         if (std::find(names.begin(), names.end(), key) == names.end())
             names.emplace_back(key);
     };
+    std::vector<std::size_t> rowKeys; // places of the row's key columns
     for (const CatalogueRow& row : rows) {
         rowKeys.clear();
         bool safe = false;
+        if (places.size() < row.size())
+            places.resize(row.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string_view key = row.keyAt(i);
-            if (key.starts_with("Key")) {
-                rowKeys.push_back(key);
-            } else if (key == "is_safe_product_code") {
+            Place& place = places[i];
+            if (place.name != key.data() || place.size != key.size()) {
+                place = Place{key.data(), key.size(),
+                              key.starts_with("Key") ? keyColumn
+                                  : key == "is_safe_product_code" ? safeColumn
+                                                                  : other};
+            }
+            if (place.kind == keyColumn) {
+                rowKeys.push_back(i);
+            } else if (place.kind == safeColumn) {
                 const Json v = row.valueAt(i);
                 safe = v.is_boolean() && v.get<bool>();
             }
         }
-        for (const auto key : rowKeys) {
-            add(out.all, seenAll, key);
-            if (!safe)
+        for (const std::size_t i : rowKeys) {
+            Place& place = places[i];
+            const std::string_view key(place.name, place.size);
+            if (!place.inAll) {
+                add(out.all, seenAll, key);
+                place.inAll = true;
+            }
+            if (!safe && !place.inNotSafe) {
                 add(out.notSafe, seenNotSafe, key);
+                place.inNotSafe = true;
+            }
         }
         out.safe.push_back(safe ? 1 : 0);
     }
@@ -360,7 +419,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (slot == keyTextOf.constEnd()) {
             KeyText k;
             k.dims = int(d.keyDims.size());
-            QStringList parts = splitRe(text, dimSplit());
+            QStringList parts = splitAtX(text);
             for (auto& part : parts)
                 part = trim(part).toLower();
             d.keyDims.push_back({parseDimensionsToNumbers(text), parts});
@@ -383,25 +442,25 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // finish): each distinct text is parsed once.
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> parsedOf;
     int notText = -1; // the one result of every description that is not text
-    std::unordered_map<std::string, int> parsedDimsOf;
-    std::unordered_map<std::string, QString> gradeLowerOf;
+    QHash<QString, int> parsedDimsOf;
+    QHash<QString, QString> gradeLowerOf;
     auto addParsed = [&](ParsedDescription description) {
         Loaded::Parsed p;
         p.description = std::move(description);
         const ParsedDescription& pd = p.description;
         if (pd.dims) {
-            auto slot = parsedDimsOf.find(*pd.dims);
-            if (slot == parsedDimsOf.end()) {
-                slot = parsedDimsOf.emplace(*pd.dims, int(d.parsedDims.size())).first;
-                d.parsedDims.push_back(parseDimensionsToNumbers(fromStd(*pd.dims)));
+            auto slot = parsedDimsOf.constFind(*pd.dims);
+            if (slot == parsedDimsOf.constEnd()) {
+                slot = parsedDimsOf.insert(*pd.dims, int(d.parsedDims.size()));
+                d.parsedDims.push_back(parseDimensionsToNumbers(*pd.dims));
             }
-            p.dims = slot->second;
+            p.dims = *slot;
         }
         if (pd.grade) {
-            auto lower = gradeLowerOf.find(*pd.grade);
-            if (lower == gradeLowerOf.end())
-                lower = gradeLowerOf.emplace(*pd.grade, fromStd(*pd.grade).toLower()).first;
-            p.gradeLower = lower->second;
+            auto lower = gradeLowerOf.constFind(*pd.grade);
+            if (lower == gradeLowerOf.constEnd())
+                lower = gradeLowerOf.insert(*pd.grade, pd.grade->toLower());
+            p.gradeLower = *lower;
         }
         if (!pd.length.is_null())
             p.length = lengthSide(pd.length);
@@ -434,15 +493,21 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     roleOf.emplace("order_increment_ft", increment);
     // Rows mostly share one member layout: the column at a place in the last
     // row is tried first.
-    std::vector<std::pair<std::string, int>> layout;
+    // (A name is known by where its text lives in the key table.)
+    struct Place {
+        const char* name = nullptr;
+        std::size_t size = 0;
+        int role = -1;
+    };
+    std::vector<Place> layout;
     auto roleAt = [&](std::size_t i, std::string_view key) {
-        if (i < layout.size() && layout[i].first == key)
-            return layout[i].second;
+        if (i < layout.size() && layout[i].name == key.data() && layout[i].size == key.size())
+            return layout[i].role;
         const auto it = roleOf.find(std::string(key));
         const int role = it == roleOf.end() ? -1 : it->second;
         if (i >= layout.size())
             layout.resize(i + 1);
-        layout[i] = {std::string(key), role};
+        layout[i] = {key.data(), key.size(), role};
         return role;
     };
 
@@ -591,13 +656,17 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 
 std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dims)
 {
-    static const QRegularExpression leadingLetters = csRe(uR"~(^[A-Za-z]+)~");
     std::vector<double> values;
-    for (const QString& raw : splitRe(dims, dimSplit())) {
+    for (const QString& raw : splitAtX(dims)) {
         QString part = trim(raw);
         if (part.isEmpty())
             continue;
-        part = replaceFirst(part, leadingLetters, QString());
+        qsizetype letters = 0;
+        while (letters < part.size() && part[letters].unicode() < 128 && part[letters].isLetter())
+            ++letters;
+        // (A text that is not valid UTF-16 matches no pattern.)
+        if (letters > 0 && QStringView(part).isValidUtf16())
+            part = part.mid(letters);
         if (part.isEmpty())
             continue;
         if (const auto v = fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
@@ -649,7 +718,7 @@ ProductSearcher::DimensionMatch ProductSearcher::dimensionsMatch(const QString& 
     if (!q.empty() && !p.empty())
         return numbersMatch(q, p);
     auto parts = [](const QString& text) {
-        QStringList list = splitRe(text, dimSplit());
+        QStringList list = splitAtX(text);
         for (auto& s : list)
             s = trim(s).toLower();
         return list;
@@ -890,7 +959,7 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
     // The query side of dimensionsMatch, read once.
     const auto numbers = parseDimensionsToNumbers(dims);
     const CountedQuery counted = countQuery(numbers);
-    QStringList queryParts = splitRe(dims, dimSplit());
+    QStringList queryParts = splitAtX(dims);
     for (auto& part : queryParts)
         part = trim(part).toLower();
     auto match = [&](const Loaded::KeyDims& key) -> DimensionMatch {

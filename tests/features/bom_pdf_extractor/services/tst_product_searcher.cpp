@@ -274,6 +274,10 @@ private Q_SLOTS:
         QTest::addRow("leading letters are dropped") << "W8 X 10" << "8,10";
         QTest::addRow("zero and unreadable parts are skipped") << "0 X A X 4/" << "";
         QTest::addRow("a gauge is unreadable here") << "16GA X 48" << "48";
+        QTest::addRow("wide blanks around the X") << QStringLiteral("4\u00A0X\u20034 x\u3000 1/2") << "4,4,0.5";
+        QTest::addRow("a doubled X leaves an empty part") << "4 XX 6" << "4,6";
+        QTest::addRow("only ASCII letters are dropped") << QStringLiteral("\u00C9W8 X 10") << "10";
+        QTest::addRow("text that is not UTF-16 is not split") << QStringLiteral("4 X 4") + QChar(0xD800) << "";
     }
     void dimensionNumbers()
     {
@@ -298,6 +302,13 @@ private Q_SLOTS:
         QTest::addRow("one product value serves distinct close queries") << "4 X 4.005" << "4 X 6" << true << false;
         QTest::addRow("texts are compared when a side has no number") << "STD" << "std x 2" << true << true;
         QTest::addRow("a text part missing") << "STD" << "XS" << false << false;
+        QTest::addRow("parts are split at wide blanks and trimmed")
+            << QStringLiteral("STD\u00A0X\u0085SCH") << "std x sch" << true << false;
+        QTest::addRow("an empty part must be matched by one")
+            << "STD XX SCH" << "std x sch" << false << false;
+        QTest::addRow("an empty part on both sides") << "STD XX SCH" << "std x x sch" << true << false;
+        QTest::addRow("text that is not UTF-16 is one part")
+            << QStringLiteral("STD X ") + QChar(0xD800) << QChar(0xD800) + QStringLiteral(" x std") << false << false;
     }
     void dimensionsMatch()
     {
