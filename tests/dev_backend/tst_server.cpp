@@ -138,16 +138,28 @@ private slots:
         QCOMPARE(session.status, 200);
         QCOMPARE(session.json()["user"].value("id", qint64(0)), idOf(demo(QStringLiteral("buyer"))));
 
-        // Rotation: the refresh gives new tokens; the used refresh token is refused.
+        // Rotation: the refresh gives new tokens. The used refresh token still
+        // works within the reuse window (a client whose reply was lost on the
+        // way tries it again); an unknown one is refused.
         const QString usedRefresh = *buyer->auth->refreshToken();
         const SupabaseSession fresh = runTask(buyer->auth->refreshSession());
         QVERIFY(fresh.refreshToken != usedRefresh);
         QCOMPARE(m_backend->authed("GET", QStringLiteral("auth/session"), fresh.accessToken).status, 200);
-        const RawReply reuse = m_backend->send(
-            "POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
-            dumpJson(Json{{"refresh_token", usedRefresh}}), {{"apikey", m_backend->publishableKey().toUtf8()}});
-        QCOMPARE(reuse.status, 400);
-        QCOMPARE(jsonString(reuse.json(), "error"), QStringLiteral("invalid_grant"));
+        auto exchange = [&](const QString& token) {
+            return m_backend->send("POST",
+                                   m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                                   dumpJson(Json{{"refresh_token", token}}),
+                                   {{"apikey", m_backend->publishableKey().toUtf8()}});
+        };
+        const RawReply reuse = exchange(usedRefresh);
+        QCOMPARE(reuse.status, 200);
+        const QString again = jsonString(reuse.json(), "refresh_token");
+        QVERIFY(!again.isEmpty() && again != usedRefresh && again != fresh.refreshToken);
+        QCOMPARE(m_backend->authed("GET", QStringLiteral("auth/session"), jsonString(reuse.json(), "access_token")).status,
+                 200);
+        const RawReply unknown = exchange(QStringLiteral("not-a-token"));
+        QCOMPARE(unknown.status, 400);
+        QCOMPARE(jsonString(unknown.json(), "error"), QStringLiteral("invalid_grant"));
     }
 
     void signOutRevokesTheRefreshToken()

@@ -25,6 +25,9 @@ int main(int argc, char** argv)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Print only the listening line."));
     const QCommandLineOption ttl(QStringLiteral("token-ttl"), QStringLiteral("Access token lifetime in seconds."),
                                  QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption reuse(QStringLiteral("refresh-reuse"),
+                                   QStringLiteral("Seconds a used refresh token still works (0: single use)."),
+                                   QStringLiteral("seconds"), QStringLiteral("10"));
     const QCommandLineOption demoPassword(
         QStringLiteral("demo-password"),
         QStringLiteral("Password of the demo accounts when the data folder is seeded"
@@ -32,7 +35,7 @@ int main(int argc, char** argv)
         QStringLiteral("password"));
     const QCommandLineOption testFaults(QStringLiteral("test-faults"),
                                         QStringLiteral("Accept fault injections on /__dev/faults (tests only)."));
-    parser.addOptions({port, data, quiet, ttl, demoPassword, testFaults});
+    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults});
     parser.process(app);
 
     BackendSettings settings;
@@ -46,6 +49,11 @@ int main(int argc, char** argv)
     settings.tokenTtlSeconds = parser.value(ttl).toInt(&ok);
     if (!ok || settings.tokenTtlSeconds < 1) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --token-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.refreshReuseSeconds = parser.value(reuse).toInt(&ok);
+    if (!ok || settings.refreshReuseSeconds < 0) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --refresh-reuse must be 0 or more seconds\n");
         return 2;
     }
     settings.dataDir = parser.value(data);

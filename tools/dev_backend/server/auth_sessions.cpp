@@ -25,8 +25,8 @@ QString randomToken(int bytes)
     return QString::fromLatin1(buffer.toHex());
 }
 
-Sessions::Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds)
-    : m_store(store), m_keys(keys), m_ttl(accessTtlSeconds)
+Sessions::Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds, int refreshReuseSeconds)
+    : m_store(store), m_keys(keys), m_ttl(accessTtlSeconds), m_reuse(refreshReuseSeconds)
 {
 }
 
@@ -66,7 +66,7 @@ Json Sessions::exchange(const QString& refreshToken)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const auto userId = refreshToken.trimmed().isEmpty()
                             ? std::nullopt
-                            : m_store.consumeRefreshToken(sha256Hex(refreshToken.trimmed()), now);
+                            : m_store.consumeRefreshToken(sha256Hex(refreshToken.trimmed()), now, m_reuse);
     if (!userId)
         throw HttpError(400, QStringLiteral("invalid_grant"),
                         QStringLiteral("Invalid Refresh Token: Refresh Token Not Found or Already Used"));

@@ -1,7 +1,9 @@
 #pragma once
 
-// Access tokens (HS256, short-lived) and refresh tokens (single use, rotated on
-// every exchange) of the development backend.
+// Access tokens (HS256, short-lived) and refresh tokens (rotated on every
+// exchange; a used one still works for a short reuse window, as the hosted
+// auth server allows, so a reply lost on the way does not end the session)
+// of the development backend.
 
 #include "server/http_core.h"
 #include "server/store.h"
@@ -12,11 +14,12 @@ namespace ferrolyn::devbackend {
 
 class Sessions {
 public:
-    Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds);
+    Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds, int refreshReuseSeconds);
 
     // A fresh session for the user in the auth token reply's shape.
     Json issue(const UserRow& user);
-    // Swaps an unused refresh token for a new session; a 400 "invalid_grant" otherwise.
+    // Swaps a refresh token that is unused, or used within the reuse window,
+    // for a new session; a 400 "invalid_grant" otherwise.
     Json exchange(const QString& refreshToken);
     // The caller behind a valid, unexpired access token.
     std::optional<Caller> verify(const QString& accessToken);
@@ -27,6 +30,7 @@ private:
     Store& m_store;
     const TenantKeys& m_keys;
     int m_ttl;
+    int m_reuse;
 };
 
 // Lowercase hex SHA-256 of a text.

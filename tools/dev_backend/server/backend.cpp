@@ -92,7 +92,8 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     }
     writePrivateFile(dir.filePath(QStringLiteral("publishable-key")), m_publishableKey.toUtf8());
 
-    m_sessions = std::make_unique<Sessions>(*m_store, m_keys, m_settings.tokenTtlSeconds);
+    m_sessions = std::make_unique<Sessions>(*m_store, m_keys, m_settings.tokenTtlSeconds,
+                                            m_settings.refreshReuseSeconds);
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
     if (m_store->isEmpty())
         seed();

@@ -24,6 +24,8 @@ struct BackendSettings {
     QString dataDir;
     quint16 port = 0;
     int tokenTtlSeconds = 3600;
+    // How long a used refresh token still works (the hosted auth server's default).
+    int refreshReuseSeconds = 10;
     QString demoPassword; // empty: the seed's default
     bool quiet = false;
     qint64 maxJsonBody = 1 << 20;       // functions and auth calls

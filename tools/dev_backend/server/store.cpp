@@ -198,19 +198,24 @@ void Store::addRefreshToken(const QString& tokenHash, qint64 userId, qint64 expi
         .run();
 }
 
-std::optional<qint64> Store::consumeRefreshToken(const QString& tokenHash, qint64 now)
+// "used" is 0 for a token not used yet, the time of its first use, or -1
+// once revoked (older data folders hold 1 for used: long past any window).
+std::optional<qint64> Store::consumeRefreshToken(const QString& tokenHash, qint64 now, qint64 reuseSeconds)
 {
-    auto q = prepare(QStringLiteral("UPDATE refresh_tokens SET used = 1 WHERE token_hash = ? AND used = 0"
-                                     " AND expires_at > ? RETURNING user_id"))
+    auto q = prepare(QStringLiteral("UPDATE refresh_tokens SET used = CASE WHEN used = 0 THEN ? ELSE used END"
+                                     " WHERE token_hash = ? AND expires_at > ? AND (used = 0 OR used >= ?)"
+                                     " RETURNING user_id"))
+                  .bind(now)
                   .bind(tokenHash)
                   .bind(now)
+                  .bind(reuseSeconds > 0 ? now - reuseSeconds : now + 1)
                   .run();
     return q.next() ? std::optional(q.value(0).toLongLong()) : std::nullopt;
 }
 
 void Store::revokeRefreshTokens(qint64 userId)
 {
-    prepare(QStringLiteral("UPDATE refresh_tokens SET used = 1 WHERE user_id = ?")).bind(userId).run();
+    prepare(QStringLiteral("UPDATE refresh_tokens SET used = -1 WHERE user_id = ?")).bind(userId).run();
 }
 
 void Store::putCode(const QString& purpose, const QString& subject, const QString& codeHash, qint64 expiresAt)

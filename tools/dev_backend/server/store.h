@@ -65,9 +65,11 @@ public:
     void setEmail(qint64 userId, const QString& email, const Json& user);
 
     // Refresh tokens, kept as hashes. `consume` marks an unused one used and
-    // gives its user; nullopt for an unknown or used token.
+    // gives its user; a used one still gives it for `reuseSeconds` after its
+    // first use (the reply to that use may have been lost); nullopt for an
+    // unknown, expired, revoked or spent token.
     void addRefreshToken(const QString& tokenHash, qint64 userId, qint64 expiresAt);
-    std::optional<qint64> consumeRefreshToken(const QString& tokenHash, qint64 now);
+    std::optional<qint64> consumeRefreshToken(const QString& tokenHash, qint64 now, qint64 reuseSeconds);
     void revokeRefreshTokens(qint64 userId);
 
     // One-time codes (password reset, e-mail change), keyed by purpose and subject.

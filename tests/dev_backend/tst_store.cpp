@@ -1,0 +1,59 @@
+// The development backend's refresh-token bookkeeping: single use with a
+// short reuse window, revocation and expiry.
+
+#include "server/store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrolyn::devbackend;
+
+class TestStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refreshTokens_data()
+    {
+        QTest::addColumn<QList<qint64>>("uses");   // times of the exchanges, the last is checked
+        QTest::addColumn<qint64>("reuseSeconds");
+        QTest::addColumn<bool>("revoked");         // revoked before the last exchange
+        QTest::addColumn<bool>("accepted");
+        // The token is issued at 1000 and expires at 2000.
+        QTest::addRow("first use") << QList<qint64>{1000} << qint64(10) << false << true;
+        QTest::addRow("again within the window") << QList<qint64>{1000, 1010} << qint64(10) << false << true;
+        QTest::addRow("the window counts from the first use")
+            << QList<qint64>{1000, 1008, 1011} << qint64(10) << false << false;
+        QTest::addRow("again after the window") << QList<qint64>{1000, 1011} << qint64(10) << false << false;
+        QTest::addRow("single use without a window") << QList<qint64>{1000, 1000} << qint64(0) << false << false;
+        QTest::addRow("revoked before use") << QList<qint64>{1000} << qint64(10) << true << false;
+        QTest::addRow("revoked after use, within the window")
+            << QList<qint64>{1000, 1001} << qint64(10) << true << false;
+        QTest::addRow("expired") << QList<qint64>{2000} << qint64(10) << false << false;
+    }
+    void refreshTokens()
+    {
+        QFETCH(QList<qint64>, uses);
+        QFETCH(qint64, reuseSeconds);
+        QFETCH(bool, revoked);
+        QFETCH(bool, accepted);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Store store(dir.filePath(QStringLiteral("store.sqlite")));
+        store.addRefreshToken(QStringLiteral("hash-a"), 7, 2000);
+        store.addRefreshToken(QStringLiteral("hash-b"), 8, 2000);
+        for (qsizetype i = 0; i + 1 < uses.size(); ++i)
+            store.consumeRefreshToken(QStringLiteral("hash-a"), uses[i], reuseSeconds);
+        if (revoked)
+            store.revokeRefreshTokens(7);
+        const auto user = store.consumeRefreshToken(QStringLiteral("hash-a"), uses.last(), reuseSeconds);
+        QCOMPARE(user.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*user, qint64(7));
+        // Another user's token is untouched by any of it.
+        QCOMPARE(store.consumeRefreshToken(QStringLiteral("hash-b"), 1500, reuseSeconds), std::optional<qint64>(8));
+        QVERIFY(!store.consumeRefreshToken(QStringLiteral("unknown"), 1000, reuseSeconds));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
