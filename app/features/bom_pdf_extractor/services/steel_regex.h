@@ -126,6 +126,7 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
                 continue;
             changed = true;
             last = 0;
+            out.reserve(text.size() + with.size());
         }
         out += QStringView(text).mid(last, start - last);
         out += with;
@@ -147,7 +148,19 @@ QString replaceFirst(const QString& text, const SteelRegex& re, Fn&& fn)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return text;
-    return text.left(m.capturedStart(0)) + fn(m) + text.mid(m.capturedEnd(0));
+    const qsizetype start = m.capturedStart(0);
+    const qsizetype end = m.capturedEnd(0);
+    const QString with = fn(m);
+    const qsizetype size = text.size() - (end - start) + with.size();
+    if (size == 0)
+        return text.left(start) + with + text.mid(end);
+    // Built in one allocation.
+    QString out;
+    out.reserve(size);
+    out.append(QStringView(text).left(start));
+    out.append(with);
+    out.append(QStringView(text).mid(end));
+    return out;
 }
 inline QString replaceFirst(const QString& text, const SteelRegex& re, const QString& with)
 {
@@ -206,10 +219,12 @@ std::optional<QString> group(const QRegularExpressionMatch& m, int n);
 // Lenient decimal reading: surrounding white space allowed, an optional sign,
 // digits with an optional fraction (".5" and "5." too) and an optional exponent.
 // No hex, no "NaN" or "Infinity"; a non-finite result is rejected.
-std::optional<double> parseDouble(const QString& text);
+std::optional<double> parseDouble(QStringView text);
+inline std::optional<double> parseDouble(const QString& text) { return parseDouble(QStringView(text)); }
 // Whole number (optional sign, digits only, surrounding white space allowed)
 // that fits a 64-bit integer.
-std::optional<qint64> parseInt(const QString& text);
+std::optional<qint64> parseInt(QStringView text);
+inline std::optional<qint64> parseInt(const QString& text) { return parseInt(QStringView(text)); }
 
 // Cheap necessary conditions, checked before a pattern runs: a pattern that
 // needs a character or word the text lacks cannot match.
@@ -222,20 +237,27 @@ bool hasCi(const QString& t, QStringView word);
 
 namespace scan_detail {
 
-inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+// The first index at or after `from` where `w` (of length `n`) starts, or -1.
+inline qsizetype findAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, qsizetype from = 0)
 {
     if (n == 0)
-        return true;
-    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
-        if (data[i] != w[0])
+        return from <= size ? from : -1;
+    const char16_t first = w[0];
+    for (qsizetype i = from, last = size - n; i <= last; ++i) {
+        if (data[i] != first)
             continue;
         qsizetype k = 1;
         while (k < n && data[i + k] == w[k])
             ++k;
         if (k == n)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
+}
+
+inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    return findAt(data, size, w, n) >= 0;
 }
 
 inline char16_t asciiFold(char16_t c)
@@ -249,26 +271,53 @@ inline char16_t asciiFold(char16_t c)
     return c;
 }
 
-// `w` is ASCII.
-inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+// From `from` on, the first place where `isFirst` holds and the rest of the
+// ASCII word `w` follows, ignoring case; -1 when there is none.
+template <typename IsFirst>
+inline qsizetype findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, IsFirst isFirst)
 {
-    if (n == 0)
-        return true;
-    // The characters that fold to the word's first one.
-    const char16_t first = asciiFold(w[0]);
-    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
     for (qsizetype i = 0, last = size - n; i <= last; ++i) {
-        const char16_t ch = data[i];
-        if (ch != first && ch != firstUpper && ch != firstOther)
+        if (!isFirst(data[i]))
             continue;
         qsizetype k = 1;
         while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
             ++k;
         if (k == n)
-            return true;
+            return i;
     }
-    return false;
+    return -1;
+}
+
+// `w` is ASCII.
+inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    if (n == 0)
+        return true;
+    // The characters that fold to the word's first one: for a letter, its two
+    // cases (an OR with 0x20 folds both, and nothing else, onto the lower
+    // one), and for s and k the long s or the Kelvin sign too.
+    const char16_t first = asciiFold(w[0]);
+    if (first < u'a' || first > u'z')
+        return findAsciiCi(data, size, w, n, [first](char16_t c) { return c == first; }) >= 0;
+    if (first != u's' && first != u'k')
+        return findAsciiCi(data, size, w, n, [first](char16_t c) { return char16_t(c | 0x20) == first; }) >= 0;
+    const char16_t other = first == u's' ? char16_t(0x017F) : char16_t(0x212A);
+    return findAsciiCi(data, size, w, n,
+                       [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; })
+        >= 0;
+}
+
+// False for a text with a lone surrogate, as QStringView::isValidUtf16.
+inline bool isValidUtf16(const char16_t* p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((p[i] & 0xF800) != 0xD800)
+            continue;
+        if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
+    }
+    return true;
 }
 
 } // namespace scan_detail
@@ -364,5 +413,7 @@ inline bool isPatternSpace(QChar c)
 bool hasDigitsAround(const QString& t, QChar mid, bool caseless = false);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
+// The same as a view into `text`.
+QStringView trimView(QStringView text);
 
 } // namespace ferrolyn::steel

@@ -98,6 +98,152 @@ private Q_SLOTS:
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
     }
 
+    // The blank scans give what the white-space pattern gives: every blank of
+    // the \s class (not U+0085), runs, blanks at both ends, and a text with a
+    // lone surrogate, which the pattern refuses.
+    void blankScansAgreeWithThePattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::addRow("no blank") << QStringLiteral("6X4X1/4");
+        QTest::addRow("lone ASCII spaces") << QStringLiteral("6 X 4");
+        QTest::addRow("ASCII blanks") << QStringLiteral("6\t\n\v\f\rX  4");
+        QTest::addRow("unicode blanks") << QStringLiteral("6\u00A0X\u1680\u2000\u200A4\u2028\u2029\u202F\u205F\u3000\uFEFFX");
+        QTest::addRow("next line is no blank") << QStringLiteral("6\u0085X \u00854");
+        QTest::addRow("blanks at both ends") << QStringLiteral("  X 6 X  ");
+        QTest::addRow("only blanks") << QStringLiteral(" \u3000 ");
+        QTest::addRow("empty") << QString();
+        QTest::addRow("X at both ends and twice") << QStringLiteral("X6 XX 4X");
+        QTest::addRow("lower-case x is no separator") << QStringLiteral("6 x 4");
+        QTest::addRow("a surrogate pair") << pair + QStringLiteral(" X ") + pair;
+        QTest::addRow("a lone high surrogate") << QStringLiteral("6  X ") + QChar(0xD83D);
+        QTest::addRow("a lone low surrogate") << QChar(0xDE00) + QStringLiteral(" 6 X  4");
+        QTest::addRow("a pair the wrong way round") << QStringLiteral("6 X") + QChar(0xDE00) + QChar(0xD83D);
+    }
+    void blankScansAgreeWithThePattern()
+    {
+        QFETCH(QString, text);
+        const QRegularExpression& blanks = whiteSpaceRun();
+        QCOMPARE(collapseBlanks(text), QString(text).replace(blanks, QStringLiteral(" ")));
+        QCOMPARE(removeBlanks(text), QString(text).remove(blanks));
+        QCOMPARE(splitBlanks(text), text.split(blanks));
+        QCOMPARE(splitBlanks(text, Qt::SkipEmptyParts), text.split(blanks, Qt::SkipEmptyParts));
+        QCOMPARE(splitAtSpacedX(text), text.split(csRe(uR"(\s*X\s*)")));
+    }
+
+    // The ASCII caseless gate is exact: both cases of a letter, the long s
+    // and the Kelvin sign, and nothing else (characters 0x20 apart that are
+    // not letters stay apart).
+    void caselessGateAgreesWithTheCaselessPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addRow("upper and lower") << "Hss tube" << "HSS";
+        QTest::addRow("long s first") << QStringLiteral("\u017FS 4") << "SS";
+        QTest::addRow("Kelvin first") << QStringLiteral("\u212A4 x") << "k4";
+        QTest::addRow("long s is no k") << QStringLiteral("\u017F4") << "k4";
+        QTest::addRow("brackets are not a case pair") << "{1 ;2" << "[1";
+        QTest::addRow("at and backtick") << "`X" << "@X";
+        QTest::addRow("digit and control character") << QStringLiteral("\u0011/2") << "1/2";
+        QTest::addRow("word at the very end") << "PLATE 1/4 ga" << "GA";
+        QTest::addRow("word longer than the text") << "GA" << "GAL";
+        QTest::addRow("first letter repeated") << "SSSSH" << "ssh";
+        QTest::addRow("empty text") << "" << "S";
+    }
+    void caselessGateAgreesWithTheCaselessPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QCOMPARE(hasCi(text, QStringView(word)), ciRe(QRegularExpression::escape(word)).match(text).hasMatch());
+    }
+
+    void letterBeforeDigitFoldsAsToUpper_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("upper case") << "W8X10" << true;
+        QTest::addRow("lower case") << "pl3/8" << true;
+        QTest::addRow("letter at the end") << "8 W" << false;
+        QTest::addRow("letter then blank") << "W 8" << false;
+        QTest::addRow("other letters only") << "A36 B4" << false;
+        QTest::addRow("long s upper-cases to S") << QStringLiteral("\u017F4") << true;
+        QTest::addRow("dotless i upper-cases to I") << QStringLiteral("\u01314") << false;
+        QTest::addRow("accented letter") << QStringLiteral("\u00C94") << false;
+        QTest::addRow("full-width M") << QStringLiteral("\uFF2D4") << false;
+        QTest::addRow("empty") << "" << false;
+    }
+    void letterBeforeDigitFoldsAsToUpper()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QCOMPARE(hasLetterBeforeDigit(text, u"PWSML"), found);
+        // The dotless i reads as I.
+        QCOMPARE(hasLetterBeforeDigit(text, u"I"), text.startsWith(QChar(0x0131)));
+    }
+
+    void removeFirstLiteralAtTheEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("expected");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::addRow("at the start") << "W8 X 10" << "W8" << " X 10";
+        QTest::addRow("at the end") << "W8 X 10" << "10" << "W8 X ";
+        QTest::addRow("repeated: only the first") << "10 X 10 X 10" << "10" << " X 10 X 10";
+        QTest::addRow("overlapping copies") << "aaa" << "aa" << "a";
+        QTest::addRow("the whole text") << "W8" << "W8" << "";
+        QTest::addRow("absent") << "W8" << "W9" << "W8";
+        QTest::addRow("longer than the text") << "W8" << "W8X" << "W8";
+        QTest::addRow("a partial copy first") << "1/1/2" << "1/2" << "1/";
+        QTest::addRow("case kept") << "w8 W8" << "W8" << "w8 ";
+        QTest::addRow("a surrogate pair") << QStringLiteral("a") + pair + QStringLiteral("b") << pair << "ab";
+    }
+    void removeFirstLiteralAtTheEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, piece);
+        QFETCH(QString, expected);
+        QCOMPARE(ferrolyn::steel::removeFirstLiteral(text, piece), expected);
+    }
+
+    // replaceFirst builds its result in one go: the pieces before and after
+    // the match stay, whatever their size.
+    void directReplaceFirstAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("with");
+        QTest::addRow("in the middle") << R"(\d+)" << "W 12 X 4" << "N";
+        QTest::addRow("at the start") << R"(^\s*W)" << " W8" << "S";
+        QTest::addRow("at the end") << R"(X\s*$)" << "6 X 4 X " << "";
+        QTest::addRow("the whole text away") << R"(.+)" << "W8" << "";
+        QTest::addRow("an empty match") << R"(\s*)" << "W8" << "-";
+        QTest::addRow("no match") << R"(Z)" << "W8" << "-";
+        QTest::addRow("empty text") << R"(\d*)" << "" << "0";
+    }
+    void directReplaceFirstAgreesWithQt()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(QString, with);
+        QCOMPARE(replaceFirst(text, csFast(pattern), with), replaceFirst(text, csRe(pattern), with));
+        QCOMPARE(replaceAll(text, csFast(pattern), with), replaceAll(text, csRe(pattern), with));
+    }
+
+    // The view overloads read the view only, not the text around it.
+    void numbersReadFromAViewStopAtItsEnd()
+    {
+        const QString text = QStringLiteral("12.5X3 -40e2");
+        QCOMPARE(ferrolyn::steel::parseDouble(QStringView(text).left(4)).value_or(-1), 12.5);
+        QCOMPARE(ferrolyn::steel::parseDouble(QStringView(text).mid(6)).value_or(-1), -4000.0);
+        QVERIFY(!ferrolyn::steel::parseDouble(QStringView(text).left(5)));
+        QCOMPARE(parseInt(QStringView(text).left(2)).value_or(-1), 12);
+        QVERIFY(!parseInt(QStringView(text).left(3)));
+        QCOMPARE(parseInt(QStringView(u"\u3000 7\u00A0")).value_or(-1), 7);
+        QCOMPARE(trimView(QStringView(u"\uFEFF 6 X 4\u2028")), QStringView(u"6 X 4"));
+        QVERIFY(trimView(QStringView(u" \u00A0 ")).isEmpty());
+    }
+
     // The gate before the joining repairs is exactly `\d\s*MID\s*\d`.
     void digitsAroundAgreesWithItsPattern_data()
     {
