@@ -222,10 +222,15 @@ bool hasDigitsAround(const QString& t, QChar mid, bool caseless)
     const qsizetype n = t.size();
     const char16_t want = mid.unicode();
     const char16_t other = caseless && want >= u'A' && want <= u'Z' ? char16_t(want + 32) : want;
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    auto skip = [want, other](std::uint64_t v) {
+        return !scan_detail::blockHas(v, want) && !scan_detail::blockHas(v, other);
+    };
+    auto isMid = [data, want, other](qsizetype k) { return data[k] == want || data[k] == other; };
     for (qsizetype i = 1; i + 1 < n; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c != want && c != other)
-            continue;
+        i = scan_detail::findFirst(data, i, n - 2, skip, isMid);
+        if (i < 0)
+            break;
         qsizetype b = i - 1;
         while (b > 0 && isPatternSpace(t[b]))
             --b;

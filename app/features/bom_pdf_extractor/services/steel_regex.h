@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -237,22 +239,63 @@ bool hasCi(const QString& t, QStringView word);
 
 namespace scan_detail {
 
+// The scans below read four UTF-16 units as one 64-bit word and pass over a
+// word that holds none of the units they look for.
+inline std::uint64_t block4(const char16_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+inline std::uint64_t spread(char16_t c)
+{
+    return kLanes * c;
+}
+// One of the four units of `v` is `c` (the usual zero-lane test: a borrow
+// only starts at a lane that is zero).
+inline bool blockHas(std::uint64_t v, char16_t c)
+{
+    const std::uint64_t x = v ^ spread(c);
+    return ((x - kLanes) & ~x & 0x8000800080008000ull) != 0;
+}
+
+// The first index in [from, last] at which `at` holds, or -1. A block of four
+// for which `skip` holds is passed over whole: `skip` may only hold when `at`
+// holds nowhere in the block.
+template <typename Skip, typename At>
+inline qsizetype findFirst(const char16_t* data, qsizetype from, qsizetype last, Skip skip, At at)
+{
+    qsizetype i = from;
+    for (; i + 3 <= last; i += 4) {
+        if (skip(block4(data + i)))
+            continue;
+        for (qsizetype k = i; k < i + 4; ++k)
+            if (at(k))
+                return k;
+    }
+    for (; i <= last; ++i)
+        if (at(i))
+            return i;
+    return -1;
+}
+
 // The first index at or after `from` where `w` (of length `n`) starts, or -1.
 inline qsizetype findAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, qsizetype from = 0)
 {
     if (n == 0)
         return from <= size ? from : -1;
     const char16_t first = w[0];
-    for (qsizetype i = from, last = size - n; i <= last; ++i) {
-        if (data[i] != first)
-            continue;
-        qsizetype k = 1;
-        while (k < n && data[i + k] == w[k])
-            ++k;
-        if (k == n)
-            return i;
-    }
-    return -1;
+    return findFirst(
+        data, from, size - n, [first](std::uint64_t v) { return !blockHas(v, first); },
+        [=](qsizetype i) {
+            if (data[i] != first)
+                return false;
+            qsizetype k = 1;
+            while (k < n && data[i + k] == w[k])
+                ++k;
+            return k == n;
+        });
 }
 
 inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
@@ -271,21 +314,21 @@ inline char16_t asciiFold(char16_t c)
     return c;
 }
 
-// From `from` on, the first place where `isFirst` holds and the rest of the
-// ASCII word `w` follows, ignoring case; -1 when there is none.
-template <typename IsFirst>
-inline qsizetype findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, IsFirst isFirst)
+// Whether the ASCII word `w` occurs in `data`, ignoring case; `isFirst` and
+// `skip` find the characters that fold to its first one.
+template <typename IsFirst, typename Skip>
+inline bool findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, IsFirst isFirst,
+                        Skip skip)
 {
-    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
-        if (!isFirst(data[i]))
-            continue;
-        qsizetype k = 1;
-        while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
-            ++k;
-        if (k == n)
-            return i;
-    }
-    return -1;
+    return findFirst(data, 0, size - n, skip, [=](qsizetype i) {
+               if (!isFirst(data[i]))
+                   return false;
+               qsizetype k = 1;
+               while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
+                   ++k;
+               return k == n;
+           })
+        >= 0;
 }
 
 // `w` is ASCII.
@@ -298,20 +341,32 @@ inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, 
     // one), and for s and k the long s or the Kelvin sign too.
     const char16_t first = asciiFold(w[0]);
     if (first < u'a' || first > u'z')
-        return findAsciiCi(data, size, w, n, [first](char16_t c) { return c == first; }) >= 0;
+        return findAsciiCi(
+            data, size, w, n, [first](char16_t c) { return c == first; },
+            [first](std::uint64_t v) { return !blockHas(v, first); });
+    const std::uint64_t lower = spread(0x20);
     if (first != u's' && first != u'k')
-        return findAsciiCi(data, size, w, n, [first](char16_t c) { return char16_t(c | 0x20) == first; }) >= 0;
+        return findAsciiCi(
+            data, size, w, n, [first](char16_t c) { return char16_t(c | 0x20) == first; },
+            [first, lower](std::uint64_t v) { return !blockHas(v | lower, first); });
     const char16_t other = first == u's' ? char16_t(0x017F) : char16_t(0x212A);
-    return findAsciiCi(data, size, w, n,
-                       [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; })
-        >= 0;
+    return findAsciiCi(
+        data, size, w, n, [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; },
+        [first, other, lower](std::uint64_t v) { return !blockHas(v | lower, first) && !blockHas(v, other); });
 }
 
 // False for a text with a lone surrogate, as QStringView::isValidUtf16.
 inline bool isValidUtf16(const char16_t* p, qsizetype n)
 {
-    for (qsizetype i = 0; i < n; ++i) {
-        if ((p[i] & 0xF800) != 0xD800)
+    auto surrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
+    const std::uint64_t mask = spread(0xF800);
+    qsizetype i = findFirst(
+        p, 0, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
+        [&](qsizetype k) { return surrogate(p[k]); });
+    if (i < 0)
+        return true;
+    for (; i < n; ++i) {
+        if (!surrogate(p[i]))
             continue;
         if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
             return false;

@@ -119,6 +119,8 @@ private Q_SLOTS:
         QTest::addRow("a lone high surrogate") << QStringLiteral("6  X ") + QChar(0xD83D);
         QTest::addRow("a lone low surrogate") << QChar(0xDE00) + QStringLiteral(" 6 X  4");
         QTest::addRow("a pair the wrong way round") << QStringLiteral("6 X") + QChar(0xDE00) + QChar(0xD83D);
+        QTest::addRow("a lone surrogate late in a long text") << QStringLiteral("6 X 4 X") + QChar(0xD83D) + QStringLiteral(" X 9");
+        QTest::addRow("surrogate pairs in a long text") << QStringLiteral("6 X 4 X 1/4") + pair + QStringLiteral(" X 48 X") + pair;
     }
     void blankScansAgreeWithThePattern()
     {
@@ -149,6 +151,13 @@ private Q_SLOTS:
         QTest::addRow("word longer than the text") << "GA" << "GAL";
         QTest::addRow("first letter repeated") << "SSSSH" << "ssh";
         QTest::addRow("empty text") << "" << "S";
+        // Long texts are read four characters at a time.
+        QTest::addRow("long, word at a block end") << "ABCDEFGhssX" << "HSS";
+        QTest::addRow("long, word across blocks") << "ABCDEFGHss\t" << "SS\t";
+        QTest::addRow("long, Kelvin at a block end") << QStringLiteral("ABCDEFG\u212AXYZ") << "k";
+        QTest::addRow("long, long s late") << QStringLiteral("ABCDEFGHIJ x \u017Fs") << "SS";
+        QTest::addRow("long, word absent") << "ABCDEFGHIJKLMNOPQ" << "QR";
+        QTest::addRow("long, digits") << "PLATE 1/4 X 48 X 96" << "96";
     }
     void caselessGateAgreesWithTheCaselessPattern()
     {
@@ -197,6 +206,8 @@ private Q_SLOTS:
         QTest::addRow("a partial copy first") << "1/1/2" << "1/2" << "1/";
         QTest::addRow("case kept") << "w8 W8" << "W8" << "w8 ";
         QTest::addRow("a surrogate pair") << QStringLiteral("a") + pair + QStringLiteral("b") << pair << "ab";
+        QTest::addRow("late in a long text") << "PLATE 1/4 X 48 X 96" << "96" << "PLATE 1/4 X 48 X ";
+        QTest::addRow("in a long text, a near copy first") << "PLATE 9 X 96 X 9 6" << "9 6" << "PLATE 9 X 96 X ";
     }
     void removeFirstLiteralAtTheEdges()
     {
@@ -260,6 +271,13 @@ private Q_SLOTS:
         QTest::addRow("caseless lower case") << "6 i 4" << "I" << true;
         QTest::addRow("dotted and dotless i") << QStringLiteral("6 \u0130 4 6\u01314") << "I" << true;
         QTest::addRow("only a blank run") << "5      " << "|" << false;
+        // Long texts are read four characters at a time: the mark in each
+        // place of a block and in the tail.
+        QTest::addRow("long, mark late") << "PLATE 10 X 20 X 3 / 8" << "/" << false;
+        QTest::addRow("long, mark at a block end") << "ABC1/2XYZW" << "/" << false;
+        QTest::addRow("long, mark in the tail") << "ABCDEFGH1 R" << "R" << false;
+        QTest::addRow("long, no mark") << "ABCDEFGHIJKLMNOP" << "/" << false;
+        QTest::addRow("long, caseless lower late") << "PLATE 10 X 20 X 3i8" << "I" << true;
         QTest::addRow("the second of two") << "A|1 2 | 3" << "|" << false;
     }
     void digitsAroundAgreesWithItsPattern()
@@ -300,6 +318,8 @@ private Q_SLOTS:
             {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
             {"broken UTF-16 after the matches", u"\\d", false, QStringLiteral("1 2 ") + lone},
             {"a lone low surrogate", u"\\d+", false, QStringLiteral("3 ") + QChar(0xDC00) + QStringLiteral(" 4")},
+            {"a lone surrogate late in a long text", u"\\d+", false, QStringLiteral("12 X 34") + lone + QStringLiteral(" X 56")},
+            {"surrogate pairs in a long text", u"\\d+", false, QStringLiteral("12 X 34 X 56") + pair + QStringLiteral("7") + pair},
             {"empty text", u"\\d*", false, QString()},
             {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
              QStringLiteral("abcdefghijkln abcdefghijklmn")},
