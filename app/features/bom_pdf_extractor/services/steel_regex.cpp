@@ -540,10 +540,9 @@ const QRegularExpression& whiteSpaceRun()
 
 QString removeWholePart(const QString& text, const QString& piece)
 {
-    const bool plain = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) {
-        return c.unicode() < 0x80 && !c.isLetter();
-    });
-    if (!plain || !scannable(text)) {
+    const bool ascii = !piece.isEmpty()
+        && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || !scannable(text)) {
         const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                                    + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
                                                Case::Insensitive);
@@ -554,10 +553,13 @@ QString removeWholePart(const QString& text, const QString& piece)
     const qsizetype m = piece.size();
     const auto* data = reinterpret_cast<const char16_t*>(text.constData());
     const auto* word = reinterpret_cast<const char16_t*>(piece.constData());
+    // Letters match in either case (and s, k as the long s, the Kelvin sign).
+    const bool letters = std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetter(); });
     QString out;
     qsizetype last = 0; // end of the previous match
     for (qsizetype from = 0;;) {
-        const qsizetype at = scan_detail::findAt(data, n, word, m, from);
+        const qsizetype at = letters ? scan_detail::findAsciiCiAt(data, n, word, m, from)
+                                     : scan_detail::findAt(data, n, word, m, from);
         if (at < 0)
             break;
         if ((at > 0 && joins(text[at - 1])) || (at + m < n && joins(text[at + m]))) {

@@ -314,45 +314,51 @@ inline char16_t asciiFold(char16_t c)
     return c;
 }
 
-// Whether the ASCII word `w` occurs in `data`, ignoring case; `isFirst` and
-// `skip` find the characters that fold to its first one.
+// Where the ASCII word `w` next occurs in `data` from `from` on, ignoring
+// case, or -1; `isFirst` and `skip` find the characters that fold to its
+// first one.
 template <typename IsFirst, typename Skip>
-inline bool findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, IsFirst isFirst,
-                        Skip skip)
+inline qsizetype findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, qsizetype from,
+                             IsFirst isFirst, Skip skip)
 {
-    return findFirst(data, 0, size - n, skip, [=](qsizetype i) {
-               if (!isFirst(data[i]))
-                   return false;
-               qsizetype k = 1;
-               while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
-                   ++k;
-               return k == n;
-           })
-        >= 0;
+    return findFirst(data, from, size - n, skip, [=](qsizetype i) {
+        if (!isFirst(data[i]))
+            return false;
+        qsizetype k = 1;
+        while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
+            ++k;
+        return k == n;
+    });
 }
 
-// `w` is ASCII.
-inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+// The same for any ASCII word `w` (not empty): what a caseless pattern
+// finds for it.
+inline qsizetype findAsciiCiAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n,
+                               qsizetype from = 0)
 {
-    if (n == 0)
-        return true;
     // The characters that fold to the word's first one: for a letter, its two
     // cases (an OR with 0x20 folds both, and nothing else, onto the lower
     // one), and for s and k the long s or the Kelvin sign too.
     const char16_t first = asciiFold(w[0]);
     if (first < u'a' || first > u'z')
         return findAsciiCi(
-            data, size, w, n, [first](char16_t c) { return c == first; },
+            data, size, w, n, from, [first](char16_t c) { return c == first; },
             [first](std::uint64_t v) { return !blockHas(v, first); });
     const std::uint64_t lower = spread(0x20);
     if (first != u's' && first != u'k')
         return findAsciiCi(
-            data, size, w, n, [first](char16_t c) { return char16_t(c | 0x20) == first; },
+            data, size, w, n, from, [first](char16_t c) { return char16_t(c | 0x20) == first; },
             [first, lower](std::uint64_t v) { return !blockHas(v | lower, first); });
     const char16_t other = first == u's' ? char16_t(0x017F) : char16_t(0x212A);
     return findAsciiCi(
-        data, size, w, n, [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; },
+        data, size, w, n, from, [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; },
         [first, other, lower](std::uint64_t v) { return !blockHas(v | lower, first) && !blockHas(v, other); });
+}
+
+// `w` is ASCII.
+inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    return n == 0 || findAsciiCiAt(data, size, w, n) >= 0;
 }
 
 // False for a text with a lone surrogate, as QStringView::isValidUtf16.
@@ -419,7 +425,7 @@ QStringList splitAtSpacedX(const QString& text);
 // What replacing every match of the caseless pattern
 // `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
 // occurrence of `piece` as a whole number, with the blanks and the one X
-// around it. A plain scan when `piece` has no letters.
+// around it. A plain scan when `piece` is ASCII.
 QString removeWholePart(const QString& text, const QString& piece);
 inline bool isSteelSpace(QChar c)
 {

@@ -83,7 +83,11 @@ private Q_SLOTS:
         QTest::addRow("unicode blanks") << QStringLiteral("8 X 8 X　") << "8";
         QTest::addRow("the part at both ends") << "20 X 4 X 20" << "20";
         QTest::addRow("a hyphenated part") << "1-1/8 X 11-1/8 1-1/8X" << "1-1/8";
-        QTest::addRow("letters take the pattern") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("letters in either case") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("letters as the long s and the Kelvin sign")
+            << QStringLiteral("W8 \u017FK X 4 s\u212A 2 X sk") << "SK";
+        QTest::addRow("letters, one copy joined to a number") << "x 2KG 1.2KG 2kg X" << "2KG";
+        QTest::addRow("non-ASCII takes the pattern") << QStringLiteral("6 \u00BD X 4 \u00BD") << QStringLiteral("\u00BD");
         QTest::addRow("broken UTF-16 takes the pattern") << QString(QChar(0xD800)) + QStringLiteral(" 5 X") << "5";
         QTest::addRow("spaced X runs") << "6  X 4X  X1/4 X" << "X";
     }
