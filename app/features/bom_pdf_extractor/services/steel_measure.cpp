@@ -191,7 +191,7 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString t = removeBlanks(*input).toUpper();
+    const QString t = toUpper(removeBlanks(*input));
     static const SteelRegex threeDigitZero = csFast(uR"(^(\d{3})-0[″"]?$)");
     static const SteelRegex ocrZero = csFast(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
     static const SteelRegex feetWord = csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");

@@ -286,6 +286,30 @@ bool hasLetterBeforeDigit(const QString& t, QStringView letters)
     return false;
 }
 
+QString toUpper(const QString& text)
+{
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype first = -1; // the first lower-case ASCII letter
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x80)
+            return text.toUpper();
+        if (first < 0 && c >= u'a' && c <= u'z')
+            first = i;
+    }
+    if (first < 0)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    std::copy_n(data, first, d);
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        d[i] = (c >= u'a' && c <= u'z') ? QChar(char16_t(c - 32)) : data[i];
+    }
+    return out;
+}
+
 QString trim(const QString& text)
 {
     qsizetype b = 0;

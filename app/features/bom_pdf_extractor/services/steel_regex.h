@@ -472,6 +472,9 @@ inline bool isPatternSpace(QChar c)
 // allowed between: what `\d\s*MID\s*\d` needs. With `caseless`, `mid` is
 // an upper-case ASCII letter and its lower case counts too.
 bool hasDigitsAround(const QString& t, QChar mid, bool caseless = false);
+// What QString::toUpper gives; ASCII text is done by hand, and a text with
+// nothing to change comes back as it is.
+QString toUpper(const QString& text);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
 // The same as a view into `text`.

@@ -245,6 +245,25 @@ private Q_SLOTS:
         QCOMPARE(replaceAll(text, csFast(pattern), with), replaceAll(text, csRe(pattern), with));
     }
 
+    void toUpperAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("lower-case ASCII") << "w8x10 a36 pl 1/4";
+        QTest::addRow("already upper case") << "W8X10 A36";
+        QTest::addRow("first letter last") << "12 X 4 X 96 ga";
+        QTest::addRow("ASCII around the letters") << "@[`{ az AZ";
+        QTest::addRow("sharp s grows") << QStringLiteral("gro\u00DFe 4");
+        QTest::addRow("long s and dotless i") << QStringLiteral("\u017F \u0131 4");
+        QTest::addRow("non-ASCII after the letters") << QStringLiteral("pl 1/4 \u00E9");
+        QTest::addRow("a surrogate pair") << QStringLiteral("a") + QString::fromUtf16(u"\U00010428");
+        QTest::addRow("empty") << QString();
+    }
+    void toUpperAgreesWithQt()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(ferrolyn::steel::toUpper(text), text.toUpper());
+    }
+
     // The view overloads read the view only, not the text around it.
     void numbersReadFromAViewStopAtItsEnd()
     {
