@@ -106,7 +106,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
         t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
     if (has(t, u'l'))
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
-    t = t.toUpper();
+    t = toUpper(t);
     if (has(t, u'/') && hasGradeRunIntoFraction(t))
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });

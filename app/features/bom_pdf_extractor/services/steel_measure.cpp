@@ -128,7 +128,7 @@ struct Cursor {
 
 double digitsOf(QStringView v)
 {
-    return parseDouble(v.toString()).value_or(0);
+    return parseDouble(v).value_or(0);
 }
 
 } // namespace
@@ -137,7 +137,7 @@ std::optional<double> parseMixedFraction(const std::optional<QString>& input)
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString text = trim(*input);
+    const QStringView text = trimView(*input);
     // ^(\d+(?:\.\d+)?)\s+(\d+)\/(\d+)$ and ^(\d+(?:\.\d+)?)-(\d+)\/(\d+)$
     {
         Cursor c{text};
@@ -169,7 +169,7 @@ std::optional<double> parseMixedFraction(const std::optional<QString>& input)
     const QStringView dView = slash ? c.digits() : QStringView();
     if (!slash || dView.isEmpty() || !c.end())
         return parseDouble(text);
-    const QString nText = nView.toString();
+    const QStringView nText = nView;
     const double n = digitsOf(nView);
     const double d = digitsOf(dView);
     if (nText.startsWith(u'0') && nText.size() > 1 && allowedDenominator(d)) {
@@ -191,7 +191,7 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString t = removeBlanks(*input).toUpper();
+    const QString t = toUpper(removeBlanks(*input));
     static const SteelRegex threeDigitZero = csFast(uR"(^(\d{3})-0[″"]?$)");
     static const SteelRegex ocrZero = csFast(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
     static const SteelRegex feetWord = csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");

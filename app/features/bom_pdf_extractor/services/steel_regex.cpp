@@ -120,16 +120,18 @@ QString removeFirstLiteral(const QString& text, const QString& piece)
 {
     if (piece.isEmpty())
         return text;
-    const auto at = text.indexOf(piece);
+    const qsizetype m = piece.size();
+    const auto at = scan_detail::findAt(reinterpret_cast<const char16_t*>(text.constData()), text.size(),
+                                        reinterpret_cast<const char16_t*>(piece.constData()), m);
     if (at < 0)
         return text;
-    if (text.size() == piece.size())
-        return text.left(at) + text.mid(at + piece.size());
-    // One allocation instead of three.
-    QString out;
-    out.reserve(text.size() - piece.size());
-    out.append(QStringView(text).left(at));
-    out.append(QStringView(text).mid(at + piece.size()));
+    if (text.size() == m)
+        return text.left(at) + text.mid(at + m);
+    // One allocation, filled in place.
+    QString out(text.size() - m, Qt::Uninitialized);
+    QChar* d = out.data();
+    std::copy_n(text.constData(), at, d);
+    std::copy_n(text.constData() + at + m, text.size() - at - m, d + at);
     return out;
 }
 
@@ -220,10 +222,15 @@ bool hasDigitsAround(const QString& t, QChar mid, bool caseless)
     const qsizetype n = t.size();
     const char16_t want = mid.unicode();
     const char16_t other = caseless && want >= u'A' && want <= u'Z' ? char16_t(want + 32) : want;
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    auto skip = [want, other](std::uint64_t v) {
+        return !scan_detail::blockHas(v, want) && !scan_detail::blockHas(v, other);
+    };
+    auto isMid = [data, want, other](qsizetype k) { return data[k] == want || data[k] == other; };
     for (qsizetype i = 1; i + 1 < n; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c != want && c != other)
-            continue;
+        i = scan_detail::findFirst(data, i, n - 2, skip, isMid);
+        if (i < 0)
+            break;
         qsizetype b = i - 1;
         while (b > 0 && isPatternSpace(t[b]))
             --b;
@@ -259,10 +266,48 @@ bool hasDigitRun(const QString& t, int count)
 
 bool hasLetterBeforeDigit(const QString& t, QStringView letters)
 {
-    for (qsizetype i = 0; i + 1 < t.size(); ++i)
-        if (isAsciiDigit(t[i + 1]) && letters.contains(t[i].toUpper()))
-            return true;
+    const QChar* data = t.constData();
+    for (qsizetype i = 0, n = t.size(); i + 1 < n; ++i) {
+        if (!isAsciiDigit(data[i + 1]))
+            continue;
+        char16_t c = data[i].unicode();
+        if (c < 0x80) {
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - 32);
+        } else {
+            // A few letters beyond ASCII (the dotless i, the long s) have an
+            // ASCII upper case.
+            c = data[i].toUpper().unicode();
+        }
+        for (const QChar l : letters)
+            if (l.unicode() == c)
+                return true;
+    }
     return false;
+}
+
+QString toUpper(const QString& text)
+{
+    const QChar* data = text.constData();
+    const qsizetype n = text.size();
+    qsizetype first = -1; // the first lower-case ASCII letter
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        if (c >= 0x80)
+            return text.toUpper();
+        if (first < 0 && c >= u'a' && c <= u'z')
+            first = i;
+    }
+    if (first < 0)
+        return text;
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    std::copy_n(data, first, d);
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = data[i].unicode();
+        d[i] = (c >= u'a' && c <= u'z') ? QChar(char16_t(c - 32)) : data[i];
+    }
+    return out;
 }
 
 QString trim(const QString& text)
@@ -276,7 +321,18 @@ QString trim(const QString& text)
     return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
 }
 
-std::optional<double> parseDouble(const QString& text)
+QStringView trimView(QStringView text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && isSteelSpace(text[b]))
+        ++b;
+    while (e > b && isSteelSpace(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+std::optional<double> parseDouble(QStringView text)
 {
     qsizetype b = 0;
     qsizetype e = text.size();
@@ -359,9 +415,9 @@ std::optional<double> parseDouble(const QString& text)
     return v;
 }
 
-std::optional<qint64> parseInt(const QString& text)
+std::optional<qint64> parseInt(QStringView text)
 {
-    const QString t = trim(text);
+    const QStringView t = trimView(text);
     if (t.isEmpty())
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -380,9 +436,9 @@ namespace {
 
 // Blank runs are found by a plain scan below. A text that is not valid UTF-16
 // makes every pattern fail, so such a text goes to the pattern to stay alike.
-bool scannable(const QString& text)
+bool scannable(QStringView text)
 {
-    return QStringView(text).isValidUtf16();
+    return scan_detail::isValidUtf16(text.utf16(), text.size());
 }
 
 } // namespace
@@ -401,18 +457,22 @@ QString collapseBlanks(const QString& text)
     }
     if (i == n)
         return text;
-    QString out;
-    out.reserve(n);
-    out.append(QStringView(text).left(i));
+    // Never longer than the text: filled in place, then cut to size.
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    const QChar* s = text.constData();
+    std::copy_n(s, i, d);
+    qsizetype o = i;
     while (i < n) {
-        if (isPatternSpace(text[i])) {
-            while (i < n && isPatternSpace(text[i]))
+        if (isPatternSpace(s[i])) {
+            while (i < n && isPatternSpace(s[i]))
                 ++i;
-            out += u' ';
+            d[o++] = u' ';
         } else {
-            out += text[i++];
+            d[o++] = s[i++];
         }
     }
+    out.truncate(o);
     return out;
 }
 
@@ -425,11 +485,13 @@ QString removeBlanks(const QString& text)
         ++i;
     if (i == text.size())
         return text;
-    QString out;
-    out.reserve(text.size());
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    qsizetype o = 0;
     for (const QChar c : text)
         if (!isPatternSpace(c))
-            out += c;
+            d[o++] = c;
+    out.truncate(o);
     return out;
 }
 
@@ -439,8 +501,13 @@ QStringList splitAtSpacedX(const QString& text)
         static const QRegularExpression spacedX = steelRe(uR"~(\s*X\s*)~");
         return splitRe(text, spacedX);
     }
-    QStringList out;
+    // Every X ends a part: one part more than there are X's.
     const qsizetype n = text.size();
+    const qsizetype parts = 1 + std::count(text.cbegin(), text.cend(), QChar(u'X'));
+    if (parts == 1)
+        return QStringList{text};
+    QStringList out;
+    out.reserve(parts);
     qsizetype start = 0; // start of the current part
     qsizetype runStart = 0; // start of the blank run ending at i, not before `start`
     for (qsizetype i = 0; i < n; ++i) {
@@ -497,10 +564,9 @@ const QRegularExpression& whiteSpaceRun()
 
 QString removeWholePart(const QString& text, const QString& piece)
 {
-    const bool plain = !piece.isEmpty() && std::all_of(piece.begin(), piece.end(), [](QChar c) {
-        return c.unicode() < 0x80 && !c.isLetter();
-    });
-    if (!plain || !scannable(text)) {
+    const bool ascii = !piece.isEmpty()
+        && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || !scannable(text)) {
         const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                                    + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
                                                Case::Insensitive);
@@ -509,10 +575,15 @@ QString removeWholePart(const QString& text, const QString& piece)
     auto joins = [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'/'; };
     const qsizetype n = text.size();
     const qsizetype m = piece.size();
+    const auto* data = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* word = reinterpret_cast<const char16_t*>(piece.constData());
+    // Letters match in either case (and s, k as the long s, the Kelvin sign).
+    const bool letters = std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetter(); });
     QString out;
     qsizetype last = 0; // end of the previous match
     for (qsizetype from = 0;;) {
-        const qsizetype at = text.indexOf(piece, from);
+        const qsizetype at = letters ? scan_detail::findAsciiCiAt(data, n, word, m, from)
+                                     : scan_detail::findAt(data, n, word, m, from);
         if (at < 0)
             break;
         if ((at > 0 && joins(text[at - 1])) || (at + m < n && joins(text[at + m]))) {
@@ -530,6 +601,8 @@ QString removeWholePart(const QString& text, const QString& piece)
             while (end < n && isPatternSpace(text[end]))
                 ++end;
         }
+        if (last == 0 && out.isEmpty())
+            out.reserve(n);
         out += QStringView(text).mid(last, start - last);
         out += u' ';
         last = end;
@@ -630,12 +703,13 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
         && subject.at(offset - 1).isHighSurrogate())
         return m;
     if (subject.constData() != s.checked.constData() || subject.size() != s.checked.size()) {
-        if (!QStringView(subject).isValidUtf16())
+        if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
             return m;
-        s.checked = subject;
+        QString held(subject);
+        s.checked.swap(held);
     }
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
-    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
+    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());
     const auto length = PCRE2_SIZE(subject.size());
     int rc = 0;
     if (afterEmpty) {
@@ -671,7 +745,8 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
         out[i] = set ? qsizetype(ov[i]) : -1;
     }
     // Only a match keeps the text (a failed one has no groups to read).
-    m.m_subject = subject;
+    QString held(subject);
+    m.m_subject.swap(held);
     m.m_matched = true;
     return m;
 }

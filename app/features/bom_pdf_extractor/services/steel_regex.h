@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -126,6 +128,7 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
                 continue;
             changed = true;
             last = 0;
+            out.reserve(text.size() + with.size());
         }
         out += QStringView(text).mid(last, start - last);
         out += with;
@@ -147,7 +150,19 @@ QString replaceFirst(const QString& text, const SteelRegex& re, Fn&& fn)
     const auto m = re.match(text);
     if (!m.hasMatch())
         return text;
-    return text.left(m.capturedStart(0)) + fn(m) + text.mid(m.capturedEnd(0));
+    const qsizetype start = m.capturedStart(0);
+    const qsizetype end = m.capturedEnd(0);
+    const QString with = fn(m);
+    const qsizetype size = text.size() - (end - start) + with.size();
+    if (size == 0)
+        return text.left(start) + with + text.mid(end);
+    // Built in one allocation.
+    QString out;
+    out.reserve(size);
+    out.append(QStringView(text).left(start));
+    out.append(with);
+    out.append(QStringView(text).mid(end));
+    return out;
 }
 inline QString replaceFirst(const QString& text, const SteelRegex& re, const QString& with)
 {
@@ -206,10 +221,12 @@ std::optional<QString> group(const QRegularExpressionMatch& m, int n);
 // Lenient decimal reading: surrounding white space allowed, an optional sign,
 // digits with an optional fraction (".5" and "5." too) and an optional exponent.
 // No hex, no "NaN" or "Infinity"; a non-finite result is rejected.
-std::optional<double> parseDouble(const QString& text);
+std::optional<double> parseDouble(QStringView text);
+inline std::optional<double> parseDouble(const QString& text) { return parseDouble(QStringView(text)); }
 // Whole number (optional sign, digits only, surrounding white space allowed)
 // that fits a 64-bit integer.
-std::optional<qint64> parseInt(const QString& text);
+std::optional<qint64> parseInt(QStringView text);
+inline std::optional<qint64> parseInt(const QString& text) { return parseInt(QStringView(text)); }
 
 // Cheap necessary conditions, checked before a pattern runs: a pattern that
 // needs a character or word the text lacks cannot match.
@@ -222,20 +239,68 @@ bool hasCi(const QString& t, QStringView word);
 
 namespace scan_detail {
 
-inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+// The scans below read four UTF-16 units as one 64-bit word and pass over a
+// word that holds none of the units they look for.
+inline std::uint64_t block4(const char16_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+constexpr std::uint64_t kLanes = 0x0001000100010001ull;
+inline std::uint64_t spread(char16_t c)
+{
+    return kLanes * c;
+}
+// One of the four units of `v` is `c` (the usual zero-lane test: a borrow
+// only starts at a lane that is zero).
+inline bool blockHas(std::uint64_t v, char16_t c)
+{
+    const std::uint64_t x = v ^ spread(c);
+    return ((x - kLanes) & ~x & 0x8000800080008000ull) != 0;
+}
+
+// The first index in [from, last] at which `at` holds, or -1. A block of four
+// for which `skip` holds is passed over whole: `skip` may only hold when `at`
+// holds nowhere in the block.
+template <typename Skip, typename At>
+inline qsizetype findFirst(const char16_t* data, qsizetype from, qsizetype last, Skip skip, At at)
+{
+    qsizetype i = from;
+    for (; i + 3 <= last; i += 4) {
+        if (skip(block4(data + i)))
+            continue;
+        for (qsizetype k = i; k < i + 4; ++k)
+            if (at(k))
+                return k;
+    }
+    for (; i <= last; ++i)
+        if (at(i))
+            return i;
+    return -1;
+}
+
+// The first index at or after `from` where `w` (of length `n`) starts, or -1.
+inline qsizetype findAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, qsizetype from = 0)
 {
     if (n == 0)
-        return true;
-    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
-        if (data[i] != w[0])
-            continue;
-        qsizetype k = 1;
-        while (k < n && data[i + k] == w[k])
-            ++k;
-        if (k == n)
-            return true;
-    }
-    return false;
+        return from <= size ? from : -1;
+    const char16_t first = w[0];
+    return findFirst(
+        data, from, size - n, [first](std::uint64_t v) { return !blockHas(v, first); },
+        [=](qsizetype i) {
+            if (data[i] != first)
+                return false;
+            qsizetype k = 1;
+            while (k < n && data[i + k] == w[k])
+                ++k;
+            return k == n;
+        });
+}
+
+inline bool hasAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    return findAt(data, size, w, n) >= 0;
 }
 
 inline char16_t asciiFold(char16_t c)
@@ -249,26 +314,71 @@ inline char16_t asciiFold(char16_t c)
     return c;
 }
 
-// `w` is ASCII.
-inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+// Where the ASCII word `w` next occurs in `data` from `from` on, ignoring
+// case, or -1; `isFirst` and `skip` find the characters that fold to its
+// first one.
+template <typename IsFirst, typename Skip>
+inline qsizetype findAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n, qsizetype from,
+                             IsFirst isFirst, Skip skip)
 {
-    if (n == 0)
-        return true;
-    // The characters that fold to the word's first one.
-    const char16_t first = asciiFold(w[0]);
-    const char16_t firstUpper = (first >= u'a' && first <= u'z') ? char16_t(first - 32) : first;
-    const char16_t firstOther = first == u's' ? char16_t(0x017F) : first == u'k' ? char16_t(0x212A) : first;
-    for (qsizetype i = 0, last = size - n; i <= last; ++i) {
-        const char16_t ch = data[i];
-        if (ch != first && ch != firstUpper && ch != firstOther)
-            continue;
+    return findFirst(data, from, size - n, skip, [=](qsizetype i) {
+        if (!isFirst(data[i]))
+            return false;
         qsizetype k = 1;
         while (k < n && asciiFold(data[i + k]) == asciiFold(w[k]))
             ++k;
-        if (k == n)
-            return true;
+        return k == n;
+    });
+}
+
+// The same for any ASCII word `w` (not empty): what a caseless pattern
+// finds for it.
+inline qsizetype findAsciiCiAt(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n,
+                               qsizetype from = 0)
+{
+    // The characters that fold to the word's first one: for a letter, its two
+    // cases (an OR with 0x20 folds both, and nothing else, onto the lower
+    // one), and for s and k the long s or the Kelvin sign too.
+    const char16_t first = asciiFold(w[0]);
+    if (first < u'a' || first > u'z')
+        return findAsciiCi(
+            data, size, w, n, from, [first](char16_t c) { return c == first; },
+            [first](std::uint64_t v) { return !blockHas(v, first); });
+    const std::uint64_t lower = spread(0x20);
+    if (first != u's' && first != u'k')
+        return findAsciiCi(
+            data, size, w, n, from, [first](char16_t c) { return char16_t(c | 0x20) == first; },
+            [first, lower](std::uint64_t v) { return !blockHas(v | lower, first); });
+    const char16_t other = first == u's' ? char16_t(0x017F) : char16_t(0x212A);
+    return findAsciiCi(
+        data, size, w, n, from, [first, other](char16_t c) { return char16_t(c | 0x20) == first || c == other; },
+        [first, other, lower](std::uint64_t v) { return !blockHas(v | lower, first) && !blockHas(v, other); });
+}
+
+// `w` is ASCII.
+inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, qsizetype n)
+{
+    return n == 0 || findAsciiCiAt(data, size, w, n) >= 0;
+}
+
+// False for a text with a lone surrogate, as QStringView::isValidUtf16.
+inline bool isValidUtf16(const char16_t* p, qsizetype n)
+{
+    auto surrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
+    const std::uint64_t mask = spread(0xF800);
+    qsizetype i = findFirst(
+        p, 0, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
+        [&](qsizetype k) { return surrogate(p[k]); });
+    if (i < 0)
+        return true;
+    for (; i < n; ++i) {
+        if (!surrogate(p[i]))
+            continue;
+        if (p[i] >= 0xDC00 || i + 1 == n || (p[i + 1] & 0xFC00) != 0xDC00)
+            return false;
+        ++i;
     }
-    return false;
+    return true;
 }
 
 } // namespace scan_detail
@@ -315,7 +425,7 @@ QStringList splitAtSpacedX(const QString& text);
 // What replacing every match of the caseless pattern
 // `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
 // occurrence of `piece` as a whole number, with the blanks and the one X
-// around it. A plain scan when `piece` has no letters.
+// around it. A plain scan when `piece` is ASCII.
 QString removeWholePart(const QString& text, const QString& piece);
 inline bool isSteelSpace(QChar c)
 {
@@ -362,7 +472,12 @@ inline bool isPatternSpace(QChar c)
 // allowed between: what `\d\s*MID\s*\d` needs. With `caseless`, `mid` is
 // an upper-case ASCII letter and its lower case counts too.
 bool hasDigitsAround(const QString& t, QChar mid, bool caseless = false);
+// What QString::toUpper gives; ASCII text is done by hand, and a text with
+// nothing to change comes back as it is.
+QString toUpper(const QString& text);
 // Trims the blanks of `isSteelSpace` from both ends.
 QString trim(const QString& text);
+// The same as a view into `text`.
+QStringView trimView(QStringView text);
 
 } // namespace ferrolyn::steel

@@ -83,7 +83,11 @@ private Q_SLOTS:
         QTest::addRow("unicode blanks") << QStringLiteral("8 X 8 X　") << "8";
         QTest::addRow("the part at both ends") << "20 X 4 X 20" << "20";
         QTest::addRow("a hyphenated part") << "1-1/8 X 11-1/8 1-1/8X" << "1-1/8";
-        QTest::addRow("letters take the pattern") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("letters in either case") << "16GA 16ga 16GA4" << "16GA";
+        QTest::addRow("letters as the long s and the Kelvin sign")
+            << QStringLiteral("W8 \u017FK X 4 s\u212A 2 X sk") << "SK";
+        QTest::addRow("letters, one copy joined to a number") << "x 2KG 1.2KG 2kg X" << "2KG";
+        QTest::addRow("non-ASCII takes the pattern") << QStringLiteral("6 \u00BD X 4 \u00BD") << QStringLiteral("\u00BD");
         QTest::addRow("broken UTF-16 takes the pattern") << QString(QChar(0xD800)) + QStringLiteral(" 5 X") << "5";
         QTest::addRow("spaced X runs") << "6  X 4X  X1/4 X" << "X";
     }
@@ -96,6 +100,182 @@ private Q_SLOTS:
         QCOMPARE(removeWholePart(text, piece), replaceAll(text, part, QStringLiteral(" ")));
         QCOMPARE(splitAtSpacedX(text).join(QStringLiteral(" X ")),
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
+    }
+
+    // The blank scans give what the white-space pattern gives: every blank of
+    // the \s class (not U+0085), runs, blanks at both ends, and a text with a
+    // lone surrogate, which the pattern refuses.
+    void blankScansAgreeWithThePattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::addRow("no blank") << QStringLiteral("6X4X1/4");
+        QTest::addRow("lone ASCII spaces") << QStringLiteral("6 X 4");
+        QTest::addRow("ASCII blanks") << QStringLiteral("6\t\n\v\f\rX  4");
+        QTest::addRow("unicode blanks") << QStringLiteral("6\u00A0X\u1680\u2000\u200A4\u2028\u2029\u202F\u205F\u3000\uFEFFX");
+        QTest::addRow("next line is no blank") << QStringLiteral("6\u0085X \u00854");
+        QTest::addRow("blanks at both ends") << QStringLiteral("  X 6 X  ");
+        QTest::addRow("only blanks") << QStringLiteral(" \u3000 ");
+        QTest::addRow("empty") << QString();
+        QTest::addRow("X at both ends and twice") << QStringLiteral("X6 XX 4X");
+        QTest::addRow("lower-case x is no separator") << QStringLiteral("6 x 4");
+        QTest::addRow("a surrogate pair") << pair + QStringLiteral(" X ") + pair;
+        QTest::addRow("a lone high surrogate") << QStringLiteral("6  X ") + QChar(0xD83D);
+        QTest::addRow("a lone low surrogate") << QChar(0xDE00) + QStringLiteral(" 6 X  4");
+        QTest::addRow("a pair the wrong way round") << QStringLiteral("6 X") + QChar(0xDE00) + QChar(0xD83D);
+        QTest::addRow("a lone surrogate late in a long text") << QStringLiteral("6 X 4 X") + QChar(0xD83D) + QStringLiteral(" X 9");
+        QTest::addRow("surrogate pairs in a long text") << QStringLiteral("6 X 4 X 1/4") + pair + QStringLiteral(" X 48 X") + pair;
+    }
+    void blankScansAgreeWithThePattern()
+    {
+        QFETCH(QString, text);
+        const QRegularExpression& blanks = whiteSpaceRun();
+        QCOMPARE(collapseBlanks(text), QString(text).replace(blanks, QStringLiteral(" ")));
+        QCOMPARE(removeBlanks(text), QString(text).remove(blanks));
+        QCOMPARE(splitBlanks(text), text.split(blanks));
+        QCOMPARE(splitBlanks(text, Qt::SkipEmptyParts), text.split(blanks, Qt::SkipEmptyParts));
+        QCOMPARE(splitAtSpacedX(text), text.split(csRe(uR"(\s*X\s*)")));
+    }
+
+    // The ASCII caseless gate is exact: both cases of a letter, the long s
+    // and the Kelvin sign, and nothing else (characters 0x20 apart that are
+    // not letters stay apart).
+    void caselessGateAgreesWithTheCaselessPattern_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        QTest::addRow("upper and lower") << "Hss tube" << "HSS";
+        QTest::addRow("long s first") << QStringLiteral("\u017FS 4") << "SS";
+        QTest::addRow("Kelvin first") << QStringLiteral("\u212A4 x") << "k4";
+        QTest::addRow("long s is no k") << QStringLiteral("\u017F4") << "k4";
+        QTest::addRow("brackets are not a case pair") << "{1 ;2" << "[1";
+        QTest::addRow("at and backtick") << "`X" << "@X";
+        QTest::addRow("digit and control character") << QStringLiteral("\u0011/2") << "1/2";
+        QTest::addRow("word at the very end") << "PLATE 1/4 ga" << "GA";
+        QTest::addRow("word longer than the text") << "GA" << "GAL";
+        QTest::addRow("first letter repeated") << "SSSSH" << "ssh";
+        QTest::addRow("empty text") << "" << "S";
+        // Long texts are read four characters at a time.
+        QTest::addRow("long, word at a block end") << "ABCDEFGhssX" << "HSS";
+        QTest::addRow("long, word across blocks") << "ABCDEFGHss\t" << "SS\t";
+        QTest::addRow("long, Kelvin at a block end") << QStringLiteral("ABCDEFG\u212AXYZ") << "k";
+        QTest::addRow("long, long s late") << QStringLiteral("ABCDEFGHIJ x \u017Fs") << "SS";
+        QTest::addRow("long, word absent") << "ABCDEFGHIJKLMNOPQ" << "QR";
+        QTest::addRow("long, digits") << "PLATE 1/4 X 48 X 96" << "96";
+    }
+    void caselessGateAgreesWithTheCaselessPattern()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        QCOMPARE(hasCi(text, QStringView(word)), ciRe(QRegularExpression::escape(word)).match(text).hasMatch());
+    }
+
+    void letterBeforeDigitFoldsAsToUpper_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+        QTest::addRow("upper case") << "W8X10" << true;
+        QTest::addRow("lower case") << "pl3/8" << true;
+        QTest::addRow("letter at the end") << "8 W" << false;
+        QTest::addRow("letter then blank") << "W 8" << false;
+        QTest::addRow("other letters only") << "A36 B4" << false;
+        QTest::addRow("long s upper-cases to S") << QStringLiteral("\u017F4") << true;
+        QTest::addRow("dotless i upper-cases to I") << QStringLiteral("\u01314") << false;
+        QTest::addRow("accented letter") << QStringLiteral("\u00C94") << false;
+        QTest::addRow("full-width M") << QStringLiteral("\uFF2D4") << false;
+        QTest::addRow("empty") << "" << false;
+    }
+    void letterBeforeDigitFoldsAsToUpper()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        QCOMPARE(hasLetterBeforeDigit(text, u"PWSML"), found);
+        // The dotless i reads as I.
+        QCOMPARE(hasLetterBeforeDigit(text, u"I"), text.startsWith(QChar(0x0131)));
+    }
+
+    void removeFirstLiteralAtTheEdges_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("piece");
+        QTest::addColumn<QString>("expected");
+        const QString pair = QString::fromUtf16(u"\U0001F600");
+        QTest::addRow("at the start") << "W8 X 10" << "W8" << " X 10";
+        QTest::addRow("at the end") << "W8 X 10" << "10" << "W8 X ";
+        QTest::addRow("repeated: only the first") << "10 X 10 X 10" << "10" << " X 10 X 10";
+        QTest::addRow("overlapping copies") << "aaa" << "aa" << "a";
+        QTest::addRow("the whole text") << "W8" << "W8" << "";
+        QTest::addRow("absent") << "W8" << "W9" << "W8";
+        QTest::addRow("longer than the text") << "W8" << "W8X" << "W8";
+        QTest::addRow("a partial copy first") << "1/1/2" << "1/2" << "1/";
+        QTest::addRow("case kept") << "w8 W8" << "W8" << "w8 ";
+        QTest::addRow("a surrogate pair") << QStringLiteral("a") + pair + QStringLiteral("b") << pair << "ab";
+        QTest::addRow("late in a long text") << "PLATE 1/4 X 48 X 96" << "96" << "PLATE 1/4 X 48 X ";
+        QTest::addRow("in a long text, a near copy first") << "PLATE 9 X 96 X 9 6" << "9 6" << "PLATE 9 X 96 X ";
+    }
+    void removeFirstLiteralAtTheEdges()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, piece);
+        QFETCH(QString, expected);
+        QCOMPARE(ferrolyn::steel::removeFirstLiteral(text, piece), expected);
+    }
+
+    // replaceFirst builds its result in one go: the pieces before and after
+    // the match stay, whatever their size.
+    void directReplaceFirstAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("with");
+        QTest::addRow("in the middle") << R"(\d+)" << "W 12 X 4" << "N";
+        QTest::addRow("at the start") << R"(^\s*W)" << " W8" << "S";
+        QTest::addRow("at the end") << R"(X\s*$)" << "6 X 4 X " << "";
+        QTest::addRow("the whole text away") << R"(.+)" << "W8" << "";
+        QTest::addRow("an empty match") << R"(\s*)" << "W8" << "-";
+        QTest::addRow("no match") << R"(Z)" << "W8" << "-";
+        QTest::addRow("empty text") << R"(\d*)" << "" << "0";
+    }
+    void directReplaceFirstAgreesWithQt()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(QString, with);
+        QCOMPARE(replaceFirst(text, csFast(pattern), with), replaceFirst(text, csRe(pattern), with));
+        QCOMPARE(replaceAll(text, csFast(pattern), with), replaceAll(text, csRe(pattern), with));
+    }
+
+    void toUpperAgreesWithQt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("lower-case ASCII") << "w8x10 a36 pl 1/4";
+        QTest::addRow("already upper case") << "W8X10 A36";
+        QTest::addRow("first letter last") << "12 X 4 X 96 ga";
+        QTest::addRow("ASCII around the letters") << "@[`{ az AZ";
+        QTest::addRow("sharp s grows") << QStringLiteral("gro\u00DFe 4");
+        QTest::addRow("long s and dotless i") << QStringLiteral("\u017F \u0131 4");
+        QTest::addRow("non-ASCII after the letters") << QStringLiteral("pl 1/4 \u00E9");
+        QTest::addRow("a surrogate pair") << QStringLiteral("a") + QString::fromUtf16(u"\U00010428");
+        QTest::addRow("empty") << QString();
+    }
+    void toUpperAgreesWithQt()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(ferrolyn::steel::toUpper(text), text.toUpper());
+    }
+
+    // The view overloads read the view only, not the text around it.
+    void numbersReadFromAViewStopAtItsEnd()
+    {
+        const QString text = QStringLiteral("12.5X3 -40e2");
+        QCOMPARE(ferrolyn::steel::parseDouble(QStringView(text).left(4)).value_or(-1), 12.5);
+        QCOMPARE(ferrolyn::steel::parseDouble(QStringView(text).mid(6)).value_or(-1), -4000.0);
+        QVERIFY(!ferrolyn::steel::parseDouble(QStringView(text).left(5)));
+        QCOMPARE(parseInt(QStringView(text).left(2)).value_or(-1), 12);
+        QVERIFY(!parseInt(QStringView(text).left(3)));
+        QCOMPARE(parseInt(QStringView(u"\u3000 7\u00A0")).value_or(-1), 7);
+        QCOMPARE(trimView(QStringView(u"\uFEFF 6 X 4\u2028")), QStringView(u"6 X 4"));
+        QVERIFY(trimView(QStringView(u" \u00A0 ")).isEmpty());
     }
 
     // The gate before the joining repairs is exactly `\d\s*MID\s*\d`.
@@ -114,6 +294,13 @@ private Q_SLOTS:
         QTest::addRow("caseless lower case") << "6 i 4" << "I" << true;
         QTest::addRow("dotted and dotless i") << QStringLiteral("6 \u0130 4 6\u01314") << "I" << true;
         QTest::addRow("only a blank run") << "5      " << "|" << false;
+        // Long texts are read four characters at a time: the mark in each
+        // place of a block and in the tail.
+        QTest::addRow("long, mark late") << "PLATE 10 X 20 X 3 / 8" << "/" << false;
+        QTest::addRow("long, mark at a block end") << "ABC1/2XYZW" << "/" << false;
+        QTest::addRow("long, mark in the tail") << "ABCDEFGH1 R" << "R" << false;
+        QTest::addRow("long, no mark") << "ABCDEFGHIJKLMNOP" << "/" << false;
+        QTest::addRow("long, caseless lower late") << "PLATE 10 X 20 X 3i8" << "I" << true;
         QTest::addRow("the second of two") << "A|1 2 | 3" << "|" << false;
     }
     void digitsAroundAgreesWithItsPattern()
@@ -154,6 +341,8 @@ private Q_SLOTS:
             {"broken UTF-16 matches nothing", u"\\d", false, lone + QStringLiteral("12")},
             {"broken UTF-16 after the matches", u"\\d", false, QStringLiteral("1 2 ") + lone},
             {"a lone low surrogate", u"\\d+", false, QStringLiteral("3 ") + QChar(0xDC00) + QStringLiteral(" 4")},
+            {"a lone surrogate late in a long text", u"\\d+", false, QStringLiteral("12 X 34") + lone + QStringLiteral(" X 56")},
+            {"surrogate pairs in a long text", u"\\d+", false, QStringLiteral("12 X 34 X 56") + pair + QStringLiteral("7") + pair},
             {"empty text", u"\\d*", false, QString()},
             {"more groups than kept inline", u"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)?(n)", false,
              QStringLiteral("abcdefghijkln abcdefghijklmn")},
