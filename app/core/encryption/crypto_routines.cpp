@@ -495,7 +495,8 @@ constexpr qsizetype kMaxFirstOneShotBuffer = qsizetype(128) << 20;
 // A zlib stream inflated in one pass (libdeflate), retried into a buffer
 // twice as large while it does not fit. False when the stream is not one
 // libdeflate reads; the streaming path then decides, with its own messages.
-bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
+template <typename Buffer>
+bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, Buffer& out)
 {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
@@ -504,7 +505,8 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
     qsizetype capacity = std::clamp<qsizetype>(in.size() * kFirstOneShotRatio, 64 << 10,
                                                std::min(limit + 1, kMaxFirstOneShotBuffer));
     for (;;) {
-        out = QByteArray(capacity, Qt::Uninitialized);
+        out = Buffer();
+        out = Buffer(capacity, Qt::Uninitialized);
         std::size_t consumed = 0;
         std::size_t produced = 0;
         const libdeflate_result rc =
@@ -515,7 +517,7 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
             return true;
         }
         if (rc != LIBDEFLATE_SUCCESS && rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
-            out.clear();
+            out = Buffer();
             return false;
         }
         if (capacity > limit)
@@ -525,11 +527,17 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
     }
 }
 
-QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBytes)
+// A PageBuffer made like a QByteArray, for the template above.
+struct Pages : PageBuffer {
+    Pages() = default;
+    Pages(qsizetype capacity, Qt::Initialization) : PageBuffer(static_cast<std::size_t>(capacity)) {}
+    void truncate(qsizetype size) { PageBuffer::truncate(static_cast<std::size_t>(size)); }
+};
+
+// The streaming path, for what libdeflate does not read (gzip, streams it
+// rejects), with its own messages.
+QByteArray inflateStreaming(const QByteArray& compressed, qsizetype maxOutputBytes)
 {
-    QByteArray fast;
-    if (inflateZlibOneShot(compressed, maxOutputBytes, fast))
-        return fast;
     QByteArray plain;
     QString zlibError;
     if (!inflateAll(compressed, Wrapper::Zlib, maxOutputBytes, plain, zlibError)) {
@@ -539,6 +547,14 @@ QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBy
                                          .arg(zlibError, gzipError));
     }
     return plain;
+}
+
+QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBytes)
+{
+    QByteArray fast;
+    if (inflateZlibOneShot(compressed, maxOutputBytes, fast))
+        return fast;
+    return inflateStreaming(compressed, maxOutputBytes);
 }
 
 } // namespace
@@ -551,6 +567,20 @@ QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes
 QByteArray crypto_detail::inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes)
 {
     return inflateCompressed(base64Decode(asciiText.data(), asciiText.size()), maxOutputBytes);
+}
+
+PageBuffer crypto_detail::inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes)
+{
+    Pages out;
+    {
+        const QByteArray compressed = base64Decode(asciiText.data(), asciiText.size());
+        if (inflateZlibOneShot(compressed, maxOutputBytes, out))
+            return std::move(out);
+        const QByteArray plain = inflateStreaming(compressed, maxOutputBytes);
+        out = Pages(plain.size(), Qt::Uninitialized);
+        std::memcpy(out.data(), plain.constData(), static_cast<std::size_t>(plain.size()));
+    }
+    return std::move(out);
 }
 
 DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,

@@ -11,6 +11,7 @@
 //   colon form       hex(IV) ":" hex(ciphertext)       commonUiBackendDecryption
 
 #include "core/utils/json.h"
+#include "core/utils/page_buffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -67,6 +68,9 @@ DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes,
 QByteArray inflateText(QStringView text, qsizetype maxOutputBytes);
 // The same over text already known to be ASCII (one byte per character).
 QByteArray inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes);
+// The same into a buffer of its own pages (see page_buffer.h), for a large
+// output that is read once.
+PageBuffer inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes);
 // decryptData of zero-IV hex without the UTF-8 step: the plain bytes.
 QByteArray decryptZeroIvBytes(QStringView cipherHex, const QString& keyText);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.

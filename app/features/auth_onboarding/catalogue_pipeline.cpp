@@ -216,19 +216,25 @@ bool isAscii(const QByteArray& bytes)
 // which reports it as decryptData does.
 ProductRows rowsOfCipher(const QString& cipherHex, const QString& keyText, bool normalise, qsizetype& plainChars)
 {
-    const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
-    if (!isAscii(plain)) {
-        const QString text = decryptData(cipherHex, keyText);
-        plainChars = text.size();
-        return rowsOfPlain(text, normalise);
-    }
-    plainChars = plain.size();
     {
-        const QByteArray bytes = crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes);
-        if (auto rows = ProductRows::read(bytes.cbegin(), bytes.cend(), normalise))
+        // Each buffer goes as soon as the next step has read it.
+        PageBuffer text;
+        {
+            const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
+            if (!isAscii(plain)) {
+                const QString decrypted = decryptData(cipherHex, keyText);
+                plainChars = decrypted.size();
+                return rowsOfPlain(decrypted, normalise);
+            }
+            plainChars = plain.size();
+            text = crypto_detail::inflateTextToPages(QByteArrayView(plain), kMaxDecompressedBytes);
+        }
+        if (auto rows = ProductRows::read(text.begin(), text.end(), normalise))
             return std::move(*rows);
     }
-    return rowsOfGeneralPath(QString::fromLatin1(plain), normalise);
+    // Rare: the reader declined the text, so it is decrypted again for the
+    // general path.
+    return rowsOfGeneralPath(QString::fromLatin1(crypto_detail::decryptZeroIvBytes(cipherHex, keyText)), normalise);
 }
 
 } // namespace
