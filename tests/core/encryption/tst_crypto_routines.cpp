@@ -280,8 +280,10 @@ private Q_SLOTS:
         const QByteArray latin1 = payload.toLatin1();
         QByteArray fromText;
         QByteArray fromBytes;
+        QByteArray fromPages;
         QString textError;
         QString bytesError;
+        QString pagesError;
         try {
             fromText = crypto_detail::inflateText(payload, kMaxDecompressedBytes);
         } catch (const DecompressionError& e) {
@@ -292,8 +294,16 @@ private Q_SLOTS:
         } catch (const DecompressionError& e) {
             bytesError = e.message();
         }
+        try {
+            const PageBuffer pages = crypto_detail::inflateTextToPages(QByteArrayView(latin1), kMaxDecompressedBytes);
+            fromPages = QByteArray(pages.data(), static_cast<qsizetype>(pages.size()));
+        } catch (const DecompressionError& e) {
+            pagesError = e.message();
+        }
         QCOMPARE(bytesError, textError);
         QCOMPARE(fromBytes, fromText);
+        QCOMPARE(pagesError, textError);
+        QCOMPARE(fromPages, fromText);
     }
 
     // The one-pass inflate guesses its output size; streams far smaller or
@@ -313,6 +323,9 @@ private Q_SLOTS:
             c = static_cast<char>(x >> 24);
         }
         QTest::newRow("repeated rows, hundreds of times smaller") << rows << kMaxDecompressedBytes << true;
+        const QByteArray manyRows = rows.repeated(3);
+        QTest::newRow("rows beyond the size that takes its own mapping") << manyRows << kMaxDecompressedBytes << true;
+        QTest::newRow("those rows one byte past the limit") << manyRows << qsizetype(manyRows.size() - 1) << false;
         QTest::newRow("noise that does not shrink") << noise << kMaxDecompressedBytes << true;
         QTest::newRow("exactly at the limit") << rows << qsizetype(rows.size()) << true;
         QTest::newRow("one byte past the limit") << rows << qsizetype(rows.size() - 1) << false;
@@ -334,9 +347,13 @@ private Q_SLOTS:
             const QString message = expectThrow<DecompressionError>(
                 [&] { crypto_detail::inflateText(QByteArrayView(base64), limit); });
             QVERIFY2(message.contains(QStringLiteral("exceeds")), qPrintable(message));
+            QCOMPARE(expectThrow<DecompressionError>([&] { crypto_detail::inflateTextToPages(QByteArrayView(base64), limit); }),
+                     message);
             return;
         }
         QCOMPARE(crypto_detail::inflateText(QByteArrayView(base64), limit), plain);
+        const PageBuffer pages = crypto_detail::inflateTextToPages(QByteArrayView(base64), limit);
+        QCOMPARE(QByteArrayView(pages.data(), static_cast<qsizetype>(pages.size())), QByteArrayView(plain));
     }
 
     // The catalogue path: decrypt (zero IV), then decompress.
