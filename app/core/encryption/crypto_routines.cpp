@@ -13,6 +13,10 @@
 
 #include <array>
 #include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 
@@ -399,7 +403,44 @@ QByteArray hexToBytes(QStringView hex)
     // Branch-free over the digits: a bad character shows in the OR of the
     // nibbles, and the byte is then looked at again for the message.
     unsigned bad = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Thirty-two digits at a time; a block with anything else is left to
+    // the loop below, which finds it again.
+    {
+        const __m128i lowByte = _mm_set1_epi16(0x00ff);
+        const __m128i zero = _mm_setzero_si128();
+        const auto nibbles = [&](__m128i v, __m128i& invalid) {
+            const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+            const __m128i isDigit = _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero);
+            const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), zero);
+            invalid = _mm_or_si128(invalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+            return _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        };
+        // Sixteen digit pairs (as 16-bit lanes, high digit first) -> bytes.
+        const auto pairs = [&](__m128i n) {
+            return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n, lowByte), 4), _mm_srli_epi16(n, 8));
+        };
+        for (; i + 16 <= bytes.size(); i += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(src + 2 * i);
+            const __m128i c0 = _mm_loadu_si128(at);
+            const __m128i c1 = _mm_loadu_si128(at + 1);
+            const __m128i c2 = _mm_loadu_si128(at + 2);
+            const __m128i c3 = _mm_loadu_si128(at + 3);
+            // Packing saturates a character past 0xff to 0x00 or 0xff,
+            // neither of them a digit.
+            __m128i invalid = zero;
+            const __m128i n0 = nibbles(_mm_packus_epi16(c0, c1), invalid);
+            const __m128i n1 = nibbles(_mm_packus_epi16(c2, c3), invalid);
+            if (_mm_movemask_epi8(invalid) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pairs(n0), pairs(n1)));
+        }
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
         const char16_t a = src[2 * i];
         const char16_t b = src[2 * i + 1];
         const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);

@@ -145,6 +145,52 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(QStringLiteral("Invalid hex byte")), qPrintable(message));
     }
 
+    // Long texts go through the block reader: every byte value in either
+    // letter case reads back, and a bad character anywhere in a block is
+    // reported at its own pair.
+    void longHexReadsEveryDigit()
+    {
+        QByteArray bytes;
+        for (int round = 0; round < 3; ++round) {
+            for (int b = 0; b < 256; ++b)
+                bytes.append(static_cast<char>(b));
+        }
+        const QString lower = bytesToHex(bytes);
+        QString mixed = lower.toUpper();
+        for (qsizetype i = 0; i < mixed.size(); i += 3)
+            mixed[i] = lower[i];
+        for (const QString& hex : {lower, lower.toUpper(), mixed})
+            QCOMPARE(hexToBytes(hex), bytes);
+    }
+
+    void badDigitInLongHex_data()
+    {
+        QTest::addColumn<QChar>("bad");
+        QTest::addColumn<int>("position");
+        const std::pair<const char*, QChar> characters[] = {
+            {"g", QLatin1Char('g')},       {"G", QLatin1Char('G')},       {"slash", QLatin1Char('/')},
+            {"colon", QLatin1Char(':')},   {"at", QLatin1Char('@')},      {"backtick", QLatin1Char('`')},
+            {"NUL", QChar(0)},             {"U+00C1", QChar(0x00c1)},     {"U+0141 ends in 'A'", QChar(0x0141)},
+            {"U+0130 ends in '0'", QChar(0x0130)}, {"U+FF10 fullwidth 0", QChar(0xff10)}, {"U+8030", QChar(0x8030)},
+        };
+        for (const auto& [name, bad] : characters) {
+            for (const int position : {0, 31, 32, 77, 95})
+                QTest::addRow("%s at %d", name, position) << bad << position;
+        }
+    }
+
+    void badDigitInLongHex()
+    {
+        QFETCH(QChar, bad);
+        QFETCH(int, position);
+        QString hex = bytesToHex(QByteArray(48, '\x5a'));
+        hex[position] = bad;
+        const int pair = position / 2 * 2;
+        const QString expected =
+            QStringLiteral("Invalid hex byte \"%1\" at position %2").arg(hex.mid(pair, 2)).arg(pair);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { hexToBytes(hex); }), expected);
+    }
+
     void cipherAndUtf8Failures_data()
     {
         QTest::addColumn<QString>("routine");
