@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -205,10 +207,19 @@ ProductRows rowsOfPlain(const QString& plain, bool normalise)
 
 bool isAscii(const QByteArray& bytes)
 {
-    unsigned char high = 0;
-    for (const char c : bytes)
-        high |= static_cast<unsigned char>(c);
-    return high < 0x80;
+    // Eight bytes at a time; the top bit of any of them shows in the OR.
+    const char* p = bytes.constData();
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 // The rows of the catalogue body. The decrypted text is base64, so it is

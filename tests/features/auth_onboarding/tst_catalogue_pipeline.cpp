@@ -141,6 +141,9 @@ void TestCataloguePipeline::badInputGivesItsErrorText_data()
     QTest::newRow("text beyond ASCII inside")
         << encryptDataZeroIv(QStringLiteral("eNpL\u00e9\u00e9\u00e9"), kKey) << kKey
         << "Failed to decompress data: invalid base64 character at position 4";
+    QTest::newRow("text beyond ASCII after whole words of ASCII")
+        << encryptDataZeroIv(QStringLiteral("eNpLTEBDRUZHSUpL\u00e9\u00e9"), kKey) << kKey
+        << "Failed to decompress data: invalid base64 character at position 16";
     QTest::newRow("not base64 inside") << encryptDataZeroIv(QStringLiteral("!!not base64!!"), kKey) << kKey
                                        << "Failed to decompress data: invalid base64";
 }
