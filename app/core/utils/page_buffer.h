@@ -39,9 +39,11 @@ inline constexpr bool mapped(std::size_t bytes)
 
 inline void* allocate(std::size_t bytes)
 {
+#if !defined(__linux__)
+    return ::operator new(bytes);
+#else
     if (!mapped(bytes))
         return ::operator new(bytes);
-#if defined(__linux__)
     if (bytes > std::numeric_limits<std::size_t>::max() / 2)
         throw std::bad_alloc();
     const std::size_t length = roundUp(bytes, kHugePage);
