@@ -85,12 +85,21 @@ std::optional<QString> productIdOf(const CatalogueRow& row)
 
 namespace {
 
+constexpr std::string_view kFirstIdKey = "Product_ID";
+
 // Where a row's id stands, by the order productIdOf tries the columns.
-std::optional<std::size_t> idPosition(const CatalogueRow& row)
+// Rows share one shape, so `hint` (where the first of them stood in the
+// last row that had it) is tried before the key is looked up.
+std::optional<std::size_t> idPosition(const CatalogueRow& row, std::size_t& hint)
 {
-    for (const char* key : {"Product_ID", "product_id", "id"}) {
-        if (const auto at = row.position(key); at && !row.isNullAt(*at))
+    if (hint < row.size() && row.keyAt(hint) == kFirstIdKey && !row.isNullAt(hint))
+        return hint;
+    for (const std::string_view key : {kFirstIdKey, std::string_view("product_id"), std::string_view("id")}) {
+        if (const auto at = row.position(key); at && !row.isNullAt(*at)) {
+            if (key == kFirstIdKey)
+                hint = *at;
             return at;
+        }
     }
     return std::nullopt;
 }
@@ -105,29 +114,33 @@ ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
     // Each row's id: a view of a string value, or a span of the ids written
     // out as text, made first so the views into that text stay put.
     struct Id {
-        bool own = false;
+        const char* text = nullptr; // a string value's text
+        std::size_t offset = 0;     // where a written-out id starts in ownText
+        std::uint32_t size = 0;
         bool present = false;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        std::string_view view;
+        bool own = false;
     };
     auto ownText = std::make_shared<std::string>();
+    // Whole numbers, the usual ids that are not strings, take a few digits.
+    ownText->reserve(rows->size() * 8);
     std::vector<Id> ids(rows->size());
+    std::size_t hint = 0;
     for (std::size_t i = 0; i < rows->size(); ++i) {
         const CatalogueRow& row = (*rows)[i];
-        const auto at = idPosition(row);
+        const auto at = idPosition(row, hint);
         if (!at)
             continue;
         Id& id = ids[i];
         id.present = true;
         if (const auto text = row.stringAt(*at)) {
-            id.view = *text;
+            id.text = text->data();
+            id.size = static_cast<std::uint32_t>(text->size());
             continue;
         }
         id.own = true;
         id.offset = ownText->size();
         row.appendTextAt(*at, *ownText);
-        id.size = ownText->size() - id.offset;
+        id.size = static_cast<std::uint32_t>(ownText->size() - id.offset);
     }
     std::size_t tableSize = 16;
     while (tableSize < rows->size() * 2)
@@ -138,7 +151,8 @@ ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
         const Id& id = ids[i];
         if (!id.present)
             continue;
-        const std::string_view text = id.own ? std::string_view(*ownText).substr(id.offset, id.size) : id.view;
+        const std::string_view text =
+            id.own ? std::string_view(*ownText).substr(id.offset, id.size) : std::string_view(id.text, id.size);
         const std::size_t hash = std::hash<std::string_view>{}(text);
         const std::size_t slot = mapping.slotOf(text, hash);
         if (mapping.m_table[slot] != 0) {
