@@ -251,6 +251,21 @@ unsigned base64Value(Char c)
     return u < 128 ? kBase64Value[u] : 0xffu;
 }
 
+// For bytes: each character's sextet already in its place of the quartet's
+// 24 bits, and bit 24 set for what is not in either alphabet.
+struct Base64Shifted {
+    std::array<std::uint32_t, 256> at[4];
+};
+constexpr Base64Shifted kBase64Shifted = [] {
+    Base64Shifted t{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned v = c < 128 ? kBase64Value[std::size_t(c)] : 0xffu;
+        for (int k = 0; k < 4; ++k)
+            t.at[k][std::size_t(c)] = v == 0xffu ? (1u << 24) : v << (18 - 6 * k);
+    }
+    return t;
+}();
+
 // Standard or URL-safe base64 of 8-bit or 16-bit characters.
 template <typename Char>
 QByteArray base64Decode(const Char* text, qsizetype size)
@@ -272,7 +287,23 @@ QByteArray base64Decode(const Char* text, qsizetype size)
     const qsizetype whole = end / 4 * 4;
     unsigned bad = 0;
     qsizetype w = 0;
-    for (qsizetype i = 0; i < whole; i += 4) {
+    qsizetype start = 0;
+    if constexpr (sizeof(Char) == 1) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        std::uint32_t invalid = 0;
+        for (; start < whole; start += 4) {
+            const std::uint32_t v = kBase64Shifted.at[0][bytes[start]] | kBase64Shifted.at[1][bytes[start + 1]]
+                                    | kBase64Shifted.at[2][bytes[start + 2]] | kBase64Shifted.at[3][bytes[start + 3]];
+            invalid |= v;
+            dst[w] = static_cast<unsigned char>(v >> 16);
+            dst[w + 1] = static_cast<unsigned char>(v >> 8);
+            dst[w + 2] = static_cast<unsigned char>(v);
+            w += 3;
+        }
+        if (invalid >> 24)
+            bad = 0xff;
+    }
+    for (qsizetype i = start; i < whole; i += 4) {
         const unsigned a = base64Value(text[i]);
         const unsigned b = base64Value(text[i + 1]);
         const unsigned c = base64Value(text[i + 2]);

@@ -315,6 +315,8 @@ private Q_SLOTS:
                                  "url_alphabet.zlib.b64url", "not_compressed.b64", "truncated.zlib.b64"})
             QTest::newRow(name) << QString::fromLatin1(readEncryptionFixture(name)).trimmed();
         QTest::newRow("outside both alphabets") << "eNpL@@@";
+        QTest::newRow("outside both alphabets in a whole quartet") << "eNpLTE@DRUZH";
+        QTest::newRow("a Latin-1 letter in a whole quartet") << QStringLiteral("eNpLT\u00ffBDRUZH");
         QTest::newRow("a length no encoder makes") << "eNpLT";
         QTest::newRow("bad padding") << "eNpLTE==x=";
         QTest::newRow("empty") << "";
