@@ -141,7 +141,7 @@ void BM_CatalogueJson(benchmark::State& state)
 }
 
 // The steps before the JSON as the open runs them: hex -> AES-256-CBC into
-// bytes (0), then base64 from those bytes -> zlib (1).
+// bytes (0), then base64 from those bytes -> zlib into fresh pages (1).
 void BM_CatalogueUnseal(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
@@ -150,7 +150,7 @@ void BM_CatalogueUnseal(benchmark::State& state)
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey));
         else
-            benchmark::DoNotOptimize(crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes));
+            benchmark::DoNotOptimize(crypto_detail::inflateTextToPages(QByteArrayView(plain), kMaxDecompressedBytes));
     }
     state.SetLabel(state.range(0) == 0 ? "hex + AES" : "base64 + zlib");
 }
