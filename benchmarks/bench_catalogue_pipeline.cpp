@@ -9,6 +9,7 @@
 #include "process_memory.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "seed/seed_data.h"
 

@@ -3,6 +3,7 @@
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/secure_random.h"
 #include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -11,7 +11,6 @@
 //   colon form       hex(IV) ":" hex(ciphertext)       commonUiBackendDecryption
 
 #include "core/utils/json.h"
-#include "core/utils/page_buffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -22,6 +21,8 @@
 #include <variant>
 
 namespace ferrolyn {
+
+class PageBuffer; // core/utils/page_buffer.h
 
 // Random IV; returns the prefixed-IV hex of the plain text's UTF-8 bytes.
 QString encryptData(const QString& plainText, const QString& keyText);

@@ -1,6 +1,7 @@
 #include "features/auth_onboarding/catalogue_pipeline.h"
 
 #include "core/encryption/crypto_routines.h"
+#include "core/utils/page_buffer.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>

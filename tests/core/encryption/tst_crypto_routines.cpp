@@ -1,6 +1,7 @@
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/encryption/secure_random.h"
+#include "core/utils/page_buffer.h"
 
 #include "support/encryption_fixtures.h"
 
