@@ -1,14 +1,15 @@
 // The whole catalogue download pipeline as the sign-in runs it on the thread
 // pool: hex -> AES-256-CBC -> base64 -> zlib -> JSON rows -> row normaliser
-// -> product id mapping, for 50,000 rows of the seed catalogue. Reports the time and the peak
-// resident memory the pipeline adds (VmHWM after resetting it, minus VmRSS
-// before) and the resident memory the loaded catalogue keeps (VmRSS with
+// -> product id mapping, for 50,000 rows of the seed catalogue. Reports the time, the page
+// faults of one open, the peak resident memory the pipeline adds (VmHWM after resetting it,
+// minus VmRSS before) and the resident memory the loaded catalogue keeps (VmRSS with
 // the catalogue held, after handing freed heap back, minus VmRSS before).
 
 #include "catalogue_fixture.h"
 #include "process_memory.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "seed/seed_data.h"
 
@@ -17,12 +18,21 @@
 #include <optional>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 using namespace ferrolyn;
 
 namespace {
 
 constexpr int kRows = 50000;
+
+// Page faults of this process so far (minor: memory touched the first time).
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 const std::string& catalogueText()
 {
@@ -43,17 +53,20 @@ void BM_CataloguePipeline(benchmark::State& state)
     double peakDeltaKiB = 0;
     double retainedKiB = 0;
     bool peakMeasured = true;
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
         const long long rssBefore = bench::procStatusKiB("VmRSS");
         peakMeasured = peakMeasured && bench::resetPeakRss() && rssBefore >= 0;
+        const long faultsBefore = minorFaults();
         state.ResumeTiming();
 
         OpenedCatalogue opened = openCatalogue(hex, bench::kCatalogueKey, CatalogueForm::normalised);
         benchmark::DoNotOptimize(opened);
 
         state.PauseTiming();
+        faults = std::max(faults, minorFaults() - faultsBefore);
         if (opened.rows->size() != kRows || opened.mapping.size() != kRows)
             state.SkipWithError("wrong row or mapping count");
         const long long peak = bench::procStatusKiB("VmHWM");
@@ -68,6 +81,7 @@ void BM_CataloguePipeline(benchmark::State& state)
     }
     state.counters["rows"] = kRows;
     state.counters["input_chars"] = static_cast<double>(hex.size());
+    state.counters["page_faults"] = static_cast<double>(faults);
     state.counters["catalogue_rss_MiB"] = retainedKiB / 1024.0;
     if (peakMeasured)
         state.counters["peak_rss_delta_MiB"] = peakDeltaKiB / 1024.0;
@@ -128,7 +142,7 @@ void BM_CatalogueJson(benchmark::State& state)
 }
 
 // The steps before the JSON as the open runs them: hex -> AES-256-CBC into
-// bytes (0), then base64 from those bytes -> zlib (1).
+// bytes (0), then base64 from those bytes -> zlib into fresh pages (1).
 void BM_CatalogueUnseal(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
@@ -137,7 +151,7 @@ void BM_CatalogueUnseal(benchmark::State& state)
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey));
         else
-            benchmark::DoNotOptimize(crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes));
+            benchmark::DoNotOptimize(crypto_detail::inflateTextToPages(QByteArrayView(plain), kMaxDecompressedBytes));
     }
     state.SetLabel(state.range(0) == 0 ? "hex + AES" : "base64 + zlib");
 }

@@ -3,6 +3,7 @@
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/secure_random.h"
 #include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -13,6 +14,10 @@
 
 #include <array>
 #include <climits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <memory>
 
@@ -247,6 +252,21 @@ unsigned base64Value(Char c)
     return u < 128 ? kBase64Value[u] : 0xffu;
 }
 
+// For bytes: each character's sextet already in its place of the quartet's
+// 24 bits, and bit 24 set for what is not in either alphabet.
+struct Base64Shifted {
+    std::array<std::uint32_t, 256> at[4];
+};
+constexpr Base64Shifted kBase64Shifted = [] {
+    Base64Shifted t{};
+    for (int c = 0; c < 256; ++c) {
+        const unsigned v = c < 128 ? kBase64Value[std::size_t(c)] : 0xffu;
+        for (int k = 0; k < 4; ++k)
+            t.at[k][std::size_t(c)] = v == 0xffu ? (1u << 24) : v << (18 - 6 * k);
+    }
+    return t;
+}();
+
 // Standard or URL-safe base64 of 8-bit or 16-bit characters.
 template <typename Char>
 QByteArray base64Decode(const Char* text, qsizetype size)
@@ -268,7 +288,23 @@ QByteArray base64Decode(const Char* text, qsizetype size)
     const qsizetype whole = end / 4 * 4;
     unsigned bad = 0;
     qsizetype w = 0;
-    for (qsizetype i = 0; i < whole; i += 4) {
+    qsizetype start = 0;
+    if constexpr (sizeof(Char) == 1) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+        std::uint32_t invalid = 0;
+        for (; start < whole; start += 4) {
+            const std::uint32_t v = kBase64Shifted.at[0][bytes[start]] | kBase64Shifted.at[1][bytes[start + 1]]
+                                    | kBase64Shifted.at[2][bytes[start + 2]] | kBase64Shifted.at[3][bytes[start + 3]];
+            invalid |= v;
+            dst[w] = static_cast<unsigned char>(v >> 16);
+            dst[w + 1] = static_cast<unsigned char>(v >> 8);
+            dst[w + 2] = static_cast<unsigned char>(v);
+            w += 3;
+        }
+        if (invalid >> 24)
+            bad = 0xff;
+    }
+    for (qsizetype i = start; i < whole; i += 4) {
         const unsigned a = base64Value(text[i]);
         const unsigned b = base64Value(text[i + 1]);
         const unsigned c = base64Value(text[i + 2]);
@@ -399,7 +435,44 @@ QByteArray hexToBytes(QStringView hex)
     // Branch-free over the digits: a bad character shows in the OR of the
     // nibbles, and the byte is then looked at again for the message.
     unsigned bad = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Thirty-two digits at a time; a block with anything else is left to
+    // the loop below, which finds it again.
+    {
+        const __m128i lowByte = _mm_set1_epi16(0x00ff);
+        const __m128i zero = _mm_setzero_si128();
+        const auto nibbles = [&](__m128i v, __m128i& invalid) {
+            const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+            const __m128i isDigit = _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero);
+            const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), zero);
+            invalid = _mm_or_si128(invalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+            return _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        };
+        // Sixteen digit pairs (as 16-bit lanes, high digit first) -> bytes.
+        const auto pairs = [&](__m128i n) {
+            return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n, lowByte), 4), _mm_srli_epi16(n, 8));
+        };
+        for (; i + 16 <= bytes.size(); i += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(src + 2 * i);
+            const __m128i c0 = _mm_loadu_si128(at);
+            const __m128i c1 = _mm_loadu_si128(at + 1);
+            const __m128i c2 = _mm_loadu_si128(at + 2);
+            const __m128i c3 = _mm_loadu_si128(at + 3);
+            // Packing saturates a character past 0xff to 0x00 or 0xff,
+            // neither of them a digit.
+            __m128i invalid = zero;
+            const __m128i n0 = nibbles(_mm_packus_epi16(c0, c1), invalid);
+            const __m128i n1 = nibbles(_mm_packus_epi16(c2, c3), invalid);
+            if (_mm_movemask_epi8(invalid) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pairs(n0), pairs(n1)));
+        }
+    }
+#endif
+    for (; i < bytes.size(); ++i) {
         const char16_t a = src[2 * i];
         const char16_t b = src[2 * i + 1];
         const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
@@ -495,7 +568,8 @@ constexpr qsizetype kMaxFirstOneShotBuffer = qsizetype(128) << 20;
 // A zlib stream inflated in one pass (libdeflate), retried into a buffer
 // twice as large while it does not fit. False when the stream is not one
 // libdeflate reads; the streaming path then decides, with its own messages.
-bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
+template <typename Buffer>
+bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, Buffer& out)
 {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
@@ -504,7 +578,8 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
     qsizetype capacity = std::clamp<qsizetype>(in.size() * kFirstOneShotRatio, 64 << 10,
                                                std::min(limit + 1, kMaxFirstOneShotBuffer));
     for (;;) {
-        out = QByteArray(capacity, Qt::Uninitialized);
+        out = Buffer();
+        out = Buffer(capacity, Qt::Uninitialized);
         std::size_t consumed = 0;
         std::size_t produced = 0;
         const libdeflate_result rc =
@@ -515,7 +590,7 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
             return true;
         }
         if (rc != LIBDEFLATE_SUCCESS && rc != LIBDEFLATE_INSUFFICIENT_SPACE) {
-            out.clear();
+            out = Buffer();
             return false;
         }
         if (capacity > limit)
@@ -525,11 +600,17 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, QByteArray& out)
     }
 }
 
-QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBytes)
+// A PageBuffer made like a QByteArray, for the template above.
+struct Pages : PageBuffer {
+    Pages() = default;
+    Pages(qsizetype capacity, Qt::Initialization) : PageBuffer(static_cast<std::size_t>(capacity)) {}
+    void truncate(qsizetype size) { PageBuffer::truncate(static_cast<std::size_t>(size)); }
+};
+
+// The streaming path, for what libdeflate does not read (gzip, streams it
+// rejects), with its own messages.
+QByteArray inflateStreaming(const QByteArray& compressed, qsizetype maxOutputBytes)
 {
-    QByteArray fast;
-    if (inflateZlibOneShot(compressed, maxOutputBytes, fast))
-        return fast;
     QByteArray plain;
     QString zlibError;
     if (!inflateAll(compressed, Wrapper::Zlib, maxOutputBytes, plain, zlibError)) {
@@ -539,6 +620,14 @@ QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBy
                                          .arg(zlibError, gzipError));
     }
     return plain;
+}
+
+QByteArray inflateCompressed(const QByteArray& compressed, qsizetype maxOutputBytes)
+{
+    QByteArray fast;
+    if (inflateZlibOneShot(compressed, maxOutputBytes, fast))
+        return fast;
+    return inflateStreaming(compressed, maxOutputBytes);
 }
 
 } // namespace
@@ -551,6 +640,20 @@ QByteArray crypto_detail::inflateText(QStringView text, qsizetype maxOutputBytes
 QByteArray crypto_detail::inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes)
 {
     return inflateCompressed(base64Decode(asciiText.data(), asciiText.size()), maxOutputBytes);
+}
+
+PageBuffer crypto_detail::inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes)
+{
+    Pages out;
+    {
+        const QByteArray compressed = base64Decode(asciiText.data(), asciiText.size());
+        if (inflateZlibOneShot(compressed, maxOutputBytes, out))
+            return std::move(out);
+        const QByteArray plain = inflateStreaming(compressed, maxOutputBytes);
+        out = Pages(plain.size(), Qt::Uninitialized);
+        std::memcpy(out.data(), plain.constData(), static_cast<std::size_t>(plain.size()));
+    }
+    return std::move(out);
 }
 
 DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,

@@ -22,6 +22,8 @@
 
 namespace ferrolyn {
 
+class PageBuffer; // core/utils/page_buffer.h
+
 // Random IV; returns the prefixed-IV hex of the plain text's UTF-8 bytes.
 QString encryptData(const QString& plainText, const QString& keyText);
 
@@ -67,6 +69,9 @@ DecompressedData decompressData(QStringView text, qsizetype maxOutputBytes,
 QByteArray inflateText(QStringView text, qsizetype maxOutputBytes);
 // The same over text already known to be ASCII (one byte per character).
 QByteArray inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes);
+// The same into a buffer of its own pages (see page_buffer.h), for a large
+// output that is read once.
+PageBuffer inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes);
 // decryptData of zero-IV hex without the UTF-8 step: the plain bytes.
 QByteArray decryptZeroIvBytes(QStringView cipherHex, const QString& keyText);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.

@@ -1,11 +1,14 @@
 #include "features/auth_onboarding/catalogue_pipeline.h"
 
 #include "core/encryption/crypto_routines.h"
+#include "core/utils/page_buffer.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string_view>
@@ -83,12 +86,21 @@ std::optional<QString> productIdOf(const CatalogueRow& row)
 
 namespace {
 
+constexpr std::string_view kFirstIdKey = "Product_ID";
+
 // Where a row's id stands, by the order productIdOf tries the columns.
-std::optional<std::size_t> idPosition(const CatalogueRow& row)
+// Rows share one shape, so `hint` (where the first of them stood in the
+// last row that had it) is tried before the key is looked up.
+std::optional<std::size_t> idPosition(const CatalogueRow& row, std::size_t& hint)
 {
-    for (const char* key : {"Product_ID", "product_id", "id"}) {
-        if (const auto at = row.position(key); at && !row.isNullAt(*at))
+    if (hint < row.size() && row.keyAt(hint) == kFirstIdKey && !row.isNullAt(hint))
+        return hint;
+    for (const std::string_view key : {kFirstIdKey, std::string_view("product_id"), std::string_view("id")}) {
+        if (const auto at = row.position(key); at && !row.isNullAt(*at)) {
+            if (key == kFirstIdKey)
+                hint = *at;
             return at;
+        }
     }
     return std::nullopt;
 }
@@ -103,29 +115,33 @@ ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
     // Each row's id: a view of a string value, or a span of the ids written
     // out as text, made first so the views into that text stay put.
     struct Id {
-        bool own = false;
+        const char* text = nullptr; // a string value's text
+        std::size_t offset = 0;     // where a written-out id starts in ownText
+        std::uint32_t size = 0;
         bool present = false;
-        std::size_t offset = 0;
-        std::size_t size = 0;
-        std::string_view view;
+        bool own = false;
     };
     auto ownText = std::make_shared<std::string>();
+    // Whole numbers, the usual ids that are not strings, take a few digits.
+    ownText->reserve(rows->size() * 8);
     std::vector<Id> ids(rows->size());
+    std::size_t hint = 0;
     for (std::size_t i = 0; i < rows->size(); ++i) {
         const CatalogueRow& row = (*rows)[i];
-        const auto at = idPosition(row);
+        const auto at = idPosition(row, hint);
         if (!at)
             continue;
         Id& id = ids[i];
         id.present = true;
         if (const auto text = row.stringAt(*at)) {
-            id.view = *text;
+            id.text = text->data();
+            id.size = static_cast<std::uint32_t>(text->size());
             continue;
         }
         id.own = true;
         id.offset = ownText->size();
         row.appendTextAt(*at, *ownText);
-        id.size = ownText->size() - id.offset;
+        id.size = static_cast<std::uint32_t>(ownText->size() - id.offset);
     }
     std::size_t tableSize = 16;
     while (tableSize < rows->size() * 2)
@@ -136,7 +152,8 @@ ProductMapping productMappingFromList(std::shared_ptr<const ProductRows> rows)
         const Id& id = ids[i];
         if (!id.present)
             continue;
-        const std::string_view text = id.own ? std::string_view(*ownText).substr(id.offset, id.size) : id.view;
+        const std::string_view text =
+            id.own ? std::string_view(*ownText).substr(id.offset, id.size) : std::string_view(id.text, id.size);
         const std::size_t hash = std::hash<std::string_view>{}(text);
         const std::size_t slot = mapping.slotOf(text, hash);
         if (mapping.m_table[slot] != 0) {
@@ -205,10 +222,19 @@ ProductRows rowsOfPlain(const QString& plain, bool normalise)
 
 bool isAscii(const QByteArray& bytes)
 {
-    unsigned char high = 0;
-    for (const char c : bytes)
-        high |= static_cast<unsigned char>(c);
-    return high < 0x80;
+    // Eight bytes at a time; the top bit of any of them shows in the OR.
+    const char* p = bytes.constData();
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(p[i]);
+    return (high & 0x8080808080808080ull) == 0;
 }
 
 // The rows of the catalogue body. The decrypted text is base64, so it is
@@ -216,19 +242,25 @@ bool isAscii(const QByteArray& bytes)
 // which reports it as decryptData does.
 ProductRows rowsOfCipher(const QString& cipherHex, const QString& keyText, bool normalise, qsizetype& plainChars)
 {
-    const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
-    if (!isAscii(plain)) {
-        const QString text = decryptData(cipherHex, keyText);
-        plainChars = text.size();
-        return rowsOfPlain(text, normalise);
-    }
-    plainChars = plain.size();
     {
-        const QByteArray bytes = crypto_detail::inflateText(QByteArrayView(plain), kMaxDecompressedBytes);
-        if (auto rows = ProductRows::read(bytes.cbegin(), bytes.cend(), normalise))
+        // Each buffer goes as soon as the next step has read it.
+        PageBuffer text;
+        {
+            const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
+            if (!isAscii(plain)) {
+                const QString decrypted = decryptData(cipherHex, keyText);
+                plainChars = decrypted.size();
+                return rowsOfPlain(decrypted, normalise);
+            }
+            plainChars = plain.size();
+            text = crypto_detail::inflateTextToPages(QByteArrayView(plain), kMaxDecompressedBytes);
+        }
+        if (auto rows = ProductRows::read(text.begin(), text.end(), normalise))
             return std::move(*rows);
     }
-    return rowsOfGeneralPath(QString::fromLatin1(plain), normalise);
+    // Rare: the reader declined the text, so it is decrypted again for the
+    // general path.
+    return rowsOfGeneralPath(QString::fromLatin1(crypto_detail::decryptZeroIvBytes(cipherHex, keyText)), normalise);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "features/auth_onboarding/catalogue_pipeline.h"
 
 #include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -60,8 +61,9 @@ struct Storage {
     // Per key: the last two texts stored under it, so repeated values share
     // them (0 for none).
     std::vector<std::array<std::uint64_t, 2>> lastText;
-    std::string arena;
-    std::vector<Cell> cells;
+    // Both grow large and are written once, so they take pages of their own.
+    std::basic_string<char, std::char_traits<char>, PageAllocator<char>> arena;
+    std::vector<Cell, PageAllocator<Cell>> cells;
     // Lists and objects inside rows (rare in catalogues), as read.
     std::vector<Json> nestedValues;
 

@@ -1,6 +1,7 @@
 #include "core/encryption/crypto_errors.h"
 #include "core/encryption/crypto_routines.h"
 #include "core/encryption/secure_random.h"
+#include "core/utils/page_buffer.h"
 
 #include "support/encryption_fixtures.h"
 
@@ -145,6 +146,52 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(QStringLiteral("Invalid hex byte")), qPrintable(message));
     }
 
+    // Long texts go through the block reader: every byte value in either
+    // letter case reads back, and a bad character anywhere in a block is
+    // reported at its own pair.
+    void longHexReadsEveryDigit()
+    {
+        QByteArray bytes;
+        for (int round = 0; round < 3; ++round) {
+            for (int b = 0; b < 256; ++b)
+                bytes.append(static_cast<char>(b));
+        }
+        const QString lower = bytesToHex(bytes);
+        QString mixed = lower.toUpper();
+        for (qsizetype i = 0; i < mixed.size(); i += 3)
+            mixed[i] = lower[i];
+        for (const QString& hex : {lower, lower.toUpper(), mixed})
+            QCOMPARE(hexToBytes(hex), bytes);
+    }
+
+    void badDigitInLongHex_data()
+    {
+        QTest::addColumn<QChar>("bad");
+        QTest::addColumn<int>("position");
+        const std::pair<const char*, QChar> characters[] = {
+            {"g", QLatin1Char('g')},       {"G", QLatin1Char('G')},       {"slash", QLatin1Char('/')},
+            {"colon", QLatin1Char(':')},   {"at", QLatin1Char('@')},      {"backtick", QLatin1Char('`')},
+            {"NUL", QChar(0)},             {"U+00C1", QChar(0x00c1)},     {"U+0141 ends in 'A'", QChar(0x0141)},
+            {"U+0130 ends in '0'", QChar(0x0130)}, {"U+FF10 fullwidth 0", QChar(0xff10)}, {"U+8030", QChar(0x8030)},
+        };
+        for (const auto& [name, bad] : characters) {
+            for (const int position : {0, 31, 32, 77, 95})
+                QTest::addRow("%s at %d", name, position) << bad << position;
+        }
+    }
+
+    void badDigitInLongHex()
+    {
+        QFETCH(QChar, bad);
+        QFETCH(int, position);
+        QString hex = bytesToHex(QByteArray(48, '\x5a'));
+        hex[position] = bad;
+        const int pair = position / 2 * 2;
+        const QString expected =
+            QStringLiteral("Invalid hex byte \"%1\" at position %2").arg(hex.mid(pair, 2)).arg(pair);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { hexToBytes(hex); }), expected);
+    }
+
     void cipherAndUtf8Failures_data()
     {
         QTest::addColumn<QString>("routine");
@@ -269,6 +316,8 @@ private Q_SLOTS:
                                  "url_alphabet.zlib.b64url", "not_compressed.b64", "truncated.zlib.b64"})
             QTest::newRow(name) << QString::fromLatin1(readEncryptionFixture(name)).trimmed();
         QTest::newRow("outside both alphabets") << "eNpL@@@";
+        QTest::newRow("outside both alphabets in a whole quartet") << "eNpLTE@DRUZH";
+        QTest::newRow("a Latin-1 letter in a whole quartet") << QStringLiteral("eNpLT\u00ffBDRUZH");
         QTest::newRow("a length no encoder makes") << "eNpLT";
         QTest::newRow("bad padding") << "eNpLTE==x=";
         QTest::newRow("empty") << "";
@@ -280,8 +329,10 @@ private Q_SLOTS:
         const QByteArray latin1 = payload.toLatin1();
         QByteArray fromText;
         QByteArray fromBytes;
+        QByteArray fromPages;
         QString textError;
         QString bytesError;
+        QString pagesError;
         try {
             fromText = crypto_detail::inflateText(payload, kMaxDecompressedBytes);
         } catch (const DecompressionError& e) {
@@ -292,8 +343,16 @@ private Q_SLOTS:
         } catch (const DecompressionError& e) {
             bytesError = e.message();
         }
+        try {
+            const PageBuffer pages = crypto_detail::inflateTextToPages(QByteArrayView(latin1), kMaxDecompressedBytes);
+            fromPages = QByteArray(pages.data(), static_cast<qsizetype>(pages.size()));
+        } catch (const DecompressionError& e) {
+            pagesError = e.message();
+        }
         QCOMPARE(bytesError, textError);
         QCOMPARE(fromBytes, fromText);
+        QCOMPARE(pagesError, textError);
+        QCOMPARE(fromPages, fromText);
     }
 
     // The one-pass inflate guesses its output size; streams far smaller or
@@ -313,6 +372,9 @@ private Q_SLOTS:
             c = static_cast<char>(x >> 24);
         }
         QTest::newRow("repeated rows, hundreds of times smaller") << rows << kMaxDecompressedBytes << true;
+        const QByteArray manyRows = rows.repeated(3);
+        QTest::newRow("rows beyond the size that takes its own mapping") << manyRows << kMaxDecompressedBytes << true;
+        QTest::newRow("those rows one byte past the limit") << manyRows << qsizetype(manyRows.size() - 1) << false;
         QTest::newRow("noise that does not shrink") << noise << kMaxDecompressedBytes << true;
         QTest::newRow("exactly at the limit") << rows << qsizetype(rows.size()) << true;
         QTest::newRow("one byte past the limit") << rows << qsizetype(rows.size() - 1) << false;
@@ -334,9 +396,13 @@ private Q_SLOTS:
             const QString message = expectThrow<DecompressionError>(
                 [&] { crypto_detail::inflateText(QByteArrayView(base64), limit); });
             QVERIFY2(message.contains(QStringLiteral("exceeds")), qPrintable(message));
+            QCOMPARE(expectThrow<DecompressionError>([&] { crypto_detail::inflateTextToPages(QByteArrayView(base64), limit); }),
+                     message);
             return;
         }
         QCOMPARE(crypto_detail::inflateText(QByteArrayView(base64), limit), plain);
+        const PageBuffer pages = crypto_detail::inflateTextToPages(QByteArrayView(base64), limit);
+        QCOMPARE(QByteArrayView(pages.data(), static_cast<qsizetype>(pages.size())), QByteArrayView(plain));
     }
 
     // The catalogue path: decrypt (zero IV), then decompress.

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void dropdownNormalisation_data();
     void dropdownNormalisation();
     void mappingUsesFirstPresentIdAndLaterRowsWin();
+    void mappingFollowsTheIdColumnAsRowsChangeShape();
     void mappingFindsIdsOfEveryKind();
     void offThreadGivesTheSameResultAndRethrows();
 };
@@ -141,6 +142,9 @@ void TestCataloguePipeline::badInputGivesItsErrorText_data()
     QTest::newRow("text beyond ASCII inside")
         << encryptDataZeroIv(QStringLiteral("eNpL\u00e9\u00e9\u00e9"), kKey) << kKey
         << "Failed to decompress data: invalid base64 character at position 4";
+    QTest::newRow("text beyond ASCII after whole words of ASCII")
+        << encryptDataZeroIv(QStringLiteral("eNpLTEBDRUZHSUpL\u00e9\u00e9"), kKey) << kKey
+        << "Failed to decompress data: invalid base64 character at position 16";
     QTest::newRow("not base64 inside") << encryptDataZeroIv(QStringLiteral("!!not base64!!"), kKey) << kKey
                                        << "Failed to decompress data: invalid base64";
 }
@@ -241,6 +245,25 @@ void TestCataloguePipeline::mappingUsesFirstPresentIdAndLaterRowsWin()
     QCOMPARE(mapping.find(QStringLiteral("C"))->value("n"), Json(3));
     QVERIFY(!mapping.find(QStringLiteral("x")));
     QCOMPARE(rows->size(), std::size_t(5)); // rows without ids stay in the list
+}
+
+// The id column moves between rows, and the place it had in one row holds
+// another column (or a null id) in the next.
+void TestCataloguePipeline::mappingFollowsTheIdColumnAsRowsChangeShape()
+{
+    auto rows = std::make_shared<const ProductRows>(ProductRows{
+        Json::parse(R"({"n":1,"Product_ID":"A"})"),
+        Json::parse(R"({"n":2,"id":"B"})"),
+        Json::parse(R"({"Product_ID":"C","n":3})"),
+        Json::parse(R"({"Product_ID":null,"product_id":"D","n":4})"),
+        Json::parse(R"({"product_id":"E","Product_ID":"F","n":5})"),
+        Json::parse(R"({"id":"G","n":6})"),
+        Json::parse(R"({"n":7,"Product_ID":"H"})"),
+    });
+    const ProductMapping mapping = productMappingFromList(rows);
+    QCOMPARE(mapping.ids(), QList<QString>({"A", "B", "C", "D", "F", "G", "H"}));
+    for (std::size_t i = 0; i < rows->size(); ++i)
+        QCOMPARE(mapping.find(*productIdOf((*rows)[i])), &(*rows)[i]);
 }
 
 // Ids of every kind are found by their text, the later row winning, also
