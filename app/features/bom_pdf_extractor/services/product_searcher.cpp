@@ -21,43 +21,6 @@ using namespace steel;
 
 namespace {
 
-const QRegularExpression& dimSplit()
-{
-    static const QRegularExpression re = ciRe(uR"~(\s*X\s*)~");
-    return re;
-}
-
-// What splitRe gives with dimSplit(), by a plain scan: each X or x and the
-// blanks of the pattern's \s class around it separate the parts.
-QStringList splitAtX(const QString& text)
-{
-    if (!QStringView(text).isValidUtf16())
-        return splitRe(text, dimSplit());
-    QStringList out;
-    const qsizetype n = text.size();
-    qsizetype start = 0; // start of the current part
-    qsizetype runStart = 0; // start of the blank run ending before i, not before `start`
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (isPatternSpace(c)) {
-            if (i == start || !isPatternSpace(text[i - 1]))
-                runStart = i;
-            continue;
-        }
-        if (c != u'X' && c != u'x')
-            continue;
-        const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
-        out << text.mid(start, from - start);
-        qsizetype j = i + 1;
-        while (j < n && isPatternSpace(text[j]))
-            ++j;
-        start = j;
-        i = j - 1;
-    }
-    out << text.mid(start);
-    return out;
-}
-
 bool isTrue(const Json& row, const char* key)
 {
     if (!row.is_object())
@@ -419,7 +382,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (slot == keyTextOf.constEnd()) {
             KeyText k;
             k.dims = int(d.keyDims.size());
-            QStringList parts = splitAtX(text);
+            QStringList parts = splitAtSpacedX(text, Case::Insensitive);
             for (auto& part : parts)
                 part = trim(part).toLower();
             d.keyDims.push_back({parseDimensionsToNumbers(text), parts});
@@ -657,7 +620,7 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dims)
 {
     std::vector<double> values;
-    for (const QString& raw : splitAtX(dims)) {
+    for (const QString& raw : splitAtSpacedX(dims, Case::Insensitive)) {
         QString part = trim(raw);
         if (part.isEmpty())
             continue;
@@ -718,7 +681,7 @@ ProductSearcher::DimensionMatch ProductSearcher::dimensionsMatch(const QString& 
     if (!q.empty() && !p.empty())
         return numbersMatch(q, p);
     auto parts = [](const QString& text) {
-        QStringList list = splitAtX(text);
+        QStringList list = splitAtSpacedX(text, Case::Insensitive);
         for (auto& s : list)
             s = trim(s).toLower();
         return list;
@@ -959,7 +922,7 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
     // The query side of dimensionsMatch, read once.
     const auto numbers = parseDimensionsToNumbers(dims);
     const CountedQuery counted = countQuery(numbers);
-    QStringList queryParts = splitAtX(dims);
+    QStringList queryParts = splitAtSpacedX(dims, Case::Insensitive);
     for (auto& part : queryParts)
         part = trim(part).toLower();
     auto match = [&](const Loaded::KeyDims& key) -> DimensionMatch {

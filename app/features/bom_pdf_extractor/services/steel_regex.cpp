@@ -495,15 +495,18 @@ QString removeBlanks(const QString& text)
     return out;
 }
 
-QStringList splitAtSpacedX(const QString& text)
+QStringList splitAtSpacedX(const QString& text, Case letterCase)
 {
+    const bool caseless = letterCase == Case::Insensitive;
     if (!scannable(text)) {
         static const QRegularExpression spacedX = steelRe(uR"~(\s*X\s*)~");
-        return splitRe(text, spacedX);
+        static const QRegularExpression spacedXCaseless = steelRe(uR"~(\s*X\s*)~", Case::Insensitive);
+        return splitRe(text, caseless ? spacedXCaseless : spacedX);
     }
+    const auto isX = [caseless](QChar ch) { return ch == u'X' || (caseless && ch == u'x'); };
     // Every X ends a part: one part more than there are X's.
     const qsizetype n = text.size();
-    const qsizetype parts = 1 + std::count(text.cbegin(), text.cend(), QChar(u'X'));
+    const qsizetype parts = 1 + std::count_if(text.cbegin(), text.cend(), isX);
     if (parts == 1)
         return QStringList{text};
     QStringList out;
@@ -517,7 +520,7 @@ QStringList splitAtSpacedX(const QString& text)
                 runStart = i;
             continue;
         }
-        if (c != u'X')
+        if (!isX(c))
             continue;
         const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
         out << text.mid(start, from - start);

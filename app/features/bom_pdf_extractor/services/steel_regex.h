@@ -420,8 +420,9 @@ const QRegularExpression& whiteSpaceRun();
 QString collapseBlanks(const QString& text);
 QString removeBlanks(const QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
-// What splitRe gives with the case-sensitive pattern `\s*X\s*`, by a plain scan.
-QStringList splitAtSpacedX(const QString& text);
+// What splitRe gives with the pattern `\s*X\s*`, by a plain scan; with
+// Case::Insensitive an x separates too.
+QStringList splitAtSpacedX(const QString& text, Case c = Case::Sensitive);
 // What replacing every match of the caseless pattern
 // `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
 // occurrence of `piece` as a whole number, with the blanks and the one X
