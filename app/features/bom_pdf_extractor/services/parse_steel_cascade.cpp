@@ -1140,8 +1140,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 5. Generic dimensions.
     if (!dims)
-        if (const auto m = dimsPattern().match(w); m.hasMatch())
-            dims = m.captured(0);
+        if (const auto m = scanDims(w); m.hasMatch())
+            dims = m.captured(w);
     // 6. MC channel with a third number.
     if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
         const QStringList parts = splitX(*dims);

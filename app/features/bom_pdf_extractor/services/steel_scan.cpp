@@ -104,7 +104,10 @@ Text textOf(const QString& subject)
 
 ScanMatch whole(qsizetype start, qsizetype end)
 {
-    return ScanMatch{start, end, start, end};
+    ScanMatch m;
+    m.starts[0] = m.starts[1] = start;
+    m.ends[0] = m.ends[1] = end;
+    return m;
 }
 
 // --- Grade ------------------------------------------------------------------
@@ -339,6 +342,97 @@ qsizetype lengthAt(const Text& t, qsizetype i)
     return -1;
 }
 
+// --- Dimensions -------------------------------------------------------------
+
+bool isVulgarFraction(char16_t c)
+{
+    return c == u'½' || c == u'¼' || c == u'¾' || c == u'⅛' || c == u'⅜' || c == u'⅝' || c == u'⅞';
+}
+
+bool isSizeMark(const Text& t, qsizetype i)
+{
+    return t.is(i, u'″') || t.is(i, u'"') || t.is(i, u'#') || t.is(i, u'\'') || t.is(i, u'′');
+}
+
+// One size: \d+\s*GA\.?|[½¼¾⅛⅜⅝⅞]|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?
+// (the fraction sign only for the first): the end, or -1.
+qsizetype sizeAt(const Text& t, qsizetype i, bool first)
+{
+    if (first && i < t.n && isVulgarFraction(t.s[i]))
+        return i + 1;
+    if (!t.digit(i))
+        return -1;
+    const qsizetype run = t.digits(i);
+    // \d+\s*GA\.?
+    qsizetype p = t.spaces(run);
+    if (t.is(p, u'G') && t.is(p + 1, u'A'))
+        return t.is(p + 2, u'.') ? p + 3 : p + 2;
+    // \d+-?\d+\/\d+: with a dash, the whole run before it; without, the run
+    // split before its last digit.
+    if (t.is(run, u'-') && t.digit(run + 1)) {
+        p = t.digits(run + 1);
+        if (t.is(p, u'/') && t.digit(p + 1))
+            return t.digits(p + 1);
+    }
+    // \d+\/\d+ (the same span when the run has two digits or more)
+    if (t.is(run, u'/') && t.digit(run + 1))
+        return t.digits(run + 1);
+    // \d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?
+    p = t.decimal(i);
+    if (t.space(p)) {
+        const qsizetype q = t.spaces(p);
+        if (t.digit(q)) {
+            const qsizetype slash = t.digits(q);
+            if (t.is(slash, u'/') && t.digit(slash + 1))
+                p = t.digits(slash + 1);
+        }
+    }
+    const qsizetype u = t.spaces(p);
+    if ((t.is(u, u'I') && t.is(u + 1, u'N')) || (t.is(u, u'F') && t.is(u + 1, u'T')))
+        return u + 2;
+    if (t.is(u, u'F') && t.is(u + 1, u'E') && t.is(u + 2, u'E') && t.is(u + 3, u'T'))
+        return u + 4;
+    return p;
+}
+
+ScanMatch dimsFrom(const Text& t, qsizetype i)
+{
+    ScanMatch m;
+    qsizetype p = sizeAt(t, i, true);
+    if (p < 0)
+        return m;
+    m.starts[1] = i;
+    m.ends[1] = p;
+    if (isSizeMark(t, p))
+        ++p;
+    // (?:\s+(size)[marks]?)*
+    while (t.space(p)) {
+        const qsizetype from = t.spaces(p);
+        const qsizetype e = sizeAt(t, from, false);
+        if (e < 0)
+            break;
+        m.starts[2] = from;
+        m.ends[2] = e;
+        p = isSizeMark(t, e) ? e + 1 : e;
+    }
+    // (?:\s*[Xx]\s*(size)[marks]?)*
+    for (;;) {
+        const qsizetype x = t.spaces(p);
+        if (!t.is(x, u'X') && !t.is(x, u'x'))
+            break;
+        const qsizetype from = t.spaces(x + 1);
+        const qsizetype e = sizeAt(t, from, false);
+        if (e < 0)
+            break;
+        m.starts[3] = from;
+        m.ends[3] = e;
+        p = isSizeMark(t, e) ? e + 1 : e;
+    }
+    m.starts[0] = i;
+    m.ends[0] = p;
+    return m;
+}
+
 // --- Shape ------------------------------------------------------------------
 
 // The shape words in pattern order; a blank stands for \s*.
@@ -385,6 +479,17 @@ ScanMatch scanGrade(const QString& subject, qsizetype offset)
 ScanMatch scanLength(const QString& subject, qsizetype offset)
 {
     return leftmost(subject, offset, lengthAt);
+}
+
+ScanMatch scanDims(const QString& subject, qsizetype offset)
+{
+    if (!scannable(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    for (qsizetype i = offset; i < t.n; ++i)
+        if (const ScanMatch m = dimsFrom(t, i); m.hasMatch())
+            return m;
+    return {};
 }
 
 ScanMatch scanShape(const QString& subject, qsizetype offset)

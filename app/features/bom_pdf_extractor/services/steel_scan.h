@@ -1,7 +1,7 @@
 #pragma once
 
 // Hand-written matchers for the parser's hottest fixed patterns (the grade,
-// length and shape patterns of steel_measure.cpp). Each gives exactly what
+// length, dimensions and shape patterns of steel_measure.cpp). Each gives exactly what
 // the pattern's SteelRegex::match(subject, offset) gives: the leftmost match,
 // alternatives in pattern order, the same group spans; `\s` is the patterns'
 // blank class, `\d` and `\b` are ASCII, caseless letters also take the long s
@@ -12,18 +12,18 @@
 
 namespace ferrolyn::steel {
 
-// A match's span and its first group's span; -1 when unset. No allocation.
+// A match's span (group 0) and the spans of groups 1 to 3; -1 when unset.
+// No allocation.
 struct ScanMatch {
-    qsizetype start = -1;
-    qsizetype end = -1;
-    qsizetype groupStart = -1;
-    qsizetype groupEnd = -1;
+    static constexpr int kGroups = 4;
+    qsizetype starts[kGroups] = {-1, -1, -1, -1};
+    qsizetype ends[kGroups] = {-1, -1, -1, -1};
 
-    bool hasMatch() const { return start >= 0; }
-    qsizetype capturedStart(int n = 0) const { return n == 0 ? start : n == 1 ? groupStart : -1; }
-    qsizetype capturedEnd(int n = 0) const { return n == 0 ? end : n == 1 ? groupEnd : -1; }
-    // The text of group 0 or 1 of `subject` (the text that was scanned); a
-    // null text when the group took no part.
+    bool hasMatch() const { return starts[0] >= 0; }
+    qsizetype capturedStart(int n = 0) const { return n >= 0 && n < kGroups ? starts[n] : -1; }
+    qsizetype capturedEnd(int n = 0) const { return n >= 0 && n < kGroups ? ends[n] : -1; }
+    // The text of group `n` of `subject` (the text that was scanned); a null
+    // text when the group took no part.
     QString captured(const QString& subject, int n = 0) const
     {
         const qsizetype s = capturedStart(n);
@@ -35,6 +35,9 @@ struct ScanMatch {
 ScanMatch scanGrade(const QString& subject, qsizetype offset = 0);
 // kLengthPattern, caseless (group 1 is the whole match).
 ScanMatch scanLength(const QString& subject, qsizetype offset = 0);
+// kDimsPattern, case-sensitive (groups 1 to 3: the first size, the last one
+// after a blank, the last one after an X).
+ScanMatch scanDims(const QString& subject, qsizetype offset = 0);
 // kShapePattern, caseless (group 1 is the shape word).
 ScanMatch scanShape(const QString& subject, qsizetype offset = 0);
 

@@ -22,12 +22,19 @@ Scanner scannerNamed(const QString& name)
         return {scanGrade, steel_detail::gradePattern};
     if (name == u"length")
         return {scanLength, steel_detail::lengthPattern};
+    if (name == u"dims")
+        return {scanDims, steel_detail::dimsPattern};
     return {scanShape, steel_detail::shapePattern};
 }
 
-QString describe(qsizetype s0, qsizetype e0, qsizetype s1, qsizetype e1)
+// Every group's span, -1 when unset.
+template <typename Match>
+QString spans(const Match& m)
 {
-    return QStringLiteral("[%1,%2) group 1 [%3,%4)").arg(s0).arg(e0).arg(s1).arg(e1);
+    QString out;
+    for (int n = 0; n < ScanMatch::kGroups; ++n)
+        out += QStringLiteral("[%1,%2) ").arg(m.capturedStart(n)).arg(m.capturedEnd(n));
+    return out;
 }
 
 } // namespace
@@ -104,6 +111,22 @@ private Q_SLOTS:
         row("length: next line blank is not \\s", "length", u"5\u0085FT"_qs, 0, -1, -1);
         row("length: offset skips the first", "length", u"10' 20'"_qs, 3, 4, 7);
         row("length: broken text", "length", u"10' "_qs + QChar(0xDFFF), 0, -1, -1);
+        // Dimensions.
+        row("dims: sizes across X with marks", "dims", u"PL 1/2\" X 48\" X 96\" A36"_qs, 0, 3, 19);
+        row("dims: gauge with a point", "dims", u"SHEET 12 GA. X 48 X 96"_qs, 0, 6, 22);
+        row("dims: dashed mixed fraction", "dims", u"1-1/2 X 3/16"_qs, 0, 0, 12);
+        row("dims: joined mixed fraction splits the run", "dims", u"13/16X2"_qs, 0, 0, 7);
+        row("dims: dash without a fraction ends the size", "dims", u"20-6 X 4"_qs, 0, 0, 2);
+        row("dims: blank-separated sizes then X", "dims", u"W 8 31 X 20FT"_qs, 0, 2, 13);
+        row("dims: spaced fraction and inch word", "dims", u"2 1/2 IN X 1/4"_qs, 0, 0, 14);
+        row("dims: INCH stops at IN", "dims", u"4 INCH"_qs, 0, 0, 4);
+        row("dims: lower-case units are no units", "dims", u"4 in x 2 ft"_qs, 0, 0, 1);
+        row("dims: fraction sign only first", "dims", u"\u00BD X \u00BC"_qs, 0, 0, 1);
+        row("dims: trailing X left out", "dims", u"4X4X"_qs, 0, 0, 3);
+        row("dims: a point with no digits", "dims", u"HSS 4.X2"_qs, 0, 4, 5);
+        row("dims: Arabic-Indic digits are no digits", "dims", u"\u0664X4"_qs, 0, 2, 3);
+        row("dims: offset inside the number", "dims", u"123 X 4"_qs, 2, 2, 7);
+        row("dims: lone surrogate", "dims", u"4X4"_qs + QChar(0xD801), 0, -1, -1);
         // Shape.
         row("shape: earlier alternative first", "shape", u"EXPANDED METAL WALKWAY 3/4"_qs, 0, 0, 22);
         row("shape: Kelvin sign in walkway", "shape", u"EXPANDED METAL WAL\u212AWAY,"_qs, 0, 0, 22);
@@ -130,9 +153,7 @@ private Q_SLOTS:
         const SteelMatch want = s.pattern().match(subject, offset);
         QCOMPARE(got.hasMatch(), want.hasMatch());
         if (want.hasMatch())
-            QCOMPARE(describe(got.capturedStart(0), got.capturedEnd(0), got.capturedStart(1), got.capturedEnd(1)),
-                     describe(want.capturedStart(0), want.capturedEnd(0), want.capturedStart(1),
-                              want.capturedEnd(1)));
+            QCOMPARE(spans(got), spans(want));
         if (start != kAnySpan) {
             QCOMPARE(got.capturedStart(0), start);
             QCOMPARE(got.capturedEnd(0), end);
