@@ -85,6 +85,8 @@ private Q_SLOTS:
         row("grade: caseless with the long s", "grade", u"\u017F/s304 \u017FEAMLESS"_qs, 0, 0, 6);
         row("grade: long s is no word character for \\b", "grade", u"\u017FSEAMLESS"_qs, 0, 1, 9);
         row("grade: Kelvin sign in a grade letter", "grade", u"A36-\u212A2 X"_qs, 0, 0, 6);
+        row("grade: dotless i is no I", "grade", u"STA\u0131NLESS STEEL"_qs, 0, -1, -1);
+        row("grade: dotted capital I is no I", "grade", u"ALUM\u0130NUM"_qs, 0, -1, -1);
         row("grade: offset past the first grade", "grade", u"A36 A572-50"_qs, 3, 4, 11);
         row("grade: offset inside a word keeps the \\b of the whole text", "grade", u"XSEAMLESS"_qs, 1, -1, -1);
         row("grade: offset after the G still sees it", "grade", u"GA36"_qs, 1, -1, -1);
@@ -109,6 +111,8 @@ private Q_SLOTS:
         row("length: prime sign", "length", u"12\u2032-6\u2033"_qs, 0, 0, 6);
         row("length: a point without digits", "length", u"5.FT 7.5 FT"_qs, 0, 5, 11);
         row("length: next line blank is not \\s", "length", u"5\u0085FT"_qs, 0, -1, -1);
+        row("length: dotted capital I is no inch word", "length", u"10FT 3\u0130N"_qs, 0, 0, 6);
+        row("length: Kelvin sign is no letter of the words", "length", u"5 \u212AFT 6 LON\u212A"_qs, 0, -1, -1);
         row("length: offset skips the first", "length", u"10' 20'"_qs, 3, 4, 7);
         row("length: broken text", "length", u"10' "_qs + QChar(0xDFFF), 0, -1, -1);
         // Dimensions.
@@ -139,6 +143,7 @@ private Q_SLOTS:
         row("shape: point form", "shape", u"SQ. 1"_qs, 0, 0, 3);
         row("shape: long s letter", "shape", u"\u017F 4"_qs, 0, -1, -1);
         row("shape: long s inside a word", "shape", u"H\u017F\u017F 4"_qs, 0, 0, 3);
+        row("shape: dotless i is no I", "shape", u"P\u0131PE 4"_qs, 0, -1, -1);
         row("shape: no shape", "shape", u"12 X 4"_qs, 0, -1, -1);
     }
     void agreesWithPattern()
