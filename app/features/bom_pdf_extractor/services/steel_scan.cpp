@@ -184,6 +184,10 @@ qsizetype astmGrade(const Text& t, qsizetype i)
 qsizetype gradeAt(const Text& t, qsizetype i)
 {
     const char16_t c = t.s[i];
+    // Every alternative starts with S, A, T, M or a digit.
+    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (up != u'S' && up != u'A' && up != u'T' && up != u'M' && !(c >= u'0' && c <= u'9') && c != 0x017F)
+        return -1;
     qsizetype e = -1;
     if (t.letter(i, u'S')) {
         // STAINLESS\s+STEEL
@@ -444,11 +448,28 @@ constexpr const char16_t* kShapeWords[] = {
     u"TUBING", u"BAR", u"SQUARE",
 };
 
+constexpr unsigned firstLetters()
+{
+    unsigned bits = 0;
+    for (const char16_t* word : kShapeWords)
+        if (word[0] >= u'A' && word[0] <= u'Z')
+            bits |= 1u << (word[0] - u'A');
+    return bits;
+}
+constexpr unsigned kShapeFirstLetters = firstLetters();
+
 qsizetype shapeAt(const Text& t, qsizetype i)
 {
+    // The first letters of the shape words, 2 (of 2L) and the long s.
+    const char16_t c = t.s[i];
+    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (!(up >= u'A' && up <= u'Z' && (kShapeFirstLetters & (1u << (up - u'A')))) && c != u'2' && c != 0x017F)
+        return -1;
     if (!t.boundary(i))
         return -1;
     for (const char16_t* word : kShapeWords) {
+        if (word[0] >= u'A' ? !t.letter(i, word[0]) : t.s[i] != word[0])
+            continue;
         const qsizetype e = t.words(i, word);
         if (e >= 0 && (e == t.n || t.space(e) || t.digit(e) || t.is(e, u',')))
             return e;

@@ -143,6 +143,14 @@ private Q_SLOTS:
         row("shape: point form", "shape", u"SQ. 1"_qs, 0, 0, 3);
         row("shape: long s letter", "shape", u"\u017F 4"_qs, 0, -1, -1);
         row("shape: long s inside a word", "shape", u"H\u017F\u017F 4"_qs, 0, 0, 3);
+        row("shape: each first letter of the words", "shape",
+            u"X ANGLE,BEAM CHANNEL DOM WELDED TUBING EXPANDED METAL FLAT HP 2L MC PIPE ROUND BAR \u017FT TS W8"_qs, 0,
+            2, 7);
+        for (qsizetype offset : {7, 12, 20, 38, 53, 58, 61, 64, 67, 72, 82, 86, 89})
+            QTest::addRow("shape: the word at %lld", static_cast<long long>(offset))
+                << u"shape"_qs
+                << u"X ANGLE,BEAM CHANNEL DOM WELDED TUBING EXPANDED METAL FLAT HP 2L MC PIPE ROUND BAR \u017FT TS W8"_qs
+                << offset << kAnySpan << kAnySpan;
         row("shape: dotless i is no I", "shape", u"P\u0131PE 4"_qs, 0, -1, -1);
         row("shape: no shape", "shape", u"12 X 4"_qs, 0, -1, -1);
     }
