@@ -94,7 +94,12 @@ bool scannable(const QString& subject, qsizetype offset)
     if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
         && subject.at(offset - 1).isHighSurrogate())
         return false;
-    return QStringView(subject).isValidUtf16();
+    // Most texts have no surrogate at all.
+    const char16_t* data = reinterpret_cast<const char16_t*>(subject.utf16());
+    bool surrogates = false;
+    for (qsizetype i = 0, n = subject.size(); i < n; ++i)
+        surrogates |= (data[i] & 0xF800) == 0xD800;
+    return !surrogates || QStringView(subject).isValidUtf16();
 }
 
 Text textOf(const QString& subject)
@@ -494,12 +499,12 @@ ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
 
 ScanMatch scanGrade(const QString& subject, qsizetype offset)
 {
-    return leftmost(subject, offset, gradeAt);
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return gradeAt(t, i); });
 }
 
 ScanMatch scanLength(const QString& subject, qsizetype offset)
 {
-    return leftmost(subject, offset, lengthAt);
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return lengthAt(t, i); });
 }
 
 ScanMatch scanDims(const QString& subject, qsizetype offset)
@@ -515,7 +520,7 @@ ScanMatch scanDims(const QString& subject, qsizetype offset)
 
 ScanMatch scanShape(const QString& subject, qsizetype offset)
 {
-    return leftmost(subject, offset, shapeAt);
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return shapeAt(t, i); });
 }
 
 } // namespace ferrolyn::steel
