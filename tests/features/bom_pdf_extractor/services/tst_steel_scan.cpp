@@ -173,6 +173,23 @@ private Q_SLOTS:
         }
     }
 
+    // A text is checked again when its data changes, also at the same address.
+    void textCheckFollowsTheData()
+    {
+        char16_t buffer[] = u"A36 SEAMLESS";
+        const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(buffer), 12);
+        QCOMPARE(scanGrade(borrowed).capturedEnd(0), 3);
+        buffer[3] = 0xD800;
+        QVERIFY(!scanGrade(borrowed).hasMatch());
+
+        QString owned = u"HSS 4X4"_qs;
+        QVERIFY(scanShape(owned).hasMatch());
+        const QString copy = owned;
+        owned[0] = QChar(0xDC00);
+        QVERIFY(!scanShape(owned).hasMatch());
+        QVERIFY(scanShape(copy).hasMatch());
+    }
+
     // The text helper returns the scanned pieces.
     void capturedText()
     {
