@@ -4,6 +4,7 @@
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
+#include "features/bom_pdf_extractor/services/steel_scan.h"
 
 #include "core/utils/number_text.h"
 
@@ -507,9 +508,9 @@ void Cascade::readShape()
     if (!shape) {
         if (forcedShape) {
             shape = forcedShape;
-        } else if (const auto m = shapePattern().match(w); m.hasMatch()) {
-            shape = trimmed(collapseBlanks(m.captured(1)));
-            shapeWord = m.captured(0);
+        } else if (const auto m = scanShape(w); m.hasMatch()) {
+            shape = trimmed(collapseBlanks(m.captured(w, 1)));
+            shapeWord = m.captured(w);
         }
     }
     auto is = [&](const char16_t* name) { return shape && shape->compare(QStringView(name), Qt::CaseInsensitive) == 0; };
@@ -621,8 +622,8 @@ void Cascade::readGrade()
     // (The grade pattern never matches empty text, so each search goes on
     // where the last match ended, as a global match does.)
     std::optional<QString> chosen;
-    for (auto m = gradePattern().match(w); m.hasMatch(); m = gradePattern().match(w, m.capturedEnd(0))) {
-        QString f = m.captured(0);
+    for (auto m = scanGrade(w); m.hasMatch(); m = scanGrade(w, m.capturedEnd(0))) {
+        QString f = m.captured(w);
         const bool isAstm = astm(f);
         if (!chosen || isAstm)
             chosen = std::move(f);
@@ -919,11 +920,11 @@ void Cascade::readLength()
         // Every form of the pattern needs a foot mark, a dash, FT, FEET or LONG.
         const bool candidate = has(w, u'\'') || has(w, u'′') || has(w, u'-') || hasCi(w, u"FT") || hasCi(w, u"FEET")
             || hasCi(w, u"LONG");
-        const auto m = candidate ? lengthPattern().match(w) : SteelMatch();
+        const auto m = candidate ? scanLength(w) : ScanMatch();
         if (m.hasMatch()) {
-            const auto inches = convertToInches(removeBlanks(m.captured(0)));
+            const auto inches = convertToInches(removeBlanks(m.captured(w)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
-            take(m.captured(0));
+            take(m.captured(w));
         } else {
             length.reset();
         }
@@ -1139,8 +1140,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 5. Generic dimensions.
     if (!dims)
-        if (const auto m = dimsPattern().match(w); m.hasMatch())
-            dims = m.captured(0);
+        if (const auto m = scanDims(w); m.hasMatch())
+            dims = m.captured(w);
     // 6. MC channel with a third number.
     if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
         const QStringList parts = splitX(*dims);

@@ -1,0 +1,536 @@
+#include "features/bom_pdf_extractor/services/steel_scan.h"
+
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
+namespace ferrolyn::steel {
+
+namespace {
+
+// The text being scanned, with the character tests the patterns use.
+struct Text {
+    const char16_t* s;
+    qsizetype n;
+
+    bool digit(qsizetype i) const { return i < n && s[i] >= u'0' && s[i] <= u'9'; }
+    bool space(qsizetype i) const { return i < n && isPatternSpace(QChar(s[i])); }
+    bool is(qsizetype i, char16_t c) const { return i < n && s[i] == c; }
+    // A caseless ASCII letter `up` (upper case).
+    bool letter(qsizetype i, char16_t up) const
+    {
+        if (i >= n)
+            return false;
+        const char16_t c = s[i];
+        return c == up || c == up + 32 || (up == u'S' && c == 0x017F) || (up == u'K' && c == 0x212A);
+    }
+    // [A-Z] caseless.
+    bool anyLetter(qsizetype i) const
+    {
+        if (i >= n)
+            return false;
+        const char16_t c = s[i];
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == 0x017F || c == 0x212A;
+    }
+    // [A-Z0-9] caseless.
+    bool alnum(qsizetype i) const { return anyLetter(i) || digit(i); }
+    bool word(qsizetype i) const
+    {
+        if (i < 0 || i >= n)
+            return false;
+        const char16_t c = s[i];
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    }
+    bool boundary(qsizetype i) const { return word(i - 1) != word(i); }
+
+    qsizetype digits(qsizetype i) const
+    {
+        while (digit(i))
+            ++i;
+        return i;
+    }
+    qsizetype spaces(qsizetype i) const
+    {
+        while (space(i))
+            ++i;
+        return i;
+    }
+    qsizetype alnums(qsizetype i) const
+    {
+        while (alnum(i))
+            ++i;
+        return i;
+    }
+    // A caseless literal: letters caseless, ' ' for `\s*`, anything else as is.
+    // Returns the end, or -1.
+    qsizetype words(qsizetype i, const char16_t* lit) const
+    {
+        for (; *lit; ++lit) {
+            const char16_t c = *lit;
+            if (c == u' ')
+                i = spaces(i);
+            else if (c >= u'A' && c <= u'Z' ? letter(i, c) : is(i, c))
+                ++i;
+            else
+                return -1;
+        }
+        return i;
+    }
+    // `\d+(?:\.\d+)?` at i: the end, or -1.
+    qsizetype decimal(qsizetype i) const
+    {
+        if (!digit(i))
+            return -1;
+        i = digits(i);
+        if (is(i, u'.') && digit(i + 1))
+            i = digits(i + 1);
+        return i;
+    }
+};
+
+// The regex's own refusal: a broken text or a start inside a surrogate pair.
+bool scannable(const QString& subject, qsizetype offset)
+{
+    if (offset < 0 || offset > subject.size())
+        return false;
+    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
+        && subject.at(offset - 1).isHighSurrogate())
+        return false;
+    // The scanners run one after another over the same text: the last valid
+    // one is kept (the copy holds its data, so the same data is the same text).
+    thread_local QString lastValid;
+    if (subject.constData() == lastValid.constData() && subject.size() == lastValid.size())
+        return true;
+    // Most texts have no surrogate at all.
+    const char16_t* data = reinterpret_cast<const char16_t*>(subject.constData());
+    bool surrogates = false;
+    for (qsizetype i = 0, n = subject.size(); i < n; ++i)
+        surrogates |= (data[i] & 0xF800) == 0xD800;
+    if (surrogates && !QStringView(subject).isValidUtf16())
+        return false;
+    // A text over borrowed data could change under the same address.
+    if (subject.data_ptr().isMutable())
+        lastValid = subject;
+    return true;
+}
+
+Text textOf(const QString& subject)
+{
+    return Text{reinterpret_cast<const char16_t*>(subject.constData()), subject.size()};
+}
+
+ScanMatch whole(qsizetype start, qsizetype end)
+{
+    ScanMatch m;
+    m.starts[0] = m.starts[1] = start;
+    m.ends[0] = m.ends[1] = end;
+    return m;
+}
+
+// --- Grade ------------------------------------------------------------------
+
+// (?:304|316|410|430)L?(?=\s|$) at i.
+qsizetype stainlessNumber(const Text& t, qsizetype i)
+{
+    if (!t.digit(i) || !t.digit(i + 1) || !t.digit(i + 2))
+        return -1;
+    const char16_t a = t.s[i], b = t.s[i + 1], c = t.s[i + 2];
+    const bool known = (a == u'3' && b == u'0' && c == u'4') || (a == u'3' && b == u'1' && c == u'6')
+        || (a == u'4' && b == u'1' && c == u'0') || (a == u'4' && b == u'3' && c == u'0');
+    if (!known)
+        return -1;
+    qsizetype e = i + 3;
+    if (t.letter(e, u'L'))
+        ++e;
+    return t.space(e) || e == t.n ? e : -1;
+}
+
+// A[-\s]?\d{2,4}(...) with the (?<!G) before it, at i (an A).
+qsizetype astmGrade(const Text& t, qsizetype i)
+{
+    if (i > 0 && t.letter(i - 1, u'G'))
+        return -1;
+    qsizetype p = i + 1;
+    if (t.is(p, u'-') || t.space(p))
+        ++p;
+    if (!t.digit(p) || !t.digit(p + 1))
+        return -1;
+    p += 2;
+    for (int k = 0; k < 2 && t.digit(p); ++k)
+        ++p;
+    // (?:-[A-Z0-9]+(?:\/[A-Z0-9]+)*)?
+    if (t.is(p, u'-') && t.alnum(p + 1)) {
+        p = t.alnums(p + 1);
+        while (t.is(p, u'/') && t.alnum(p + 1))
+            p = t.alnums(p + 1);
+    }
+    // (?:\/A-?\d{2,4}(?:-[A-Z0-9]+)?)*
+    for (;;) {
+        if (!t.is(p, u'/') || !t.letter(p + 1, u'A'))
+            break;
+        qsizetype q = p + 2;
+        if (t.is(q, u'-'))
+            ++q;
+        if (!t.digit(q) || !t.digit(q + 1))
+            break;
+        q += 2;
+        for (int k = 0; k < 2 && t.digit(q); ++k)
+            ++q;
+        if (t.is(q, u'-') && t.alnum(q + 1))
+            q = t.alnums(q + 1);
+        p = q;
+    }
+    // (?:[-\s,]*GR[-.\s,]*[A-Z0-9]+(?=[\s,]|$))?
+    qsizetype q = p;
+    while (t.is(q, u'-') || t.is(q, u',') || t.space(q))
+        ++q;
+    if (t.letter(q, u'G') && t.letter(q + 1, u'R')) {
+        q += 2;
+        while (t.is(q, u'-') || t.is(q, u'.') || t.is(q, u',') || t.space(q))
+            ++q;
+        if (t.alnum(q)) {
+            q = t.alnums(q);
+            if (q == t.n || t.space(q) || t.is(q, u','))
+                p = q;
+        }
+    }
+    return p;
+}
+
+// The grade alternatives in pattern order at i: the end, or -1.
+qsizetype gradeAt(const Text& t, qsizetype i)
+{
+    const char16_t c = t.s[i];
+    // Every alternative starts with S, A, T, M or a digit.
+    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (up != u'S' && up != u'A' && up != u'T' && up != u'M' && !(c >= u'0' && c <= u'9') && c != 0x017F)
+        return -1;
+    qsizetype e = -1;
+    if (t.letter(i, u'S')) {
+        // STAINLESS\s+STEEL
+        if ((e = t.words(i, u"STAINLESS")) >= 0 && t.space(e) && (e = t.words(t.spaces(e), u"STEEL")) >= 0)
+            return e;
+    }
+    if (t.letter(i, u'A')) {
+        // ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?
+        if ((e = t.words(i, u"ALUMINUM")) >= 0 && t.space(e)) {
+            qsizetype p = t.spaces(e);
+            if (t.digit(p) && t.digit(p + 1) && t.digit(p + 2) && t.digit(p + 3)) {
+                p += 4;
+                if (t.is(p, u'-') && t.alnum(p + 1))
+                    p = t.alnums(p + 1);
+                return p;
+            }
+        }
+        // \bALUMINUM\b
+        if (t.boundary(i) && (e = t.words(i, u"ALUMINUM")) >= 0 && t.boundary(e))
+            return e;
+    }
+    if (t.letter(i, u'S')) {
+        // S\/S\d{3}, SS\d{3}
+        if (t.is(i + 1, u'/') && t.letter(i + 2, u'S') && t.digit(i + 3) && t.digit(i + 4) && t.digit(i + 5))
+            return i + 6;
+        if (t.letter(i + 1, u'S') && t.digit(i + 2) && t.digit(i + 3) && t.digit(i + 4))
+            return i + 5;
+    }
+    if (t.letter(i, u'T')) {
+        // T-?(?:304|316|410|430)L?(?=\s|$)
+        if ((e = stainlessNumber(t, t.is(i + 1, u'-') ? i + 2 : i + 1)) >= 0)
+            return e;
+    }
+    if (c >= u'0' && c <= u'9') {
+        // (?:304|316|410|430)L?(?=\s|$)
+        if ((e = stainlessNumber(t, i)) >= 0)
+            return e;
+    }
+    if (t.letter(i, u'A')) {
+        // \bA500[BC8]\b
+        if (t.boundary(i) && (e = t.words(i, u"A500")) >= 0
+            && (t.letter(e, u'B') || t.letter(e, u'C') || t.is(e, u'8')) && t.boundary(e + 1))
+            return e + 1;
+        // A\d{3,4}-GR\.(?:[A-Z]+|\d+)(?:-\d+)?
+        const qsizetype d = t.digits(i + 1);
+        if ((d - i - 1 == 3 || d - i - 1 == 4) && (e = t.words(d, u"-GR.")) >= 0) {
+            if (t.anyLetter(e) || t.digit(e)) {
+                if (t.anyLetter(e))
+                    while (t.anyLetter(e))
+                        ++e;
+                else
+                    e = t.digits(e);
+                if (t.is(e, u'-') && t.digit(e + 1))
+                    e = t.digits(e + 1);
+                return e;
+            }
+        }
+        if ((e = astmGrade(t, i)) >= 0)
+            return e;
+        // \bAR\d+\b
+        if (t.boundary(i) && t.letter(i + 1, u'R') && t.digit(i + 2)) {
+            e = t.digits(i + 2);
+            if (t.boundary(e))
+                return e;
+        }
+    }
+    if (c >= u'0' && c <= u'9' && t.boundary(i)) {
+        // \b(?:1045|4140|8620)\b
+        if (t.digit(i + 3)) {
+            const QStringView four(t.s + i, 4);
+            if ((four == u"1045" || four == u"4140" || four == u"8620") && t.boundary(i + 4))
+                return i + 4;
+        }
+        // \b\d{4}-[A-Z]\d+\b
+        if (t.digit(i + 1) && t.digit(i + 2) && t.digit(i + 3) && t.is(i + 4, u'-') && t.anyLetter(i + 5)
+            && t.digit(i + 6)) {
+            e = t.digits(i + 6);
+            if (t.boundary(e))
+                return e;
+        }
+    }
+    if (t.boundary(i)) {
+        // \bMANGANESE\b, \bSEAMLESS\b
+        if (t.letter(i, u'M') && (e = t.words(i, u"MANGANESE")) >= 0 && t.boundary(e))
+            return e;
+        if (t.letter(i, u'S') && (e = t.words(i, u"SEAMLESS")) >= 0 && t.boundary(e))
+            return e;
+    }
+    return -1;
+}
+
+// --- Length -----------------------------------------------------------------
+
+// (?:\s*-?\s*\d+(?:\.\d+)?\s*(?:IN|INCH|"|″)?)? after a foot mark or word.
+qsizetype inchesTail(const Text& t, qsizetype p)
+{
+    qsizetype q = t.spaces(p);
+    if (t.is(q, u'-'))
+        q = t.spaces(q + 1);
+    if (!t.digit(q))
+        return p;
+    q = t.spaces(t.decimal(q));
+    if (t.letter(q, u'I') && t.letter(q + 1, u'N'))
+        return q + 2;
+    if (t.is(q, u'"') || t.is(q, u'″'))
+        return q + 1;
+    return q;
+}
+
+qsizetype lengthAt(const Text& t, qsizetype i)
+{
+    const qsizetype number = t.decimal(i);
+    if (number < 0)
+        return -1;
+    // \d+(?:\.\d+)?\s*(?:FT|FT\.|FEET)(tail)? — FT wins over FT. (the tail may be empty).
+    qsizetype p = t.spaces(number);
+    if (t.letter(p, u'F') && t.letter(p + 1, u'T'))
+        return inchesTail(t, p + 2);
+    if (t.letter(p, u'F') && t.letter(p + 1, u'E') && t.letter(p + 2, u'E') && t.letter(p + 3, u'T'))
+        return inchesTail(t, p + 4);
+    // \d+(?:\.\d+)?\s*['′](tail)?
+    if (t.is(p, u'\'') || t.is(p, u'′'))
+        return inchesTail(t, p + 1);
+    // \d+\s*-\s*\d+(?:\.\d+)?\s*["|″] and \d+\s*-\s*\d+(?:\.\d+)?(?=\s|$)
+    const qsizetype whole = t.digits(i);
+    p = t.spaces(whole);
+    if (t.is(p, u'-')) {
+        const qsizetype second = t.decimal(t.spaces(p + 1));
+        if (second >= 0) {
+            const qsizetype q = t.spaces(second);
+            if (t.is(q, u'"') || t.is(q, u'|') || t.is(q, u'″'))
+                return q + 1;
+            if (second == t.n || t.space(second))
+                return second;
+        }
+    }
+    // \d+(?:\.\d+)?\s+LONG
+    if (t.space(number) && (p = t.words(t.spaces(number), u"LONG")) >= 0)
+        return p;
+    // \d{2,3}\s*-\s*[IX]\s*0[″"]?
+    if (whole - i == 2 || whole - i == 3) {
+        p = t.spaces(whole);
+        if (t.is(p, u'-')) {
+            p = t.spaces(p + 1);
+            if (t.letter(p, u'I') || t.letter(p, u'X')) {
+                p = t.spaces(p + 1);
+                if (t.is(p, u'0')) {
+                    ++p;
+                    if (t.is(p, u'″') || t.is(p, u'"'))
+                        ++p;
+                    return p;
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+// --- Dimensions -------------------------------------------------------------
+
+bool isVulgarFraction(char16_t c)
+{
+    return c == u'½' || c == u'¼' || c == u'¾' || c == u'⅛' || c == u'⅜' || c == u'⅝' || c == u'⅞';
+}
+
+bool isSizeMark(const Text& t, qsizetype i)
+{
+    return t.is(i, u'″') || t.is(i, u'"') || t.is(i, u'#') || t.is(i, u'\'') || t.is(i, u'′');
+}
+
+// One size: \d+\s*GA\.?|[½¼¾⅛⅜⅝⅞]|\d+-?\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?
+// (the fraction sign only for the first): the end, or -1.
+qsizetype sizeAt(const Text& t, qsizetype i, bool first)
+{
+    if (first && i < t.n && isVulgarFraction(t.s[i]))
+        return i + 1;
+    if (!t.digit(i))
+        return -1;
+    const qsizetype run = t.digits(i);
+    // \d+\s*GA\.?
+    qsizetype p = t.spaces(run);
+    if (t.is(p, u'G') && t.is(p + 1, u'A'))
+        return t.is(p + 2, u'.') ? p + 3 : p + 2;
+    // \d+-?\d+\/\d+: with a dash, the whole run before it; without, the run
+    // split before its last digit.
+    if (t.is(run, u'-') && t.digit(run + 1)) {
+        p = t.digits(run + 1);
+        if (t.is(p, u'/') && t.digit(p + 1))
+            return t.digits(p + 1);
+    }
+    // \d+\/\d+ (the same span when the run has two digits or more)
+    if (t.is(run, u'/') && t.digit(run + 1))
+        return t.digits(run + 1);
+    // \d+(?:\.\d+)?(?:\s+\d+\/\d+)?(?:\s*(?:IN|INCH|FT|FEET))?
+    p = t.decimal(i);
+    if (t.space(p)) {
+        const qsizetype q = t.spaces(p);
+        if (t.digit(q)) {
+            const qsizetype slash = t.digits(q);
+            if (t.is(slash, u'/') && t.digit(slash + 1))
+                p = t.digits(slash + 1);
+        }
+    }
+    const qsizetype u = t.spaces(p);
+    if ((t.is(u, u'I') && t.is(u + 1, u'N')) || (t.is(u, u'F') && t.is(u + 1, u'T')))
+        return u + 2;
+    if (t.is(u, u'F') && t.is(u + 1, u'E') && t.is(u + 2, u'E') && t.is(u + 3, u'T'))
+        return u + 4;
+    return p;
+}
+
+ScanMatch dimsFrom(const Text& t, qsizetype i)
+{
+    ScanMatch m;
+    qsizetype p = sizeAt(t, i, true);
+    if (p < 0)
+        return m;
+    m.starts[1] = i;
+    m.ends[1] = p;
+    if (isSizeMark(t, p))
+        ++p;
+    // (?:\s+(size)[marks]?)*
+    while (t.space(p)) {
+        const qsizetype from = t.spaces(p);
+        const qsizetype e = sizeAt(t, from, false);
+        if (e < 0)
+            break;
+        m.starts[2] = from;
+        m.ends[2] = e;
+        p = isSizeMark(t, e) ? e + 1 : e;
+    }
+    // (?:\s*[Xx]\s*(size)[marks]?)*
+    for (;;) {
+        const qsizetype x = t.spaces(p);
+        if (!t.is(x, u'X') && !t.is(x, u'x'))
+            break;
+        const qsizetype from = t.spaces(x + 1);
+        const qsizetype e = sizeAt(t, from, false);
+        if (e < 0)
+            break;
+        m.starts[3] = from;
+        m.ends[3] = e;
+        p = isSizeMark(t, e) ? e + 1 : e;
+    }
+    m.starts[0] = i;
+    m.ends[0] = p;
+    return m;
+}
+
+// --- Shape ------------------------------------------------------------------
+
+// The shape words in pattern order; a blank stands for \s*.
+constexpr const char16_t* kShapeWords[] = {
+    u"EXPANDED METAL WALKWAY", u"EXPANDED METAL", u"DOM WELDED TUBING", u"MECH TUBING", u"HSS REC",
+    u"RECTANGULAR", u"HSS", u"SQ TUBING", u"SQ TUBE", u"SQ.", u"SQUARE TUBE", u"SQUARE BAR", u"ROUND BAR",
+    u"SHEETING", u"SHEET", u"TS", u"2L", u"WT", u"ST", u"MT", u"MC", u"ANGLE", u"FLAT BAR", u"FLAT", u"HP",
+    u"W", u"S", u"M", u"L", u"BEAM", u"CHANNEL", u"PLATE", u"PL", u"CP", u"PIPE", u"SLEEVE", u"TUBE",
+    u"TUBING", u"BAR", u"SQUARE",
+};
+
+constexpr unsigned firstLetters()
+{
+    unsigned bits = 0;
+    for (const char16_t* word : kShapeWords)
+        if (word[0] >= u'A' && word[0] <= u'Z')
+            bits |= 1u << (word[0] - u'A');
+    return bits;
+}
+constexpr unsigned kShapeFirstLetters = firstLetters();
+
+qsizetype shapeAt(const Text& t, qsizetype i)
+{
+    // The first letters of the shape words, 2 (of 2L) and the long s.
+    const char16_t c = t.s[i];
+    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    if (!(up >= u'A' && up <= u'Z' && (kShapeFirstLetters & (1u << (up - u'A')))) && c != u'2' && c != 0x017F)
+        return -1;
+    if (!t.boundary(i))
+        return -1;
+    for (const char16_t* word : kShapeWords) {
+        if (word[0] >= u'A' ? !t.letter(i, word[0]) : t.s[i] != word[0])
+            continue;
+        const qsizetype e = t.words(i, word);
+        if (e >= 0 && (e == t.n || t.space(e) || t.digit(e) || t.is(e, u',')))
+            return e;
+    }
+    return -1;
+}
+
+// The first start from `offset` at which `at` matches.
+template <typename At>
+ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
+{
+    if (!scannable(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    for (qsizetype i = offset; i < t.n; ++i)
+        if (const qsizetype e = at(t, i); e >= 0)
+            return whole(i, e);
+    return {};
+}
+
+} // namespace
+
+ScanMatch scanGrade(const QString& subject, qsizetype offset)
+{
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return gradeAt(t, i); });
+}
+
+ScanMatch scanLength(const QString& subject, qsizetype offset)
+{
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return lengthAt(t, i); });
+}
+
+ScanMatch scanDims(const QString& subject, qsizetype offset)
+{
+    if (!scannable(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    for (qsizetype i = offset; i < t.n; ++i)
+        if (const ScanMatch m = dimsFrom(t, i); m.hasMatch())
+            return m;
+    return {};
+}
+
+ScanMatch scanShape(const QString& subject, qsizetype offset)
+{
+    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return shapeAt(t, i); });
+}
+
+} // namespace ferrolyn::steel

@@ -1,0 +1,69 @@
+// The hand-written grade, length, dimensions and shape scanners against the patterns they
+// replace: for any text (raw UTF-16 units, lone surrogates included, and
+// UTF-8 decoded text, each as is and upper-cased) and several starts, the
+// same match and the same group spans.
+
+#include "features/bom_pdf_extractor/services/parse_steel.h"
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+#include "features/bom_pdf_extractor/services/steel_scan.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using ferrolyn::steel::ScanMatch;
+using ferrolyn::steel::SteelMatch;
+using ferrolyn::steel::SteelRegex;
+
+void check(const char* name, ScanMatch (*scan)(const QString&, qsizetype), const SteelRegex& re,
+           const QString& text, qsizetype offset)
+{
+    const ScanMatch got = scan(text, offset);
+    const SteelMatch want = re.match(text, offset);
+    bool same = got.hasMatch() == want.hasMatch();
+    for (int n = 0; same && want.hasMatch() && n < ScanMatch::kGroups; ++n)
+        same = got.capturedStart(n) == want.capturedStart(n) && got.capturedEnd(n) == want.capturedEnd(n);
+    if (same)
+        return;
+    std::fprintf(stderr, "%s scanner differs at offset %lld: got [%lld,%lld) want [%lld,%lld) in \"%s\"\n", name,
+                 static_cast<long long>(offset), static_cast<long long>(got.capturedStart(0)),
+                 static_cast<long long>(got.capturedEnd(0)), static_cast<long long>(want.capturedStart(0)),
+                 static_cast<long long>(want.capturedEnd(0)), text.toUtf8().constData());
+    std::abort();
+}
+
+void checkAll(const QString& text)
+{
+    namespace d = ferrolyn::steel_detail;
+    const qsizetype n = text.size();
+    const qsizetype offsets[] = {0, 1, n / 2, n - 1, n, n + 1};
+    for (const qsizetype offset : offsets) {
+        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, offset);
+        check("length", ferrolyn::steel::scanLength, d::lengthPattern(), text, offset);
+        check("dims", ferrolyn::steel::scanDims, d::dimsPattern(), text, offset);
+        check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset);
+    }
+    // Every match in turn, as the grade reader steps through them.
+    for (ScanMatch m = ferrolyn::steel::scanGrade(text, 0); m.hasMatch();
+         m = ferrolyn::steel::scanGrade(text, m.capturedEnd(0)))
+        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, m.capturedEnd(0));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 512)
+        return -1; // descriptions are one line; longer inputs only slow the search
+    const QString decoded = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    QString raw(qsizetype(size / 2), Qt::Uninitialized);
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        raw[qsizetype(i / 2)] = QChar(char16_t(data[i] | (data[i + 1] << 8)));
+    for (const QString& text : {decoded, raw}) {
+        checkAll(text);
+        checkAll(text.toUpper());
+    }
+    return 0;
+}
