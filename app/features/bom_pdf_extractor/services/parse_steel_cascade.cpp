@@ -61,6 +61,12 @@ QStringList splitX(const QString& text)
     return text.split(u'X', Qt::KeepEmptyParts);
 }
 
+// How many parts splitX gives.
+qsizetype xParts(const QString& text)
+{
+    return text.count(u'X') + 1;
+}
+
 QStringList splitSpacedX(const QString& text)
 {
     return splitAtSpacedX(text);
@@ -1262,7 +1268,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             take(m.captured(0));
         }
     // 16. Third angle size.
-    if (shapeIs({u"ANGLE"}) && dims && splitX(*dims).size() < 3)
+    if (shapeIs({u"ANGLE"}) && dims && xParts(*dims) < 3)
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
@@ -1344,7 +1350,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (parts.size() == 2) {
             QString scratch = w;
-            const QString spaced = splitSpacedX(*dims).join(u' ');
+            QString spaced;
+            spaced.reserve(dims->size());
+            forEachSpacedXPart(*dims, [&spaced, first = true](QStringView part) mutable {
+                if (!first)
+                    spaced += u' ';
+                spaced += part;
+                first = false;
+            });
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
@@ -1439,12 +1452,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 23. Dimensions taken out of the working text, each part as a whole
     // number: "5" must not eat the 5 of "5/16" or of "14.75".
     if (dims) {
-        for (const auto& part : splitSpacedX(*dims)) {
-            const QString p = trimmed(part);
+        forEachSpacedXPart(*dims, [this](QStringView part) {
+            const QStringView p = trimView(part);
             if (p.isEmpty() || !hasCi(w, p))
-                continue;
-            w = removeWholePart(w, p);
-        }
+                return;
+            w = removeWholePart(w, p.toString());
+        });
         w = trim(collapseBlanks(w));
     }
     // 24. Trailing length of structural shapes.
@@ -1469,7 +1482,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (candidate && *candidate > 0) {
                 const bool sBeam = shapeIs({u"S"}) && sBeamTail.match(w).hasMatch();
                 const bool wall = hssShape.match(*shape).hasMatch() && *candidate >= 100 && *candidate <= 999
-                    && dims && splitX(*dims).size() == 2;
+                    && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
                     length = realLength(*candidate * 12);
                     take(m.captured(0));

@@ -474,6 +474,23 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         return role;
     };
 
+    // Neighbouring rows often repeat a text in a column (one row per length
+    // or finish): the last text read in each column, and what it gave, is
+    // tried before the maps.
+    struct LastText {
+        std::string_view text;
+        int id = -1;
+    };
+    std::vector<LastText> lastOfRole(keyCount + 1);
+    auto remembered = [&](int role, const std::optional<std::string_view>& text) {
+        const LastText& last = lastOfRole[std::size_t(role)];
+        return text && last.id >= 0 && last.text == *text ? last.id : -1;
+    };
+    auto remember = [&](int role, const std::optional<std::string_view>& text, int id) {
+        if (text)
+            lastOfRole[std::size_t(role)] = {*text, id};
+    };
+
     std::vector<int> rowIndexSlots;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
@@ -488,9 +505,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     continue;
                 // A text seen before is found by a view of the row's own text.
                 const auto text = row.stringAt(i);
-                const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
-                const KeyText& k =
-                    known != keyTextOfString.end() ? keyTexts[std::size_t(known->second)] : keyTextFor(row.valueAt(i));
+                int id = remembered(role, text);
+                if (id < 0) {
+                    const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
+                    id = known != keyTextOfString.end() ? known->second
+                                                        : int(&keyTextFor(row.valueAt(i)) - keyTexts.data());
+                    remember(role, text, id);
+                }
+                const KeyText& k = keyTexts[std::size_t(id)];
                 d.keyDimsOfRow[r * keyCount + std::size_t(role)] = k.dims;
                 // A row is listed once per distinct lower-cased text.
                 if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
@@ -499,12 +521,16 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 d.keyIndex[std::size_t(k.index)].second.push_back(int(r));
             } else if (role == description) {
                 const auto text = row.stringAt(i);
-                const auto known = text ? parsedOf.find(*text) : parsedOf.end();
-                int p = -1;
-                if (known != parsedOf.end()) {
-                    p = known->second;
-                } else if (const Json value = row.valueAt(i); describes(value)) {
-                    p = parsedFor(value);
+                int p = remembered(role, text);
+                if (p < 0) {
+                    const auto known = text ? parsedOf.find(*text) : parsedOf.end();
+                    if (known != parsedOf.end()) {
+                        p = known->second;
+                    } else if (const Json value = row.valueAt(i); describes(value)) {
+                        p = parsedFor(value);
+                    }
+                    if (p >= 0)
+                        remember(role, text, p);
                 }
                 if (p >= 0) {
                     d.parsedOfRow[r] = p;

@@ -503,34 +503,14 @@ QStringList splitAtSpacedX(const QString& text, Case letterCase)
         static const QRegularExpression spacedXCaseless = steelRe(uR"~(\s*X\s*)~", Case::Insensitive);
         return splitRe(text, caseless ? spacedXCaseless : spacedX);
     }
-    const auto isX = [caseless](QChar ch) { return ch == u'X' || (caseless && ch == u'x'); };
     // Every X ends a part: one part more than there are X's.
-    const qsizetype n = text.size();
-    const qsizetype parts = 1 + std::count_if(text.cbegin(), text.cend(), isX);
+    const qsizetype parts =
+        1 + std::count_if(text.cbegin(), text.cend(), [caseless](QChar ch) { return ch == u'X' || (caseless && ch == u'x'); });
     if (parts == 1)
         return QStringList{text};
     QStringList out;
     out.reserve(parts);
-    qsizetype start = 0; // start of the current part
-    qsizetype runStart = 0; // start of the blank run ending at i, not before `start`
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (isPatternSpace(c)) {
-            if (i == start || !isPatternSpace(text[i - 1]))
-                runStart = i;
-            continue;
-        }
-        if (!isX(c))
-            continue;
-        const qsizetype from = (i > start && isPatternSpace(text[i - 1])) ? runStart : i;
-        out << text.mid(start, from - start);
-        qsizetype j = i + 1;
-        while (j < n && isPatternSpace(text[j]))
-            ++j;
-        start = j;
-        i = j - 1;
-    }
-    out << text.mid(start);
+    forEachSpacedXPart(text, [&out](QStringView part) { out << part.toString(); }, letterCase);
     return out;
 }
 

@@ -423,6 +423,10 @@ QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::Ke
 // What splitRe gives with the pattern `\s*X\s*`, by a plain scan; with
 // Case::Insensitive an x separates too.
 QStringList splitAtSpacedX(const QString& text, Case c = Case::Sensitive);
+// The same parts handed to `fn` one by one as views into `text`, with no
+// list built.
+template <typename Fn>
+void forEachSpacedXPart(const QString& text, Fn&& fn, Case c = Case::Sensitive);
 // What replacing every match of the caseless pattern
 // `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
 // occurrence of `piece` as a whole number, with the blanks and the one X
@@ -480,5 +484,39 @@ QString toUpper(const QString& text);
 QString trim(const QString& text);
 // The same as a view into `text`.
 QStringView trimView(QStringView text);
+
+template <typename Fn>
+void forEachSpacedXPart(const QString& text, Fn&& fn, Case c)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    if (!scan_detail::isValidUtf16(data, n)) {
+        // Such a text matches no pattern: the pattern's split gives it whole.
+        for (const QString& part : splitAtSpacedX(text, c))
+            fn(QStringView(part));
+        return;
+    }
+    const bool caseless = c == Case::Insensitive;
+    qsizetype start = 0;    // start of the current part
+    qsizetype runStart = 0; // start of the blank run ending at i, not before `start`
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch(data[i]);
+        if (isPatternSpace(ch)) {
+            if (i == start || !isPatternSpace(QChar(data[i - 1])))
+                runStart = i;
+            continue;
+        }
+        if (ch != u'X' && !(caseless && ch == u'x'))
+            continue;
+        const qsizetype from = (i > start && isPatternSpace(QChar(data[i - 1]))) ? runStart : i;
+        fn(QStringView(data + start, from - start));
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(QChar(data[j])))
+            ++j;
+        start = j;
+        i = j - 1;
+    }
+    fn(QStringView(data + start, n - start));
+}
 
 } // namespace ferrolyn::steel
