@@ -301,6 +301,10 @@ struct ProductSearcher::Loaded {
     std::vector<std::vector<double>> parsedDims;
     // Distinct lower-cased key texts and the rows holding each.
     std::vector<std::pair<QString, std::vector<int>>> keyIndex;
+    // The same texts in one buffer, each ended by a U+0000, and where each
+    // starts: a word is searched for in one pass over it.
+    QString keyTextsJoined;
+    std::vector<qsizetype> keyTextStarts;
     std::vector<KeyDims> keyDims;
 
     // Per row.
@@ -556,6 +560,16 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         }
         d.flags[r] = flags;
     }
+    qsizetype joinedSize = 0;
+    for (const auto& entry : d.keyIndex)
+        joinedSize += entry.first.size() + 1;
+    d.keyTextsJoined.reserve(joinedSize);
+    d.keyTextStarts.reserve(d.keyIndex.size());
+    for (const auto& entry : d.keyIndex) {
+        d.keyTextStarts.push_back(d.keyTextsJoined.size());
+        d.keyTextsJoined += entry.first;
+        d.keyTextsJoined += QChar(0);
+    }
     m_loaded = std::move(built);
     m_withoutSafe = false;
 }
@@ -797,9 +811,23 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
     const Loaded& d = loaded();
     const QString needle = word.toLower();
     std::vector<const std::vector<int>*> lists;
-    for (const auto& [text, rows] : d.keyIndex)
-        if (text.contains(needle))
-            lists.push_back(&rows);
+    if (needle.isEmpty() || needle.contains(QChar(0))) {
+        for (const auto& [text, rows] : d.keyIndex)
+            if (text.contains(needle))
+                lists.push_back(&rows);
+    } else {
+        // A hit cannot cross the U+0000 ending a text: it names the text it
+        // starts in, and the search goes on from the next text.
+        const QString& joined = d.keyTextsJoined;
+        const auto& starts = d.keyTextStarts;
+        for (qsizetype at = joined.indexOf(needle); at >= 0;) {
+            const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+            lists.push_back(&d.keyIndex[text].second);
+            if (text + 1 >= starts.size())
+                break;
+            at = joined.indexOf(needle, starts[text + 1]);
+        }
+    }
     std::vector<int> out;
     if (lists.size() == 1) {
         out = *lists.front();

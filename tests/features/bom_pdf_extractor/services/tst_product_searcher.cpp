@@ -451,10 +451,14 @@ private Q_SLOTS:
         rows.push_back({{"Key1", nullptr}, {"Key2", 12.5}, {"Key3", true}, {"UI_Description", "PLATE 1/2 X 48"}});
         rows.push_back({{"Key1", "ÄRGER hss"}, {"Key4", "SQ"}});
         rows.push_back({{"Other", "HSS"}});
+        // A key text holding U+0000 (the index keeps its texts apart with it).
+        rows.push_back({{"Key2", std::string("pipe\0hss x", 10)}});
         ProductSearcher s;
         s.init(rows);
-        const QStringList words{"hss", "HSS", "sq", "s", "", "4x4", "4X4X1/4", "x", "12.5", "true", "är", "ÄR",
-                                "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw"};
+        QStringList words{"hss", "HSS", "sq", "s", "", "4x4", "4X4X1/4", "x", "12.5", "true", "är", "ÄR",
+                          "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw", "hss x", "e"};
+        words << QString(QChar(0)) << QStringLiteral("pipe") + QChar(0) + QStringLiteral("hss")
+              << QStringLiteral("sq") + QChar(0);
         for (const auto& word : words)
             QCOMPARE(s.rowsContaining(word), ProductSearcher::searchContains(s.rows(), word, s.keyFields()));
     }
