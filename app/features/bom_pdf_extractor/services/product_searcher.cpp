@@ -299,12 +299,19 @@ struct ProductSearcher::Loaded {
 
     std::vector<Parsed> parsed;
     std::vector<std::vector<double>> parsedDims;
-    // Distinct lower-cased key texts and the rows holding each.
-    std::vector<std::pair<QString, std::vector<int>>> keyIndex;
-    // The same texts in one buffer, each ended by a U+0000, and where each
-    // starts: a word is searched for in one pass over it.
+    // Distinct lower-cased key texts in one buffer, each ended by a U+0000,
+    // so that a word is searched for in one pass; where each starts, and the
+    // rows holding each.
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
+    std::vector<std::vector<int>> keyIndex;
+    QStringView keyText(std::size_t i) const
+    {
+        return QStringView(keyTextsJoined).mid(keyTextStarts[i], (i + 1 < keyTextStarts.size()
+                                                                       ? keyTextStarts[i + 1]
+                                                                       : keyTextsJoined.size())
+                                                                      - keyTextStarts[i] - 1);
+    }
     std::vector<KeyDims> keyDims;
 
     // Per row.
@@ -394,7 +401,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             auto at = indexOf.constFind(lower);
             if (at == indexOf.constEnd()) {
                 at = indexOf.insert(lower, int(d.keyIndex.size()));
-                d.keyIndex.emplace_back(lower, std::vector<int>{});
+                d.keyIndex.emplace_back();
+                d.keyTextStarts.push_back(d.keyTextsJoined.size());
+                d.keyTextsJoined += lower;
+                d.keyTextsJoined += QChar(0);
             }
             k.index = *at;
             slot = keyTextOf.insert(text, int(keyTexts.size()));
@@ -522,7 +532,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
                     continue;
                 rowIndexSlots.push_back(k.index);
-                d.keyIndex[std::size_t(k.index)].second.push_back(int(r));
+                d.keyIndex[std::size_t(k.index)].push_back(int(r));
             } else if (role == description) {
                 const auto text = row.stringAt(i);
                 int p = remembered(role, text);
@@ -560,16 +570,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         }
         d.flags[r] = flags;
     }
-    qsizetype joinedSize = 0;
-    for (const auto& entry : d.keyIndex)
-        joinedSize += entry.first.size() + 1;
-    d.keyTextsJoined.reserve(joinedSize);
-    d.keyTextStarts.reserve(d.keyIndex.size());
-    for (const auto& entry : d.keyIndex) {
-        d.keyTextStarts.push_back(d.keyTextsJoined.size());
-        d.keyTextsJoined += entry.first;
-        d.keyTextsJoined += QChar(0);
-    }
+    d.keyTextsJoined.squeeze();
     m_loaded = std::move(built);
     m_withoutSafe = false;
 }
@@ -812,9 +813,9 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
     const QString needle = word.toLower();
     std::vector<const std::vector<int>*> lists;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
-        for (const auto& [text, rows] : d.keyIndex)
-            if (text.contains(needle))
-                lists.push_back(&rows);
+        for (std::size_t i = 0; i < d.keyIndex.size(); ++i)
+            if (d.keyText(i).contains(needle))
+                lists.push_back(&d.keyIndex[i]);
     } else {
         // A hit cannot cross the U+0000 ending a text: it names the text it
         // starts in, and the search goes on from the next text.
@@ -822,7 +823,7 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
         const auto& starts = d.keyTextStarts;
         for (qsizetype at = joined.indexOf(needle); at >= 0;) {
             const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            lists.push_back(&d.keyIndex[text].second);
+            lists.push_back(&d.keyIndex[text]);
             if (text + 1 >= starts.size())
                 break;
             at = joined.indexOf(needle, starts[text + 1]);

@@ -312,13 +312,8 @@ QString toUpper(const QString& text)
 
 QString trim(const QString& text)
 {
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && isSteelSpace(text[b]))
-        ++b;
-    while (e > b && isSteelSpace(text[e - 1]))
-        --e;
-    return (b == 0 && e == text.size()) ? text : text.mid(b, e - b);
+    const QStringView kept = trimView(text);
+    return kept.size() == text.size() ? text : kept.toString();
 }
 
 QStringView trimView(QStringView text)
@@ -608,8 +603,6 @@ struct MatchScratch {
     pcre2_match_context* context = nullptr;
     pcre2_match_data* data = nullptr;
     uint32_t pairs = 0;
-    // The last subject found valid UTF-16; held so its text cannot change.
-    QString checked;
     MatchScratch()
     {
         stack = pcre2_jit_stack_create(32 * 1024, 512 * 1024, nullptr);
@@ -632,6 +625,28 @@ struct MatchScratch {
         return data;
     }
 };
+
+} // namespace
+
+bool matchableFrom(const QString& subject, qsizetype offset)
+{
+    if (offset < 0 || offset > subject.size())
+        return false;
+    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
+        && subject.at(offset - 1).isHighSurrogate())
+        return false;
+    // Held, so that its text cannot change while it is kept.
+    thread_local QString lastValid;
+    if (subject.constData() == lastValid.constData() && subject.size() == lastValid.size())
+        return true;
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
+        return false;
+    if (subject.data_ptr().isMutable())
+        lastValid = subject;
+    return true;
+}
+
+namespace {
 
 MatchScratch& scratch()
 {
@@ -682,15 +697,8 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     // A text that is not valid UTF-16, or a start inside a surrogate pair,
     // matches nothing. The text is checked here once, not by every PCRE2
     // call: the parser runs many patterns over the same text.
-    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
-        && subject.at(offset - 1).isHighSurrogate())
+    if (!matchableFrom(subject, offset))
         return m;
-    if (subject.constData() != s.checked.constData() || subject.size() != s.checked.size()) {
-        if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
-            return m;
-        QString held(subject);
-        s.checked.swap(held);
-    }
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());
     const auto length = PCRE2_SIZE(subject.size());

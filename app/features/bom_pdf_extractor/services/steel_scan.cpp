@@ -87,31 +87,6 @@ struct Text {
 };
 
 // The regex's own refusal: a broken text or a start inside a surrogate pair.
-bool scannable(const QString& subject, qsizetype offset)
-{
-    if (offset < 0 || offset > subject.size())
-        return false;
-    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
-        && subject.at(offset - 1).isHighSurrogate())
-        return false;
-    // The scanners run one after another over the same text: the last valid
-    // one is kept (the copy holds its data, so the same data is the same text).
-    thread_local QString lastValid;
-    if (subject.constData() == lastValid.constData() && subject.size() == lastValid.size())
-        return true;
-    // Most texts have no surrogate at all.
-    const char16_t* data = reinterpret_cast<const char16_t*>(subject.constData());
-    bool surrogates = false;
-    for (qsizetype i = 0, n = subject.size(); i < n; ++i)
-        surrogates |= (data[i] & 0xF800) == 0xD800;
-    if (surrogates && !QStringView(subject).isValidUtf16())
-        return false;
-    // A text over borrowed data could change under the same address.
-    if (subject.data_ptr().isMutable())
-        lastValid = subject;
-    return true;
-}
-
 Text textOf(const QString& subject)
 {
     return Text{reinterpret_cast<const char16_t*>(subject.constData()), subject.size()};
@@ -496,7 +471,7 @@ qsizetype shapeAt(const Text& t, qsizetype i)
 template <typename At>
 ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
 {
-    if (!scannable(subject, offset))
+    if (!matchableFrom(subject, offset))
         return {};
     const Text t = textOf(subject);
     for (qsizetype i = offset; i < t.n; ++i)
@@ -519,7 +494,7 @@ ScanMatch scanLength(const QString& subject, qsizetype offset)
 
 ScanMatch scanDims(const QString& subject, qsizetype offset)
 {
-    if (!scannable(subject, offset))
+    if (!matchableFrom(subject, offset))
         return {};
     const Text t = textOf(subject);
     for (qsizetype i = offset; i < t.n; ++i)
