@@ -322,10 +322,11 @@ Json buyerSettingsSeed(const DemoAccount& account)
                          {"zip", "46204"}}},
         {"w9_pdf_name", nullptr},
         {"w9_pdf_url", nullptr},
-        {"ap_contact_name", "Pat Ledger"},
-        {"ap_email_id", "ap@demo-fab.test"},
-        {"send_invoices_to", "ap@demo-fab.test"},
-        {"statement_email_id", "ap@demo-fab.test"}};
+        // The accounts-payable contact is left for the buyer, so the account setup still asks for it.
+        {"ap_contact_name", nullptr},
+        {"ap_email_id", nullptr},
+        {"send_invoices_to", nullptr},
+        {"statement_email_id", nullptr}};
     const int limit = 25000;
     settings["payments"] = Json{
         {"bnpl_settings", Json{{"bnpl_status", "APPROVED"},

@@ -79,8 +79,9 @@ Json unitPricesFor(qint64 productId, qint64 orderSize);
 // fixed ids, the first is the default. Empty for a seller or an admin.
 Json deliveryAddressesFor(const DemoAccount& account);
 
-// The company and payments parts of the buyer settings: a company address and
-// approved net terms. Empty objects for a seller or an admin.
+// The company and payments parts of the buyer settings: a company address (no
+// accounts-payable contact yet) and approved net terms. Empty objects for a
+// seller or an admin.
 Json buyerSettingsSeed(const DemoAccount& account);
 
 // The available credit of the seeded net terms, in dollars.

@@ -42,6 +42,15 @@ void twoSavedQuotes(PoRig& rig)
     rig.backend->lines.insert(QStringLiteral("q2"), {draftLine(1, 102, QStringLiteral("c2"))});
 }
 
+// q1 of the two quotes opened, with one edit in its local record.
+void openQ1WithAnEdit(PoRig& rig)
+{
+    twoSavedQuotes(rig);
+    runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+    rig.controller().onLineDomesticToggled(1, true);
+    rig.settle();
+}
+
 Json savedRecord(const QString& id, const QString& description)
 {
     return Json{{"id", toStd(id)},
@@ -159,10 +168,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, next);
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         rig.backend->saveReply = [&rig](const Json& record) -> QString {
             const QString id = fromStd(record.value("id", std::string()));
             if (id == QLatin1String("q1"))
@@ -210,10 +216,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         rig.backend->saveGate.hold = true;
         auto running = startTask(rig.controller().flushPendingDraft(true));
         QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
@@ -288,10 +291,7 @@ private Q_SLOTS:
     void failedFlushKeepsTheDraftOpen()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         const Json edits = *rig.record();
         rig.backend->saveReply = [](const Json&) -> QString { throw NetworkException(); };
 
@@ -352,10 +352,7 @@ private Q_SLOTS:
     void editDuringSaveIsKeptForTheNextFlush()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         rig.backend->saveGate.hold = true;
         auto flush = startTask(rig.controller().flushPendingDraft(true));
         QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
@@ -575,10 +572,7 @@ private Q_SLOTS:
     void disposingTheViewFlushesAndKeepsTheLines()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         runTask(flushAndResetViaContainer(rig.container.get(), rig.mode));
         QCOMPARE(rig.backend->saves.size(), 1);
         QVERIFY(!rig.selected());
