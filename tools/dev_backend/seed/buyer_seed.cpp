@@ -168,7 +168,7 @@ PricedDraft pricedItems(const DemoAccount& account, const Json& catalogue, const
     return out;
 }
 
-struct DraftSpec {
+struct DraftPlan {
     QString key;
     QString title;
     bool po = false;
@@ -193,16 +193,16 @@ Json shippingOf(const Json& address)
                 {"delivery_address_id", address.value("id", Json())}};
 }
 
-Json draftRow(const DemoAccount& account, const Json& catalogue, const DraftSpec& spec, const Json& address)
+Json draftRow(const DemoAccount& account, const Json& catalogue, const DraftPlan& plan, const Json& address)
 {
-    const PricedDraft priced = pricedItems(account, catalogue, spec.picks, spec.priceFactor);
-    const QDateTime pricedAt = spec.pricingExpired ? spec.created : spec.created.addSecs(60);
+    const PricedDraft priced = pricedItems(account, catalogue, plan.picks, plan.priceFactor);
+    const QDateTime pricedAt = plan.pricingExpired ? plan.created : plan.created.addSecs(60);
     Json row = Json::object();
-    row["id"] = toStd(fixedId(QStringLiteral("draft:") + spec.key));
-    row["buyer_internal_po"] = spec.title;
+    row["id"] = toStd(fixedId(QStringLiteral("draft:") + plan.key));
+    row["buyer_internal_po"] = plan.title;
     row["payment_method"] = nullptr;
     row["deposit_amount"] = 0;
-    row["order_type"] = spec.po ? "PO" : "QUOTE";
+    row["order_type"] = plan.po ? "PO" : "QUOTE";
     row["shipping_details"] = shippingOf(address);
     row["freight_term"] = "Delivered";
     row["total_weight"] = std::round(priced.weight * 100.0) / 100.0;
@@ -211,13 +211,13 @@ Json draftRow(const DemoAccount& account, const Json& catalogue, const DraftSpec
     row["sales_tax"] = round2(priced.total * 0.07);
     row["processing_fees"] = 0;
     row["total_purchase"] = nullptr;
-    row["source"] = spec.source;
-    row["bom_id"] = spec.bomId ? Json(*spec.bomId) : Json(nullptr);
-    row["pricing_expired"] = spec.pricingExpired;
-    row["delivery_date"] = spec.deliveryDate ? Json(deliveryText(*spec.deliveryDate)) : Json(nullptr);
+    row["source"] = plan.source;
+    row["bom_id"] = plan.bomId ? Json(*plan.bomId) : Json(nullptr);
+    row["pricing_expired"] = plan.pricingExpired;
+    row["delivery_date"] = plan.deliveryDate ? Json(deliveryText(*plan.deliveryDate)) : Json(nullptr);
     row["is_converted"] = false;
-    row["is_converted_draft_po"] = spec.convertedDraftPo;
-    row["created_date"] = utcText(spec.created);
+    row["is_converted_draft_po"] = plan.convertedDraftPo;
+    row["created_date"] = utcText(plan.created);
     row["last_price_update_date"] = utcText(pricedAt);
     row["time_stamp"] = utcText(pricedAt);
     row["user_resale_cert_uuid"] = nullptr;
@@ -353,26 +353,26 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
                                                   "Conveyor supports", "Stair stringers", "Roof screen posts",
                                                   "Pipe rack", "Equipment skids"}};
 
-    std::vector<DraftSpec> specs;
+    std::vector<DraftPlan> plans;
     int n = 0;
     for (const Bucket& bucket : bucketDates(now)) {
         for (bool po : {false, true}) {
-            DraftSpec spec;
-            spec.key = QStringLiteral("%1:%2").arg(QLatin1String(bucket.name), po ? QStringLiteral("po") : QStringLiteral("quote"));
-            spec.title = QStringLiteral("%1 (%2)").arg(QLatin1String(jobs[std::size_t(n) % jobs.size()]), QLatin1String(bucket.name));
-            spec.po = po;
-            spec.created = po ? bucket.at.addSecs(-45) : bucket.at;
-            spec.picks = picksFrom(37 * (n + 1), 3 + n % 3, 53, 1);
-            spec.source = po ? QStringLiteral("PO") : QStringLiteral("QUOTE");
+            DraftPlan plan;
+            plan.key = QStringLiteral("%1:%2").arg(QLatin1String(bucket.name), po ? QStringLiteral("po") : QStringLiteral("quote"));
+            plan.title = QStringLiteral("%1 (%2)").arg(QLatin1String(jobs[std::size_t(n) % jobs.size()]), QLatin1String(bucket.name));
+            plan.po = po;
+            plan.created = po ? bucket.at.addSecs(-45) : bucket.at;
+            plan.picks = picksFrom(37 * (n + 1), 3 + n % 3, 53, 1);
+            plan.source = po ? QStringLiteral("PO") : QStringLiteral("QUOTE");
             if (po)
-                spec.deliveryDate = offered;
-            specs.push_back(std::move(spec));
+                plan.deliveryDate = offered;
+            plans.push_back(std::move(plan));
             ++n;
         }
     }
 
     const QDateTime recent = now.addSecs(-2 * 3600);
-    DraftSpec converted;
+    DraftPlan converted;
     converted.key = QStringLiteral("converted");
     converted.title = QStringLiteral("Shop addition (converted quote)");
     converted.po = true;
@@ -381,9 +381,9 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
     converted.picks = picksFrom(411, 4, 29, 2);
     converted.source = QStringLiteral("QUOTE");
     converted.deliveryDate = offered;
-    specs.push_back(converted);
+    plans.push_back(converted);
 
-    DraftSpec expired;
+    DraftPlan expired;
     expired.key = QStringLiteral("expired");
     expired.title = QStringLiteral("Warehouse racking (pricing expired)");
     expired.created = recent.addDays(-12);
@@ -391,18 +391,18 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
     expired.source = QStringLiteral("QUOTE");
     expired.pricingExpired = true;
     expired.priceFactor = 0.92;
-    specs.push_back(expired);
+    plans.push_back(expired);
 
-    DraftSpec bom;
+    DraftPlan bom;
     bom.key = QStringLiteral("bom");
     bom.title = QStringLiteral("Bridge crane rails (from BOM)");
     bom.created = recent.addDays(-1);
     bom.picks = picksFrom(1201, 6, 17, 1);
     bom.source = QStringLiteral("BOM-QUOTE");
     bom.bomId = fixedId(QStringLiteral("bom:bridge-crane"));
-    specs.push_back(bom);
+    plans.push_back(bom);
 
-    DraftSpec pastDate;
+    DraftPlan pastDate;
     pastDate.key = QStringLiteral("past-delivery-date");
     pastDate.title = QStringLiteral("Fence posts (delivery date passed)");
     pastDate.po = true;
@@ -410,22 +410,22 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
     pastDate.picks = picksFrom(1601, 3, 23, 2);
     pastDate.source = QStringLiteral("PO");
     pastDate.deliveryDate = now.date().addDays(-3);
-    specs.push_back(pastDate);
+    plans.push_back(pastDate);
 
-    DraftSpec large;
+    DraftPlan large;
     large.key = QStringLiteral("plant-expansion");
     large.title = QStringLiteral("Plant expansion, full takeoff");
     large.created = recent.addSecs(-40 * 60);
     large.picks = picksFrom(5, 500, 11, 1);
     large.source = QStringLiteral("QUOTE");
-    specs.push_back(large);
+    plans.push_back(large);
 
     // Oldest first: the store lists the newest row first.
-    std::stable_sort(specs.begin(), specs.end(),
-                     [](const DraftSpec& a, const DraftSpec& b) { return a.created < b.created; });
+    std::stable_sort(plans.begin(), plans.end(),
+                     [](const DraftPlan& a, const DraftPlan& b) { return a.created < b.created; });
     int i = 0;
-    for (const DraftSpec& spec : specs)
-        out.push_back(draftRow(account, catalogue, spec, addresses[std::size_t(i++ % 3 == 2 ? 1 : 0)]));
+    for (const DraftPlan& plan : plans)
+        out.push_back(draftRow(account, catalogue, plan, addresses[std::size_t(i++ % 3 == 2 ? 1 : 0)]));
     return out;
 }
 
