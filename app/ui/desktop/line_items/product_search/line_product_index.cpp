@@ -25,6 +25,7 @@ LineProductIndex::LineProductIndex(std::shared_ptr<const ProductRows> rows) : m_
     m_descriptions.reserve(n);
     m_productIds.reserve(n);
     m_safe.reserve(n);
+    m_hasId.reserve(n);
     std::vector<QStringList> lowerKeys;
     lowerKeys.reserve(n);
     QSet<QString> distinct;
@@ -32,7 +33,8 @@ LineProductIndex::LineProductIndex(std::shared_ptr<const ProductRows> rows) : m_
         const auto description = row.string("UI_Description");
         m_descriptions.push_back(description ? QString::fromUtf8(description->data(), qsizetype(description->size()))
                                              : QString());
-        m_productIds.push_back(row.contains("Product_ID") ? row.text("Product_ID") : QString());
+        m_hasId.push_back(row.contains("Product_ID"));
+        m_productIds.push_back(m_hasId.back() ? row.text("Product_ID") : QString());
         m_safe.push_back(row.boolean("is_safe_product_code").value_or(false));
         QStringList keys;
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -98,7 +100,7 @@ std::vector<int> LineProductIndex::search(const QString& query, const ProductTag
         const auto u = static_cast<std::size_t>(i);
         if (m_safe[u])
             continue;
-        if (tagged) {
+        if (tagged && m_hasId[u]) {
             const auto tag = tags.constFind(m_productIds[u]);
             if (tag != tags.constEnd() && tag->toLower().startsWith(lowerQuery)) {
                 out.push_back(i);

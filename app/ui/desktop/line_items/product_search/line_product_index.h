@@ -44,6 +44,7 @@ private:
     std::vector<QString> m_descriptions;
     std::vector<QString> m_productIds;
     std::vector<bool> m_safe;
+    std::vector<bool> m_hasId;
     QStringList m_distinctKeys; // sorted, lower-cased
     std::vector<quint32> m_keyOffsets;
     std::vector<quint32> m_keyIds;

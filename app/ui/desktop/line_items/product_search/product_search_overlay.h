@@ -121,6 +121,8 @@ private:
     bool m_collapsed = true;
     bool m_userEdited = false;
     bool m_closing = false;
+    QString m_lastQuery;
+    bool m_seenQuery = false;
     std::unique_ptr<TimerHandle> m_noMatchTimer;
     QPointer<OverlayEntry> m_entry;
     QWidget* m_panel = nullptr;
