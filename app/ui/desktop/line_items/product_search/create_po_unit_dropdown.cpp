@@ -135,7 +135,7 @@ void CreatePoUnitDropdown::open()
 
 void CreatePoUnitDropdown::syncMenu()
 {
-    if (!m_menu || !m_entry)
+    if (!m_menu)
         return;
     OptionsMenuInputs in = m_menu->inputs();
     in.options.clear();
@@ -233,7 +233,8 @@ void CreatePoUnitDropdown::mousePressEvent(QMouseEvent* event)
 void CreatePoUnitDropdown::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (m_in.enabled && !isOpen())
+    // A click's own press opens the menu after the focus it brings.
+    if (m_in.enabled && !isOpen() && event->reason() != Qt::MouseFocusReason)
         open();
 }
 
