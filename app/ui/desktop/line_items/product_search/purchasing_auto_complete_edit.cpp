@@ -103,7 +103,7 @@ AutoCompleteInputRegion::AutoCompleteInputRegion(TextController* controller, QSt
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; }"));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; selection-background-color: rgba(94, 156, 255, 110); selection-color: white; }"));
     document()->setDocumentMargin(0);
     setFont(m_scale->font(aced::queryStyle()));
     setCursorWidth(2);
@@ -460,7 +460,7 @@ void AutoCompleteDropdownBody::relayout()
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_layout->setSpacing(m_scale->px(aced::kRowGap));
     m_noOptions->setFont(m_scale->font(TextStyle{}.withSize(14)));
-    m_emptyBox->layout()->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    m_emptyBox->layout()->setContentsMargins(m_scale->px(12), 0, m_scale->px(12), 0);
     const bool empty = itemCount() == 0;
     m_scroll->setVisible(!empty);
     m_emptyBox->setVisible(empty);

@@ -1,6 +1,7 @@
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 
 #include "core/router/popup_route_observer.h"
+#include "shots.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/options_menu_standard.h"
@@ -21,7 +22,7 @@ struct Rig {
     QLineEdit* after;
     QStringList chosen;
 
-    explicit Rig(CreatePoUnitDropdown::Inputs in, int width = 1366) : tree(width, 700)
+    explicit Rig(CreatePoUnitDropdown::Inputs in, int width = 1366) : tree((test::themeForShots(), width), 700)
     {
         before = new QLineEdit(tree.page);
         before->setGeometry(10, 10, 100, 24);
@@ -103,6 +104,7 @@ private Q_SLOTS:
         QCOMPARE(rig.picker->highlighted(), std::optional<QString>(QStringLiteral("ft")));
         QCOMPARE(rig.picker->menu()->inputs().highlighted, std::optional<QVariant>(QVariant(QStringLiteral("ft"))));
         QCOMPARE(rig.picker->menu()->inputs().options.at(2).label, QStringLiteral("CWT"));
+        test::saveShot(&rig.tree.window, QStringLiteral("unit_dropdown_open"));
     }
 
     void tabOutClosesWithoutAChoice()

@@ -1,6 +1,7 @@
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
 
 #include "catalogue_rows.h"
+#include "shots.h"
 #include "support/fake_clock.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
@@ -30,7 +31,7 @@ struct Rig {
     QStringList tagCommits;
     QStringList queries;
 
-    explicit Rig(int width = 1366) : tree(width, 800)
+    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 800)
     {
         row = new QWidget(tree.page);
         row->setGeometry(0, 120, width, 162);
@@ -113,6 +114,8 @@ private Q_SLOTS:
         QCOMPARE(panel.width(), qRound(292 * f));
         QCOMPARE(panel.height(), rig.overlay->editor()->preferredSize(panel.width()).height());
         QVERIFY(panel.height() >= qRound(162 * f));
+        rig.key(Qt::Key_Down);
+        test::saveShot(&rig.tree.window, QStringLiteral("search_open_%1").arg(width));
     }
 
     // Arrow keys never wrap; Enter commits the highlighted row.
@@ -234,6 +237,7 @@ private Q_SLOTS:
         QVERIFY(rig.overlay->tagField());
         QCOMPARE(rig.overlay->tagField()->editor()->font().capitalization(), QFont::AllUppercase);
         QVERIFY(!rig.listShown());
+        test::saveShot(&rig.tree.window, QStringLiteral("search_pristine_with_tag"));
         // Arrows and Enter reach the field itself (Enter adds a line); nothing is picked.
         rig.key(Qt::Key_End);
         rig.key(Qt::Key_Down);
@@ -355,6 +359,8 @@ private Q_SLOTS:
             QVERIFY(row && row->isVisible());
             // The guidance button only for a line without a product.
             QCOMPARE(row->hasInfoButton(), !hadProduct);
+            if (!hadProduct)
+                test::saveShot(&rig.tree.window, QStringLiteral("search_no_match"));
         }
     }
 

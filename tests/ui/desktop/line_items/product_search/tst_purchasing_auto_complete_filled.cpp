@@ -1,5 +1,6 @@
 #include "ui/desktop/line_items/product_search/purchasing_auto_complete_filled.h"
 
+#include "shots.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/line_items/product_search/description_text.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
@@ -21,7 +22,7 @@ struct Rig {
     QStringList commits;
     int taps = 0;
 
-    explicit Rig(int width = 1366) : tree(width, 700)
+    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 700)
     {
         other = new QLineEdit(tree.page);
         other->setGeometry(600, 10, 100, 24);
@@ -122,6 +123,7 @@ private Q_SLOTS:
         QVERIFY(text->firstLineFont().pixelSize() < natural.pixelSize());
         QCOMPARE(text->firstLineFont().weight(), QFont::DemiBold);
         QCOMPARE(text->drawnLines().value(1), QStringLiteral("SECOND LINE"));
+        test::saveShot(&rig.tree.window, QStringLiteral("filled_large_name"));
         in.boldFirstLine = false;
         rig.card->setInputs(in);
         QCOMPARE(text->firstLineFont().weight(), QFont::Normal);
@@ -137,7 +139,10 @@ private Q_SLOTS:
     void clickOnTheDescriptionOpensTheSearch()
     {
         Rig rig;
-        rig.build(rig.inputs());
+        auto filled = rig.inputs();
+        filled.productTag = QStringLiteral("po-778-b");
+        rig.build(filled);
+        test::saveShot(&rig.tree.window, QStringLiteral("filled_with_tag"));
         QTest::mouseClick(rig.card->descriptionText(), Qt::LeftButton);
         QCOMPARE(rig.taps, 1);
         auto in = rig.inputs();
@@ -189,6 +194,7 @@ private Q_SLOTS:
         in.productTag = QStringLiteral("server");
         rig.card->setInputs(in);
         QCOMPARE(rig.card->tagController()->text(), QStringLiteral("oldx"));
+        test::saveShot(&rig.tree.window, QStringLiteral("filled_tag_focused"));
         rig.other->setFocus();
         in.productTag = QStringLiteral("newer");
         rig.card->setInputs(in);

@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "features/purchase_order/header/zdx_no_match_state.h"
+#include "shots.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
@@ -22,7 +23,7 @@ struct Rig {
     std::deque<Completer<bool>> answers;
     int closed = 0;
 
-    explicit Rig(int width = 1366) : tree(width, 900)
+    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 900)
     {
         if (!tree.show())
             qFatal("window not shown");
@@ -68,6 +69,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(card.center().x() - width / 2) <= 1);
         QCOMPARE(rig.layer->barrier()->geometry(), rig.tree.window.rect());
         QVERIFY(rig.field()->hasFocus());
+        QTRY_VERIFY(!rig.layer->barrier()->graphicsEffect()); // faded in
+        test::saveShot(&rig.tree.window, QStringLiteral("no_match_popup_%1").arg(width));
     }
 
     void blankSuggestionCannotBeSent()
@@ -105,6 +108,8 @@ private Q_SLOTS:
         QCOMPARE(rig.popup()->submitButton()->label(), QStringLiteral("..."));
         QVERIFY(!rig.popup()->submitButton()->active());
         rig.answer(ok);
+        QTRY_VERIFY(!rig.layer->barrier()->graphicsEffect()); // faded in
+        test::saveShot(&rig.tree.window, ok ? QStringLiteral("no_match_popup_sent") : QStringLiteral("no_match_popup_failed"));
         QVERIFY(!rig.popup()->submitting());
         QCOMPARE(rig.popup()->statusText(), status);
         QCOMPARE(rig.popup()->suggestionText()->text(), fieldAfter);
