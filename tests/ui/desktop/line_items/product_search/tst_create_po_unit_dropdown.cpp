@@ -34,7 +34,8 @@ struct Rig {
         if (!tree.show())
             qFatal("window not shown");
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        if (!QTest::qWaitForWindowActive(&tree.window))
+            qFatal("window not active");
     }
 
     static CreatePoUnitDropdown::Inputs units(const QString& value, bool enabled = true)

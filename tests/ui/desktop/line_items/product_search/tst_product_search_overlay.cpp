@@ -38,7 +38,8 @@ struct Rig {
         if (!tree.show())
             qFatal("window not shown");
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        if (!QTest::qWaitForWindowActive(&tree.window))
+            qFatal("window not active");
     }
 
     ProductSearchOverlayInputs inputs(std::shared_ptr<const LineProductIndex> catalog = test::smallCatalogue())

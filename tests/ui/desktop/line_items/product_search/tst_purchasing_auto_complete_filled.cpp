@@ -29,7 +29,8 @@ struct Rig {
         if (!tree.show())
             qFatal("window not shown");
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        if (!QTest::qWaitForWindowActive(&tree.window))
+            qFatal("window not active");
     }
 
     PurchasingAutoCompleteFilledInputs inputs(const QString& description = QStringLiteral("BEAM W8 X 10\nA992"))

@@ -28,7 +28,8 @@ struct Rig {
         if (!tree.show())
             qFatal("window not shown");
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        if (!QTest::qWaitForWindowActive(&tree.window))
+            qFatal("window not active");
         layer = new ZdxNoMatchPopupLayer(
             tree.page,
             [this](QString text) {
