@@ -58,8 +58,9 @@ CreatePoUnitDropdown::~CreatePoUnitDropdown() { delete m_entry.data(); }
 void CreatePoUnitDropdown::setInputs(Inputs inputs)
 {
     const bool wasEnabled = m_in.enabled;
+    const bool wasSkipped = m_in.skipTraversal;
     m_in = std::move(inputs);
-    if (wasEnabled != m_in.enabled)
+    if (wasEnabled != m_in.enabled || wasSkipped != m_in.skipTraversal)
         applyInteractive();
     else
         setAccessibleName(m_in.semanticLabel);
@@ -73,7 +74,7 @@ void CreatePoUnitDropdown::setInputs(Inputs inputs)
 void CreatePoUnitDropdown::applyInteractive()
 {
     setAccessibleName(m_in.semanticLabel);
-    setFocusPolicy(m_in.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(!m_in.enabled ? Qt::NoFocus : m_in.skipTraversal ? Qt::ClickFocus : Qt::StrongFocus);
     if (m_in.enabled)
         setCursor(Qt::PointingHandCursor);
     else

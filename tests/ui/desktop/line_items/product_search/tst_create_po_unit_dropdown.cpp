@@ -185,15 +185,26 @@ private Q_SLOTS:
         QVERIFY(rig.chosen.isEmpty());
     }
 
+    void skipTraversalPassesTabOver()
+    {
+        auto in = Rig::units(QStringLiteral("pc"));
+        in.skipTraversal = true;
+        Rig rig(in);
+        rig.tabIn();
+        QVERIFY(rig.after->hasFocus());
+        QVERIFY(!rig.picker->isOpen());
+        // A click still opens it.
+        QTest::mouseClick(rig.picker, Qt::LeftButton);
+        QVERIFY(rig.picker->isOpen());
+    }
+
     void focusPolicySetFromOutsideIsKept()
     {
         Rig rig(Rig::units(QStringLiteral("pc")));
-        rig.picker->setFocusPolicy(Qt::ClickFocus);
-        auto in = Rig::units(QStringLiteral("ft"));
-        in.skipTraversal = true;
-        rig.picker->setInputs(in);
-        QCOMPARE(rig.picker->focusPolicy(), Qt::ClickFocus);
-        QVERIFY(rig.picker->skipTraversal());
+        rig.picker->setFocusPolicy(Qt::TabFocus);
+        rig.picker->setInputs(Rig::units(QStringLiteral("ft")));
+        QCOMPARE(rig.picker->focusPolicy(), Qt::TabFocus);
+        QVERIFY(!rig.picker->skipTraversal());
         QCOMPARE(rig.picker->value(), QStringLiteral("ft"));
         QCOMPARE(rig.picker->accessibleName(), QStringLiteral("Quantity unit"));
     }
