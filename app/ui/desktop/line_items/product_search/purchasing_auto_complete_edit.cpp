@@ -38,7 +38,7 @@ constexpr int kRowBatch = 24;
 constexpr int kDisplayLines = 4;
 
 const QColor kCardFill(0xFF1B1C21);
-const QColor kDropdownFill(0xF0262730); // translucent grey over the dark popup
+const QColor kDropdownFill(0x3A3A3D48); // translucent grey over the dark card
 const QColor kHint(0x80FFFFFF);
 
 TextStyle queryStyle()
@@ -657,23 +657,22 @@ void PurchasingAutoCompleteEdit::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void PurchasingAutoCompleteEdit::paintEvent(QPaintEvent*)
 {
+    if (m_in.pristine)
+        return; // the line's own card shows through
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double f = m_scale->factor();
     const double r = aced::kCardRadius * f;
-    if (m_in.showDropdown && m_dropdown->isVisible()) {
-        // Square top corners, rounded bottom ones, behind the whole card.
-        const QRectF box(0, 0, width(), height());
-        const QPainterPath path = bottomRoundedRect(box, r);
-        p.fillPath(path, aced::kDropdownFill);
-        paintCardInnerShadow(p, path, box, 10 * f, 150, 120);
-    }
-    if (m_in.pristine)
-        return;
-    const QRectF card(0, 0, width(), m_in.cardHeight * f);
+    // With the list shown the card runs down to the list's end.
+    const QRectF card(0, 0, width(), m_in.showDropdown ? height() : m_in.cardHeight * f);
     QPainterPath path;
     path.addRoundedRect(card, r, r);
     p.fillPath(path, aced::kCardFill);
+    if (m_in.showDropdown) {
+        // The list's own panel: square top corners, rounded bottom ones.
+        const double top = m_dropdown->geometry().top();
+        p.fillPath(bottomRoundedRect(QRectF(0, top, width(), height() - top), r), aced::kDropdownFill);
+    }
     paintCardInnerShadow(p, path, card, 10 * f, 150, 120);
     // A rim faintly light at the bottom, fading out toward the top.
     QLinearGradient rim(card.bottomLeft(), card.topLeft());

@@ -423,6 +423,7 @@ private Q_SLOTS:
         QVERIFY2(firstBuilt >= 6 && firstBuilt <= 40, qPrintable(QString::number(firstBuilt)));
         QVERIFY(rig.list()->scrolls());
         QVERIFY(rig.list()->scrollBar()->isVisible());
+        test::saveShot(&rig.tree.window, QStringLiteral("search_long_list"));
         const int searches = rig.overlay->matches().searchesRun();
         rig.key(Qt::Key_Backspace);
         rig.type(QStringLiteral("d"));
