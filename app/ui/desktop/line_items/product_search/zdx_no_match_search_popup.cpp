@@ -381,6 +381,16 @@ void ZdxNoMatchSearchPopup::mousePressEvent(QMouseEvent* event) { event->accept(
 
 void ZdxNoMatchSearchPopup::resizeEvent(QResizeEvent*) {}
 
+bool ZdxNoMatchSearchPopup::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops{m_field, m_gotIt};
+    const qsizetype at = stops.indexOf(focusWidget());
+    const qsizetype n = stops.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void ZdxNoMatchSearchPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

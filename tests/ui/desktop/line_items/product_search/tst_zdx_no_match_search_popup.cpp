@@ -139,9 +139,24 @@ private Q_SLOTS:
         else if (how == QStringLiteral("barrier"))
             test::clickAt(&rig.tree.window, QPoint(8, 8));
         else
-            QTest::keyClick(rig.layer->barrier(), Qt::Key_Escape);
+            QTest::keyClick(rig.field(), Qt::Key_Escape); // from the field it has the focus in
         QCOMPARE(rig.closed, 1);
         QTRY_VERIFY(rig.layer.isNull());
+    }
+
+    void keyboardStaysInsideAndCloses()
+    {
+        Rig rig;
+        QVERIFY(rig.field()->hasFocus());
+        QTest::keyClick(rig.field(), Qt::Key_Tab);
+        QVERIFY(rig.popup()->gotItButton()->hasFocus());
+        QTest::keyClick(rig.popup()->gotItButton(), Qt::Key_Tab);
+        QVERIFY(rig.field()->hasFocus());
+        QTest::keyClick(rig.field(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(rig.popup()->gotItButton()->hasFocus());
+        QCOMPARE(rig.closed, 0);
+        QTest::keyClick(rig.popup()->gotItButton(), Qt::Key_Return);
+        QCOMPARE(rig.closed, 1);
     }
 
     void clickOnTheCardKeepsItOpen()
