@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QSvgRenderer>
 #include <QVariantAnimation>
 
@@ -320,9 +321,14 @@ void DomesticLineChip::focusOutEvent(QFocusEvent* event)
 
 void DomesticLineChip::animateRing(bool lit)
 {
+    const double from = m_ringOpacity;
     m_ring->stop();
-    m_ring->setStartValue(m_ringOpacity);
-    m_ring->setEndValue(lit ? 1.0 : 0.0);
+    {
+        // A stopped animation re-evaluates at its old time when reconfigured: not a value to show.
+        const QSignalBlocker quiet(m_ring);
+        m_ring->setStartValue(from);
+        m_ring->setEndValue(lit ? 1.0 : 0.0);
+    }
     m_ring->start();
 }
 

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSignalBlocker>
 #include <QSvgRenderer>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -353,24 +354,30 @@ void SlideLabelTick::open()
     m_closeTimer->stop();
     m_closing = false;
     showPill();
-    m_anim->stop();
-    m_anim->setDuration(std::max(1, int(std::lround(slide_labels_detail::kOpenMs * (1 - m_value)))));
-    m_anim->setStartValue(m_value);
-    m_anim->setEndValue(1.0);
-    m_anim->start();
-    applyValue(m_value);
+    runTo(1.0, slide_labels_detail::kOpenMs);
 }
 
 void SlideLabelTick::close()
 {
     m_closing = true;
-    m_anim->stop();
-    m_anim->setDuration(std::max(1, int(std::lround(slide_labels_detail::kCloseMs * m_value))));
-    m_anim->setStartValue(m_value);
-    m_anim->setEndValue(0.0);
-    m_anim->start();
-    applyValue(m_value);
+    runTo(0.0, slide_labels_detail::kCloseMs);
     m_closeTimer->start();
+}
+
+void SlideLabelTick::runTo(double target, int fullMs)
+{
+    // From where the value is now, taking the share of the full duration that is left.
+    const double from = m_value;
+    m_anim->stop();
+    {
+        // Reconfiguring a stopped animation re-evaluates it at its old time: not a value to show.
+        const QSignalBlocker quiet(m_anim);
+        m_anim->setDuration(std::max(1, int(std::lround(fullMs * std::abs(target - from)))));
+        m_anim->setStartValue(from);
+        m_anim->setEndValue(target);
+    }
+    m_anim->start();
+    applyValue(from);
 }
 
 void SlideLabelTick::applyValue(double v)

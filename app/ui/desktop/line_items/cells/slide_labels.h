@@ -135,6 +135,7 @@ private:
     void showPill();
     void hidePill();
     void placePill();
+    void runTo(double target, int fullMs);
     void applyValue(double v);
 
     SlideLabelContent m_content;
