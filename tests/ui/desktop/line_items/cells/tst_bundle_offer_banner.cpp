@@ -4,10 +4,10 @@
 
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -24,17 +24,7 @@ BundleQtyOffer offerOf(double qty, UnitPriceMap prices = {{"pc", 41.5}, {"lb", 1
     return o;
 }
 
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
 
-void unhover(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 struct BannerFixture {
     test::AppWindowTree tree;
@@ -172,10 +162,10 @@ private slots:
         QCOMPARE(accept->accessibleName(), QStringLiteral("Update Qty with Bundle Discount"));
         const QColor restBg = accept->backgroundColor();
         const QColor restText = accept->textColor();
-        hover(accept);
+        test::hover(accept);
         QCOMPARE(accept->backgroundColor(), QColor::fromRgb(0xFFC83D));
         QCOMPARE(accept->textColor(), QColor(Qt::black));
-        unhover(accept);
+        test::unhover(accept);
         QCOMPARE(accept->backgroundColor(), restBg);
         QCOMPARE(accept->textColor(), restText);
         QTest::mouseClick(accept, Qt::LeftButton);
@@ -191,9 +181,9 @@ private slots:
         BundleQtyOfferAction* show = f.banner->collapsedSlab()->action();
         QCOMPARE(show->cursor().shape(), Qt::PointingHandCursor);
         const QColor rest = show->textColor();
-        hover(show);
+        test::hover(show);
         QCOMPARE(show->textColor(), QColor::fromRgb(0xFFC83D));
-        unhover(show);
+        test::unhover(show);
         QCOMPARE(show->textColor(), rest);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(show);
         QCOMPARE(a->role(), QAccessible::Button);

@@ -3,10 +3,10 @@
 #include "core/router/popup_route_observer.h"
 
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -33,17 +33,7 @@ PriceHistory threeEntries()
             entry("06/09/26", 12, "pc", {{"lb", 1.10}, {"pc", 40.00}}, 480)};
 }
 
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
 
-void unhover(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 struct CellFixture {
     test::AppWindowTree tree;
@@ -131,8 +121,8 @@ private slots:
         QCOMPARE(f.cell->cursor().shape(), Qt::PointingHandCursor);
         for (Step s : steps) {
             switch (s) {
-            case Step::hover: hover(f.cell); break;
-            case Step::leave: unhover(f.cell); break;
+            case Step::hover: test::hover(f.cell); break;
+            case Step::leave: test::unhover(f.cell); break;
             case Step::click: QTest::mouseClick(f.cell, Qt::LeftButton); break;
             case Step::routePush:
                 PopupRouteObserver().didPush();
@@ -154,7 +144,7 @@ private slots:
         CellFixture f(one);
         QVERIFY(f.tree.show());
         QCOMPARE(f.cell->cursor().shape(), Qt::ArrowCursor);
-        hover(f.cell);
+        test::hover(f.cell);
         QTest::mouseClick(f.cell, Qt::LeftButton);
         QVERIFY(!f.cell->isPopoverShown());
         QVERIFY(!f.cell->isPinned());
@@ -167,7 +157,7 @@ private slots:
         CellFixture f(threeEntries(), 40);
         QVERIFY(f.tree.show());
         QVERIFY(!f.cell->arrow()->change());
-        hover(f.cell);
+        test::hover(f.cell);
         QVERIFY(f.cell->isPopoverShown());
         QCOMPARE(f.cell->popover()->rows().size(), 3);
     }
@@ -176,7 +166,7 @@ private slots:
     {
         CellFixture f(threeEntries());
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         const auto rows = f.cell->popover()->rows();
         QCOMPARE(rows.size(), 3);
         // Per piece: 40 (baseline), 42 (dearer), 40 (equal); each row prints its own unit and price.
@@ -209,7 +199,7 @@ private slots:
         QFETCH(int, width);
         CellFixture f(threeEntries(), 42, width);
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         QWidget* pop = f.cell->popover();
         const double factor = f.tree.scale->factor();
         QCOMPARE(pop->width(), scaledPx(PriceCell::kPopoverWidth, factor));
@@ -232,7 +222,7 @@ private slots:
     {
         CellFixture f(threeEntries());
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         QPointer<QWidget> pop = f.cell->popover();
         QVERIFY(pop);
         delete f.cell;
