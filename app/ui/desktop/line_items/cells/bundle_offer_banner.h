@@ -107,7 +107,7 @@ public:
     explicit BundleQtyOfferBanner(BundleQtyOfferBannerInputs inputs, QWidget* parent = nullptr);
     ~BundleQtyOfferBanner() override;
 
-    // The open offer follows new inputs after the frame.
+    // The open offer follows new inputs after the frame (a row given another line closes it first).
     void setInputs(BundleQtyOfferBannerInputs inputs);
     const BundleQtyOfferBannerInputs& inputs() const { return m_in; }
 
