@@ -2,6 +2,7 @@
 
 #include "features/purchase_order/utils/create_po_format.h"
 #include "ui/desktop/line_items/cells/line_cell_rules.h"
+#include "ui/desktop/line_items/cells/overlay_fade.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
@@ -433,6 +434,7 @@ void BundleQtyOfferBanner::open()
     connect(m_entry, &OverlayEntry::anchorMoved, this, [this] { placeExpanded(); });
     m_isOpen = true;
     placeExpanded();
+    fadeInLayer(slab);
     emit openChanged(true);
 }
 

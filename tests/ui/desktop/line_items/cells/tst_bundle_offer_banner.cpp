@@ -112,12 +112,12 @@ private slots:
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
         if (!dir.isEmpty()) {
             f.tree.window.setStyleSheet("background:#0F0F14");
-            QTest::qWait(50);
+            QTest::qWait(300);
             QDir().mkpath(dir);
             const QRect area(open->x() - 20, open->y() - 20, open->width() + 40, open->height() + 40);
             f.tree.window.grab(area).save(dir + QString("/bundle_offer_open_%1.png").arg(width));
             f.banner->close();
-            QTest::qWait(50);
+            QTest::qWait(300);
             f.tree.window.grab(area).save(dir + QString("/bundle_offer_closed_%1.png").arg(width));
         }
     }

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -137,6 +138,19 @@ private slots:
             QCOMPARE(f.cell->popover()->parentWidget(), &f.tree.window);
     }
 
+    void popoverFadesIn()
+    {
+        CellFixture f(threeEntries());
+        QVERIFY(f.tree.show());
+        test::hover(f.cell);
+        QWidget* pop = f.cell->popover();
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(pop->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() < 0.5);
+        // Plain again once the fade is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!pop->graphicsEffect(), 1000);
+    }
+
     void oneEntryIsPlainText()
     {
         PriceHistory one = threeEntries();
@@ -211,7 +225,7 @@ private slots:
         if (!dir.isEmpty()) {
             f.tree.window.setStyleSheet("background:#0F0F14");
             QTest::mouseClick(f.cell, Qt::LeftButton);
-            QTest::qWait(50);
+            QTest::qWait(300);
             QDir().mkpath(dir);
             f.tree.window.grab(QRect(cell.left() - 150, cell.top() - 20, 420, 220))
                 .save(dir + QString("/price_history_popover_%1.png").arg(width));
