@@ -70,7 +70,7 @@ private:
     std::unique_ptr<OverlayEntry> m_entry;
     QPointer<OptionsMenuStandard> m_menu;
     std::optional<QString> m_highlight;
-    std::unique_ptr<CloseOverlayOnRouteCovered> m_routeCover;
+    CloseOverlayOnRouteCovered* m_routeCover = nullptr;
     ScaleBinding* m_scale = nullptr;
 };
 

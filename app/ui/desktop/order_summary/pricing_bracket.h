@@ -4,6 +4,7 @@
 // climb through the current volume bracket, the numbered bracket badges and
 // the below-minimum warning.
 
+#include "features/purchase_order/models/admin_checkout_config.h"
 #include "features/purchase_order/models/create_po_line.h"
 
 #include <QFont>
@@ -89,6 +90,7 @@ private:
     QVariantAnimation* m_anim = nullptr;
     ScaleBinding* m_scale = nullptr;
     QList<QPointer<NotifierBase>> m_watched;
+    std::optional<AdminCheckoutConfig> m_checkout;
 };
 
 } // namespace ferrolyn

@@ -21,8 +21,8 @@
 
 namespace ferrolyn {
 
-// "M/D/YYYY" with any whole numbers; none for a date that does not exist.
-std::optional<QDate> tryParseMdY(const QString& text);
+// Month/day/year as any three whole numbers; none for a day that does not exist.
+std::optional<QDate> parseResaleCertDate(const QString& text);
 
 // The error under the expiration field, or none when it passes.
 std::optional<QString> resaleCertExpirationError(const QString& text, bool neverExpires, const QDate& today);
