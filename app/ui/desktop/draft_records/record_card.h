@@ -90,7 +90,7 @@ private:
 
     QPointer<QWidget> m_anchor;
     std::unique_ptr<OverlayEntry> m_entry;
-    std::unique_ptr<CloseOverlayOnRouteCovered> m_routeCover;
+    CloseOverlayOnRouteCovered* m_routeCover = nullptr;
     QString m_openId;
     quint64 m_ticket = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -8,11 +8,13 @@
 
 #include "features/purchase_order/models/share_quote_summary.h"
 #include "features/purchase_order/state/draft_list_sort.h"
+#include "ui/desktop/draft_records/record_card.h"
 #include "ui/desktop/draft_records/record_list_rules.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +26,7 @@ class QLabel;
 class QListView;
 class QVBoxLayout;
 class QHBoxLayout;
+class QVariantAnimation;
 
 namespace ferrolyn {
 
@@ -33,6 +36,9 @@ class SortPillDropdown;
 class RecordListModel;
 class RecordSharePopover;
 class RecordListPill;
+class CreateNewButton;
+class SavedSearchPillButton;
+class RecordCardDelegate;
 
 struct RecordListInputs {
     QString title;
@@ -102,18 +108,26 @@ private:
     void rebuildActionRow();
     void rebuildSort();
     void applyScale();
-    void onViewClick(const QPoint& pos, Qt::KeyboardModifiers mods);
+    void onViewClick(QListView* view, const QPoint& pos, Qt::KeyboardModifiers mods);
+    void onViewHover(QListView* view, const QPoint& pos);
+    void updateDim();
+    void startSlide(const QSet<QString>& ids);
+    RecordCardActions actionsFor(const RecordItem& item, bool converted) const;
+    friend class RecordCardDelegate;
 
     QPointer<ProviderContainer> m_container;
     RecordListInputs m_in;
     std::unique_ptr<RecordListController> m_ctrl;
     QVBoxLayout* m_layout = nullptr;
+    QWidget* m_top = nullptr;
     QWidget* m_actionRow = nullptr;
     QHBoxLayout* m_actionLayout = nullptr;
-    RecordListPill* m_createNew = nullptr;
+    CreateNewButton* m_createNew = nullptr;
     RecordListPill* m_backToReview = nullptr;
-    RecordListPill* m_bulkDelete = nullptr;
-    RecordListPill* m_undo = nullptr;
+    QPointer<SavedSearchPillButton> m_bulkDelete;
+    QPointer<SavedSearchPillButton> m_undo;
+    int m_rightKind = 0;
+    int m_rightCount = 0;
     QLabel* m_heading = nullptr;
     QWidget* m_sortSlot = nullptr;
     SortPillDropdown* m_sortPill = nullptr;
@@ -124,8 +138,15 @@ private:
     RecordListPill* m_convertedToggle = nullptr;
     QListView* m_convertedView = nullptr;
     RecordListModel* m_convertedModel = nullptr;
+    RecordCardDelegate* m_delegate = nullptr;
+    RecordCardDelegate* m_convertedDelegate = nullptr;
     RecordSharePopover* m_popover = nullptr;
     bool m_pointerInside = false;
+    double m_dim = 1.0;
+    QVariantAnimation* m_dimAnim = nullptr;
+    QVariantAnimation* m_slideAnim = nullptr;
+    QSet<QString> m_sliding;
+    double m_slide = 1.0;
     ScaleBinding* m_scale = nullptr;
 };
 

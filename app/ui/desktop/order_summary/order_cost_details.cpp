@@ -59,7 +59,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(underMouse() ? 1.0 : 0.75);
-        drawSvg(p, QStringLiteral(":/assets/icon_upload.svg"), QRectF(rect()));
+        drawSvg(p, QStringLiteral("assets/icon_upload.svg"), QRectF(rect()));
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }

@@ -161,7 +161,7 @@ void MethodOfPaymentRow::paintEvent(QPaintEvent*)
             p.rotate(180);
             p.translate(-arrow.center());
         }
-        drawSvg(p, QStringLiteral(":/assets/order_management/dropdown_arrow.svg"), arrow);
+        drawSvg(p, QStringLiteral("assets/order_management/dropdown_arrow.svg"), arrow);
         p.restore();
     }
     if (!m_in.enabled)
