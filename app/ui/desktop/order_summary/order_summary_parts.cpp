@@ -310,7 +310,7 @@ void MethodOfPaymentRow::moveHighlight(bool forward)
     refreshMenu();
 }
 
-void MethodOfPaymentRow::commit(const std::optional<QString>& value)
+void MethodOfPaymentRow::commit(std::optional<QString> value)
 {
     close();
     if (value && m_in.onChanged)
