@@ -79,6 +79,9 @@ struct Rig {
         cl->addStretch(1);
         layout->addWidget(column, 0, Qt::AlignRight);
         QVERIFY(tree.show());
+        // Focus tests need the window active, also under a display server.
+        tree.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tree.window));
     }
 };
 
