@@ -43,7 +43,8 @@ endif()
 set(FERROLYN_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 # The app's precompiled header on `target`; `donor` (optional) is a target
-# with the same flags whose header is reused instead of compiling another.
+# with the same compile flags whose header is reused instead of compiling
+# another. The app itself is no donor: its private flags (-pthread) differ.
 function(ferrolyn_app_pch target)
   if(NOT FERROLYN_PCH)
     return()
@@ -62,6 +63,9 @@ function(ferrolyn_unity target)
       UNITY_BUILD ON
       UNITY_BUILD_MODE BATCH
       UNITY_BUILD_BATCH_SIZE ${FERROLYN_UNITY_BATCH_SIZE})
+    # gcc takes the batched .cpp files for headers and warns about every
+    # coroutine frame that holds a file-local type.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
