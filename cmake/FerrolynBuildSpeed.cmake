@@ -1,7 +1,7 @@
 # What keeps the build cheap per line of code:
-#   - one precompiled header of outside headers (Qt, QCoro, nlohmann, std) for
-#     the app and the libraries built over it, one for the tests;
-#   - unity batches for the app and the dev backend libraries;
+#   - a precompiled header of outside headers (Qt, QCoro, nlohmann, std) for
+#     the app, the dev backend and the benchmarks, and one shared by all tests;
+#   - unity batches for the app;
 #   - line tables instead of full debug information in sanitizer builds;
 #   - lld as the linker where it is installed.
 # Each can be switched off on the cmake command line.
