@@ -15,7 +15,7 @@ namespace ferrolyn {
 
 namespace {
 
-QString optionalText(const Json& map, const char* key)
+QString referenceText(const Json& map, const char* key)
 {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
@@ -50,8 +50,8 @@ StateRef stateRefFromJson(const Json& map)
             throw std::invalid_argument("state entry: \"id\" is not a number");
         ref.id = it->is_number_float() ? static_cast<qint64>(std::trunc(it->get<double>())) : it->get<qint64>();
     }
-    ref.code = optionalText(map, "code").toUpper();
-    ref.value = optionalText(map, "value");
+    ref.code = referenceText(map, "code").toUpper();
+    ref.value = referenceText(map, "value");
     if (const auto it = map.find("is_checkout_available"); it != map.end())
         ref.isCheckoutAvailable = checkoutAvailableTruth(*it);
     return ref;

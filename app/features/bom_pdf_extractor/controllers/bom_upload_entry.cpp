@@ -14,7 +14,7 @@ namespace ferrolyn {
 
 namespace {
 
-Json member(const Json& object, const char* key)
+Json uploadMember(const Json& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
@@ -49,12 +49,12 @@ struct StoredPdf {
 
 StoredPdf storedPdfOf(const Json& record)
 {
-    const std::optional<QString> path = nonEmptyText(member(record, "s3_url"));
+    const std::optional<QString> path = nonEmptyText(uploadMember(record, "s3_url"));
     if (!path)
         throw std::runtime_error("This BOM upload has no stored file to reopen.");
-    std::optional<QString> name = nonEmptyText(member(record, "actual_file_name"));
+    std::optional<QString> name = nonEmptyText(uploadMember(record, "actual_file_name"));
     if (!name)
-        name = nonEmptyText(member(record, "file_name"));
+        name = nonEmptyText(uploadMember(record, "file_name"));
     return {*path, name ? bomBaseFileName(*name) : QStringLiteral("BOM.pdf")};
 }
 

@@ -17,7 +17,7 @@ QString freshId()
     throw std::invalid_argument(std::string("BOM row field \"") + key + "\" has the wrong type");
 }
 
-const Json* present(const Json& map, const char* key)
+const Json* presentMember(const Json& map, const char* key)
 {
     const auto it = map.find(key);
     if (it == map.end() || it->is_null())
@@ -27,7 +27,7 @@ const Json* present(const Json& map, const char* key)
 
 QString textField(const Json& map, const char* key, const QString& fallback = QStringLiteral(""))
 {
-    const Json* v = present(map, key);
+    const Json* v = presentMember(map, key);
     if (!v)
         return fallback;
     if (!v->is_string())
@@ -37,7 +37,7 @@ QString textField(const Json& map, const char* key, const QString& fallback = QS
 
 std::vector<Json> rowsField(const Json& map, const char* key)
 {
-    const Json* v = present(map, key);
+    const Json* v = presentMember(map, key);
     if (!v)
         return {};
     if (!v->is_array())
@@ -114,12 +114,12 @@ BomExtractedRow BomExtractedRow::fromJson(const Json& map)
     r.quantityUm = textField(map, "quantityUm");
     r.steelSpec = textField(map, "specification");
     r.grade = textField(map, "grade");
-    if (const Json* v = present(map, "matchedProduct")) {
+    if (const Json* v = presentMember(map, "matchedProduct")) {
         if (!v->is_string())
             wrongKind("matchedProduct");
         r.matchedProduct = fromStd(v->get<std::string>());
     }
-    if (const Json* v = present(map, "confidence")) {
+    if (const Json* v = presentMember(map, "confidence")) {
         if (!v->is_number())
             wrongKind("confidence");
         r.confidence = *v;
@@ -129,7 +129,7 @@ BomExtractedRow BomExtractedRow::fromJson(const Json& map)
     r.status = textField(map, "status", QStringLiteral("PENDING"));
     r.searchString = textField(map, "searchString");
     r.splitString = textField(map, "splitString");
-    if (const Json* v = present(map, "matchedProductCount")) {
+    if (const Json* v = presentMember(map, "matchedProductCount")) {
         if (!v->is_number_integer())
             wrongKind("matchedProductCount");
         r.matchedProductCount = v->get<int>();

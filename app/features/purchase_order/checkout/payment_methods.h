@@ -4,6 +4,7 @@
 // net-terms standing.
 
 #include "core/providers/provider.h"
+#include "features/buyer_settings/buyer_settings_models.h"
 #include "features/purchase_order/models/po_enums.h"
 #include "features/purchase_order/models/share_quote_summary.h"
 
@@ -16,9 +17,6 @@ namespace ferrolyn {
 
 inline const QString kAchCredit = QStringLiteral("ach_credit");
 inline const QString kMardexPay = QStringLiteral("mardex_pay");
-
-enum class BnplStatus { notApplied, pending, approved, rejected };
-enum class BnplAccountStatus { approved, onCreditHold, restricted };
 
 // The net-terms part of the buyer settings, in whole dollars.
 struct NetTermsStanding {

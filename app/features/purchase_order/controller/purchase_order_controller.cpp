@@ -72,7 +72,7 @@ Json rowValue(const Json& row, const char* key)
     return it == row.end() ? Json(nullptr) : *it;
 }
 
-Json textOrNull(const std::optional<QString>& text)
+Json controllerTextOrNull(const std::optional<QString>& text)
 {
     return text ? Json(toStd(*text)) : Json(nullptr);
 }
@@ -112,12 +112,12 @@ Json unitPricesJson(const std::optional<UnitPriceMap>& prices)
 Json shippingJson(const PoShippingDetails& details)
 {
     return Json{{"line1", toStd(details.line1)},
-                {"line2", textOrNull(details.line2)},
+                {"line2", controllerTextOrNull(details.line2)},
                 {"city", toStd(details.city)},
                 {"zip", toStd(details.zip)},
                 {"state_id", details.stateId ? Json(*details.stateId) : Json(nullptr)},
-                {"state_code", textOrNull(details.stateCode)},
-                {"delivery_address_id", textOrNull(details.deliveryAddressId)}};
+                {"state_code", controllerTextOrNull(details.stateCode)},
+                {"delivery_address_id", controllerTextOrNull(details.deliveryAddressId)}};
 }
 
 PoPartNumberTags tagMappingOf(ProviderContainer& container)
@@ -622,9 +622,9 @@ QCoro::Task<void> PurchaseOrderController::refreshOrderCharges()
     for (const CreatePoLine* line : chargeable) {
         const Json& row = line->productRow();
         Json item = Json::object();
-        item["id"] = textOrNull(line->cartItemId);
+        item["id"] = controllerTextOrNull(line->cartItemId);
         item["line_id"] = line->lineNumber;
-        item["description"] = textOrNull(line->description);
+        item["description"] = controllerTextOrNull(line->description);
         item["qty"] = line->quantity ? Json(*line->quantity) : Json(nullptr);
         item["qty_unit"] = toStd(line->quantityUnit);
         item["product_tag"] = toStd(line->productTag.value_or(QString()));
@@ -634,25 +634,25 @@ QCoro::Task<void> PurchaseOrderController::refreshOrderCharges()
         item["total_weight"] = weight;
         item["sales_tax"] = nullptr;
         item["domestic_material_only"] = line->domesticOnly ? 1 : 0;
-        item["line_history"] = textOrNull(encodePriceHistory(line->priceHistory));
-        item["line_status"] = textOrNull(line->lineStatus);
+        item["line_history"] = controllerTextOrNull(encodePriceHistory(line->priceHistory));
+        item["line_status"] = controllerTextOrNull(line->lineStatus);
         item["qty_um"] = quantityUnitList(row);
         item["price_um"] = pricingUnitList(row);
         item["domesticMaterialOnly"] = line->domesticOnly;
-        item["line_session_id"] = textOrNull(line->lineSessionId);
+        item["line_session_id"] = controllerTextOrNull(line->lineSessionId);
         item["buyer_price_per_unit"] = line->unitPrice ? Json(*line->unitPrice) : Json(nullptr);
         item["line_weight"] = calculateLineWeight(row, line->quantity.value_or(0), line->quantityUnit);
         items.push_back(std::move(item));
     }
     Json request = Json::object();
-    request["id"] = textOrNull(header.id);
+    request["id"] = controllerTextOrNull(header.id);
     request["buyer_internal_po"] = toStd(header.buyerInternalPo);
     request["delivery_date"] =
         header.deliveryDate ? Json(toStd(header.deliveryDate->toString(Qt::ISODate))) : Json(nullptr);
     request["delivery_date_offset"] = header.deliveryDateOffset ? Json(*header.deliveryDateOffset) : Json(nullptr);
     Json shipping = shippingJson(header.shippingDetails);
     request["shipping_details"] = shipping;
-    request["freight_term"] = textOrNull(header.freightTerm);
+    request["freight_term"] = controllerTextOrNull(header.freightTerm);
     request["order_type"] = header.orderType == PoDraftOrderType::Po ? "PO" : "QUOTE";
     request["pricing_expired"] = header.pricingExpired;
     request["isEdit"] = header.isEdit;
@@ -663,9 +663,9 @@ QCoro::Task<void> PurchaseOrderController::refreshOrderCharges()
     request["is_draft_po"] = true;
     request["is_order_management"] = false;
     request["counter"] = counter;
-    request["payment_method"] = textOrNull(header.paymentMethod);
+    request["payment_method"] = controllerTextOrNull(header.paymentMethod);
     request["isCheckedTnC"] = header.isCheckedTnC;
-    request["user_resale_cert_uuid"] = textOrNull(resaleCert);
+    request["user_resale_cert_uuid"] = controllerTextOrNull(resaleCert);
     request["subscription"] = "0.00";
     request["restocking_fee"] = "0";
     request["cart_items"] = std::move(items);
@@ -789,7 +789,7 @@ DraftRecord PurchaseOrderController::buildDraftAndCartItems(const QString& id, c
         if (line.cartItemId)
             item["id"] = toStd(*line.cartItemId);
         item["line_id"] = line.lineNumber;
-        item["description"] = textOrNull(line.description);
+        item["description"] = controllerTextOrNull(line.description);
         item["qty"] = line.quantity ? Json(*line.quantity) : Json(nullptr);
         item["qty_unit"] = toStd(line.quantityUnit.toUpper());
         item["product_tag"] = toStd(line.productTag.value_or(QString()));
@@ -802,7 +802,7 @@ DraftRecord PurchaseOrderController::buildDraftAndCartItems(const QString& id, c
         item["shape"] = hasProduct ? rowValue(row, "Key2") : Json(nullptr);
         item["domestic_material_only"] = line.domesticOnly;
         item["buyer_calculation_price"] = line.calculationPrice ? Json(*line.calculationPrice) : Json(nullptr);
-        item["line_status"] = textOrNull(line.lineStatus);
+        item["line_status"] = controllerTextOrNull(line.lineStatus);
         item["prices_list"] = unitPricesJson(line.originalPrices);
         item["line_weight"] = hasProduct ? calculateLineWeight(row, line.quantity.value_or(0), line.quantityUnit) : 0.0;
         if (savedDraft)
@@ -1595,7 +1595,7 @@ QCoro::Task<bool> PurchaseOrderController::seedFromSearchSelection(std::vector<C
             const Json& row = line.productRow();
             Json item = Json::object();
             item["line_id"] = line.lineNumber;
-            item["description"] = textOrNull(line.description);
+            item["description"] = controllerTextOrNull(line.description);
             item["qty"] = line.quantity ? Json(*line.quantity) : Json(nullptr);
             item["qty_unit"] = toStd(line.quantityUnit);
             item["product_tag"] = toStd(line.productTag.value_or(QString()));

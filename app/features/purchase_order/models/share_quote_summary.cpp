@@ -8,7 +8,7 @@ namespace ferrolyn {
 
 namespace {
 
-QString groupDigits(QString digits)
+QString groupSummaryDigits(QString digits)
 {
     for (auto i = digits.size() - 3; i > 0; i -= 3)
         digits.insert(i, QLatin1Char(','));
@@ -42,7 +42,7 @@ QString exactTwoDecimals(double magnitude)
             digits.insert(digits.begin(), '1');
     }
     const QString all = QString::fromStdString(digits);
-    return groupDigits(all.left(all.size() - 2)) + QLatin1Char('.') + all.right(2);
+    return groupSummaryDigits(all.left(all.size() - 2)) + QLatin1Char('.') + all.right(2);
 }
 
 bool countable(const std::optional<QString>& description, const QString& status)
@@ -80,7 +80,7 @@ QString formatCardWeight(double weight)
         text.remove(0, 1);
     if (text == QLatin1String("0"))
         return QStringLiteral("0 LBS");
-    return (negative ? QStringLiteral("-") : QString()) + groupDigits(text) + QStringLiteral(" LBS");
+    return (negative ? QStringLiteral("-") : QString()) + groupSummaryDigits(text) + QStringLiteral(" LBS");
 }
 
 QString formatCardDate(const QDateTime& date)

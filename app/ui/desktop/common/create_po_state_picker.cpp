@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kCellWidth = 26;
 constexpr double kCellGap = 1;
-constexpr double kPadLeft = 6, kPadRight = 6, kPadTop = 3, kPadBottom = 8;
+constexpr double kGridPadLeft = 6, kGridPadRight = 6, kGridPadTop = 3, kGridPadBottom = 8;
 const QColor kGridFill = QColor::fromRgba(0xFF3E3F47);
 const QColor kHoverFill = QColor::fromRgba(0xFFFFE352);
 const QColor kHoverText = QColor::fromRgba(0xFF0F0F14);
@@ -73,15 +73,15 @@ QRect CreatePoStatePickerGrid::cellRect(int index) const
 {
     // Cells wrap left to right into rows; rows are spread evenly over the inner height.
     const double f = m_scale->factor();
-    const double inner = kStatePickerGridWidth - kPadLeft - kPadRight;
+    const double inner = kStatePickerGridWidth - kGridPadLeft - kGridPadRight;
     const int perRow = std::max(1, int((inner + kCellGap) / (kCellWidth + kCellGap)));
     const int count = int(codes().size());
     if (index < 0 || index >= count)
         return {};
     const int rows = (count + perRow - 1) / perRow;
-    const double rowHeight = (kStatePickerGridHeight - kPadTop - kPadBottom) / std::max(1, rows);
+    const double rowHeight = (kStatePickerGridHeight - kGridPadTop - kGridPadBottom) / std::max(1, rows);
     const int row = index / perRow, col = index % perRow;
-    return QRectF((kPadLeft + col * (kCellWidth + kCellGap)) * f, (kPadTop + row * rowHeight) * f, kCellWidth * f,
+    return QRectF((kGridPadLeft + col * (kCellWidth + kCellGap)) * f, (kGridPadTop + row * rowHeight) * f, kCellWidth * f,
                   rowHeight * f)
         .toRect();
 }

@@ -20,13 +20,13 @@ namespace ferrolyn {
 namespace {
 
 const QColor kCard(0xFF222329);
-const QColor kErrorRed(0xFFFF594A);
+const QColor kInviteErrorRed(0xFFFF594A);
 
 const QString kMessageHint = QStringLiteral(
     "Write a message to your friend here to be included in the email. We will include the Download Link for easy "
     "access to the app. We don\u2019t want your friend to think this is a Spam email... ");
 
-QLabel* textLabel(const QString& text, double size, int weight, QWidget* parent, const QColor& colour = Qt::white)
+QLabel* inviteTextLabel(const QString& text, double size, int weight, QWidget* parent, const QColor& colour = Qt::white)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -74,8 +74,8 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
 
     auto* top = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    titles->addWidget(textLabel(QStringLiteral("SHARE THIS APPLICATION WITH"), 14, 700, this));
-    titles->addWidget(textLabel(QStringLiteral("YOUR FRIEND OR COWORKER"), 14, 700, this));
+    titles->addWidget(inviteTextLabel(QStringLiteral("SHARE THIS APPLICATION WITH"), 14, 700, this));
+    titles->addWidget(inviteTextLabel(QStringLiteral("YOUR FRIEND OR COWORKER"), 14, 700, this));
     top->addLayout(titles, 1);
     m_close = makeCloseButton(this);
     connect(m_close, &QPushButton::clicked, this, [this] {
@@ -104,9 +104,9 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
         }
     });
     column->addWidget(m_entry);
-    column->addWidget(textLabel(QStringLiteral("You can enter multiple email addresses."), 12, 400, this,
+    column->addWidget(inviteTextLabel(QStringLiteral("You can enter multiple email addresses."), 12, 400, this,
                                 QColor::fromRgba(0xFF9B9EAC)));
-    m_entryMessage = textLabel(QString(), 12, 400, this, kErrorRed);
+    m_entryMessage = inviteTextLabel(QString(), 12, 400, this, kInviteErrorRed);
     m_entryMessage->setObjectName(QStringLiteral("inviteRecipientMessage"));
     m_entryMessage->hide();
     column->addWidget(m_entryMessage);
@@ -142,7 +142,7 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
     column->addWidget(m_message);
     column->addLayout(toolbar);
 
-    m_error = textLabel(QString(), 12, 400, this, kErrorRed);
+    m_error = inviteTextLabel(QString(), 12, 400, this, kInviteErrorRed);
     m_error->setObjectName(QStringLiteral("inviteError"));
     m_error->setWordWrap(true);
     column->addWidget(m_error);
@@ -206,7 +206,7 @@ void InviteShareWindow::rebuildTags()
         pill->setObjectName(QStringLiteral("inviteRecipientTag"));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(8, 2, 4, 2);
-        row->addWidget(textLabel(m_recipients[i], 14, 400, pill), 1);
+        row->addWidget(inviteTextLabel(m_recipients[i], 14, 400, pill), 1);
         auto* remove = new QToolButton(pill);
         remove->setText(QStringLiteral("\u2715"));
         const QString address = m_recipients[i];
@@ -285,10 +285,10 @@ InviteShareSuccess::InviteShareSuccess(std::function<void()> onClose, std::funct
     });
     top->addWidget(m_close);
     column->addLayout(top);
-    auto* success = textLabel(QStringLiteral("SUCCESS"), 16, 700, this);
+    auto* success = inviteTextLabel(QStringLiteral("SUCCESS"), 16, 700, this);
     success->setAlignment(Qt::AlignCenter);
     column->addWidget(success);
-    auto* title = textLabel(QStringLiteral("INVITATION SENT"), 14, 400, this);
+    auto* title = inviteTextLabel(QStringLiteral("INVITATION SENT"), 14, 400, this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     m_again = new QPushButton(QStringLiteral("SHARE AGAIN"), this);

@@ -188,7 +188,7 @@ void AuthenticatedShell::relayout()
         m_spinnerPage->raise();
 }
 
-ShellFrameFactory authenticatedShellFrame(ShellContext& context, ShellLayers layers)
+AuthenticatedShellFrameFactory authenticatedShellFrame(ShellContext& context, ShellLayers layers)
 {
     return [&context, layers](QWidget* childHost) -> QWidget* {
         return new AuthenticatedShell(context, childHost, layers);

@@ -75,7 +75,7 @@ private:
 };
 
 // The router's shell frame: wraps the shell navigator's page host.
-using ShellFrameFactory = std::function<QWidget*(QWidget* childHost)>;
-ShellFrameFactory authenticatedShellFrame(ShellContext& context, ShellLayers layers);
+using AuthenticatedShellFrameFactory = std::function<QWidget*(QWidget* childHost)>;
+AuthenticatedShellFrameFactory authenticatedShellFrame(ShellContext& context, ShellLayers layers);
 
 } // namespace ferrolyn

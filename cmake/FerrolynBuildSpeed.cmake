@@ -1,0 +1,75 @@
+# What keeps the build cheap per line of code:
+#   - a precompiled header of outside headers (Qt, QCoro, nlohmann, std) for
+#     the app, the dev backend and the benchmarks, and one shared by all tests;
+#   - unity batches for the app;
+#   - line tables instead of full debug information in sanitizer builds;
+#   - lld as the linker where it is installed.
+# Each can be switched off on the cmake command line.
+
+option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
+option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
+# Files per unity batch. File-local names (anonymous namespace, static) must be
+# unique across the app: a batch is one translation unit.
+set(FERROLYN_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# full: -g (the default for builds without sanitizers).
+# lines: -g1, function names and file:line only: enough for sanitizer reports
+# and backtraces (the default for sanitizer builds).
+if(FERROLYN_SANITIZE)
+  set(_ferrolyn_debug_info_default lines)
+else()
+  set(_ferrolyn_debug_info_default full)
+endif()
+set(FERROLYN_DEBUG_INFO ${_ferrolyn_debug_info_default} CACHE STRING "Debug information: full or lines")
+set_property(CACHE FERROLYN_DEBUG_INFO PROPERTY STRINGS full lines)
+if(FERROLYN_DEBUG_INFO STREQUAL "lines")
+  foreach(config DEBUG RELWITHDEBINFO)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_C_FLAGS_${config} "${CMAKE_C_FLAGS_${config}}")
+  endforeach()
+elseif(NOT FERROLYN_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "FERROLYN_DEBUG_INFO must be full or lines, not ${FERROLYN_DEBUG_INFO}")
+endif()
+
+option(FERROLYN_LLD "Link with lld when it is installed" ON)
+if(FERROLYN_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld FERROLYN_HAVE_LLD)
+  if(FERROLYN_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+set(FERROLYN_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+
+# The app's precompiled header on `target`; `donor` (optional) is a target
+# with the same compile flags whose header is reused instead of compiling
+# another. The app itself is no donor: its private flags (-pthread) differ.
+function(ferrolyn_app_pch target)
+  if(NOT FERROLYN_PCH)
+    return()
+  endif()
+  if(ARGC GREATER 1)
+    target_precompile_headers(${target} REUSE_FROM ${ARGV1})
+  else()
+    target_precompile_headers(${target} PRIVATE ${FERROLYN_PCH_DIR}/app_pch.h)
+  endif()
+endfunction()
+
+# Unity batches for `target`.
+function(ferrolyn_unity target)
+  if(FERROLYN_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_MODE BATCH
+      UNITY_BUILD_BATCH_SIZE ${FERROLYN_UNITY_BATCH_SIZE})
+    # gcc takes the batched .cpp files for headers and warns about every
+    # coroutine frame that holds a file-local type.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# A precompiled header that gcc rejects is silently parsed as text: say so.
+if(FERROLYN_PCH)
+  add_compile_options(-Winvalid-pch)
+endif()
