@@ -15,7 +15,7 @@ namespace {
 
 const QColor kSelectedFill(0xFF, 0xFF, 0xFF, 0x1F);
 const QColor kHoverFill(0xFF, 0xFF, 0xFF, 0x0F);
-constexpr double kPadX = 20;
+constexpr double kResultPadX = 20;
 constexpr double kPadY = 16;
 constexpr double kPriceWidth = 170;
 constexpr double kRadius = 10;
@@ -193,7 +193,7 @@ void SearchResultRow::apply()
 
 int SearchResultRow::heightForWidth(int width) const
 {
-    const int textWidth = std::max(40, width - m_scale->px(kPadX * 2 + kPriceWidth));
+    const int textWidth = std::max(40, width - m_scale->px(kResultPadX * 2 + kPriceWidth));
     const int text = m_description->heightForWidth(textWidth);
     return std::max(text, m_price->sizeHint().height()) + m_scale->px(kPadY * 2);
 }
@@ -206,7 +206,7 @@ QSize SearchResultRow::sizeHint() const
 
 void SearchResultRow::place()
 {
-    const int padX = m_scale->px(kPadX);
+    const int padX = m_scale->px(kResultPadX);
     const int padY = m_scale->px(kPadY);
     const int priceW = m_scale->px(kPriceWidth);
     const int textWidth = std::max(40, width() - padX * 2 - priceW);
