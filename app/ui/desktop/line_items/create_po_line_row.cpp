@@ -191,8 +191,7 @@ bool CreatePoLineRow::stopTakesPart(const CreatePoLineRowInputs& inputs, PoRowSt
     case PoRowStop::domesticToggle:
         return inputs.toggleAllowed() && inputs.line.canToggleDomesticOnly() && bool(inputs.onDomesticToggled);
     case PoRowStop::description:
-        return inputs.interactive() && !inputs.showsHeaderGateCard && bool(inputs.onOpenProductSearch) &&
-               !inputs.searchOpen;
+        return inputs.interactive() && !inputs.showsHeaderGateCard && bool(inputs.onOpenProductSearch);
     case PoRowStop::quantity:
         return inputs.quantityEnabled();
     case PoRowStop::productTag:

@@ -122,6 +122,8 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
 
 void LineItemsTable::resetPerLineState()
 {
+    // The focused field shows the new draft's quantity until it is typed into or left.
+    m_draftResetLine = m_focusedQuantityLine;
     closeProductSearch();
     m_quantityBeforeEdit.clear();
     m_analytics->reset();
@@ -208,6 +210,8 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
 
 void LineItemsTable::onQuantityEdited(int lineNumber, std::optional<double> quantity)
 {
+    if (m_draftResetLine == lineNumber)
+        m_draftResetLine.reset();
     if (!m_quantityBeforeEdit.contains(lineNumber))
         m_quantityBeforeEdit.insert(lineNumber, quantityOf(lineNumber));
     if (m_callbacks.onQuantityChanged)
@@ -222,6 +226,8 @@ void LineItemsTable::setQuantityFocused(int lineNumber, bool focused)
     else if (m_focusedQuantityLine == lineNumber)
         m_focusedQuantityLine.reset();
     if (!focused) {
+        if (m_draftResetLine == lineNumber)
+            m_draftResetLine.reset();
         if (const auto it = m_quantityBeforeEdit.find(lineNumber); it != m_quantityBeforeEdit.end()) {
             const std::optional<double> previous = *it;
             m_quantityBeforeEdit.erase(it);
@@ -445,7 +451,9 @@ void LineItemsTable::layoutRows()
             m_built[index] = row;
         }
         if (m_boundGeneration.value(row) != m_generation) {
-            row->setInputs(rowInputsFor(index));
+            CreatePoLineRowInputs in = rowInputsFor(index);
+            const bool reset = m_draftResetLine == in.line.lineNumber;
+            row->setInputs(std::move(in), reset);
             m_boundGeneration.insert(row, m_generation);
         }
         const int x = m_scale->px(kListPadding);

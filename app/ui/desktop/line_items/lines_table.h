@@ -167,6 +167,7 @@ private:
     bool m_fillScheduled = false;
     std::optional<int> m_focusedQuantityLine;
     QHash<int, std::optional<double>> m_quantityBeforeEdit;
+    std::optional<int> m_draftResetLine;
     std::optional<int> m_searchLine;
     std::unique_ptr<LineSearchAnalytics> m_analytics;
 
