@@ -210,6 +210,28 @@ private slots:
         QCOMPARE(rig.focused(), rs(0, PoRowStop::quantity));
     }
 
+    // For a person to look at: FERROLYN_SHOT_DIR=<dir> under Xvfb.
+    void screenshotOfAFilledTable_data() { widths_data(); }
+    void screenshotOfAFilledTable()
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("FERROLYN_SHOT_DIR is not set");
+        QFETCH(int, width);
+        TableRig rig(width, width > 1500 ? 1080 : 768, 4);
+        rig.inputs.qtySuggestionsEnabled = false;
+        rig.inputs.lines[1].qtyInvalid = true;
+        rig.inputs.lines[1] = filledLine(2, 102, 7, 10);
+        rig.inputs.lines[1].qtyInvalid = true;
+        rig.inputs.lines[2].productTag = QStringLiteral("P-204");
+        rig.inputs.lines[3].domesticOnly = true;
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
+        rig.settle();
+        QVERIFY(rig.tree.window.grab().save(QStringLiteral("%1/lines_table_%2.png").arg(dir).arg(width)));
+    }
+
     void quantityIsCommittedOnceWhenItReallyChanged_data()
     {
         QTest::addColumn<QString>("typed");
