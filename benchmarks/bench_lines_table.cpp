@@ -6,6 +6,7 @@
 #include "core/utils/clock.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ LineItemsTableInputs fiveHundredLines()
         in.lines.push_back(std::move(line));
         catalogue.push_back(benchProductJson(i));
     }
-    in.products = ProductRows(catalogue);
+    in.products = std::make_shared<const LineProductIndex>(std::make_shared<const ProductRows>(catalogue));
     in.draftKey = QStringLiteral("bench");
     return in;
 }

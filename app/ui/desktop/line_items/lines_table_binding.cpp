@@ -7,6 +7,7 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/zdx_no_match_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
 
 namespace ferrolyn {
 
@@ -107,6 +108,11 @@ LinesTableOrderBinding::LinesTableOrderBinding(LineItemsTable* table, ProviderCo
     m_linesListener = container.read(poLinesProviderFor(mode)).listen([this](const PoLines&, const PoLines&) { push(); });
     m_draftListener = container.read(selectedDraftIdProviderFor(mode))
                           .listen([this](const std::optional<QString>&, const std::optional<QString>&) { push(); });
+    m_catalogueListener = container.read(lineProductIndexProvider)
+                              .listen([this](const std::shared_ptr<const LineProductIndex>&,
+                                             const std::shared_ptr<const LineProductIndex>&) { push(); });
+    m_tagsListener = container.read(productTagMappingProvider)
+                         .listen([this](const ProductTagMapping&, const ProductTagMapping&) { push(); });
     QPointer<LineItemsTable> guarded = table;
     m_committer = container.read(poFieldEditCommittersProviderFor(mode)).add([guarded] {
         return guarded && guarded->commitFocusedEdits();
@@ -128,6 +134,8 @@ void LinesTableOrderBinding::push()
         return;
     m_inputs.lines = m_container->read(poLinesProviderFor(m_mode)).lines();
     m_inputs.draftKey = m_container->read(selectedDraftIdProviderFor(m_mode)).state();
+    m_inputs.products = m_container->read(lineProductIndexProvider).state();
+    m_inputs.productTagMapping = m_container->read(productTagMappingProvider).state();
     m_table->setInputs(m_inputs);
 }
 

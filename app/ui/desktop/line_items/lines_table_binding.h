@@ -25,7 +25,7 @@ public:
     LinesTableOrderBinding(LineItemsTable* table, ProviderContainer& container, PoMode mode);
     ~LinesTableOrderBinding() override;
 
-    // Changes the screen's inputs; lines and the draft key stay the holders'.
+    // Changes the screen's inputs; lines, draft key, catalogue and tags stay the holders'.
     void updateInputs(const std::function<void(LineItemsTableInputs&)>& edit);
 
 private:
@@ -37,6 +37,8 @@ private:
     LineItemsTableInputs m_inputs;
     ListenerHandle m_linesListener;
     ListenerHandle m_draftListener;
+    ListenerHandle m_catalogueListener;
+    ListenerHandle m_tagsListener;
     ListenerHandle m_committer;
 };
 

@@ -6,6 +6,8 @@
 #include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
 
 #include <QEnterEvent>
@@ -28,6 +30,12 @@ CreatePoLine filledLine(int number, qint64 productId, double quantity, double in
     line.unitPrice = 12.5;
     line.extendedPrice = 12.5 * quantity;
     return line;
+}
+
+std::shared_ptr<const LineProductIndex> catalogue()
+{
+    return std::make_shared<const LineProductIndex>(std::make_shared<const ProductRows>(
+        ProductRows{productJson(101), productJson(102), productJson(103), productJson(104)}));
 }
 
 // The table in the app's tree, inside the screens' traversal scope; line
@@ -53,7 +61,7 @@ struct TableRig {
         layout->addWidget(scope);
         for (int i = 1; i <= lineCount; ++i)
             inputs.lines.push_back(filledLine(i, 100 + i, 5));
-        inputs.products = ProductRows{productJson(101), productJson(102)};
+        inputs.products = catalogue();
         inputs.draftKey = QStringLiteral("d1");
         LineItemsTableCallbacks cb;
         cb.onQuantityChanged = [this](int n, std::optional<double> q) {
@@ -83,9 +91,14 @@ struct TableRig {
     std::pair<int, int> focused() const
     {
         QWidget* f = QApplication::focusWidget();
+        // Keyboard entry into a description opens the search, which takes the focus.
+        if (table->searchOverlay() && table->searchOverlay()->panel() &&
+            table->searchOverlay()->panel()->isAncestorOf(f))
+            return {*table->searchLine() - 1, int(PoRowStop::description)};
         for (int row = 0; row < table->rowCount(); ++row) {
             if (CreatePoLineRow* r = table->builtRow(row)) {
-                for (int s = 0; s < kPoRowStopCount; ++s) {
+                // Inner stops first: the part number lies inside the description cell.
+                for (int s = kPoRowStopCount - 1; s >= 0; --s) {
                     QWidget* w = r->stopWidget(PoRowStop(s));
                     if (w && (w == f || w->isAncestorOf(f)))
                         return {row, s};
@@ -187,27 +200,35 @@ private slots:
         QList<std::pair<int, int>> walk;
         for (int i = 0; i < 14; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            rig.settle();
             walk << rig.focused();
         }
         const QList<std::pair<int, int>> expected{
-            rs(0, PoRowStop::quantity),    rs(1, PoRowStop::description), rs(1, PoRowStop::quantity),
-            rs(2, PoRowStop::description), rs(2, PoRowStop::quantity),    rs(3, PoRowStop::description),
-            rs(4, PoRowStop::description), rs(5, PoRowStop::description), rs(6, PoRowStop::description),
-            rs(7, PoRowStop::description), rs(8, PoRowStop::description), rs(9, PoRowStop::description),
-            rs(10, PoRowStop::description), rs(11, PoRowStop::description)};
+            rs(0, PoRowStop::quantity),     rs(0, PoRowStop::quantityUnit), rs(0, PoRowStop::pricingUnit),
+            rs(1, PoRowStop::description),  rs(1, PoRowStop::quantity),     rs(1, PoRowStop::quantityUnit),
+            rs(1, PoRowStop::pricingUnit),  rs(2, PoRowStop::description),  rs(2, PoRowStop::quantity),
+            rs(2, PoRowStop::quantityUnit), rs(2, PoRowStop::pricingUnit),  rs(3, PoRowStop::description),
+            rs(4, PoRowStop::description),  rs(5, PoRowStop::description)};
         QCOMPARE(walk, expected);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(rig.focused(), rs(12, PoRowStop::description));
+        // On through the empty rows, one description each, into rows that were not built.
+        for (int row = 6; row <= 12; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            rig.settle();
+            QCOMPARE(rig.focused(), rs(row, PoRowStop::description));
+        }
         // The focused row was scrolled into view.
         CreatePoLineRow* row = rig.table->builtRow(12);
         const QRect inTable(row->mapTo(rig.table, QPoint(0, 0)), row->size());
         QVERIFY(rig.table->rect().contains(inTable));
-        // Back again: Shift+Tab from a quantity lands on its description.
+        // Back again: Shift+Tab from a quantity visits the part number, then the description.
         QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        rig.settle();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        rig.settle();
+        QCOMPARE(rig.focused(), rs(1, PoRowStop::productTag));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        rig.settle();
         QCOMPARE(rig.focused(), rs(1, PoRowStop::description));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-        QCOMPARE(rig.focused(), rs(0, PoRowStop::quantity));
     }
 
     // For a person to look at: FERROLYN_SHOT_DIR=<dir> under Xvfb.
@@ -230,6 +251,50 @@ private slots:
         QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
         rig.settle();
         QVERIFY(rig.tree.window.grab().save(QStringLiteral("%1/lines_table_%2.png").arg(dir).arg(width)));
+    }
+
+    // Keyboard entry into an empty line's description, typing, arrows and Enter:
+    // the pick reaches the line's callback, analytics see the typed search, and
+    // the quantity takes the focus 100 ms later.
+    void typingADescriptionAndPickingWithTheKeyboard()
+    {
+        TableRig rig(1366);
+        QList<std::pair<int, QString>> picked;
+        QStringList analytics;
+        LineItemsTableCallbacks cb;
+        cb.onProductSelected = [&](int n, const ProductRow& row) {
+            picked.append({n, QString::fromStdString((*row)["UI_Description"].get<std::string>())});
+            rig.inputs.lines.push_back(filledLine(n, (*row)["Product_ID"].get<int>(), 1));
+            rig.table->setInputs(rig.inputs);
+        };
+        cb.onProductSearchAnalytic = [&](int n, const QString& text, const std::optional<QString>& action) {
+            analytics << QStringLiteral("%1|%2|%3").arg(n).arg(text, action.value_or(QStringLiteral("-")));
+        };
+        cb.onLineSessionIdGenerated = [&](int, const QString&) {};
+        rig.table->setCallbacks(cb);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(3, PoRowStop::description));
+        rig.settle();
+        QCOMPARE(rig.table->searchLine(), std::optional<int>(4));
+        ProductSearchOverlay* overlay = rig.table->searchOverlay();
+        QVERIFY(overlay);
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(overlay->panel()->isAncestorOf(field));
+        QTest::keyClicks(field, QStringLiteral("angle 10"));
+        rig.clock.advance(400);
+        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle 10|-")});
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0].first, 4);
+        QCOMPARE(picked[0].second, QStringLiteral("Angle 102"));
+        QCOMPARE(analytics.last(), QStringLiteral("4|angle 10|Accept"));
+        QVERIFY(!rig.table->searchLine());
+        rig.clock.advance(100);
+        rig.settle();
+        QCOMPARE(rig.focused(), rs(3, PoRowStop::quantity));
     }
 
     void quantityIsCommittedOnceWhenItReallyChanged_data()
@@ -284,7 +349,7 @@ private slots:
         auto* table = new LineItemsTable(*po.clock);
         layout->addWidget(table);
         auto* binding = new LinesTableOrderBinding(table, *po.container, po.mode);
-        binding->updateInputs([](LineItemsTableInputs& in) { in.products = ProductRows{productJson(101)}; });
+        po.container->read(lineProductIndexProvider).set(catalogue());
         QVERIFY(tree.show());
         QVERIFY(table->focusStop(0, PoRowStop::quantity));
         QWidget* field = QApplication::focusWidget();
