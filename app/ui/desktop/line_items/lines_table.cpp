@@ -438,7 +438,7 @@ void LineItemsTable::searchProductSelected(int lineNumber, const ProductRow& row
     m_analytics->fireAcceptIfActive(lineNumber);
     closeProductSearch();
     QPointer<LineItemsTable> self = this;
-    (void)m_scheduler.callLater(100, [self, lineNumber] {
+    m_focusTimer = m_scheduler.callLater(100, [self, lineNumber] {
         if (!self)
             return;
         for (int i = 0; i < self->rowCount(); ++i) {

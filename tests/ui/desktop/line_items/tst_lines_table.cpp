@@ -41,8 +41,8 @@ std::shared_ptr<const LineProductIndex> catalogue()
 // The table in the app's tree, inside the screens' traversal scope; line
 // edits come back as new inputs, as the order controller's do.
 struct TableRig {
+    FakeClock clock; // outlives the table's timers
     AppWindowTree tree;
-    FakeClock clock;
     PoTraversalScope* scope;
     LineItemsTable* table;
     LineItemsTableInputs inputs;
@@ -280,9 +280,9 @@ private slots:
         QVERIFY(overlay);
         QWidget* field = QApplication::focusWidget();
         QVERIFY(overlay->panel()->isAncestorOf(field));
-        QTest::keyClicks(field, QStringLiteral("angle 10"));
+        QTest::keyClicks(field, QStringLiteral("angle"));
         rig.clock.advance(400);
-        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle 10|-")});
+        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle|-")});
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(picked.size(), 1);
         QCOMPARE(picked[0].first, 4);
         QCOMPARE(picked[0].second, QStringLiteral("Angle 102"));
-        QCOMPARE(analytics.last(), QStringLiteral("4|angle 10|Accept"));
+        QCOMPARE(analytics.last(), QStringLiteral("4|angle|Accept"));
         QVERIFY(!rig.table->searchLine());
         rig.clock.advance(100);
         rig.settle();
