@@ -256,6 +256,7 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
         return;
     if (line.extendedPrice) {
         p.setFont(m_scale->font(cellStyle(14, 400)));
+        p.setPen(Qt::white);
         p.drawText(QRectF(pxF(c.extLeft), pxF(t + 14), pxF(c.extWidth - c.extRightInset), pxF(20)),
                    Qt::AlignRight | Qt::AlignVCenter, formatCreatePoMoney(*line.extendedPrice));
     }
