@@ -156,6 +156,42 @@ private slots:
         QCOMPARE(rig.table->builtRow(250)->lineNumber(), 251);
     }
 
+    // Under the order header: the wheel covers the header first, then scrolls the rows.
+    void inTheScrollShellTheHeaderIsCoveredFirst()
+    {
+        FakeClock clock;
+        AppWindowTree tree(1366, 800);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QWidget;
+        header->setMinimumHeight(200);
+        auto* table = new LineItemsTable(clock);
+        LineItemsTableInputs in;
+        for (int i = 1; i <= 20; ++i)
+            in.lines.push_back(filledLine(i, 100 + i, 5));
+        table->setInputs(in);
+        auto* shell = new PoScrollShell(header, table, true);
+        layout->addWidget(shell);
+        QVERIFY(tree.show());
+        TableRig::settle();
+        QCOMPARE(table->scrollController(), shell->innerController());
+        QVERIFY(shell->innerController()->maxExtent() > 0);
+        QWheelEvent down(QPointF(50, 50), table->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table, &down);
+        QVERIFY(shell->outerController()->offset() > 0);
+        QCOMPARE(shell->innerController()->offset(), 0.0);
+        for (int i = 0; i < 5; ++i) {
+            QWheelEvent again(QPointF(50, 50), table->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table, &again);
+        }
+        QCOMPARE(shell->outerController()->offset(), shell->outerController()->maxExtent());
+        QVERIFY(shell->innerController()->offset() > 0);
+        TableRig::settle();
+        QVERIFY(table->builtRow(int(shell->innerController()->offset() / (186 * UiScale::of(table)))));
+    }
+
     void invalidQuantityIsRedWithItsIncrementMessage_data() { widths_data(); }
     void invalidQuantityIsRedWithItsIncrementMessage()
     {
