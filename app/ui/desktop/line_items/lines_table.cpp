@@ -112,6 +112,7 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
         rebindBuiltRows(true);
     if (m_inputs.refocusLineNumber && m_inputs.refocusLineNumber != previousRefocus) {
         const int n = *m_inputs.refocusLineNumber;
+        m_analytics->forgetLastSearch(n);
         QPointer<LineItemsTable> self = this;
         runAfterFrame(this, [self, n] {
             if (!self)
