@@ -721,6 +721,7 @@ void PurchaseOrderController::trackPendingEdit(std::shared_ptr<Completer<void>> 
 QCoro::Task<void> PurchaseOrderController::awaitPendingEdits()
 {
     const AliveGuard alive = m_lifetime.guard();
+    container().read(poFocusedEditCommittersProviderFor(m_mode)).commitAll();
     const std::vector<std::shared_ptr<Completer<void>>> pending =
         container().read(openDraftGuardsProviderFor(m_mode)).pendingEdits;
     for (const auto& edit : pending)
@@ -850,6 +851,7 @@ QCoro::Task<void> PurchaseOrderController::persistLocalDraft(std::optional<QStri
 
 QCoro::Task<bool> PurchaseOrderController::flushPendingDraft(bool skipBackfill)
 {
+    container().read(poFocusedEditCommittersProviderFor(m_mode)).commitAll();
     OpenDraftGuards& guards = container().read(openDraftGuardsProviderFor(m_mode));
     if (guards.flushInFlight)
         co_return false;
