@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "core/router/popup_route_observer.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/header/po_header_actions.h"
 #include "features/purchase_order/header/po_header_form_state.h"
@@ -116,7 +117,7 @@ ConfirmPoHeaderDetailsDialog::ConfirmPoHeaderDetailsDialog(ProviderContainer& co
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFlat(true);
         cancel->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
-        connect(cancel, &QPushButton::clicked, this, [this]() { cancel(); });
+        connect(cancel, &QPushButton::clicked, this, [this]() { this->cancel(); });
         m_cancel = cancel;
         titleRow->addWidget(cancel);
     }
