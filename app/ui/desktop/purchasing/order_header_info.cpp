@@ -3,6 +3,8 @@
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/line_items/po_focus_order.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
 #include "ui/desktop/purchasing/title_input.h"
@@ -97,6 +99,16 @@ OrderHeaderInfo::OrderHeaderInfo(OrderHeaderInputs inputs, ProviderContainer* co
     m_upload = new UploadBomButton({});
     m_uploadSlot = tagged(m_upload, m_in.uploadBomVideoId);
     m_uploadSlot->setParent(m_right);
+
+    // Keyboard order: Job/PO, date, the address fields, the upload tile.
+    setPoFocusOrder(m_title->editor(), poHeaderOrder(1));
+    setPoFocusOrder(m_date, poHeaderOrder(2));
+    setPoFocusOrder(m_address->field(AddressInputField::Line1), poHeaderOrder(3));
+    setPoFocusOrder(m_address->field(AddressInputField::Line2), poHeaderOrder(4));
+    setPoFocusOrder(m_address->field(AddressInputField::City), poHeaderOrder(5));
+    setPoFocusOrder(m_address->stateField(), poHeaderOrder(6));
+    setPoFocusOrder(m_address->field(AddressInputField::Zip), poHeaderOrder(7));
+    setPoFocusOrder(m_upload, poHeaderOrder(8));
 
     m_scale = new ScaleBinding(this, [this]() {
         updateGeometry();
