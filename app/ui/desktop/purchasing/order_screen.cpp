@@ -10,6 +10,7 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/bom_pdf_extractor/controllers/bom_upload_entry.h"
 #include "features/order_management/order_management_arrival.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"
 #include "features/purchase_order/checkout/place_order.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
@@ -23,13 +24,22 @@
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "core/loading/submit_guard.h"
+#include "features/bom_pdf_extractor/state/bom_upload_context.h"
+#include "features/purchase_order/controller/po_share_compose.h"
+#include "features/purchase_order/models/share_quote_summary.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/share_quote/share_quote_card.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/purchasing/confirm_header_dialog.h"
 #include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_screen_cards.h"
 #include "ui/desktop/purchasing/order_screen_rules.h"
 #include "ui/desktop/purchasing/title_input.h"
 #include "ui/responsive/ui_scale.h"
@@ -93,6 +103,26 @@ QCoro::Task<void> commitJobPo(QPointer<ProviderContainer> c, PoMode mode, QStrin
     if (c)
         co_await c->read(poHeaderActionsProviderFor(mode)).onJobPoBlurred(std::move(text));
 }
+
+QCoro::Task<void> ensureSelectedIn(QPointer<ProviderContainer> c, PoMode mode, QString id)
+{
+    if (c)
+        co_await c->read(purchaseOrderControllerProvider(mode)).ensureSelected(std::move(id));
+}
+
+QCoro::Task<void> sendShareOf(QPointer<ProviderContainer> c, PoMode mode, QString id, ShareQuoteSubmission submission)
+{
+    if (c)
+        co_await c->read(purchaseOrderControllerProvider(mode))
+            .sendShare(std::move(id), std::move(submission.emailContent), std::move(submission.recipients));
+}
+
+QString shareSubmitKey(const QString& draftId)
+{
+    return QStringLiteral("po.share.") + draftId;
+}
+
+const QString kConvertSubmitKey = QStringLiteral("po.convertToPo");
 
 } // namespace order_screen_detail
 
@@ -407,9 +437,32 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     follow(container.read(fourDecimalUnitsProvider.key()));
     follow(container.read(zdxNoMatchProviderFor(mode)));
     follow(container.read(committedWeightProviderFor(mode)));
+    follow(container.read(materialTotalProvider(mode)));
+    follow(container.read(orderChargesProviderFor(mode)));
+    follow(container.read(paymentMethodOptionsProviderFor(mode)));
+    follow(container.read(paymentMethodNeedsSetupProviderFor(mode)));
+    follow(container.read(netTermsAvailableBalanceProviderFor(mode)));
+    follow(container.read(taxExemptIconVisibleProvider(mode)));
+    follow(container.read(placeOrderEnabledProviderFor(mode)));
+    follow(container.read(poActionEnabledProvider(mode)));
+    follow(container.read(isSubmittingProvider(kPlaceOrderSubmitKey)));
+    follow(container.read(isSubmittingProvider(osd::kConvertSubmitKey)));
+    follow(container.read(shareComposeProviderFor(mode)));
+    follow(container.read(tenantSalesTaxExemptProvider.key()));
+    follow(container.read(referenceDataProvider.key()));
+    follow(container.read(bomBackToReviewLoadingProvider.key()));
 
     // The saved addresses load once; the header rebuilds when they are in.
     launchDetached(QStringLiteral("orderScreen.addresses"), loadSavedAddresses());
+
+    if (m_listSlot) {
+        m_list = new RecordList(container, listInputs(), m_listSlot);
+        m_listSlot->layout()->addWidget(m_list);
+    }
+    m_summary = new OrderSummary(container, summaryInputs(), m_summarySlot);
+    m_summarySlot->layout()->addWidget(m_summary);
+    if (QWidget* card = buildOrderAccountSetupCard(container, m_summarySlot))
+        m_summarySlot->layout()->addWidget(card);
 
     sync();
     runAfterFrame(this, [self]() {
@@ -620,10 +673,230 @@ LineItemsTableInputs OrderScreenView::tableInputs() const
     return in;
 }
 
+std::vector<PoDraftModel> OrderScreenView::modeDrafts() const
+{
+    std::vector<PoDraftModel> out;
+    for (const PoDraftModel& d : m_container.read(poDraftsProvider).state().drafts)
+        if (draftModeOf(d) == m_config.mode)
+            out.push_back(d);
+    return out;
+}
+
+RecordListInputs OrderScreenView::listInputs()
+{
+    const PoMode mode = m_config.mode;
+    const std::optional<QString> selectedId = m_container.read(selectedDraftIdProviderFor(mode)).state();
+    const std::optional<PoDraftModel> open = selectedDraft();
+    QPointer<ProviderContainer> c = m_guardedContainer;
+    auto controller = [c, mode]() -> PurchaseOrderController* {
+        return c ? &c->read(purchaseOrderControllerProvider(mode)) : nullptr;
+    };
+
+    RecordListInputs in;
+    in.title = mode == PoMode::Purchase ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING");
+    in.accentColor = QColor::fromRgba(mode == PoMode::Purchase ? 0xFFFFE352 : 0xFF32CCFF);
+    for (const PoDraftModel& d : modeDrafts())
+        in.items.push_back(poDraftToRecordItem(d));
+    in.selectedId = selectedId;
+    in.canCreateNew = selectedId.has_value();
+    in.onCreateNew = [controller]() {
+        if (auto* ctl = controller())
+            launchDetached(QStringLiteral("orderScreen.createNew"), ctl->flushAndReset());
+    };
+    in.onSelect = [c, mode](const QString& id) {
+        launchDetached(QStringLiteral("orderScreen.select"), osd::ensureSelectedIn(c, mode, id));
+    };
+    in.onBeforeShare = [c, mode](QString id) { return osd::ensureSelectedIn(c, mode, std::move(id)); };
+    in.shareEnabledFor = [controller](const QString& id) {
+        auto* ctl = controller();
+        return ctl && ctl->shareOptionsEnabledFor(id);
+    };
+    in.onShare = [controller](const QString& id) {
+        if (auto* ctl = controller())
+            ctl->onSharePressed(id);
+    };
+    in.onExportPdf = [controller](const QString& id) {
+        if (auto* ctl = controller())
+            launchDetached(QStringLiteral("orderScreen.exportPdf"), ctl->onExportPdfPressed(id));
+    };
+    in.onExportExcel = [controller](const QString& id) {
+        if (auto* ctl = controller())
+            launchDetached(QStringLiteral("orderScreen.exportExcel"), ctl->onExportExcelPressed(id));
+    };
+    in.onDelete = [controller](const QString& id) {
+        if (auto* ctl = controller())
+            launchDetached(QStringLiteral("orderScreen.delete"), ctl->deleteDraft(id));
+    };
+    in.onDeleteMany = [controller](const QStringList& ids) {
+        if (auto* ctl = controller())
+            launchDetached(QStringLiteral("orderScreen.deleteMany"), ctl->deleteDrafts(ids));
+    };
+    in.onSortChanged = [controller](RecordSortOption option) {
+        if (auto* ctl = controller())
+            ctl->setSort(option);
+    };
+    PoCheckoutActions& checkout = m_container.read(poCheckoutActionsProviderFor(mode));
+    in.showBackToReview = open && open->bomId.has_value();
+    in.canGoBackToReview = checkout.backToReviewEnabled();
+    in.backToReviewLoading = m_container.read(bomBackToReviewLoadingProvider).state();
+    if (const std::optional<PoDraftModel> draft = checkout.backToReviewDraft()) {
+        QPointer<OrderScreenView> self(this);
+        const PoDraftModel backTo = *draft;
+        in.onBackToReview = [self, backTo]() {
+            if (!self)
+                return;
+            BomScreenHooks hooks;
+            hooks.screen = self->m_lifetime.guard();
+            QPointer<OrderScreenView> view = self;
+            hooks.confirm = [view](QString message) -> QCoro::Task<bool> {
+                if (!view)
+                    co_return false;
+                co_return co_await confirmWithAppDialog(view.data(), std::move(message));
+            };
+            AppRouter* router = &self->m_router;
+            hooks.navigate = [view, router](QString location, RouteExtra extra) {
+                if (view)
+                    router->go(location, extra);
+            };
+            launchDetached(QStringLiteral("orderScreen.backToReview"),
+                           triggerBackToReview(self->m_container, std::move(hooks), backTo, self->m_config.mode));
+        };
+    }
+    in.showActionRow = true;
+    in.restoreMode = false;
+    in.hoverVideoId = m_config.videoPrefix + QStringLiteral("-left-panel");
+    in.createNewHoverVideoId = m_config.videoPrefix + QStringLiteral("-create-new");
+    return in;
+}
+
+OrderSummaryInputs OrderScreenView::summaryInputs()
+{
+    const PoMode mode = m_config.mode;
+    const QString client = clientId();
+    const bool netTermsTenant = client == QStringLiteral("zdx") || client == QStringLiteral("kestrom");
+    const std::optional<PoDraftModel> open = selectedDraft();
+    const bool converted = open && open->isConverted;
+    const PoHeaderFormModel header = m_container.read(headerFormProviderFor(mode)).state();
+    QPointer<OrderScreenView> self(this);
+    QPointer<ProviderContainer> c = m_guardedContainer;
+
+    OrderSummaryInputs in = orderSummaryStateInputs(m_container, mode);
+    in.salesTaxTbdWhenZero = netTermsTenant || m_container.read(tenantSalesTaxExemptProvider).state();
+    in.subscription = 0;
+    in.showSubscription = client == QStringLiteral("mardex");
+    in.totalOverride.reset();
+    in.showPrimaryAction = !converted;
+    in.actionLabelOverride.reset();
+    in.onTaxExemptTap = [self, c, mode]() {
+        if (self && c)
+            launchDetached(QStringLiteral("orderScreen.resaleCert"),
+                           openOrderResaleCertDialog(c, QPointer<QWidget>(self.data()), mode));
+    };
+    if (mode == PoMode::Purchase) {
+        in.paymentMethodEnabled = header.isEdit && !netTermsTenant;
+        in.primaryActionEnabled = m_container.read(placeOrderEnabledProviderFor(mode)).state() &&
+                                  !m_container.read(isSubmittingProvider(kPlaceOrderSubmitKey)).state();
+        in.showTerms = netTermsTenant && !converted;
+        in.showEstimateNote = netTermsTenant && !converted;
+        in.showPaymentMethodArrow = !netTermsTenant;
+        in.onTermsChanged = [c, mode](bool checked) {
+            if (c)
+                c->read(poCheckoutActionsProviderFor(mode)).onTermsCheckedChanged(checked);
+        };
+        in.onPaymentMethodChanged = [self](const QString& method) {
+            if (self)
+                launchDetached(QStringLiteral("orderScreen.payment"), self->selectPaymentMethod(method));
+        };
+        in.onPrimaryAction = [self]() {
+            if (self)
+                launchDetached(QStringLiteral("orderScreen.placeOrder"), self->placeOrder());
+        };
+    } else {
+        in.availableCredit.reset();
+        in.paymentMethod.reset();
+        in.paymentMethodOptions.clear();
+        in.paymentMethodEnabled = true;
+        in.primaryActionEnabled = m_container.read(poActionEnabledProvider(mode)).state() &&
+                                  !m_container.read(isSubmittingProvider(osd::kConvertSubmitKey)).state();
+        in.showTerms = false;
+        in.showEstimateNote = false;
+        in.showPaymentMethodArrow = true;
+        in.termsAccepted = false;
+        in.onTermsChanged = {};
+        in.termsUrl.reset();
+        in.onPaymentMethodChanged = {};
+        in.onPrimaryAction = [self]() {
+            if (self)
+                launchDetached(QStringLiteral("orderScreen.convertToPo"), self->convertToPo());
+        };
+    }
+    return in;
+}
+
+void OrderScreenView::syncShareCard()
+{
+    const PoMode mode = m_config.mode;
+    const ShareComposeState share = m_container.read(shareComposeProviderFor(mode)).state();
+    std::optional<PoDraftModel> draft;
+    if (share.view != ShareQuoteView::idle && share.draftId)
+        for (const PoDraftModel& d : modeDrafts())
+            if (d.id == *share.draftId)
+                draft = d;
+    std::optional<QString> key;
+    if (draft)
+        key = QString::number(int(share.view)) + QLatin1Char(':') + draft->id;
+    QPointer<ProviderContainer> c = m_guardedContainer;
+    auto controller = [c, mode]() -> PurchaseOrderController* {
+        return c ? &c->read(purchaseOrderControllerProvider(mode)) : nullptr;
+    };
+    ShareSummarySources sources;
+    sources.selectedDraftId = m_container.read(selectedDraftIdProviderFor(mode)).state();
+    sources.liveLines = m_container.read(poLinesProviderFor(mode)).lines();
+    const bool sendEnabled = draft && m_container.read(purchaseOrderControllerProvider(mode)).shareOptionsEnabledFor(draft->id) &&
+                             !m_container.read(isSubmittingProvider(osd::shareSubmitKey(draft->id))).state();
+    if (key == m_shareCardKey) {
+        if (auto* compose = qobject_cast<ShareQuoteCompose*>(m_shareCard.data())) {
+            compose->setSummary(buildShareQuoteSummary(*draft, sources));
+            compose->setEnabledForSend(sendEnabled);
+        }
+        return;
+    }
+    delete m_shareCard;
+    m_shareCardKey = key;
+    if (!draft)
+        return;
+    auto close = [controller]() {
+        if (auto* ctl = controller())
+            ctl->closeShareCompose();
+    };
+    if (share.view == ShareQuoteView::success) {
+        m_shareCard = new ShareQuoteSuccess(close, [controller]() {
+            if (auto* ctl = controller())
+                ctl->shareAgain();
+        }, m_summarySlot);
+    } else {
+        ShareQuoteComposeInputs in;
+        in.summary = buildShareQuoteSummary(*draft, sources);
+        in.enabled = sendEnabled;
+        in.onClose = close;
+        const QString id = draft->id;
+        in.onSubmit = [c, mode, id](ShareQuoteSubmission submission) {
+            return osd::sendShareOf(c, mode, id, std::move(submission));
+        };
+        m_shareCard = new ShareQuoteCompose(std::move(in), m_summarySlot);
+    }
+    m_summarySlot->layout()->addWidget(m_shareCard);
+}
+
 void OrderScreenView::sync()
 {
     const PoMode mode = m_config.mode;
     m_header->setInputs(headerInputs());
+    if (m_list)
+        m_list->setInputs(listInputs());
+    if (m_summary)
+        m_summary->setInputs(summaryInputs());
+    syncShareCard();
     m_table->setInputs(tableInputs());
     const bool gate = m_container.read(headerGateProvider(mode)).state();
     m_shell->setBodyScrollable(gate);

@@ -30,8 +30,12 @@ class LineItemsTable;
 class NotifierBase;
 class OrderHeaderInfo;
 class PoScrollShell;
+class OrderSummary;
+class RecordList;
 struct LineItemsTableInputs;
 struct OrderHeaderInputs;
+struct OrderSummaryInputs;
+struct RecordListInputs;
 
 // What differs between the two screens.
 struct OrderScreenConfig {
@@ -101,10 +105,16 @@ public:
     QWidget* draftListSlot() const { return m_listSlot; }
     // The slot the order summary and the cards go into.
     QWidget* summarySlot() const { return m_summarySlot; }
+    RecordList* draftList() const { return m_list; }
+    OrderSummary* summary() const { return m_summary; }
+    // The share card, when the share state names a listed draft.
+    QWidget* shareCard() const { return m_shareCard; }
 
     // Every header and lines-table input, as of now.
     OrderHeaderInputs headerInputs();
     LineItemsTableInputs tableInputs() const;
+    RecordListInputs listInputs();
+    OrderSummaryInputs summaryInputs();
 
     // The screen's actions (also what the summary's buttons call).
     QCoro::Task<void> convertToPo();
@@ -128,6 +138,8 @@ private:
     QCoro::Task<void> loadSavedAddresses();
     void commitFocusedEdits();
     QString clientId() const;
+    std::vector<PoDraftModel> modeDrafts() const;
+    void syncShareCard();
 
     ProviderContainer& m_container;
     QPointer<ProviderContainer> m_guardedContainer;
@@ -145,6 +157,10 @@ private:
     QWidget* m_veil = nullptr;
     QWidget* m_right = nullptr;
     QWidget* m_summarySlot = nullptr;
+    RecordList* m_list = nullptr;
+    OrderSummary* m_summary = nullptr;
+    QPointer<QWidget> m_shareCard;
+    std::optional<QString> m_shareCardKey;
     bool m_syncQueued = false;
     int m_committer = 0;
     std::vector<QMetaObject::Connection> m_connections;
