@@ -498,7 +498,7 @@ QCoro::Task<void> OrderScreenView::loadSavedAddresses()
 
 void OrderScreenView::afterFirstFrame()
 {
-    if (!isVisible() || !m_guardedContainer)
+    if (!m_guardedContainer)
         return;
     launchDetached(QStringLiteral("orderScreen.confirmHeader"),
                    maybeShowConfirmPoHeaderDetails(m_guardedContainer, QPointer<QWidget>(this), m_config.mode));
