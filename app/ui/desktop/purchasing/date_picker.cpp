@@ -33,15 +33,6 @@ const QColor kInvalidFill(0xD9, 0x3B, 0x3B);
 const QColor kMenuFill(0x23, 0x25, 0x2D);
 const QColor kDayPillFill(255, 255, 255, 40);
 
-TextStyle style(double size, int weight, const QColor& color)
-{
-    TextStyle s;
-    s.pixelSize = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
 } // namespace date_picker_detail
 
 // ---- Menu ------------------------------------------------------------------------------------------------------
@@ -134,12 +125,12 @@ void DatePickerMenu::paintEvent(QPaintEvent*)
     bg.addRoundedRect(QRectF(rect()), m_scale->pxF(8), m_scale->pxF(8));
     p.fillPath(bg, date_picker_detail::kMenuFill);
 
-    p.setFont(m_scale->font(date_picker_detail::style(13, 700, Qt::white)));
+    p.setFont(m_scale->font(TextStyle().withSize(13).withWeight(700).withColor(Qt::white)));
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, width(), m_scale->pxF(date_picker_detail::kCaptionHeight)), Qt::AlignCenter, captionText());
 
     static const char* const heads[] = {"S", "M", "T", "W", "T", "F", "S"};
-    p.setFont(m_scale->font(date_picker_detail::style(11, 600, QColor(255, 255, 255, 150))));
+    p.setFont(m_scale->font(TextStyle().withSize(11).withWeight(600).withColor(QColor(255, 255, 255, 150))));
     p.setPen(QColor(255, 255, 255, 150));
     const double colWidth = width() / 7.0;
     for (int i = 0; i < 7; ++i)
@@ -170,7 +161,7 @@ void DatePickerMenu::paintEvent(QPaintEvent*)
         } else if (!active) {
             color = QColor(255, 255, 255, 26);
         }
-        p.setFont(m_scale->font(date_picker_detail::style(11, weight, color)));
+        p.setFont(m_scale->font(TextStyle().withSize(11).withWeight(weight).withColor(color)));
         p.setPen(color);
         p.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
     }
@@ -334,7 +325,7 @@ void DatePicker::paintEvent(QPaintEvent*)
             p.setPen(QPen(date_picker_detail::kBlue, 1));
             p.drawPath(path);
         }
-        p.setFont(m_scale->font(date_picker_detail::style(13, 600, QColor(255, 255, 255, 170))));
+        p.setFont(m_scale->font(TextStyle().withSize(13).withWeight(600).withColor(QColor(255, 255, 255, 170))));
         p.setPen(QColor(255, 255, 255, 170));
         p.drawText(box, Qt::AlignCenter, m_in.label.toUpper());
         return;
@@ -346,7 +337,7 @@ void DatePicker::paintEvent(QPaintEvent*)
     }
     const double pad = m_scale->pxF(4);
     const QString weekday = formatWeekdayAbbrev(*m_in.value);
-    const QFont dayFont = m_scale->font(date_picker_detail::style(12, 700, Qt::white));
+    const QFont dayFont = m_scale->font(TextStyle().withSize(12).withWeight(700).withColor(Qt::white));
     const double dayPillWidth = QFontMetricsF(dayFont).horizontalAdvance(weekday) + m_scale->pxF(16);
     const QRectF dayPill(box.left() + pad, box.top() + pad, dayPillWidth, box.height() - 2 * pad);
     QPainterPath pill;
@@ -355,7 +346,7 @@ void DatePicker::paintEvent(QPaintEvent*)
     p.setFont(dayFont);
     p.setPen(Qt::white);
     p.drawText(dayPill, Qt::AlignCenter, weekday);
-    p.setFont(m_scale->font(date_picker_detail::style(13, 500, Qt::white)));
+    p.setFont(m_scale->font(TextStyle().withSize(13).withWeight(500).withColor(Qt::white)));
     const QRectF dateBox(dayPill.right() + m_scale->pxF(8), box.top(), box.right() - dayPill.right() - m_scale->pxF(8),
                          box.height());
     p.drawText(dateBox, Qt::AlignVCenter | Qt::AlignLeft, formatLongDate(*m_in.value));

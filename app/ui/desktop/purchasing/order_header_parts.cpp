@@ -25,15 +25,6 @@ const QColor kDarkText(0x15, 0x16, 0x1B);
 const QColor kGrey(0x9A, 0x9D, 0xA6);
 const QColor kFaintFill(255, 255, 255, 18);
 
-TextStyle textStyle(double size, int weight, const QColor& color)
-{
-    TextStyle s;
-    s.pixelSize = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
-}
-
 } // namespace order_header_parts_detail
 
 namespace ohp = order_header_parts_detail;
@@ -98,7 +89,7 @@ void UploadBomButton::paintEvent(QPaintEvent*)
     p.fillPath(path, isHighlighted() ? QColor(Qt::white) : ohp::kFaintFill);
 
     const TextStyle style =
-        ohp::textStyle(12, isHighlighted() ? 700 : 400, isHighlighted() ? ohp::kDarkText : ohp::kGrey);
+        TextStyle().withSize(12).withWeight(isHighlighted() ? 700 : 400).withColor(isHighlighted() ? ohp::kDarkText : ohp::kGrey);
     const QFont font = m_scale->font(style);
     const QFontMetricsF metrics(font);
     const QStringList lines = captionLines();
@@ -235,7 +226,7 @@ void UpdatePricingButton::paintEvent(QPaintEvent*)
     path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     p.fillPath(path, m_active ? ohp::kAmber : QColor(0x2A, 0x2C, 0x33));
     const QColor text = m_active ? ohp::kDarkText : QColor(Qt::white);
-    p.setFont(m_scale->font(ohp::textStyle(13, 700, text)));
+    p.setFont(m_scale->font(TextStyle().withSize(13).withWeight(700).withColor(text)));
     p.setPen(text);
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("UPDATE PRICING"));
 }
@@ -313,7 +304,7 @@ void FreightTermSegment::paintEvent(QPaintEvent*)
         p.fillRect(box, QColor(0x1D, 0x1F, 0x25));
     }
     const QColor color = labelColor();
-    p.setFont(m_scale->font(ohp::textStyle(12, 700, color)));
+    p.setFont(m_scale->font(TextStyle().withSize(12).withWeight(700).withColor(color)));
     p.setPen(color);
     p.drawText(box, Qt::AlignCenter, m_label.toUpper());
 }
