@@ -23,29 +23,6 @@ const ProviderFamily<EditSavingNotifier, PoMode> editSavingProviderFor(
 const ProviderFamily<OpenDraftGuards, PoMode> openDraftGuardsProviderFor(
     "openDraftGuards", [](Ref&, const PoMode&) { return std::make_shared<OpenDraftGuards>(); });
 
-int PoFocusedEditCommitters::add(Commit commit)
-{
-    m_commits.emplace_back(++m_next, std::move(commit));
-    return m_next;
-}
-
-void PoFocusedEditCommitters::remove(int handle)
-{
-    std::erase_if(m_commits, [handle](const auto& entry) { return entry.first == handle; });
-}
-
-void PoFocusedEditCommitters::commitAll() const
-{
-    // A commit may add or remove committers.
-    const auto commits = m_commits;
-    for (const auto& [handle, commit] : commits)
-        if (commit)
-            commit();
-}
-
-const ProviderFamily<PoFocusedEditCommitters, PoMode> poFocusedEditCommittersProviderFor(
-    "poFocusedEditCommitters", [](Ref&, const PoMode&) { return std::make_shared<PoFocusedEditCommitters>(); });
-
 QString newLocalDraftId()
 {
     return QStringLiteral("local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

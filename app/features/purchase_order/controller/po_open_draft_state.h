@@ -10,10 +10,8 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace ferrolyn {
@@ -46,23 +44,6 @@ struct OpenDraftGuards {
 };
 
 extern const ProviderFamily<OpenDraftGuards, PoMode> openDraftGuardsProviderFor;
-
-// Fields holding typed text their holders do not have yet (a focused Job/PO
-// field) commit it here before the open draft of their mode is saved or switched.
-class PoFocusedEditCommitters {
-public:
-    using Commit = std::function<void()>;
-    // A handle for `remove`.
-    int add(Commit commit);
-    void remove(int handle);
-    void commitAll() const;
-
-private:
-    std::vector<std::pair<int, Commit>> m_commits;
-    int m_next = 0;
-};
-
-extern const ProviderFamily<PoFocusedEditCommitters, PoMode> poFocusedEditCommittersProviderFor;
 
 // A new client-only id: "local-" + a random UUID version 4.
 QString newLocalDraftId();

@@ -17,9 +17,17 @@
 
 namespace ferrolyn {
 
+class BomLineActions;
+class BundleQtyOfferAcceptedBanner;
+class BundleQtyOfferBanner;
 class CreatePoQuantityInput;
+class CreatePoUnitDropdown;
 class DescriptionCell;
+class DomesticLineChip;
+class PriceCell;
 class QtyIncrementTooltip;
+class QtySuggestionPopover;
+class RemovedBomLinePlaceholder;
 
 inline constexpr double kCreatePoRowHeight = 162;
 
@@ -44,6 +52,13 @@ struct CreatePoLineRowInputs {
     std::function<void()> onOpenProductSearch;
     std::function<void(std::optional<double>)> onQuantityChanged;
     std::function<void(bool)> onQuantityFocusChanged;
+    std::function<void(const QString&)> onQuantityUnitChanged;
+    std::function<void(const QString&)> onPricingUnitChanged;
+    std::function<void(const QString&)> onProductTagChanged;
+    std::function<void(const QString&)> onProductTagBlurred;
+    std::function<void()> onQtySuggestionAccepted;
+    std::function<void()> onBundleQtyOfferAccepted;
+    std::function<void()> onBundleQtyOfferUndo;
     std::function<void(const QString&)> onLineStatusChanged;
 
     // Derived flags.
@@ -71,11 +86,18 @@ public:
     QWidget* stopWidget(PoRowStop stop) const;
     // Whether `stop` takes part in keyboard traversal for these inputs.
     static bool stopTakesPart(const CreatePoLineRowInputs& inputs, PoRowStop stop);
+    // A unit picker is left out of traversal without a description or a
+    // quantity, or with fewer than two choices.
+    static bool unitSkipsTraversal(const CreatePoLine& line, const QStringList& options);
 
     CreatePoQuantityInput* quantityInput() const { return m_quantity; }
     DescriptionCell* descriptionCell() const { return m_description; }
     QtyIncrementTooltip* quantityTooltip() const { return m_tooltip; }
     QWidget* domesticChip() const;
+    CreatePoUnitDropdown* quantityUnitDropdown() const { return m_qtyUnit; }
+    CreatePoUnitDropdown* pricingUnitDropdown() const { return m_priceUnit; }
+    PriceCell* priceCell() const { return m_price; }
+    QWidget* quantityPopover() const;
 
     QSize sizeHint() const override;
 
@@ -83,11 +105,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class LineChip;
     void relayout();
+    void syncPopovers();
+    void syncBom();
 
     CreatePoLineRowInputs m_inputs;
-    LineChip* m_chip;
+    DomesticLineChip* m_chip;
+    CreatePoUnitDropdown* m_qtyUnit;
+    CreatePoUnitDropdown* m_priceUnit;
+    PriceCell* m_price;
+    QtySuggestionPopover* m_suggestion = nullptr;
+    BundleQtyOfferBanner* m_offer = nullptr;
+    BundleQtyOfferAcceptedBanner* m_accepted = nullptr;
+    BomLineActions* m_bomActions = nullptr;
+    RemovedBomLinePlaceholder* m_placeholder = nullptr;
+    QString m_placeholderStatus;
     DescriptionCell* m_description;
     CreatePoQuantityInput* m_quantity;
     QtyIncrementTooltip* m_tooltip;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ferrolyn {
 
@@ -134,7 +135,10 @@ CreatePoQuantityInput::CreatePoQuantityInput(QWidget* parent) : QWidget(parent)
     m_edit->setTextStyle(style);
     QPointer<CreatePoQuantityInput> self = this;
     m_edit->setFormatters({std::make_shared<quantity_input_detail::QuantityFormatter>([self] {
-        if (self && self->m_onPasteRefused)
+        if (!self)
+            return;
+        self->m_refusedEdit = true;
+        if (self->m_onPasteRefused)
             self->m_onPasteRefused();
     })});
     m_edit->setOnEdited([this](const QString& text) { onEdited(text); });
@@ -203,6 +207,8 @@ QString CreatePoQuantityInput::look() const
 
 void CreatePoQuantityInput::onEdited(const QString& text)
 {
+    if (std::exchange(m_refusedEdit, false))
+        return;
     const QuantityReport report = quantityReportFor(text);
     if (report.reports && m_onChanged)
         m_onChanged(report.quantity);

@@ -84,6 +84,7 @@ private:
     std::function<void()> m_onPasteRefused;
     bool m_enabled = true;
     bool m_invalid = false;
+    bool m_refusedEdit = false;
 };
 
 } // namespace ferrolyn

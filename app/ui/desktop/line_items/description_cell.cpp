@@ -1,35 +1,16 @@
 #include "ui/desktop/line_items/description_cell.h"
 
 #include "ui/desktop/line_items/po_recessed_surface.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/line_items/product_search/description_text.h"
+#include "ui/desktop/line_items/product_search/purchasing_auto_complete_filled.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 namespace ferrolyn {
-
-namespace description_cell_detail {
-
-TextStyle descriptionStyle(int weight)
-{
-    TextStyle s;
-    s.pixelSize = 14;
-    s.weight = weight;
-    s.color = Qt::white;
-    return s;
-}
-
-} // namespace description_cell_detail
-
-bool hasLargeProductName(const QString& description)
-{
-    if (description.isEmpty())
-        return false;
-    const QString first = description.section(QLatin1Char('\n'), 0, 0).toLower();
-    return first.contains(QLatin1String("miscellaneous")) || first.contains(QLatin1String("unequal"));
-}
 
 DescriptionCell::DescriptionCell(QWidget* parent) : QWidget(parent)
 {
@@ -40,11 +21,44 @@ DescriptionCell::DescriptionCell(QWidget* parent) : QWidget(parent)
 void DescriptionCell::setInputs(Inputs inputs)
 {
     m_inputs = std::move(inputs);
+    const Look l = look();
+    const bool filled = m_inputs.description && !m_inputs.description->isEmpty();
+    if (filled && (l == Look::Filled || l == Look::Covered)) {
+        PurchasingAutoCompleteFilledInputs card;
+        card.description = *m_inputs.description;
+        card.productTag = m_inputs.productTag;
+        card.onTap = m_inputs.onOpenSearch;
+        card.onTagChanged = m_inputs.onTagChanged;
+        card.onTagCommitted = m_inputs.onTagCommitted;
+        card.tagEnabled = m_inputs.tagEnabled;
+        card.covered = l == Look::Covered;
+        card.hideTagField = l == Look::Covered;
+        card.showSameTagWarning = m_inputs.sameTagWarning;
+        card.boldFirstLine = true;
+        if (!m_filled) {
+            m_filled = new PurchasingAutoCompleteFilled(std::move(card), this);
+            m_filled->setGeometry(rect());
+        } else {
+            m_filled->setInputs(std::move(card));
+        }
+        m_filled->show();
+    } else if (m_filled) {
+        m_filled->hide();
+    }
+    if (l == Look::HeaderGate) {
+        if (!m_gate) {
+            m_gate = new PurchasingAutoCompleteUnfocussedEmpty({}, this);
+            m_gate->setGeometry(rect());
+        }
+        m_gate->show();
+    } else if (m_gate) {
+        m_gate->hide();
+    }
     applyCursorAndFocus();
-    switch (look()) {
+    switch (l) {
     case Look::HeaderGate: setAccessibleName(QString::fromLatin1(kHeaderGateAccessibleText)); break;
     case Look::Empty: setAccessibleName(QStringLiteral("Add product description")); break;
-    default: setAccessibleName(m_inputs.description.value_or(QString()).toUpper().replace(QLatin1Char('\n'), QStringLiteral(", ")));
+    default: setAccessibleName(QStringLiteral("Selected product, double-tap to edit"));
     }
     update();
 }
@@ -58,6 +72,13 @@ DescriptionCell::Look DescriptionCell::look() const
     return m_inputs.showsHeaderGateCard ? Look::HeaderGate : Look::Empty;
 }
 
+QWidget* DescriptionCell::tagEditor() const
+{
+    if (!m_filled || m_filled->isHidden() || !m_filled->tagField())
+        return nullptr;
+    return m_filled->tagField()->editor();
+}
+
 void DescriptionCell::applyCursorAndFocus()
 {
     const bool opens = bool(m_inputs.onOpenSearch) && look() != Look::HeaderGate;
@@ -65,11 +86,19 @@ void DescriptionCell::applyCursorAndFocus()
     setFocusPolicy(m_inputs.interactive && opens ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+void DescriptionCell::resizeEvent(QResizeEvent*)
+{
+    if (m_filled)
+        m_filled->setGeometry(rect());
+    if (m_gate)
+        m_gate->setGeometry(rect());
+}
+
 void DescriptionCell::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_inputs.onOpenSearch && look() != Look::HeaderGate &&
-        look() != Look::Covered) {
-        m_inputs.onOpenSearch();
+    if (event->button() == Qt::LeftButton && m_inputs.onOpenSearch && look() == Look::Empty) {
+        const auto open = m_inputs.onOpenSearch;
+        open();
         event->accept();
         return;
     }
@@ -80,7 +109,10 @@ void DescriptionCell::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     update();
-    if (m_inputs.onOpenSearch && look() != Look::HeaderGate && look() != Look::Covered) {
+    // Keyboard entry opens the search; the window's own start focus does not.
+    const bool keyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                          event->reason() == Qt::ShortcutFocusReason;
+    if (keyboard && m_inputs.onOpenSearch && look() != Look::HeaderGate && look() != Look::Covered) {
         const auto open = m_inputs.onOpenSearch;
         open();
     }
@@ -96,7 +128,8 @@ void DescriptionCell::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
         m_inputs.onOpenSearch && look() != Look::HeaderGate) {
-        m_inputs.onOpenSearch();
+        const auto open = m_inputs.onOpenSearch;
+        open();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -104,72 +137,19 @@ void DescriptionCell::keyPressEvent(QKeyEvent* event)
 
 void DescriptionCell::paintEvent(QPaintEvent*)
 {
-    using namespace description_cell_detail;
+    if (look() != Look::Empty)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double f = m_scale->factor();
-    const QRectF box = QRectF(rect()).adjusted(0, 0, -m_scale->pxF(8), 0);
-    const Look l = look();
-    if (l == Look::Covered && !(m_inputs.description && !m_inputs.description->isEmpty()))
-        return;
-    paintPoRecessedSurface(p, box, PoCornerRadii::all(10), f);
+    const QRectF box = QRectF(0, 0, m_scale->pxF(poDescriptionCardWidth(width() / m_scale->factor())), height());
+    paintPoRecessedSurface(p, box.intersected(QRectF(rect())), PoCornerRadii::all(10), m_scale->factor());
     if (hasFocus()) {
         QPainterPath ring;
-        ring.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(10), m_scale->pxF(10));
+        ring.addRoundedRect(box.intersected(QRectF(rect())).adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(10),
+                            m_scale->pxF(10));
         p.setPen(QPen(QColor(0x4D, 0x9B, 0xFF), 1));
         p.drawPath(ring);
     }
-    const QRectF inner = box.adjusted(m_scale->pxF(16), m_scale->pxF(16), -m_scale->pxF(16), -m_scale->pxF(16));
-    if (l == Look::HeaderGate) {
-        p.setFont(m_scale->font(descriptionStyle(600).withSize(12)));
-        p.setPen(QColor(0xA0, 0xA3, 0xAD));
-        p.drawText(inner, Qt::TextWordWrap | Qt::AlignCenter, QString::fromLatin1(kHeaderGateCardText));
-        return;
-    }
-    if (l == Look::Empty)
-        return;
-    // Filled (or covered with a description): text and part number.
-    const QString text = m_inputs.description->toUpper();
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const QFont bold = m_scale->font(descriptionStyle(700));
-    const QFont normal = m_scale->font(descriptionStyle(400));
-    const double textBottom = box.top() + m_scale->pxF(118);
-    p.save();
-    p.setClipRect(QRectF(inner.left(), inner.top(), inner.width(), textBottom - inner.top()));
-    double y = inner.top();
-    int shown = 0;
-    const int maxLines = 6;
-    for (int i = 0; i < lines.size() && shown < maxLines; ++i) {
-        const QFont& font = i == 0 ? bold : normal;
-        const QFontMetricsF fm(font);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        QString line = lines[i];
-        if (i == 0 && hasLargeProductName(*m_inputs.description))
-            line = fm.elidedText(line, Qt::ElideRight, inner.width());
-        QTextLayout layout(line, font);
-        layout.beginLayout();
-        while (shown < maxLines) {
-            QTextLine tl = layout.createLine();
-            if (!tl.isValid())
-                break;
-            tl.setLineWidth(inner.width());
-            tl.setPosition(QPointF(0, 0));
-            tl.draw(&p, QPointF(inner.left(), y));
-            y += fm.height();
-            ++shown;
-        }
-        layout.endLayout();
-    }
-    p.restore();
-    if (l == Look::Covered)
-        return;
-    const QRectF band(box.left(), box.top() + m_scale->pxF(122), box.width(), m_scale->pxF(40));
-    p.setFont(m_scale->font(descriptionStyle(500).withSize(12)));
-    const QString tag = m_inputs.productTag.value_or(QString()).trimmed();
-    p.setPen(tag.isEmpty() ? QColor(0x80, 0x83, 0x8D) : (m_inputs.sameTagWarning ? QColor(0xF5, 0xA6, 0x23) : Qt::white));
-    p.drawText(band.adjusted(m_scale->pxF(16), 0, -m_scale->pxF(16), 0), Qt::AlignVCenter | Qt::AlignLeft,
-               tag.isEmpty() ? QStringLiteral("ADD YOUR PART #") : tag.toUpper());
 }
 
 } // namespace ferrolyn

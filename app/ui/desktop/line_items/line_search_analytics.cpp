@@ -99,7 +99,7 @@ std::optional<QString> LineSearchAnalytics::lastSearchText(int line) const
 }
 
 bool sameTagWarningFor(const std::optional<QString>& productTag, const std::optional<QString>& productId,
-                       const QMap<QString, QString>& productTagMapping)
+                       const QHash<QString, QString>& productTagMapping)
 {
     if (!productTag || productTag->isEmpty() || !productId || productId->isEmpty())
         return false;

@@ -58,6 +58,6 @@ private:
 // without a part number or product id; otherwise true when the mapping holds
 // the tag for some product and not for this line's product.
 bool sameTagWarningFor(const std::optional<QString>& productTag, const std::optional<QString>& productId,
-                       const QMap<QString, QString>& productTagMapping);
+                       const QHash<QString, QString>& productTagMapping);
 
 } // namespace ferrolyn

@@ -4,6 +4,8 @@
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 
@@ -68,9 +70,10 @@ LineItemsTable::LineItemsTable(Scheduler& scheduler, QWidget* parent) : QWidget(
             m_callbacks.onProductSearchAnalytic(line, text, action);
     };
     analytics.isExactDescription = [this](const QString& text) {
-        const std::string wanted = text.toStdString();
-        for (const CatalogueRow& row : m_inputs.products) {
-            if (const auto d = row.string("UI_Description"); d && *d == wanted)
+        if (!m_inputs.products)
+            return false;
+        for (int row : m_inputs.products->exactDescription(text)) {
+            if (m_inputs.products->description(row) == text)
                 return true;
         }
         return false;
@@ -83,8 +86,9 @@ LineItemsTable::LineItemsTable(Scheduler& scheduler, QWidget* parent) : QWidget(
 
 LineItemsTable::~LineItemsTable()
 {
-    closeProductSearch();
     QObject::disconnect(m_scrollConnection);
+    delete m_searchOverlay.data();
+    m_searchLine.reset();
 }
 
 void LineItemsTable::setCallbacks(LineItemsTableCallbacks callbacks)
@@ -122,6 +126,8 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
 
 void LineItemsTable::resetPerLineState()
 {
+    // The focused field shows the new draft's quantity until it is typed into or left.
+    m_draftResetLine = m_focusedQuantityLine;
     closeProductSearch();
     m_quantityBeforeEdit.clear();
     m_analytics->reset();
@@ -182,7 +188,7 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
         const auto fn = m_callbacks.onDomesticToggled;
         in.onDomesticToggled = [fn, n](bool flag) { fn(n, flag); };
     }
-    if (m_inputs.editable && m_inputs.searchEnabled && !m_inputs.products.empty()) {
+    if (m_inputs.editable && m_inputs.searchEnabled && hasCatalogue()) {
         const std::optional<QString> description = in.line.description;
         in.onOpenProductSearch = [self, n, description] {
             if (self)
@@ -199,15 +205,30 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
         if (self)
             self->setQuantityFocused(n, focused);
     };
-    if (m_callbacks.onLineStatusChanged) {
-        const auto fn = m_callbacks.onLineStatusChanged;
-        in.onLineStatusChanged = [fn, n](const QString& status) { fn(n, status); };
-    }
+    auto bindText = [n](const std::function<void(int, const QString&)>& fn) -> std::function<void(const QString&)> {
+        if (!fn)
+            return {};
+        return [fn, n](const QString& text) { fn(n, text); };
+    };
+    auto bindLine = [n](const std::function<void(int)>& fn) -> std::function<void()> {
+        if (!fn)
+            return {};
+        return [fn, n] { fn(n); };
+    };
+    in.onLineStatusChanged = bindText(m_callbacks.onLineStatusChanged);
+    in.onQuantityUnitChanged = bindText(m_callbacks.onQuantityUnitChanged);
+    in.onPricingUnitChanged = bindText(m_callbacks.onPricingUnitChanged);
+    in.onProductTagChanged = bindText(m_callbacks.onProductTagChanged);
+    in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
+    in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
+    in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);
     return in;
 }
 
 void LineItemsTable::onQuantityEdited(int lineNumber, std::optional<double> quantity)
 {
+    if (m_draftResetLine == lineNumber)
+        m_draftResetLine.reset();
     if (!m_quantityBeforeEdit.contains(lineNumber))
         m_quantityBeforeEdit.insert(lineNumber, quantityOf(lineNumber));
     if (m_callbacks.onQuantityChanged)
@@ -222,6 +243,8 @@ void LineItemsTable::setQuantityFocused(int lineNumber, bool focused)
     else if (m_focusedQuantityLine == lineNumber)
         m_focusedQuantityLine.reset();
     if (!focused) {
+        if (m_draftResetLine == lineNumber)
+            m_draftResetLine.reset();
         if (const auto it = m_quantityBeforeEdit.find(lineNumber); it != m_quantityBeforeEdit.end()) {
             const std::optional<double> previous = *it;
             m_quantityBeforeEdit.erase(it);
@@ -262,27 +285,141 @@ bool LineItemsTable::commitFocusedEdits()
     return committed;
 }
 
+ProductSearchOverlay* LineItemsTable::searchOverlay() const { return m_searchOverlay.data(); }
+
+bool LineItemsTable::hasCatalogue() const { return m_inputs.products && m_inputs.products->size() > 0; }
+
+int LineItemsTable::rowIndexOfLine(int lineNumber) const
+{
+    for (int i = 0; i < int(m_inputs.lines.size()); ++i) {
+        if (m_inputs.lines[i].lineNumber == lineNumber)
+            return i;
+    }
+    return lineNumber - 1 >= int(m_inputs.lines.size()) && lineNumber - 1 < rowCount() ? lineNumber - 1 : -1;
+}
+
+void LineItemsTable::focusAfterFrame(int lineNumber, PoRowStop stop, bool onlyIfFocusable)
+{
+    QPointer<LineItemsTable> self = this;
+    runAfterFrame(this, [self, lineNumber, stop, onlyIfFocusable] {
+        if (!self)
+            return;
+        const int index = self->rowIndexOfLine(lineNumber);
+        if (index < 0)
+            return;
+        if (onlyIfFocusable && !CreatePoLineRow::stopTakesPart(self->rowInputsFor(index), stop))
+            return;
+        self->focusStop(index, stop);
+    });
+}
+
 void LineItemsTable::openProductSearch(int lineNumber, const std::optional<QString>& description,
                                        bool placeCursorAtEnd)
 {
-    Q_UNUSED(description);
-    Q_UNUSED(placeCursorAtEnd);
     if (!m_inputs.editable || m_searchLine == lineNumber)
         return;
     closeProductSearch();
-    if (m_inputs.products.empty() || !window())
+    const int index = rowIndexOfLine(lineNumber);
+    if (!hasCatalogue() || !window() || index < 0)
         return;
-    // The overlay itself is placed by the product search; the table keeps the open line.
-    m_searchLine = lineNumber;
+    ensureRowVisible(index);
+    CreatePoLineRow* row = builtRow(index);
+    if (!row)
+        return;
+    const int n = lineNumber;
+    QPointer<LineItemsTable> self = this;
+    ProductSearchOverlayInputs in;
+    in.catalog = m_inputs.products;
+    in.description = description;
+    if (const auto line = lineByNumber(n))
+        in.productTag = line->productTag;
+    in.tagMapping = m_inputs.productTagMapping;
+    in.noMatchEnabled = m_inputs.zdxNoMatchEnabled;
+    in.placeCursorAtEnd = placeCursorAtEnd;
+    in.descriptionLeft = m_columns.descLeft;
+    in.descriptionWidth = m_columns.descWidth;
+    in.scheduler = &m_scheduler;
+    in.onTagChanged = [self, n](const QString& tag) {
+        if (self && self->m_callbacks.onProductTagChanged)
+            self->m_callbacks.onProductTagChanged(n, tag);
+    };
+    in.onQueryChanged = [self, n](const QString& text) {
+        if (self)
+            self->searchQueryChanged(n, text);
+    };
+    in.onProductSelected = [self, n](const ProductRow& product) {
+        if (self)
+            self->searchProductSelected(n, product);
+    };
+    in.onTabOut = [self, n](bool forward) {
+        if (!self)
+            return;
+        self->closeProductSearch();
+        const int i = self->rowIndexOfLine(n);
+        if (i < 0)
+            return;
+        const CreatePoLineRowInputs row = self->rowInputsFor(i);
+        PoRowStop target = PoRowStop::quantity;
+        if (!forward && CreatePoLineRow::stopTakesPart(row, PoRowStop::domesticToggle))
+            target = PoRowStop::domesticToggle;
+        if (CreatePoLineRow::stopTakesPart(row, target)) {
+            self->focusAfterFrame(n, target, true);
+            return;
+        }
+        // An empty line's quantity takes no focus: go on to the stop after (or before) the description.
+        const double from = poRowOrder(n - 1, PoRowStop::description).order;
+        QPointer<LineItemsTable> table = self;
+        runAfterFrame(self, [table, from, forward] {
+            if (table)
+                table->focusNeighbourOf(from, forward);
+        });
+    };
+    in.onClearLine = [self, n] {
+        if (self)
+            self->searchLineCleared(n);
+    };
+    in.onNoMatchDetected = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchLineDetected)
+            self->m_callbacks.onZdxNoMatchLineDetected(n);
+    };
+    in.onNoMatchCleared = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchLineCleared)
+            self->m_callbacks.onZdxNoMatchLineCleared(n);
+    };
+    in.onNoMatchAutoTrigger = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchPopupAutoTrigger && self->m_callbacks.onZdxNoMatchPopupAutoTrigger(n))
+            self->closeProductSearch();
+    };
+    in.onShowSearchGuidance = [self, n] {
+        if (!self)
+            return;
+        self->closeProductSearch();
+        if (self->m_callbacks.onRecallZdxNoMatchPopup)
+            self->m_callbacks.onRecallZdxNoMatchPopup(n);
+    };
+    in.onClose = [self] {
+        if (self)
+            self->closeProductSearch();
+    };
+    m_searchLine = n;
+    m_searchColumns = m_columns;
     ++m_generation;
     layoutRows();
+    m_searchOverlay = new ProductSearchOverlay(row, std::move(in), this);
 }
 
 void LineItemsTable::closeProductSearch()
 {
+    if (m_searchOverlay) {
+        ProductSearchOverlay* overlay = m_searchOverlay;
+        m_searchOverlay.clear();
+        // The call may come from inside the overlay's own handlers.
+        overlay->deleteLater();
+    }
     if (!m_searchLine)
         return;
     m_searchLine.reset();
+    m_searchColumns.reset();
     ++m_generation;
     layoutRows();
 }
@@ -389,6 +526,19 @@ void LineItemsTable::relayout()
     if (!(next == m_columns)) {
         m_columns = next;
         ++m_generation;
+        if (m_searchLine && m_searchColumns &&
+            (m_searchColumns->descLeft != next.descLeft || m_searchColumns->descWidth != next.descWidth)) {
+            // The overlay follows the description column: rebuilt on it after the frame.
+            const int n = *m_searchLine;
+            QPointer<LineItemsTable> self = this;
+            runAfterFrame(this, [self, n] {
+                if (!self || self->m_searchLine != n || !self->m_searchOverlay)
+                    return;
+                const QString text = self->m_searchOverlay->queryController()->text();
+                self->closeProductSearch();
+                self->openProductSearch(n, text, true);
+            });
+        }
     }
     m_viewport->setGeometry(viewportRect());
     PoScrollController* controller = scrollController();
@@ -419,7 +569,10 @@ void LineItemsTable::layoutRows()
     last = std::clamp(last, -1, rows - 1);
     if (viewH <= 0)
         last = std::min(last, first + kRowMargin);
-    const int pinned = rowIndexContaining(QApplication::focusWidget());
+    // The focused row and the row the search overlay follows stay built.
+    int pinned = rowIndexContaining(QApplication::focusWidget());
+    if (pinned < 0 && m_searchLine)
+        pinned = rowIndexOfLine(*m_searchLine);
 
     // Release rows out of range (the focused one stays built).
     for (auto it = m_built.begin(); it != m_built.end();) {
@@ -445,7 +598,9 @@ void LineItemsTable::layoutRows()
             m_built[index] = row;
         }
         if (m_boundGeneration.value(row) != m_generation) {
-            row->setInputs(rowInputsFor(index));
+            CreatePoLineRowInputs in = rowInputsFor(index);
+            const bool reset = m_draftResetLine == in.line.lineNumber;
+            row->setInputs(std::move(in), reset);
             m_boundGeneration.insert(row, m_generation);
         }
         const int x = m_scale->px(kListPadding);
@@ -543,6 +698,24 @@ bool LineItemsTable::focusStop(int rowIndex, PoRowStop stop)
     return true;
 }
 
+bool LineItemsTable::focusNeighbourOf(double order, bool forward)
+{
+    std::vector<Stop> stops = poFocusStops(nullptr);
+    const Stop* best = nullptr;
+    for (const Stop& stop : stops) {
+        if (forward && (stop.order.skipOnForward || stop.order.order <= order))
+            continue;
+        if (!forward && stop.order.order >= order)
+            continue;
+        if (!best || (forward ? stop.order.order < best->order.order : stop.order.order > best->order.order))
+            best = &stop;
+    }
+    if (!best)
+        return false;
+    best->focus();
+    return true;
+}
+
 std::vector<PoFocusStopSource::Stop> LineItemsTable::poFocusStops(const QWidget* current) const
 {
     std::vector<Stop> stops;
@@ -554,6 +727,12 @@ std::vector<PoFocusStopSource::Stop> LineItemsTable::poFocusStops(const QWidget*
     for (int i = 0; i < rows; ++i) {
         const CreatePoLineRowInputs in = rowInputsFor(i);
         CreatePoLineRow* row = i == currentRow ? builtRow(i) : nullptr;
+        // The part-number field lies inside the description cell: an exact match wins.
+        bool exact = false;
+        if (row) {
+            for (PoRowStop stop : kStops)
+                exact = exact || (CreatePoLineRow::stopTakesPart(in, stop) && row->stopWidget(stop) == current);
+        }
         for (PoRowStop stop : kStops) {
             if (!CreatePoLineRow::stopTakesPart(in, stop))
                 continue;
@@ -565,7 +744,7 @@ std::vector<PoFocusStopSource::Stop> LineItemsTable::poFocusStops(const QWidget*
             };
             if (row) {
                 const QWidget* w = row->stopWidget(stop);
-                s.isCurrent = w && (w == current || w->isAncestorOf(current));
+                s.isCurrent = w && (w == current || (!exact && w->isAncestorOf(current)));
             }
             stops.push_back(std::move(s));
         }

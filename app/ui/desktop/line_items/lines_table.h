@@ -10,7 +10,7 @@
 // The table owns no order data: every edit leaves it as a callback naming the
 // line by its number.
 
-#include "features/auth_onboarding/catalogue_row.h"
+#include "features/auth_onboarding/catalogue_holders.h"
 #include "features/purchase_order/models/create_po_line.h"
 #include "ui/desktop/line_items/create_po_columns.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
@@ -33,6 +33,8 @@
 namespace ferrolyn {
 
 class CloseOverlayOnRouteCovered;
+class LineProductIndex;
+class ProductSearchOverlay;
 class PoScrollController;
 class PoScrollShell;
 
@@ -47,9 +49,10 @@ struct LineItemsTableInputs {
     bool qtySuggestionsEnabled = true;
     bool bundleMultiplierApplies = false;
     QSet<QString> fourDecimalUnits;
-    ProductRows products;
+    // The catalogue the product search reads; none or empty: the search does not open.
+    std::shared_ptr<const LineProductIndex> products;
     // Product id (as text) to the part number the buyer gave it.
-    QMap<QString, QString> productTagMapping;
+    ProductTagMapping productTagMapping;
     bool zdxNoMatchEnabled = false;
     std::optional<int> refocusLineNumber;
     bool bomLineActions = false;
@@ -112,6 +115,8 @@ public:
     void ensureRowVisible(int rowIndex);
     // Focuses a stop of a row, building it first; false when the stop cannot take focus.
     bool focusStop(int rowIndex, PoRowStop stop);
+    // Focuses the table's nearest stop after (or before) the order value; false when there is none.
+    bool focusNeighbourOf(double order, bool forward);
 
     std::optional<int> focusedQuantityLine() const { return m_focusedQuantityLine; }
     // Commits the quantity being typed (as leaving the field would) without
@@ -120,6 +125,7 @@ public:
 
     // The product search (opened on a line's description).
     std::optional<int> searchLine() const { return m_searchLine; }
+    ProductSearchOverlay* searchOverlay() const;
     void openProductSearch(int lineNumber, const std::optional<QString>& description, bool placeCursorAtEnd = false);
     void closeProductSearch();
     // What the search overlay reports for the line it is open on.
@@ -158,6 +164,9 @@ private:
     QRect viewportRect() const;
     bool userScrollable() const;
     void grow();
+    bool hasCatalogue() const;
+    int rowIndexOfLine(int lineNumber) const;
+    void focusAfterFrame(int lineNumber, PoRowStop stop, bool onlyIfFocusable);
 
     Scheduler& m_scheduler;
     LineItemsTableInputs m_inputs;
@@ -167,7 +176,10 @@ private:
     bool m_fillScheduled = false;
     std::optional<int> m_focusedQuantityLine;
     QHash<int, std::optional<double>> m_quantityBeforeEdit;
+    std::optional<int> m_draftResetLine;
     std::optional<int> m_searchLine;
+    QPointer<ProductSearchOverlay> m_searchOverlay;
+    std::optional<CreatePoColumns> m_searchColumns;
     std::unique_ptr<LineSearchAnalytics> m_analytics;
 
     QWidget* m_viewport;

@@ -253,7 +253,8 @@ void PoScrollShell::relayout()
 {
     const int w = width();
     const int h = height();
-    const int headerH = m_header->hasHeightForWidth() ? m_header->heightForWidth(w) : m_header->sizeHint().height();
+    const int headerH = std::max(m_header->minimumHeight(), m_header->hasHeightForWidth() ? m_header->heightForWidth(w)
+                                                                                         : m_header->sizeHint().height());
     m_outer->setMaxExtent(headerH);
     const int offset = int(std::lround(m_outer->offset()));
     m_header->setGeometry(0, 0, w, headerH);

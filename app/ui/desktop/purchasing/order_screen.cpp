@@ -35,6 +35,8 @@
 #include "ui/desktop/share_quote/share_quote_card.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/lines_table_binding.h"
+#include "features/purchase_order/controller/po_field_edit_commit.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/purchasing/confirm_header_dialog.h"
@@ -320,103 +322,24 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     outer->addWidget(m_body);
     m_centre->installEventFilter(this);
 
-    LineItemsTableCallbacks calls;
-    QPointer<ProviderContainer> c = &container;
-    auto controller = [c, mode]() -> PurchaseOrderController* {
-        return c ? &c->read(purchaseOrderControllerProvider(mode)) : nullptr;
-    };
-    auto noMatch = [c, mode]() -> ZdxNoMatchActions* {
-        return c ? &c->read(zdxNoMatchActionsProviderFor(mode)) : nullptr;
-    };
-    calls.onDomesticToggled = [controller](int n, bool on) {
-        if (auto* ctl = controller())
-            ctl->onLineDomesticToggled(n, on);
-    };
-    calls.onQuantityChanged = [controller](int n, std::optional<double> q) {
-        if (auto* ctl = controller())
-            ctl->onLineQuantityChanged(n, q);
-    };
-    calls.onQuantityCommitted = [controller](int n) {
-        if (auto* ctl = controller())
-            ctl->onLineQuantityCommitted(n);
-    };
-    calls.onQuantityUnitChanged = [controller](int n, const QString& unit) {
-        if (auto* ctl = controller())
-            ctl->onLineQuantityUnitChanged(n, unit);
-    };
-    calls.onPricingUnitChanged = [controller](int n, const QString& unit) {
-        if (auto* ctl = controller())
-            ctl->onLinePricingUnitChanged(n, unit);
-    };
-    calls.onProductTagChanged = [controller](int n, const QString& tag) {
-        if (auto* ctl = controller())
-            ctl->onLineProductTagChanged(n, tag);
-    };
-    calls.onProductSelected = [controller](int n, const ProductRow& row) {
-        if (auto* ctl = controller())
-            ctl->onLineProductSelected(n, row);
-    };
-    calls.onDescriptionCleared = [controller](int n) {
-        if (auto* ctl = controller())
-            ctl->onLineDescriptionCleared(n);
-    };
-    calls.onQtySuggestionAccepted = [controller](int n) {
-        if (auto* ctl = controller())
-            ctl->onQtySuggestionAccepted(n);
-    };
-    calls.onBundleQtyOfferAccepted = [controller](int n) {
-        if (auto* ctl = controller())
-            ctl->onBundleQtyOfferAccepted(n);
-    };
-    calls.onBundleQtyOfferUndo = [controller](int n) {
-        if (auto* ctl = controller())
-            ctl->onBundleQtyOfferUndo(n);
-    };
-    calls.onLineSessionIdGenerated = [controller](int n, const QString& id) {
-        if (auto* ctl = controller())
-            ctl->onLineSessionIdGenerated(n, id);
-    };
-    calls.onProductSearchAnalytic = [controller](int n, const QString& keyword, const std::optional<QString>& status) {
-        if (auto* ctl = controller())
-            launchDetached(QStringLiteral("orderScreen.searchAnalytic"), ctl->onProductSearchAnalytic(n, keyword, status));
-    };
+    m_tableBinding = new LinesTableOrderBinding(m_table, container, mode);
     QPointer<OrderScreenView> self(this);
-    calls.onLineStatusChanged = [controller, self](int n, const QString& status) {
+    LineItemsTableCallbacks calls = lineItemsTableCallbacksFor(container, mode);
+    const auto statusChanged = calls.onLineStatusChanged;
+    calls.onLineStatusChanged = [self, statusChanged](int n, const QString& status) {
         // A converted draft's lines keep their status.
         if (!self)
             return;
         const std::optional<PoDraftModel> open = self->selectedDraft();
-        if (open && open->isConverted)
+        if ((open && open->isConverted) || !statusChanged)
             return;
-        if (auto* ctl = controller())
-            ctl->onLineStatusChanged(n, status);
-    };
-    calls.onZdxNoMatchLineDetected = [noMatch](int n) {
-        if (auto* a = noMatch())
-            a->onZdxNoMatchLineDetected(n);
-    };
-    calls.onZdxNoMatchLineCleared = [noMatch](int n) {
-        if (auto* a = noMatch())
-            a->onZdxNoMatchLineCleared(n);
-    };
-    calls.onZdxNoMatchPopupAutoTrigger = [noMatch](int n) {
-        auto* a = noMatch();
-        return a && a->onZdxNoMatchPopupAutoTrigger(n);
-    };
-    calls.onRecallZdxNoMatchPopup = [noMatch](int n) {
-        if (auto* a = noMatch())
-            a->onRecallZdxNoMatchPopup(n);
-    };
-    calls.onRefocusConsumed = [noMatch]() {
-        if (auto* a = noMatch())
-            a->consumeZdxRefocus();
+        statusChanged(n, status);
     };
     m_table->setCallbacks(std::move(calls));
 
-    // Typed text not yet in the holders is committed before the open draft is saved or switched.
-    m_committer = container.read(poFocusedEditCommittersProviderFor(mode)).add([self]() {
-        if (self)
-            self->commitFocusedEdits();
+    // A Job/PO still being typed is committed before the open draft is saved or switched.
+    m_committer = container.read(poFieldEditCommittersProviderFor(mode)).add([self]() {
+        return self && self->m_header->titleInput()->commitPending();
     });
 
     follow(container.read(poDraftsProvider.key()));
@@ -432,8 +355,6 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     follow(container.read(checkoutAvailableStatesProvider.key()));
     follow(container.read(refStatesProvider.key()));
     follow(container.read(clientConfigProvider.key()));
-    follow(container.read(productDataProvider.key()));
-    follow(container.read(productTagMappingProvider.key()));
     follow(container.read(fourDecimalUnitsProvider.key()));
     follow(container.read(zdxNoMatchProviderFor(mode)));
     follow(container.read(committedWeightProviderFor(mode)));
@@ -476,7 +397,6 @@ OrderScreenView::~OrderScreenView()
     for (const auto& connection : m_connections)
         disconnect(connection);
     if (m_guardedContainer) {
-        m_guardedContainer->read(poFocusedEditCommittersProviderFor(m_config.mode)).remove(m_committer);
         // The next visit starts on a fresh draft; the flush finishes in the background.
         launchDetached(QStringLiteral("orderScreen.flushAndReset"),
                        flushAndResetViaContainer(m_guardedContainer, m_config.mode));
@@ -504,12 +424,6 @@ void OrderScreenView::afterFirstFrame()
                    maybeShowConfirmPoHeaderDetails(m_guardedContainer, QPointer<QWidget>(this), m_config.mode));
     launchDetached(QStringLiteral("orderScreen.seedAddress"),
                    m_container.read(poHeaderActionsProviderFor(m_config.mode)).seedDefaultAddressIfFresh());
-}
-
-void OrderScreenView::commitFocusedEdits()
-{
-    m_header->titleInput()->commitPending();
-    m_table->commitFocusedEdits();
 }
 
 void OrderScreenView::follow(NotifierBase& notifier)
@@ -645,32 +559,22 @@ OrderHeaderInputs OrderScreenView::headerInputs()
     return in;
 }
 
-LineItemsTableInputs OrderScreenView::tableInputs() const
+void OrderScreenView::applyTableInputs(LineItemsTableInputs& in) const
 {
     const PoMode mode = m_config.mode;
     const QString client = clientId();
-    const bool gate = m_container.read(headerGateProvider(mode)).state();
-    const PoHeaderFormModel header = m_container.read(headerFormProviderFor(mode)).state();
-    LineItemsTableInputs in;
-    in.lines = m_container.read(poLinesProviderFor(mode)).lines();
     in.minRows = 5;
     in.growToFillViewport = true;
-    in.headerIncomplete = !gate;
-    in.editable = header.isEdit;
+    in.headerIncomplete = !m_container.read(headerGateProvider(mode)).state();
+    in.editable = m_container.read(headerFormProviderFor(mode)).state().isEdit;
     in.domesticToggleEnabled = client != QStringLiteral("zdx") && client != QStringLiteral("duvanel");
     in.qtySuggestionsEnabled = client != QStringLiteral("duvanel");
     in.bundleMultiplierApplies = bundleWeightMultiplierApplies(m_container.read(adminCheckoutConfigProvider).fetched(),
                                                                m_container.read(committedWeightProviderFor(mode)).state());
     in.fourDecimalUnits = m_container.read(fourDecimalUnitsProvider).state();
-    in.products = m_container.read(productDataProvider).state().list();
-    const ProductTagMapping tags = m_container.read(productTagMappingProvider).state();
-    for (auto it = tags.cbegin(); it != tags.cend(); ++it)
-        in.productTagMapping.insert(it.key(), it.value());
     in.zdxNoMatchEnabled = m_container.read(zdxNoMatchActionsProviderFor(mode)).isZdxNoMatchEnabled();
     in.refocusLineNumber = m_container.read(zdxNoMatchProviderFor(mode)).state().refocusLineNumber;
     in.bomLineActions = true;
-    in.draftKey = m_container.read(selectedDraftIdProviderFor(mode)).state();
-    return in;
 }
 
 std::vector<PoDraftModel> OrderScreenView::modeDrafts() const
@@ -897,7 +801,7 @@ void OrderScreenView::sync()
     if (m_summary)
         m_summary->setInputs(summaryInputs());
     syncShareCard();
-    m_table->setInputs(tableInputs());
+    m_tableBinding->updateInputs([this](LineItemsTableInputs& in) { applyTableInputs(in); });
     const bool gate = m_container.read(headerGateProvider(mode)).state();
     m_shell->setBodyScrollable(gate);
 

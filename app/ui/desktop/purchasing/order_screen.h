@@ -112,7 +112,8 @@ public:
 
     // Every header and lines-table input, as of now.
     OrderHeaderInputs headerInputs();
-    LineItemsTableInputs tableInputs() const;
+    // The screen's part of the lines table inputs (lines, draft and catalogue come from the binding).
+    void applyTableInputs(LineItemsTableInputs& in) const;
     RecordListInputs listInputs();
     OrderSummaryInputs summaryInputs();
 
@@ -136,7 +137,6 @@ private:
     void placeCentreOverlays();
     void afterFirstFrame();
     QCoro::Task<void> loadSavedAddresses();
-    void commitFocusedEdits();
     QString clientId() const;
     std::vector<PoDraftModel> modeDrafts() const;
     void syncShareCard();
@@ -162,7 +162,8 @@ private:
     QPointer<QWidget> m_shareCard;
     std::optional<QString> m_shareCardKey;
     bool m_syncQueued = false;
-    int m_committer = 0;
+    ListenerHandle m_committer;
+    class LinesTableOrderBinding* m_tableBinding = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     Lifetime m_lifetime;
 };

@@ -86,17 +86,18 @@ bool TitleInput::isFieldFocused() const
     return m_edit->hasFocus();
 }
 
-void TitleInput::commitPending()
+bool TitleInput::commitPending()
 {
     if (!isFieldFocused())
-        return;
+        return false;
     m_takeNextHostValue = true;
     const QString trimmed = m_ctrl->text().trimmed();
     if (trimmed == m_reported)
-        return;
+        return false;
     m_reported = trimmed;
     if (const auto fn = m_in.onBlurred)
         fn(trimmed);
+    return true;
 }
 
 void TitleInput::applyEnabled()

@@ -46,8 +46,8 @@ public:
 
     // While focused: reports the trimmed text as a blur would (when it differs
     // from what was last reported or shown), and lets the next value from the
-    // host replace the text. The focus stays.
-    void commitPending();
+    // host replace the text. The focus stays. True when it reported text.
+    bool commitPending();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
