@@ -75,6 +75,9 @@ MethodOfPaymentRow::MethodOfPaymentRow(MethodOfPaymentInputs inputs, QWidget* pa
       }))
 {
     setObjectName(QStringLiteral("po-payment-method"));
+    // After the header fields and every line stop in the order screens' focus walk.
+    setProperty("poFocusOrder", 999999.0);
+    setProperty("poFocusSkipOnForward", false);
     setAccessibleName(QStringLiteral("Method of Payment"));
     AccessibleDescription a11y;
     a11y.role = QAccessible::Button;
@@ -310,7 +313,7 @@ void MethodOfPaymentRow::moveHighlight(bool forward)
     refreshMenu();
 }
 
-void MethodOfPaymentRow::commit(const std::optional<QString>& value)
+void MethodOfPaymentRow::commit(std::optional<QString> value)
 {
     close();
     if (value && m_in.onChanged)

@@ -61,7 +61,7 @@ private:
     void close();
     void toggle();
     void moveHighlight(bool forward);
-    void commit(const std::optional<QString>& value);
+    void commit(std::optional<QString> value);
     void placeMenu();
     void refreshMenu();
     void applyEnabled();
