@@ -396,6 +396,10 @@ OrderScreenView::~OrderScreenView()
 {
     for (const auto& connection : m_connections)
         disconnect(connection);
+    // The table stops following the holders before the flush below resets them.
+    delete m_tableBinding;
+    m_tableBinding = nullptr;
+    m_committer = {};
     if (m_guardedContainer) {
         // The next visit starts on a fresh draft; the flush finishes in the background.
         launchDetached(QStringLiteral("orderScreen.flushAndReset"),

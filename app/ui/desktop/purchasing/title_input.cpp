@@ -63,13 +63,17 @@ void TitleInput::setInputs(TitleInputInputs inputs)
     const QString value = inputs.value;
     m_in = std::move(inputs);
     const bool focused = isFieldFocused();
-    if ((!focused || m_takeNextHostValue) && value != m_ctrl->text())
-        m_ctrl->setText(value);
-    if (!focused || m_takeNextHostValue) {
+    // While focused, only the next draft's value (not the echo of the commit) replaces the text.
+    const bool take = !focused || (m_takeNextHostValue && value != m_reported);
+    if (take) {
+        if (value != m_ctrl->text())
+            m_ctrl->setText(value);
         m_reported = value;
-        if (focused && m_takeNextHostValue && m_in.onFocusGained)
-            m_in.onFocusGained(); // the field now edits the host's new value
-        m_takeNextHostValue = false;
+        if (focused) {
+            m_takeNextHostValue = false;
+            if (const auto fn = m_in.onFocusGained)
+                fn(); // the field now edits the host's new value
+        }
     }
     m_edit->setAccessibleName(m_in.semanticsLabel);
     applyEnabled();
