@@ -9,6 +9,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/header/po_header_form_state.h"
@@ -107,6 +108,9 @@ private Q_SLOTS:
         QTest::keyClick(date, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, std::optional(chosen), kSlow);
         QTRY_COMPARE(screen->header()->shownDate(), std::optional(chosen));
+        // The edits' saves end, and the side columns take input again.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY(!screen->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
         shoot(QStringLiteral("purchasing"));
     }
 
