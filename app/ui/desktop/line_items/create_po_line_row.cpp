@@ -131,26 +131,23 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
     m_tooltip->setMessage(line.qtyIncrementMessage(m_inputs.usesQtySuggestions));
 
     const bool content = m_inputs.hasContent() && !removed;
-    CreatePoUnitDropdown::Inputs qtyUnit;
-    qtyUnit.value = line.quantityUnit;
-    qtyUnit.options = line.quantityUnitOptions();
-    qtyUnit.semanticLabel = QStringLiteral("Quantity unit");
-    qtyUnit.enabled = m_inputs.editable;
-    qtyUnit.skipTraversal = unitSkipsTraversal(line, qtyUnit.options);
-    m_qtyUnit->setInputs(std::move(qtyUnit));
-    m_qtyUnit->setVisible(content);
-    setPoFocusOrder(m_qtyUnit, poRowOrder(line.lineNumber - 1, PoRowStop::quantityUnit));
-
     const bool priced = content && line.unitPrice.has_value();
-    CreatePoUnitDropdown::Inputs priceUnit;
-    priceUnit.value = line.pricingUnit;
-    priceUnit.options = line.pricingUnitOptions();
-    priceUnit.semanticLabel = QStringLiteral("Pricing unit");
-    priceUnit.enabled = m_inputs.editable;
-    priceUnit.skipTraversal = unitSkipsTraversal(line, priceUnit.options);
-    m_priceUnit->setInputs(std::move(priceUnit));
-    m_priceUnit->setVisible(priced);
-    setPoFocusOrder(m_priceUnit, poRowOrder(line.lineNumber - 1, PoRowStop::pricingUnit));
+    auto bindUnit = [&](CreatePoUnitDropdown* picker, const QString& value, const QStringList& options,
+                        const QString& label, bool shown, PoRowStop stop) {
+        CreatePoUnitDropdown::Inputs unit;
+        unit.value = value;
+        unit.options = options;
+        unit.semanticLabel = label;
+        unit.enabled = m_inputs.editable;
+        unit.skipTraversal = unitSkipsTraversal(line, options);
+        picker->setInputs(std::move(unit));
+        picker->setVisible(shown);
+        setPoFocusOrder(picker, poRowOrder(line.lineNumber - 1, stop));
+    };
+    bindUnit(m_qtyUnit, line.quantityUnit, line.quantityUnitOptions(), QStringLiteral("Quantity unit"), content,
+             PoRowStop::quantityUnit);
+    bindUnit(m_priceUnit, line.pricingUnit, line.pricingUnitOptions(), QStringLiteral("Pricing unit"), priced,
+             PoRowStop::pricingUnit);
     PriceCellInputs price;
     price.history = line.priceHistory;
     price.unitPrice = line.unitPrice;
@@ -259,6 +256,7 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
         return;
     if (line.extendedPrice) {
         p.setFont(m_scale->font(cellStyle(14, 400)));
+        p.setPen(Qt::white);
         p.drawText(QRectF(pxF(c.extLeft), pxF(t + 14), pxF(c.extWidth - c.extRightInset), pxF(20)),
                    Qt::AlignRight | Qt::AlignVCenter, formatCreatePoMoney(*line.extendedPrice));
     }

@@ -40,7 +40,7 @@ bool isNumberText(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-// A pasted piece without its surrounding blanks and, when it is grouped by
+// Pasted text without its surrounding blanks and, when it is grouped by
 // thousands ("1,200" or "12,500.5"), without its commas.
 QString cleanPaste(const QString& pasted)
 {

@@ -34,6 +34,8 @@ public:
     void onQueryChanged(int line, const QString& text);
     // A product was picked after a search.
     void fireAcceptIfActive(int line);
+    // The search reopens on the line with no text.
+    void forgetLastSearch(int line) { m_lastSearchText.remove(line); }
     // The line was cleared from the search.
     void clearLine(int line);
     // Cancels every timer and forgets everything (a new draft).

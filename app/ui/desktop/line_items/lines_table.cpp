@@ -112,6 +112,7 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
         rebindBuiltRows(true);
     if (m_inputs.refocusLineNumber && m_inputs.refocusLineNumber != previousRefocus) {
         const int n = *m_inputs.refocusLineNumber;
+        m_analytics->forgetLastSearch(n);
         QPointer<LineItemsTable> self = this;
         runAfterFrame(this, [self, n] {
             if (!self)
@@ -438,7 +439,7 @@ void LineItemsTable::searchProductSelected(int lineNumber, const ProductRow& row
     m_analytics->fireAcceptIfActive(lineNumber);
     closeProductSearch();
     QPointer<LineItemsTable> self = this;
-    (void)m_scheduler.callLater(100, [self, lineNumber] {
+    m_focusTimer = m_scheduler.callLater(100, [self, lineNumber] {
         if (!self)
             return;
         for (int i = 0; i < self->rowCount(); ++i) {

@@ -181,6 +181,8 @@ private:
     QPointer<ProductSearchOverlay> m_searchOverlay;
     std::optional<CreatePoColumns> m_searchColumns;
     std::unique_ptr<LineSearchAnalytics> m_analytics;
+    // Hands the focus to the quantity after a product pick.
+    TimerHandle m_focusTimer;
 
     QWidget* m_viewport;
     std::map<int, CreatePoLineRow*> m_built;

@@ -99,7 +99,7 @@ private slots:
     {
         QFETCH(QString, tag);
         QFETCH(QString, productId);
-        const QMap<QString, QString> mapping{{"101", "P-1"}, {"103", "P-2"}};
+        const QHash<QString, QString> mapping{{"101", "P-1"}, {"103", "P-2"}};
         const auto opt = [](const QString& s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
         QTEST(sameTagWarningFor(opt(tag), opt(productId), mapping), "warns");
     }

@@ -41,8 +41,8 @@ std::shared_ptr<const LineProductIndex> catalogue()
 // The table in the app's tree, inside the screens' traversal scope; line
 // edits come back as new inputs, as the order controller's do.
 struct TableRig {
+    FakeClock clock; // outlives the table's timers
     AppWindowTree tree;
-    FakeClock clock;
     PoTraversalScope* scope;
     LineItemsTable* table;
     LineItemsTableInputs inputs;
@@ -154,6 +154,42 @@ private slots:
         QVERIFY(!rig.table->builtRow(100));
         QVERIFY(rig.table->pooledRowCount() <= 12);
         QCOMPARE(rig.table->builtRow(250)->lineNumber(), 251);
+    }
+
+    // Under the order header: the wheel covers the header first, then scrolls the rows.
+    void inTheScrollShellTheHeaderIsCoveredFirst()
+    {
+        FakeClock clock;
+        AppWindowTree tree(1366, 800);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QWidget;
+        header->setMinimumHeight(200);
+        auto* table = new LineItemsTable(clock);
+        LineItemsTableInputs in;
+        for (int i = 1; i <= 20; ++i)
+            in.lines.push_back(filledLine(i, 100 + i, 5));
+        table->setInputs(in);
+        auto* shell = new PoScrollShell(header, table, true);
+        layout->addWidget(shell);
+        QVERIFY(tree.show());
+        TableRig::settle();
+        QCOMPARE(table->scrollController(), shell->innerController());
+        QVERIFY(shell->innerController()->maxExtent() > 0);
+        QWheelEvent down(QPointF(50, 50), table->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table, &down);
+        QVERIFY(shell->outerController()->offset() > 0);
+        QCOMPARE(shell->innerController()->offset(), 0.0);
+        for (int i = 0; i < 5; ++i) {
+            QWheelEvent again(QPointF(50, 50), table->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(table, &again);
+        }
+        QCOMPARE(shell->outerController()->offset(), shell->outerController()->maxExtent());
+        QVERIFY(shell->innerController()->offset() > 0);
+        TableRig::settle();
+        QVERIFY(table->builtRow(int(shell->innerController()->offset() / (186 * UiScale::of(table)))));
     }
 
     void invalidQuantityIsRedWithItsIncrementMessage_data() { widths_data(); }
@@ -280,9 +316,9 @@ private slots:
         QVERIFY(overlay);
         QWidget* field = QApplication::focusWidget();
         QVERIFY(overlay->panel()->isAncestorOf(field));
-        QTest::keyClicks(field, QStringLiteral("angle 10"));
+        QTest::keyClicks(field, QStringLiteral("angle"));
         rig.clock.advance(400);
-        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle 10|-")});
+        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle|-")});
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
@@ -290,7 +326,7 @@ private slots:
         QCOMPARE(picked.size(), 1);
         QCOMPARE(picked[0].first, 4);
         QCOMPARE(picked[0].second, QStringLiteral("Angle 102"));
-        QCOMPARE(analytics.last(), QStringLiteral("4|angle 10|Accept"));
+        QCOMPARE(analytics.last(), QStringLiteral("4|angle|Accept"));
         QVERIFY(!rig.table->searchLine());
         rig.clock.advance(100);
         rig.settle();

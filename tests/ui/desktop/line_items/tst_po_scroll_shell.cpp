@@ -4,6 +4,33 @@
 
 using namespace ferrolyn;
 
+namespace {
+
+// A header of `headerHeight` over a body whose rows overflow by `innerExtent`.
+struct ShellRig {
+    QWidget* header = new QWidget;
+    QWidget* body = new QWidget;
+    PoScrollShell shell;
+
+    ShellRig(int headerHeight, double innerExtent, bool bodyScrollable) : shell(header, body, bodyScrollable)
+    {
+        header->setFixedHeight(headerHeight);
+        shell.resize(400, 600);
+        shell.show();
+        inner = innerExtent;
+    }
+    bool ready()
+    {
+        if (!QTest::qWaitForWindowExposed(&shell))
+            return false;
+        shell.innerController()->setMaxExtent(inner);
+        return true;
+    }
+    double inner = 0;
+};
+
+} // namespace
+
 class TestPoScrollShell : public QObject {
     Q_OBJECT
 private slots:
@@ -51,14 +78,9 @@ private slots:
     // travel covers the header and scrolls the rows by 400.
     void draggingTheThumbMovesBothPositions()
     {
-        auto* header = new QWidget;
-        header->setFixedHeight(200);
-        auto* body = new QWidget;
-        PoScrollShell shell(header, body, true);
-        shell.resize(400, 600);
-        shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
-        shell.innerController()->setMaxExtent(1000);
+        ShellRig rig(200, 1000, true);
+        QVERIFY(rig.ready());
+        PoScrollShell& shell = rig.shell;
         QCOMPARE(shell.outerController()->maxExtent(), 200.0);
         QWidget* bar = shell.scrollbar();
         const PoScrollbarGeometry g = poScrollbarGeometry(bar->height(), 1200, 0);
@@ -79,14 +101,11 @@ private slots:
 
     void wheelCoversTheHeaderBeforeTheRowsMove()
     {
-        auto* header = new QWidget;
-        header->setFixedHeight(200);
-        auto* body = new QWidget;
-        PoScrollShell shell(header, body, true);
-        shell.resize(400, 600);
-        shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
-        shell.innerController()->setMaxExtent(1000);
+        ShellRig rig(200, 1000, true);
+        QVERIFY(rig.ready());
+        PoScrollShell& shell = rig.shell;
+        QWidget* header = rig.header;
+        QWidget* body = rig.body;
         QVERIFY(shell.innerLocked());
         shell.wheelFromBody(150);
         QCOMPARE(shell.outerController()->offset(), 150.0);
@@ -109,13 +128,9 @@ private slots:
 
     void rowsNeverScrollByWheelWhileTheBodyIsLocked()
     {
-        auto* header = new QWidget;
-        header->setFixedHeight(50);
-        PoScrollShell shell(header, new QWidget, false);
-        shell.resize(400, 600);
-        shell.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&shell));
-        shell.innerController()->setMaxExtent(1000);
+        ShellRig rig(50, 1000, false);
+        QVERIFY(rig.ready());
+        PoScrollShell& shell = rig.shell;
         shell.wheelFromBody(300);
         QCOMPARE(shell.outerController()->offset(), 50.0);
         QCOMPARE(shell.innerController()->offset(), 0.0);

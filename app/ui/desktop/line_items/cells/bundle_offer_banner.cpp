@@ -2,6 +2,7 @@
 
 #include "features/purchase_order/utils/create_po_format.h"
 #include "ui/desktop/line_items/cells/line_cell_rules.h"
+#include "ui/desktop/line_items/cells/overlay_fade.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
@@ -170,10 +171,8 @@ BundleQtyOfferFigures bundleQtyOfferFigures(const BundleQtyOffer& offer, const Q
 
 BundleQtyOfferAction::BundleQtyOfferAction(QString text, QString accessibleLabel, std::function<void()> onTap,
                                            QWidget* parent)
-    : QWidget(parent), m_text(std::move(text)), m_onTap(std::move(onTap))
+    : HoverTapWidget(std::move(onTap), parent), m_text(std::move(text))
 {
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     bundle_offer_detail::describeAsButton(this, accessibleLabel);
     m_scale = new ScaleBinding(this, [this] {
         updateGeometry();
@@ -183,7 +182,7 @@ BundleQtyOfferAction::BundleQtyOfferAction(QString text, QString accessibleLabel
 
 QColor BundleQtyOfferAction::textColor() const
 {
-    return m_hovered ? bundle_offer_detail::kYellow : QColor(255, 255, 255, 128);
+    return isHovered() ? bundle_offer_detail::kYellow : QColor(255, 255, 255, 128);
 }
 
 QSize BundleQtyOfferAction::sizeHint() const
@@ -200,43 +199,12 @@ void BundleQtyOfferAction::paintEvent(QPaintEvent*)
     p.drawText(rect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_text);
 }
 
-void BundleQtyOfferAction::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void BundleQtyOfferAction::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
-}
-
-void BundleQtyOfferAction::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void BundleQtyOfferAction::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        // The action may delete this widget (closing the open slab).
-        const auto tap = m_onTap;
-        tap();
-    }
-}
-
 // ---- BundleQtyOfferAcceptButton ----
 
 BundleQtyOfferAcceptButton::BundleQtyOfferAcceptButton(std::function<void()> onAccept, QWidget* parent)
-    : QWidget(parent), m_onAccept(std::move(onAccept))
+    : HoverTapWidget(std::move(onAccept), parent)
 {
     setObjectName(QStringLiteral("bundleQtyOfferAccept"));
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     bundle_offer_detail::describeAsButton(this, QStringLiteral("Update Qty with Bundle Discount"));
     m_scale = new ScaleBinding(this, [this] {
         updateGeometry();
@@ -246,12 +214,12 @@ BundleQtyOfferAcceptButton::BundleQtyOfferAcceptButton(std::function<void()> onA
 
 QColor BundleQtyOfferAcceptButton::backgroundColor() const
 {
-    return m_hovered ? bundle_offer_detail::kYellow : QColor(255, 255, 255, 20);
+    return isHovered() ? bundle_offer_detail::kYellow : QColor(255, 255, 255, 20);
 }
 
 QColor BundleQtyOfferAcceptButton::textColor() const
 {
-    return m_hovered ? QColor(Qt::black) : QColor::fromRgb(0xB5B7C2);
+    return isHovered() ? QColor(Qt::black) : QColor::fromRgb(0xB5B7C2);
 }
 
 QSize BundleQtyOfferAcceptButton::sizeHint() const
@@ -273,34 +241,6 @@ void BundleQtyOfferAcceptButton::paintEvent(QPaintEvent*)
     p.setPen(textColor());
     p.drawText(rect().adjusted(m_scale->px(14), 0, -m_scale->px(14), 0),
                Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QStringLiteral("Update Qty with Bundle Discount"));
-}
-
-void BundleQtyOfferAcceptButton::enterEvent(QEnterEvent* event)
-{
-    QWidget::enterEvent(event);
-    m_hovered = true;
-    update();
-}
-
-void BundleQtyOfferAcceptButton::leaveEvent(QEvent* event)
-{
-    QWidget::leaveEvent(event);
-    m_hovered = false;
-    update();
-}
-
-void BundleQtyOfferAcceptButton::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void BundleQtyOfferAcceptButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onAccept) {
-        const auto accept = m_onAccept;
-        accept();
-    }
 }
 
 // ---- BundleQtyOfferSlab ----
@@ -494,6 +434,7 @@ void BundleQtyOfferBanner::open()
     connect(m_entry, &OverlayEntry::anchorMoved, this, [this] { placeExpanded(); });
     m_isOpen = true;
     placeExpanded();
+    fadeInLayer(slab);
     emit openChanged(true);
 }
 

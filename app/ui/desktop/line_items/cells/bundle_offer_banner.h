@@ -6,6 +6,7 @@
 // "BUNDLE QTY OFFER ACCEPTED" with its "undo".
 
 #include "features/purchase_order/models/create_po_line.h"
+#include "ui/desktop/notifications/notification_widgets_common.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QPointer>
@@ -20,49 +21,35 @@ class CloseOverlayOnRouteCovered;
 class OverlayEntry;
 
 // A lower-case action word ("show", "hide", "undo"), yellow while hovered.
-class BundleQtyOfferAction : public QWidget {
+class BundleQtyOfferAction : public HoverTapWidget {
     Q_OBJECT
 public:
     BundleQtyOfferAction(QString text, QString accessibleLabel, std::function<void()> onTap, QWidget* parent = nullptr);
     QString text() const { return m_text; }
-    bool isHovered() const { return m_hovered; }
     QColor textColor() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QString m_text;
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
     ScaleBinding* m_scale;
 };
 
 // "Update Qty with Bundle Discount": faint with grey text, yellow with black text while hovered.
-class BundleQtyOfferAcceptButton : public QWidget {
+class BundleQtyOfferAcceptButton : public HoverTapWidget {
     Q_OBJECT
 public:
     explicit BundleQtyOfferAcceptButton(std::function<void()> onAccept, QWidget* parent = nullptr);
-    bool isHovered() const { return m_hovered; }
     QColor backgroundColor() const;
     QColor textColor() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::function<void()> m_onAccept;
-    bool m_hovered = false;
     ScaleBinding* m_scale;
 };
 
@@ -120,7 +107,7 @@ public:
     explicit BundleQtyOfferBanner(BundleQtyOfferBannerInputs inputs, QWidget* parent = nullptr);
     ~BundleQtyOfferBanner() override;
 
-    // The open offer follows new inputs after the frame.
+    // The open offer follows new inputs after the frame (a row given another line closes it first).
     void setInputs(BundleQtyOfferBannerInputs inputs);
     const BundleQtyOfferBannerInputs& inputs() const { return m_in; }
 

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "features/purchase_order/utils/create_po_format.h"
 #include "ui/desktop/line_items/cells/line_cell_rules.h"
+#include "ui/desktop/line_items/cells/overlay_fade.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/overlay_entry.h"
@@ -453,7 +454,7 @@ void PriceCell::syncOverlay()
         m_entry = new OverlayEntry(this, content);
         connect(m_entry, &OverlayEntry::anchorMoved, this, [this] { placePopover(); });
         placePopover();
-        content->show();
+        fadeInLayer(content);
         emit popoverShownChanged(true);
     } else if (!wanted && m_entry) {
         removePopover();

@@ -140,7 +140,8 @@ public:
     void setInputs(PriceCellInputs inputs);
     const PriceCellInputs& inputs() const { return m_in; }
 
-    // Clears hover and pin and removes the popover (also on a route push).
+    // Clears hover and pin and removes the popover (also on a route push). An
+    // open popover keeps the history it opened with: a row given another line calls this first.
     void closeOverlay();
     bool isPopoverShown() const { return !m_entry.isNull(); }
     bool isHovering() const { return m_hovering; }

@@ -1,5 +1,6 @@
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 
+#include "ui/desktop/notifications/notification_widgets_common.h"
 #include "ui/shared/painted_accessible.h"
 
 #include <QFontMetricsF>
@@ -47,22 +48,23 @@ TextStyle yesStyle(const QColor& color)
     return s;
 }
 
-class YesButton : public QWidget {
+class YesButton : public HoverTapWidget {
 public:
-    explicit YesButton(QWidget* parent) : QWidget(parent)
+    YesButton(std::function<void()> onTap, const QString& label, QWidget* parent)
+        : HoverTapWidget(std::move(onTap), parent), m_active(false)
     {
         setObjectName(QStringLiteral("qtySuggestionYes"));
-        setAttribute(Qt::WA_Hover);
         AccessibleDescription d;
         d.role = QAccessible::Button;
         describeAccessible(this, std::move(d));
+        setAccessibleName(label);
         m_scale = new ScaleBinding(this, [this] { update(); });
     }
-    void setAction(std::function<void()> onTap, const QString& label)
+    void setActive(bool active)
     {
-        m_onTap = std::move(onTap);
-        setAccessibleName(label);
-        setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        m_active = active;
+        setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        update();
     }
 
 protected:
@@ -70,7 +72,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const bool hot = m_onTap && underMouse();
+        const bool hot = m_active && isHovered();
         p.setPen(Qt::NoPen);
         p.setBrush(hot ? QColor::fromRgb(0xFFC83D) : QColor(255, 255, 255, 36));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
@@ -79,18 +81,9 @@ protected:
         p.setPen(text);
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("YES"));
     }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
 
 private:
-    std::function<void()> m_onTap;
+    bool m_active;
     ScaleBinding* m_scale;
 };
 
@@ -110,7 +103,6 @@ QtySuggestionInputs QtySuggestionInputs::forLine(const CreatePoLine& line, std::
 QtySuggestionPopover::QtySuggestionPopover(QtySuggestionInputs inputs, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("qtySuggestionPopover"));
-    m_yes = new qty_suggestion_detail::YesButton(this);
     m_scale = new ScaleBinding(this, [this] {
         updateGeometry();
         layoutParts();
@@ -123,7 +115,16 @@ void QtySuggestionPopover::setInputs(QtySuggestionInputs inputs)
 {
     m_in = std::move(inputs);
     m_texts = qtySuggestionTexts(m_in.suggestedQty, m_in.increment, m_in.decimals, m_in.quantityUnit);
-    static_cast<qty_suggestion_detail::YesButton*>(m_yes)->setAction(m_in.onAccept, m_texts.buttonLabel);
+    // The button runs whatever accept action the inputs hold at the time of the tap.
+    if (!m_yes) {
+        m_yes = new qty_suggestion_detail::YesButton([this] {
+            const auto accept = m_in.onAccept;
+            if (accept)
+                accept();
+        }, m_texts.buttonLabel, this);
+    }
+    m_yes->setAccessibleName(m_texts.buttonLabel);
+    static_cast<qty_suggestion_detail::YesButton*>(m_yes)->setActive(bool(m_in.onAccept));
     setAccessibleName(m_texts.message);
     setAccessibleDescription(m_texts.note);
     updateGeometry();

@@ -44,7 +44,7 @@ private:
 
     QtySuggestionInputs m_in;
     QtySuggestionTexts m_texts;
-    QWidget* m_yes;
+    QWidget* m_yes = nullptr;
     ScaleBinding* m_scale;
 };
 

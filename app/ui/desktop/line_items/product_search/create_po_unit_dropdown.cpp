@@ -58,8 +58,9 @@ CreatePoUnitDropdown::~CreatePoUnitDropdown() { delete m_entry.data(); }
 void CreatePoUnitDropdown::setInputs(Inputs inputs)
 {
     const bool wasEnabled = m_in.enabled;
+    const bool wasSkipped = m_in.skipTraversal;
     m_in = std::move(inputs);
-    if (wasEnabled != m_in.enabled)
+    if (wasEnabled != m_in.enabled || wasSkipped != m_in.skipTraversal)
         applyInteractive();
     else
         setAccessibleName(m_in.semanticLabel);
@@ -73,7 +74,7 @@ void CreatePoUnitDropdown::setInputs(Inputs inputs)
 void CreatePoUnitDropdown::applyInteractive()
 {
     setAccessibleName(m_in.semanticLabel);
-    setFocusPolicy(m_in.enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(!m_in.enabled ? Qt::NoFocus : m_in.skipTraversal ? Qt::ClickFocus : Qt::StrongFocus);
     if (m_in.enabled)
         setCursor(Qt::PointingHandCursor);
     else
@@ -135,7 +136,7 @@ void CreatePoUnitDropdown::open()
 
 void CreatePoUnitDropdown::syncMenu()
 {
-    if (!m_menu || !m_entry)
+    if (!m_menu)
         return;
     OptionsMenuInputs in = m_menu->inputs();
     in.options.clear();
@@ -233,7 +234,8 @@ void CreatePoUnitDropdown::mousePressEvent(QMouseEvent* event)
 void CreatePoUnitDropdown::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (m_in.enabled && !isOpen())
+    // A click's own press opens the menu after the focus it brings.
+    if (m_in.enabled && !isOpen() && event->reason() != Qt::MouseFocusReason)
         open();
 }
 

@@ -4,8 +4,9 @@
 // triangle; its menu of the allowed units opens under it on a click, on focus
 // gain and on Arrow Down / Up, Enter or Space; arrows move the highlight,
 // Enter or Space choose, Escape, a click outside and focus loss close it.
-// Tab is left to the focus chain. `skipTraversal` only records the caller's
-// wish: whoever owns the focus order reads it (the default policy stays).
+// Tab is left to the focus chain. The focus policy follows `enabled` and
+// `skipTraversal` (click focus only) when either changes; a policy set from
+// outside in between is kept.
 
 #include "ui/responsive/ui_scale.h"
 

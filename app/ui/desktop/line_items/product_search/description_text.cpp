@@ -66,13 +66,20 @@ QFont fittedLineFont(const QString& text, const TextStyle& style, double factor,
 {
     const QFont natural = scaledFont(style, factor);
     const double w = QFontMetricsF(natural).horizontalAdvance(text);
-    const double s = fittedLineScale(w, availablePx);
+    double s = fittedLineScale(w, availablePx);
     if (s >= 1.0)
         return natural;
-    TextStyle shrunk = style;
-    shrunk.pixelSize = style.pixelSize * s;
-    shrunk.letterSpacing = style.letterSpacing * s;
-    return scaledFont(shrunk, factor);
+    // Pixel sizes are rounded by the font: shrink a little more until it fits.
+    QFont font = natural;
+    for (int i = 0; i < 12; ++i, s *= 0.97) {
+        TextStyle shrunk = style;
+        shrunk.pixelSize = style.pixelSize * s;
+        shrunk.letterSpacing = style.letterSpacing * s;
+        font = scaledFont(shrunk, factor);
+        if (QFontMetricsF(font).horizontalAdvance(text) <= availablePx)
+            break;
+    }
+    return font;
 }
 
 void paintFittedFirstLine(QPainter& painter, const QRectF& box, const QString& text, const TextStyle& style,

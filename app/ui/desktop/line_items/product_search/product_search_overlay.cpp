@@ -42,7 +42,7 @@ QString normalizeForEditCheck(const QString& text)
 TextStyle noMatchStyle()
 {
     TextStyle s;
-    s.pixelSize = 14;
+    s.pixelSize = 13;
     s.weight = 600;
     s.color = kNoMatchRed;
     return s;

@@ -1,5 +1,6 @@
 #include "ui/desktop/line_items/product_search/purchasing_auto_complete_edit.h"
 
+#include "ui/desktop/line_items/product_search/card_painters.h"
 #include "ui/desktop/line_items/product_search/description_text.h"
 #include "ui/shared/painted_accessible.h"
 
@@ -37,7 +38,7 @@ constexpr int kRowBatch = 24;
 constexpr int kDisplayLines = 4;
 
 const QColor kCardFill(0xFF1B1C21);
-const QColor kDropdownFill(0xF0262730); // translucent grey over the dark popup
+const QColor kDropdownFill(0x3A3A3D48); // translucent grey over the dark card
 const QColor kHint(0x80FFFFFF);
 
 TextStyle queryStyle()
@@ -61,23 +62,6 @@ TextStyle rowFirstStyle(bool highlighted)
 }
 
 TextStyle rowRestStyle(bool highlighted) { return rowFirstStyle(highlighted).withWeight(400).withSize(13); }
-
-// A soft shadow along the inner top and left edges.
-void paintInnerShadow(QPainter& p, const QPainterPath& clip, const QRectF& box, double f)
-{
-    p.save();
-    p.setClipPath(clip);
-    const double depth = 10 * f;
-    QLinearGradient top(box.topLeft(), box.topLeft() + QPointF(0, depth));
-    top.setColorAt(0, QColor(0, 0, 0, 150));
-    top.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(QRectF(box.left(), box.top(), box.width(), depth), top);
-    QLinearGradient left(box.topLeft(), box.topLeft() + QPointF(depth, 0));
-    left.setColorAt(0, QColor(0, 0, 0, 120));
-    left.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(QRectF(box.left(), box.top(), depth, box.height()), left);
-    p.restore();
-}
 
 } // namespace auto_complete_edit_detail
 
@@ -103,7 +87,7 @@ AutoCompleteInputRegion::AutoCompleteInputRegion(TextController* controller, QSt
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; }"));
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: white; border: none; selection-background-color: rgba(94, 156, 255, 110); selection-color: white; }"));
     document()->setDocumentMargin(0);
     setFont(m_scale->font(aced::queryStyle()));
     setCursorWidth(2);
@@ -460,7 +444,7 @@ void AutoCompleteDropdownBody::relayout()
     m_layout->setContentsMargins(pad, pad, pad, pad);
     m_layout->setSpacing(m_scale->px(aced::kRowGap));
     m_noOptions->setFont(m_scale->font(TextStyle{}.withSize(14)));
-    m_emptyBox->layout()->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    m_emptyBox->layout()->setContentsMargins(m_scale->px(12), 0, m_scale->px(12), 0);
     const bool empty = itemCount() == 0;
     m_scroll->setVisible(!empty);
     m_emptyBox->setVisible(empty);
@@ -648,7 +632,7 @@ QSize PurchasingAutoCompleteEdit::preferredSize(double availableWidthPx) const
     return {qRound(w), std::max(qRound(m_in.cardHeight * f), qRound(top) + m_dropdown->preferredHeight())};
 }
 
-void PurchasingAutoCompleteEdit::relayout()
+void PurchasingAutoCompleteEdit::placeChildren()
 {
     const double f = m_scale->factor();
     const int inset = m_scale->px(aced::kInset);
@@ -657,54 +641,39 @@ void PurchasingAutoCompleteEdit::relayout()
     if (m_in.showDropdown) {
         const int top = m_scale->px(m_dropdown->itemCount() > 0 ? aced::kListTopWithItems : aced::kListTopEmpty);
         m_dropdown->setGeometry(0, top, width(), std::max(0, height() - top));
-        m_dropdown->show();
-        m_input->raise();
-    } else {
-        m_dropdown->hide();
     }
+}
+
+void PurchasingAutoCompleteEdit::relayout()
+{
+    placeChildren();
+    m_dropdown->setVisible(m_in.showDropdown);
+    m_input->raise();
     update();
     emit preferredSizeChanged();
 }
 
-void PurchasingAutoCompleteEdit::resizeEvent(QResizeEvent*)
-{
-    const double f = m_scale->factor();
-    const int inset = m_scale->px(aced::kInset);
-    const double inputH = m_in.pristine ? m_in.cardHeight - 32 : aced::kInputHeight;
-    m_input->setGeometry(inset, inset, std::max(0, width() - 2 * inset), qRound(inputH * f));
-    if (m_in.showDropdown) {
-        const int top = m_scale->px(m_dropdown->itemCount() > 0 ? aced::kListTopWithItems : aced::kListTopEmpty);
-        m_dropdown->setGeometry(0, top, width(), std::max(0, height() - top));
-    }
-}
+void PurchasingAutoCompleteEdit::resizeEvent(QResizeEvent*) { placeChildren(); }
 
 void PurchasingAutoCompleteEdit::paintEvent(QPaintEvent*)
 {
+    if (m_in.pristine)
+        return; // the line's own card shows through
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double f = m_scale->factor();
     const double r = aced::kCardRadius * f;
-    if (m_in.showDropdown && m_dropdown->isVisible()) {
-        // Square top corners, rounded bottom ones, behind the whole card.
-        const QRectF box(0, 0, width(), height());
-        QPainterPath path;
-        path.moveTo(box.topLeft());
-        path.lineTo(box.topRight());
-        path.lineTo(box.right(), box.bottom() - r);
-        path.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
-        path.lineTo(box.left() + r, box.bottom());
-        path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
-        path.closeSubpath();
-        p.fillPath(path, aced::kDropdownFill);
-        aced::paintInnerShadow(p, path, box, f);
-    }
-    if (m_in.pristine)
-        return;
-    const QRectF card(0, 0, width(), m_in.cardHeight * f);
+    // With the list shown the card runs down to the list's end.
+    const QRectF card(0, 0, width(), m_in.showDropdown ? height() : m_in.cardHeight * f);
     QPainterPath path;
     path.addRoundedRect(card, r, r);
     p.fillPath(path, aced::kCardFill);
-    aced::paintInnerShadow(p, path, card, f);
+    if (m_in.showDropdown) {
+        // The list's own panel: square top corners, rounded bottom ones.
+        const double top = m_dropdown->geometry().top();
+        p.fillPath(bottomRoundedRect(QRectF(0, top, width(), height() - top), r), aced::kDropdownFill);
+    }
+    paintCardInnerShadow(p, path, card, 10 * f, 150, 120);
     // A rim faintly light at the bottom, fading out toward the top.
     QLinearGradient rim(card.bottomLeft(), card.topLeft());
     rim.setColorAt(0, QColor(255, 255, 255, 46));

@@ -197,6 +197,7 @@ private:
     void commit(int option);
     void onTextChanged();
     void refreshList();
+    void placeChildren();
     void relayout();
 
     PurchasingAutoCompleteEditInputs m_in;

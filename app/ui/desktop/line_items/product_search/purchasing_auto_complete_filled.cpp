@@ -2,6 +2,7 @@
 
 #include "ui/desktop/common/price_displays.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/line_items/product_search/card_painters.h"
 #include "ui/desktop/line_items/product_search/description_text.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/painted_accessible.h"
@@ -58,18 +59,7 @@ TextStyle partValueStyle()
 void paintRecessed(QPainter& p, const QPainterPath& path, const QRectF& box, double f)
 {
     p.fillPath(path, kRecessedFill);
-    p.save();
-    p.setClipPath(path);
-    const double depth = 8 * f;
-    QLinearGradient top(box.topLeft(), box.topLeft() + QPointF(0, depth));
-    top.setColorAt(0, QColor(0, 0, 0, 170));
-    top.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(QRectF(box.left(), box.top(), box.width(), depth), top);
-    QLinearGradient left(box.topLeft(), box.topLeft() + QPointF(depth, 0));
-    left.setColorAt(0, QColor(0, 0, 0, 130));
-    left.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(QRectF(box.left(), box.top(), depth, box.height()), left);
-    p.restore();
+    paintCardInnerShadow(p, path, box, 8 * f, 170, 130);
 }
 
 } // namespace auto_complete_filled_detail
@@ -290,15 +280,7 @@ void PurchasingAutoCompleteFilled::paintEvent(QPaintEvent*)
         acfd::paintRecessed(p, path, card, f);
         // The bottom strip: square top corners, rounded bottom ones.
         const QRectF strip(0, acfd::kStripTop * f, width(), acfd::kStripHeight * f);
-        QPainterPath s;
-        s.moveTo(strip.topLeft());
-        s.lineTo(strip.topRight());
-        s.lineTo(strip.right(), strip.bottom() - r);
-        s.quadTo(strip.bottomRight(), QPointF(strip.right() - r, strip.bottom()));
-        s.lineTo(strip.left() + r, strip.bottom());
-        s.quadTo(strip.bottomLeft(), QPointF(strip.left(), strip.bottom() - r));
-        s.closeSubpath();
-        acfd::paintRecessed(p, s, strip, f);
+        acfd::paintRecessed(p, bottomRoundedRect(strip, r), strip, f);
     } else {
         p.fillPath(path, acfd::kFilledFill);
     }

@@ -7,6 +7,7 @@
 #include "ui/shared/overlay_entry.h"
 #include "ui/shared/painted_accessible.h"
 
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -244,11 +245,9 @@ ZdxNoMatchSearchPopup::ZdxNoMatchSearchPopup(Submit submitFn, std::function<void
     m_text = new TextController(this);
     m_field = new KitLineEdit(m_text, fieldRow);
     m_field->setObjectName(QStringLiteral("noMatchSuggestionField"));
-    m_field->setTextStyle(style(14, 500));
-    m_field->setPlaceholder(QStringLiteral("EX: BEAM A992 8\" X 10 LB"), style(14, 400, QColor(0x80FFFFFF)));
-    m_field->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: rgba(255,255,255,18); border: 1px solid rgba(255,255,255,40); border-radius: 8px; "
-        "padding: 0 10px; }"));
+    m_field->setTextStyle(style(13, 500));
+    m_field->setPlaceholder(QStringLiteral("EX: BEAM A992 8\" X 10 LB"), style(13, 400, QColor(0x80FFFFFF)));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     m_field->setAccessibleName(QStringLiteral("PRODUCT SUGGESTION"));
     m_field->setOnEdited([this](const QString&) {
         if (m_status != SuggestionSubmitStatus::idle) {
@@ -264,7 +263,16 @@ ZdxNoMatchSearchPopup::ZdxNoMatchSearchPopup(Submit submitFn, std::function<void
         }
         return false;
     });
-    fieldLayout->addWidget(m_field, 1);
+    // The box around the field, so that text and hint share its inner edge.
+    auto* fieldBox = new QFrame(fieldRow);
+    fieldBox->setObjectName(QStringLiteral("noMatchSuggestionBox"));
+    fieldBox->setStyleSheet(QStringLiteral("#noMatchSuggestionBox { background: rgba(255,255,255,18); border: 1px solid "
+                                           "rgba(255,255,255,40); border-radius: 8px; }"));
+    auto* boxLayout = new QHBoxLayout(fieldBox);
+    boxLayout->setContentsMargins(10, 0, 10, 0);
+    m_field->setParent(fieldBox);
+    boxLayout->addWidget(m_field);
+    fieldLayout->addWidget(fieldBox, 1);
     m_submit = new NoMatchSubmitButton([this] { submit(); }, fieldRow);
     fieldLayout->addWidget(m_submit);
     twoLayout->addWidget(fieldRow);
@@ -323,7 +331,11 @@ void ZdxNoMatchSearchPopup::relayout()
     const int pad = m_scale->px(nmpd::kPadding);
     layout()->setContentsMargins(pad, pad, pad, pad);
     static_cast<QVBoxLayout*>(layout())->setSpacing(m_scale->px(14));
-    m_field->setFixedHeight(m_scale->px(nmpd::kFieldHeight));
+    m_field->setFixedHeight(m_scale->px(nmpd::kFieldHeight) - 2);
+    if (auto* box = findChild<QFrame*>(QStringLiteral("noMatchSuggestionBox"))) {
+        box->setFixedHeight(m_scale->px(nmpd::kFieldHeight));
+        box->layout()->setContentsMargins(m_scale->px(10), 0, m_scale->px(10), 0);
+    }
     m_submit->setFixedSize(m_submit->sizeHint());
     m_gotIt->setFixedSize(qRound(m_scale->px(nmpd::kCardWidth) * 0.8), m_scale->px(64));
     if (auto* sample = findChild<QLabel*>(QStringLiteral("noMatchSample")))
@@ -368,6 +380,16 @@ QCoro::Task<void> ZdxNoMatchSearchPopup::runSubmit(QString text)
 void ZdxNoMatchSearchPopup::mousePressEvent(QMouseEvent* event) { event->accept(); } // the card absorbs clicks
 
 void ZdxNoMatchSearchPopup::resizeEvent(QResizeEvent*) {}
+
+bool ZdxNoMatchSearchPopup::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops{m_field, m_gotIt};
+    const qsizetype at = stops.indexOf(focusWidget());
+    const qsizetype n = stops.size();
+    const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
 
 void ZdxNoMatchSearchPopup::paintEvent(QPaintEvent*)
 {

@@ -85,6 +85,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Tab and Shift+Tab stay inside the popup.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QCoro::Task<void> runSubmit(QString text);

@@ -2,23 +2,13 @@
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
-
-namespace {
-
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
-
-} // namespace
 
 class TestBomLineActions : public QObject {
     Q_OBJECT
@@ -107,8 +97,8 @@ private slots:
         QCOMPARE(inert->focusPolicy(), Qt::NoFocus);
         const QColor restActive = active->backgroundColor();
         const QColor restInert = inert->backgroundColor();
-        hover(active);
-        hover(inert);
+        test::hover(active);
+        test::hover(inert);
         QVERIFY(active->backgroundColor() != restActive); // brighter while hovered
         QCOMPARE(inert->backgroundColor(), restInert);    // no hover tint
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(inert);

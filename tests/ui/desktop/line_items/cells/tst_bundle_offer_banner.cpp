@@ -4,10 +4,10 @@
 
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -24,17 +24,7 @@ BundleQtyOffer offerOf(double qty, UnitPriceMap prices = {{"pc", 41.5}, {"lb", 1
     return o;
 }
 
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
 
-void unhover(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 struct BannerFixture {
     test::AppWindowTree tree;
@@ -122,12 +112,12 @@ private slots:
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
         if (!dir.isEmpty()) {
             f.tree.window.setStyleSheet("background:#0F0F14");
-            QTest::qWait(50);
+            QTest::qWait(300);
             QDir().mkpath(dir);
             const QRect area(open->x() - 20, open->y() - 20, open->width() + 40, open->height() + 40);
             f.tree.window.grab(area).save(dir + QString("/bundle_offer_open_%1.png").arg(width));
             f.banner->close();
-            QTest::qWait(50);
+            QTest::qWait(300);
             f.tree.window.grab(area).save(dir + QString("/bundle_offer_closed_%1.png").arg(width));
         }
     }
@@ -172,10 +162,10 @@ private slots:
         QCOMPARE(accept->accessibleName(), QStringLiteral("Update Qty with Bundle Discount"));
         const QColor restBg = accept->backgroundColor();
         const QColor restText = accept->textColor();
-        hover(accept);
+        test::hover(accept);
         QCOMPARE(accept->backgroundColor(), QColor::fromRgb(0xFFC83D));
         QCOMPARE(accept->textColor(), QColor(Qt::black));
-        unhover(accept);
+        test::unhover(accept);
         QCOMPARE(accept->backgroundColor(), restBg);
         QCOMPARE(accept->textColor(), restText);
         QTest::mouseClick(accept, Qt::LeftButton);
@@ -191,9 +181,9 @@ private slots:
         BundleQtyOfferAction* show = f.banner->collapsedSlab()->action();
         QCOMPARE(show->cursor().shape(), Qt::PointingHandCursor);
         const QColor rest = show->textColor();
-        hover(show);
+        test::hover(show);
         QCOMPARE(show->textColor(), QColor::fromRgb(0xFFC83D));
-        unhover(show);
+        test::unhover(show);
         QCOMPARE(show->textColor(), rest);
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(show);
         QCOMPARE(a->role(), QAccessible::Button);

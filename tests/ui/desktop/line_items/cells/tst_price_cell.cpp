@@ -3,10 +3,11 @@
 #include "core/router/popup_route_observer.h"
 
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QAccessible>
 #include <QDir>
-#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -33,17 +34,7 @@ PriceHistory threeEntries()
             entry("06/09/26", 12, "pc", {{"lb", 1.10}, {"pc", 40.00}}, 480)};
 }
 
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
 
-void unhover(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 struct CellFixture {
     test::AppWindowTree tree;
@@ -131,8 +122,8 @@ private slots:
         QCOMPARE(f.cell->cursor().shape(), Qt::PointingHandCursor);
         for (Step s : steps) {
             switch (s) {
-            case Step::hover: hover(f.cell); break;
-            case Step::leave: unhover(f.cell); break;
+            case Step::hover: test::hover(f.cell); break;
+            case Step::leave: test::unhover(f.cell); break;
             case Step::click: QTest::mouseClick(f.cell, Qt::LeftButton); break;
             case Step::routePush:
                 PopupRouteObserver().didPush();
@@ -147,6 +138,19 @@ private slots:
             QCOMPARE(f.cell->popover()->parentWidget(), &f.tree.window);
     }
 
+    void popoverFadesIn()
+    {
+        CellFixture f(threeEntries());
+        QVERIFY(f.tree.show());
+        test::hover(f.cell);
+        QWidget* pop = f.cell->popover();
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(pop->graphicsEffect());
+        QVERIFY(fade);
+        QVERIFY(fade->opacity() < 0.5);
+        // Plain again once the fade is over.
+        QTRY_VERIFY_WITH_TIMEOUT(!pop->graphicsEffect(), 1000);
+    }
+
     void oneEntryIsPlainText()
     {
         PriceHistory one = threeEntries();
@@ -154,7 +158,7 @@ private slots:
         CellFixture f(one);
         QVERIFY(f.tree.show());
         QCOMPARE(f.cell->cursor().shape(), Qt::ArrowCursor);
-        hover(f.cell);
+        test::hover(f.cell);
         QTest::mouseClick(f.cell, Qt::LeftButton);
         QVERIFY(!f.cell->isPopoverShown());
         QVERIFY(!f.cell->isPinned());
@@ -167,7 +171,7 @@ private slots:
         CellFixture f(threeEntries(), 40);
         QVERIFY(f.tree.show());
         QVERIFY(!f.cell->arrow()->change());
-        hover(f.cell);
+        test::hover(f.cell);
         QVERIFY(f.cell->isPopoverShown());
         QCOMPARE(f.cell->popover()->rows().size(), 3);
     }
@@ -176,7 +180,7 @@ private slots:
     {
         CellFixture f(threeEntries());
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         const auto rows = f.cell->popover()->rows();
         QCOMPARE(rows.size(), 3);
         // Per piece: 40 (baseline), 42 (dearer), 40 (equal); each row prints its own unit and price.
@@ -209,7 +213,7 @@ private slots:
         QFETCH(int, width);
         CellFixture f(threeEntries(), 42, width);
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         QWidget* pop = f.cell->popover();
         const double factor = f.tree.scale->factor();
         QCOMPARE(pop->width(), scaledPx(PriceCell::kPopoverWidth, factor));
@@ -221,7 +225,7 @@ private slots:
         if (!dir.isEmpty()) {
             f.tree.window.setStyleSheet("background:#0F0F14");
             QTest::mouseClick(f.cell, Qt::LeftButton);
-            QTest::qWait(50);
+            QTest::qWait(300);
             QDir().mkpath(dir);
             f.tree.window.grab(QRect(cell.left() - 150, cell.top() - 20, 420, 220))
                 .save(dir + QString("/price_history_popover_%1.png").arg(width));
@@ -232,7 +236,7 @@ private slots:
     {
         CellFixture f(threeEntries());
         QVERIFY(f.tree.show());
-        hover(f.cell);
+        test::hover(f.cell);
         QPointer<QWidget> pop = f.cell->popover();
         QVERIFY(pop);
         delete f.cell;

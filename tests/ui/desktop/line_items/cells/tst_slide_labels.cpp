@@ -2,26 +2,16 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
+#include "cell_hover.h"
 
 #include <QDir>
-#include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
 
 namespace {
 
-void hover(QWidget* w)
-{
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
 
-void unhover(QWidget* w)
-{
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 // Pixels of the title's blue in an image.
 int bluePixels(const QImage& image)
@@ -195,7 +185,7 @@ private slots:
         QCOMPARE(f.tick->size(), QSize(12, 12));
         QCOMPARE(slideLabelTickSize(f.tick), 12 / factor);
         QCOMPARE(slideLabelHoverNudgeX(f.tick), 6 / factor + 12);
-        hover(f.tick);
+        test::hover(f.tick);
         SlideLabelHoverPill* pill = f.tick->hoverPill();
         QVERIFY(pill);
         QCOMPARE(pill->objectName(), QStringLiteral("slideLabel.hoverPill"));
@@ -221,9 +211,9 @@ private slots:
     {
         TickFixture f;
         QVERIFY(f.tree.show());
-        hover(f.tick);
+        test::hover(f.tick);
         QTest::qWait(300);
-        unhover(f.tick);
+        test::unhover(f.tick);
         QVERIFY(f.tick->isClosing());
         QVERIFY(f.tick->isPillShown());
         QVERIFY(f.tick->closeTimerActive());
@@ -236,12 +226,12 @@ private slots:
     {
         TickFixture f;
         QVERIFY(f.tree.show());
-        hover(f.tick);
+        test::hover(f.tick);
         QTest::qWait(400);
-        unhover(f.tick);
+        test::unhover(f.tick);
         QTest::qWait(300);
         const double left = f.tick->progress();
-        hover(f.tick);
+        test::hover(f.tick);
         QVERIFY(!f.tick->closeTimerActive());
         QVERIFY(!f.tick->isClosing());
         QVERIFY2(f.tick->progress() <= left + 0.05, qPrintable(QString("%1 %2").arg(f.tick->progress()).arg(left))); // runs on from where it was
@@ -255,7 +245,7 @@ private slots:
     {
         TickFixture f;
         QVERIFY(f.tree.show());
-        hover(f.tick);
+        test::hover(f.tick);
         QPointer<SlideLabelHoverPill> pill = f.tick->hoverPill();
         QVERIFY(pill);
         delete f.tick;

@@ -72,6 +72,23 @@ private Q_SLOTS:
         QCOMPARE(cache.searchesRun(), 2);
     }
 
+    // The app's index follows the catalogue loaded at sign-in and is kept while it stays.
+    void indexFollowsTheLoadedCatalogue()
+    {
+        ProviderContainer container;
+        auto& holder = container.read(lineProductIndexProvider);
+        QCOMPARE(holder.state()->size(), 0);
+        auto rows = std::make_shared<const ProductRows>(test::smallCatalogueJson());
+        container.read(productDataProvider).setProductData(rows);
+        const auto loaded = holder.state();
+        QCOMPARE(loaded->size(), 9);
+        QCOMPARE(loaded->rows(), rows);
+        container.read(productDataProvider).setProductData(rows); // the same rows again
+        QCOMPARE(holder.state(), loaded);
+        container.read(productDataProvider).clear();
+        QCOMPARE(holder.state()->size(), 0);
+    }
+
     void rowsWithoutKeysOrDescription()
     {
         std::vector<Json> rows{Json{{"Product_ID", 7}}, Json{{"Product_ID", "8"}, {"Key1", nullptr}, {"Key2", "rod"}}};

@@ -1,6 +1,7 @@
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
 
 #include "catalogue_rows.h"
+#include "shots.h"
 #include "support/fake_clock.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
@@ -30,14 +31,15 @@ struct Rig {
     QStringList tagCommits;
     QStringList queries;
 
-    explicit Rig(int width = 1366) : tree(width, 800)
+    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 800)
     {
         row = new QWidget(tree.page);
         row->setGeometry(0, 120, width, 162);
         if (!tree.show())
             qFatal("window not shown");
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        if (!QTest::qWaitForWindowActive(&tree.window))
+            qFatal("window not active");
     }
 
     ProductSearchOverlayInputs inputs(std::shared_ptr<const LineProductIndex> catalog = test::smallCatalogue())
@@ -113,6 +115,8 @@ private Q_SLOTS:
         QCOMPARE(panel.width(), qRound(292 * f));
         QCOMPARE(panel.height(), rig.overlay->editor()->preferredSize(panel.width()).height());
         QVERIFY(panel.height() >= qRound(162 * f));
+        rig.key(Qt::Key_Down);
+        test::saveShot(&rig.tree.window, QStringLiteral("search_open_%1").arg(width));
     }
 
     // Arrow keys never wrap; Enter commits the highlighted row.
@@ -234,6 +238,7 @@ private Q_SLOTS:
         QVERIFY(rig.overlay->tagField());
         QCOMPARE(rig.overlay->tagField()->editor()->font().capitalization(), QFont::AllUppercase);
         QVERIFY(!rig.listShown());
+        test::saveShot(&rig.tree.window, QStringLiteral("search_pristine_with_tag"));
         // Arrows and Enter reach the field itself (Enter adds a line); nothing is picked.
         rig.key(Qt::Key_End);
         rig.key(Qt::Key_Down);
@@ -355,6 +360,8 @@ private Q_SLOTS:
             QVERIFY(row && row->isVisible());
             // The guidance button only for a line without a product.
             QCOMPARE(row->hasInfoButton(), !hadProduct);
+            if (!hadProduct)
+                test::saveShot(&rig.tree.window, QStringLiteral("search_no_match"));
         }
     }
 
@@ -416,6 +423,7 @@ private Q_SLOTS:
         QVERIFY2(firstBuilt >= 6 && firstBuilt <= 40, qPrintable(QString::number(firstBuilt)));
         QVERIFY(rig.list()->scrolls());
         QVERIFY(rig.list()->scrollBar()->isVisible());
+        test::saveShot(&rig.tree.window, QStringLiteral("search_long_list"));
         const int searches = rig.overlay->matches().searchesRun();
         rig.key(Qt::Key_Backspace);
         rig.type(QStringLiteral("d"));
