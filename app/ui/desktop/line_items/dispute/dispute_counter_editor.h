@@ -1,0 +1,88 @@
+#pragma once
+
+// The counter editor of a dispute line tile: the quantity box with its
+// increment hint, the unit choice, for a delivery-date dispute the date
+// picker, and "Cancel Counter" with the submit button. Its values live in the
+// tile; the editor draws them and reports edits back.
+
+#include "ui/responsive/ui_scale.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+
+namespace ferrolyn {
+
+class DisputeActionButton;
+class DisputeLineTile;
+class KitLineEdit;
+class OverlayEntry;
+
+// Days the counter's delivery date may take: the given set when not empty,
+// else Monday to Friday after `today`.
+bool counterDateSelectable(const QDate& date, const std::optional<QSet<QDate>>& allowed, const QDate& today);
+
+class DisputeCounterQtyBox : public QWidget {
+    Q_OBJECT
+public:
+    DisputeCounterQtyBox(DisputeLineTile* tile, QWidget* parent = nullptr);
+    KitLineEdit* field() const { return m_field; }
+    bool invalidLook() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    DisputeLineTile* m_tile;
+    KitLineEdit* m_field;
+    ScaleBinding* m_scale;
+};
+
+class DisputeCounterEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit DisputeCounterEditor(DisputeLineTile* tile, QWidget* parent = nullptr);
+    ~DisputeCounterEditor() override;
+
+    // Reads the tile's values again.
+    void sync();
+
+    DisputeCounterQtyBox* qtyBox() const { return m_qtyBox; }
+    KitLineEdit* qtyField() const;
+    QComboBox* unitPicker() const { return m_unit; }
+    QWidget* dateBand() const { return m_dateBand; }
+    DisputeActionButton* dateButton() const { return m_dateButton; }
+    DisputeActionButton* cancelButton() const { return m_cancel; }
+    DisputeActionButton* submitButton() const { return m_submit; }
+    bool datePickerOpen() const { return bool(m_dateOverlay); }
+    void openDatePicker();
+    void closeDatePicker();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyScale();
+    DisputeLineTile* m_tile;
+    DisputeCounterQtyBox* m_qtyBox;
+    QComboBox* m_unit;
+    QWidget* m_dateBand;
+    QLabel* m_dateLabel;
+    DisputeActionButton* m_dateButton;
+    DisputeActionButton* m_cancel;
+    DisputeActionButton* m_submit;
+    std::unique_ptr<OverlayEntry> m_dateOverlay;
+    bool m_syncing = false;
+    ScaleBinding* m_scale;
+};
+
+} // namespace ferrolyn
