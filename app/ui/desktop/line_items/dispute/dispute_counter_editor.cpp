@@ -2,12 +2,12 @@
 
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/overlay_entry.h"
 
 #include <QCalendarWidget>
-#include <QComboBox>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,7 +144,7 @@ void DisputeCounterQtyBox::paintEvent(QPaintEvent*)
 // ---- editor
 
 DisputeCounterEditor::DisputeCounterEditor(DisputeLineTile* tile, QWidget* parent)
-    : QWidget(parent), m_tile(tile), m_qtyBox(new DisputeCounterQtyBox(tile, this)), m_unit(new QComboBox(this)),
+    : QWidget(parent), m_tile(tile), m_qtyBox(new DisputeCounterQtyBox(tile, this)), m_unit(new CreatePoUnitDropdown({}, this)),
       m_dateBand(new QWidget(this)), m_dateLabel(new QLabel(m_dateBand)),
       m_dateButton(new DisputeActionButton(QStringLiteral("-"), [this] { openDatePicker(); }, std::nullopt, false, m_dateBand)),
       m_cancel(new DisputeActionButton(QStringLiteral("Cancel Counter"), {}, std::nullopt, false, this)),
@@ -155,11 +155,9 @@ DisputeCounterEditor::DisputeCounterEditor(DisputeLineTile* tile, QWidget* paren
     m_dateButton->setObjectName(QStringLiteral("dispute.counterDate"));
     m_dateButton->setAccessibleName(QStringLiteral("Deliver By"));
     m_unit->setObjectName(QStringLiteral("dispute.counterUnit"));
-    m_unit->setAccessibleName(QStringLiteral("Counter quantity unit"));
-    m_unit->setFocusPolicy(Qt::StrongFocus);
     m_qtyBox->field()->setOnEdited([t = m_tile](const QString&) { t->revalidateCounterQty(); });
     m_qtyBox->field()->installEventFilter(this);
-    connect(m_unit, &QComboBox::currentTextChanged, this, [this](const QString& unit) {
+    connect(m_unit, &CreatePoUnitDropdown::unitChosen, this, [this](const QString& unit) {
         if (!m_syncing && !unit.isEmpty())
             m_tile->setCounterUnit(unit);
     });
@@ -207,9 +205,6 @@ void DisputeCounterEditor::applyScale()
     auto* column = static_cast<QVBoxLayout*>(layout());
     if (!column)
         return;
-    m_unit->setFont(m_scale->font(bandStyle(Qt::white).withSize(13)));
-    m_unit->setFixedHeight(m_scale->px(32));
-    m_unit->setMinimumWidth(m_scale->px(72));
     m_dateLabel->setFont(m_scale->font(bandStyle(Qt::white)));
 }
 
@@ -223,14 +218,13 @@ void DisputeCounterEditor::sync()
         o = o.toUpper();
     if (!options.contains(m_tile->counterUnit()))
         options.prepend(m_tile->counterUnit());
-    QStringList current;
-    for (int i = 0; i < m_unit->count(); ++i)
-        current << m_unit->itemText(i);
-    if (current != options) {
-        m_unit->clear();
-        m_unit->addItems(options);
-    }
-    m_unit->setCurrentText(m_tile->counterUnit());
+    CreatePoUnitDropdown::Inputs unit;
+    unit.value = m_tile->counterUnit();
+    unit.options = options;
+    unit.semanticLabel = QStringLiteral("Counter quantity unit");
+    unit.enabled = true;
+    unit.skipTraversal = false;
+    m_unit->setInputs(unit);
 
     const bool dateDispute = dispute.isDeliveryDateDispute();
     m_dateBand->setVisible(dateDispute);

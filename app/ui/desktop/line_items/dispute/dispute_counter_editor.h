@@ -15,11 +15,11 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QLabel;
 
 namespace ferrolyn {
 
+class CreatePoUnitDropdown;
 class DisputeActionButton;
 class DisputeLineTile;
 class KitLineEdit;
@@ -58,7 +58,7 @@ public:
 
     DisputeCounterQtyBox* qtyBox() const { return m_qtyBox; }
     KitLineEdit* qtyField() const;
-    QComboBox* unitPicker() const { return m_unit; }
+    CreatePoUnitDropdown* unitPicker() const { return m_unit; }
     QWidget* dateBand() const { return m_dateBand; }
     DisputeActionButton* dateButton() const { return m_dateButton; }
     DisputeActionButton* cancelButton() const { return m_cancel; }
@@ -74,7 +74,7 @@ private:
     void applyScale();
     DisputeLineTile* m_tile;
     DisputeCounterQtyBox* m_qtyBox;
-    QComboBox* m_unit;
+    CreatePoUnitDropdown* m_unit;
     QWidget* m_dateBand;
     QLabel* m_dateLabel;
     DisputeActionButton* m_dateButton;

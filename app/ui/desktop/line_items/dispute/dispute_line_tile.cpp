@@ -257,6 +257,7 @@ void DisputeLineTile::clearDynamic()
     m_note = nullptr;
     m_buttons.clear();
     m_cancelButton = nullptr;
+    m_revertButton = nullptr;
     m_dateTexts.clear();
     while (m_panelLayout->count() > 0)
         delete m_panelLayout->takeAt(0);
@@ -458,7 +459,7 @@ QWidget* DisputeLineTile::revertButton()
     button->setToolTip(QStringLiteral("Revert Changes"));
     button->setMinimumLogicalWidth(28);
     button->setMaximumLogicalWidth(28);
-    m_buttons.push_back(button);
+    m_revertButton = button;
     return button;
 }
 

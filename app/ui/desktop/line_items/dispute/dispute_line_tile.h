@@ -101,6 +101,7 @@ public:
     DisputeCounterRow* repeatedRow() const { return m_repeatedRow; }
     DisputeActionButton* actionButton(const QString& label) const;
     CancelDropdownButton* cancelMenuButton() const { return m_cancelButton; }
+    QWidget* revertStagedButton() const { return m_revertButton; }
     bool cancelMenuOpen() const { return m_cancelMenuOpen; }
     QString noteText() const;
     QStringList deliveryDateTexts() const;
@@ -190,6 +191,7 @@ private:
     QLabel* m_note = nullptr;
     std::vector<DisputeActionButton*> m_buttons;
     CancelDropdownButton* m_cancelButton = nullptr;
+    QWidget* m_revertButton = nullptr;
     QStringList m_dateTexts;
 
     bool m_cancelMenuOpen = false;
