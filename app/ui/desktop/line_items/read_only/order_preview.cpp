@@ -146,6 +146,14 @@ private:
     ScaleBinding* m_scale;
 };
 
+// Rows of fixed height report it; a tile reports what its layout needs.
+int rowHeightOf(const QWidget* w)
+{
+    if (w->minimumHeight() == w->maximumHeight())
+        return w->minimumHeight();
+    return w->sizeHint().height();
+}
+
 QString withoutFinalColon(const QString& label)
 {
     return label.endsWith(QLatin1Char(':')) ? label.chopped(1) : label;
@@ -297,7 +305,7 @@ void OrderPreview::computeSlots()
         if (s.kind == RowKind::disputed && !s.widget && m_tiles.contains(s.poLine))
             s.widget = m_tiles.value(s.poLine).data();
         if (s.widget) {
-            s.height = s.widget->sizeHint().height();
+            s.height = op::rowHeightOf(s.widget);
         } else {
             switch (s.kind) {
             case RowKind::disputed:
@@ -343,7 +351,7 @@ void OrderPreview::syncRows()
             if (inView) {
                 if (!s.widget) {
                     s.widget = buildRow(int(i));
-                    const int h = s.widget->sizeHint().height();
+                    const int h = op::rowHeightOf(s.widget);
                     if (h != s.height)
                         heightsChanged = true;
                 }
@@ -605,12 +613,19 @@ void OrderPreview::scrollToFocusedLine()
     if (!m_in.focusedDisputeLine || !m_in.lineDisputes.contains(*m_in.focusedDisputeLine))
         return;
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
-        const RowSlot& s = m_slots[i];
-        if (s.poLine != *m_in.focusedDisputeLine || s.kind != RowKind::disputed)
+        if (m_slots[i].poLine != *m_in.focusedDisputeLine || m_slots[i].kind != RowKind::disputed)
             continue;
+        if (!m_slots[i].widget) {
+            // Measure the tile before aiming at it.
+            m_slots[i].widget = buildRow(int(i));
+            computeSlots();
+            syncRows();
+        }
+        const RowSlot& s = m_slots[i];
         QScrollBar* bar = m_scroll->verticalScrollBar();
         const int viewH = m_scroll->viewport()->height();
-        const int target = std::clamp(int(s.top + s.height / 2.0 - viewH * 0.3), bar->minimum(), bar->maximum());
+        // 30 % down the viewport: the row's top at 0.3 of the room left around it.
+        const int target = std::clamp(int(s.top - 0.3 * (viewH - s.height)), bar->minimum(), bar->maximum());
         if (!m_scrollAnim) {
             m_scrollAnim = new QVariantAnimation(this);
             m_scrollAnim->setDuration(300);
