@@ -329,6 +329,7 @@ QWidget* DisputeLineTile::buildTrail()
         auto* row = new DisputeCounterRow(d.counters[std::size_t(i)], latest, false, m_in.isSellerView, m_trailBody);
         row->setFixedHeight(rowH);
         lay->addWidget(row);
+        row->show();
         m_trailRows.push_back(row);
     }
     const int contentH = count > 0 ? count * rowH + (count - 1) * m_scale->px(2) : 0;

@@ -15,6 +15,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -82,6 +85,7 @@ void typeInto(KitLineEdit* field, const QString& text)
 class TestDisputeLineTile : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
     void trailShowsStatusesAndTheBuyersOwnCounter_data();
     void trailShowsStatusesAndTheBuyersOwnCounter();
     void cancelMenuOffersCancelLineAndRevert_data();
@@ -196,8 +200,7 @@ void TestDisputeLineTile::cancelMenuOffersCancelLineAndRevert()
     QVERIFY(!rig.tile->cancelMenuOpen());
     QCOMPARE(rig.canceledLine + rig.reverted, 2);
 
-    if (const char* dir = qEnvironmentVariable("FERROLYN_SHOT_DIR").isEmpty() ? nullptr : "set") {
-        Q_UNUSED(dir);
+    if (!qEnvironmentVariable("FERROLYN_SHOT_DIR").isEmpty()) {
         QTest::mouseClick(button, Qt::LeftButton);
         rig.tree.window.grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/dispute_tile_menu_%1.png").arg(width));
     }
@@ -344,6 +347,12 @@ void TestDisputeLineTile::sellerSubmitWaitsAndKeepsAFailedCounter()
     QCOMPARE(editor->qtyField()->text(), QStringLiteral("110"));
     QCOMPARE(editor->submitButton()->label(), QStringLiteral("Save Counter"));
     QVERIFY(editor->submitButton()->isActive());
+    // The trail stays on screen above the open editor.
+    QCOMPARE(rig.tile->trailRows().size(), std::size_t(2));
+    for (DisputeCounterRow* row : rig.tile->trailRows())
+        QVERIFY(row->isVisible());
+    if (!qEnvironmentVariable("FERROLYN_SHOT_DIR").isEmpty())
+        rig.tree.window.grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/dispute_counter_editor.png"));
 
     outcome = std::make_shared<Completer<bool>>();
     QTest::mouseClick(editor->submitButton(), Qt::LeftButton);

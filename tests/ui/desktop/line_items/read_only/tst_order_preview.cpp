@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -67,6 +70,7 @@ struct TableRig {
 class TestOrderPreview : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
     void rowTexts_data();
     void rowTexts();
     void partNumberShowsByChrome();
@@ -81,6 +85,8 @@ private slots:
     void disputedLinesShowTilesAndCommitTheirTag();
     void focusRequestScrollsToTheDisputedLine();
     void deliveryDateBandUsesTheLabel();
+    void screenshotOfAFilledTable_data();
+    void screenshotOfAFilledTable();
 };
 
 void TestOrderPreview::rowTexts_data()
@@ -196,6 +202,8 @@ void TestOrderPreview::sellerPartNumberCommitsChangedValues()
     layout->addWidget(field);
     layout->addWidget(other);
     QVERIFY(tree.show());
+    tree.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tree.window));
     field->field()->setFocus();
     QVERIFY(field->field()->hasFocus());
     if (typed == QLatin1String("\b")) {
@@ -425,6 +433,45 @@ void TestOrderPreview::deliveryDateBandUsesTheLabel()
     QVERIFY(!rig.table->rowWidget(1)->findChild<QWidget*>(QStringLiteral("orderPreview.dateBand")));
     const double s = rig.tree.scale->factor();
     QCOMPARE(rig.table->rowWidget(0)->height(), rig.table->previewRowAt(0)->height() + scaledPx(34, s));
+}
+
+void TestOrderPreview::screenshotOfAFilledTable_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1366") << 1366;
+    QTest::newRow("1920") << 1920;
+}
+
+void TestOrderPreview::screenshotOfAFilledTable()
+{
+    QFETCH(int, width);
+    TableRig rig(width, width == 1366 ? 768 : 1080);
+    OrderPreviewInputs shot;
+    shot.chrome = OrderPreviewChrome::orderManagement;
+    shot.isZdxTenant = true;
+    shot.fourDecimalUnits = {QStringLiteral("lb")};
+    shot.lines = manyLines(8);
+    shot.lines[0] = lineOf(1, QStringLiteral("Sheet 3003-H14\n12ga x 48 x 120"), 40, 2.1834, QStringLiteral("LB"), 4192.13);
+    shot.lines[0].productId = QStringLiteral("88120");
+    shot.lines[0].productTag = QStringLiteral("sh-12");
+    shot.lines[0].counterCount = 2;
+    shot.lines[0].domesticOnly = true;
+    shot.lines[2].deliveryDateText = QStringLiteral("3/12/25");
+    shot.lines[3].extended = -120.5;
+    shot.canceledLines.insert(5, CanceledLineRecord{QStringLiteral("03/07/2025"), 150});
+    DisputeLineInfo d = ferrolyn::test::disputeOf({{nullptr, 100, "ORIGINAL"}, {"SELLER", 110, "COUNTERED"}, {"BUYER", 120, "PENDING"}});
+    shot.lineDisputes.insert(2, d);
+    shot.onDisputeAccept = [](int) {};
+    shot.onDisputeReject = [](int) {};
+    rig.build(shot);
+    // Every built row lies inside the table's width.
+    for (int p : rig.table->builtPositions())
+        QVERIFY(rig.table->rowWidget(p)->geometry().right() < rig.table->rowsViewport()->width() + 1);
+    QVERIFY(rig.table->disputeTileFor(2));
+    if (!qEnvironmentVariable("FERROLYN_SHOT_DIR").isEmpty()) {
+        QTest::qWait(50);
+        rig.tree.window.grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/order_preview_%1.png").arg(width));
+    }
 }
 
 QTEST_MAIN(TestOrderPreview)
