@@ -51,7 +51,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     column->setSpacing(10);
 
     auto* top = new QHBoxLayout();
-    top->addWidget(textLabel(QStringLiteral("SHARE\nPRICING"), 16, 700, this, Qt::white, QStringLiteral("Syncopate")),
+    top->addWidget(textLabel(m_in.title, 16, 700, this, Qt::white, QStringLiteral("Syncopate")),
                    1);
     m_close = button(QStringLiteral("\u2715"), QStringLiteral("Close"), this);
     top->addWidget(m_close, 0, Qt::AlignTop);
@@ -81,6 +81,10 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     m_productLayout->setContentsMargins(0, 0, 0, 0);
     m_productLayout->setSpacing(6);
     column->addWidget(m_productList);
+    if (m_in.summary) {
+        m_in.summary->setParent(this);
+        column->addWidget(m_in.summary);
+    }
 
     m_send = button(QStringLiteral("SEND"), QStringLiteral("Send pricing"), this);
     m_send->setObjectName(QStringLiteral("shareSend"));
@@ -134,7 +138,7 @@ std::optional<QString> SharePricing::recipientError() const
 
 bool SharePricing::canSend() const
 {
-    return !m_sending && !recipients().isEmpty() && !recipientError() && !m_in.products.isEmpty();
+    return !m_sending && !recipients().isEmpty() && !recipientError() && (m_in.summary || !m_in.products.isEmpty());
 }
 
 ShareSubmission SharePricing::submission() const

@@ -28,6 +28,9 @@ struct SharePricingInputs {
     std::function<void()> onClose;
     // Receives the recipients and the message; the products are the panel's.
     std::function<void(const ShareSubmission&)> onSend;
+    QString title = QStringLiteral("SHARE\nPRICING");
+    // Shown instead of the product rows (the quote share); sending then needs no products.
+    QWidget* summary = nullptr;
 };
 
 // "SHARE\nPRICING": recipients, message and the products to share.

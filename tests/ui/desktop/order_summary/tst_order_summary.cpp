@@ -1,0 +1,278 @@
+#include "core/providers/core_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/state/po_lines_state.h"
+#include "support/fake_clock.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/common/options_menu_standard.h"
+#include "ui/desktop/order_summary/order_cost_details.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
+#include "ui/desktop/order_summary/pricing_bracket.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using ferrolyn::test::AppWindowTree;
+using ferrolyn::test::FakeClock;
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> unowned(T& value)
+{
+    return std::shared_ptr<T>(&value, [](T*) {});
+}
+
+std::vector<WeightBracket> volumeBrackets()
+{
+    return {{500, 1999}, {2000, 4999}, {5000, 9999}, {10000, 19999}, {20000, 39999}, {40000, std::nullopt}};
+}
+
+CreatePoLine pricedLine(int number, double extended)
+{
+    CreatePoLine l = CreatePoLine::empty(number);
+    l.extendedPrice = extended;
+    return l;
+}
+
+std::vector<PaymentMethodOption> paymentOptions()
+{
+    return {{QStringLiteral("ach_credit"), QStringLiteral("ACH Credit"), std::nullopt},
+            {QStringLiteral("card"), QStringLiteral("Credit Card"), std::nullopt},
+            {QStringLiteral("mardex_pay"), QStringLiteral("Net Terms"), QStringLiteral("$1,000.00 available")}};
+}
+
+// The summary inside the app's tree, fed from the purchase mode's holders.
+struct Rig {
+    FakeClock clock;
+    ProviderContainer container{{clockProvider.overrideWithValue(unowned<Clock>(clock)),
+                                 schedulerProvider.overrideWithValue(unowned<Scheduler>(clock))}};
+    AppWindowTree tree;
+    OrderSummary* summary = nullptr;
+    QStringList methods;
+    int placed = 0;
+
+    explicit Rig(int width = 1366) : tree(width, 900) {}
+
+    OrderSummaryInputs inputs(PoMode mode = PoMode::Purchase)
+    {
+        OrderSummaryInputs in = orderSummaryStateInputs(container, mode);
+        in.weightBrackets = volumeBrackets();
+        in.paymentMethodOptions = paymentOptions();
+        in.paymentMethodEnabled = true;
+        in.onPaymentMethodChanged = [this](const QString& m) { methods << m; };
+        in.onPrimaryAction = [this] { ++placed; };
+        return in;
+    }
+
+    void build(OrderSummaryInputs in)
+    {
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* column = new QWidget(tree.page);
+        column->setFixedWidth(tree.scale->px(320));
+        summary = new OrderSummary(container, std::move(in), column);
+        auto* cl = new QVBoxLayout(column);
+        cl->addWidget(summary);
+        cl->addStretch(1);
+        layout->addWidget(column, 0, Qt::AlignRight);
+        QVERIFY(tree.show());
+    }
+};
+
+} // namespace
+
+class TestOrderSummary : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    void showsTheDraftsFiguresAndBracket_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366 wide") << 1366;
+        QTest::addRow("1920 wide") << 1920;
+    }
+    void showsTheDraftsFiguresAndBracket()
+    {
+        QFETCH(int, width);
+        Rig rig(width);
+        rig.container.read(poLinesProviderFor(PoMode::Purchase))
+            .loadFromLines({pricedLine(1, 1234.5), pricedLine(2, 100.25), pricedLine(3, 0.005)});
+        rig.container.read(committedWeightProviderFor(PoMode::Purchase)).set(1250.4);
+        rig.container.read(orderChargesProviderFor(PoMode::Purchase)).apply(Json{{"sales_tax", 2.675}}, std::nullopt);
+        rig.build(rig.inputs());
+
+        const std::vector<OrderCostRow> rows = orderCostDetailsRows(rig.summary->costDetails()->inputs());
+        QCOMPARE(rows.at(0).amount, QStringLiteral("$ 1,334.76"));
+        QCOMPARE(rows.at(1).amount, QStringLiteral("$ 2.68"));
+        QCOMPARE(rig.summary->pricingBracket()->view().weight, qint64(1250));
+        QCOMPARE(rig.summary->pricingBracket()->view().activeBracket, std::optional<int>(1));
+        QCOMPARE(rig.summary->pricingBracket()->view().segments, 61);
+        // The panel's parts take the column's width at the window's scale.
+        QCOMPARE(rig.summary->primaryButton()->width(), rig.summary->width());
+        QCOMPARE(rig.summary->costDetails()->height(), rig.tree.scale->px(95));
+        QCOMPARE(static_cast<OrderSummaryActionButton*>(rig.summary->primaryButton())->label(),
+                 QStringLiteral("PLACE ORDER"));
+        QCOMPARE(rig.summary->noteTexts().size(), 1);
+        QVERIFY(rig.summary->noteTexts().front().startsWith(QStringLiteral("If you make an error")));
+
+        // The count runs from the figure shown to a new weight.
+        OrderSummaryInputs heavier = rig.inputs();
+        heavier.committedWeight = 3000;
+        rig.summary->setInputs(heavier);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.summary->pricingBracket()->view().activeBracket, std::optional<int>(2), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.summary->pricingBracket()->view().weight, qint64(3000), 2000);
+
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/order_summary_%1.png").arg(width));
+    }
+
+    void quoteModeShowsNoPurchaseRows()
+    {
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs(PoMode::Quote);
+        in.showEstimateNote = true;
+        rig.build(in);
+        QVERIFY(!rig.summary->paymentRow());
+        QVERIFY(!rig.summary->termsRow());
+        QVERIFY(rig.summary->noteTexts().isEmpty());
+        QCOMPARE(static_cast<OrderSummaryActionButton*>(rig.summary->primaryButton())->label(),
+                 QStringLiteral("CONVERT TO PO"));
+        in.actionLabelOverride = QStringLiteral("UNDELETE");
+        rig.summary->setInputs(in);
+        QCOMPARE(static_cast<OrderSummaryActionButton*>(rig.summary->primaryButton())->label(),
+                 QStringLiteral("UNDELETE"));
+    }
+
+    void placeOrderFollowsItsFlag()
+    {
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs();
+        in.primaryActionEnabled = false;
+        rig.build(in);
+        QWidget* button = rig.summary->primaryButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(rig.placed, 0);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+        in.primaryActionEnabled = true;
+        rig.summary->setInputs(in);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(rig.placed, 1);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(rig.placed, 2);
+        in.showPrimaryAction = false;
+        rig.summary->setInputs(in);
+        QVERIFY(!rig.summary->primaryButton());
+    }
+
+    void paymentMenuByKeyboard()
+    {
+        Rig rig;
+        rig.container.read(headerFormProviderFor(PoMode::Purchase)).setPaymentMethod(QStringLiteral("card"));
+        rig.build(rig.inputs());
+        MethodOfPaymentRow* row = rig.summary->paymentRow();
+        QVERIFY(row);
+        QCOMPARE(row->shownLabel(), QStringLiteral("Credit Card"));
+        // Focus opens the menu; the arrows walk it from the chosen value without wrapping.
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->isMenuOpen());
+        QTest::keyClick(row, Qt::Key_Down);
+        QCOMPARE(row->highlighted(), std::optional<QString>(QStringLiteral("mardex_pay")));
+        QTest::keyClick(row, Qt::Key_Down);
+        QCOMPARE(row->highlighted(), std::optional<QString>(QStringLiteral("mardex_pay")));
+        QTest::keyClick(row, Qt::Key_Return);
+        QVERIFY(!row->isMenuOpen());
+        QCOMPARE(rig.methods, QStringList{QStringLiteral("mardex_pay")});
+        // Enter on a closed menu opens it; Escape closes it without a choice.
+        QTest::keyClick(row, Qt::Key_Return);
+        QVERIFY(row->isMenuOpen());
+        QTest::keyClick(row, Qt::Key_Escape);
+        QVERIFY(!row->isMenuOpen());
+        QCOMPARE(rig.methods.size(), 1);
+        // Up on a closed menu only opens it; the next Up steps back from the chosen value.
+        QTest::keyClick(row, Qt::Key_Up);
+        QVERIFY(row->isMenuOpen() && !row->highlighted());
+        QTest::keyClick(row, Qt::Key_Up);
+        QCOMPARE(row->highlighted(), std::optional<QString>(QStringLiteral("ach_credit")));
+        QTest::keyClick(row, Qt::Key_Space);
+        QCOMPARE(rig.methods.last(), QStringLiteral("ach_credit"));
+    }
+
+    void paymentRowWithoutChoiceOrDisabled()
+    {
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs();
+        in.paymentMethod = QStringLiteral("wire");
+        rig.build(in);
+        MethodOfPaymentRow* row = rig.summary->paymentRow();
+        QCOMPARE(row->shownLabel(), QStringLiteral("Method of Payment"));
+        row->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(row->isMenuOpen());
+        // Nothing highlighted: Enter commits the chosen value as it is.
+        QTest::keyClick(row, Qt::Key_Return);
+        QCOMPARE(rig.methods, QStringList{QStringLiteral("wire")});
+
+        in.paymentMethodEnabled = false;
+        rig.summary->setInputs(in);
+        QCOMPARE(row->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTest::keyClick(row, Qt::Key_Return);
+        QVERIFY(!row->isMenuOpen());
+        QCOMPARE(rig.methods.size(), 1);
+    }
+
+    void creditShortOnlyAboveTheAvailableCredit_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<std::optional<double>>("credit");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("shortOfCredit");
+        QTest::addRow("equal is enough") << 1000.0 << std::optional<double>(1000) << "mardex_pay" << false;
+        QTest::addRow("a cent over") << 1000.01 << std::optional<double>(1000) << "mardex_pay" << true;
+        QTest::addRow("no credit figure") << 5000.0 << std::optional<double>() << "mardex_pay" << false;
+        QTest::addRow("another method") << 5000.0 << std::optional<double>(1000) << "card" << false;
+    }
+    void creditShortOnlyAboveTheAvailableCredit()
+    {
+        QFETCH(double, total);
+        QFETCH(std::optional<double>, credit);
+        QFETCH(QString, method);
+        QFETCH(bool, shortOfCredit);
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs();
+        in.totalOverride = total;
+        in.availableCredit = credit;
+        in.paymentMethod = method;
+        rig.build(in);
+        QCOMPARE(rig.summary->paymentRow()->creditShort(), shortOfCredit);
+        QCOMPARE(rig.summary->paymentRow()->toolTip().isEmpty(), !shortOfCredit);
+    }
+
+    void purchaseNotesAndTerms()
+    {
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs();
+        in.showEstimateNote = true;
+        in.showTerms = true;
+        QList<bool> toggles;
+        in.onTermsChanged = [&toggles](bool v) { toggles << v; };
+        rig.build(in);
+        QCOMPARE(rig.summary->noteTexts().size(), 2);
+        QVERIFY(rig.summary->noteTexts().at(0).startsWith(QStringLiteral("Total Purchase amount reflects")));
+        QVERIFY(rig.summary->termsRow());
+        QTest::mouseClick(rig.summary->termsRow()->checkbox(), Qt::LeftButton);
+        QCOMPARE(toggles, QList<bool>{true});
+        in.onTermsChanged = nullptr;
+        rig.summary->setInputs(in);
+        QTest::mouseClick(rig.summary->termsRow()->checkbox(), Qt::LeftButton);
+        QCOMPARE(toggles.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestOrderSummary)
+#include "tst_order_summary.moc"
