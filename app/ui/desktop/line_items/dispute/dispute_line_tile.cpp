@@ -8,6 +8,7 @@
 #include "ui/desktop/line_items/dispute/dispute_trail.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/primitives/small_painters.h"
+#include "ui/desktop/share_quote/revert_changes_button.h"
 #include "ui/shared/after_frame.h"
 
 #include <QApplication>
@@ -453,13 +454,8 @@ QWidget* DisputeLineTile::revertButton()
 {
     if (!m_in.isStaged || !m_in.onRevertStaged)
         return nullptr;
-    // The undo square with the "Revert Changes" tooltip.
-    auto* button = new DisputeActionButton(QStringLiteral("↺"), m_in.onRevertStaged, std::nullopt, false);
+    auto* button = new RevertChangesButton(m_in.onRevertStaged);
     button->setObjectName(QStringLiteral("Revert Changes"));
-    button->setAccessibleName(QStringLiteral("Revert Changes"));
-    button->setToolTip(QStringLiteral("Revert Changes"));
-    button->setMinimumLogicalWidth(28);
-    button->setMaximumLogicalWidth(28);
     m_revertButton = button;
     return button;
 }
