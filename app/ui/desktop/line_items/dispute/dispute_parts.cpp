@@ -788,4 +788,49 @@ void CanceledLineCellsMask::apply()
     updateGeometry();
 }
 
+// ---- CanceledLineHeader
+
+CanceledLineHeader::CanceledLineHeader(QWidget* row, std::optional<Banner> banner, std::optional<Note> note,
+                                       QWidget* parent)
+    : QWidget(parent), m_row(row), m_banner(std::move(banner)), m_note(std::move(note)),
+      m_scale(new ScaleBinding(this, [this] { place(); }))
+{
+    m_row->setParent(this);
+    if (m_banner && m_banner->widget)
+        m_banner->widget->setParent(this);
+    else
+        m_banner.reset();
+    if (m_note && m_note->widget && m_banner)
+        m_note->widget->setParent(this);
+    else
+        m_note.reset();
+    place();
+}
+
+QSize CanceledLineHeader::sizeHint() const
+{
+    return m_row->sizeHint();
+}
+
+void CanceledLineHeader::resizeEvent(QResizeEvent*)
+{
+    place();
+}
+
+void CanceledLineHeader::place()
+{
+    const QSize rowSize = m_row->sizeHint();
+    m_row->setGeometry(0, 0, std::max(width(), rowSize.width()), std::max(height(), rowSize.height()));
+    if (m_banner) {
+        m_banner->widget->setGeometry(m_scale->px(m_banner->left), 0, m_scale->px(m_banner->width),
+                                      m_banner->widget->sizeHint().height());
+        m_banner->widget->raise();
+    }
+    if (m_note) {
+        const QSize size = m_note->widget->sizeHint();
+        m_note->widget->setGeometry(m_scale->px(m_note->left), height() - size.height(), size.width(), size.height());
+        m_note->widget->raise();
+    }
+}
+
 } // namespace ferrolyn

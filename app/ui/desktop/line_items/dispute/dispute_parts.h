@@ -273,4 +273,34 @@ private:
 
 inline constexpr double kCanceledLineClosedHeight = 61.48;
 
+// A canceled line: the row, its banner at the top (given left and width) and,
+// when given, the restocking-fee note at the bottom (given left). Without a
+// banner it is the row alone. Positions in base units.
+class CanceledLineHeader : public QWidget {
+    Q_OBJECT
+public:
+    struct Banner {
+        QWidget* widget = nullptr;
+        double left = 0;
+        double width = 0;
+    };
+    struct Note {
+        QWidget* widget = nullptr;
+        double left = 0;
+    };
+    CanceledLineHeader(QWidget* row, std::optional<Banner> banner, std::optional<Note> note, QWidget* parent = nullptr);
+    QWidget* row() const { return m_row; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    QWidget* m_row;
+    std::optional<Banner> m_banner;
+    std::optional<Note> m_note;
+    ScaleBinding* m_scale;
+};
+
 } // namespace ferrolyn

@@ -550,23 +550,23 @@ QWidget* OrderPreview::buildCanceledRow(int position)
 {
     const int n = poLineAt(position);
     const bool open = m_expandedCanceled.contains(n);
-    auto* stack = new QWidget(m_body);
-    stack->setObjectName(QStringLiteral("orderPreviewRow.%1").arg(position));
     auto* row = new OrderPreviewRow(rowInputs(position, open ? op::kOpenCanceledInset : 0, false));
-    auto* mask = new CanceledLineCellsMask(!open, m_columns.descLeft, row, stack);
     const int rowW = m_scale->px(m_columns.rowWidth());
     const int h = open ? row->sizeHint().height() : m_scale->px(kCanceledLineClosedHeight);
-    stack->setFixedSize(rowW, h);
-    mask->setGeometry(0, 0, rowW, h);
-    auto* banner = new CanceledLineBanner(open, [this, n] { toggleCanceled(n); }, stack);
-    banner->setGeometry(m_scale->px(m_columns.descLeft), 0, m_scale->px(m_columns.descWidth), banner->sizeHint().height());
+    auto* mask = new CanceledLineCellsMask(!open, m_columns.descLeft, row);
+    mask->setFixedSize(rowW, h);
+    auto* banner = new CanceledLineBanner(open, [this, n] { toggleCanceled(n); });
+    std::optional<CanceledLineHeader::Note> note;
     const double fee = m_in.canceledLines.value(n).restockingFee.value_or(0);
     if (open && fee > 0) {
-        auto* note = new CanceledLineRestockingFeeNote(fee, m_in.canceledLines.value(n).cancelDate, stack);
-        note->setObjectName(QStringLiteral("orderPreview.feeNote"));
-        const QSize size = note->sizeHint();
-        note->setGeometry(m_scale->px(m_columns.qtyLeft + 22), h - size.height(), size.width(), size.height());
+        auto* feeNote = new CanceledLineRestockingFeeNote(fee, m_in.canceledLines.value(n).cancelDate);
+        feeNote->setObjectName(QStringLiteral("orderPreview.feeNote"));
+        note = CanceledLineHeader::Note{feeNote, m_columns.qtyLeft + 22};
     }
+    auto* stack = new CanceledLineHeader(mask, CanceledLineHeader::Banner{banner, m_columns.descLeft, m_columns.descWidth},
+                                         note, m_body);
+    stack->setObjectName(QStringLiteral("orderPreviewRow.%1").arg(position));
+    stack->setFixedSize(rowW, h);
     return stack;
 }
 
