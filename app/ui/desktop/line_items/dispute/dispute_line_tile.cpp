@@ -36,6 +36,16 @@ TextStyle bodyStyle(const QColor& color, int weight = 300)
     return s;
 }
 
+// A widget with a gapless, margin-free row layout.
+std::pair<QWidget*, QHBoxLayout*> plainRow(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return {row, layout};
+}
+
 QString cssColor(const QColor& c)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
@@ -99,6 +109,7 @@ private:
 
 using dispute_line_tile_detail::bodyStyle;
 using dispute_line_tile_detail::cssColor;
+using dispute_line_tile_detail::plainRow;
 
 DisputeStagedReply DisputeLineTileInputs::stagedReply() const
 {
@@ -398,10 +409,7 @@ QWidget* DisputeLineTile::buildBuyerNote()
         lay->setContentsMargins(0, 0, 0, m_scale->px(4));
         lay->setSpacing(m_scale->px(2));
         auto addRow = [&](const QString& who, std::optional<double> fee) {
-            auto* row = new QWidget(ledger);
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(0);
+            auto [row, h] = plainRow(ledger);
             const QStringList cells = {who, dispute_rules::plainFeeText(fee), QStringLiteral("restocking fee"), QString()};
             const int stretch[] = {25, 30, 25, 20};
             for (int i = 0; i < 4; ++i) {
@@ -592,10 +600,7 @@ QWidget* DisputeLineTile::buildSellerArea()
             ? QStringLiteral("$0 restocking fee")
             : QStringLiteral("$") + formatToTwoDecimalPlaces(staged.restockingFee ? staged.restockingFee : d.restockingFee)
                 + QStringLiteral(" restocking fee");
-        auto* row = new QWidget(area);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
+        auto [row, h] = plainRow(area);
         h->addStretch(1);
         auto* original = new QLabel(QStringLiteral("Original"), row);
         original->setFont(m_scale->font(bodyStyle(dispute_colors::lightGrey())));
@@ -628,10 +633,7 @@ QWidget* DisputeLineTile::buildSellerArea()
     case SellerArea::cancelLineRequest: {
         note(QStringLiteral("Buyer requests to cancel this line. If you choose to accept this line cancelation, you'll have the option to apply a restocking fee."));
         v->addSpacing(m_scale->px(7));
-        auto* row = new QWidget(area);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
+        auto [row, h] = plainRow(area);
         h->addStretch(40);
         QWidget* buttons = buttonRow({new DisputeActionButton(QStringLiteral("Accept"), m_in.onCounterFee, acceptTint()),
                                       new DisputeActionButton(QStringLiteral("Reject"), m_in.onReject, rejectTint())},
@@ -644,10 +646,7 @@ QWidget* DisputeLineTile::buildSellerArea()
     case SellerArea::awaitingBuyer: {
         note(QStringLiteral("Buyer has not replied to your counter yet.  Before they do you can edit/cancel your most recent counter."));
         v->addSpacing(m_scale->px(16));
-        auto* row = new QWidget(area);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(0);
+        auto [row, h] = plainRow(area);
         auto* edit = new DisputeActionButton(QStringLiteral("Edit Counter"),
                                              disabled ? std::function<void()>() : [this] { enterCounterMode(); });
         edit->setMinimumLogicalWidth(160);
