@@ -1,9 +1,12 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 
+#include "features/purchase_order/controller/po_field_edit_commit.h"
+
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
+#include "features/purchase_order/controller/po_field_edit_commit.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/po_order_error.h"
 #include "features/purchase_order/models/po_delivery_address.h"
@@ -850,6 +853,13 @@ QCoro::Task<void> PurchaseOrderController::persistLocalDraft(std::optional<QStri
 
 QCoro::Task<bool> PurchaseOrderController::flushPendingDraft(bool skipBackfill)
 {
+    // A quantity still being typed is committed and persisted before the record is read.
+    if (container().read(poFieldEditCommittersProviderFor(m_mode)).commitAll()) {
+        const AliveGuard committing = m_lifetime.guard();
+        co_await awaitPendingEdits();
+        if (!committing)
+            co_return false;
+    }
     OpenDraftGuards& guards = container().read(openDraftGuardsProviderFor(m_mode));
     if (guards.flushInFlight)
         co_return false;

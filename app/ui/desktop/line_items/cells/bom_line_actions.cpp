@@ -155,10 +155,11 @@ BomLineActions::BomLineActions(std::function<void(const QString&)> onStatus, QWi
     });
     row->addWidget(m_skip);
     row->addWidget(m_delete);
-    row->addStretch();
-    auto* binding = new ScaleBinding(this, [this, row] { row->setSpacing(scaledPx(8, UiScale::of(this))); });
-    Q_UNUSED(binding);
-    row->setSpacing(scaledPx(8, UiScale::of(this)));
+    // Always as large as the two buttons, whatever the scale.
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    const auto applyScale = [this, row] { row->setSpacing(scaledPx(8, UiScale::of(this))); };
+    new ScaleBinding(this, applyScale);
+    applyScale();
 }
 
 RemovedBomLinePlaceholder::RemovedBomLinePlaceholder(bool skipped, std::function<void(const QString&)> onStatus,

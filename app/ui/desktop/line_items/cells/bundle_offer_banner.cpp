@@ -349,7 +349,7 @@ int BundleQtyOfferSlab::heightForWidth(int) const
     const int row = std::max(int(std::ceil(fm.height())), m_action->sizeHint().height());
     int h = row + 2 * m_scale->px(kPadY);
     if (m_body)
-        h += m_body->sizeHint().height();
+        h += m_body->sizeHint().height() + m_scale->px(kBodyGap) - m_scale->px(kPadY);
     return h;
 }
 
@@ -399,7 +399,7 @@ void BundleQtyOfferSlab::paintEvent(QPaintEvent*)
     const QFontMetricsF fm(m_scale->font(titleStyle(Qt::white)));
     const int row = std::max(int(std::ceil(fm.height())), m_action->sizeHint().height());
     const QRectF titleRect(m_scale->pxF(kPadX), m_scale->pxF(kPadY),
-                           std::max(0.0, m_action->x() - m_scale->pxF(kPadX)), row);
+                           std::max(0.0, m_action->x() - m_scale->pxF(kTitleActionGap) - m_scale->pxF(kPadX)), row);
     p.setFont(m_scale->font(titleStyle(effectiveTitleColor())));
     p.setPen(effectiveTitleColor());
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -197,16 +197,37 @@ PriceHistoryRow::PriceHistoryRow(const PriceHistoryEntry& entry, std::optional<P
     });
 }
 
-QSize PriceHistoryRow::sizeHint() const
+void PriceHistoryRow::alignWith(QList<PriceHistoryRow*> rows)
+{
+    m_aligned = std::move(rows);
+    updateGeometry();
+    update();
+}
+
+QList<double> PriceHistoryRow::columnWidths() const
 {
     using namespace price_cell_detail;
     const QFontMetricsF fm(m_scale->font(historyStyle(Qt::white)));
-    double right = 0;
-    for (int i = 1; i < m_texts.size(); ++i)
-        right += fm.horizontalAdvance(m_texts.at(i));
-    right += m_scale->pxF(kRowSpacing) * (m_texts.size() - 2);
-    const double date = std::max(m_scale->pxF(kDateMinWidth), fm.horizontalAdvance(m_texts.value(0)));
-    return {int(std::ceil(date + m_scale->pxF(kRowSpacing) + right)), m_scale->px(kRowHeight)};
+    QList<double> widths(m_texts.size(), 0.0);
+    const QList<const PriceHistoryRow*> rows = m_aligned.isEmpty()
+        ? QList<const PriceHistoryRow*>{this}
+        : QList<const PriceHistoryRow*>(m_aligned.begin(), m_aligned.end());
+    for (const PriceHistoryRow* r : rows)
+        for (int i = 0; i < widths.size() && i < r->m_texts.size(); ++i)
+            widths[i] = std::max(widths[i], fm.horizontalAdvance(r->m_texts.at(i)));
+    widths[0] = std::max(widths[0], m_scale->pxF(kDateMinWidth));
+    return widths;
+}
+
+QSize PriceHistoryRow::sizeHint() const
+{
+    using namespace price_cell_detail;
+    const QList<double> widths = columnWidths();
+    double w = 0;
+    for (double c : widths)
+        w += c;
+    w += m_scale->pxF(kRowSpacing) * (widths.size() - 1);
+    return {int(std::ceil(w)), m_scale->px(kRowHeight)};
 }
 
 void PriceHistoryRow::paintEvent(QPaintEvent*)
@@ -219,16 +240,20 @@ void PriceHistoryRow::paintEvent(QPaintEvent*)
     const double top = m_scale->pxF(kRowTop);
     const double lineH = fm.height();
     const QColor plain = QColor(255, 255, 255, 220);
+    const QList<double> widths = columnWidths();
     p.setPen(plain);
-    const double dateW = std::max(m_scale->pxF(kDateMinWidth), fm.horizontalAdvance(m_texts.value(0)));
-    p.drawText(QRectF(0, top, dateW, lineH), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_texts.value(0));
-    // The right-hand texts run from the right edge leftwards.
+    p.drawText(QRectF(0, top, widths.value(0), lineH), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m_texts.value(0));
+    // The right-hand columns run from the right edge leftwards; figures right-aligned, units left-aligned.
     double x = width();
     for (int i = int(m_texts.size()) - 1; i >= 1; --i) {
-        const double w = fm.horizontalAdvance(m_texts.at(i));
+        const double w = widths.value(i);
         x -= w;
+        const bool unitColumn = i == 2 || i == 4;
         p.setPen(i == 3 && m_tone ? priceChangeColor(*m_tone) : plain);
-        p.drawText(QRectF(x, top, w + 1, lineH), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_texts.at(i));
+        p.drawText(QRectF(x, top, w + 1, lineH),
+                   (unitColumn ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter | Qt::TextSingleLine,
+                   m_texts.at(i));
         x -= m_scale->pxF(kRowSpacing);
     }
 }
@@ -274,6 +299,8 @@ void PriceHistoryPopoverContent::rebuild()
         box->addWidget(row);
         m_rows.append(row);
     }
+    for (PriceHistoryRow* row : m_rows)
+        row->alignWith(m_rows);
     adjustSize();
 }
 

@@ -83,14 +83,20 @@ public:
     // The texts in drawing order: date, quantity, quantity unit, price, price unit, total.
     QStringList texts() const { return m_texts; }
     std::optional<PriceChange> tone() const { return m_tone; }
+    // Rows of one panel share their column widths.
+    void alignWith(QList<PriceHistoryRow*> rows);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Pixel width of each text column, the widest among the aligned rows.
+    QList<double> columnWidths() const;
+
     QStringList m_texts;
     std::optional<PriceChange> m_tone;
+    QList<PriceHistoryRow*> m_aligned;
     ScaleBinding* m_scale;
 };
 

@@ -239,7 +239,9 @@ QSize SlideLabelHoverPill::sizeHint() const
     double w = fm.horizontalAdvance(m_content.title);
     if (m_content.detail && !m_content.detail->isEmpty())
         w += fm.horizontalAdvance(*m_content.detail) + m_scale->pxF(kHoverGap);
-    return {int(std::ceil(w + 2 * m_scale->pxF(kHoverPadX))), m_scale->px(kHoverPillHeight)};
+    // The pill's right end lies over the tick: the texts stop short of it.
+    return {int(std::ceil(w + 2 * m_scale->pxF(kHoverPadX) + m_scale->pxF(slideLabelHoverNudgeX(this)))),
+            m_scale->px(kHoverPillHeight)};
 }
 
 void SlideLabelHoverPill::paintEvent(QPaintEvent*)

@@ -225,7 +225,9 @@ ProductSearchOverlay::~ProductSearchOverlay()
     disconnect(m_tagFocus, nullptr, this, nullptr);
     disconnect(m_query, nullptr, this, nullptr);
     m_noMatchTimer.reset();
-    delete m_entry.data(); // the panel and its barrier
+    // The panel calls back into this overlay: it goes now, not at the entry's later delete.
+    delete m_panel.data();
+    delete m_entry.data();
 }
 
 QWidget* ProductSearchOverlay::panel() const { return m_panel; }

@@ -125,7 +125,7 @@ private:
     bool m_seenQuery = false;
     std::unique_ptr<TimerHandle> m_noMatchTimer;
     QPointer<OverlayEntry> m_entry;
-    QWidget* m_panel = nullptr;
+    QPointer<QWidget> m_panel;
     PurchasingAutoCompleteEdit* m_edit = nullptr;
     ProductTagField* m_tagField = nullptr;
 };

@@ -475,11 +475,12 @@ void AutoCompleteDropdownBody::resizeEvent(QResizeEvent*) { relayout(); }
 // --- edit ----------------------------------------------------------------------
 
 PurchasingAutoCompleteEdit::PurchasingAutoCompleteEdit(PurchasingAutoCompleteEditInputs inputs, QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_scale(new ScaleBinding(this, [this] { relayout(); }))
+    : QWidget(parent), m_in(std::move(inputs)), m_controller(m_in.controller), m_focus(m_in.focusNode),
+      m_scale(new ScaleBinding(this, [this] { relayout(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(m_in.semanticLabel);
-    m_input = new AutoCompleteInputRegion(m_in.controller, m_in.hintLine1, m_in.hintLine2,
+    m_input = new AutoCompleteInputRegion(m_controller, m_in.hintLine1, m_in.hintLine2,
                                           {[this] { moveDown(); }, [this] { moveUp(); }, [this] { onEscape(); },
                                            [this] { onEnter(); },
                                            [this] {
@@ -489,8 +490,8 @@ PurchasingAutoCompleteEdit::PurchasingAutoCompleteEdit(PurchasingAutoCompleteEdi
                                           this);
     m_input->setAccessibleName(m_in.semanticLabel);
     m_input->setKeysLocked(m_in.pristine);
-    if (m_in.focusNode)
-        m_in.focusNode->attach(m_input);
+    if (m_focus)
+        m_focus->attach(m_input);
     AutoCompleteDropdownBody::Actions actions;
     actions.commit = [this](int i) {
         const LineProductMatches list = filtered();
@@ -510,11 +511,11 @@ PurchasingAutoCompleteEdit::PurchasingAutoCompleteEdit(PurchasingAutoCompleteEdi
     m_dropdown = new AutoCompleteDropdownBody(m_in.displayString, m_in.maxVisibleRows, std::move(actions), this);
     m_dropdown->setNoMatchRow(m_in.noMatchRow);
     m_in.noMatchRow = nullptr;
-    if (m_in.controller)
+    if (m_controller)
         m_textConnection =
-            connect(m_in.controller, &TextController::valueChanged, this, [this] { onTextChanged(); });
-    if (m_in.focusNode)
-        connect(m_in.focusNode, &FocusHandle::focusChanged, this, [this] { update(); });
+            connect(m_controller, &TextController::valueChanged, this, [this] { onTextChanged(); });
+    if (m_focus)
+        connect(m_focus, &FocusHandle::focusChanged, this, [this] { update(); });
     refreshList();
     relayout();
 }
@@ -522,15 +523,15 @@ PurchasingAutoCompleteEdit::PurchasingAutoCompleteEdit(PurchasingAutoCompleteEdi
 PurchasingAutoCompleteEdit::~PurchasingAutoCompleteEdit()
 {
     disconnect(m_textConnection);
-    if (m_in.focusNode)
-        m_in.focusNode->detach(m_input);
+    if (m_focus)
+        m_focus->detach(m_input);
 }
 
 LineProductMatches PurchasingAutoCompleteEdit::filtered() const
 {
-    if (!m_in.filter || !m_in.controller)
+    if (!m_in.filter || !m_controller)
         return std::make_shared<const std::vector<int>>();
-    LineProductMatches list = m_in.filter(m_in.controller->text());
+    LineProductMatches list = m_in.filter(m_controller->text());
     return list ? list : std::make_shared<const std::vector<int>>();
 }
 
@@ -555,7 +556,7 @@ void PurchasingAutoCompleteEdit::setPristine(bool pristine)
 
 void PurchasingAutoCompleteEdit::onTextChanged()
 {
-    const QString text = m_in.controller ? m_in.controller->text() : QString();
+    const QString text = m_controller ? m_controller->text() : QString();
     if (text == m_listQuery && m_listValid)
         return; // a caret or selection move
     m_highlight.reset();
@@ -571,7 +572,7 @@ void PurchasingAutoCompleteEdit::refreshList()
         m_dropdown->hide();
         return;
     }
-    m_listQuery = m_in.controller ? m_in.controller->text() : QString();
+    m_listQuery = m_controller ? m_controller->text() : QString();
     m_listValid = true;
     m_dropdown->setItems(filtered());
     m_dropdown->setHighlighted(m_highlight);
@@ -603,7 +604,7 @@ void PurchasingAutoCompleteEdit::onEnter()
         if (count == 1)
             commit(list->front());
         else if (m_in.onSubmitted)
-            m_in.onSubmitted(m_in.controller ? m_in.controller->text() : QString());
+            m_in.onSubmitted(m_controller ? m_controller->text() : QString());
         return;
     }
     commit((*list)[static_cast<std::size_t>(*m_highlight)]);
@@ -612,8 +613,8 @@ void PurchasingAutoCompleteEdit::onEnter()
 void PurchasingAutoCompleteEdit::commit(int option)
 {
     QPointer<PurchasingAutoCompleteEdit> self(this);
-    if (m_in.controller)
-        m_in.controller->setText(m_in.displayString ? m_in.displayString(option) : QString());
+    if (m_controller)
+        m_controller->setText(m_in.displayString ? m_in.displayString(option) : QString());
     if (!self)
         return;
     if (m_in.onSelected)
@@ -629,8 +630,8 @@ void PurchasingAutoCompleteEdit::onEscape()
     QPointer<PurchasingAutoCompleteEdit> self(this);
     m_highlight.reset();
     m_dropdown->setHighlighted(m_highlight);
-    if (m_in.focusNode)
-        m_in.focusNode->unfocus();
+    if (m_focus)
+        m_focus->unfocus();
     else
         m_input->clearFocus();
     if (self && m_in.onDismiss)

@@ -200,6 +200,8 @@ private:
     void relayout();
 
     PurchasingAutoCompleteEditInputs m_in;
+    QPointer<TextController> m_controller;
+    QPointer<FocusHandle> m_focus;
     std::optional<int> m_highlight;
     QString m_listQuery;
     bool m_listValid = false;

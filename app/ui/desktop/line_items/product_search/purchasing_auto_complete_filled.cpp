@@ -80,7 +80,7 @@ namespace acfd = auto_complete_filled_detail;
 
 ProductTagField::ProductTagField(UppercaseDisplayController* controller, FocusHandle* focusNode,
                                  std::function<void(const QString&)> onChanged, bool enabled, QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_enabled(enabled), m_scale(new ScaleBinding(this, [this] { update(); }))
+    : QWidget(parent), m_controller(controller), m_focus(focusNode), m_enabled(enabled), m_scale(new ScaleBinding(this, [this] { update(); }))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_edit = new KitLineEdit(controller, this);
@@ -114,6 +114,14 @@ void ProductTagField::setTagEnabled(bool enabled)
     setCursor(enabled ? Qt::IBeamCursor : Qt::ForbiddenCursor);
     if (!enabled && m_edit->hasFocus())
         m_edit->clearFocus();
+}
+
+ProductTagField::~ProductTagField()
+{
+    if (m_focus) {
+        disconnect(m_focus, nullptr, this, nullptr);
+        m_focus->detach(m_edit);
+    }
 }
 
 bool ProductTagField::showsPlaceholder() const { return m_edit->text().isEmpty(); }

@@ -28,6 +28,7 @@ class ProductTagField : public QWidget {
 public:
     ProductTagField(UppercaseDisplayController* controller, FocusHandle* focusNode,
                     std::function<void(const QString&)> onChanged, bool enabled, QWidget* parent = nullptr);
+    ~ProductTagField() override;
     void setTagEnabled(bool enabled);
     bool tagEnabled() const { return m_enabled; }
     KitLineEdit* editor() const { return m_edit; }
@@ -40,6 +41,7 @@ protected:
 
 private:
     QPointer<UppercaseDisplayController> m_controller;
+    QPointer<FocusHandle> m_focus;
     KitLineEdit* m_edit;
     bool m_enabled;
     ScaleBinding* m_scale;

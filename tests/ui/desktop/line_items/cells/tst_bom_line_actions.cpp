@@ -45,8 +45,8 @@ private slots:
         test::AppWindowTree tree(1366, 400);
         QStringList statuses;
         auto* p = new RemovedBomLinePlaceholder(skipped, [&statuses](const QString& s) { statuses << s; }, tree.page);
-        p->setGeometry(QRect(QPoint(20, 20), p->sizeHint()));
         QVERIFY(tree.show());
+        p->setGeometry(QRect(QPoint(20, 20), p->sizeHint()));
         QCOMPARE(p->text(), text);
         QCOMPARE(p->undoButton()->label(), undoLabel);
         QCOMPARE(p->otherButton()->label(), otherLabel);
@@ -73,8 +73,10 @@ private slots:
         QStringList statuses;
         auto* actions = new BomLineActions([&statuses](const QString& s) { statuses << s; }, tree.page);
         actions->move(20, 20);
-        actions->resize(actions->sizeHint());
         QVERIFY(tree.show());
+        // The two buttons side by side, not over each other.
+        QVERIFY(actions->deleteButton()->x() >= actions->skipButton()->geometry().right());
+        QVERIFY(actions->width() >= 2 * tree.scale->px(95));
         QCOMPARE(actions->skipButton()->size(), QSize(tree.scale->px(95), tree.scale->px(24)));
         QTest::mouseClick(actions->deleteButton(), Qt::LeftButton);
         QTest::keyClick(actions->skipButton(), Qt::Key_Space);
@@ -124,8 +126,8 @@ private slots:
         line.suggestedQty = 40.5;
         int accepts = 0;
         auto* pop = new QtySuggestionPopover(QtySuggestionInputs::forLine(line, [&accepts] { ++accepts; }), tree.page);
-        pop->setGeometry(QRect(QPoint(20, 20), pop->sizeHint()));
         QVERIFY(tree.show());
+        pop->setGeometry(QRect(QPoint(20, 20), pop->sizeHint()));
         QCOMPARE(pop->texts().message, QStringLiteral("We can offer 40.5 lbs.\nShould we update to that amount?"));
         QCOMPARE(pop->yesButton()->accessibleName(), QStringLiteral("Update quantity to 40.5 lbs"));
         QCOMPARE(pop->yesButton()->cursor().shape(), Qt::PointingHandCursor);

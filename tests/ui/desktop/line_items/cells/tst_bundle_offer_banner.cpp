@@ -47,7 +47,14 @@ struct BannerFixture {
         in.pricingUnit = QStringLiteral("PC");
         in.onAccept = [this] { ++accepts; };
         banner = new BundleQtyOfferBanner(in, tree.page);
-        banner->setGeometry(QRect(QPoint(380, 155), QSize(tree.scale->px(330), banner->sizeHint().height())));
+    }
+    // Placed at its size once the window has its scale, as the row does.
+    bool show()
+    {
+        if (!tree.show())
+            return false;
+        banner->setGeometry(QRect(QPoint(380, 155), banner->sizeHint()));
+        return true;
     }
     void clickShow() { QTest::mouseClick(banner->collapsedSlab()->action(), Qt::LeftButton); }
 };
@@ -95,7 +102,7 @@ private slots:
     {
         QFETCH(int, width);
         BannerFixture f(width);
-        QVERIFY(f.tree.show());
+        QVERIFY(f.show());
         QCOMPARE(f.banner->collapsedSlab()->title(), QStringLiteral("BUNDLE QTY OFFER AVAILABLE"));
         QCOMPARE(f.banner->collapsedSlab()->action()->text(), QStringLiteral("show"));
         QCOMPARE(f.banner->collapsedSlab()->action()->accessibleName(), QStringLiteral("Show"));
@@ -137,7 +144,7 @@ private slots:
     {
         QFETCH(Close, how);
         BannerFixture f;
-        QVERIFY(f.tree.show());
+        QVERIFY(f.show());
         f.clickShow();
         QPointer<BundleQtyOfferSlab> open = f.banner->expandedSlab();
         QVERIFY(open);
@@ -159,7 +166,7 @@ private slots:
     void acceptButtonHoverAndAccept()
     {
         BannerFixture f;
-        QVERIFY(f.tree.show());
+        QVERIFY(f.show());
         f.clickShow();
         BundleQtyOfferAcceptButton* accept = f.banner->acceptButton();
         QCOMPARE(accept->accessibleName(), QStringLiteral("Update Qty with Bundle Discount"));
@@ -180,7 +187,7 @@ private slots:
     void actionWordTurnsYellowWhileHovered()
     {
         BannerFixture f;
-        QVERIFY(f.tree.show());
+        QVERIFY(f.show());
         BundleQtyOfferAction* show = f.banner->collapsedSlab()->action();
         QCOMPARE(show->cursor().shape(), Qt::PointingHandCursor);
         const QColor rest = show->textColor();
@@ -196,7 +203,7 @@ private slots:
     void openOfferFollowsNewFigures()
     {
         BannerFixture f;
-        QVERIFY(f.tree.show());
+        QVERIFY(f.show());
         f.clickShow();
         BundleQtyOfferBannerInputs in = f.banner->inputs();
         in.offer = offerOf(36, {{"pc", 40.0}});
@@ -212,8 +219,8 @@ private slots:
         test::AppWindowTree tree(1366, 700);
         int undos = 0;
         auto* accepted = new BundleQtyOfferAcceptedBanner([&undos] { ++undos; }, tree.page);
-        accepted->setGeometry(QRect(QPoint(380, 155), QSize(tree.scale->px(330), accepted->sizeHint().height())));
         QVERIFY(tree.show());
+        accepted->setGeometry(QRect(QPoint(380, 155), accepted->sizeHint()));
         QCOMPARE(accepted->slab()->title(), QStringLiteral("BUNDLE QTY OFFER ACCEPTED"));
         QVERIFY(!accepted->slab()->isExpanded());
         QCOMPARE(accepted->slab()->action()->text(), QStringLiteral("undo"));

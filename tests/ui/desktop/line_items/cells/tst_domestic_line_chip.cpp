@@ -33,7 +33,14 @@ struct ChipFixture {
         after = new QLineEdit(tree.page);
         after->setGeometry(120, 20, 100, 24);
     }
-    bool show() { return tree.show(); }
+    // Focus needs the active window (on a real display too).
+    bool show()
+    {
+        if (!tree.show())
+            return false;
+        tree.window.activateWindow();
+        return QTest::qWaitForWindowActive(&tree.window);
+    }
 };
 
 QImage chipImage(bool domesticOnly)

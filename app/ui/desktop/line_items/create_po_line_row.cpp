@@ -1,0 +1,360 @@
+#include "ui/desktop/line_items/create_po_line_row.h"
+
+#include "features/purchase_order/utils/create_po_format.h"
+#include "ui/desktop/line_items/cells/bom_line_actions.h"
+#include "ui/desktop/line_items/cells/bundle_offer_banner.h"
+#include "ui/desktop/line_items/cells/domestic_line_chip.h"
+#include "ui/desktop/line_items/cells/line_cell_rules.h"
+#include "ui/desktop/line_items/cells/price_cell.h"
+#include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
+#include "ui/desktop/line_items/create_po_quantity_input.h"
+#include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
+#include "ui/desktop/line_items/qty_increment_tooltip.h"
+#include "ui/shared/focus_handle.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ferrolyn {
+
+namespace line_row_detail {
+
+TextStyle cellStyle(double size, int weight, const QColor& color = Qt::white)
+{
+    TextStyle s;
+    s.pixelSize = size;
+    s.weight = weight;
+    s.color = color;
+    return s;
+}
+
+} // namespace line_row_detail
+
+bool CreatePoLineRowInputs::removedBomLine() const
+{
+    return bomStatusMode && line.lineStatus &&
+           (*line.lineStatus == QLatin1String("SKIPPED") || *line.lineStatus == QLatin1String("DELETED"));
+}
+
+CreatePoLineRow::CreatePoLineRow(QWidget* parent) : QWidget(parent)
+{
+    m_chip = new DomesticLineChip({}, nullptr, this);
+    m_description = new DescriptionCell(this);
+    m_quantity = new CreatePoQuantityInput(this);
+    m_tooltip = new QtyIncrementTooltip(m_quantity);
+    m_quantity->setOnChanged([this](std::optional<double> q) {
+        if (m_inputs.onQuantityChanged)
+            m_inputs.onQuantityChanged(q);
+    });
+    m_quantity->setOnFocusChanged([this](bool focused) {
+        if (m_inputs.onQuantityFocusChanged)
+            m_inputs.onQuantityFocusChanged(focused);
+    });
+    m_quantity->setOnPasteRefused(
+        [this] { m_tooltip->flash(QString::fromLatin1(kQuantityPasteRefusedMessage)); });
+    CreatePoUnitDropdown::Inputs unit;
+    unit.semanticLabel = QStringLiteral("Quantity unit");
+    m_qtyUnit = new CreatePoUnitDropdown(unit, this);
+    connect(m_qtyUnit, &CreatePoUnitDropdown::unitChosen, this, [this](const QString& u) {
+        if (m_inputs.onQuantityUnitChanged)
+            m_inputs.onQuantityUnitChanged(u);
+    });
+    unit.semanticLabel = QStringLiteral("Pricing unit");
+    m_priceUnit = new CreatePoUnitDropdown(unit, this);
+    connect(m_priceUnit, &CreatePoUnitDropdown::unitChosen, this, [this](const QString& u) {
+        if (m_inputs.onPricingUnitChanged)
+            m_inputs.onPricingUnitChanged(u);
+    });
+    m_price = new PriceCell({}, this);
+    m_scale = new ScaleBinding(this, [this] { relayout(); });
+}
+
+CreatePoLineRow::~CreatePoLineRow() = default;
+
+QWidget* CreatePoLineRow::domesticChip() const { return m_chip; }
+
+QSize CreatePoLineRow::sizeHint() const
+{
+    return {m_scale->px(m_inputs.columns.totalWidth()), m_scale->px(kCreatePoRowHeight + m_inputs.topInset)};
+}
+
+void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
+{
+    const bool otherLine = inputs.line.lineNumber != m_inputs.line.lineNumber;
+    m_inputs = std::move(inputs);
+    const CreatePoLine& line = m_inputs.line;
+    const bool removed = m_inputs.removedBomLine();
+
+    DomesticLineChipInputs chip;
+    chip.columnWidth = m_inputs.columns.lnWidth;
+    chip.lineNumber = line.lineNumber;
+    chip.domesticOnly = line.domesticOnly;
+    chip.interactive = m_inputs.toggleAllowed();
+    chip.rowActive = m_inputs.rowActive;
+    if (m_inputs.toggleAllowed() && line.canToggleDomesticOnly() && m_inputs.onDomesticToggled) {
+        const auto fn = m_inputs.onDomesticToggled;
+        const bool next = !line.domesticOnly;
+        chip.onToggle = [fn, next] { fn(next); };
+    }
+    m_chip->setInputs(std::move(chip));
+    setPoFocusOrder(m_chip, poRowOrder(line.lineNumber - 1, PoRowStop::domesticToggle));
+
+    DescriptionCell::Inputs cell;
+    cell.description = line.description;
+    cell.productTag = line.productTag;
+    cell.showsHeaderGateCard = m_inputs.showsHeaderGateCard;
+    cell.interactive = m_inputs.interactive();
+    cell.searchOpen = m_inputs.searchOpen;
+    cell.sameTagWarning = m_inputs.sameTagWarning;
+    if (m_inputs.interactive() && !m_inputs.showsHeaderGateCard)
+        cell.onOpenSearch = m_inputs.onOpenProductSearch;
+    cell.onTagChanged = m_inputs.onProductTagChanged;
+    cell.onTagCommitted = m_inputs.onProductTagBlurred;
+    cell.tagEnabled = m_inputs.editable && !m_inputs.lineLocked;
+    m_description->setInputs(std::move(cell));
+    if (QWidget* tag = m_description->tagEditor())
+        setPoFocusOrder(tag, poRowOrder(line.lineNumber - 1, PoRowStop::productTag));
+    m_description->setVisible(!removed);
+    setPoFocusOrder(m_description, poRowOrder(line.lineNumber - 1, PoRowStop::description));
+
+    if (resetTexts || otherLine)
+        m_quantity->resetQuantity(line.quantity);
+    else
+        m_quantity->setQuantity(line.quantity);
+    m_quantity->setEnabledInput(m_inputs.quantityEnabled());
+    m_quantity->setInvalid(line.qtyInvalid);
+    m_quantity->setVisible(!removed);
+    setPoFocusOrder(m_quantity->editor(), poRowOrder(line.lineNumber - 1, PoRowStop::quantity));
+    m_tooltip->setMessage(line.qtyIncrementMessage(m_inputs.usesQtySuggestions));
+
+    const bool content = m_inputs.hasContent() && !removed;
+    CreatePoUnitDropdown::Inputs qtyUnit;
+    qtyUnit.value = line.quantityUnit;
+    qtyUnit.options = line.quantityUnitOptions();
+    qtyUnit.semanticLabel = QStringLiteral("Quantity unit");
+    qtyUnit.enabled = m_inputs.editable;
+    qtyUnit.skipTraversal = unitSkipsTraversal(line, qtyUnit.options);
+    m_qtyUnit->setInputs(std::move(qtyUnit));
+    m_qtyUnit->setVisible(content);
+    setPoFocusOrder(m_qtyUnit, poRowOrder(line.lineNumber - 1, PoRowStop::quantityUnit));
+
+    const bool priced = content && line.unitPrice.has_value();
+    CreatePoUnitDropdown::Inputs priceUnit;
+    priceUnit.value = line.pricingUnit;
+    priceUnit.options = line.pricingUnitOptions();
+    priceUnit.semanticLabel = QStringLiteral("Pricing unit");
+    priceUnit.enabled = m_inputs.editable;
+    priceUnit.skipTraversal = unitSkipsTraversal(line, priceUnit.options);
+    m_priceUnit->setInputs(std::move(priceUnit));
+    m_priceUnit->setVisible(priced);
+    setPoFocusOrder(m_priceUnit, poRowOrder(line.lineNumber - 1, PoRowStop::pricingUnit));
+    PriceCellInputs price;
+    price.history = line.priceHistory;
+    price.unitPrice = line.unitPrice;
+    price.pricingUnit = line.pricingUnit;
+    price.fourDecimalUnits = m_inputs.fourDecimalUnits;
+    m_price->setInputs(std::move(price));
+    m_price->setVisible(priced);
+    if (!priced)
+        m_price->closeOverlay();
+
+    syncPopovers();
+    syncBom();
+    relayout();
+    update();
+}
+
+bool CreatePoLineRow::stopTakesPart(const CreatePoLineRowInputs& inputs, PoRowStop stop)
+{
+    if (inputs.removedBomLine() && stop != PoRowStop::domesticToggle)
+        return false;
+    switch (stop) {
+    case PoRowStop::domesticToggle:
+        return inputs.toggleAllowed() && inputs.line.canToggleDomesticOnly() && bool(inputs.onDomesticToggled);
+    case PoRowStop::description:
+        return inputs.interactive() && !inputs.showsHeaderGateCard && bool(inputs.onOpenProductSearch);
+    case PoRowStop::quantity:
+        return inputs.quantityEnabled();
+    case PoRowStop::productTag:
+        return inputs.line.description.has_value() && inputs.editable && !inputs.lineLocked && !inputs.searchOpen;
+    case PoRowStop::quantityUnit:
+        return inputs.hasContent() && inputs.editable &&
+               !unitSkipsTraversal(inputs.line, inputs.line.quantityUnitOptions());
+    case PoRowStop::pricingUnit:
+        return inputs.hasContent() && inputs.line.unitPrice.has_value() && inputs.editable &&
+               !unitSkipsTraversal(inputs.line, inputs.line.pricingUnitOptions());
+    }
+    return false;
+}
+
+bool CreatePoLineRow::unitSkipsTraversal(const CreatePoLine& line, const QStringList& options)
+{
+    return !line.description || !line.quantity || options.size() < 2;
+}
+
+QWidget* CreatePoLineRow::stopWidget(PoRowStop stop) const
+{
+    switch (stop) {
+    case PoRowStop::domesticToggle: return m_chip;
+    case PoRowStop::description: return m_description;
+    case PoRowStop::productTag: return m_description->tagEditor();
+    case PoRowStop::quantity: return m_quantity->editor();
+    case PoRowStop::quantityUnit: return m_qtyUnit;
+    case PoRowStop::pricingUnit: return m_priceUnit;
+    }
+}
+
+void CreatePoLineRow::relayout()
+{
+    const CreatePoColumns& c = m_inputs.columns;
+    const double t = m_inputs.topInset;
+    auto px = [this](double v) { return m_scale->px(v); };
+    m_chip->setGeometry(px((c.lnWidth - 38.69) / 2.0), 0, px(38.69), px(61.48));
+    m_description->setGeometry(px(c.descLeft), px(t), px(c.descWidth), px(kCreatePoRowHeight));
+    m_quantity->move(px(c.qtyGroupLeft()), px(t));
+    const QSize unitSize = m_qtyUnit->sizeHint();
+    m_qtyUnit->setGeometry(px(c.qtyGroupLeft() + 95 + 6), px(t) + (px(45) - unitSize.height()) / 2, unitSize.width(),
+                           unitSize.height());
+    // Price and pricing unit centred in the unit-price column.
+    const QSize priceSize = m_price->sizeHint();
+    const QSize priceUnitSize = m_priceUnit->sizeHint();
+    const int gap = px(6);
+    const int rowW = priceSize.width() + gap + priceUnitSize.width();
+    const int priceX = px(c.priceLeft) + std::max(0, (px(c.priceWidth) - rowW) / 2);
+    const int priceY = px(t + 5.5);
+    m_price->setGeometry(priceX, priceY, priceSize.width(), px(PriceCell::kHeight));
+    m_priceUnit->setGeometry(priceX + priceSize.width() + gap, priceY + (px(PriceCell::kHeight) - priceUnitSize.height()) / 2,
+                             priceUnitSize.width(), priceUnitSize.height());
+    const int popLeft = px(c.qtyGroupLeft());
+    const int popTop = px(t + 55);
+    const int right = px(c.totalWidth());
+    if (m_suggestion)
+        m_suggestion->setGeometry(popLeft, popTop, std::max(0, right - px(15) - popLeft),
+                                  m_suggestion->sizeHint().height());
+    for (QWidget* banner : {static_cast<QWidget*>(m_offer), static_cast<QWidget*>(m_accepted)}) {
+        if (banner)
+            banner->setGeometry(popLeft, popTop, std::max(0, right - px(16.6) - popLeft), banner->sizeHint().height());
+    }
+    if (m_bomActions)
+        m_bomActions->setGeometry(px(c.qtyGroupLeft() + 18), px(t + 80), px(95), px(24 * 2 + 8));
+    if (m_placeholder)
+        m_placeholder->setGeometry(px(c.descLeft), px(t + 5), std::max(0, right - px(c.descLeft)),
+                                   m_placeholder->sizeHint().height());
+    updateGeometry();
+}
+
+void CreatePoLineRow::paintEvent(QPaintEvent*)
+{
+    using namespace line_row_detail;
+    const CreatePoColumns& c = m_inputs.columns;
+    const CreatePoLine& line = m_inputs.line;
+    const double t = m_inputs.topInset;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto pxF = [this](double v) { return m_scale->pxF(v); };
+    if (m_inputs.removedBomLine() || !m_inputs.hasContent())
+        return;
+    if (line.extendedPrice) {
+        p.setFont(m_scale->font(cellStyle(14, 400)));
+        p.drawText(QRectF(pxF(c.extLeft), pxF(t + 14), pxF(c.extWidth - c.extRightInset), pxF(20)),
+                   Qt::AlignRight | Qt::AlignVCenter, formatCreatePoMoney(*line.extendedPrice));
+    }
+}
+
+} // namespace ferrolyn
+
+namespace ferrolyn {
+
+QWidget* CreatePoLineRow::quantityPopover() const
+{
+    if (m_suggestion)
+        return m_suggestion;
+    if (m_offer)
+        return m_offer;
+    return m_accepted;
+}
+
+void CreatePoLineRow::syncPopovers()
+{
+    const CreatePoLine& line = m_inputs.line;
+    const bool removed = m_inputs.removedBomLine();
+    const bool suggestion = !removed && showsQtySuggestion(line, m_inputs.usesQtySuggestions, m_inputs.editable);
+    const bool offer = !removed && showsBundleOfferBanner(line, m_inputs.usesQtySuggestions, m_inputs.editable);
+    const bool accepted = !removed && showsBundleOfferAcceptedBanner(line, m_inputs.usesQtySuggestions,
+                                                                     m_inputs.editable, m_inputs.bundleMultiplierApplies);
+    if (suggestion) {
+        QtySuggestionInputs in = QtySuggestionInputs::forLine(line, m_inputs.onQtySuggestionAccepted);
+        if (!m_suggestion)
+            m_suggestion = new QtySuggestionPopover(std::move(in), this);
+        else
+            m_suggestion->setInputs(std::move(in));
+        m_suggestion->show();
+    } else if (m_suggestion) {
+        delete std::exchange(m_suggestion, nullptr);
+    }
+    if (offer) {
+        BundleQtyOfferBannerInputs in;
+        in.offer = *line.bundleQtyOffer;
+        in.pricingUnit = line.pricingUnit;
+        in.onAccept = m_inputs.onBundleQtyOfferAccepted;
+        in.fourDecimalUnits = m_inputs.fourDecimalUnits;
+        if (!m_offer)
+            m_offer = new BundleQtyOfferBanner(std::move(in), this);
+        else
+            m_offer->setInputs(std::move(in));
+        m_offer->show();
+    } else if (m_offer) {
+        delete std::exchange(m_offer, nullptr);
+    }
+    if (accepted) {
+        if (!m_accepted)
+            m_accepted = new BundleQtyOfferAcceptedBanner(m_inputs.onBundleQtyOfferUndo, this);
+        else
+            m_accepted->setOnUndo(m_inputs.onBundleQtyOfferUndo);
+        m_accepted->show();
+    } else if (m_accepted) {
+        delete std::exchange(m_accepted, nullptr);
+    }
+}
+
+void CreatePoLineRow::syncBom()
+{
+    const BomLineFace face = bomLineFace(m_inputs.line, m_inputs.bomStatusMode, bool(m_inputs.onLineStatusChanged));
+    const auto status = m_inputs.onLineStatusChanged;
+    if (face == BomLineFace::rowWithActions) {
+        if (!m_bomActions) {
+            // The action reads the row's current handler, so a recycled row reports for its new line.
+            m_bomActions = new BomLineActions(
+                [this](const QString& s) {
+                    if (m_inputs.onLineStatusChanged)
+                        m_inputs.onLineStatusChanged(s);
+                },
+                this);
+        }
+        m_bomActions->setEnabled(m_inputs.editable);
+        m_bomActions->show();
+    } else if (m_bomActions) {
+        delete std::exchange(m_bomActions, nullptr);
+    }
+    const bool placeholder = face == BomLineFace::skippedPlaceholder || face == BomLineFace::deletedPlaceholder;
+    const QString key = placeholder ? m_inputs.line.lineStatus.value_or(QString()) : QString();
+    if (m_placeholder && (!placeholder || key != m_placeholderStatus))
+        delete std::exchange(m_placeholder, nullptr);
+    if (placeholder && !m_placeholder) {
+        m_placeholder = new RemovedBomLinePlaceholder(
+            face == BomLineFace::skippedPlaceholder,
+            status ? std::function<void(const QString&)>([this](const QString& s) {
+                if (m_inputs.onLineStatusChanged)
+                    m_inputs.onLineStatusChanged(s);
+            })
+                   : std::function<void(const QString&)>(),
+            this);
+        m_placeholderStatus = key;
+        m_placeholder->show();
+    }
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,806 @@
+#include "ui/desktop/line_items/lines_table.h"
+
+#include "core/utils/json.h"
+#include "ui/desktop/line_items/create_po_quantity_input.h"
+#include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
+#include "ui/shared/after_frame.h"
+#include "ui/shared/close_overlay_on_route_covered.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferrolyn {
+
+namespace lines_table_detail {
+
+constexpr double kTopGap = 18;
+constexpr double kHeaderHeight = 16;
+constexpr double kHeaderGap = 10;
+constexpr double kBottomGap = 8;
+
+TextStyle headerStyle()
+{
+    TextStyle s;
+    s.family = QStringLiteral("Syncopate");
+    s.pixelSize = 16;
+    s.weight = 700;
+    s.color = QColor(0x8A, 0x8D, 0x96);
+    return s;
+}
+
+std::optional<QString> productIdText(const CreatePoLine& line)
+{
+    if (!line.product)
+        return std::nullopt;
+    const Json& row = line.productRow();
+    const auto it = row.find("Product_ID");
+    if (it == row.end() || it->is_null())
+        return std::nullopt;
+    const QString text = jsonToText(*it);
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace lines_table_detail
+
+LineItemsTable::LineItemsTable(Scheduler& scheduler, QWidget* parent) : QWidget(parent), m_scheduler(scheduler)
+{
+    setObjectName(QStringLiteral("lineItemsTable"));
+    m_viewport = new QWidget(this);
+    m_viewport->setObjectName(QStringLiteral("lineItemsViewport"));
+    m_ownController = new PoScrollController(this);
+    m_scale = new ScaleBinding(this, [this] { relayout(); });
+    LineSearchAnalytics::Callbacks analytics;
+    analytics.onSessionIdGenerated = [this](int line, const QString& id) {
+        if (m_callbacks.onLineSessionIdGenerated)
+            m_callbacks.onLineSessionIdGenerated(line, id);
+    };
+    analytics.onAnalytic = [this](int line, const QString& text, const std::optional<QString>& action) {
+        if (m_callbacks.onProductSearchAnalytic)
+            m_callbacks.onProductSearchAnalytic(line, text, action);
+    };
+    analytics.isExactDescription = [this](const QString& text) {
+        if (!m_inputs.products)
+            return false;
+        for (int row : m_inputs.products->exactDescription(text)) {
+            if (m_inputs.products->description(row) == text)
+                return true;
+        }
+        return false;
+    };
+    m_analytics = std::make_unique<LineSearchAnalytics>(m_scheduler, std::move(analytics));
+    m_routeCover = new CloseOverlayOnRouteCovered(
+        this, [this] { return m_searchLine.has_value(); }, [this] { closeProductSearch(); });
+    attachScrollController();
+}
+
+LineItemsTable::~LineItemsTable()
+{
+    QObject::disconnect(m_scrollConnection);
+    delete m_searchOverlay.data();
+    m_searchLine.reset();
+}
+
+void LineItemsTable::setCallbacks(LineItemsTableCallbacks callbacks)
+{
+    m_callbacks = std::move(callbacks);
+    ++m_generation;
+    layoutRows();
+}
+
+void LineItemsTable::setInputs(LineItemsTableInputs inputs)
+{
+    const bool draftChanged = inputs.draftKey != m_inputs.draftKey;
+    const std::optional<int> previousRefocus = m_inputs.refocusLineNumber;
+    m_inputs = std::move(inputs);
+    m_mountedEmptyRows = std::max({m_mountedEmptyRows, int(m_inputs.lines.size()), m_inputs.minRows});
+    if (draftChanged)
+        resetPerLineState();
+    ++m_generation;
+    relayout();
+    if (draftChanged)
+        rebindBuiltRows(true);
+    if (m_inputs.refocusLineNumber && m_inputs.refocusLineNumber != previousRefocus) {
+        const int n = *m_inputs.refocusLineNumber;
+        QPointer<LineItemsTable> self = this;
+        runAfterFrame(this, [self, n] {
+            if (!self)
+                return;
+            self->openProductSearch(n, QString(), true);
+            if (self->m_callbacks.onRefocusConsumed)
+                self->m_callbacks.onRefocusConsumed();
+        });
+    }
+    scheduleViewportCheck();
+}
+
+void LineItemsTable::resetPerLineState()
+{
+    // The focused field shows the new draft's quantity until it is typed into or left.
+    m_draftResetLine = m_focusedQuantityLine;
+    closeProductSearch();
+    m_quantityBeforeEdit.clear();
+    m_analytics->reset();
+}
+
+int LineItemsTable::rowCount() const { return std::max(int(m_inputs.lines.size()), m_mountedEmptyRows); }
+
+CreatePoLine LineItemsTable::lineAt(int rowIndex) const
+{
+    if (rowIndex >= 0 && rowIndex < int(m_inputs.lines.size()))
+        return m_inputs.lines[rowIndex];
+    return CreatePoLine::empty(rowIndex + 1);
+}
+
+std::optional<CreatePoLine> LineItemsTable::lineByNumber(int lineNumber) const
+{
+    for (const CreatePoLine& line : m_inputs.lines) {
+        if (line.lineNumber == lineNumber)
+            return line;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> LineItemsTable::quantityOf(int lineNumber) const
+{
+    for (const CreatePoLine& line : m_inputs.lines) {
+        if (line.lineNumber == lineNumber)
+            return line.quantity;
+    }
+    return std::nullopt;
+}
+
+bool LineItemsTable::sameTagWarning(const CreatePoLine& line) const
+{
+    return sameTagWarningFor(line.productTag, lines_table_detail::productIdText(line), m_inputs.productTagMapping);
+}
+
+CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
+{
+    CreatePoLineRowInputs in;
+    in.line = lineAt(rowIndex);
+    const int n = in.line.lineNumber;
+    in.columns = m_columns;
+    in.showsHeaderGateCard = m_inputs.headerIncomplete && rowIndex == int(m_inputs.lines.size());
+    in.editable = m_inputs.editable;
+    in.headerComplete = m_inputs.searchEnabled;
+    in.domesticEnabled = m_inputs.domesticToggleEnabled;
+    in.searchOpen = m_searchLine == n;
+    in.rowActive = in.searchOpen || m_focusedQuantityLine == n;
+    in.sameTagWarning = sameTagWarning(in.line);
+    in.usesQtySuggestions = m_inputs.qtySuggestionsEnabled;
+    in.bundleMultiplierApplies = m_inputs.bundleMultiplierApplies;
+    in.lineLocked = m_inputs.productLockedLines.contains(n);
+    in.bomStatusMode = m_inputs.bomLineActions;
+    in.fourDecimalUnits = m_inputs.fourDecimalUnits;
+    QPointer<LineItemsTable> self = const_cast<LineItemsTable*>(this);
+    if (m_callbacks.onDomesticToggled) {
+        const auto fn = m_callbacks.onDomesticToggled;
+        in.onDomesticToggled = [fn, n](bool flag) { fn(n, flag); };
+    }
+    if (m_inputs.editable && m_inputs.searchEnabled && hasCatalogue()) {
+        const std::optional<QString> description = in.line.description;
+        in.onOpenProductSearch = [self, n, description] {
+            if (self)
+                self->openProductSearch(n, description);
+        };
+    }
+    if (m_callbacks.onQuantityChanged) {
+        in.onQuantityChanged = [self, n](std::optional<double> q) {
+            if (self)
+                self->onQuantityEdited(n, q);
+        };
+    }
+    in.onQuantityFocusChanged = [self, n](bool focused) {
+        if (self)
+            self->setQuantityFocused(n, focused);
+    };
+    auto bindText = [n](const std::function<void(int, const QString&)>& fn) -> std::function<void(const QString&)> {
+        if (!fn)
+            return {};
+        return [fn, n](const QString& text) { fn(n, text); };
+    };
+    auto bindLine = [n](const std::function<void(int)>& fn) -> std::function<void()> {
+        if (!fn)
+            return {};
+        return [fn, n] { fn(n); };
+    };
+    in.onLineStatusChanged = bindText(m_callbacks.onLineStatusChanged);
+    in.onQuantityUnitChanged = bindText(m_callbacks.onQuantityUnitChanged);
+    in.onPricingUnitChanged = bindText(m_callbacks.onPricingUnitChanged);
+    in.onProductTagChanged = bindText(m_callbacks.onProductTagChanged);
+    in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
+    in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
+    in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);
+    return in;
+}
+
+void LineItemsTable::onQuantityEdited(int lineNumber, std::optional<double> quantity)
+{
+    if (m_draftResetLine == lineNumber)
+        m_draftResetLine.reset();
+    if (!m_quantityBeforeEdit.contains(lineNumber))
+        m_quantityBeforeEdit.insert(lineNumber, quantityOf(lineNumber));
+    if (m_callbacks.onQuantityChanged)
+        m_callbacks.onQuantityChanged(lineNumber, quantity);
+}
+
+void LineItemsTable::setQuantityFocused(int lineNumber, bool focused)
+{
+    const std::optional<int> before = m_focusedQuantityLine;
+    if (focused)
+        m_focusedQuantityLine = lineNumber;
+    else if (m_focusedQuantityLine == lineNumber)
+        m_focusedQuantityLine.reset();
+    if (!focused) {
+        if (m_draftResetLine == lineNumber)
+            m_draftResetLine.reset();
+        if (const auto it = m_quantityBeforeEdit.find(lineNumber); it != m_quantityBeforeEdit.end()) {
+            const std::optional<double> previous = *it;
+            m_quantityBeforeEdit.erase(it);
+            if (previous != quantityOf(lineNumber) && m_callbacks.onQuantityCommitted)
+                m_callbacks.onQuantityCommitted(lineNumber);
+        }
+    }
+    if (before != m_focusedQuantityLine) {
+        ++m_generation;
+        QPointer<LineItemsTable> self = this;
+        // Rebinding inside the focus event of the field would recycle under its feet.
+        runAfterFrame(this, [self] {
+            if (self)
+                self->layoutRows();
+        });
+    }
+}
+
+bool LineItemsTable::commitFocusedEdits()
+{
+    if (!m_focusedQuantityLine)
+        return false;
+    const int n = *m_focusedQuantityLine;
+    bool committed = false;
+    if (const auto it = m_quantityBeforeEdit.find(n); it != m_quantityBeforeEdit.end()) {
+        const std::optional<double> previous = *it;
+        m_quantityBeforeEdit.erase(it);
+        if (previous != quantityOf(n) && m_callbacks.onQuantityCommitted) {
+            m_callbacks.onQuantityCommitted(n);
+            committed = true;
+        }
+    }
+    // A text that is not a number (a lone ".") is dropped: the field shows the line's quantity again.
+    for (const auto& [index, row] : m_built) {
+        if (row->lineNumber() == n && !quantityReportFor(row->quantityInput()->text()).reports)
+            row->quantityInput()->resetQuantity(quantityOf(n));
+    }
+    return committed;
+}
+
+ProductSearchOverlay* LineItemsTable::searchOverlay() const { return m_searchOverlay.data(); }
+
+bool LineItemsTable::hasCatalogue() const { return m_inputs.products && m_inputs.products->size() > 0; }
+
+int LineItemsTable::rowIndexOfLine(int lineNumber) const
+{
+    for (int i = 0; i < int(m_inputs.lines.size()); ++i) {
+        if (m_inputs.lines[i].lineNumber == lineNumber)
+            return i;
+    }
+    return lineNumber - 1 >= int(m_inputs.lines.size()) && lineNumber - 1 < rowCount() ? lineNumber - 1 : -1;
+}
+
+void LineItemsTable::focusAfterFrame(int lineNumber, PoRowStop stop, bool onlyIfFocusable)
+{
+    QPointer<LineItemsTable> self = this;
+    runAfterFrame(this, [self, lineNumber, stop, onlyIfFocusable] {
+        if (!self)
+            return;
+        const int index = self->rowIndexOfLine(lineNumber);
+        if (index < 0)
+            return;
+        if (onlyIfFocusable && !CreatePoLineRow::stopTakesPart(self->rowInputsFor(index), stop))
+            return;
+        self->focusStop(index, stop);
+    });
+}
+
+void LineItemsTable::openProductSearch(int lineNumber, const std::optional<QString>& description,
+                                       bool placeCursorAtEnd)
+{
+    if (!m_inputs.editable || m_searchLine == lineNumber)
+        return;
+    closeProductSearch();
+    const int index = rowIndexOfLine(lineNumber);
+    if (!hasCatalogue() || !window() || index < 0)
+        return;
+    ensureRowVisible(index);
+    CreatePoLineRow* row = builtRow(index);
+    if (!row)
+        return;
+    const int n = lineNumber;
+    QPointer<LineItemsTable> self = this;
+    ProductSearchOverlayInputs in;
+    in.catalog = m_inputs.products;
+    in.description = description;
+    if (const auto line = lineByNumber(n))
+        in.productTag = line->productTag;
+    in.tagMapping = m_inputs.productTagMapping;
+    in.noMatchEnabled = m_inputs.zdxNoMatchEnabled;
+    in.placeCursorAtEnd = placeCursorAtEnd;
+    in.descriptionLeft = m_columns.descLeft;
+    in.descriptionWidth = m_columns.descWidth;
+    in.scheduler = &m_scheduler;
+    in.onTagChanged = [self, n](const QString& tag) {
+        if (self && self->m_callbacks.onProductTagChanged)
+            self->m_callbacks.onProductTagChanged(n, tag);
+    };
+    in.onQueryChanged = [self, n](const QString& text) {
+        if (self)
+            self->searchQueryChanged(n, text);
+    };
+    in.onProductSelected = [self, n](const ProductRow& product) {
+        if (self)
+            self->searchProductSelected(n, product);
+    };
+    in.onTabOut = [self, n](bool forward) {
+        if (!self)
+            return;
+        self->closeProductSearch();
+        const int i = self->rowIndexOfLine(n);
+        if (i < 0)
+            return;
+        const CreatePoLineRowInputs row = self->rowInputsFor(i);
+        PoRowStop target = PoRowStop::quantity;
+        if (!forward && CreatePoLineRow::stopTakesPart(row, PoRowStop::domesticToggle))
+            target = PoRowStop::domesticToggle;
+        if (CreatePoLineRow::stopTakesPart(row, target)) {
+            self->focusAfterFrame(n, target, true);
+            return;
+        }
+        // An empty line's quantity takes no focus: go on to the stop after (or before) the description.
+        const double from = poRowOrder(n - 1, PoRowStop::description).order;
+        QPointer<LineItemsTable> table = self;
+        runAfterFrame(self, [table, from, forward] {
+            if (table)
+                table->focusNeighbourOf(from, forward);
+        });
+    };
+    in.onClearLine = [self, n] {
+        if (self)
+            self->searchLineCleared(n);
+    };
+    in.onNoMatchDetected = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchLineDetected)
+            self->m_callbacks.onZdxNoMatchLineDetected(n);
+    };
+    in.onNoMatchCleared = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchLineCleared)
+            self->m_callbacks.onZdxNoMatchLineCleared(n);
+    };
+    in.onNoMatchAutoTrigger = [self, n] {
+        if (self && self->m_callbacks.onZdxNoMatchPopupAutoTrigger && self->m_callbacks.onZdxNoMatchPopupAutoTrigger(n))
+            self->closeProductSearch();
+    };
+    in.onShowSearchGuidance = [self, n] {
+        if (!self)
+            return;
+        self->closeProductSearch();
+        if (self->m_callbacks.onRecallZdxNoMatchPopup)
+            self->m_callbacks.onRecallZdxNoMatchPopup(n);
+    };
+    in.onClose = [self] {
+        if (self)
+            self->closeProductSearch();
+    };
+    m_searchLine = n;
+    m_searchColumns = m_columns;
+    ++m_generation;
+    layoutRows();
+    m_searchOverlay = new ProductSearchOverlay(row, std::move(in), this);
+}
+
+void LineItemsTable::closeProductSearch()
+{
+    if (m_searchOverlay) {
+        ProductSearchOverlay* overlay = m_searchOverlay;
+        m_searchOverlay.clear();
+        // The call may come from inside the overlay's own handlers.
+        overlay->deleteLater();
+    }
+    if (!m_searchLine)
+        return;
+    m_searchLine.reset();
+    m_searchColumns.reset();
+    ++m_generation;
+    layoutRows();
+}
+
+void LineItemsTable::searchQueryChanged(int lineNumber, const QString& text)
+{
+    m_analytics->onQueryChanged(lineNumber, text);
+}
+
+void LineItemsTable::searchProductSelected(int lineNumber, const ProductRow& row)
+{
+    if (m_callbacks.onProductSelected)
+        m_callbacks.onProductSelected(lineNumber, row);
+    if (m_callbacks.onZdxNoMatchLineCleared)
+        m_callbacks.onZdxNoMatchLineCleared(lineNumber);
+    m_analytics->fireAcceptIfActive(lineNumber);
+    closeProductSearch();
+    QPointer<LineItemsTable> self = this;
+    (void)m_scheduler.callLater(100, [self, lineNumber] {
+        if (!self)
+            return;
+        for (int i = 0; i < self->rowCount(); ++i) {
+            if (self->lineAt(i).lineNumber == lineNumber) {
+                self->focusStop(i, PoRowStop::quantity);
+                break;
+            }
+        }
+    });
+}
+
+void LineItemsTable::searchLineCleared(int lineNumber)
+{
+    m_analytics->clearLine(lineNumber);
+    if (m_callbacks.onZdxNoMatchLineCleared)
+        m_callbacks.onZdxNoMatchLineCleared(lineNumber);
+    if (m_callbacks.onDescriptionCleared)
+        m_callbacks.onDescriptionCleared(lineNumber);
+}
+
+// ---- Layout and the row pool ------------------------------------------------------------------------------------
+
+PoScrollController* LineItemsTable::scrollController() const
+{
+    return m_controller ? m_controller.data() : m_ownController;
+}
+
+void LineItemsTable::attachScrollController()
+{
+    PoScrollShell* shell = PoScrollShell::enclosing(this);
+    PoScrollController* wanted = shell && shell->body() && shell->body()->isAncestorOf(this) ? shell->innerController()
+                                                                                           : m_ownController;
+    if (shell && !(shell->body() && shell->body()->isAncestorOf(this)))
+        shell = nullptr;
+    if (wanted == m_controller && shell == m_shell)
+        return;
+    QObject::disconnect(m_scrollConnection);
+    m_controller = wanted;
+    m_shell = shell;
+    m_scrollConnection = connect(wanted, &PoScrollController::offsetChanged, this, [this] { onScrolled(); });
+    relayout();
+}
+
+bool LineItemsTable::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange)
+        attachScrollController();
+    return QWidget::event(e);
+}
+
+void LineItemsTable::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    attachScrollController();
+    scheduleViewportCheck();
+}
+
+bool LineItemsTable::userScrollable() const { return m_shell ? m_shell->bodyUserScrollable() : true; }
+
+QRect LineItemsTable::viewportRect() const
+{
+    using namespace lines_table_detail;
+    const int top = m_scale->px(kTopGap + kHeaderHeight + kHeaderGap);
+    return QRect(0, top, width(), std::max(0, height() - top - m_scale->px(kBottomGap)));
+}
+
+double LineItemsTable::rowTop(int rowIndex) const
+{
+    return m_scale->pxF(kListPadding + rowIndex * (kCreatePoRowHeight + kRowGap));
+}
+
+double LineItemsTable::contentHeight() const
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return m_scale->pxF(2 * kListPadding);
+    return m_scale->pxF(2 * kListPadding + rows * kCreatePoRowHeight + (rows - 1) * kRowGap);
+}
+
+void LineItemsTable::relayout()
+{
+    const double available = width() / std::max(0.01, m_scale->factor()) - 16;
+    const CreatePoColumns next =
+        CreatePoColumns::forWidth(available > 0 ? available : 708, UiScale::viewportWidthOf(this));
+    if (!(next == m_columns)) {
+        m_columns = next;
+        ++m_generation;
+        if (m_searchLine && m_searchColumns &&
+            (m_searchColumns->descLeft != next.descLeft || m_searchColumns->descWidth != next.descWidth)) {
+            // The overlay follows the description column: rebuilt on it after the frame.
+            const int n = *m_searchLine;
+            QPointer<LineItemsTable> self = this;
+            runAfterFrame(this, [self, n] {
+                if (!self || self->m_searchLine != n || !self->m_searchOverlay)
+                    return;
+                const QString text = self->m_searchOverlay->queryController()->text();
+                self->closeProductSearch();
+                self->openProductSearch(n, text, true);
+            });
+        }
+    }
+    m_viewport->setGeometry(viewportRect());
+    PoScrollController* controller = scrollController();
+    controller->setMaxExtent(std::max(0.0, contentHeight() - m_viewport->height()));
+    layoutRows();
+    update();
+}
+
+int LineItemsTable::rowIndexContaining(const QWidget* widget) const
+{
+    for (const auto& [index, row] : m_built) {
+        if (widget && (row == widget || row->isAncestorOf(widget)))
+            return index;
+    }
+    return -1;
+}
+
+void LineItemsTable::layoutRows()
+{
+    const int rows = rowCount();
+    const double offset = scrollController()->offset();
+    const double pitch = m_scale->pxF(kCreatePoRowHeight + kRowGap);
+    const double viewH = m_viewport->height();
+    const double padding = m_scale->pxF(kListPadding);
+    int first = int(std::floor((offset - padding) / pitch)) - kRowMargin;
+    int last = int(std::ceil((offset + viewH - padding) / pitch)) + kRowMargin;
+    first = std::clamp(first, 0, std::max(0, rows - 1));
+    last = std::clamp(last, -1, rows - 1);
+    if (viewH <= 0)
+        last = std::min(last, first + kRowMargin);
+    // The focused row and the row the search overlay follows stay built.
+    int pinned = rowIndexContaining(QApplication::focusWidget());
+    if (pinned < 0 && m_searchLine)
+        pinned = rowIndexOfLine(*m_searchLine);
+
+    // Release rows out of range (the focused one stays built).
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if ((it->first < first || it->first > last || it->first >= rows) && it->first != pinned) {
+            it->second->hide();
+            m_free.push_back(it->second);
+            m_boundGeneration.remove(it->second);
+            it = m_built.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto place = [&](int index) {
+        CreatePoLineRow* row = nullptr;
+        if (auto it = m_built.find(index); it != m_built.end()) {
+            row = it->second;
+        } else if (!m_free.empty()) {
+            row = m_free.back();
+            m_free.pop_back();
+            m_built[index] = row;
+        } else {
+            row = new CreatePoLineRow(m_viewport);
+            m_built[index] = row;
+        }
+        if (m_boundGeneration.value(row) != m_generation) {
+            CreatePoLineRowInputs in = rowInputsFor(index);
+            const bool reset = m_draftResetLine == in.line.lineNumber;
+            row->setInputs(std::move(in), reset);
+            m_boundGeneration.insert(row, m_generation);
+        }
+        const int x = m_scale->px(kListPadding);
+        const int y = int(std::lround(rowTop(index) - offset));
+        row->setGeometry(x, y, m_scale->px(m_columns.totalWidth()), m_scale->px(kCreatePoRowHeight));
+        if (!row->isVisible())
+            row->show();
+    };
+    for (int i = first; i <= last; ++i)
+        place(i);
+    if (pinned >= 0 && pinned < rows && (pinned < first || pinned > last))
+        place(pinned);
+}
+
+void LineItemsTable::rebindBuiltRows(bool resetTexts)
+{
+    for (const auto& [index, row] : m_built) {
+        row->setInputs(rowInputsFor(index), resetTexts);
+        m_boundGeneration.insert(row, m_generation);
+    }
+}
+
+CreatePoLineRow* LineItemsTable::builtRow(int rowIndex) const
+{
+    const auto it = m_built.find(rowIndex);
+    return it == m_built.end() ? nullptr : it->second;
+}
+
+void LineItemsTable::grow()
+{
+    m_mountedEmptyRows += kGrowStep;
+    ++m_generation;
+    relayout();
+    emit rowCountChanged(rowCount());
+    scheduleViewportCheck();
+}
+
+void LineItemsTable::scheduleViewportCheck()
+{
+    if (m_fillScheduled || !m_inputs.growToFillViewport || !m_inputs.editable)
+        return;
+    m_fillScheduled = true;
+    QPointer<LineItemsTable> self = this;
+    runAfterFrame(this, [self] {
+        if (!self)
+            return;
+        self->m_fillScheduled = false;
+        if (!self->m_inputs.growToFillViewport || !self->m_inputs.editable || !self->isVisible() ||
+            self->m_viewport->height() <= 0)
+            return;
+        if (self->scrollController()->maxExtent() <= 0)
+            self->grow();
+    });
+}
+
+void LineItemsTable::onScrolled()
+{
+    layoutRows();
+    PoScrollController* c = scrollController();
+    if (m_inputs.growToFillViewport && c->hasDimensions() &&
+        c->maxExtent() - c->offset() <= m_scale->pxF(kGrowThreshold))
+        grow();
+}
+
+void LineItemsTable::ensureRowVisible(int rowIndex)
+{
+    PoScrollController* c = scrollController();
+    const double top = rowTop(rowIndex);
+    const double bottom = top + m_scale->pxF(kCreatePoRowHeight);
+    const double viewH = m_viewport->height();
+    if (top < c->offset())
+        c->jumpTo(top - m_scale->pxF(kListPadding));
+    else if (bottom > c->offset() + viewH)
+        c->jumpTo(bottom - viewH + m_scale->pxF(kListPadding));
+    layoutRows();
+    if (!builtRow(rowIndex)) {
+        // Far outside the view (the viewport has no height yet): build it anyway.
+        const int saved = rowIndex;
+        Q_UNUSED(saved);
+    }
+}
+
+bool LineItemsTable::focusStop(int rowIndex, PoRowStop stop)
+{
+    if (rowIndex < 0 || rowIndex >= rowCount())
+        return false;
+    ensureRowVisible(rowIndex);
+    CreatePoLineRow* row = builtRow(rowIndex);
+    if (!row)
+        return false;
+    QWidget* target = row->stopWidget(stop);
+    if (!target || !(target->focusPolicy() & Qt::TabFocus))
+        return false;
+    target->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool LineItemsTable::focusNeighbourOf(double order, bool forward)
+{
+    std::vector<Stop> stops = poFocusStops(nullptr);
+    const Stop* best = nullptr;
+    for (const Stop& stop : stops) {
+        if (forward && (stop.order.skipOnForward || stop.order.order <= order))
+            continue;
+        if (!forward && stop.order.order >= order)
+            continue;
+        if (!best || (forward ? stop.order.order < best->order.order : stop.order.order > best->order.order))
+            best = &stop;
+    }
+    if (!best)
+        return false;
+    best->focus();
+    return true;
+}
+
+std::vector<PoFocusStopSource::Stop> LineItemsTable::poFocusStops(const QWidget* current) const
+{
+    std::vector<Stop> stops;
+    const int currentRow = rowIndexContaining(current);
+    const int rows = rowCount();
+    QPointer<LineItemsTable> self = const_cast<LineItemsTable*>(this);
+    constexpr PoRowStop kStops[] = {PoRowStop::domesticToggle, PoRowStop::description, PoRowStop::productTag,
+                                    PoRowStop::quantity, PoRowStop::quantityUnit, PoRowStop::pricingUnit};
+    for (int i = 0; i < rows; ++i) {
+        const CreatePoLineRowInputs in = rowInputsFor(i);
+        CreatePoLineRow* row = i == currentRow ? builtRow(i) : nullptr;
+        // The part-number field lies inside the description cell: an exact match wins.
+        bool exact = false;
+        if (row) {
+            for (PoRowStop stop : kStops)
+                exact = exact || (CreatePoLineRow::stopTakesPart(in, stop) && row->stopWidget(stop) == current);
+        }
+        for (PoRowStop stop : kStops) {
+            if (!CreatePoLineRow::stopTakesPart(in, stop))
+                continue;
+            Stop s;
+            s.order = poRowOrder(in.line.lineNumber - 1, stop);
+            s.focus = [self, i, stop] {
+                if (self)
+                    self->focusStop(i, stop);
+            };
+            if (row) {
+                const QWidget* w = row->stopWidget(stop);
+                s.isCurrent = w && (w == current || (!exact && w->isAncestorOf(current)));
+            }
+            stops.push_back(std::move(s));
+        }
+    }
+    return stops;
+}
+
+// ---- Events and painting ------------------------------------------------------------------------------------------
+
+void LineItemsTable::resizeEvent(QResizeEvent*)
+{
+    relayout();
+    scheduleViewportCheck();
+}
+
+void LineItemsTable::wheelEvent(QWheelEvent* event)
+{
+    const double delta = -event->angleDelta().y() / 120.0 * m_scale->pxF(100);
+    if (m_shell)
+        m_shell->wheelFromBody(delta);
+    else if (userScrollable())
+        scrollController()->scrollBy(delta);
+    event->accept();
+}
+
+void LineItemsTable::paintEvent(QPaintEvent*)
+{
+    using namespace lines_table_detail;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    const QColor background(0x17, 0x18, 0x1C);
+    p.fillRect(box, background);
+    // The frame fades from grey at the top to the background at 26 % of the height.
+    QLinearGradient frame(box.topLeft(), box.bottomLeft());
+    frame.setColorAt(0, QColor(0x5A, 0x5D, 0x66));
+    frame.setColorAt(0.26, background);
+    frame.setColorAt(1, background);
+    p.setPen(QPen(QBrush(frame), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(12), m_scale->pxF(12));
+
+    // Column header row, its columns inset by 8.
+    const CreatePoColumns& c = m_columns;
+    p.setFont(m_scale->font(headerStyle()));
+    p.setPen(headerStyle().color);
+    const double left = m_scale->pxF(8);
+    const double top = m_scale->pxF(kTopGap);
+    const double h = m_scale->pxF(kHeaderHeight) + 4;
+    auto cell = [&](double x, double w) { return QRectF(left + m_scale->pxF(x), top, m_scale->pxF(w), h); };
+    p.drawText(cell(c.lnLeft, c.lnWidth), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("LN"));
+    p.drawText(cell(c.descLeft, c.descWidth), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("DESCRIPTION"));
+    p.drawText(cell(c.qtyLeft, c.qtyWidth), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("QTY"));
+    p.drawText(cell(c.priceLeft, c.priceWidth), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("$/UNIT"));
+    p.drawText(cell(c.extLeft, c.extWidth - c.extRightInset), Qt::AlignRight | Qt::AlignTop,
+               QStringLiteral("EXT ($)"));
+}
+
+} // namespace ferrolyn

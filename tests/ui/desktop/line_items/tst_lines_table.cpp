@@ -1,0 +1,393 @@
+#include "ui/desktop/line_items/lines_table.h"
+
+#include "features/purchase_order/controller/po_controller_rig.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/line_items/create_po_quantity_input.h"
+#include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/lines_table_binding.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
+#include "ui/desktop/line_items/qty_increment_tooltip.h"
+
+#include <QEnterEvent>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+CreatePoLine filledLine(int number, qint64 productId, double quantity, double increment = 1)
+{
+    Json row = productJson(productId);
+    row["order_increment_pc"] = increment;
+    CreatePoLine line = CreatePoLine::empty(number);
+    line.product = makeProductRow(row);
+    line.description = QStringLiteral("Angle %1\nA36 2 X 2 X 1/4").arg(productId);
+    line.quantity = quantity;
+    line.unitPrice = 12.5;
+    line.extendedPrice = 12.5 * quantity;
+    return line;
+}
+
+std::shared_ptr<const LineProductIndex> catalogue()
+{
+    return std::make_shared<const LineProductIndex>(std::make_shared<const ProductRows>(
+        ProductRows{productJson(101), productJson(102), productJson(103), productJson(104)}));
+}
+
+// The table in the app's tree, inside the screens' traversal scope; line
+// edits come back as new inputs, as the order controller's do.
+struct TableRig {
+    AppWindowTree tree;
+    FakeClock clock;
+    PoTraversalScope* scope;
+    LineItemsTable* table;
+    LineItemsTableInputs inputs;
+    QList<std::pair<int, std::optional<double>>> changes;
+    QList<int> commits;
+
+    explicit TableRig(int width, int height = 900, int lineCount = 3) : tree(width, height)
+    {
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        scope = new PoTraversalScope;
+        auto* scopeLayout = new QVBoxLayout(scope);
+        scopeLayout->setContentsMargins(0, 0, 0, 0);
+        table = new LineItemsTable(clock);
+        scopeLayout->addWidget(table);
+        layout->addWidget(scope);
+        for (int i = 1; i <= lineCount; ++i)
+            inputs.lines.push_back(filledLine(i, 100 + i, 5));
+        inputs.products = catalogue();
+        inputs.draftKey = QStringLiteral("d1");
+        LineItemsTableCallbacks cb;
+        cb.onQuantityChanged = [this](int n, std::optional<double> q) {
+            changes.append({n, q});
+            for (CreatePoLine& line : inputs.lines)
+                if (line.lineNumber == n)
+                    line.quantity = q;
+            table->setInputs(inputs);
+        };
+        cb.onQuantityCommitted = [this](int n) { commits << n; };
+        table->setCallbacks(cb);
+        table->setInputs(inputs);
+    }
+    bool show()
+    {
+        if (!tree.show())
+            return false;
+        settle();
+        return true;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    // (row, stop) of the focused widget, or (-1, -1).
+    std::pair<int, int> focused() const
+    {
+        QWidget* f = QApplication::focusWidget();
+        // Keyboard entry into a description opens the search, which takes the focus.
+        if (table->searchOverlay() && table->searchOverlay()->panel() &&
+            table->searchOverlay()->panel()->isAncestorOf(f))
+            return {*table->searchLine() - 1, int(PoRowStop::description)};
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (CreatePoLineRow* r = table->builtRow(row)) {
+                // Inner stops first: the part number lies inside the description cell.
+                for (int s = kPoRowStopCount - 1; s >= 0; --s) {
+                    QWidget* w = r->stopWidget(PoRowStop(s));
+                    if (w && (w == f || w->isAncestorOf(f)))
+                        return {row, s};
+                }
+            }
+        }
+        return {-1, -1};
+    }
+};
+
+std::pair<int, int> rs(int row, PoRowStop stop) { return {row, int(stop)}; }
+
+} // namespace
+
+class TestLinesTable : public QObject {
+    Q_OBJECT
+private slots:
+    void widths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366") << 1366;
+        QTest::addRow("1920") << 1920;
+    }
+
+    void emptyRowsGrowFiveAtATimeUntilTheyOverflow_data() { widths_data(); }
+    void emptyRowsGrowFiveAtATimeUntilTheyOverflow()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 2400, 0);
+        QVERIFY(rig.show());
+        PoScrollController* c = rig.table->scrollController();
+        QTRY_VERIFY(c->maxExtent() > 0);
+        QCOMPARE(rig.table->rowCount() % 5, 0);
+        QVERIFY(rig.table->rowCount() > 5);
+        // Only the rows in view (and a margin) are widgets.
+        QVERIFY(rig.table->builtRowCount() < rig.table->rowCount() + 1);
+        QCOMPARE(rig.table->lineAt(rig.table->rowCount() - 1).lineNumber, rig.table->rowCount());
+        // Nearing the end adds five more.
+        const int before = rig.table->rowCount();
+        c->jumpTo(c->maxExtent());
+        QCOMPARE(rig.table->rowCount(), before + 5);
+    }
+
+    void fiveHundredLinesBuildOnlyWhatIsInView()
+    {
+        TableRig rig(1366, 900, 500);
+        QVERIFY(rig.show());
+        QCOMPARE(rig.table->rowCount(), 500);
+        QVERIFY(rig.table->builtRowCount() <= 10);
+        rig.table->scrollController()->jumpTo(UiScale::of(rig.table) * (8 + 186 * 250));
+        rig.settle();
+        QVERIFY(rig.table->builtRow(250));
+        QVERIFY(!rig.table->builtRow(100));
+        QVERIFY(rig.table->pooledRowCount() <= 12);
+        QCOMPARE(rig.table->builtRow(250)->lineNumber(), 251);
+    }
+
+    void invalidQuantityIsRedWithItsIncrementMessage_data() { widths_data(); }
+    void invalidQuantityIsRedWithItsIncrementMessage()
+    {
+        QFETCH(int, width);
+        TableRig rig(width);
+        rig.inputs.qtySuggestionsEnabled = false;
+        rig.inputs.lines[0] = filledLine(1, 101, 7, 10);
+        rig.inputs.lines[0].qtyInvalid = true;
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        CreatePoLineRow* row = rig.table->builtRow(0);
+        QVERIFY(row);
+        QCOMPARE(row->quantityInput()->look(), QStringLiteral("invalid"));
+        QCOMPARE(rig.table->builtRow(1)->quantityInput()->look(), QStringLiteral("plain"));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(row->quantityInput(), &enter);
+        QTRY_VERIFY(row->quantityTooltip()->isShown());
+        QCOMPARE(row->quantityTooltip()->shownText(), QStringLiteral("Quantity can only be multiples of 10"));
+        // Placed 6 below the field, inside the window.
+        QWidget* bubble = row->quantityTooltip()->content();
+        const QRect field(row->quantityInput()->mapTo(&rig.tree.window, QPoint(0, 0)), row->quantityInput()->size());
+        QVERIFY(bubble->geometry().top() > field.bottom());
+        QVERIFY(bubble->geometry().right() < rig.tree.window.width());
+        // With quantity suggestions on, the tooltip has nothing to say.
+        rig.inputs.qtySuggestionsEnabled = true;
+        rig.table->setInputs(rig.inputs);
+        rig.settle();
+        QVERIFY(!row->quantityTooltip()->isShown());
+    }
+
+    void tabWalksEveryStopIntoRowsNotBuiltYet_data() { widths_data(); }
+    void tabWalksEveryStopIntoRowsNotBuiltYet()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 800);
+        rig.inputs.minRows = 30;
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        QVERIFY(!rig.table->builtRow(12));
+        QVERIFY(rig.table->focusStop(0, PoRowStop::description));
+        QCOMPARE(rig.focused(), rs(0, PoRowStop::description));
+        QList<std::pair<int, int>> walk;
+        for (int i = 0; i < 14; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            rig.settle();
+            walk << rig.focused();
+        }
+        const QList<std::pair<int, int>> expected{
+            rs(0, PoRowStop::quantity),     rs(0, PoRowStop::quantityUnit), rs(0, PoRowStop::pricingUnit),
+            rs(1, PoRowStop::description),  rs(1, PoRowStop::quantity),     rs(1, PoRowStop::quantityUnit),
+            rs(1, PoRowStop::pricingUnit),  rs(2, PoRowStop::description),  rs(2, PoRowStop::quantity),
+            rs(2, PoRowStop::quantityUnit), rs(2, PoRowStop::pricingUnit),  rs(3, PoRowStop::description),
+            rs(4, PoRowStop::description),  rs(5, PoRowStop::description)};
+        QCOMPARE(walk, expected);
+        // On through the empty rows, one description each, into rows that were not built.
+        for (int row = 6; row <= 12; ++row) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            rig.settle();
+            QCOMPARE(rig.focused(), rs(row, PoRowStop::description));
+        }
+        // The focused row was scrolled into view.
+        CreatePoLineRow* row = rig.table->builtRow(12);
+        const QRect inTable(row->mapTo(rig.table, QPoint(0, 0)), row->size());
+        QVERIFY(rig.table->rect().contains(inTable));
+        // Back again: Shift+Tab from a quantity visits the part number, then the description.
+        QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        rig.settle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        rig.settle();
+        QCOMPARE(rig.focused(), rs(1, PoRowStop::productTag));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        rig.settle();
+        QCOMPARE(rig.focused(), rs(1, PoRowStop::description));
+    }
+
+    // For a person to look at: FERROLYN_SHOT_DIR=<dir> under Xvfb.
+    void screenshotOfAFilledTable_data() { widths_data(); }
+    void screenshotOfAFilledTable()
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("FERROLYN_SHOT_DIR is not set");
+        QFETCH(int, width);
+        TableRig rig(width, width > 1500 ? 1080 : 768, 4);
+        rig.inputs.qtySuggestionsEnabled = false;
+        rig.inputs.lines[1].qtyInvalid = true;
+        rig.inputs.lines[1] = filledLine(2, 102, 7, 10);
+        rig.inputs.lines[1].qtyInvalid = true;
+        rig.inputs.lines[2].productTag = QStringLiteral("P-204");
+        rig.inputs.lines[3].domesticOnly = true;
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
+        rig.settle();
+        QVERIFY(rig.tree.window.grab().save(QStringLiteral("%1/lines_table_%2.png").arg(dir).arg(width)));
+    }
+
+    // Keyboard entry into an empty line's description, typing, arrows and Enter:
+    // the pick reaches the line's callback, analytics see the typed search, and
+    // the quantity takes the focus 100 ms later.
+    void typingADescriptionAndPickingWithTheKeyboard()
+    {
+        TableRig rig(1366);
+        QList<std::pair<int, QString>> picked;
+        QStringList analytics;
+        LineItemsTableCallbacks cb;
+        cb.onProductSelected = [&](int n, const ProductRow& row) {
+            picked.append({n, QString::fromStdString((*row)["UI_Description"].get<std::string>())});
+            rig.inputs.lines.push_back(filledLine(n, (*row)["Product_ID"].get<int>(), 1));
+            rig.table->setInputs(rig.inputs);
+        };
+        cb.onProductSearchAnalytic = [&](int n, const QString& text, const std::optional<QString>& action) {
+            analytics << QStringLiteral("%1|%2|%3").arg(n).arg(text, action.value_or(QStringLiteral("-")));
+        };
+        cb.onLineSessionIdGenerated = [&](int, const QString&) {};
+        rig.table->setCallbacks(cb);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(3, PoRowStop::description));
+        rig.settle();
+        QCOMPARE(rig.table->searchLine(), std::optional<int>(4));
+        ProductSearchOverlay* overlay = rig.table->searchOverlay();
+        QVERIFY(overlay);
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(overlay->panel()->isAncestorOf(field));
+        QTest::keyClicks(field, QStringLiteral("angle 10"));
+        rig.clock.advance(400);
+        QCOMPARE(analytics, QStringList{QStringLiteral("4|angle 10|-")});
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        rig.settle();
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked[0].first, 4);
+        QCOMPARE(picked[0].second, QStringLiteral("Angle 102"));
+        QCOMPARE(analytics.last(), QStringLiteral("4|angle 10|Accept"));
+        QVERIFY(!rig.table->searchLine());
+        rig.clock.advance(100);
+        rig.settle();
+        QCOMPARE(rig.focused(), rs(3, PoRowStop::quantity));
+    }
+
+    void quantityIsCommittedOnceWhenItReallyChanged_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<int>("commits");
+        QTest::addRow("5 then 3") << "53" << 2 << 1;
+        QTest::addRow("back to the starting value") << "6\b5" << 3 << 0;
+        QTest::addRow("nothing typed") << "" << 0 << 0;
+    }
+    void quantityIsCommittedOnceWhenItReallyChanged()
+    {
+        QFETCH(QString, typed);
+        TableRig rig(1366);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
+        QWidget* field = QApplication::focusWidget();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        for (const QChar ch : typed) {
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString(ch));
+        }
+        if (typed.isEmpty())
+            QTest::keyClicks(field, QStringLiteral("5"));
+        QCOMPARE(rig.table->focusedQuantityLine(), std::optional<int>(1));
+        QVERIFY(rig.table->focusStop(1, PoRowStop::description));
+        QFETCH(int, changes);
+        QFETCH(int, commits);
+        // The first Backspace is one more change.
+        QCOMPARE(rig.changes.size(), changes + (typed.isEmpty() ? 2 : 1));
+        QCOMPARE(rig.commits.size(), commits);
+        QVERIFY(!rig.table->focusedQuantityLine());
+    }
+};
+
+// The typed quantity against the real order controller of a mode.
+class TestLinesTableOrderFlush : public QObject {
+    Q_OBJECT
+private slots:
+    void aFlushSavesTheQuantityStillBeingTyped()
+    {
+        PoRig po;
+        po.backend->brackets = {{500, 20000}, {20000, std::nullopt}};
+        po.select(QStringLiteral("d1"));
+        po.setZip(QStringLiteral("10001"));
+        po.lines().loadFromLines({productLine(1, 101, 5), productLine(2, 102, 5)});
+        AppWindowTree tree(1366, 900);
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* table = new LineItemsTable(*po.clock);
+        layout->addWidget(table);
+        auto* binding = new LinesTableOrderBinding(table, *po.container, po.mode);
+        po.container->read(lineProductIndexProvider).set(catalogue());
+        QVERIFY(tree.show());
+        QVERIFY(table->focusStop(0, PoRowStop::quantity));
+        QWidget* field = QApplication::focusWidget();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("7"));
+        QCOMPARE(po.lines().lines()[0].quantity, std::optional<double>(7));
+        // A draft card click or "Create New" flushes without taking the focus.
+        QVERIFY(runTask(po.controller().flushPendingDraft(false)));
+        po.settle();
+        QVERIFY(!po.backend->saves.isEmpty());
+        QCOMPARE(po.backend->saves.last()["cart_items"][0]["qty"], Json(7));
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        // The next draft: line 1 shows its own quantity, and leaving the field commits nothing stale.
+        const int persistsBefore = po.backend->priceCalls.size();
+        po.select(QStringLiteral("d2"));
+        po.lines().loadFromLines({productLine(1, 102, 40)});
+        QCOMPARE(table->builtRow(0)->quantityInput()->text(), QStringLiteral("40"));
+        QVERIFY(table->focusStop(0, PoRowStop::description));
+        po.settle();
+        QCOMPARE(po.lines().lines()[0].quantity, std::optional<double>(40));
+        QCOMPARE(po.backend->priceCalls.size(), persistsBefore);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int status = 0;
+    {
+        TestLinesTable t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestLinesTableOrderFlush t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_lines_table.moc"
