@@ -3,6 +3,7 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
+#include "ui/desktop/line_items/qty_increment_tooltip.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/overlay_entry.h"
@@ -81,7 +82,7 @@ using dispute_counter_editor_detail::bandStyle;
 
 DisputeCounterQtyBox::DisputeCounterQtyBox(DisputeLineTile* tile, QWidget* parent)
     : QWidget(parent), m_tile(tile), m_field(new KitLineEdit(tile->counterQtyController(), this)),
-      m_scale(new ScaleBinding(this, [this] {
+      m_tooltip(new QtyIncrementTooltip(this)), m_scale(new ScaleBinding(this, [this] {
           setFixedSize(sizeHint());
           update();
       }))
@@ -241,8 +242,7 @@ void DisputeCounterEditor::sync()
     m_submit->setOnTap(disabled ? std::function<void()>() : [t = m_tile] { t->submitCounter(); });
 
     const std::optional<QString> message = m_tile->counterIncrementMessage();
-    m_qtyBox->setToolTip(message.value_or(QString()));
-    m_qtyBox->field()->setToolTip(message.value_or(QString()));
+    m_qtyBox->tooltip()->setMessage(message);
     m_qtyBox->update();
     m_syncing = false;
 }

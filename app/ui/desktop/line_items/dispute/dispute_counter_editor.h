@@ -24,6 +24,7 @@ class DisputeActionButton;
 class DisputeLineTile;
 class KitLineEdit;
 class OverlayEntry;
+class QtyIncrementTooltip;
 
 // Days the counter's delivery date may take: the given set when not empty,
 // else Monday to Friday after `today`.
@@ -34,6 +35,7 @@ class DisputeCounterQtyBox : public QWidget {
 public:
     DisputeCounterQtyBox(DisputeLineTile* tile, QWidget* parent = nullptr);
     KitLineEdit* field() const { return m_field; }
+    QtyIncrementTooltip* tooltip() const { return m_tooltip; }
     bool invalidLook() const;
     QSize sizeHint() const override;
 
@@ -44,6 +46,7 @@ protected:
 private:
     DisputeLineTile* m_tile;
     KitLineEdit* m_field;
+    QtyIncrementTooltip* m_tooltip;
     ScaleBinding* m_scale;
 };
 

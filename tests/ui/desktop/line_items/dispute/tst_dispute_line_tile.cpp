@@ -4,6 +4,7 @@
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/dispute/dispute_trail.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
+#include "ui/desktop/line_items/qty_increment_tooltip.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/overlay_entry.h"
 
@@ -273,7 +274,7 @@ void TestDisputeLineTile::counterEditorChecksTheQuantity()
     QVERIFY(rig.tile->counterQtyInvalid());
     QVERIFY(editor->qtyBox()->invalidLook());
     QCOMPARE(rig.tile->counterIncrementMessage(), std::optional<QString>(QStringLiteral("Quantity can only be multiples of 10")));
-    QCOMPARE(editor->qtyBox()->toolTip(), QStringLiteral("Quantity can only be multiples of 10"));
+    QCOMPARE(editor->qtyBox()->tooltip()->message(), std::optional<QString>(QStringLiteral("Quantity can only be multiples of 10")));
     QVERIFY(!editor->submitButton()->isActive());
 
     qty->selectAll();
@@ -288,6 +289,7 @@ void TestDisputeLineTile::counterEditorChecksTheQuantity()
     QVERIFY(rig.tile->counterQtyInvalid());
     QCOMPARE(rig.tile->counterIncrementMessage(), std::optional<QString>(QStringLiteral("Quantity can only be multiples of 0")));
     QVERIFY(!editor->submitButton()->isActive());
+    QCOMPARE(editor->qtyBox()->tooltip()->message(), std::optional<QString>(QStringLiteral("Quantity can only be multiples of 0")));
 
     // "Cancel Counter" closes and clears.
     QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
