@@ -36,6 +36,7 @@
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
+#include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/shell/restart_flush.h"
 
@@ -125,6 +126,12 @@ void registerAppScreens(ProviderContainer& container)
     registerAccountScreens(screens);
     screens.registerScreen(QStringLiteral("home"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createInstantPriceSearchScreen(*context.container);
+    });
+    screens.registerScreen(QStringLiteral("create-po"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+        return createPurchasingScreen(*context.container, context.router);
+    });
+    screens.registerScreen(QStringLiteral("quote"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+        return createQuotingScreen(*context.container, context.router);
     });
 }
 

@@ -27,24 +27,11 @@ class TstPoSessionRoutes : public QObject {
     QString m_buyer;
     QString m_other;
 
-    QString tokenOf(const QString& kind)
-    {
-        const RawReply login =
-            m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                            dumpJson(Json{{"email", toStd(demoAccountOfKind(kind).email)}, {"password", toStd(kPassword)}}),
-                            {{"apikey", m_backend->publishableKey().toUtf8()}});
-        if (login.status != 200)
-            throw std::runtime_error("login failed");
-        return fromStd(login.json().value("access_token", std::string()));
-    }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
-        QList<QPair<QByteArray, QByteArray>> headers;
-        if (!token.isEmpty())
-            headers.append({"Authorization", "Bearer " + token.toUtf8()});
-        return m_backend->send(method, m_backend->functionUrl(path), body.is_null() ? QByteArray() : dumpJson(body),
-                               headers);
+        return m_backend->call(method, path, token, body);
     }
 
     QString saveDraft(const QString& token)

@@ -346,6 +346,31 @@ private Q_SLOTS:
         QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Purchase)));
     }
 
+    // The seeded drafts open in the app with the prices the pricing call gives
+    // today; only the one seeded as expired shows expired pricing.
+    void seededDraftsOpenWithTheirPricing()
+    {
+        const PoDraftListState& list = container().read(poDraftsProvider).state();
+        std::optional<QString> fresh;
+        std::optional<QString> expired;
+        for (const PoDraftModel& d : list.drafts) {
+            if (d.orderType != PoDraftOrderType::Quote || d.isConverted)
+                continue;
+            if (d.pricingExpired)
+                expired = d.id;
+            else if (!fresh && d.buyerPoPrice > 0 && d.source == QLatin1String("QUOTE"))
+                fresh = d.id;
+        }
+        QVERIFY(fresh && expired);
+        for (const auto& [id, shouldExpire] : {std::pair{*fresh, false}, std::pair{*expired, true}}) {
+            runTask(controller(PoMode::Quote).ensureSelected(id), kSlow);
+            runTask(controller(PoMode::Quote).awaitPendingEdits(), kSlow);
+            QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::optional(id));
+            QVERIFY(!container().read(poLinesProviderFor(PoMode::Quote)).lines().empty());
+            QCOMPARE(container().read(headerFormProviderFor(PoMode::Quote)).state().pricingExpired, shouldExpire);
+        }
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
     PurchaseOrderController& controller(PoMode mode) const

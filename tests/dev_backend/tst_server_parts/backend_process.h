@@ -67,6 +67,26 @@ public:
         return out;
     }
 
+    // The access token of a password sign-in; throws when the sign-in fails.
+    QString signIn(const QString& email, const QString& password)
+    {
+        const RawReply login = send("POST", baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                                    dumpJson(Json{{"email", toStd(email)}, {"password", toStd(password)}}),
+                                    {{"apikey", publishableKey().toUtf8()}});
+        if (login.status != 200)
+            throw std::runtime_error("login failed");
+        return fromStd(login.json().value("access_token", std::string()));
+    }
+
+    // A function call with a JSON body (none for null), bearing `token` when there is one.
+    RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!token.isEmpty())
+            headers.append({"Authorization", "Bearer " + token.toUtf8()});
+        return send(method, functionUrl(path), body.is_null() ? QByteArray() : dumpJson(body), headers);
+    }
+
     RawReply authed(const QByteArray& method, const QString& path, const QString& token, const QByteArray& body = {})
     {
         return send(method, functionUrl(path), body, {{"Authorization", "Bearer " + token.toUtf8()}});

@@ -157,10 +157,13 @@ std::vector<ZipCode> zipCodes()
 
 std::vector<DemoAccount> demoAccounts()
 {
-    return {
+    DemoAccount buyer =
         account(QStringLiteral("buyer"), 1001, QStringLiteral("Dana"), QStringLiteral("Buyer"), QStringLiteral("BUYER"),
                 QStringLiteral("Demo Fabrication Co."), 501, QStringLiteral("user"),
-                QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a01"), false, true, 0.97),
+                QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a01"), false, true, 0.97);
+    buyer.user["phone"] = "3175550142";
+    return {
+        buyer,
         account(QStringLiteral("seller"), 1002, QStringLiteral("Sam"), QStringLiteral("Seller"),
                 QStringLiteral("SELLER"), QStringLiteral("Demo Steel Supply"), 502, QStringLiteral("user"),
                 QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a02"), false, false, 1.0),

@@ -71,4 +71,30 @@ Json productTags(const DemoAccount& account, const Json& catalogue = catalogueRo
 // "reference-data/catalog-version".
 Json catalogVersions();
 
+// The unit prices ("lb", "cwt", "nton", "ft", "pc") of the pricing calls for a
+// product at an order size in pounds, before any buyer spread.
+Json unitPricesFor(qint64 productId, qint64 orderSize);
+
+// The buyer's saved ship-to locations, as "buyer/delivery-address" lists them;
+// fixed ids, the first is the default. Empty for a seller or an admin.
+Json deliveryAddressesFor(const DemoAccount& account);
+
+// The company and payments parts of the buyer settings: a company address (no
+// accounts-payable contact yet) and approved net terms. Empty objects for a
+// seller or an admin.
+Json buyerSettingsSeed(const DemoAccount& account);
+
+// The available credit of the seeded net terms, in dollars.
+inline constexpr int kSeedAvailableCredit = 15000;
+
+// The buyer's quote and purchase-order drafts with their "cart_items", oldest
+// first, dated relative to `now` (local time): both kinds in every date group
+// that exists on that day, a converted quote, one with expired pricing, one from
+// a bill of materials, one whose delivery date is past, and one of 500 lines.
+// The same `now` gives the same rows. Empty for a seller or an admin.
+Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue = catalogueRows());
+
+// The seller pickup address of a tenant whose buyers pick up ("duvanel"); null for every other tenant.
+Json pickupAddressFor(const QString& tenant);
+
 } // namespace ferrolyn::devbackend

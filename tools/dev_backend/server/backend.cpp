@@ -105,6 +105,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
+    addBuyerSettingsRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -181,8 +182,43 @@ std::optional<Reply> Backend::injectedFault(const Request& request)
     return std::nullopt;
 }
 
+Json userListOf(Store& store, const QString& list, qint64 userId)
+{
+    const QString text = store.meta(list + QLatin1Char(':') + QString::number(userId));
+    const Json stored = tryParseJson(text.toUtf8()).value_or(Json::array());
+    return stored.is_array() ? stored : Json::array();
+}
+
+bool hasUserList(Store& store, const QString& list, qint64 userId)
+{
+    return !store.meta(list + QLatin1Char(':') + QString::number(userId)).isEmpty();
+}
+
+void setUserList(Store& store, const QString& list, qint64 userId, const Json& rows)
+{
+    store.setMeta(list + QLatin1Char(':') + QString::number(userId), QString::fromUtf8(dumpJson(rows)));
+}
+
+QString userTopicOf(const Caller& caller)
+{
+    return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
+}
+
+void Backend::seedOrdering(const DemoAccount& account, qint64 userId)
+{
+    const Json addresses = deliveryAddressesFor(account);
+    if (!addresses.empty())
+        setUserList(*m_store, kDeliveryAddressList, userId, addresses);
+    const Json settings = buyerSettingsSeed(account);
+    if (!settings["company"].empty() || !settings["payments"].empty())
+        m_store->setMeta(QStringLiteral("buyer_settings:") + QString::number(userId), QString::fromUtf8(dumpJson(settings)));
+    for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), m_catalogue))
+        m_store->putRow(QStringLiteral("drafts"), jsonToText(draft["id"]), userId, draft);
+}
+
 void Backend::seed()
 {
+    m_catalogue = catalogueRows();
     for (const DemoAccount& account : demoAccounts()) {
         UserRow row;
         row.id = account.user.contains("id") && account.user["id"].is_number_integer() ? account.user["id"].get<qint64>()
@@ -205,6 +241,7 @@ void Backend::seed()
                 m_store->putRow(QStringLiteral("notifications"), id, row.id, item);
             }
         }
+        seedOrdering(account, row.id);
         const Json searches = savedSearchesFor(account);
         if (searches.is_array()) {
             for (const Json& item : searches) {
@@ -235,6 +272,7 @@ void Backend::seed()
         writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
                     QStringLiteral("image/png"), 0);
     }
+    m_catalogue = Json();
 }
 
 } // namespace ferrolyn::devbackend

@@ -60,6 +60,8 @@ public:
 
 private:
     void seed();
+    // The account's ship-to locations, settings and drafts.
+    void seedOrdering(const DemoAccount& account, qint64 userId);
     std::optional<Reply> injectedFault(const Request& request);
 
     struct InjectedFault {
@@ -71,6 +73,7 @@ private:
     std::vector<InjectedFault> m_faults;
 
     BackendSettings m_settings;
+    Json m_catalogue; // only while seeding
     std::unique_ptr<Store> m_store;
     TenantKeys m_keys;
     QString m_publishableKey;
@@ -85,6 +88,18 @@ DemoAccount accountOf(const UserRow& row);
 // True for an admin account.
 bool isAdmin(const Caller& caller);
 
+// Per-user JSON lists kept in the store's meta table under "<list>:<user id>".
+// `hasUserList` tells a list never written from one emptied later.
+Json userListOf(Store& store, const QString& list, qint64 userId);
+bool hasUserList(Store& store, const QString& list, qint64 userId);
+void setUserList(Store& store, const QString& list, qint64 userId, const Json& rows);
+// The caller's realtime topic: "user:" + tenant + ":" + user id.
+QString userTopicOf(const Caller& caller);
+
+// The names of the per-user lists that several surfaces share.
+inline const QString kDeliveryAddressList = QStringLiteral("delivery_addresses");
+inline const QString kResaleCertificateList = QStringLiteral("resale_certificates");
+
 // Each surface's routes.
 void addAuthRoutes(Router& router, Backend& backend);
 void addFunctionRoutes(Router& router, Backend& backend);
@@ -93,5 +108,6 @@ void addDraftRoutes(Router& router, Backend& backend);
 void addCheckoutRoutes(Router& router, Backend& backend);
 void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
+void addBuyerSettingsRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -90,11 +90,11 @@ bool isLocalId(const QString& id)
     return id.startsWith(QLatin1String("local-"));
 }
 
-// The caller's addresses; a buyer without any gets two demo locations.
+// The caller's addresses; a buyer whose list was never written gets two demo locations.
 std::vector<Json> addressesOf(Backend& backend, const Caller& caller)
 {
     std::vector<Json> rows = userList(backend, kAddresses, caller);
-    if (!rows.empty())
+    if (hasUserList(backend.store(), kAddresses, caller.userId))
         return rows;
     Json seeds = Json::parse(R"([
         {"location_nickname":"Main yard","line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",

@@ -42,15 +42,22 @@ Json ownDraft(Backend& backend, const QString& id, const Caller& caller)
     throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
 }
 
+// A quote converted into a purchase order stays listed among the quotes, flagged converted.
 Json listOf(Backend& backend, const Caller& caller, bool pos)
 {
     Json list = Json::array();
     for (const Json& row : backend.store().rows(kTable, caller.userId)) {
-        if (isPo(row) == pos) {
-            Json listed = row;
-            listed.erase("cart_items");
-            list.push_back(listed);
+        const bool convertedQuote = !pos && isPo(row) && row.value("is_converted_draft_po", Json()) == Json(true);
+        if (isPo(row) != pos && !convertedQuote)
+            continue;
+        Json listed = row;
+        listed.erase("cart_items");
+        if (convertedQuote) {
+            listed["order_type"] = "QUOTE";
+            listed["is_converted"] = true;
+            listed["is_converted_draft_po"] = false;
         }
+        list.push_back(listed);
     }
     return list;
 }

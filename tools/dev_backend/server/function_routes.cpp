@@ -334,29 +334,6 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
     });
 }
 
-// A deterministic price per pound for a product and an order size.
-double pricePerPound(qint64 productId, qint64 orderSize)
-{
-    double base = 0.42 + double(productId % 61) * 0.013;
-    if (orderSize > 0 && orderSize < 2000)
-        base *= 1.18;
-    else if (orderSize >= 20000)
-        base *= 0.93;
-    return std::round(base * 10000.0) / 10000.0;
-}
-
-Json unitPrices(qint64 productId, qint64 orderSize)
-{
-    const double lb = pricePerPound(productId, orderSize);
-    const double poundsPerFoot = 0.5 + double(productId % 23) * 0.35;
-    auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };
-    return Json{{"lb", lb},
-                {"cwt", round2(lb * 100.0)},
-                {"nton", round2(lb * 2000.0)},
-                {"ft", round2(lb * poundsPerFoot)},
-                {"pc", round2(lb * poundsPerFoot * 20.0)}};
-}
-
 qint64 orderSizeOf(const Json& body)
 {
     const auto size = jsonNumber(body, "order_size");
@@ -380,7 +357,7 @@ void addPricingRoutes(Router& router, Backend& backend)
         for (const Json& id : ids) {
             if (!id.is_number_integer() || id.get<qint64>() <= 0)
                 throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Product ids are positive numbers."));
-            prices[std::to_string(id.get<qint64>())] = unitPrices(id.get<qint64>(), orderSize);
+            prices[std::to_string(id.get<qint64>())] = unitPricesFor(id.get<qint64>(), orderSize);
         }
         return Reply::json(encryptPricingReply(prices, b->keys()));
     });
@@ -400,7 +377,7 @@ void addPricingRoutes(Router& router, Backend& backend)
             if (!id || *id <= 0)
                 throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each line needs a product id."));
             Json out = line;
-            out["prices"] = unitPrices(qint64(*id), orderSize);
+            out["prices"] = unitPricesFor(qint64(*id), orderSize);
             priced.push_back(out);
         }
         return Reply::json(encryptPricingReply(priced, b->keys()));

@@ -1,5 +1,5 @@
-// The buyer's draft shares by e-mail, the create-PO session log and the buyer
-// and seller settings. Shares and session records are kept per user so they can be read
+// The buyer's draft shares by e-mail, the create-PO session log and the seller
+// settings. Shares and session records are kept per user so they can be read
 // back; no e-mail is sent.
 
 #include "server/backend.h"
@@ -15,7 +15,6 @@ const QString kDrafts = QStringLiteral("drafts");
 // Per-user lists kept as JSON under a meta key of the list and the user id.
 const QString kShares = QStringLiteral("draft_shares");
 const QString kSessions = QStringLiteral("po_sessions");
-const QString kAddresses = QStringLiteral("delivery_addresses");
 constexpr std::size_t kMaxListEntries = 500;
 
 QString listKey(const QString& list, qint64 userId)
@@ -78,28 +77,6 @@ Reply logSession(Backend& backend, Request& request)
     return Reply::json(Json{{"success", true}});
 }
 
-// A saved address as the settings map carries it: its flags as the integers 1 and 0.
-Json settingsLocation(Json row)
-{
-    for (const char* key : {"is_default", "is_appt_required"})
-        if (row.contains(key) && row[key].is_boolean())
-            row[key] = row[key].get<bool>() ? 1 : 0;
-    return row;
-}
-
-Reply buyerSettings(Backend& backend, Request& request)
-{
-    const Caller caller = backend.sessions().require(request);
-    const std::optional<UserRow> row = backend.store().userById(caller.userId);
-    Json user = row && row->user.is_object() ? row->user : Json::object();
-    if (!user.contains("phone"))
-        user["phone"] = nullptr;
-    Json shipments = Json::array();
-    for (const Json& location : userList(backend, kAddresses, caller.userId))
-        shipments.push_back(settingsLocation(location));
-    return Reply::json(Json{{"user", user}, {"shipments", shipments}});
-}
-
 // The seller's own user record; company, stocking and funding details are not kept here.
 Reply sellerSettings(Backend& backend, Request& request)
 {
@@ -124,7 +101,6 @@ void addPoSessionRoutes(Router& router, Backend& backend)
     Backend* b = &backend;
     router.add("POST", kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return shareDraft(*b, request); });
     router.add("POST", kFn + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
-    router.add("GET", kFn + QStringLiteral("buyer/settings"), [b](Request& request) { return buyerSettings(*b, request); });
     router.add("GET", kFn + QStringLiteral("seller/settings"), [b](Request& request) { return sellerSettings(*b, request); });
 }
 

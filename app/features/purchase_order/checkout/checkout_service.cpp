@@ -3,7 +3,7 @@
 #include "core/async/async.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
-#include "features/auth_onboarding/auth_feature_registry.h"
+#include "features/purchase_order/services/draft_service.h"
 
 #include <QLoggingCategory>
 
@@ -139,23 +139,11 @@ QCoro::Task<bool> PoCheckoutService::submitProductSuggestion(QString text)
     co_return true;
 }
 
-namespace {
-QCoro::Task<void> refreshTagsQuietly()
-{
-    try {
-        if (const auto& fetch = bootstrapDataLoaders().fetchProductTagMapping)
-            co_await fetch();
-    } catch (...) {
-        qCInfo(lcPoCheckout).noquote() << "[PO_DRAFTS] part-number refresh after checkout failed";
-    }
-}
-} // namespace
-
 const Provider<PoCheckoutService> poCheckoutServiceProvider("poCheckoutService", [](Ref& ref) {
     Clock* clock = &ref.read(clockProvider);
+    ProviderContainer* container = &ref.container();
     return std::make_shared<PoCheckoutService>(
-        ref.watch(apiClientProvider),
-        [] { launchDetached(QStringLiteral("refreshProductTags"), refreshTagsQuietly()); },
+        ref.watch(apiClientProvider), [container] { startPartNumberRefresh(*container); },
         [clock] { return clock->now(); });
 });
 

@@ -1,6 +1,7 @@
 #include "features/purchase_order/controller/po_controller_seams.h"
 
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "core/services/create_po_search_analytics_service.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/controller/po_order_error.h"
@@ -115,9 +116,11 @@ QCoro::Task<Json> unchangedRecord(PoMode, Json record)
     co_return record;
 }
 
-QCoro::Task<void> noWait()
+QCoro::Task<void> awaitPartNumberRefreshIn(QPointer<ProviderContainer> c)
 {
-    co_return;
+    if (!c)
+        co_return;
+    co_await c->read(partNumberRefreshProvider).wait(c->read(schedulerProvider), kPartNumberRefreshWaitMs);
 }
 
 QCoro::Task<void> submitAnalytic(QPointer<ProviderContainer> c, PoMode mode, QString keyword,
@@ -188,7 +191,7 @@ PoControllerHooks defaultPoControllerHooks(ProviderContainer& container)
     hooks.sellerPickupShipping = [] { return std::optional<PoShippingDetails>(); };
     hooks.withPayloadDeliveryAddressId = unchangedRecord;
     hooks.stateIdForCode = [](QString) { return std::optional<qint64>(); };
-    hooks.awaitPartNumberRefresh = noWait;
+    hooks.awaitPartNumberRefresh = [c]() { return awaitPartNumberRefreshIn(c); };
     hooks.countProductPriced = [] {};
     hooks.submitSearchAnalytic = [c](PoMode mode, QString keyword, std::optional<QString> status,
                                      std::optional<QString> lineSessionId, QString sessionId) {

@@ -11,6 +11,9 @@
 namespace ferrolyn {
 
 inline const QString kPurchaseOrderGenericError = QStringLiteral("Something went wrong. Please try again in sometime");
+// Shown when a save finds the open draft deleted elsewhere.
+inline const QString kDraftDeletedElsewhereMessage =
+    QStringLiteral("This draft was deleted elsewhere. Its unsaved changes could not be saved and were discarded.");
 
 // The text the dialog shows for a failure: the pricing failure's own message,
 // the message of a business, 422, rate-limit, unauthorised, time-out or

@@ -851,6 +851,38 @@ QCoro::Task<void> PurchaseOrderController::persistLocalDraft(std::optional<QStri
         list->upsertLocal(record.draft);
 }
 
+QCoro::Task<void> PurchaseOrderController::awaitRunningFlush()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    while (true) {
+        const OpenDraftGuards& guards = container().read(openDraftGuardsProviderFor(m_mode));
+        if (!guards.flushInFlight || !guards.flushRunning)
+            co_return;
+        const std::shared_ptr<Completer<void>> running = guards.flushRunning;
+        co_await *running;
+        PO_REQUIRE_ALIVE(alive);
+    }
+}
+
+QCoro::Task<bool> PurchaseOrderController::unsavedRecordRemains()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    const std::optional<Json> record = co_await container().read(draftStorageProvider(m_mode)).read();
+    PO_REQUIRE_ALIVE(alive);
+    co_return record.has_value();
+}
+
+void PurchaseOrderController::forgetOpenDraft(const QString& id)
+{
+    if (PoDraftsNotifier* list = drafts())
+        list->removeById(id, m_mode);
+    if (selectedId() == id) {
+        setSelected(std::nullopt);
+        if (hooks().header(m_mode).id == id)
+            hooks().updateHeader(m_mode, headerIdChange(std::nullopt));
+    }
+}
+
 QCoro::Task<bool> PurchaseOrderController::flushPendingDraft(bool skipBackfill)
 {
     // A quantity still being typed is committed and persisted before the record is read.
@@ -914,6 +946,18 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
         const std::optional<int> status = refusedStatus(failure);
         const bool refused = status && (*status == 400 || *status == 404 || *status == 422) && localId &&
                              !localId->isEmpty() && !isLocalDraftId(*localId);
+        if (refused && *status == 404) {
+            // The draft was deleted elsewhere: no later save can succeed, so its copy goes.
+            qCWarning(lcPoController).noquote()
+                << QStringLiteral("[PO_REPRICE] _flushPendingDraft: server refused the local copy of draft=%1 "
+                                  "status=404 — dropping it")
+                       .arg(*localId);
+            hooks().showMessage(kDraftDeletedElsewhereMessage);
+            co_await storage.clear();
+            PO_REQUIRE_ALIVE(alive);
+            forgetOpenDraft(*localId);
+            co_return false;
+        }
         if (refused) {
             // The buyer's edits are kept: the server's reason is shown and the copy waits for the next flush.
             const QString message = purchaseOrderServerMessage(failure);
@@ -1051,11 +1095,7 @@ QCoro::Task<void> PurchaseOrderController::selectBody(QString id)
         std::exception_ptr failure;
         try {
             // A flush started by someone else is waited for, then this select flushes what is left.
-            while (container().read(openDraftGuardsProviderFor(m_mode)).flushInFlight) {
-                const auto running = container().read(openDraftGuardsProviderFor(m_mode)).flushRunning;
-                co_await *running;
-                PO_REQUIRE_ALIVE(alive);
-            }
+            co_await awaitRunningFlush();
             saved = co_await flushPendingDraft(true);
         } catch (...) {
             failure = std::current_exception();
@@ -1071,7 +1111,7 @@ QCoro::Task<void> PurchaseOrderController::selectBody(QString id)
         }
         if (failure)
             std::rethrow_exception(failure);
-        if (!saved) {
+        if (!saved && co_await unsavedRecordRemains()) {
             // Leaving now would let the next edit overwrite the unsaved record of this draft.
             qCWarning(lcPoController).noquote()
                 << "[PO_REPRICE] selectDraft(" + id + "): the open draft was not saved — staying on it";
@@ -1089,7 +1129,8 @@ QCoro::Task<void> PurchaseOrderController::selectBody(QString id)
     if (co_await storage.read()) {
         // An edit of the previous draft landed while the lines loaded: save it before leaving.
         PO_REQUIRE_ALIVE(alive);
-        if (!(co_await flushPendingDraft(true))) {
+        co_await awaitRunningFlush();
+        if (!(co_await flushPendingDraft(true)) && co_await unsavedRecordRemains()) {
             PO_REQUIRE_ALIVE(alive);
             qCWarning(lcPoController).noquote()
                 << "[PO_REPRICE] selectDraft(" + id + "): a late edit of the open draft was not saved — staying on it";
@@ -1233,7 +1274,10 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
     bool saved = false;
     std::exception_ptr failure;
     try {
+        co_await awaitRunningFlush();
         saved = co_await flushPendingDraft(true);
+        if (!saved && !(co_await unsavedRecordRemains()))
+            saved = true;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1244,8 +1288,10 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
         liftSuppression(promoted);
         std::rethrow_exception(failure);
     }
+    // A selection cleared meanwhile (the draft was deleted) is no take-over.
     const std::optional<QString> selection = selectedId();
-    if ((selection != previous && selection != promoted) || selectOfAnotherDraftRunning(previous, promoted)) {
+    if ((selection && selection != previous && selection != promoted) ||
+        selectOfAnotherDraftRunning(previous, promoted)) {
         qCInfo(lcPoController).noquote()
             << tag + ": selection changed to " + selection.value_or(QStringLiteral("null")) +
                    " mid-flush (real selectDraft() in flight) — aborting, not resetting";
@@ -1265,7 +1311,8 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
     setSelected(std::nullopt);
     liftSuppression(promoted);
 
-    const bool savedAgain = co_await flushPendingDraft(true);
+    co_await awaitRunningFlush();
+    const bool savedAgain = co_await flushPendingDraft(true) || !(co_await unsavedRecordRemains());
     PO_REQUIRE_ALIVE(alive);
     if (const auto now = selectedId(); now || selectOfAnotherDraftRunning(previous, promoted)) {
         qCInfo(lcPoController).noquote()
@@ -1512,7 +1559,8 @@ QCoro::Task<bool> PurchaseOrderController::seedFromSearchSelection(std::vector<C
     // The open draft is saved first: the seeded draft takes over the mode's record.
     co_await awaitPendingEdits();
     PO_REQUIRE_ALIVE(alive);
-    const bool saved = co_await flushPendingDraft(true);
+    co_await awaitRunningFlush();
+    const bool saved = co_await flushPendingDraft(true) || !(co_await unsavedRecordRemains());
     PO_REQUIRE_ALIVE(alive);
     if (!saved) {
         qCWarning(lcPoController).noquote()

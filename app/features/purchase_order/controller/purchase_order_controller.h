@@ -171,6 +171,12 @@ private:
                                      const std::optional<QString>& promoted) const;
 
     QCoro::Task<bool> flushBody(bool skipBackfill);
+    // Returns once no flush of the mode runs.
+    QCoro::Task<void> awaitRunningFlush();
+    // True while the mode's local record holds edits no flush has saved.
+    QCoro::Task<bool> unsavedRecordRemains();
+    // Drops a draft the server no longer has from the list, the selection and the header.
+    void forgetOpenDraft(const QString& id);
     QCoro::Task<void> backfillCartItemIds(QString id);
     QCoro::Task<void> selectBody(QString id);
     QCoro::Task<void> priceThenPersist(PriceRunOptions options);

@@ -161,11 +161,14 @@ QCoro::Task<void> PurchaseOrderController::saveOpenDraftBeforeMove(std::shared_p
         co_return;
     if (const std::optional<QString> open = selectedId())
         suppressDuringMove(*open, *suppressed);
+    co_await awaitRunningFlush();
+    requireAlive(alive);
     const bool saved = co_await flushPendingDraft(true);
     requireAlive(alive);
     if (const auto promoted = container().read(openDraftGuardsProviderFor(m_mode)).lastFlushPromotedSelectionId)
         suppressDuringMove(*promoted, *suppressed);
-    if (!saved)
+    // A copy dropped because its draft was deleted elsewhere leaves nothing to save.
+    if (!saved && co_await unsavedRecordRemains())
         throw std::runtime_error(m_mode == PoMode::Purchase
                                      ? "The open purchase order could not be saved; the quote was not converted."
                                      : "The open quote could not be saved; the purchase order was not un-converted.");

@@ -10,6 +10,7 @@
 #include "core/services/raygun_service.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/buyer_settings/buyer_settings_provider.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/po_session_log.h"
 #include "features/purchase_order/controller/po_share_compose.h"
@@ -96,6 +97,7 @@ PdfExportContext pdfContextOf(ProviderContainer& container)
     }
     context.fourDecimalUnits = container.read(fourDecimalUnitsProvider).state();
     context.buyerSettingsData = container.read(priceSearchBuyerSettingsProvider).state().value_or(Json());
+    context.shipToLocations = shipToLocationsOf(container.read(buyerSettingsProvider).state().model);
     context.clientId = container.read(clientConfigProvider).state().id;
     return context;
 }
@@ -136,8 +138,9 @@ bool PurchaseOrderController::shareOptionsEnabledFor(const QString& draftId) con
     PoDraftsNotifier* list = drafts();
     if (!list || !list->state().loaded)
         return false;
+    // A converted quote and its purchase order share an id: only this mode's entry counts.
     for (const PoDraftModel& draft : list->state().drafts) {
-        if (draft.id == draftId)
+        if (draft.id == draftId && draftModeOf(draft) == m_mode)
             return isDraftShareValid(container(), m_mode, draft);
     }
     return false;

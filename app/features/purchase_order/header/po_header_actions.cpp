@@ -272,8 +272,16 @@ QCoro::Task<void> PoHeaderActions::refreshDeliveryDates()
     try {
         std::optional<QString> addressId = h->state().shippingDetails.deliveryAddressId;
         if (!addressId) {
-            auto& holder = m_container->read(deliveryAddressesProvider);
-            const std::vector<PoDeliveryAddressModel> addresses = co_await holder.addresses();
+            // Without the saved addresses there is no default one: the dates load without an address.
+            std::vector<PoDeliveryAddressModel> addresses;
+            try {
+                addresses = co_await m_container->read(deliveryAddressesProvider).addresses();
+            } catch (const std::exception& error) {
+                qCWarning(lcPoHeader).noquote()
+                    << QStringLiteral("[PO_REPRICE] _refreshDeliveryDates: delivery addresses failed, loading dates "
+                                      "without an address: ") +
+                           QString::fromUtf8(error.what());
+            }
             if (!container)
                 co_return;
             if (const auto chosen = defaultDeliveryAddressOf(addresses))

@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_routes.h"
+#include "core/services/backend_crash_reports.h"
 #include "core/services/buyer_pdf_export_service.h"
 #include "core/services/file_storage_download.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
@@ -87,18 +88,17 @@ std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what
     rows.reserve(reply.size());
     for (std::size_t i = 0; i < reply.size(); ++i) {
         const Json& row = reply[i];
-        if (!row.is_object()) {
-            qCWarning(lcDraftService).noquote()
-                << QStringLiteral("[PO_DRAFTS] %1 row %2 is not an object, skipped").arg(QLatin1String(what)).arg(i);
-            continue;
-        }
         try {
+            if (!row.is_object())
+                throw PoRowTypeError("row", "an object");
             rows.push_back(PoDraftModel::fromJson(row));
         } catch (const std::exception& error) {
-            qCWarning(lcDraftService).noquote() << QStringLiteral("[PO_DRAFTS] %1 row %2 skipped: %3")
+            // The reason names the key only, never a value of the row.
+            qCWarning(lcDraftService).noquote() << QStringLiteral("[PO_DRAFTS] %1 row %2 cannot be read, the list fails: %3")
                                                        .arg(QLatin1String(what))
                                                        .arg(i)
                                                        .arg(QString::fromUtf8(error.what()));
+            throw;
         }
     }
     return rows;
@@ -195,12 +195,14 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     else
         reply = co_await client.transport.put(kDrafts, HttpBody(body));
     const std::optional<QString> serverId = textOrNone(member(reply.data, "id"), "saved draft id");
-    // Without an id the server confirmed nothing: the draft stays unsaved.
-    if (!serverId || serverId->isEmpty())
+    const bool named = serverId && !serverId->isEmpty();
+    // A new draft's id can only come from the server: without one the draft stays unsaved.
+    if (isNew && !named)
         throw DraftSaveError("The draft was not saved: the server answered without a draft id");
     if (m_hooks.refreshProductTags)
         m_hooks.refreshProductTags();
-    co_return *serverId;
+    // An update without an id in its reply saved the draft under the id it sent.
+    co_return named ? *serverId : *id;
 }
 
 QCoro::Task<bool> PurchaseOrderService::cancelDraftPo(QString id)
@@ -260,23 +262,72 @@ QCoro::Task<bool> PurchaseOrderService::exportPdf(PoPdfExportRequest request)
     co_return saved;
 }
 
-namespace {
-QCoro::Task<void> refreshTagsQuietly()
+namespace draft_service_detail {
+
+QCoro::Task<void> runPartNumberRefresh(std::function<QCoro::Task<void>()> refresh,
+                                       std::shared_ptr<Completer<void>> done)
 {
     try {
-        if (const auto& fetch = bootstrapDataLoaders().fetchProductTagMapping)
-            co_await fetch();
+        co_await refresh();
     } catch (...) {
-        qCInfo(lcDraftService).noquote() << "[PO_DRAFTS] part-number refresh after save failed";
+        qCInfo(lcDraftService).noquote() << "[PO_DRAFTS] part-number refresh failed (non-fatal): " +
+                                                describeFailure(std::current_exception());
     }
+    done->complete();
 }
-} // namespace
+
+QCoro::Task<void> forwardEnd(std::shared_ptr<Completer<void>> running, std::shared_ptr<Completer<void>> first)
+{
+    co_await *running;
+    first->complete();
+}
+
+QCoro::Task<void> fetchPartNumbers()
+{
+    if (const auto& fetch = bootstrapDataLoaders().fetchProductTagMapping)
+        co_await fetch();
+}
+
+} // namespace draft_service_detail
+
+void PartNumberRefresh::start(std::function<QCoro::Task<void>()> refresh)
+{
+    auto done = std::make_shared<Completer<void>>();
+    m_running = done;
+    launchDetached(QStringLiteral("refreshProductTags"),
+                   draft_service_detail::runPartNumberRefresh(std::move(refresh), done));
+}
+
+bool PartNumberRefresh::isRunning() const
+{
+    return m_running && !m_running->isCompleted();
+}
+
+QCoro::Task<void> PartNumberRefresh::wait(Scheduler& scheduler, std::int64_t limitMs) const
+{
+    const std::shared_ptr<Completer<void>> running = m_running;
+    if (!running || running->isCompleted())
+        co_return;
+    auto first = std::make_shared<Completer<void>>();
+    TimerHandle timer = scheduler.callLater(limitMs, [first] { first->complete(); });
+    launchDetached(QStringLiteral("partNumberRefresh.wait"), draft_service_detail::forwardEnd(running, first));
+    co_await *first;
+    timer.cancel();
+}
+
+const Provider<PartNumberRefresh> partNumberRefreshProvider(
+    "partNumberRefresh", [](Ref&) { return std::make_shared<PartNumberRefresh>(); });
+
+void startPartNumberRefresh(ProviderContainer& container)
+{
+    container.read(partNumberRefreshProvider).start(draft_service_detail::fetchPartNumbers);
+}
 
 const Provider<PurchaseOrderService> purchaseOrderServiceProvider(
     "purchaseOrderService", [](Ref& ref) {
         ProviderContainer* container = &ref.container();
         PurchaseOrderService::Hooks hooks;
-        hooks.refreshProductTags = [] { launchDetached(QStringLiteral("refreshProductTags"), refreshTagsQuietly()); };
+        hooks.refreshProductTags = [container] { startPartNumberRefresh(*container); };
         hooks.isDuvanelTenant = [container] { return container->read(clientConfigProvider).state().isDuvanel(); };
         return std::make_shared<PurchaseOrderService>(ref.watch(apiClientProvider), std::move(hooks));
     });

@@ -5,7 +5,9 @@
 // `purchaseOrderServiceProvider`.
 
 #include "core/network/api_client.h"
+#include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
 #include "features/purchase_order/models/admin_checkout_config.h"
 #include "features/purchase_order/models/po_draft_model.h"
@@ -35,7 +37,7 @@ PoMode draftModeOf(const PoDraftModel& draft);
 Json draftSavePayload(const Json& document, bool includeId);
 
 // Reads a list reply: anything but an array is empty; a row that is not an
-// object or does not read is skipped and logged (its index and reason only).
+// object or does not read fails the whole reply (logged with its index and reason only).
 std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what);
 
 // The parts of the order-review PDF request.
@@ -82,6 +84,27 @@ private:
     ApiClient m_client;
     Hooks m_hooks;
 };
+
+// The company part-number refresh that a save or a checkout started, kept until it ends.
+class PartNumberRefresh {
+public:
+    // Starts `refresh` without waiting; its failure is logged and dropped.
+    void start(std::function<QCoro::Task<void>()> refresh);
+    bool isRunning() const;
+    // Returns once the running refresh has ended, or after `limitMs`, whichever comes first.
+    QCoro::Task<void> wait(Scheduler& scheduler, std::int64_t limitMs) const;
+
+private:
+    std::shared_ptr<Completer<void>> m_running;
+};
+
+// How long opening a draft waits for a running part-number refresh.
+inline constexpr std::int64_t kPartNumberRefreshWaitMs = 5000;
+
+extern const Provider<PartNumberRefresh> partNumberRefreshProvider;
+
+// Starts the session's part-number refresh and records it in `container`.
+void startPartNumberRefresh(ProviderContainer& container);
 
 // The built-in configuration of every tenant but Duvanel.
 AdminCheckoutConfig builtInCheckoutConfig();

@@ -1,5 +1,6 @@
 #include "features/purchase_order/services/po_pdf_export_payload.h"
 
+#include "features/buyer_settings/buyer_settings_models.h"
 #include "core/utils/number_text.h"
 #include "features/purchase_order/utils/create_po_format.h"
 #include "features/purchase_order/utils/pricing_engine.h"
@@ -106,6 +107,26 @@ PoDraftLineModel exportLineFromLive(const CreatePoLine& line)
     d.poLine = QString::number(line.lineNumber);
     d.lineStatus = line.lineStatus.value_or(QStringLiteral("active"));
     return d;
+}
+
+std::vector<PoShipToLocation> shipToLocationsOf(const BuyerSettingsModel& settings)
+{
+    std::vector<PoShipToLocation> out;
+    out.reserve(std::size_t(settings.shipments.items.size()));
+    for (const ShipmentFormModel& shipment : settings.shipments.items) {
+        PoShipToLocation location;
+        location.id = shipment.id.value_or(QString());
+        location.isApptRequired = shipment.deliveryApptRequired;
+        location.firstName = shipment.deliveryContact.firstName;
+        location.lastName = shipment.deliveryContact.lastName;
+        location.phone = shipment.deliveryContact.phone;
+        location.email = shipment.deliveryContact.email;
+        location.isDefault = shipment.isDefault;
+        for (const ReceivingHoursRow& row : shipment.receivingHours)
+            location.receivingHours.push_back({row.displayName, row.isAvailable, row.from, row.to});
+        out.push_back(std::move(location));
+    }
+    return out;
 }
 
 Json buildPdfExportPayload(const PdfExportContext& context, const PoDraftModel& draft,

@@ -13,6 +13,8 @@
 
 namespace ferrolyn {
 
+struct BuyerSettingsModel;
+
 struct PdfExportUser {
     QString companyName;
     QString emailId;
@@ -48,6 +50,9 @@ struct PdfExportContext {
     std::vector<PoShipToLocation> shipToLocations;
     QString clientId;
 };
+
+// The ship-to locations of the buyer settings, in their order.
+std::vector<PoShipToLocation> shipToLocationsOf(const BuyerSettingsModel& settings);
 
 Json buildPdfExportPayload(const PdfExportContext& context, const PoDraftModel& draft,
                            const std::vector<PoDraftLineModel>& lines);

@@ -28,6 +28,8 @@ public:
     // The next `value()` fetches anew.
     void discard();
     bool hasFetched() const { return m_fetched.has_value(); }
+    // The configuration fetched so far, none before the first fetch.
+    const std::optional<AdminCheckoutConfig>& fetched() const { return m_fetched; }
 
 private:
     QPointer<ProviderContainer> m_container;

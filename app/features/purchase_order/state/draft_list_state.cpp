@@ -188,14 +188,12 @@ void PoDraftsNotifier::onListUpdated(const Json& raw)
     }
     if (!state().loaded)
         return;
-    // Local placeholders are superseded by the server's rows, but the draft
-    // open in a mode keeps its entry until its own save promotes it.
-    const std::optional<QString> openQuote = selectedIn(PoMode::Quote);
-    const std::optional<QString> openPo = selectedIn(PoMode::Purchase);
+    // Local placeholders are superseded by the server's rows; an open local
+    // draft is listed again by its next persist.
     QStringList purged;
     std::vector<PoDraftModel> list = state().drafts;
     std::erase_if(list, [&](const PoDraftModel& d) {
-        if (!isLocalDraftId(d.id) || d.id == openQuote || d.id == openPo)
+        if (!isLocalDraftId(d.id))
             return false;
         purged << d.id;
         return true;

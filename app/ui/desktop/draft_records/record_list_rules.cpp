@@ -1,5 +1,7 @@
 #include "ui/desktop/draft_records/record_list_rules.h"
 
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_controller.h"
+
 #include <algorithm>
 
 namespace ferrolyn {
@@ -121,11 +123,8 @@ void RecordListController::hostUpdate(const std::vector<RecordItem>& items, cons
         onSelectionChanged(selectedId);
     }
     const QSet<QString> ids = idsOf(items);
-    QSet<QString> fresh = ids;
-    fresh.subtract(m_known);
-    // The first load and a wholesale replacement slide nothing in.
-    if (!fresh.isEmpty() && fresh.size() != ids.size())
-        m_arrived = fresh;
+    if (QSet<QString> fresh = arrivedIdsOfUpdate(m_known, ids); !fresh.isEmpty())
+        m_arrived = std::move(fresh);
     m_known = ids;
 }
 

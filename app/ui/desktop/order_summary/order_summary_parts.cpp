@@ -75,6 +75,9 @@ MethodOfPaymentRow::MethodOfPaymentRow(MethodOfPaymentInputs inputs, QWidget* pa
       }))
 {
     setObjectName(QStringLiteral("po-payment-method"));
+    // After the header fields and every line stop in the order screens' focus walk.
+    setProperty("poFocusOrder", 999999.0);
+    setProperty("poFocusSkipOnForward", false);
     setAccessibleName(QStringLiteral("Method of Payment"));
     AccessibleDescription a11y;
     a11y.role = QAccessible::Button;

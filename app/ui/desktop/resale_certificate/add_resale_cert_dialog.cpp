@@ -150,6 +150,7 @@ ExpirationField::ExpirationField(Inputs inputs, QWidget* parent) : QWidget(paren
     m_date->setObjectName(QStringLiteral("resale.modal.expiration"));
     auto* box = new NeverExpiresBox(this);
     m_box = box;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(m_date, 1);
     row->addSpacing(12);
     row->addWidget(box);
@@ -263,6 +264,8 @@ AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mo
     connect(apply, &QComboBox::activated, this, [this](int index) {
         setApplyOption(index == 0 ? ResaleCertApplyOption::AllFutureOrders : ResaleCertApplyOption::ThisOrderOnly);
     });
+    apply->setStyleSheet(QStringLiteral("QComboBox { background: #23262D; color: white; border: 1px solid #3A3D45;"
+                                        " border-radius: 8px; padding: 8px; }"));
     m_apply = apply;
     addRow(3, QStringLiteral("How to Apply Cert"), apply, m_applyError);
     grid->setColumnStretch(1, 1);
@@ -274,6 +277,7 @@ AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mo
     m_formError->setWordWrap(true);
     m_formError->hide();
     form->addWidget(m_formError);
+    form->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
@@ -457,6 +461,12 @@ void AddResaleCertDialog::refresh()
     showError(m_applyError, m_errors.apply);
     showError(m_formError, m_formMessage.isEmpty() ? std::nullopt : std::optional<QString>(m_formMessage));
 
+    auto* apply = static_cast<QComboBox*>(m_apply);
+    const int index = !m_values.applyOption ? -1
+                      : *m_values.applyOption == ResaleCertApplyOption::AllFutureOrders ? 0
+                                                                                         : 1;
+    if (apply->currentIndex() != index)
+        apply->setCurrentIndex(index);
     m_apply->setEnabled(!m_submitting);
     m_statesField->setEnabled(!m_submitting);
     m_fields->setAttribute(Qt::WA_TransparentForMouseEvents, m_submitting);

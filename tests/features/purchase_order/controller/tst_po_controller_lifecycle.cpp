@@ -42,6 +42,15 @@ void twoSavedQuotes(PoRig& rig)
     rig.backend->lines.insert(QStringLiteral("q2"), {draftLine(1, 102, QStringLiteral("c2"))});
 }
 
+// q1 of the two quotes opened, with one edit in its local record.
+void openQ1WithAnEdit(PoRig& rig)
+{
+    twoSavedQuotes(rig);
+    runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+    rig.controller().onLineDomesticToggled(1, true);
+    rig.settle();
+}
+
 Json savedRecord(const QString& id, const QString& description)
 {
     return Json{{"id", toStd(id)},
@@ -114,14 +123,13 @@ private Q_SLOTS:
         QCOMPARE(record["cart_items"][0]["id"], Json("c1"));
     }
 
-    // A saved draft whose copy the server refuses keeps the buyer's edits and
-    // shows why; only other failures show the generic text.
+    // A saved draft whose copy the server refuses as invalid keeps the buyer's
+    // edits and shows why; only other failures show the generic text.
     void refusedSaveKeepsTheEdits_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
         QTest::newRow("400") << 400 << QStringLiteral("Draft is locked");
-        QTest::newRow("404") << 404 << QStringLiteral("Draft is locked");
         QTest::newRow("422") << 422 << QStringLiteral("Draft is locked");
         QTest::newRow("500") << 500 << kPurchaseOrderGenericError;
     }
@@ -147,13 +155,143 @@ private Q_SLOTS:
         QVERIFY(!rig.record());
     }
 
+    // A save refused with 404 means the draft was deleted elsewhere: the buyer is
+    // told, its copy goes, and the mode can switch, reset and save again.
+    void draftDeletedElsewhereFreesTheMode_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("select another") << "select";
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("edit and save") << "save";
+    }
+    void draftDeletedElsewhereFreesTheMode()
+    {
+        QFETCH(QString, next);
+        PoRig rig;
+        openQ1WithAnEdit(rig);
+        rig.backend->saveReply = [&rig](const Json& record) -> QString {
+            const QString id = fromStd(record.value("id", std::string()));
+            if (id == QLatin1String("q1"))
+                throw serverError(404, "Draft not found.");
+            return isLocalDraftId(id) ? QStringLiteral("srv-%1").arg(rig.backend->saves.size()) : id;
+        };
+
+        if (next == QLatin1String("select")) {
+            runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+            QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+            QCOMPARE(rig.lines().lines()[0].cartItemId, std::optional<QString>(QStringLiteral("c2")));
+        } else if (next == QLatin1String("reset")) {
+            runTask(rig.controller().flushAndReset());
+            QVERIFY(!rig.selected());
+            QVERIFY(rig.lines().lines().empty());
+        } else {
+            QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+            QVERIFY(!rig.selected());
+            QCOMPARE(rig.header().id, std::nullopt);
+            // The lines on screen are saved as a new draft by the next edit and flush.
+            rig.controller().onLineDomesticToggled(1, false);
+            rig.settle();
+            QVERIFY(isLocalDraftId(fromStd((*rig.record())["id"].get<std::string>())));
+            QVERIFY(runTask(rig.controller().flushPendingDraft(false)));
+            QCOMPARE(rig.backend->saves.size(), 2);
+            QVERIFY(rig.selected() && rig.selected()->startsWith(QLatin1String("srv-")));
+        }
+        QCOMPARE(rig.shownErrors, QStringList{kDraftDeletedElsewhereMessage});
+        QCOMPARE(rig.backend->saves[0]["id"], Json("q1"));
+        QVERIFY(!rig.listIds().contains(QStringLiteral("q1")));
+        if (next != QLatin1String("save"))
+            QVERIFY(!rig.record());
+    }
+
+    // Leaving the open draft while a flush of the mode runs waits for that flush,
+    // then saves what is left and goes on; it never gives up without a word.
+    void leavingWaitsForARunningFlush_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("select") << "select";
+        QTest::newRow("reset") << "reset";
+        QTest::newRow("seed") << "seed";
+    }
+    void leavingWaitsForARunningFlush()
+    {
+        QFETCH(QString, operation);
+        PoRig rig;
+        openQ1WithAnEdit(rig);
+        rig.backend->saveGate.hold = true;
+        auto running = startTask(rig.controller().flushPendingDraft(true));
+        QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
+        // An edit lands while that flush runs: the operation must save it too.
+        rig.controller().onLineDomesticToggled(1, false);
+        rig.settle();
+
+        std::shared_ptr<ferrolyn::test::detail::RunState<bool>> seeded;
+        std::shared_ptr<ferrolyn::test::detail::RunState<void>> left;
+        if (operation == QLatin1String("seed"))
+            seeded = startTask(rig.controller().seedFromSearchSelection({productLine(1, 102, 4)}, QStringLiteral("Beams")));
+        else if (operation == QLatin1String("select"))
+            left = startTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        else
+            left = startTask(rig.controller().flushAndReset());
+        rig.spin();
+        QCOMPARE(rig.backend->saves.size(), 1);
+        rig.backend->saveGate.releaseAll();
+        QVERIFY(waitUntil([&] { return running->done && (seeded ? seeded->done : left->done); }));
+        rig.settle();
+
+        QVERIFY(!(seeded ? seeded->error : left->error));
+        QCOMPARE(rig.backend->saves.size(), 2);
+        QCOMPARE(rig.backend->saves[1]["cart_items"][0]["domestic_material_only"], Json(false));
+        QVERIFY(rig.shownErrors.isEmpty());
+        if (operation == QLatin1String("select")) {
+            QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+        } else if (operation == QLatin1String("reset")) {
+            QVERIFY(!rig.selected());
+            QVERIFY(rig.lines().lines().empty());
+        } else {
+            QVERIFY(*seeded->value);
+            QVERIFY(rig.selected() && isLocalDraftId(*rig.selected()));
+            QCOMPARE((*rig.record())["buyer_internal_po"], Json("Beams"));
+        }
+    }
+
+    // Opening a draft waits for the part-number refresh a save started, at most 5 s.
+    void openingWaitsForThePartNumberRefresh_data()
+    {
+        QTest::addColumn<bool>("refreshEnds");
+        QTest::newRow("refresh ends") << true;
+        QTest::newRow("refresh hangs") << false;
+    }
+    void openingWaitsForThePartNumberRefresh()
+    {
+        QFETCH(bool, refreshEnds);
+        PoRig rig;
+        twoSavedQuotes(rig);
+        Completer<void> refresh;
+        rig.container->read(partNumberRefreshProvider).start([&refresh]() { return refresh.wait(); });
+        QVERIFY(rig.container->read(partNumberRefreshProvider).isRunning());
+
+        auto select = startTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        QVERIFY(waitUntil([&] { return rig.backend->lineFetches.size() == 1; }));
+        rig.spin();
+        rig.clock->advance(kPartNumberRefreshWaitMs - 1);
+        rig.spin();
+        QVERIFY(!select->done);
+        QVERIFY(rig.lines().lines().empty());
+        if (refreshEnds)
+            refresh.complete();
+        else
+            rig.clock->advance(1);
+        QVERIFY(waitUntil([&] { return select->done; }));
+        QVERIFY(!select->error);
+        QCOMPARE(rig.lines().lines()[0].cartItemId, std::optional<QString>(QStringLiteral("c1")));
+        QCOMPARE(rig.container->read(partNumberRefreshProvider).isRunning(), !refreshEnds);
+        refresh.complete();
+    }
+
     void failedFlushKeepsTheDraftOpen()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         const Json edits = *rig.record();
         rig.backend->saveReply = [](const Json&) -> QString { throw NetworkException(); };
 
@@ -214,10 +352,7 @@ private Q_SLOTS:
     void editDuringSaveIsKeptForTheNextFlush()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         rig.backend->saveGate.hold = true;
         auto flush = startTask(rig.controller().flushPendingDraft(true));
         QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
@@ -437,10 +572,7 @@ private Q_SLOTS:
     void disposingTheViewFlushesAndKeepsTheLines()
     {
         PoRig rig;
-        twoSavedQuotes(rig);
-        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
-        rig.controller().onLineDomesticToggled(1, true);
-        rig.settle();
+        openQ1WithAnEdit(rig);
         runTask(flushAndResetViaContainer(rig.container.get(), rig.mode));
         QCOMPARE(rig.backend->saves.size(), 1);
         QVERIFY(!rig.selected());

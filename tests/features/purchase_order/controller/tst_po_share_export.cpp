@@ -162,6 +162,27 @@ private Q_SLOTS:
         QVERIFY(!rig.controller().shareOptionsEnabledFor(QStringLiteral("d2")));
     }
 
+    // A converted quote and its purchase order share an id: each mode judges its own entry.
+    void shareOptionsUseTheModesOwnEntry_data()
+    {
+        QTest::addColumn<bool>("purchase");
+        QTest::addRow("purchase mode") << true;
+        QTest::addRow("quote mode") << false;
+    }
+    void shareOptionsUseTheModesOwnEntry()
+    {
+        QFETCH(bool, purchase);
+        ShareRig rig(purchase ? PoMode::Purchase : PoMode::Quote);
+        // Quotes are listed first; the quote entry has no Job/PO, the purchase order is complete.
+        Json quote = completeRow(QStringLiteral("c1"), "QUOTE");
+        quote["buyer_internal_po"] = "";
+        quote["is_converted"] = true;
+        rig.list(Json::array({quote, completeRow(QStringLiteral("c1"), "PO")}));
+        rig.select(QStringLiteral("c1"));
+        rig.lines().loadFromLines({productLine(1, 101, 2)});
+        QCOMPARE(rig.controller().shareOptionsEnabledFor(QStringLiteral("c1")), purchase);
+    }
+
     void sendingMailsTheSavedDraft()
     {
         ShareRig rig;
@@ -367,6 +388,39 @@ private Q_SLOTS:
         QCOMPARE(body["details"]["poNo"], Json("Job d1"));
         QCOMPARE(body["items"].size(), std::size_t(1));
         QVERIFY(!body.contains("file_name"));
+    }
+
+    // The order-review PDF prints the receiving hours and appointment contact of
+    // the ship-to location the draft delivers to, from the buyer settings.
+    void pdfCarriesTheShipToLocationOfTheDraft()
+    {
+        QTemporaryDir dir;
+        FileDownloadService::setSaveDialog([&](const QString& name) -> std::optional<QString> { return dir.filePath(name); });
+        ShareRig rig;
+        rig.settings = Json::parse(R"({"user":{"phone":"555-0100"},"shipments":[
+            {"id":"s-1","location_nickname":"Yard","is_default":1,"is_appt_required":0,
+             "user_delivery_receiving_availability_details":[]},
+            {"id":"s-2","location_nickname":"Dock","is_default":0,"is_appt_required":1,
+             "first_name":"Rita","last_name":"Moss","phone":"555-0199","email_id":"rita@example.com",
+             "user_delivery_receiving_availability_details":[
+                {"day":"Monday","display_name":"Monday","from":"7","to":"16","is_user_available":1},
+                {"day":"Tuesday","display_name":"Tuesday","from":"8","to":"12","is_user_available":0}]}]})");
+        rig.container->read(priceSearchBuyerSettingsProvider).set(rig.settings);
+        Json row = completeRow(QStringLiteral("d1"), "PO");
+        row["shipping_details"]["delivery_address_id"] = "s-2";
+        rig.openRow(row);
+
+        runTask(rig.controller().onExportPdfPressed(QStringLiteral("d1")));
+        FileDownloadService::setSaveDialog({});
+        QCOMPARE(rig.pdfBodies.size(), 1);
+        const Json& body = rig.pdfBodies[0];
+        const Json appointment = body["delivery_appt_data"];
+        QCOMPARE(appointment["is_appt_required"], Json(true));
+        QCOMPARE(appointment["first_name"], Json("Rita"));
+        QCOMPARE(appointment["phone"], Json("555-0199"));
+        QCOMPARE(body["receivingHours"].size(), std::size_t(5));
+        QCOMPARE(body["receivingHours"][0]["day"], Json("Monday"));
+        QCOMPARE(body["receivingHours"][1]["timing"], Json("Closed"));
     }
 };
 

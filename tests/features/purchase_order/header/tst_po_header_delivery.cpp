@@ -49,11 +49,12 @@ struct Rig {
 
     AppNetworkState network;
     int zipStatus = 200;
+    int addressStatus = 200;
     Json addresses = kAddresses;
     std::function<void()> onDatesRequest;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
         if (r.path == QLatin1String("/buyer/delivery-address"))
-            return TestReply::json(addresses);
+            return TestReply::json(addressStatus == 200 ? addresses : Json{{"message", "down"}}, addressStatus);
         if (r.path == QLatin1String("/buyer/delivery-dates")) {
             if (onDatesRequest)
                 onDatesRequest();
@@ -268,6 +269,33 @@ private Q_SLOTS:
         QCOMPARE(rig.header().state().shippingDetails.line1, line1);
         QCOMPARE(rig.requestsTo("/buyer/delivery-dates"), dateRequests);
         QCOMPARE(rig.persists, 0);
+    }
+
+    // Without an address id in the header the dates follow the default address;
+    // when the saved addresses cannot be loaded they still load, without one.
+    void datesLoadForTheDefaultAddressOrWithoutOne_data()
+    {
+        QTest::addColumn<int>("addressStatus");
+        QTest::addColumn<QString>("addressId"); // empty: no such query value
+        QTest::addRow("default address") << 200 << "a-2";
+        QTest::addRow("addresses failed") << 500 << "";
+        QTest::addRow("addresses refused") << 404 << "";
+    }
+    void datesLoadForTheDefaultAddressOrWithoutOne()
+    {
+        QFETCH(int, addressStatus);
+        QFETCH(QString, addressId);
+        Rig rig;
+        rig.addressStatus = addressStatus;
+        test::runTask(rig.actions.refreshDeliveryDates());
+        QCOMPARE(rig.requestsTo("/buyer/delivery-dates"), 1);
+        QCOMPARE(rig.container.read(deliveryDatesProviderFor(PoMode::Purchase)).state().size(), std::size_t(1));
+        for (const auto& r : rig.server.requests()) {
+            if (r.path != QLatin1String("/buyer/delivery-dates"))
+                continue;
+            QCOMPARE(r.query.hasQueryItem(QStringLiteral("delivery-address-id")), !addressId.isEmpty());
+            QCOMPARE(r.query.queryItemValue(QStringLiteral("delivery-address-id")), addressId);
+        }
     }
 
     void datesOfADraftLeftMeanwhileAreDropped()

@@ -1,5 +1,7 @@
 #include "core/network/network_providers.h"
+#include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/utils/po_json_read.h"
 #include "support/async_test.h"
 #include "support/expect_thrown.h"
 #include "support/log_capture.h"
@@ -94,27 +96,66 @@ private Q_SLOTS:
             QVERIFY(bare["shipping_details"][key].is_null());
     }
 
-    // A reply without an id confirms nothing: the save must fail, not look saved.
-    void saveWithoutReplyIdFails_data()
+    // A new draft's id comes only from the server; an update without an id in
+    // its reply is saved under the id it sent.
+    void saveReplyWithoutAnId_data()
     {
         QTest::addColumn<QString>("documentId");
         QTest::addColumn<QByteArray>("reply");
-        QTest::addRow("new, empty object") << "local-1" << QByteArray("{}");
-        QTest::addRow("new, null id") << "local-1" << QByteArray(R"({"id":null})");
-        QTest::addRow("update, not an object") << "d-9" << QByteArray(R"("ok")");
-        QTest::addRow("update, empty id") << "d-9" << QByteArray(R"({"id":""})");
+        QTest::addColumn<QString>("savedAs"); // empty: the save fails
+        QTest::addRow("new, empty object") << "local-1" << QByteArray("{}") << "";
+        QTest::addRow("new, null id") << "local-1" << QByteArray(R"({"id":null})") << "";
+        QTest::addRow("new, not an object") << "" << QByteArray(R"("ok")") << "";
+        QTest::addRow("update, not an object") << "d-9" << QByteArray(R"("ok")") << "d-9";
+        QTest::addRow("update, empty id") << "d-9" << QByteArray(R"({"id":""})") << "d-9";
+        QTest::addRow("update, null id") << "d-9" << QByteArray(R"({"id":null})") << "d-9";
     }
-    void saveWithoutReplyIdFails()
+    void saveReplyWithoutAnId()
     {
         QFETCH(QString, documentId);
         QFETCH(QByteArray, reply);
+        QFETCH(QString, savedAs);
         Rig rig;
         rig.handler = [reply](const RecordedRequest&) { return TestReply(200, reply); };
         auto state = test::startTask(rig.service.saveDraft(Json{{"id", toStd(documentId)}}));
         QTRY_VERIFY(state->done);
-        const auto failure = test::thrownAs<DraftSaveError>(state->error);
-        QVERIFY(QString::fromUtf8(failure.what()).contains(QLatin1String("not saved")));
-        QCOMPARE(rig.tagRefreshes, 0);
+        if (savedAs.isEmpty()) {
+            const auto failure = test::thrownAs<DraftSaveError>(state->error);
+            QVERIFY(QString::fromUtf8(failure.what()).contains(QLatin1String("not saved")));
+            QCOMPARE(rig.tagRefreshes, 0);
+        } else {
+            QVERIFY(!state->error);
+            QCOMPARE(*state->value, savedAs);
+            QCOMPARE(rig.tagRefreshes, 1);
+        }
+    }
+
+    // The app's service records the part-number refresh each save starts, until it ends.
+    void appServiceRecordsItsPartNumberRefresh()
+    {
+        AppNetworkState network;
+        LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json{{"id", "srv-1"}}); }};
+        ProviderContainer container{{apiClientProvider.overrideWith(
+            [&](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); })}};
+        Completer<void> refresh;
+        int refreshes = 0;
+        BootstrapDataLoaders loaders = bootstrapDataLoaders();
+        const BootstrapDataLoaders saved = loaders;
+        loaders.fetchProductTagMapping = [&]() {
+            ++refreshes;
+            return refresh.wait();
+        };
+        installBootstrapDataLoaders(loaders);
+        PartNumberRefresh& tracker = container.read(partNumberRefreshProvider);
+        QVERIFY(!tracker.isRunning());
+
+        QCOMPARE(test::runTask(container.read(purchaseOrderServiceProvider).saveDraft(Json{{"id", "d-1"}})),
+                 QStringLiteral("srv-1"));
+        QCOMPARE(refreshes, 1);
+        QVERIFY(tracker.isRunning());
+        refresh.complete();
+        QTRY_VERIFY(!tracker.isRunning());
+        installBootstrapDataLoaders(saved);
     }
 
     void saveRejectsIdsThatAreNotText()
@@ -147,23 +188,36 @@ private Q_SLOTS:
     }
 
     // One bad row must not cost the buyer the whole list; the log names no payload.
-    void listSkipsOnlyTheMalformedRows()
+    // One row that is not an object, or does not read, fails the whole list; the
+    // reason names no value of the row.
+    void malformedRowFailsTheList_data()
     {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addRow("not an object") << QByteArray(R"("junk")");
+        QTest::addRow("id not a text") << QByteArray(R"({"id":5,"buyer_internal_po":"SECRET-JOB"})");
+    }
+    void malformedRowFailsTheList()
+    {
+        QFETCH(QByteArray, bad);
         Rig rig;
-        rig.handler = [](const RecordedRequest& r) {
+        rig.handler = [bad](const RecordedRequest& r) {
             if (r.path.endsWith(QLatin1String("/quotes")))
-                return TestReply::json(Json::array({row("q1", "QUOTE"), Json("junk"),
-                                                    Json{{"id", 5}, {"buyer_internal_po", "SECRET-JOB"}},
-                                                    row("q2", "QUOTE")}));
+                return TestReply::json(Json::array({row("q1", "QUOTE"), Json::parse(bad.toStdString()), row("q2", "QUOTE")}));
             return TestReply::json(Json{{"not", "a list"}});
         };
         test::LogCapture log;
-        const auto drafts = test::runTask(rig.service.fetchAllDrafts());
-        QCOMPARE(drafts.size(), std::size_t(2));
-        QCOMPARE(drafts[0].id, QStringLiteral("q1"));
-        QCOMPARE(drafts[1].id, QStringLiteral("q2"));
-        QCOMPARE(log.count(QStringLiteral("[PO_DRAFTS] quotes row")), 2);
+        auto state = test::startTask(rig.service.fetchAllDrafts());
+        QTRY_VERIFY(state->done);
+        test::thrownAs<PoRowTypeError>(state->error);
+        QCOMPARE(log.count(QStringLiteral("[PO_DRAFTS] quotes row 1")), 1);
         QVERIFY(!log.contains(QStringLiteral("SECRET-JOB")));
+    }
+
+    void nonListRepliesAreEmpty()
+    {
+        Rig rig;
+        rig.handler = [](const RecordedRequest&) { return TestReply::json(Json{{"not", "a list"}}); };
+        QVERIFY(test::runTask(rig.service.fetchAllDrafts()).empty());
     }
 
     void listFailureReachesTheCaller()

@@ -97,6 +97,11 @@ private Q_SLOTS:
         QVERIFY(n.state().loaded);
         QVERIFY(n.state().drafts.empty());
         QVERIFY(log.contains(QStringLiteral("fetchAllDrafts() failed (resolving to empty list)")));
+
+        // One row that is not an object fails the whole reply.
+        Rig malformed;
+        malformed.pos = Json::array({row("p1", "PO"), Json("junk")});
+        QVERIFY(malformed.list().state().drafts.empty());
     }
 
     void listEventShapesMerge_data()
@@ -133,8 +138,8 @@ private Q_SLOTS:
                      QStringLiteral("Renamed"));
     }
 
-    // The purge of superseded placeholders must spare the draft open in a mode.
-    void listEventPurgesLocalPlaceholdersButKeepsTheOpenDraft()
+    // Every list event with rows purges all local-id placeholders, the open one too.
+    void listEventPurgesEveryLocalPlaceholder()
     {
         Rig rig;
         PoDraftsNotifier& n = rig.list();
@@ -142,7 +147,7 @@ private Q_SLOTS:
         n.upsertLocal(draft(QStringLiteral("local-stale"), PoDraftOrderType::Po));
         rig.openQuote = QStringLiteral("local-open");
         n.handleEvent(QStringLiteral("updatedDraftOrderList"), Json{{"payload", row("q2", "QUOTE")}});
-        QCOMPARE(entries(n), (QStringList{"local-open/QUOTE", "q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+        QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
 
         // An event without rows changes nothing, not even placeholders.
         n.upsertLocal(draft(QStringLiteral("local-new")));
@@ -246,6 +251,12 @@ private Q_SLOTS:
 
         rig.user->set(Rig::buyer(7));
         rig.failLists = true;
+        test::runTask(n.refreshQuietly());
+        QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+
+        // A malformed row fails the refresh too: nothing is dropped as gone.
+        rig.failLists = false;
+        rig.quotes = Json::array({row("q1", "QUOTE"), Json::array()});
         test::runTask(n.refreshQuietly());
         QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
     }

@@ -79,6 +79,9 @@ struct Rig {
         cl->addStretch(1);
         layout->addWidget(column, 0, Qt::AlignRight);
         QVERIFY(tree.show());
+        // Focus tests need the window active, also under a display server.
+        tree.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tree.window));
     }
 };
 
@@ -129,6 +132,24 @@ private slots:
 
         if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
             rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/order_summary_%1.png").arg(width));
+    }
+
+    void taxExemptIconRunsItsAction()
+    {
+        Rig rig;
+        OrderSummaryInputs in = rig.inputs();
+        int taps = 0;
+        in.showTaxExemptIcon = true;
+        in.onTaxExemptTap = [&taps] { ++taps; };
+        rig.build(in);
+        QWidget* icon = rig.summary->costDetails()->taxExemptIcon();
+        QVERIFY(icon && icon->isVisible());
+        QCOMPARE(icon->toolTip(), QStringLiteral("Tax exempt? Upload cert here."));
+        QTest::mouseClick(icon, Qt::LeftButton);
+        QCOMPARE(taps, 1);
+        in.showTaxExemptIcon = false;
+        rig.summary->setInputs(in);
+        QVERIFY(!rig.summary->costDetails()->taxExemptIcon());
     }
 
     void quoteModeShowsNoPurchaseRows()

@@ -284,6 +284,39 @@ private slots:
         QTest::mouseClick(dialog->gotItButton(), Qt::LeftButton);
         QCOMPARE(closed.size(), 1);
     }
+
+    void closingDuringASubmissionStillAttaches()
+    {
+        FakeApp app;
+        app.registering = std::make_shared<Completer<void>>();
+        ProviderContainer container{{resaleCertPortsProvider.overrideWithValue(
+            std::make_shared<ResaleCertPorts>(app.ports()))}};
+        AppWindowTree tree(1366, 900);
+        QVERIFY(tree.show());
+        bool closed = false;
+        launchDetached(QStringLiteral("test.show"),
+                       [](ProviderContainer* c, QWidget* page, bool* done) -> QCoro::Task<void> {
+                           co_await showAddResaleCertDialog(*c, page, PoMode::Quote);
+                           *done = true;
+                       }(&container, tree.page, &closed));
+        AddResaleCertDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<AddResaleCertDialog*>()));
+        dialog->setStates({QStringLiteral("TX")});
+        launchDetached(QStringLiteral("test.pick"), dialog->pickFile());
+        QTRY_VERIFY(dialog->values().file.has_value());
+        dialog->setNeverExpires(true);
+        dialog->setApplyOption(ResaleCertApplyOption::ThisOrderOnly);
+        dialog->submit();
+        QTRY_COMPARE(app.registered.size(), 1);
+        QVERIFY(!dialog->cancelButton()->isEnabled());
+        // A click outside the dialog closes it while the registration waits.
+        QTest::mouseClick(tree.window.findChild<QWidget*>(QStringLiteral("resaleCertDialogLayer")), Qt::LeftButton, {},
+                          QPoint(5, 5));
+        QTRY_VERIFY(closed);
+        app.registering->complete();
+        QTRY_COMPARE(app.attached.size(), 1);
+        QCOMPARE(app.attached[0].first, PoMode::Quote);
+    }
 };
 
 QTEST_MAIN(TestResaleCert)

@@ -20,6 +20,15 @@ QString savedSearchItemCountText(qsizetype count)
     return QString::number(count) + (count == 1 ? QStringLiteral(" Item") : QStringLiteral(" Items"));
 }
 
+QSet<QString> arrivedIdsOfUpdate(const QSet<QString>& known, const QSet<QString>& ids)
+{
+    QSet<QString> fresh = ids;
+    fresh.subtract(known);
+    if (fresh.isEmpty() || fresh.size() == ids.size())
+        return {};
+    return fresh;
+}
+
 namespace {
 
 QSet<QString> idsOf(const QList<SavedSearch>& items)
@@ -57,11 +66,8 @@ void SavedSearchListController::hostUpdate(const QList<SavedSearch>& items, cons
         m_selected = selectedId;
     }
     const QSet<QString> ids = idsOf(items);
-    QSet<QString> fresh = ids;
-    fresh.subtract(m_known);
-    // The first load and a wholesale replacement slide nothing in.
-    if (!fresh.isEmpty() && fresh.size() != ids.size())
-        m_arrived = fresh;
+    if (QSet<QString> fresh = arrivedIdsOfUpdate(m_known, ids); !fresh.isEmpty())
+        m_arrived = std::move(fresh);
     m_known = ids;
 }
 

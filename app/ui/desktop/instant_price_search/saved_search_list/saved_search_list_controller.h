@@ -24,6 +24,9 @@ inline constexpr std::int64_t kSavedSearchUndoWindowMs = 10'000;
 QString savedSearchProductSummary(const SavedSearch& search);
 // "1 Item", "0 Items", "3 Items".
 QString savedSearchItemCountText(qsizetype count);
+// The ids of an update that slide in: the new ones, unless the update is a first
+// load or a wholesale replacement (every id new).
+QSet<QString> arrivedIdsOfUpdate(const QSet<QString>& known, const QSet<QString>& ids);
 
 class SavedSearchListController {
 public:

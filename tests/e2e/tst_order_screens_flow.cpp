@@ -1,0 +1,163 @@
+// The purchasing and quoting screens against the real local backend: the demo
+// buyer opens Purchasing from its route, the default delivery address is
+// filled in, and a Job/PO and a delivery date typed into the header reach the
+// open draft, which then shows in the draft list.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/purchase_order/header/delivery_state.h"
+#include "features/purchase_order/state/draft_list_state.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/models/po_enums.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_screen.h"
+#include "ui/desktop/purchasing/title_input.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+} // namespace
+
+class TestOrderScreensFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+
+        WholeAppWindow app = showWholeApp(QSize(1366, 800));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(300); // the screens' flush
+        m_backend.reset();
+    }
+
+    void purchasingOpensWithTheDefaultAddress()
+    {
+        router().go(QStringLiteral("/create-po"));
+        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlow);
+        OrderScreenView* screen = view(PoMode::Purchase);
+        QVERIFY(screen->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!form(PoMode::Purchase).state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->inputs().addressValue.address1,
+                                  form(PoMode::Purchase).state().shippingDetails.line1, kSlow);
+        QVERIFY(screen->header()->inputs().addressValue.state.has_value());
+        // The backend's delivery dates for that address are what the date menu offers.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deliveryDatesProviderFor(PoMode::Purchase)).state().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->header()->inputs().allowedDeliveryDates &&
+                                     !screen->header()->inputs().allowedDeliveryDates->isEmpty(),
+                                 kSlow);
+    }
+
+    void theHeaderTakesAJobPoAndADate()
+    {
+        OrderScreenView* screen = view(PoMode::Purchase);
+        QVERIFY(screen);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        KitLineEdit* title = screen->header()->titleInput()->editor();
+        title->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("E2E Job 1"));
+        DatePicker* date = screen->header()->datePicker();
+        date->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QStringLiteral("E2E Job 1"), kSlow);
+
+        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
+        QTest::keyClick(date, Qt::Key_Right);
+        QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
+        const QDate chosen = *date->focusedDay();
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, std::optional(chosen), kSlow);
+        QTRY_COMPARE(screen->header()->shownDate(), std::optional(chosen));
+        shoot(QStringLiteral("purchasing"));
+    }
+
+    void quotingOpensFromItsRoute()
+    {
+        router().go(QStringLiteral("/quote"));
+        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Quote), kSlow);
+        QVERIFY(view(PoMode::Quote)->header()->isVisible());
+        // The purchase order typed before is in the list of the backend's drafts.
+        QTRY_VERIFY_WITH_TIMEOUT(purchaseDraftTitled(QStringLiteral("E2E Job 1")), kSlow);
+        shoot(QStringLiteral("quoting"));
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    AppRouter& router() const { return container().read(appRouterProvider); }
+    PoHeaderFormNotifier& form(PoMode mode) const { return container().read(headerFormProviderFor(mode)); }
+    bool purchaseDraftTitled(const QString& title) const
+    {
+        for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)
+            if (d.orderType == PoDraftOrderType::Po && d.buyerInternalPo == title)
+                return true;
+        return false;
+    }
+    OrderScreenView* view(PoMode mode) const
+    {
+        for (OrderScreen* s : m_window->findChildren<OrderScreen*>())
+            if (s->view() && s->view()->mode() == mode && s->isVisible())
+                return s->view();
+        return nullptr;
+    }
+    // Under Xvfb, with FERROLYN_SHOT_DIR set: the window at both widths.
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        for (int width : {1366, 1920}) {
+            m_window->resize(width, width == 1366 ? 800 : 1080);
+            QTest::qWait(400);
+            m_window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
+        }
+        m_window->resize(1366, 800);
+        QTest::qWait(100);
+    }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestOrderScreensFlow)
+#include "tst_order_screens_flow.moc"

@@ -1,0 +1,217 @@
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_header_parts.h"
+
+#include "ui/app_window_tree.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/purchasing/date_picker.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+struct HeaderRig {
+    AppWindowTree tree;
+    OrderHeaderInfo* header = nullptr;
+    QStringList terms;
+    int uploads = 0;
+    int pricingUpdates = 0;
+    int addShipments = 0;
+
+    explicit HeaderRig(OrderHeaderInputs in, int width = 1366) : tree(width, 768)
+    {
+        wire(in);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        header = new OrderHeaderInfo(in, nullptr, tree.page);
+        layout->addWidget(header);
+        layout->addStretch(1);
+    }
+    void wire(OrderHeaderInputs& in)
+    {
+        in.onFreightTermChanged = [this](const QString& t) { terms << t; };
+        in.onUploadBom = [this]() { ++uploads; };
+        in.onAddShipment = [this]() { ++addShipments; };
+        if (in.showUpdatePricing)
+            in.onUpdatePricing = [this]() { ++pricingUpdates; };
+    }
+};
+
+} // namespace
+
+class TestOrderHeader : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rightColumnWidth_data()
+    {
+        QTest::addColumn<std::optional<double>>("width");
+        QTest::addColumn<bool>("willCall");
+        QTest::addColumn<bool>("updatePricing");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("unbounded") << std::optional<double>() << false << false << 180.0;
+        QTest::newRow("a quarter of the width after the gap") << std::optional(820.0) << false << true << 200.0;
+        QTest::newRow("will call keeps room for the toggle") << std::optional(500.0) << true << false << 249.6;
+        QTest::newRow("with UPDATE PRICING no minimum") << std::optional(500.0) << true << true << 120.0;
+    }
+
+    void rightColumnWidth()
+    {
+        QFETCH(std::optional<double>, width);
+        QFETCH(bool, willCall);
+        QFETCH(bool, updatePricing);
+        QFETCH(double, expected);
+        QCOMPARE(orderHeaderRightColumnWidth(width, willCall, updatePricing), expected);
+    }
+
+    void willCallLabelsNeedTheTenant_data()
+    {
+        QTest::addColumn<bool>("willCallEnabled");
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<bool>("addressEditable");
+        QTest::newRow("pickup tenant") << true << QStringLiteral("PICKUP BY") << false;
+        QTest::newRow("other tenant") << false << QStringLiteral("Deliver By") << true;
+    }
+
+    void willCallLabelsNeedTheTenant()
+    {
+        QFETCH(bool, willCallEnabled);
+        QFETCH(QString, dateLabel);
+        QFETCH(bool, addressEditable);
+        OrderHeaderInputs in;
+        in.willCallEnabled = willCallEnabled;
+        in.freightTerm = QStringLiteral("Will Call");
+        HeaderRig rig(in);
+        QCOMPARE(rig.header->datePicker()->inputs().label, dateLabel);
+        QCOMPARE(rig.header->addressInput()->inputs().enabled, addressEditable);
+    }
+
+    void freightToggleOnlyTakesWillCallWhileOpen()
+    {
+        OrderHeaderInputs in;
+        in.willCallEnabled = true;
+        in.editable = true;
+        HeaderRig rig(in);
+        QVERIFY(rig.tree.show());
+        FreightTermToggle* toggle = rig.header->freightTermToggle();
+        QVERIFY(toggle->isVisible());
+        // None shows "Delivered" selected; it never reacts.
+        QVERIFY(toggle->delivered()->isSelected());
+        QTest::mouseClick(toggle->delivered(), Qt::LeftButton);
+        QVERIFY(rig.terms.isEmpty());
+        QTest::mouseClick(toggle->willCall(), Qt::LeftButton);
+        QCOMPARE(rig.terms, QStringList{QStringLiteral("Will Call")});
+
+        in.freightTermLocked = true;
+        rig.wire(in);
+        rig.header->setInputs(in);
+        QTest::mouseClick(toggle->willCall(), Qt::LeftButton);
+        QCOMPARE(rig.terms.size(), 1);
+        QCOMPARE(toggle->willCall()->cursor().shape(), Qt::ForbiddenCursor);
+    }
+
+    void uploadTileNeedsAFilledEditableHeader_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("filled and editable") << true << true << true;
+        QTest::newRow("not filled") << true << false << false;
+        QTest::newRow("read only") << false << true << false;
+    }
+
+    void uploadTileNeedsAFilledEditableHeader()
+    {
+        QFETCH(bool, editable);
+        QFETCH(bool, filled);
+        QFETCH(bool, active);
+        OrderHeaderInputs in;
+        in.editable = editable;
+        in.orderInfoFilled = filled;
+        HeaderRig rig(in);
+        QVERIFY(rig.tree.show());
+        UploadBomButton* tile = rig.header->uploadBomButton();
+        QCOMPARE(tile->isActive(), active);
+        QCOMPARE(tile->drawOpacity(), active ? 1.0 : 0.5);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(rig.uploads, active ? 1 : 0);
+        // Alone in its column the tile is 180 high.
+        QCOMPARE(tile->inputs().height, 180.0);
+        QCOMPARE(tile->captionLines(), (QStringList{QStringLiteral("UPLOAD BILL"), QStringLiteral("OF MATERIAL")}));
+        if (active) {
+            tile->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(tile, Qt::Key_Space);
+            QCOMPARE(rig.uploads, 2);
+        }
+    }
+
+    void updatePricingPill()
+    {
+        OrderHeaderInputs in;
+        in.showUpdatePricing = true;
+        in.updatePricingEnabled = false;
+        HeaderRig rig(in);
+        QVERIFY(rig.tree.show());
+        UpdatePricingButton* pill = rig.header->updatePricingButton();
+        QVERIFY(pill->isVisible());
+        QCOMPARE(rig.header->uploadBomButton()->inputs().height, 120.0);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QCOMPARE(rig.pricingUpdates, 0);
+        in.updatePricingEnabled = true;
+        rig.wire(in);
+        rig.header->setInputs(in);
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QCOMPARE(rig.pricingUpdates, 1);
+        QCOMPARE(pill->focusPolicy(), Qt::NoFocus);
+    }
+
+    void noSavedAddressesOpensTheShipmentPath_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("editable") << true << 1;
+        QTest::newRow("read only") << false << 0;
+    }
+
+    void noSavedAddressesOpensTheShipmentPath()
+    {
+        QFETCH(bool, editable);
+        QFETCH(int, calls);
+        OrderHeaderInputs in;
+        in.noSavedAddresses = true;
+        in.editable = editable;
+        HeaderRig rig(in);
+        QVERIFY(rig.tree.show());
+        QWidget* layer = rig.header->addShipmentLayer();
+        QVERIFY(layer->isVisible());
+        QTest::mouseClick(layer, Qt::LeftButton);
+        QCOMPARE(rig.addShipments, calls);
+        QVERIFY(rig.header->addressInput()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    void hostDateWinsOverAJustPickedOne()
+    {
+        OrderHeaderInputs in;
+        in.allowedDeliveryDates = QSet<QDate>{QDate::currentDate().addDays(2), QDate::currentDate().addDays(3)};
+        in.selectedDeliveryDate = QDate::currentDate().addDays(2);
+        HeaderRig rig(in);
+        QList<QDate> reported;
+        in.onDeliveryDateChanged = [&reported](const QDate& d) { reported << d; };
+        rig.header->setInputs(in);
+        QVERIFY(rig.tree.show());
+        rig.header->datePicker()->openMenu();
+        QVERIFY(rig.header->menuOpen());
+        rig.header->datePicker()->pickFromMenu(QDate::currentDate().addDays(3));
+        QCOMPARE(reported, QList<QDate>{QDate::currentDate().addDays(3)});
+        QCOMPARE(rig.header->shownDate(), std::optional(QDate::currentDate().addDays(3)));
+        QVERIFY(!rig.header->menuOpen());
+        in.selectedDeliveryDate = QDate::currentDate().addDays(1);
+        rig.header->setInputs(in);
+        QCOMPARE(rig.header->shownDate(), std::optional(QDate::currentDate().addDays(1)));
+    }
+};
+
+QTEST_MAIN(TestOrderHeader)
+#include "tst_order_header.moc"

@@ -1,0 +1,279 @@
+#include "features/purchase_order/controller/po_controller_rig.h"
+
+#include "core/platform/file_dialogs.h"
+#include "core/router/app_router.h"
+#include "features/purchase_order/controller/po_controller_app_hooks.h"
+#include "features/purchase_order/header/header_gate.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_header_parts.h"
+#include "ui/desktop/purchasing/order_screen.h"
+#include "ui/desktop/purchasing/title_input.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+RedirectInput buyerInput()
+{
+    RedirectInput in;
+    in.environmentApplied = true;
+    in.clientId = QStringLiteral("ferrolyn");
+    in.user = RedirectUser{};
+    in.user->type = QStringLiteral("BUYER");
+    in.user->role = QStringLiteral("admin");
+    return in;
+}
+
+Json draftRow(const QString& id, const char* type, Json extra = Json::object())
+{
+    Json row = listRow(id, type);
+    row["delivery_date"] = "2026-06-01";
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        row[it.key()] = it.value();
+    return row;
+}
+
+class PickOnePdf final : public FileDialogBackend {
+public:
+    explicit PickOnePdf(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return m_path; }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    QString m_path;
+};
+
+// One order screen in the app's tree, on the real header, delivery and checkout holders.
+struct ScreenRig : PoRig {
+    ScreenRig(PoMode mode, int width = 1366, QString tenant = QStringLiteral("ferrolyn"))
+        : PoRig(mode, std::move(tenant)), tree(width, 800)
+    {
+        container->read(refStatesProvider).set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")}});
+        route = [](const RecordedRequest& r) -> std::optional<TestReply> {
+            if (r.path == QLatin1String("/buyer/delivery-address"))
+                return TestReply::json(Json::array());
+            if (r.path == QLatin1String("/buyer/delivery-dates"))
+                return TestReply::json(Json::array());
+            return std::nullopt;
+        };
+        installPoControllerHooks(*container);
+    }
+    ~ScreenRig()
+    {
+        delete layout;
+        settle();
+    }
+
+    void show(const Json& rows = Json::array())
+    {
+        list(rows);
+        auto* pageLayout = new QVBoxLayout(tree.page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        layout = new LockedDesktopLayout(tree.page);
+        pageLayout->addWidget(layout);
+        view = new OrderScreenView(*container, router, mode, nullptr);
+        layout->setContent(view);
+        QVERIFY(tree.show());
+        spin();
+    }
+    void open(const QString& id)
+    {
+        runTask(controller().selectDraft(id));
+        spin();
+    }
+    PoHeaderFormNotifier& form() { return container->read(headerFormProviderFor(mode)); }
+    OrderHeaderInfo* header() { return view->header(); }
+
+    AppWindowTree tree;
+    AppRouter router{[] { return buyerInput(); }};
+    LockedDesktopLayout* layout = nullptr;
+    OrderScreenView* view = nullptr;
+};
+
+} // namespace
+
+class TestOrderScreens : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void threeColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("purchasing 1366") << 1366 << int(PoMode::Purchase);
+        QTest::newRow("purchasing 1920") << 1920 << int(PoMode::Purchase);
+        QTest::newRow("quoting 1366") << 1366 << int(PoMode::Quote);
+        QTest::newRow("quoting 1920") << 1920 << int(PoMode::Quote);
+    }
+
+    void threeColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, mode);
+        ScreenRig rig(PoMode(mode), width);
+        rig.show();
+        const QRect left = rig.view->leftColumn()->geometry();
+        const QRect centre = rig.view->centreColumn()->geometry();
+        const QRect right = rig.view->rightColumn()->geometry();
+        QVERIFY(left.width() > 0 && centre.width() > left.width() && right.width() > 0);
+        QVERIFY(left.right() < centre.left() && centre.right() < right.left());
+        // The header tops the centre, the lines follow, all inside the centre column.
+        const QRect header(rig.header()->mapTo(rig.view->centreColumn(), QPoint()), rig.header()->size());
+        const QRect table(rig.view->linesTable()->mapTo(rig.view->centreColumn(), QPoint()),
+                          rig.view->linesTable()->size());
+        QVERIFY(rig.view->centreColumn()->rect().contains(header));
+        QVERIFY(table.top() >= header.bottom());
+        QVERIFY(rig.header()->titleInput()->width() > 100);
+        QCOMPARE(rig.view->unconvertButton() != nullptr, PoMode(mode) == PoMode::Purchase);
+        QVERIFY(rig.view->linesTable()->inputs().headerIncomplete);
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            rig.tree.window.grab().save(QStringLiteral("%1/screen_%2_%3.png")
+                                            .arg(qEnvironmentVariable("FERROLYN_SHOT_DIR"))
+                                            .arg(mode == int(PoMode::Purchase) ? "purchasing" : "quoting")
+                                            .arg(width));
+    }
+
+    void headerFieldsReachTheHeaderForm()
+    {
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO")}));
+        rig.open(QStringLiteral("p1"));
+        QCOMPARE(rig.header()->titleInput()->text(), QStringLiteral("Job p1"));
+
+        KitLineEdit* title = rig.header()->titleInput()->editor();
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Mill order 9 "));
+        QCOMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Job p1"));
+        rig.header()->datePicker()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Mill order 9"));
+
+        DatePicker* date = rig.header()->datePicker();
+        QTRY_VERIFY(date->isMenuOpen());
+        QTest::keyClick(date, Qt::Key_Right);
+        QVERIFY(date->focusedDay());
+        const QDate chosen = *date->focusedDay();
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_COMPARE(rig.form().state().deliveryDate, std::optional(chosen));
+        rig.settle();
+    }
+
+    void updatePricingReachesTheController()
+    {
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO", Json{{"pricing_expired", true}})}));
+        rig.open(QStringLiteral("p1"));
+        UpdatePricingButton* pill = rig.header()->updatePricingButton();
+        QTRY_VERIFY(pill->isVisible() && pill->isActive());
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QTRY_COMPARE(rig.backend->pricingUpdates, QStringList{QStringLiteral("p1")});
+        rig.settle();
+    }
+
+    void updatePricingHiddenWithoutASavedDraft()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show();
+        QVERIFY(!rig.header()->updatePricingButton()->isVisible());
+        QVERIFY(!rig.header()->inputs().onUpdatePricing);
+    }
+
+    // A Job/PO typed into one draft is saved with it when another draft is
+    // opened, and the next draft keeps its own title.
+    void jobPoStaysWithItsDraftAcrossASwitch()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE"), draftRow(QStringLiteral("q2"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        KitLineEdit* title = rig.header()->titleInput()->editor();
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Typed in q1"));
+
+        // The list's select, with the field still focused.
+        runTask(rig.controller().selectDraft(QStringLiteral("q2")));
+        rig.settle();
+        QVERIFY(title->hasFocus());
+        bool savedWithQ1 = false;
+        for (const Json& save : rig.backend->saves)
+            savedWithQ1 |= save.value("id", std::string()) == "q1" &&
+                           save.value("buyer_internal_po", std::string()) == "Typed in q1";
+        QVERIFY2(savedWithQ1, "the typed title was not saved with its own draft");
+        QCOMPARE(rig.header()->titleInput()->text(), QStringLiteral("Job q2"));
+
+        // Leaving the field afterwards carries nothing into q2.
+        rig.header()->datePicker()->setFocus(Qt::TabFocusReason);
+        rig.settle();
+        QCOMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Job q2"));
+    }
+
+    void unconvertGoesToQuoting()
+    {
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO", Json{{"is_converted_draft_po", true}})}));
+        rig.router.go(QStringLiteral("/create-po"));
+        rig.open(QStringLiteral("p1"));
+        UnconvertFab* fab = rig.view->unconvertButton();
+        QTRY_VERIFY(fab->isVisible());
+        QTest::mouseClick(fab, Qt::LeftButton);
+        QTRY_COMPARE(rig.router.location(), QStringLiteral("/quote"));
+        rig.settle();
+    }
+
+    void unconvertHiddenForOrdinaryDrafts()
+    {
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO")}));
+        rig.open(QStringLiteral("p1"));
+        QVERIFY(!rig.view->unconvertButton()->isVisible());
+    }
+
+    void convertToPoGoesToPurchasing()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE")}));
+        rig.router.go(QStringLiteral("/quote"));
+        rig.open(QStringLiteral("q1"));
+        rig.lines().loadFromLines({productLine(1, 101, 4)});
+        runTask(rig.view->convertToPo());
+        QCOMPARE(rig.router.location(), QStringLiteral("/create-po"));
+        rig.settle();
+    }
+
+    void uploadTileOpensTheExtractor()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4\n%%EOF\n");
+        }
+        PickOnePdf dialogs(pdf);
+        ScopedFileDialogBackend scoped(dialogs);
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        UploadBomButton* tile = rig.header()->uploadBomButton();
+        QTRY_VERIFY(tile->isActive());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE(rig.router.location(), QStringLiteral("/bom-upload"));
+        rig.settle();
+    }
+};
+
+QTEST_MAIN(TestOrderScreens)
+#include "tst_order_screens.moc"

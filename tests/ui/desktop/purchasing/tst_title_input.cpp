@@ -1,0 +1,108 @@
+#include "ui/desktop/purchasing/title_input.h"
+
+#include "ui/app_window_tree.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+struct TitleRig {
+    AppWindowTree tree{1366, 768};
+    TitleInput* input = nullptr;
+    QLineEdit* other = nullptr;
+    QStringList blurs;
+    int focusGains = 0;
+
+    explicit TitleRig(QString value = {}, bool enabled = true)
+    {
+        auto* layout = new QVBoxLayout(tree.page);
+        input = new TitleInput(inputsFor(value, enabled), tree.page);
+        layout->addWidget(input);
+        other = new QLineEdit(tree.page);
+        layout->addWidget(other);
+        layout->addStretch(1);
+    }
+    TitleInputInputs inputsFor(const QString& value, bool enabled = true)
+    {
+        TitleInputInputs in;
+        in.value = value;
+        in.enabled = enabled;
+        in.onBlurred = [this](const QString& t) { blurs << t; };
+        in.onFocusGained = [this]() { ++focusGains; };
+        return in;
+    }
+};
+
+} // namespace
+
+class TestTitleInput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typingIsCappedAndTrimmedOnBlur()
+    {
+        TitleRig rig;
+        QVERIFY(rig.tree.show());
+        QTest::mouseClick(rig.input, Qt::LeftButton);
+        QVERIFY(rig.input->isFieldFocused());
+        QCOMPARE(rig.focusGains, 1);
+        QTest::keyClicks(rig.input->editor(), QStringLiteral("  Job 12345678901234567890"));
+        QCOMPARE(rig.input->text().size(), 20);
+        rig.other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rig.input->text(), QStringLiteral("Job 12345678901234"));
+        QCOMPARE(rig.blurs, QStringList{QStringLiteral("Job 12345678901234")});
+        QCOMPARE(rig.input->editor()->cursorPosition(), rig.input->text().size());
+    }
+
+    void hostValueWaitsForTheBlur()
+    {
+        TitleRig rig(QStringLiteral("First"));
+        QVERIFY(rig.tree.show());
+        rig.input->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(rig.input->editor(), QStringLiteral(" typed"));
+        rig.input->setInputs(rig.inputsFor(QStringLiteral("From host")));
+        QCOMPARE(rig.input->text(), QStringLiteral("First typed"));
+        rig.other->setFocus(Qt::TabFocusReason);
+        rig.input->setInputs(rig.inputsFor(QStringLiteral("From host")));
+        QCOMPARE(rig.input->text(), QStringLiteral("From host"));
+    }
+
+    // Text typed in one draft is handed over before the switch, and the next
+    // draft's value replaces it at once, so the blur never carries it over.
+    void commitBeforeASwitchKeepsTextWithItsDraft()
+    {
+        TitleRig rig(QStringLiteral("Draft A"));
+        QVERIFY(rig.tree.show());
+        rig.input->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(rig.input->editor(), QStringLiteral(" edited "));
+        rig.input->commitPending();
+        QCOMPARE(rig.blurs, QStringList{QStringLiteral("Draft A edited")});
+        rig.input->commitPending(); // nothing new: nothing reported
+        QCOMPARE(rig.blurs.size(), 1);
+
+        rig.input->setInputs(rig.inputsFor(QStringLiteral("Draft B")));
+        QCOMPARE(rig.input->text(), QStringLiteral("Draft B"));
+        QVERIFY(rig.input->isFieldFocused());
+        rig.other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rig.blurs.last(), QStringLiteral("Draft B"));
+    }
+
+    void disabledTakesNoInput()
+    {
+        TitleRig rig(QStringLiteral("Locked"), false);
+        QVERIFY(rig.tree.show());
+        QTest::mouseClick(rig.input, Qt::LeftButton);
+        QVERIFY(!rig.input->isFieldFocused());
+        QTest::keyClicks(rig.input->editor(), QStringLiteral("x"));
+        QCOMPARE(rig.input->text(), QStringLiteral("Locked"));
+        QCOMPARE(rig.input->cursor().shape(), Qt::ForbiddenCursor);
+    }
+};
+
+QTEST_MAIN(TestTitleInput)
+#include "tst_title_input.moc"
