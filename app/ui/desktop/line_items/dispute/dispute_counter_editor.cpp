@@ -6,28 +6,18 @@
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
 #include "ui/desktop/primitives/inner_shadow.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
-#include "ui/shared/overlay_entry.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/shared/after_frame.h"
 
-#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
-
-bool counterDateSelectable(const QDate& date, const std::optional<QSet<QDate>>& allowed, const QDate& today)
-{
-    if (!date.isValid())
-        return false;
-    if (allowed && !allowed->isEmpty())
-        return allowed->contains(date);
-    return date > today && date.dayOfWeek() <= 5;
-}
 
 namespace dispute_counter_editor_detail {
 
@@ -39,40 +29,6 @@ TextStyle bandStyle(const QColor& color)
     s.color = color;
     return s;
 }
-
-// Keeps the calendar to the days the counter may take.
-class CounterCalendar : public QCalendarWidget {
-public:
-    CounterCalendar(std::optional<QSet<QDate>> allowed, std::function<void(const QDate&)> onPick)
-        : m_allowed(std::move(allowed)), m_onPick(std::move(onPick))
-    {
-        setObjectName(QStringLiteral("dispute.counterCalendar"));
-        setGridVisible(false);
-        setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        setWindowTitle(QStringLiteral("Deliver By"));
-        setAccessibleName(QStringLiteral("Deliver By"));
-        const QDate today = QDate::currentDate();
-        setMinimumDate(today.addDays(1));
-        QTextCharFormat off;
-        off.setForeground(QColor(255, 255, 255, 60));
-        for (QDate d = today.addDays(1); d <= today.addDays(400); d = d.addDays(1))
-            if (!counterDateSelectable(d, m_allowed, today))
-                setDateTextFormat(d, off);
-        connect(this, &QCalendarWidget::activated, this, [this](const QDate& d) { pick(d); });
-        connect(this, &QCalendarWidget::clicked, this, [this](const QDate& d) { pick(d); });
-    }
-
-private:
-    void pick(const QDate& date)
-    {
-        if (!counterDateSelectable(date, m_allowed, QDate::currentDate()))
-            return;
-        auto f = m_onPick;
-        f(date);
-    }
-    std::optional<QSet<QDate>> m_allowed;
-    std::function<void(const QDate&)> m_onPick;
-};
 
 } // namespace dispute_counter_editor_detail
 
@@ -147,7 +103,8 @@ void DisputeCounterQtyBox::paintEvent(QPaintEvent*)
 DisputeCounterEditor::DisputeCounterEditor(DisputeLineTile* tile, QWidget* parent)
     : QWidget(parent), m_tile(tile), m_qtyBox(new DisputeCounterQtyBox(tile, this)), m_unit(new CreatePoUnitDropdown({}, this)),
       m_dateBand(new QWidget(this)), m_dateLabel(new QLabel(m_dateBand)),
-      m_dateButton(new DisputeActionButton(QStringLiteral("-"), [this] { openDatePicker(); }, std::nullopt, false, m_dateBand)),
+      m_dateButton(new DisputeActionButton(QStringLiteral("-"), {}, QColor(Qt::white), false)),
+      m_datePicker(new DatePicker({}, m_dateBand)),
       m_cancel(new DisputeActionButton(QStringLiteral("Cancel Counter"), {}, std::nullopt, false, this)),
       m_submit(new DisputeActionButton(QStringLiteral("Submit"), {}, std::nullopt, false, this)),
       m_scale(new ScaleBinding(this, [this] { applyScale(); }))
@@ -177,7 +134,7 @@ DisputeCounterEditor::DisputeCounterEditor(DisputeLineTile* tile, QWidget* paren
     dateColumn->setSpacing(2);
     m_dateLabel->setAlignment(Qt::AlignCenter);
     dateColumn->addWidget(m_dateLabel);
-    dateColumn->addWidget(m_dateButton, 0, Qt::AlignHCenter);
+    dateColumn->addWidget(m_datePicker, 0, Qt::AlignHCenter);
     band->addWidget(m_dateBand, 1);
     band->addStretch(1);
     column->addSpacing(1);
@@ -232,7 +189,18 @@ void DisputeCounterEditor::sync()
     m_dateLabel->setText(in.lineDateLabel);
     m_dateLabel->setStyleSheet(QStringLiteral("color: %1;").arg(dispute_colors::lightGrey().name()));
     m_dateButton->setLabel(dispute_rules::formatCounterDate(m_tile->counterDate()));
-    m_dateButton->setColor(QColor(Qt::white));
+    DatePickerInputs date;
+    date.value = m_tile->counterDate();
+    date.label = QStringLiteral("Deliver By");
+    date.allowedDates = in.selectableDates;
+    date.businessDaysOnly = true;
+    date.trigger = m_dateButton;
+    date.onChanged = [t = m_tile](const QDate& day) {
+        // The picker reports from inside its own menu: rebuild after it has closed.
+        runAfterFrame(t, [t, day] { t->setCounterDate(day); });
+    };
+    m_datePicker->setInputs(date);
+    m_datePicker->setFixedSize(m_dateButton->sizeHint());
 
     m_cancel->setOnTap(in.locked ? std::function<void()>() : [t = m_tile] { t->cancelCounter(); });
     const bool submitting = m_tile->submittingCounter();
@@ -254,39 +222,9 @@ bool DisputeCounterEditor::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DisputeCounterEditor::openDatePicker()
+bool DisputeCounterEditor::datePickerOpen() const
 {
-    if (m_dateOverlay)
-        return;
-    auto* calendar = new dispute_counter_editor_detail::CounterCalendar(m_tile->inputs().selectableDates,
-                                                                        [this](const QDate& d) {
-                                                                            closeDatePicker();
-                                                                            m_tile->setCounterDate(d);
-                                                                        });
-    if (const std::optional<QDate> d = m_tile->counterDate())
-        calendar->setSelectedDate(*d);
-    UiScale::setScaleSource(calendar, this);
-    OverlayEntryOptions options;
-    options.barrier = true;
-    options.onBarrierTap = [this] { closeDatePicker(); };
-    m_dateOverlay = std::make_unique<OverlayEntry>(m_dateButton, calendar, options);
-    const QRect anchor = m_dateOverlay->anchorRect();
-    const QSize size(m_scale->px(300), m_scale->px(240));
-    m_dateOverlay->setContentGeometry(QRect(anchor.center().x() - size.width() / 2, anchor.bottom() + m_scale->px(4),
-                                            size.width(), size.height()));
-    calendar->setFocus();
-}
-
-void DisputeCounterEditor::closeDatePicker()
-{
-    if (!m_dateOverlay)
-        return;
-    // The calendar may be the sender of the pick that closes it.
-    OverlayEntry* entry = m_dateOverlay.release();
-    entry->content()->hide();
-    if (entry->barrier())
-        entry->barrier()->hide();
-    entry->deleteLater();
+    return m_datePicker->isMenuOpen();
 }
 
 } // namespace ferrolyn

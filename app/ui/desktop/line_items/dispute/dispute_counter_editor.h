@@ -20,15 +20,12 @@ class QLabel;
 namespace ferrolyn {
 
 class CreatePoUnitDropdown;
+class DatePicker;
 class DisputeActionButton;
 class DisputeLineTile;
 class KitLineEdit;
 class OverlayEntry;
 class QtyIncrementTooltip;
-
-// Days the counter's delivery date may take: the given set when not empty,
-// else Monday to Friday after `today`.
-bool counterDateSelectable(const QDate& date, const std::optional<QSet<QDate>>& allowed, const QDate& today);
 
 class DisputeCounterQtyBox : public QWidget {
     Q_OBJECT
@@ -64,11 +61,10 @@ public:
     CreatePoUnitDropdown* unitPicker() const { return m_unit; }
     QWidget* dateBand() const { return m_dateBand; }
     DisputeActionButton* dateButton() const { return m_dateButton; }
+    DatePicker* datePicker() const { return m_datePicker; }
     DisputeActionButton* cancelButton() const { return m_cancel; }
     DisputeActionButton* submitButton() const { return m_submit; }
-    bool datePickerOpen() const { return bool(m_dateOverlay); }
-    void openDatePicker();
-    void closeDatePicker();
+    bool datePickerOpen() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,10 +76,10 @@ private:
     CreatePoUnitDropdown* m_unit;
     QWidget* m_dateBand;
     QLabel* m_dateLabel;
-    DisputeActionButton* m_dateButton;
+    DisputeActionButton* m_dateButton; // the picker's caption
+    DatePicker* m_datePicker;
     DisputeActionButton* m_cancel;
     DisputeActionButton* m_submit;
-    std::unique_ptr<OverlayEntry> m_dateOverlay;
     bool m_syncing = false;
     ScaleBinding* m_scale;
 };

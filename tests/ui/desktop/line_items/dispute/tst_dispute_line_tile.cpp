@@ -12,7 +12,7 @@
 #include "dispute_fixtures.h"
 #include "support/widget_clicks.h"
 
-#include <QCalendarWidget>
+#include "ui/desktop/purchasing/date_picker.h"
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -378,15 +378,13 @@ void TestDisputeLineTile::deliveryDateCounterTakesAPickedDay()
     QCOMPARE(editor->dateButton()->label(), QStringLiteral("Sun, March 9, 2025"));
     QVERIFY(!editor->submitButton()->isActive()); // same quantity, same day
 
-    QTest::mouseClick(editor->dateButton(), Qt::LeftButton);
-    QVERIFY(editor->datePickerOpen());
-    auto* calendar = rig.tree.window.findChild<QCalendarWidget*>(QStringLiteral("dispute.counterCalendar"));
-    QVERIFY(calendar);
-    calendar->setSelectedDate(day.addDays(1)); // not offered
-    emit calendar->clicked(day.addDays(1));
-    QVERIFY(editor->datePickerOpen());
-    emit calendar->clicked(day);
-    QTRY_VERIFY(!editor->datePickerOpen());
+    editor->datePicker()->setFocus(Qt::TabFocusReason); // tabbing in opens the menu
+    QTRY_VERIFY(editor->datePickerOpen());
+    QVERIFY(!editor->datePicker()->isPickable(day.addDays(1))); // only the offered day
+    QVERIFY(editor->datePicker()->isPickable(day));
+    editor->datePicker()->pickFromMenu(day);
+    QTRY_COMPARE(rig.tile->counterDate(), std::optional<QDate>(day));
+    QVERIFY(!rig.tile->counterEditor()->datePickerOpen());
     QCOMPARE(rig.tile->counterDate(), std::optional<QDate>(day));
     QVERIFY(rig.tile->counterEditor()->submitButton()->isActive());
     QTest::mouseClick(rig.tile->counterEditor()->submitButton(), Qt::LeftButton);
