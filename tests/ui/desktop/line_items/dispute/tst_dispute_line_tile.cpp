@@ -52,6 +52,8 @@ struct TileRig {
         layout->addWidget(tile, 0, Qt::AlignLeft | Qt::AlignTop);
         layout->addStretch(1);
         QVERIFY(tree.show());
+        tree.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tree.window));
     }
 
     QPoint centreInWindow(QWidget* w) const { return w->mapTo(&tree.window, w->rect().center()); }
