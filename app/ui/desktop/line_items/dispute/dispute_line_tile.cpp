@@ -468,6 +468,19 @@ QWidget* DisputeLineTile::revertButton()
     return button;
 }
 
+void DisputeLineTile::addButtonWithRevert(DisputeActionButton* button, QWidget* row, QHBoxLayout* layout)
+{
+    button->setParent(row);
+    layout->addWidget(button);
+    m_buttons.push_back(button);
+    if (QWidget* revert = revertButton()) {
+        layout->addSpacing(m_scale->px(10));
+        revert->setParent(row);
+        layout->addWidget(revert);
+    }
+    layout->addStretch(1);
+}
+
 QWidget* DisputeLineTile::buttonRow(const std::vector<QWidget*>& buttons, int gap, bool withRevert)
 {
     auto* row = new QWidget(m_panel);
@@ -617,15 +630,7 @@ QWidget* DisputeLineTile::buildSellerArea()
         auto* edit = new DisputeActionButton(QStringLiteral("Edit Fee"), m_in.onCounterFee);
         edit->setMinimumLogicalWidth(107);
         edit->setMaximumLogicalWidth(107);
-        edit->setParent(row);
-        h->addWidget(edit);
-        m_buttons.push_back(edit);
-        if (QWidget* revert = revertButton()) {
-            h->addSpacing(m_scale->px(10));
-            revert->setParent(row);
-            h->addWidget(revert);
-        }
-        h->addStretch(1);
+        addButtonWithRevert(edit, row, h);
         m_dateTexts << feeText;
         v->addWidget(row);
         break;
@@ -653,15 +658,7 @@ QWidget* DisputeLineTile::buildSellerArea()
         const double rowW = (m_in.columns.totalWidth - m_in.columns.lnWidth
                              - descriptionCardWidth(UiScale::logicalViewportWidthOf(this), m_in.columns.descWidth) - 54);
         edit->setMaximumLogicalWidth(std::max(160.0, 0.4 * rowW));
-        edit->setParent(row);
-        h->addWidget(edit);
-        m_buttons.push_back(edit);
-        if (QWidget* revert = revertButton()) {
-            h->addSpacing(m_scale->px(10));
-            revert->setParent(row);
-            h->addWidget(revert);
-        }
-        h->addStretch(1);
+        addButtonWithRevert(edit, row, h);
         std::optional<dispute_rules::CounterStatus> status;
         if (staged.isStaged)
             status = dispute_rules::CounterStatus::inSubmissionQueue;

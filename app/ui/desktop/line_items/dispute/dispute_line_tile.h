@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -162,6 +163,8 @@ private:
     QWidget* buildSellerArea();
     QWidget* buttonRow(const std::vector<QWidget*>& buttons, int gap, bool withRevert);
     QWidget* revertButton();
+    // The button, the revert button when the line is staged, then the rest of the row.
+    void addButtonWithRevert(DisputeActionButton* button, QWidget* row, QHBoxLayout* layout);
     void placeMarker();
     void pinCountersToNewest();
     void setCancelMenuOpen(bool open);
