@@ -36,7 +36,7 @@ constexpr double kHeaderGap = 8;
 constexpr double kWeekdayHeight = 16;
 constexpr double kWeekdayGap = 4;
 const QColor kMuted = QColor::fromRgb(0x61, 0x65, 0x75);
-const QColor kAccent = QColor::fromRgba(0xFF459FFF);
+const QColor kExpiryAccent = QColor::fromRgba(0xFF459FFF);
 
 // The panel's shadow: black at alpha 153, blur 24, spread 2, no offset.
 constexpr double kShadowBlur = 24;
@@ -435,7 +435,7 @@ void CalendarPanel::paintEvent(QPaintEvent*)
         QColor text = Qt::white;
         if (c.selected) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kAccent);
+            p.setBrush(kExpiryAccent);
             p.drawRoundedRect(box, 8 * f, 8 * f);
         } else {
             if (c.disabled)
@@ -443,7 +443,7 @@ void CalendarPanel::paintEvent(QPaintEvent*)
             else if (c.muted)
                 text.setAlphaF(0.35);
             if (c.today) {
-                p.setPen(QPen(kAccent, 1));
+                p.setPen(QPen(kExpiryAccent, 1));
                 p.setBrush(Qt::NoBrush);
                 p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8 * f, 8 * f);
             }

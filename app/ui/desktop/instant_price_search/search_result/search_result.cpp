@@ -16,9 +16,9 @@ namespace {
 const QColor kSelectedFill(0xFF, 0xFF, 0xFF, 0x1F);
 const QColor kHoverFill(0xFF, 0xFF, 0xFF, 0x0F);
 constexpr double kResultPadX = 20;
-constexpr double kPadY = 16;
+constexpr double kResultPadY = 16;
 constexpr double kPriceWidth = 170;
-constexpr double kRadius = 10;
+constexpr double kResultRadius = 10;
 
 TextStyle descriptionStyle() { return TextStyle{QStringLiteral("Inter"), 14, 500, 0, 0, Qt::white}; }
 
@@ -195,7 +195,7 @@ int SearchResultRow::heightForWidth(int width) const
 {
     const int textWidth = std::max(40, width - m_scale->px(kResultPadX * 2 + kPriceWidth));
     const int text = m_description->heightForWidth(textWidth);
-    return std::max(text, m_price->sizeHint().height()) + m_scale->px(kPadY * 2);
+    return std::max(text, m_price->sizeHint().height()) + m_scale->px(kResultPadY * 2);
 }
 
 QSize SearchResultRow::sizeHint() const
@@ -207,7 +207,7 @@ QSize SearchResultRow::sizeHint() const
 void SearchResultRow::place()
 {
     const int padX = m_scale->px(kResultPadX);
-    const int padY = m_scale->px(kPadY);
+    const int padY = m_scale->px(kResultPadY);
     const int priceW = m_scale->px(kPriceWidth);
     const int textWidth = std::max(40, width() - padX * 2 - priceW);
     m_description->setGeometry(padX, padY, textWidth, m_description->heightForWidth(textWidth));
@@ -229,7 +229,7 @@ void SearchResultRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_in.selected ? kSelectedFill : kHoverFill);
-    const double r = m_scale->pxF(kRadius);
+    const double r = m_scale->pxF(kResultRadius);
     p.drawRoundedRect(QRectF(rect()), r, r);
 }
 
