@@ -189,6 +189,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     const bool isNew = !id || id->isEmpty() || isLocalDraftId(*id);
     const Json body = draftSavePayload(document, !isNew);
     const ApiClient client = m_client;
+    const AliveGuard alive = m_lifetime.guard();
     HttpResponse reply;
     if (isNew)
         reply = co_await client.transport.post(kDrafts, HttpBody(body));
@@ -199,7 +200,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     // A new draft's id can only come from the server: without one the draft stays unsaved.
     if (isNew && !named)
         throw DraftSaveError("The draft was not saved: the server answered without a draft id");
-    if (m_hooks.refreshProductTags)
+    if (alive && m_hooks.refreshProductTags)
         m_hooks.refreshProductTags();
     // An update without an id in its reply saved the draft under the id it sent.
     co_return named ? *serverId : *id;

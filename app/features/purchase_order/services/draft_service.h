@@ -83,6 +83,8 @@ private:
 
     ApiClient m_client;
     Hooks m_hooks;
+    // A save may outlive the service (a restart disposes it mid-request).
+    Lifetime m_lifetime;
 };
 
 // The company part-number refresh that a save or a checkout started, kept until it ends.
