@@ -1,5 +1,7 @@
 #include "core/search/product_search.h"
 
+#include <algorithm>
+
 #include <array>
 
 namespace ferrolyn {
@@ -108,6 +110,23 @@ bool productRowMatchesQuery(const Json& row, const QString& query, const QHash<Q
                 return true;
         }
     return searchKeysMatchAllTokens(productSearchKeys(row), tokenizeProductSearchQuery(query));
+}
+
+std::optional<TokenPrefixMasks> tokenPrefixMasks(const QStringList& tokens, const QStringList& sortedKeys)
+{
+    if (tokens.isEmpty() || tokens.size() > 32)
+        return std::nullopt;
+    TokenPrefixMasks masks;
+    masks.perKey.assign(static_cast<std::size_t>(sortedKeys.size()), 0);
+    for (qsizetype t = 0; t < tokens.size(); ++t) {
+        const QString& token = tokens.at(t);
+        const quint32 bit = quint32(1) << t;
+        masks.all |= bit;
+        auto it = std::lower_bound(sortedKeys.cbegin(), sortedKeys.cend(), token);
+        for (; it != sortedKeys.cend() && it->startsWith(token); ++it)
+            masks.perKey[static_cast<std::size_t>(it - sortedKeys.cbegin())] |= bit;
+    }
+    return masks;
 }
 
 } // namespace ferrolyn

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 namespace ferrolyn {
 
 // The texts of the row's "Key…" columns in column order; null and empty skipped.
@@ -20,6 +23,15 @@ QStringList tokenizeProductSearchQuery(const QString& query);
 
 // Every token starts at least one non-empty key (lower-cased); false without tokens.
 bool searchKeysMatchAllTokens(const QStringList& keys, const QStringList& tokens);
+
+// For each of the sorted, lower-cased distinct keys, one bit per token that
+// starts it; a product whose keys' bits together give `all` matches every
+// token. None for no tokens or more than 32 (callers test prefixes instead).
+struct TokenPrefixMasks {
+    std::vector<quint32> perKey;
+    quint32 all = 0;
+};
+std::optional<TokenPrefixMasks> tokenPrefixMasks(const QStringList& tokens, const QStringList& sortedKeys);
 
 // A safe product never matches; the tag mapping (product id -> tag) matches
 // on a tag prefix before the keys are tried.

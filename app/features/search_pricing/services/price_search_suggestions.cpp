@@ -83,32 +83,19 @@ QList<PriceSearchProduct> PriceSearchSuggestionIndex::suggestions(const QString&
     if (tokens.isEmpty())
         return {};
 
-    // Which distinct keys each token starts: one bit per token, found by a
-    // range search in the sorted keys instead of a prefix test per product.
-    const bool useMasks = tokens.size() <= 32;
-    std::vector<quint32> masks;
-    quint32 all = 0;
-    if (useMasks) {
-        masks.assign(static_cast<std::size_t>(m_distinctKeys.size()), 0);
-        for (qsizetype t = 0; t < tokens.size(); ++t) {
-            const QString& token = tokens.at(t);
-            const quint32 bit = quint32(1) << t;
-            all |= bit;
-            auto it = std::lower_bound(m_distinctKeys.cbegin(), m_distinctKeys.cend(), token);
-            for (; it != m_distinctKeys.cend() && it->startsWith(token); ++it)
-                masks[static_cast<std::size_t>(it - m_distinctKeys.cbegin())] |= bit;
-        }
-    }
+    // Distinct keys found by a range search in the sorted keys instead of a
+    // prefix test per product.
+    const std::optional<TokenPrefixMasks> masks = tokenPrefixMasks(tokens, m_distinctKeys);
     for (qsizetype i = 0; i < m_products.size(); ++i) {
         const PriceSearchProduct& product = m_products.at(i);
         if (context.domesticRequired && !product.domestic)
             continue;
         bool match = false;
-        if (useMasks) {
+        if (masks) {
             quint32 seen = 0;
             for (quint32 k = m_keyOffsets[static_cast<std::size_t>(i)]; k < m_keyOffsets[static_cast<std::size_t>(i) + 1]; ++k)
-                seen |= masks[m_keyIds[k]];
-            match = seen == all;
+                seen |= masks->perKey[m_keyIds[k]];
+            match = seen == masks->all;
         } else {
             match = lowerKeysMatchAllTokens(m_lowerKeys[static_cast<std::size_t>(i)], tokens);
         }

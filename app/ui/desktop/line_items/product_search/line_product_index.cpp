@@ -78,22 +78,8 @@ std::vector<int> LineProductIndex::search(const QString& query, const ProductTag
     const QString lowerQuery = trimmed.toLower();
     const QStringList tokens = tokenizeProductSearchQuery(query);
 
-    // Which distinct keys each token starts: one bit per token. Queries of
-    // more tokens than bits fall back to a plain prefix test per key.
-    const bool useMasks = !tokens.isEmpty() && tokens.size() <= 32;
-    std::vector<quint32> masks;
-    quint32 all = 0;
-    if (useMasks) {
-        masks.assign(static_cast<std::size_t>(m_distinctKeys.size()), 0);
-        for (qsizetype t = 0; t < tokens.size(); ++t) {
-            const QString& token = tokens.at(t);
-            const quint32 bit = quint32(1) << t;
-            all |= bit;
-            auto it = std::lower_bound(m_distinctKeys.cbegin(), m_distinctKeys.cend(), token);
-            for (; it != m_distinctKeys.cend() && it->startsWith(token); ++it)
-                masks[static_cast<std::size_t>(it - m_distinctKeys.cbegin())] |= bit;
-        }
-    }
+    // Queries of more tokens than mask bits fall back to a plain prefix test per key.
+    const std::optional<TokenPrefixMasks> masks = tokenPrefixMasks(tokens, m_distinctKeys);
     const bool tagged = !tags.isEmpty();
     const int n = size();
     for (int i = 0; i < n; ++i) {
@@ -110,11 +96,11 @@ std::vector<int> LineProductIndex::search(const QString& query, const ProductTag
         if (tokens.isEmpty())
             continue;
         bool match = false;
-        if (useMasks) {
+        if (masks) {
             quint32 seen = 0;
             for (quint32 k = m_keyOffsets[u]; k < m_keyOffsets[u + 1]; ++k)
-                seen |= masks[m_keyIds[k]];
-            match = seen == all;
+                seen |= masks->perKey[m_keyIds[k]];
+            match = seen == masks->all;
         } else {
             match = true;
             for (const QString& token : tokens) {
