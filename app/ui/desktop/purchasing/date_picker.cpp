@@ -367,10 +367,9 @@ void DatePicker::toggleMenu()
         closeMenu();
         return;
     }
-    if (hasFocus())
-        openMenu();
-    else
+    if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
+    openMenu();
 }
 
 void DatePicker::focusInEvent(QFocusEvent* event)
@@ -379,6 +378,8 @@ void DatePicker::focusInEvent(QFocusEvent* event)
     update();
     if (event->reason() == Qt::ActiveWindowFocusReason)
         return; // the window came back; the menu stays closed
+    if (event->reason() == Qt::MouseFocusReason)
+        return; // the press that brought the focus opens it
     if (!m_suppressFocusOpen && m_in.enabled && !isMenuOpen())
         openMenu();
 }

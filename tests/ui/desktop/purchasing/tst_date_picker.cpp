@@ -4,6 +4,7 @@
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -15,10 +16,11 @@ namespace {
 const QDate kToday(2026, 3, 4);
 
 struct PickerRig {
-    AppWindowTree tree{1366, 768};
-    DatePicker* picker = nullptr;
+    // Declared before the tree: a picker closing its menu as it goes still reports.
     QList<QDate> picked;
     QList<bool> openChanges;
+    AppWindowTree tree{1366, 768};
+    DatePicker* picker = nullptr;
 
     explicit PickerRig(DatePickerInputs in = {})
     {
@@ -199,6 +201,24 @@ private Q_SLOTS:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->cellRect(QDate(2026, 3, 12)).center());
         QCOMPARE(rig.picked, QList<QDate>{QDate(2026, 3, 12)});
         QVERIFY(!rig.picker->isMenuOpen());
+    }
+
+    void clickFromAnotherFieldOpensAndKeepsTheMenu()
+    {
+        PickerRig rig;
+        auto* other = new QLineEdit(rig.tree.page);
+        rig.tree.page->layout()->addWidget(other);
+        QVERIFY(rig.show());
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QVERIFY(!rig.picker->hasFocus());
+        // The press gives the focus first, then reaches the picker: one click opens.
+        QTest::mouseClick(rig.picker, Qt::LeftButton);
+        QTRY_VERIFY(rig.picker->isMenuOpen());
+        QTest::qWait(50);
+        QVERIFY(rig.picker->isMenuOpen());
+        QVERIFY(rig.picker->hasFocus());
+        QCOMPARE(rig.openChanges, QList<bool>{true});
     }
 
     void outsideClickCloses()
