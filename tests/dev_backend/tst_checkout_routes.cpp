@@ -242,6 +242,18 @@ private Q_SLOTS:
         QCOMPARE(charges["sales_tax"].get<double>(), 0.0);
     }
 
+    void chargesTaxTheMaterialTotalNotQuantityTimesUnitPrice()
+    {
+        // 25 FT priced per CWT: the lines' quantity times price is not the material total.
+        const Json items = Json::array(
+            {Json{{"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"}, {"buyer_price_per_unit", 119.49}}});
+        const Json body{{"cart_items", items}, {"buyer_po_price", 171.69}, {"payment_method", "ach_credit"},
+                        {"freight_term", "Delivered"}};
+        const Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
+        QCOMPARE(charges["sales_tax"].get<double>(), 12.02);
+        QCOMPARE(charges["deposit"].get<double>(), 17.17);
+    }
+
     void repriceAndSuggestion()
     {
         const QString draft = saveDraft(m_buyer);

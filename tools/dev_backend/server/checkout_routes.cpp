@@ -221,7 +221,10 @@ Reply orderCharges(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     checkedDraft(backend, caller, body, "id");
     checkCertificate(backend, caller, body);
-    const double total = itemsTotal(body.value("cart_items", Json::array()));
+    // The material total the client priced (units converted); lines alone only without it,
+    // since a line's quantity and price may be in different units.
+    const Json material = body.value("buyer_po_price", Json());
+    const double total = material.is_null() ? itemsTotal(body.value("cart_items", Json::array())) : number(material);
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");
