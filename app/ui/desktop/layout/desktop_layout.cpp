@@ -119,6 +119,9 @@ bool DesktopModuleBody::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         bindScope();
+    // A part's size hint changed (its content relaid out at a new scale): place it again.
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
     return QWidget::event(event);
 }
 

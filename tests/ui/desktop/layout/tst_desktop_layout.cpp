@@ -3,6 +3,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -130,6 +131,31 @@ private slots:
         layout->resize(1280, 900);
         body->resize(1280, 900);
         QCOMPARE(left->width(), 290);
+    }
+
+    void shortRightWindowFollowsItsGrowingContent()
+    {
+        QWidget window;
+        window.resize(1920, 900);
+        auto* layout = new LockedDesktopLayout(&window);
+        layout->setGeometry(0, 0, 1920, 900);
+        auto* page = new QWidget;
+        layout->setContent(page);
+        auto* right = new QWidget;
+        auto* rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(0, 0, 0, 0);
+        auto* card = new QWidget;
+        card->setFixedHeight(100);
+        rightLayout->addWidget(card);
+        auto* body = new DesktopModuleBody({new QWidget, false, new QWidget, right, false}, page);
+        body->setGeometry(0, 0, 1920, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(right->height(), 100);
+        // The content grows after placement (a larger scale): the column takes the new height.
+        card->setFixedHeight(300);
+        QTRY_COMPARE(right->height(), 300);
+        QCOMPARE(card->height(), 300);
     }
 
     void moduleBodyFillingRightWindow()
