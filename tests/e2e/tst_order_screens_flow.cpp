@@ -1,7 +1,8 @@
 // The purchasing and quoting screens against the real local backend: the demo
 // buyer opens Purchasing from its route, the default delivery address is
-// filled in, and a Job/PO and a delivery date typed into the header reach the
-// open draft, which then shows in the draft list.
+// filled in, a Job/PO and a delivery date typed into the header reach the
+// open draft, which then shows in the draft list, and a line typed into the
+// table is priced and summed.
 
 #include "app.h"
 #include "app_startup.h"
@@ -19,6 +20,11 @@
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/purchasing/title_input.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/create_po_quantity_input.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
+#include "features/purchase_order/state/po_lines_state.h"
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
@@ -26,6 +32,8 @@
 
 #include <QApplication>
 #include <QDir>
+
+#include <cmath>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -114,6 +122,41 @@ private Q_SLOTS:
         shoot(QStringLiteral("purchasing"));
     }
 
+    // A line typed into the table: the product picked by keyboard, a quantity
+    // typed after it, the price from the backend, and the summary following.
+    void aTypedLineIsPricedAndSummed()
+    {
+        OrderScreenView* screen = view(PoMode::Purchase);
+        QVERIFY(screen);
+        LineItemsTable* table = screen->linesTable();
+        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
+                                     table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
+                                 kSlow);
+        QWidget* field = QApplication::focusWidget();
+        QTest::keyClicks(field, QStringLiteral("W8X18"));
+        QTest::qWait(300);
+        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne() && lineOne()->description, kSlow);
+        QVERIFY(lineOne()->description->contains(QStringLiteral("W 8 X 18"), Qt::CaseInsensitive) ||
+                lineOne()->description->contains(QStringLiteral("W8X18"), Qt::CaseInsensitive));
+
+        // The quantity takes the focus after the pick.
+        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
+        QWidget* quantity = QApplication::focusWidget();
+        QTest::keyClicks(quantity, QStringLiteral("50"));
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        QTRY_COMPARE_WITH_TIMEOUT(lineOne()->quantity, std::optional<double>(50), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->unitPrice && *lineOne()->unitPrice > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->extendedPrice && *lineOne()->extendedPrice > 0, kSlow);
+        const double extended = *lineOne()->extendedPrice;
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(container().read(materialTotalProvider(PoMode::Purchase)).state() - extended) < 0.005,
+                                 kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+    }
+
     void quotingOpensFromItsRoute()
     {
         router().go(QStringLiteral("/quote"));
@@ -126,6 +169,13 @@ private Q_SLOTS:
 
 private:
     ProviderContainer& container() const { return m_root->container(); }
+    const CreatePoLine* lineOne() const
+    {
+        for (const CreatePoLine& line : container().read(poLinesProviderFor(PoMode::Purchase)).lines())
+            if (line.lineNumber == 1)
+                return &line;
+        return nullptr;
+    }
     AppRouter& router() const { return container().read(appRouterProvider); }
     PoHeaderFormNotifier& form(PoMode mode) const { return container().read(headerFormProviderFor(mode)); }
     bool purchaseDraftTitled(const QString& title) const
