@@ -4,10 +4,32 @@
 #include "support/dev_backend_process.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QCloseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
 namespace ferrolyn::test {
+
+namespace {
+
+// As the runner's window: closing it stops the app there and then.
+class RunnerLikeWindow final : public QWidget {
+public:
+    void setApp(RestartWidget* root) { m_root = root; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        delete m_root.data();
+        event->accept();
+    }
+
+private:
+    QPointer<RestartWidget> m_root;
+};
+
+} // namespace
 
 void pointAppAtBackend(const DevBackendProcess& backend)
 {
@@ -22,7 +44,9 @@ void pointAppAtBackend(const DevBackendProcess& backend)
 WholeAppWindow showWholeApp(QSize size)
 {
     WholeAppWindow app;
-    app.window = std::make_unique<QWidget>();
+    auto window = std::make_unique<RunnerLikeWindow>();
+    RunnerLikeWindow* runnerWindow = window.get();
+    app.window = std::move(window);
     app.window->resize(size);
     auto* layout = new QVBoxLayout(app.window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +62,7 @@ WholeAppWindow showWholeApp(QSize size)
         },
         [] { return appProviderOverrides(nullptr); }, view);
     viewLayout->addWidget(app.root);
+    runnerWindow->setApp(app.root);
     app.view = view;
     app.window->show();
     return app;

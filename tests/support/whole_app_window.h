@@ -20,6 +20,7 @@ void pointAppAtBackend(const DevBackendProcess& backend);
 
 // The runner's window holding the app's view ("appRoot", with its UiScale),
 // the app built by `VelkApp` and `appParts` inside a `RestartWidget`; shown.
+// Closing the window deletes the app at once, as the runner does.
 struct WholeAppWindow {
     std::unique_ptr<QWidget> window;
     QWidget* view = nullptr;

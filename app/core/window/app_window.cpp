@@ -81,8 +81,18 @@ void AppWindow::toggleMaximize()
 
 void AppWindow::close()
 {
-    if (m_window)
-        m_window->close();
+    // Queued: the request comes from a control inside the window, and closing
+    // stops the app, which deletes that control while its handler still runs.
+    if (!m_window)
+        return;
+    QPointer<QWidget> target = m_window;
+    QMetaObject::invokeMethod(
+        target.data(),
+        [target] {
+            if (target)
+                target->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppWindow::hide()

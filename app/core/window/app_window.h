@@ -40,7 +40,8 @@ public:
     void minimize();
     // Maximises, or restores a maximised window.
     void toggleMaximize();
-    // Asks the window to close, as the system close command does.
+    // Asks the window to close, as the system close command does, at the next
+    // turn of the event loop.
     void close();
     void hide();
     // Visible, restored (then maximised) when minimised, focused.

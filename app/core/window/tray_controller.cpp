@@ -118,8 +118,7 @@ void TrayController::quit()
     window.closeForGood();
     if (m_tray)
         m_tray->hide();
-    QMetaObject::invokeMethod(
-        this, [] { AppWindow::instance().close(); }, Qt::QueuedConnection);
+    window.close();
 }
 
 } // namespace ferrolyn

@@ -6,12 +6,46 @@
 #include "core/window/window_controls.h"
 #include "core/window/window_drag.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 using namespace ferrolyn;
 
 Q_DECLARE_METATYPE(AppLifecycleState)
+
+namespace {
+
+// As the runner's window: closing it deletes the app it holds there and then.
+class StoppingWindow final : public QWidget {
+public:
+    QPointer<QWidget> app;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        delete app.data();
+        event->accept();
+    }
+};
+
+// A close button inside the app that still touches itself after asking.
+class CloseControl final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int clicks = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        closeAppWindow();
+        ++clicks;
+        update();
+    }
+};
+
+} // namespace
 
 class TestAppWindow : public QObject {
     Q_OBJECT
@@ -84,14 +118,33 @@ private slots:
 
         AppWindow::instance().setCloseHides(true);
         closeAppWindow();
+        QTRY_VERIFY(!window->isVisible());
         QVERIFY2(alive, "the close request only hid the window");
-        QVERIFY(!window->isVisible());
         bringAppToFront();
         QVERIFY(window->isVisible());
 
         AppWindow::instance().setCloseHides(false);
         AppWindow::instance().close();
         QTRY_VERIFY(!alive);
+    }
+
+    void aCloseAskedFromInsideTheAppLetsItsHandlerFinish()
+    {
+        StoppingWindow window;
+        auto* app = new QWidget(&window);
+        auto* control = new CloseControl(app);
+        control->resize(40, 20);
+        window.app = app;
+        AppWindow::instance().attach(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QPointer<QWidget> alive(app);
+        QTest::mouseClick(control, Qt::LeftButton);
+        QVERIFY2(alive && control->clicks == 1, "the app outlives the handler that asked to close");
+        QTRY_VERIFY2(!alive, "and goes at the next turn of the event loop");
+        QVERIFY(!window.isVisible());
+        AppWindow::instance().detach();
     }
 
     void titleBarOperations()

@@ -2,7 +2,6 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
-#include "core/window/window_controls.h"
 #include "features/auth_onboarding/forced_password_controller.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/common/auth_surface_card.h"
@@ -61,8 +60,7 @@ ChangePasswordView::ChangePasswordView(ProviderContainer& container, QWidget* pa
     header.showControls = false;
     header.brandName = client.displayName(env);
     header.logoAsset = client.logoAsset();
-    header.onMinimize = [] { minimizeAppWindow(); };
-    header.onClose = [] { closeAppWindow(); };
+    bindAppWindowControls(header);
     m_header->setInputs(header);
     column->addWidget(m_header);
 

@@ -3,6 +3,7 @@
 #include "ui/desktop/chrome/app_header_rules.h"
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/chrome/global_search_widgets.h"
+#include "core/window/window_controls.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -344,6 +345,14 @@ void AppHeader::tagHoverTarget(QWidget* widget, const char* elementId)
 {
     m_hoverIds.insert(widget, QString::fromLatin1(elementId));
     widget->installEventFilter(this);
+}
+
+void bindAppWindowControls(AppHeaderInputs& inputs)
+{
+    inputs.onMinimize = [] { minimizeAppWindow(); };
+    inputs.onClose = [] { closeAppWindow(); };
+    inputs.onToggleMaximize = [] { toggleMaximizeAppWindow(); };
+    inputs.onStartMove = [](const QPoint&) { startAppWindowMove(); };
 }
 
 bool AppHeader::eventFilter(QObject* watched, QEvent* event)

@@ -73,6 +73,10 @@ struct AppHeaderInputs {
     std::function<void(const QPoint&)> onStartMove;
 };
 
+// Points the window callbacks of `inputs` at the app's main window: minimise,
+// close, maximise on a double click and move by dragging.
+void bindAppWindowControls(AppHeaderInputs& inputs);
+
 // One picture button of the header (36 square on screen, count badge at its corner).
 class HeaderIconButton : public QWidget {
     Q_OBJECT

@@ -3,7 +3,6 @@
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/network/models/api_exception.h"
-#include "core/window/window_controls.h"
 #include "features/auth_onboarding/auth_navigation.h"
 #include "features/auth_onboarding/forgot_password_notifier.h"
 #include "features/onboarding/create_password_controller.h"
@@ -434,8 +433,7 @@ void ForgotPasswordView::setEnvironment(AppEnv env)
     in.showControls = false;
     in.brandName = m_client.displayName(env);
     in.logoAsset = m_client.logoAsset();
-    in.onMinimize = [] { minimizeAppWindow(); };
-    in.onClose = [] { closeAppWindow(); };
+    bindAppWindowControls(in);
     m_header->setInputs(in);
 }
 

@@ -9,15 +9,15 @@
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/auth_onboarding/auth_navigation.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/common/centred_scroll_page.h"
 #include "ui/desktop/login/login_dialog.h"
 #include "ui/responsive/ui_scale.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
-#include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,86 +63,20 @@ std::optional<QString> loginEnvironmentLabel(AppEnv env)
     return label.isEmpty() ? std::nullopt : std::optional<QString>(label);
 }
 
-namespace login_detail {
-
-// The application header in its reduced form: logo, environment badge and the
-// window's minimise and close buttons.
-class HeaderBar final : public QWidget {
-public:
-    HeaderBar(const QString& clientName, QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("loginHeader"));
-        m_logo = new QLabel(clientName.toUpper(), this);
-        m_logo->setObjectName(QStringLiteral("headerLogo"));
-        m_badge = new QLabel(this);
-        m_badge->setObjectName(QStringLiteral("environmentBadge"));
-        m_badge->hide();
-        m_minimize = new QLabel(QStringLiteral("\u2013"), this);
-        m_minimize->setObjectName(QStringLiteral("minimizeButton"));
-        m_minimize->setAccessibleName(QStringLiteral("Minimise"));
-        m_close = new QLabel(QStringLiteral("\u2715"), this);
-        m_close->setObjectName(QStringLiteral("closeButton"));
-        m_close->setAccessibleName(QStringLiteral("Close"));
-        for (QLabel* l : {m_logo, m_badge, m_minimize, m_close}) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, Qt::white);
-            l->setPalette(p);
-        }
-        m_minimize->setCursor(Qt::PointingHandCursor);
-        m_close->setCursor(Qt::PointingHandCursor);
-        m_minimize->installEventFilter(this);
-        m_close->installEventFilter(this);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(24, 0, 16, 0);
-        row->setSpacing(12);
-        row->addWidget(m_logo);
-        row->addWidget(m_badge);
-        row->addStretch(1);
-        row->addWidget(m_minimize);
-        row->addWidget(m_close);
-        setFixedHeight(64);
-    }
-    void setLabel(const std::optional<QString>& label)
-    {
-        const QString text = label ? label->trimmed() : QString();
-        m_badge->setText(text);
-        m_badge->setVisible(!text.isEmpty());
-    }
-    QLabel* badge() const { return m_badge; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            if (watched == m_minimize)
-                window()->showMinimized();
-            else if (watched == m_close)
-                window()->close();
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QLabel* m_logo;
-    QLabel* m_badge;
-    QLabel* m_minimize;
-    QLabel* m_close;
-};
-
-} // namespace login_detail
 
 LoginView::LoginView(QString clientName, std::optional<QString> environmentLabel, Scheduler* scheduler,
                      QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_clientName(std::move(clientName))
 {
     setObjectName(QStringLiteral("loginView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new login_detail::HeaderBar(clientName, this);
+    m_header = new AppHeader(this);
+    m_header->setObjectName(QStringLiteral("loginHeader"));
     column->addWidget(m_header);
 
-    auto makeCard = [&](QWidget* body) { return m_dialog = new LoginDialog(clientName, scheduler, body); };
+    auto makeCard = [&](QWidget* body) { return m_dialog = new LoginDialog(m_clientName, scheduler, body); };
     column->addWidget(makeCentredScrollPage(this, QStringLiteral("loginScroll"), makeCard), 1);
     setEnvironmentLabel(environmentLabel);
 }
@@ -150,7 +84,25 @@ LoginView::LoginView(QString clientName, std::optional<QString> environmentLabel
 void LoginView::setEnvironmentLabel(const std::optional<QString>& label)
 {
     m_environmentLabel = label;
-    m_header->setLabel(label);
+    AppHeaderInputs in;
+    in.envLabel = label;
+    in.appEnv = m_appEnv;
+    in.showControls = false;
+    in.brandName = m_clientName;
+    bindAppWindowControls(in);
+    m_header->setInputs(std::move(in));
+}
+
+void LoginView::setAppEnv(AppEnv env)
+{
+    m_appEnv = env;
+    setEnvironmentLabel(m_environmentLabel);
+}
+
+void LoginView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_header->setFixedHeight(int(std::lround(m_header->headerHeight())));
 }
 
 void LoginView::paintEvent(QPaintEvent*)
@@ -176,7 +128,9 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     m_stateListener = auth.listen([this](const LoginAuthState& previous, const LoginAuthState& next) {
         apply(previous, next, false);
     });
+    m_view->setAppEnv(env.state());
     m_envListener = env.listen([this](const AppEnv&, const AppEnv& next) {
+        m_view->setAppEnv(next);
         m_view->setEnvironmentLabel(loginEnvironmentLabel(next));
     });
     apply(auth.state(), auth.state(), true);

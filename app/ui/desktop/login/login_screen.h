@@ -19,9 +19,7 @@ namespace ferrolyn {
 
 class GlobalLoaderNotifier;
 class Scheduler;
-namespace login_detail {
-class HeaderBar;
-}
+class AppHeader;
 class LoginDialog;
 class LoginAuthNotifier;
 
@@ -36,14 +34,20 @@ public:
               QWidget* parent = nullptr);
     LoginDialog* dialog() const { return m_dialog; }
     void setEnvironmentLabel(const std::optional<QString>& label);
+    // The badge's colours follow the environment.
+    void setAppEnv(AppEnv env);
+    AppHeader* header() const { return m_header; }
     std::optional<QString> environmentLabel() const { return m_environmentLabel; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     LoginDialog* m_dialog;
-    login_detail::HeaderBar* m_header;
+    AppHeader* m_header;
+    QString m_clientName;
+    AppEnv m_appEnv = AppEnv::production;
     std::optional<QString> m_environmentLabel;
 };
 

@@ -10,6 +10,7 @@
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
 #include "ui/desktop/login/login_dialog.h"
+#include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -313,7 +314,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.auth.bootstrapStarted());
         QTRY_COMPARE(f.auth.state().status, LoginAuthStatus::idle);
         QCOMPARE(f.loader.state(), 0);
-        QCOMPARE(screen->findChild<QLabel*>(QStringLiteral("environmentBadge"))->text(), QStringLiteral("Demo"));
+        QCOMPARE(screen->view()->header()->badgeText(), std::optional<QString>(QStringLiteral("Demo")));
 
         LoginDialog* dialog = screen->dialog();
         f.type(dialog, QStringLiteral("wrong-pass"));

@@ -1,0 +1,128 @@
+// The window's own header before login, against the real local backend:
+// the close button on each screen shown before login ends the app cleanly
+// (closing deletes the screen that holds the button), and the header moves
+// and maximises the frameless window.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "core/window/app_window.h"
+#include "ui/desktop/chrome/app_header.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+
+QString locationOf(RestartWidget* root)
+{
+    return root ? root->container().read(appRouterProvider).location() : QString();
+}
+
+// The header button of that label on the screen now shown.
+HeaderIconButton* visibleHeaderButton(QWidget* window, const QString& label)
+{
+    for (auto* button : window->findChildren<HeaderIconButton*>(QStringLiteral("headerButton.") + label)) {
+        if (button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowCloseBeforeLogin : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+    }
+
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void theCloseButtonEndsTheApp_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("login") << QStringLiteral("/login");
+        QTest::newRow("forgot password") << QStringLiteral("/forgot-password");
+    }
+    void theCloseButtonEndsTheApp()
+    {
+        QFETCH(QString, screen);
+        WholeAppWindow app = showWholeApp();
+        QPointer<RestartWidget> root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlow);
+        if (screen != QLatin1String("/login")) {
+            QWidget* link = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((link = app.window->findChild<QWidget*>(QStringLiteral("resetPasswordLink"))), kSlow);
+            QTest::mouseClick(link, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlow);
+        }
+
+        HeaderIconButton* close = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((close = visibleHeaderButton(app.window.get(), QStringLiteral("Close"))), kSlow);
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->square().center());
+        QTRY_VERIFY2(!root, "closing the window stops the app");
+        QVERIFY(!app.window->isVisible());
+    }
+
+    void aDoubleClickOnTheLoginHeaderMaximises()
+    {
+        WholeAppWindow app = showWholeApp();
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(app.root), QStringLiteral("/login"), kSlow);
+        AppHeader* header = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((header = app.window->findChild<AppHeader*>(QStringLiteral("loginHeader"))), kSlow);
+        QVERIFY(!app.window->isMaximized());
+        QTRY_VERIFY2(!header->dragRegion().isEmpty(), qPrintable(QStringLiteral("header %1x%2 visible %3 drag %4")
+                                                                      .arg(header->width()).arg(header->height())
+                                                                      .arg(header->isVisible())
+                                                                      .arg(header->dragRegion().width())));
+        QTest::mouseDClick(header, Qt::LeftButton, {}, header->dragRegion().center());
+        QTRY_VERIFY(app.window->isMaximized());
+        QTest::mouseDClick(header, Qt::LeftButton, {}, header->dragRegion().center());
+        QTRY_VERIFY(!app.window->isMaximized());
+        AppWindow::instance().detach();
+    }
+
+private:
+    std::unique_ptr<DevBackendProcess> m_backend;
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("FERROLYN_HEADLESS_TEST", "true");
+    QApplication app(argc, argv);
+    TestWindowCloseBeforeLogin test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_close_before_login.moc"
