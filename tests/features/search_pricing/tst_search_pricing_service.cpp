@@ -82,30 +82,40 @@ private Q_SLOTS:
         QVERIFY(m_server.requests().at(1).body.startsWith(R"({"id":"srv-9","title")"));
     }
 
-    // A reply that names no saved search is a failed save, never a made-up id.
-    void saveWithoutAnIdInTheReplyFails_data()
+    // A create whose reply names no saved search is a failed save, never a
+    // made-up id; an update keeps the id it was sent with.
+    void theSavedIdComesFromTheReplyOrTheUpdate_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("withId");
-        QTest::newRow("empty object") << QByteArray("{}") << false;
-        QTest::newRow("empty object, update") << QByteArray("{}") << true;
-        QTest::newRow("numeric id") << QByteArray(R"({"id":12})") << false;
-        QTest::newRow("id under data") << QByteArray(R"({"data":"abc"})") << false;
-        QTest::newRow("empty id") << QByteArray(R"({"id":""})") << true;
-        QTest::newRow("empty body") << QByteArray() << false;
+        QTest::addColumn<QString>("expected"); // empty: the save fails
+        QTest::newRow("empty object") << QByteArray("{}") << false << QString();
+        QTest::newRow("empty object, update") << QByteArray("{}") << true << QStringLiteral("known");
+        QTest::newRow("empty body, update") << QByteArray() << true << QStringLiteral("known");
+        QTest::newRow("the reply's id wins over the update's") << QByteArray(R"({"id":"srv-2"})") << true
+                                                               << QStringLiteral("srv-2");
+        QTest::newRow("numeric id") << QByteArray(R"({"id":12})") << false << QString();
+        QTest::newRow("numeric id, update") << QByteArray(R"({"id":12})") << true << QString();
+        QTest::newRow("id under data") << QByteArray(R"({"data":"abc"})") << false << QString();
+        QTest::newRow("empty id") << QByteArray(R"({"id":""})") << true << QString();
+        QTest::newRow("empty body") << QByteArray() << false << QString();
+        QTest::newRow("a list, update") << QByteArray("[]") << true << QString();
     }
-    void saveWithoutAnIdInTheReplyFails()
+    void theSavedIdComesFromTheReplyOrTheUpdate()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, withId);
+        QFETCH(QString, expected);
         m_server.setHandler([body](const RecordedRequest&) { return TestReply(200, body); });
         SaveSearchRequest request;
         if (withId)
             request.id = QStringLiteral("known");
         try {
-            runTask(service().saveSearch(request));
-            QFAIL("the save succeeded");
+            const QString id = runTask(service().saveSearch(request));
+            QVERIFY2(!expected.isEmpty(), qPrintable(QStringLiteral("the save succeeded with ") + id));
+            QCOMPARE(id, expected);
         } catch (const SavedSearchSaveError& e) {
+            QVERIFY2(expected.isEmpty(), "the save failed");
             QCOMPARE(e.message(), SearchPricingService::saveFailedMessage());
         }
     }

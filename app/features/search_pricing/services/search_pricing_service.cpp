@@ -98,10 +98,15 @@ QCoro::Task<QString> SearchPricingService::saveSearch(SaveSearchRequest request)
 {
     const ApiClient api = m_api;
     const HttpResponse reply = co_await api.transport.post(QStringLiteral("/buyer/saved-searches"), request.body());
-    // Only the server's id proves the search was stored; a made-up one would hide a failed save.
+    // A create is proved only by the server's id (a made-up one would hide a
+    // failed save); an update names its search already.
+    if (reply.data.is_null() && request.id)
+        co_return *request.id;
     if (!reply.data.is_object())
         throw SavedSearchSaveError(saveFailedMessage());
     const auto id = reply.data.find("id");
+    if (id == reply.data.end() && request.id)
+        co_return *request.id;
     if (id == reply.data.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
         throw SavedSearchSaveError(saveFailedMessage());
     co_return fromStd(id->get_ref<const std::string&>());
