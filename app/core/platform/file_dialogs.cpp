@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -33,7 +35,11 @@ public:
     std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                               const std::optional<FileTypeGroup>& group) override
     {
-        const QString path = QFileDialog::getSaveFileName(nullptr, QString(), suggestedName, filterText(group));
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty() || !QFileInfo(documents).isDir())
+            documents = QDir::homePath();
+        const QString path = QFileDialog::getSaveFileName(nullptr, QString(),
+                                                          saveDialogStartPath(suggestedName, documents), filterText(group));
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -48,6 +54,13 @@ FileDialogBackend*& currentBackend()
 }
 
 } // namespace
+
+QString saveDialogStartPath(const QString& suggestedName, const QString& documentsFolder)
+{
+    if (documentsFolder.isEmpty() || suggestedName.contains(QLatin1Char('/')) || QDir::isAbsolutePath(suggestedName))
+        return suggestedName;
+    return QDir(documentsFolder).filePath(suggestedName);
+}
 
 std::optional<QString> PickedFile::extension() const
 {

@@ -72,6 +72,11 @@ public:
     static FileDialogBackend& backend();
 };
 
+// Where the save dialog starts: a bare suggested name is placed in
+// `documentsFolder` (the user's documents, else home); a name with a folder
+// is kept.
+QString saveDialogStartPath(const QString& suggestedName, const QString& documentsFolder);
+
 // Replaces the dialogs for its lifetime (tests).
 class ScopedFileDialogBackend {
 public:

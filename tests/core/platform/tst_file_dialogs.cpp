@@ -126,6 +126,24 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(gone.readAsBytes()));
     }
 
+    void theSaveDialogStartsInTheDocumentsFolder_data()
+    {
+        QTest::addColumn<QString>("suggested");
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("a bare name") << "Quote 12.xlsx" << "/home/ana/Documents" << "/home/ana/Documents/Quote 12.xlsx";
+        QTest::newRow("no name: the folder") << "" << "/home/ana/Documents" << "/home/ana/Documents";
+        QTest::newRow("a name with its folder") << "/tmp/out.pdf" << "/home/ana/Documents" << "/tmp/out.pdf";
+        QTest::newRow("no documents folder") << "a.pdf" << "" << "a.pdf";
+    }
+    void theSaveDialogStartsInTheDocumentsFolder()
+    {
+        QFETCH(QString, suggested);
+        QFETCH(QString, documents);
+        QFETCH(QString, start);
+        QCOMPARE(saveDialogStartPath(suggested, documents), start);
+    }
+
     void savingWritesOrReportsWhatHappened()
     {
         ScriptedDialogs dialogs;
