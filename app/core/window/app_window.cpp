@@ -3,11 +3,14 @@
 #include "core/realtime/app_lifecycle.h"
 
 #include <QCloseEvent>
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcAppWindow, "ferrolyn.window")
 
@@ -18,6 +21,17 @@ QSize clampedMinimumSize(QSize wanted, QRect availableArea)
     if (availableArea.isEmpty())
         return wanted;
     return QSize(std::min(wanted.width(), availableArea.width()), std::min(wanted.height(), availableArea.height()));
+}
+
+QRect placedInside(QRect window, QRect availableArea)
+{
+    if (availableArea.isEmpty() || window.isEmpty())
+        return window;
+    window.setWidth(std::min(window.width(), availableArea.width()));
+    window.setHeight(std::min(window.height(), availableArea.height()));
+    window.moveLeft(std::clamp(window.left(), availableArea.left(), availableArea.right() - window.width() + 1));
+    window.moveTop(std::clamp(window.top(), availableArea.top(), availableArea.bottom() - window.height() + 1));
+    return window;
 }
 
 AppWindow::AppWindow(QObject* parent) : QObject(parent) {}
@@ -61,6 +75,12 @@ void AppWindow::applyMinimumSize()
     QScreen* screen = m_window->screen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
     m_window->setMinimumSize(clampedMinimumSize(kMinimumWindowSize, available));
+    // The minimum can push a window placed near the edge past the screen.
+    if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect inside = placedInside(m_window->geometry(), available);
+        if (inside != m_window->geometry())
+            m_window->setGeometry(inside);
+    }
 }
 
 void AppWindow::minimize()

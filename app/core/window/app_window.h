@@ -25,6 +25,10 @@ inline constexpr QSize kMinimumWindowSize{1440, 800};
 // `wanted` clamped to the available screen area (an empty area clamps nothing).
 QSize clampedMinimumSize(QSize wanted, QRect availableArea);
 
+// `window` moved (and, when larger, shrunk) to lie inside the available
+// screen area; an empty area changes nothing.
+QRect placedInside(QRect window, QRect availableArea);
+
 class AppWindow : public QObject {
     Q_OBJECT
 public:

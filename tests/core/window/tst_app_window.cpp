@@ -71,6 +71,30 @@ private slots:
         QCOMPARE(clampedMinimumSize(kMinimumWindowSize, available), minimum);
     }
 
+    void theWindowIsPlacedInsideTheScreen_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("placed");
+        QTest::addRow("inside stays") << QRect(10, 10, 800, 600) << QRect(0, 0, 1920, 1040) << QRect(10, 10, 800, 600);
+        QTest::addRow("the whole screen at (10, 10) moves to its corner")
+            << QRect(10, 10, 1366, 728) << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728);
+        QTest::addRow("larger than the screen shrinks")
+            << QRect(10, 10, 1500, 900) << QRect(0, 0, 1366, 728) << QRect(0, 0, 1366, 728);
+        QTest::addRow("a second screen to the right")
+            << QRect(1900, 10, 800, 600) << QRect(1920, 0, 1280, 1000) << QRect(1920, 10, 800, 600);
+        QTest::addRow("above a top taskbar") << QRect(100, 0, 800, 600) << QRect(0, 40, 1920, 1000)
+                                             << QRect(100, 40, 800, 600);
+        QTest::addRow("no screen area known") << QRect(10, 10, 800, 600) << QRect() << QRect(10, 10, 800, 600);
+    }
+    void theWindowIsPlacedInsideTheScreen()
+    {
+        QFETCH(QRect, window);
+        QFETCH(QRect, available);
+        QFETCH(QRect, placed);
+        QCOMPARE(placedInside(window, available), placed);
+    }
+
     void attachingMakesTheWindowFramelessWithAMinimumThatFits()
     {
         QWidget window;
@@ -80,6 +104,18 @@ private slots:
         QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
         const QRect available = window.screen()->availableGeometry();
         QCOMPARE(window.minimumSize(), clampedMinimumSize(kMinimumWindowSize, available));
+        AppWindow::instance().detach();
+    }
+
+    // As the runner opens it: at (10, 10), then grown to the minimum.
+    void aWindowOpenedNearTheEdgeStaysOnTheScreen()
+    {
+        QWidget window;
+        window.setGeometry(10, 10, 640, 480);
+        AppWindow::instance().attach(&window);
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY2(available.contains(window.geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
         AppWindow::instance().detach();
     }
 
