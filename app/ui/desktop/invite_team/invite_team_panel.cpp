@@ -103,6 +103,8 @@ InviteShareWindow::InviteShareWindow(InviteShareWindowInputs inputs, QWidget* pa
             commitEntry();
         }
     });
+    // SEND takes a typed address too, so it is offered while one is typed.
+    connect(m_entry, &QLineEdit::textChanged, this, [this] { updateSend(); });
     column->addWidget(m_entry);
     column->addWidget(inviteTextLabel(QStringLiteral("You can enter multiple email addresses."), 12, 400, this,
                                 QColor::fromRgba(0xFF9B9EAC)));
@@ -220,7 +222,11 @@ void InviteShareWindow::rebuildTags()
     }
 }
 
-void InviteShareWindow::updateSend() { m_send->setEnabled(!m_recipients.isEmpty() && m_in.sendingEnabled); }
+void InviteShareWindow::updateSend()
+{
+    const bool anyone = !m_recipients.isEmpty() || !m_entry->text().trimmed().isEmpty();
+    m_send->setEnabled(anyone && m_in.sendingEnabled);
+}
 
 void InviteShareWindow::setSendingEnabled(bool enabled)
 {

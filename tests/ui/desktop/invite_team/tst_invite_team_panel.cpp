@@ -125,6 +125,31 @@ private Q_SLOTS:
         QVERIFY(rig.form()->messageEditor()->toPlainText().isEmpty());
     }
 
+    // An address typed and not yet confirmed with Enter is sent by SEND; a
+    // malformed one stops it with the field's message.
+    void sendTakesTheTypedAddress()
+    {
+        Rig rig;
+        rig.build();
+        rig.flag().open();
+        QTRY_VERIFY(rig.form());
+        QLineEdit* entry = rig.form()->recipientEntry();
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("not-an-address"));
+        QVERIFY2(rig.form()->sendButton()->isEnabled(), "SEND is offered while an address is typed");
+        rig.clickWidget(rig.form()->sendButton());
+        QCOMPARE(rig.form()->recipientMessage(), QStringLiteral("Please enter a valid email address"));
+        QTest::qWait(50);
+        QVERIFY(rig.server.requests().isEmpty());
+
+        entry->clear();
+        QVERIFY(!rig.form()->sendButton()->isEnabled());
+        QTest::keyClicks(entry, QStringLiteral("typed@mill.example"));
+        rig.clickWidget(rig.form()->sendButton());
+        QTRY_COMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests().first().json()->at("to_email"), Json("typed@mill.example"));
+    }
+
     void failureKeepsTheFormAndShowsTheBackendText()
     {
         Rig rig;
