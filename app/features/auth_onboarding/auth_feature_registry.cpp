@@ -9,6 +9,7 @@
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
@@ -235,7 +236,15 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         if (c->exists(checkoutConfigRealtimeProvider.key()))
             c->read(checkoutConfigRealtimeProvider.key()).clear();
     };
-    r.onBuyerSettingsFetch = [guarded](const PostLoginUser&) { return fetchBuyerSettings(guarded); };
+    r.onBuyerSettingsFetch = [guarded](const PostLoginUser&) {
+        // The previous user's delivery addresses and checkout configuration
+        // must not reach this user's drafts.
+        if (guarded && guarded->exists(deliveryAddressesProvider.key()))
+            guarded->read(deliveryAddressesProvider.key()).markStale();
+        if (guarded && guarded->exists(adminCheckoutConfigProvider.key()))
+            guarded->read(adminCheckoutConfigProvider.key()).discard();
+        return fetchBuyerSettings(guarded);
+    };
     r.onBuyerSettingsClear = [c] {
         if (c->exists(priceSearchBuyerSettingsProvider.key()))
             c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
