@@ -78,6 +78,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
         m_settings.demoPassword = defaultDemoPassword();
 
     m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
+    m_orders = std::make_unique<OrderStore>(*m_store);
     const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
     if (QFile::exists(keyPath)) {
         m_keys = loadTenantKeys(keyPath);

@@ -5,6 +5,7 @@
 
 #include "server/auth_sessions.h"
 #include "server/http_core.h"
+#include "server/order_store.h"
 #include "server/realtime_hub.h"
 #include "server/store.h"
 
@@ -47,6 +48,7 @@ public:
     const BackendSettings& settings() const { return m_settings; }
     QString publishableKey() const { return m_publishableKey; }
     Store& store() { return *m_store; }
+    OrderStore& orders() { return *m_orders; }
     const TenantKeys& keys() const { return m_keys; }
     Sessions& sessions() { return *m_sessions; }
     RealtimeHub& realtime() { return *m_realtime; }
@@ -75,6 +77,7 @@ private:
     BackendSettings m_settings;
     Json m_catalogue; // only while seeding
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<OrderStore> m_orders;
     TenantKeys m_keys;
     QString m_publishableKey;
     std::unique_ptr<Sessions> m_sessions;
@@ -109,5 +112,6 @@ void addCheckoutRoutes(Router& router, Backend& backend);
 void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
+void addOrderRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -53,6 +53,8 @@ public:
     Store& operator=(const Store&) = delete;
 
     bool isEmpty();
+    // The open connection, for tables kept by their own classes (`OrderStore`).
+    QSqlDatabase database() const { return m_db; }
     QString meta(const QString& key);
     void setMeta(const QString& key, const QString& value);
 
