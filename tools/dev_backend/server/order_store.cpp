@@ -107,15 +107,23 @@ OrderStore::OrderStore(Store& store) : m_store(store)
 
 void OrderStore::inTransaction(const std::function<void()>& work)
 {
+    // Nested calls join the transaction already open.
+    if (m_depth > 0) {
+        work();
+        return;
+    }
     QSqlDatabase db = m_store.database();
     if (!db.transaction())
         throw std::runtime_error(("database: " + db.lastError().text()).toStdString());
+    ++m_depth;
     try {
         work();
     } catch (...) {
+        --m_depth;
         db.rollback();
         throw;
     }
+    --m_depth;
     if (!db.commit()) {
         db.rollback();
         throw std::runtime_error(("database: " + db.lastError().text()).toStdString());

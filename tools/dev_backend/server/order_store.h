@@ -103,11 +103,12 @@ public:
     qint64 nextId();
     int count();
 
-    // Runs `work` in one transaction; rolls back and rethrows when it throws.
+    // Runs `work` in one transaction (joining one already open); rolls back and rethrows when it throws.
     void inTransaction(const std::function<void()>& work);
 
 private:
     Store& m_store;
+    int m_depth = 0;
 };
 
 } // namespace ferrolyn::devbackend

@@ -63,6 +63,8 @@ public:
     std::optional<UserRow> userByEmail(const QString& email);
     std::optional<UserRow> userByAuthId(const QString& authId);
     std::optional<UserRow> userById(qint64 id);
+    // Every user, by id.
+    std::vector<UserRow> users();
     void setPassword(qint64 userId, const QString& hash);
     void setEmail(qint64 userId, const QString& email, const Json& user);
 
