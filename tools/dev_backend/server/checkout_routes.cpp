@@ -306,6 +306,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     h["freight_term"] = toStd(textOf(body, "freight_term").isEmpty() ? QStringLiteral("Delivered") : textOf(body, "freight_term"));
     h["payment_method"] = toStd(textOf(body, "payment_method"));
     h["user_resale_cert_uuid"] = body.value("user_resale_cert_uuid", Json(nullptr));
+    h["draft_id"] = body.value("draft_id", Json(nullptr));
     Json shipping = body["shipping_details"];
     const qint64 stateId = qint64(number(shipping.value("state_id", Json(0))));
     for (const Json& entry : referenceData().value("states", Json::array())) {
@@ -329,7 +330,8 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
             if (item.contains(key))
                 line[key] = item[key];
         }
-        line["qty"] = number(item.value("qty", Json(0)));
+        if (!item.value("qty", Json()).is_number())
+            line["qty"] = number(item.value("qty", Json(0)));
         line["is_active"] = 1;
         line["delivery_date"] = h["delivery_date"];
         order.lines.push_back(line);
