@@ -467,6 +467,22 @@ private slots:
         QCOMPARE(after[kept], before[kept]);
     }
 
+    void loadOptionSeedsExtraOrders()
+    {
+        BackendProcess loaded({QStringLiteral("--demo-password"), kPassword, QStringLiteral("--seed-orders"),
+                               QStringLiteral("60")});
+        auto loadOrders = [](const Json& list) {
+            return std::count_if(list.begin(), list.end(), [](const Json& row) {
+                return text(row, "buyer_internal_po").startsWith(QLatin1String("Load order "));
+            });
+        };
+        const QString buyer = loaded.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("buyer/orders"), buyer).json()), 60);
+        // Every third one is claimed by the demo seller's company.
+        const QString seller = loaded.signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("seller/orders"), seller).json()), 20);
+    }
+
     void ratingsAndStandingDocuments()
     {
         const Json row = listed(m_buyer, false, QStringLiteral("Closed and invoiced"));
