@@ -329,7 +329,7 @@ bool OrderStore::claim(qint64 id, qint64 sellerCompanyId, qint64 sellerUserId, c
                             statuses)
                   .bind(sellerCompanyId)
                   .bind(sellerUserId)
-                  .bind(sellerPoNumber)
+                  .bind(order_store_detail::nullableText(sellerPoNumber))
                   .bind(now)
                   .bind(id)
                   .run();
