@@ -328,13 +328,16 @@ private Q_SLOTS:
         // The order exists on the server with the draft's lines and choices.
         const Json orders = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/orders")), kSlow).data;
         const auto order = std::find_if(orders.begin(), orders.end(), [&](const Json& o) {
-            return o.value("po_number", Json()) == Json(toStd(poNumber));
+            return o.value("buyer_po_number", Json()) == Json(toStd(poNumber));
         });
         QVERIFY(order != orders.end());
-        const Json& placed = (*order).contains("data") ? (*order)["data"] : *order;
-        QCOMPARE(placed.value("draft_id", Json()), Json(toStd(m_draftId)));
-        QCOMPARE(placed.value("payment_method", Json()), Json("ach_credit"));
-        QCOMPARE(placed.value("internal_po_number", Json()), Json(toStd(kTitle)));
+        QCOMPARE(order->value("draft_id", Json()), Json(toStd(m_draftId)));
+        QCOMPARE(order->value("payment_method", Json()), Json("ach_credit"));
+        QCOMPARE(order->value("buyer_internal_po", Json()), Json(toStd(kTitle)));
+        const Json placed = runTask(m_second->api(functionsBase()).transport.get(
+                                        QStringLiteral("buyer/orders/") + jsonToText((*order)["id"])),
+                                    kSlow)
+                                .data;
         QCOMPARE(placed["cart_items"].size(), std::size_t(2));
         QCOMPARE(placed["cart_items"][0].value("product_id", Json()), Json(m_productIds[0]));
         QCOMPARE(placed["cart_items"][0].value("qty", Json()), Json(12));

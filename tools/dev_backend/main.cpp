@@ -35,7 +35,13 @@ int main(int argc, char** argv)
         QStringLiteral("password"));
     const QCommandLineOption testFaults(QStringLiteral("test-faults"),
                                         QStringLiteral("Accept fault injections on /__dev/faults (tests only)."));
-    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults});
+    const QCommandLineOption seedOrders(QStringLiteral("seed-orders"),
+                                        QStringLiteral("Extra placed orders to seed into a new data folder (load tests)."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption linkTtl(QStringLiteral("document-link-ttl"),
+                                     QStringLiteral("Seconds a signed order-document link works."),
+                                     QStringLiteral("seconds"), QStringLiteral("3600"));
+    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl});
     parser.process(app);
 
     BackendSettings settings;
@@ -54,6 +60,16 @@ int main(int argc, char** argv)
     settings.refreshReuseSeconds = parser.value(reuse).toInt(&ok);
     if (!ok || settings.refreshReuseSeconds < 0) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --refresh-reuse must be 0 or more seconds\n");
+        return 2;
+    }
+    settings.seedOrders = parser.value(seedOrders).toInt(&ok);
+    if (!ok || settings.seedOrders < 0 || settings.seedOrders > 100000) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --seed-orders must be 0..100000\n");
+        return 2;
+    }
+    settings.documentLinkSeconds = parser.value(linkTtl).toInt(&ok);
+    if (!ok || settings.documentLinkSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --document-link-ttl must be a positive number of seconds\n");
         return 2;
     }
     settings.dataDir = parser.value(data);

@@ -1,9 +1,12 @@
 #include "server/backend.h"
 
 #include "server/http_server.h"
+#include "server/pdf_writer.h"
 #include "server/storage_objects.h"
 
+#include "seed/order_seed.h"
 #include "seed/seed_data.h"
+#include "server/order_rows.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -78,6 +81,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
         m_settings.demoPassword = defaultDemoPassword();
 
     m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
+    m_orders = std::make_unique<OrderStore>(*m_store);
     const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
     if (QFile::exists(keyPath)) {
         m_keys = loadTenantKeys(keyPath);
@@ -106,6 +110,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addBomRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
+    addOrderRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -122,7 +127,9 @@ Backend::~Backend()
 
 quint16 Backend::listen()
 {
-    return m_http->listen(QHostAddress::LocalHost, m_settings.port);
+    const quint16 port = m_http->listen(QHostAddress::LocalHost, m_settings.port);
+    m_baseUrl = port ? QStringLiteral("http://127.0.0.1:%1").arg(port) : QString();
+    return port;
 }
 
 void Backend::requirePublishableKey(const Request& request) const
@@ -273,6 +280,41 @@ void Backend::seed()
                     QStringLiteral("image/png"), 0);
     }
     m_catalogue = Json();
+    seedOrders();
+}
+
+void Backend::seedOrders()
+{
+    const auto buyer = m_store->userByEmail(demoAccountOfKind(QStringLiteral("buyer")).email);
+    const auto seller = m_store->userByEmail(demoAccountOfKind(QStringLiteral("seller")).email);
+    if (!buyer || !seller)
+        return;
+    OrderSeedParties parties;
+    parties.tenant = buyer->tenant;
+    parties.buyerId = buyer->id;
+    parties.sellerUserId = seller->id;
+    parties.sellerCompanyId = companyIdOf(*this, seller->id);
+    const QDir dir = dataDir();
+    // The seller company's resale certificate is on file.
+    writeObject(*m_store, dir, kOrderDocumentsBucket,
+                QStringLiteral("standing/company-%1/Resale Certificate.pdf").arg(parties.sellerCompanyId),
+                exportPdf(Json{{"document", "Resale Certificate"}}, Json::array()), QStringLiteral("application/pdf"), 0);
+    m_orders->inTransaction([&] {
+        for (OrderRow order : seededOrders(parties, QDateTime::currentDateTime(), m_orders->nextId(), m_settings.seedOrders)) {
+            const QString documents = jsonToText(order.header.value("seed_documents", Json("")));
+            order.header.erase("seed_documents");
+            priceOrder(order);
+            order = m_orders->create(order);
+            if (documents.contains(QLatin1String("buyer")))
+                writeOrderDocument(*this, order, OrderDocument::BuyerConfirmation);
+            if (documents.contains(QLatin1String("seller")))
+                writeOrderDocument(*this, order, OrderDocument::SellerConfirmation);
+            if (documents.contains(QLatin1String("invoice")))
+                writeOrderDocument(*this, order, OrderDocument::BuyerInvoice);
+            if (!documents.isEmpty())
+                m_orders->save(order, false);
+        }
+    });
 }
 
 } // namespace ferrolyn::devbackend

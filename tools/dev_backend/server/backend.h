@@ -5,6 +5,7 @@
 
 #include "server/auth_sessions.h"
 #include "server/http_core.h"
+#include "server/order_store.h"
 #include "server/realtime_hub.h"
 #include "server/store.h"
 
@@ -14,7 +15,9 @@
 #include <QDir>
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractHttpServer;
 
@@ -32,6 +35,10 @@ struct BackendSettings {
     qint64 maxUploadBody = 8 << 20;     // storage uploads and tus chunks
     // Accepts POST /__dev/faults: the next calls to a path answer with a given status (tests only).
     bool testFaults = false;
+    // How long a signed order-document link works.
+    int documentLinkSeconds = 3600;
+    // Extra seeded orders for load tests.
+    int seedOrders = 0;
 };
 
 class Backend : public QObject {
@@ -43,10 +50,13 @@ public:
 
     // Binds 127.0.0.1; the port (0 when it failed).
     quint16 listen();
+    // "http://127.0.0.1:<port>" once listening (empty before).
+    QString baseUrl() const { return m_baseUrl; }
 
     const BackendSettings& settings() const { return m_settings; }
     QString publishableKey() const { return m_publishableKey; }
     Store& store() { return *m_store; }
+    OrderStore& orders() { return *m_orders; }
     const TenantKeys& keys() const { return m_keys; }
     Sessions& sessions() { return *m_sessions; }
     RealtimeHub& realtime() { return *m_realtime; }
@@ -55,11 +65,22 @@ public:
     // One request through the caps and the route table.
     Reply handle(Request& request);
 
+    // Order changes ("created", "edited", "cancelled", "released", ...) for the routes that follow orders.
+    using OrderListener = std::function<void(const OrderRow&, const QString& change)>;
+    void addOrderListener(OrderListener listener) { m_orderListeners.push_back(std::move(listener)); }
+    void notifyOrderChanged(const OrderRow& order, const QString& change)
+    {
+        for (const OrderListener& listener : m_orderListeners)
+            listener(order, change);
+    }
+
     // A 401 unless the request carries the publishable key (apikey header or bearer).
     void requirePublishableKey(const Request& request) const;
 
 private:
     void seed();
+    // The demo buyer's and seller's placed orders (and the load-test extras).
+    void seedOrders();
     // The account's ship-to locations, settings and drafts.
     void seedOrdering(const DemoAccount& account, qint64 userId);
     std::optional<Reply> injectedFault(const Request& request);
@@ -71,10 +92,13 @@ private:
         int remaining = 1;
     };
     std::vector<InjectedFault> m_faults;
+    std::vector<OrderListener> m_orderListeners;
 
     BackendSettings m_settings;
+    QString m_baseUrl;
     Json m_catalogue; // only while seeding
     std::unique_ptr<Store> m_store;
+    std::unique_ptr<OrderStore> m_orders;
     TenantKeys m_keys;
     QString m_publishableKey;
     std::unique_ptr<Sessions> m_sessions;
@@ -109,5 +133,6 @@ void addCheckoutRoutes(Router& router, Backend& backend);
 void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
+void addOrderRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

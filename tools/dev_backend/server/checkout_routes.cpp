@@ -4,6 +4,7 @@
 // call names must belong to the caller.
 
 #include "server/backend.h"
+#include "server/order_rows.h"
 #include "seed/seed_data.h"
 
 #include <QDate>
@@ -22,7 +23,6 @@ const QString kDrafts = QStringLiteral("drafts");
 // Per-user lists kept as JSON under a meta key of the list and the user id.
 const QString kAddresses = QStringLiteral("delivery_addresses");
 const QString kCertificates = QStringLiteral("resale_certificates");
-const QString kOrders = QStringLiteral("orders");
 
 QString userTopic(const Caller& caller)
 {
@@ -179,6 +179,17 @@ QString optionValue(const QDate& date)
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
+// "M/D/YY" (or a four-digit year) or an ISO date; invalid otherwise.
+QDate orderDayOf(const QString& text)
+{
+    static const QRegularExpression shortDate(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    if (const auto m = shortDate.match(text.trimmed()); m.hasMatch()) {
+        const int year = m.captured(3).toInt();
+        return QDate(year < 100 ? year + 2000 : year, m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return QDate::fromString(text.trimmed().left(10), Qt::ISODate);
+}
+
 // Query values are read fully decoded: clients send "%3A" for the colons of a time.
 QDateTime timestampOf(const Request& request)
 {
@@ -277,6 +288,58 @@ Reply productSuggestion(Backend& backend, Request& request)
     return Reply::json(Json{{"success", true}});
 }
 
+// The stored order of a checkout body (already checked): header values, lines numbered from 1, prices.
+OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& body, const QString& poNumber, qint64 now)
+{
+    OrderRow order;
+    order.buyerPoNumber = poNumber;
+    order.tenant = caller.tenant;
+    order.buyerId = caller.userId;
+    order.status = kOrderPending;
+    order.createdAt = now;
+    order.availableAt = now + 180;
+    Json& h = order.header;
+    const QString name = textOf(body, "internal_po_number");
+    h["buyer_internal_po"] = toStd(name.isEmpty() ? QStringLiteral("Untitled") : name);
+    const QDate day = orderDayOf(textOf(body, "delivery_date"));
+    h["delivery_date"] = day.isValid() ? Json(toStd(day.toString(Qt::ISODate))) : Json(nullptr);
+    h["freight_term"] = toStd(textOf(body, "freight_term").isEmpty() ? QStringLiteral("Delivered") : textOf(body, "freight_term"));
+    h["payment_method"] = toStd(textOf(body, "payment_method"));
+    h["user_resale_cert_uuid"] = body.value("user_resale_cert_uuid", Json(nullptr));
+    h["draft_id"] = body.value("draft_id", Json(nullptr));
+    Json shipping = body["shipping_details"];
+    const qint64 stateId = qint64(number(shipping.value("state_id", Json(0))));
+    for (const Json& entry : referenceData().value("states", Json::array())) {
+        if (entry.value("id", qint64(0)) == stateId)
+            shipping["state_code"] = entry.value("code", Json(""));
+    }
+    h["shipping_details"] = shipping;
+    if (const auto user = backend.store().userById(caller.userId)) {
+        if (user->user.value("is_buyer_spread", Json(false)) == Json(true))
+            h["buyer_spread_rate"] = user->user.value("buyer_spread_rate", Json(1.0));
+    }
+    qint64 n = 0;
+    for (const Json& item : body["cart_items"]) {
+        Json line = Json::object();
+        line["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const Json given = item.value("line_id", Json());
+        n = given.is_number_integer() && given.get<qint64>() > n ? given.get<qint64>() : n + 1;
+        line["po_line"] = n;
+        for (const char* key : {"product_id", "qty", "qty_unit", "price_unit", "shape", "description",
+                                "domestic_material_only", "product_tag", "line_status", "is_bundle_fee_applied"}) {
+            if (item.contains(key))
+                line[key] = item[key];
+        }
+        if (!item.value("qty", Json()).is_number())
+            line["qty"] = number(item.value("qty", Json(0)));
+        line["is_active"] = 1;
+        line["delivery_date"] = h["delivery_date"];
+        order.lines.push_back(line);
+    }
+    priceOrder(order);
+    return order;
+}
+
 Reply checkout(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
@@ -308,11 +371,17 @@ Reply checkout(Backend& backend, Request& request)
     const qint64 sequence = QString(backend.store().meta(QStringLiteral("po_sequence"))).toLongLong() + 1;
     backend.store().setMeta(QStringLiteral("po_sequence"), QString::number(sequence));
     const QString poNumber = QStringLiteral("PO-%1").arg(100000 + sequence);
-    Json order = body;
-    order["id"] = toStd(poNumber);
-    order["po_number"] = toStd(poNumber);
-    order["created_date"] = toStd(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    appendToUserList(backend, kOrders, caller, order);
+    OrderRow order = orderFromCheckout(backend, caller, body, poNumber, QDateTime::currentSecsSinceEpoch());
+    order = backend.orders().create(order);
+    writeOrderDocument(backend, order, OrderDocument::BuyerConfirmation);
+    backend.orders().save(order, false);
+    broadcastOrderUpsert(backend, order);
+    const Json listed = orderListRow(backend, order, OrderSide::Buyer);
+    backend.realtime().broadcast(userTopic(caller), QStringLiteral("orderConfirmation"),
+                                 Json{{"po_number", toStd(poNumber)},
+                                      {"file_url", listed["buyer_checkout_pdf_url"]},
+                                      {"file_name", listed["buyer_checkout_pdf_name"]}});
+    backend.notifyOrderChanged(order, QStringLiteral("created"));
     if (draft) {
         const QString id = jsonToText(draft->value("id", Json()));
         backend.store().deleteRow(kDrafts, id);
@@ -341,13 +410,6 @@ void addCheckoutRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("buyer/product-suggestions"),
                [b](Request& request) { return productSuggestion(*b, request); });
     router.add("POST", kFn + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
-    router.add("GET", kFn + QStringLiteral("buyer/orders"), [b](Request& request) {
-        const Caller caller = requireBuyer(*b, request);
-        Json list = Json::array();
-        for (const Json& row : userList(*b, kOrders, caller))
-            list.push_back(row);
-        return Reply::json(list);
-    });
 }
 
 } // namespace ferrolyn::devbackend

@@ -136,6 +136,44 @@ void addReferenceRoutes(Router& router, Backend& backend)
     });
 }
 
+// The stored mapping (product id -> tag) with a save laid over it. A save is a mapping of its own,
+// or {"cart_items": [{"product_id", "product_tag"}]} from an order line; an empty or null tag
+// removes the product's entry. Other products keep their tags.
+Json mergedProductTags(Backend& backend, const Caller& caller, const Json& save)
+{
+    Json mapping = Json::object();
+    if (auto stored = backend.store().productTags(caller.userId); stored && stored->is_object()) {
+        mapping = *stored;
+    } else if (const auto row = backend.store().userById(caller.userId)) {
+        const Json seeded = productTags(accountOf(*row));
+        if (seeded.is_object())
+            mapping = seeded;
+    }
+    auto put = [&mapping](const Json& product, const Json& tag) {
+        const QString id = jsonToText(product).trimmed();
+        if (id.isEmpty())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each tag needs a product id."));
+        if (tag.is_null() || jsonToText(tag).trimmed().isEmpty())
+            mapping.erase(toStd(id));
+        else
+            mapping[toStd(id)] = toStd(jsonToText(tag).trimmed());
+    };
+    const Json items = save.is_object() ? save.value("cart_items", Json()) : save;
+    if (items.is_array()) {
+        for (const Json& item : items) {
+            if (!item.is_object())
+                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each tag is an object."));
+            put(item.value("product_id", Json()), item.value("product_tag", Json()));
+        }
+    } else if (save.is_object()) {
+        for (auto it = save.begin(); it != save.end(); ++it) {
+            if (it.key() != "po_number")
+                put(Json(it.key()), it.value());
+        }
+    }
+    return mapping;
+}
+
 void addTagRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
@@ -152,8 +190,9 @@ void addTagRoutes(Router& router, Backend& backend)
         const Json body = parseJsonBody(request);
         if (!body.is_object() && !body.is_array())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Tags must be an object or a list."));
-        b->store().setProductTags(caller.userId, body);
-        b->realtime().broadcast(personalTopic("user:", caller), QStringLiteral("updateProductTag"), body);
+        const Json merged = mergedProductTags(*b, caller, body);
+        b->store().setProductTags(caller.userId, merged);
+        b->realtime().broadcast(personalTopic("user:", caller), QStringLiteral("updateProductTag"), merged);
         return Reply::json(ok());
     });
 }

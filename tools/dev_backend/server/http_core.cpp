@@ -48,6 +48,9 @@ Reply Reply::error(int status, const QString& code, const QString& message)
     body["message"] = message;
     body["detail"] = message;
     body["statusCode"] = QString::number(status);
+    // A refused business rule: the client shows this text.
+    if (status == 422)
+        body["error_message"] = message;
     return json(body, status);
 }
 

@@ -2,8 +2,10 @@
 // and tus 1.0.0 resumable uploads.
 
 #include "server/backend.h"
+#include "server/order_rows.h"
 #include "server/storage_objects.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -55,6 +57,8 @@ void checkWrite(Backend& backend, const Caller& caller, const QString& bucket, c
     if (bucket == QLatin1String("public"))
         throw HttpError(400, QStringLiteral("invalid_bucket"), QStringLiteral("\"public\" is not a bucket."));
     checkObjectAddress(bucket, name);
+    if (bucket == kOrderDocumentsBucket)
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Order documents are written by the server."));
     if (isPublicBucket(bucket) && !isAdmin(caller))
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin writes public assets."));
     if (const auto existing = backend.store().object(bucket, name)) {
@@ -114,6 +118,17 @@ UploadRow ownUpload(Backend& backend, const Request& request, const Caller& call
 void addObjectRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
+    // Signed links to order documents: no session, the token names the object and its expiry.
+    router.add("GET", QStringLiteral("/storage/v1/object/sign/([^/]+)/(.+)"), [b](Request& request) {
+        const QString bucket = request.params.value(0);
+        const QString name = request.params.value(1);
+        const QString token = request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+        if (bucket != kOrderDocumentsBucket || !isValidObjectName(name))
+            throw HttpError(400, QStringLiteral("invalid_link"), QStringLiteral("Not a signed document link."));
+        if (!documentTokenValid(*b, name, token, QDateTime::currentSecsSinceEpoch()))
+            throw HttpError(403, QStringLiteral("invalid_signature"), QStringLiteral("The link has expired or is not valid."));
+        return objectReply(*b, request, findObject(*b, bucket, name));
+    });
     router.add("GET", QStringLiteral("/storage/v1/object/public/([^/]+)/(.+)"), [b](Request& request) {
         const QString bucket = request.params.value(0);
         if (!isPublicBucket(bucket))

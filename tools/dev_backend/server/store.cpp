@@ -175,6 +175,15 @@ std::optional<UserRow> Store::userById(qint64 id)
     return q.next() ? std::optional(userFrom(q)) : std::nullopt;
 }
 
+std::vector<UserRow> Store::users()
+{
+    auto q = prepare(kUserColumns + QStringLiteral("ORDER BY id")).run();
+    std::vector<UserRow> rows;
+    while (q.next())
+        rows.push_back(userFrom(q));
+    return rows;
+}
+
 void Store::setPassword(qint64 userId, const QString& hash)
 {
     prepare(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ?")).bind(hash).bind(userId).run();

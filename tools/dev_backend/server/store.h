@@ -53,6 +53,8 @@ public:
     Store& operator=(const Store&) = delete;
 
     bool isEmpty();
+    // The open connection, for tables kept by their own classes (`OrderStore`).
+    QSqlDatabase database() const { return m_db; }
     QString meta(const QString& key);
     void setMeta(const QString& key, const QString& value);
 
@@ -61,6 +63,8 @@ public:
     std::optional<UserRow> userByEmail(const QString& email);
     std::optional<UserRow> userByAuthId(const QString& authId);
     std::optional<UserRow> userById(qint64 id);
+    // Every user, by id.
+    std::vector<UserRow> users();
     void setPassword(qint64 userId, const QString& hash);
     void setEmail(qint64 userId, const QString& email, const Json& user);
 

@@ -1,0 +1,97 @@
+// The seeded placed orders: the same day gives the same orders, every state
+// the order screens show is there, and the load option adds orders.
+
+#include "seed/order_seed.h"
+
+#include <QtTest>
+
+#include <set>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+
+namespace {
+
+OrderSeedParties parties()
+{
+    return {QStringLiteral("ferrolyn"), 1001, 1002, 502};
+}
+
+Json asJson(const OrderRow& o)
+{
+    return Json{{"id", o.id}, {"po", toStd(o.buyerPoNumber)}, {"seller_po", toStd(o.sellerPoNumber)},
+                {"status", toStd(o.status)}, {"created", o.createdAt}, {"claimed", o.claimedAt},
+                {"header", o.header}, {"dispute", o.dispute}, {"lines", o.lines}};
+}
+
+} // namespace
+
+class TstOrderSeed : public QObject {
+    Q_OBJECT
+private slots:
+    void theSameDayGivesTheSameOrders()
+    {
+        const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
+        const auto first = seededOrders(parties(), now, 1);
+        const auto second = seededOrders(parties(), now, 1);
+        QCOMPARE(first.size(), second.size());
+        for (size_t i = 0; i < first.size(); ++i)
+            QCOMPARE(dumpJson(asJson(first[i])), dumpJson(asJson(second[i])));
+        const auto nextDay = seededOrders(parties(), now.addDays(1), 1);
+        QCOMPARE(nextDay.front().createdAt - first.front().createdAt, qint64(86400));
+    }
+
+    void everyStateIsSeeded()
+    {
+        const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
+        std::set<std::string> trails;
+        bool unclaimed = false, claimed = false, cancelledWithFee = false, closed = false, willCall = false;
+        std::set<qint64> ages;
+        for (const OrderRow& o : seededOrders(parties(), now, 1)) {
+            unclaimed = unclaimed || o.sellerCompanyId == 0;
+            claimed = claimed || o.sellerCompanyId == 502;
+            closed = closed || o.closed;
+            willCall = willCall || o.header.value("freight_term", std::string()) == "Will Call";
+            cancelledWithFee = cancelledWithFee || (o.status == kOrderCancelled && o.header.contains("order_restocking_fee"));
+            ages.insert((now.toSecsSinceEpoch() - o.createdAt) / 86400);
+            if (o.dispute.is_object()) {
+                for (const char* key : {"deliver_by", "deliver_to", "cancel_order"}) {
+                    if (o.dispute.contains(key))
+                        trails.insert(std::string(key) + ":" + o.dispute[key].back().value("counter_status", std::string()));
+                }
+            }
+            for (const Json& line : o.lines) {
+                if (line.contains("line_dispute_counter"))
+                    trails.insert("line:" + line["line_dispute_counter"].back().value("counter_status", std::string()));
+            }
+        }
+        QVERIFY(unclaimed && claimed && cancelledWithFee && closed && willCall);
+        for (const char* kind : {"deliver_by", "deliver_to", "cancel_order", "line"}) {
+            for (const char* status : {"PENDING", "COUNTERED", "REJECTED", "RESOLVED"})
+                QVERIFY2(trails.count(std::string(kind) + ":" + status), qPrintable(QStringLiteral("%1 %2").arg(kind, status)));
+        }
+        // Today, yesterday, this week, this month and older.
+        QVERIFY(ages.count(0) && ages.count(1) && ages.count(3) && ages.count(20) && ages.count(400));
+    }
+
+    void loadOrdersAreAddedWithUniqueNumbers()
+    {
+        const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
+        const auto base = seededOrders(parties(), now, 1);
+        const auto loaded = seededOrders(parties(), now, 1, 250);
+        QCOMPARE(loaded.size(), base.size() + 250);
+        std::set<QString> numbers;
+        for (const OrderRow& o : loaded) {
+            numbers.insert(o.buyerPoNumber);
+            if (!o.sellerPoNumber.isEmpty())
+                numbers.insert(o.sellerPoNumber);
+        }
+        size_t claimed = 0;
+        for (const OrderRow& o : loaded)
+            claimed += o.sellerPoNumber.isEmpty() ? 0 : 1;
+        QCOMPARE(numbers.size(), loaded.size() + claimed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOrderSeed)
+#include "tst_order_seed.moc"

@@ -1,0 +1,502 @@
+// Placed orders in the local backend: checkout makes a real order and tells
+// the buyer live; lists and details per side; every call limited to the
+// caller's own orders; disputes move through their states; addresses are
+// checked against the ZIP's state; fees are bounded; document links are
+// signed and expire; product tags merge.
+
+#include "dev_backend/tst_server_parts/backend_process.h"
+
+#include "core/supabase/supabase_realtime.h"
+#include "seed/seed_data.h"
+
+#include <QSignalSpy>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using namespace ferrolyn::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+
+QString text(const Json& object, const char* key)
+{
+    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
+}
+
+} // namespace
+
+class TstOrderRoutes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<BackendProcess> m_backend;
+    QString m_buyer;
+    QString m_other; // a second buyer-type account (the admin)
+    QString m_seller;
+
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
+    {
+        return m_backend->call(method, path, token, body);
+    }
+
+    // The seeded order with that job name, as the side's list shows it.
+    Json listed(const QString& token, bool seller, const QString& job)
+    {
+        const RawReply list = call("GET", seller ? QStringLiteral("seller/orders") : QStringLiteral("buyer/orders"), token);
+        if (list.status != 200)
+            throw std::runtime_error("list failed");
+        for (const Json& row : list.json()) {
+            if (text(row, "buyer_internal_po") == job)
+                return row;
+        }
+        throw std::runtime_error(("no order " + job).toStdString());
+    }
+
+    Json detail(const QString& token, bool seller, qint64 id)
+    {
+        return call("GET", (seller ? QStringLiteral("seller/orders/") : QStringLiteral("buyer/orders/")) + QString::number(id),
+                    token)
+            .json();
+    }
+
+    Json checkoutBody(const QString& zip = QStringLiteral("46204"))
+    {
+        Json body = Json::parse(R"({"internal_po_number":"Live job","delivery_date":"3/10/26","payment_method":"ach_credit",
+            "freight_term":"Delivered","checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
+                                "address_nickname":null,"delivery_address_id":null},
+            "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
+                           "description":"Flat bar","domestic_material_only":false,"product_tag":"",
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":""},
+                          {"line_id":2,"product_id":611,"qty":120,"qty_unit":"FT","price_unit":"LB","shape":"ROUND",
+                           "description":"Round bar","domestic_material_only":true,"product_tag":"",
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":""}],
+            "draft_id":null,"user_resale_cert_uuid":null,"delivery_date_offset":null,"order_type":"PO"})");
+        body["shipping_details"]["state_id"] = stateIdForCode("IN");
+        body["shipping_details"]["zip"] = toStd(zip);
+        return body;
+    }
+
+    QString placeOrder()
+    {
+        const RawReply reply = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, checkoutBody());
+        if (reply.status != 200)
+            throw std::runtime_error("checkout failed");
+        return QString::fromUtf8(reply.body);
+    }
+
+    Json buyerRowOf(const QString& po)
+    {
+        for (const Json& row : call("GET", QStringLiteral("buyer/orders"), m_buyer).json()) {
+            if (text(row, "buyer_po_number") == po)
+                return row;
+        }
+        throw std::runtime_error("order not listed");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_buyer = tokenOf(QStringLiteral("buyer"));
+        m_other = tokenOf(QStringLiteral("admin"));
+        m_seller = tokenOf(QStringLiteral("seller"));
+    }
+
+    void checkoutCreatesTheOrderAndTellsTheBuyerLive()
+    {
+        QWebSocket socket;
+        QUrl url = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        url.setQuery(QStringLiteral("apikey=") + m_backend->publishableKey() + QStringLiteral("&vsn=1.0.0"));
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(url);
+        QVERIFY(connected.wait(10000));
+        std::vector<Json> messages;
+        connect(&socket, &QWebSocket::textMessageReceived, this,
+                [&messages](const QString& message) { messages.push_back(tryParseJson(message).value_or(Json())); });
+        const qint64 buyerId = demoAccountOfKind(QStringLiteral("buyer")).user["id"].get<qint64>();
+        const QString topic = QStringLiteral("realtime:user:ferrolyn:%1").arg(buyerId);
+        socket.sendTextMessage(dumpJsonString(Json{{"topic", toStd(topic)}, {"event", "phx_join"}, {"ref", "1"},
+                                                   {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_buyer)}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.empty(), 10000);
+        QCOMPARE(text(messages[0]["payload"], "status"), QStringLiteral("ok"));
+
+        const QString po = placeOrder();
+        QVERIFY(po.startsWith(QLatin1String("PO-")));
+        auto eventOf = [&messages](const char* name) -> Json {
+            for (const Json& m : messages) {
+                if (text(m, "event") == QLatin1String("broadcast") && text(m["payload"], "event") == QLatin1String(name))
+                    return m["payload"]["payload"];
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!eventOf("updateOrderManagementList").is_null(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!eventOf("orderConfirmation").is_null(), 10000);
+        const Json upsert = eventOf("updateOrderManagementList");
+        QCOMPARE(text(upsert, "buyer_po_number"), po);
+        QVERIFY(upsert["id"].is_number_integer());
+        const Json confirmation = eventOf("orderConfirmation");
+        QCOMPARE(text(confirmation, "po_number"), po);
+        QVERIFY(text(confirmation, "file_url").contains(QLatin1String("/object/sign/")));
+
+        // The list and the detail read the same order.
+        const Json row = buyerRowOf(po);
+        QCOMPARE(row["id"], upsert["id"]);
+        QCOMPARE(text(row, "delivery_date"), QStringLiteral("2026-03-10"));
+        QCOMPARE(text(row["shipping_details"], "state_code"), QStringLiteral("IN"));
+        QVERIFY(row["seller_po_number"].is_null());
+        QVERIFY(row.value("total_purchase", 0.0) > row.value("buyer_po_price", 0.0));
+        QVERIFY(!row.contains("seller_po_price"));
+        const Json full = detail(m_buyer, false, row["id"].get<qint64>());
+        QCOMPARE(full["cart_items"].size(), size_t(2));
+        QCOMPARE(full["cart_items"][1].value("po_line", 0), 2);
+        QVERIFY(full["cart_items"][1].value("buyer_line_total", 0.0) > 0);
+        QVERIFY(!full["cart_items"][1].contains("seller_line_total"));
+        QVERIFY(full["order_level_dispute"].is_null());
+    }
+
+    void everyCallIsLimitedToTheCallersOrders_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        QTest::addRow("another buyer's detail") << "other" << QByteArray("GET") << "buyer/orders/%ID%" << "" << 404;
+        QTest::addRow("an unclaimed order for a seller") << "seller" << QByteArray("GET") << "seller/orders/%ID%" << "" << 404;
+        QTest::addRow("a seller on the buyer list") << "seller" << QByteArray("GET") << "buyer/orders" << "" << 403;
+        QTest::addRow("a buyer on the seller list") << "buyer" << QByteArray("GET") << "seller/orders" << "" << 403;
+        QTest::addRow("rating another's order") << "other" << QByteArray("POST") << "orders/ratings"
+                                                << R"({"po_number":"%PO%","rating":"5"})" << 404;
+        QTest::addRow("editing another's order") << "other" << QByteArray("POST") << "orders/buyer/%PO%/edit-mode" << ""
+                                                 << 404;
+        QTest::addRow("saving another's order") << "other" << QByteArray("PUT") << "buyer/%PO%"
+                                                << R"({"po_number":"%PO%","cart_items":[]})" << 404;
+        QTest::addRow("cancelling another's order") << "other" << QByteArray("POST") << "orders/%ID%/cancel"
+                                                    << R"({"po_number":"%PO%","type":"BUYER_ORDER_CANCEL"})" << 404;
+        QTest::addRow("a seller cancelling an unclaimed order") << "seller" << QByteArray("POST") << "orders/%ID%/cancel"
+                                                                << R"({"po_number":"%PO%","type":"SELLER_ORDER_CANCEL"})" << 404;
+        QTest::addRow("disputing another's order") << "other" << QByteArray("POST") << "orders/dispute"
+                                                   << R"({"po_number":"%PO%","order_level":{"is_order_canceled":1}})" << 404;
+        QTest::addRow("an id that is not a number") << "buyer" << QByteArray("GET") << "buyer/orders/1%20OR%201=1" << ""
+                                                    << 404;
+    }
+
+    void everyCallIsLimitedToTheCallersOrders()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed yesterday"));
+        const QString id = QString::number(row["id"].get<qint64>());
+        const QString po = text(row, "buyer_po_number");
+        auto fill = [&](QString s) { return s.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%PO%"), po); };
+        const QString token = who == QLatin1String("other") ? m_other : who == QLatin1String("seller") ? m_seller : m_buyer;
+        const RawReply reply =
+            m_backend->authed(method, fill(path), token, body.isEmpty() ? QByteArray() : fill(body).toUtf8());
+        QCOMPARE(reply.status, status);
+        // Nothing changed for the owner.
+        const Json after = listed(m_buyer, false, QStringLiteral("Unclaimed yesterday"));
+        QVERIFY(after["cancel_date"].is_null());
+        QCOMPARE(after.value("is_edit_mode", true), false);
+    }
+
+    void badBodiesAreRefusedWithAMessage_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("body");
+        QTest::addRow("rating other than 0 or 5") << QByteArray("POST") << "orders/ratings" << R"({"po_number":"%PO%","rating":"3"})";
+        QTest::addRow("rating without a PO number") << QByteArray("POST") << "orders/ratings" << R"({"rating":"5"})";
+        QTest::addRow("dispute that is not JSON") << QByteArray("POST") << "orders/dispute" << "{nope";
+        QTest::addRow("save with a line list that is no list") << QByteArray("PUT") << "buyer/%PO%"
+                                                              << R"({"po_number":"%PO%","cart_items":{}})";
+        QTest::addRow("save with a quantity of 0") << QByteArray("PUT") << "buyer/%PO%"
+                                                   << R"({"po_number":"%PO%","cart_items":[{"id":"%LINE%","qty":0}]})";
+        QTest::addRow("save naming another PO") << QByteArray("PUT") << "buyer/%PO%" << R"({"po_number":"PO-1","cart_items":[]})";
+        QTest::addRow("save with an unreadable date") << QByteArray("PUT") << "buyer/%PO%"
+                                                      << R"({"po_number":"%PO%","delivery_date":"soon","cart_items":[]})";
+        QTest::addRow("cancel of an unknown kind") << QByteArray("POST") << "orders/%ID%/cancel"
+                                                   << R"({"po_number":"%PO%","type":"EVERYTHING"})";
+        QTest::addRow("cancel of a line not on the order") << QByteArray("POST") << "orders/%ID%/cancel"
+                                                           << R"({"po_number":"%PO%","type":"BUYER_ORDER_CANCEL","purchase_order_line_id":{"99":""}})";
+    }
+
+    void badBodiesAreRefusedWithAMessage()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, body);
+        const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
+        const Json full = detail(m_buyer, false, row["id"].get<qint64>());
+        auto fill = [&](QString s) {
+            return s.replace(QLatin1String("%ID%"), QString::number(row["id"].get<qint64>()))
+                .replace(QLatin1String("%PO%"), text(row, "buyer_po_number"))
+                .replace(QLatin1String("%LINE%"), text(full["cart_items"][0], "id"));
+        };
+        const RawReply reply = m_backend->authed(method, fill(path), m_buyer, fill(body).toUtf8());
+        QCOMPARE(reply.status, 400);
+        QVERIFY(!text(reply.json(), "message").isEmpty());
+        const Json after = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
+        QVERIFY(after["cancel_date"].is_null());
+        QCOMPARE(after["delivery_date"], row["delivery_date"]);
+    }
+
+    void deliveryDateDisputeMovesThroughItsStates()
+    {
+        const Json row = listed(m_seller, true, QStringLiteral("Date change pending"));
+        const qint64 id = row["id"].get<qint64>();
+        const QString sellerPo = text(row, "seller_po_number");
+        const QString buyerPo = text(row, "buyer_po_number");
+        QCOMPARE(row.value("in_dispute", 0), 1);
+        auto trail = [&](bool seller) { return detail(seller ? m_seller : m_buyer, seller, id)["order_level_dispute"]["deliver_by"]; };
+        auto answer = [&](const QString& token, const QString& po, const Json& part) {
+            return call("POST", QStringLiteral("orders/dispute"), token,
+                        Json{{"po_number", toStd(po)}, {"order_level", Json{{"deliver_by", part}}}});
+        };
+        const QString pending = text(trail(true).back(), "counter_id");
+        QCOMPARE(text(trail(true).back(), "counter_status"), QStringLiteral("PENDING"));
+
+        // The buyer cannot answer their own request; a stale counter id is refused.
+        RawReply reply = answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(pending)}});
+        QCOMPARE(reply.status, 422);
+        QVERIFY(!text(reply.json(), "error_message").isEmpty());
+        QCOMPARE(answer(m_seller, sellerPo, Json{{"action", "accept"}, {"counter_id", "stale"}}).status, 422);
+
+        // The seller counters, the buyer accepts: the order takes the countered date.
+        QCOMPARE(answer(m_seller, sellerPo,
+                        Json{{"action", "counter"}, {"counter_id", toStd(pending)}, {"delivery_date", "4/2/27"}})
+                     .status,
+                 200);
+        const Json countered = trail(false).back();
+        QCOMPARE(text(countered, "counter_status"), QStringLiteral("COUNTERED"));
+        QCOMPARE(text(countered, "created_by"), QStringLiteral("SELLER"));
+        QCOMPARE(answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(text(countered, "counter_id"))}}).status,
+                 200);
+        QCOMPARE(text(trail(false).back(), "counter_status"), QStringLiteral("RESOLVED"));
+        const Json after = listed(m_buyer, false, QStringLiteral("Date change pending"));
+        QCOMPARE(text(after, "delivery_date"), QStringLiteral("2027-04-02"));
+        QCOMPARE(after.value("in_dispute", 1), 0);
+        // Nothing is open any more.
+        QCOMPARE(answer(m_seller, sellerPo, Json{{"action", "reject"}, {"counter_id", toStd(text(trail(true).back(), "counter_id"))}})
+                     .status,
+                 422);
+    }
+
+    void lineRejectionKeepsTheOriginalQuantity()
+    {
+        const Json row = listed(m_seller, true, QStringLiteral("Line change pending"));
+        const qint64 id = row["id"].get<qint64>();
+        const Json line = detail(m_seller, true, id)["cart_items"][1];
+        const Json counters = line["line_dispute_counter"];
+        QCOMPARE(text(counters.back(), "counter_status"), QStringLiteral("PENDING"));
+        const Json body{{"po_number", toStd(text(row, "seller_po_number"))},
+                        {"order_line_level",
+                         Json::array({Json{{"po_line", 2}, {"action", "reject"}, {"counter_id", counters.back()["counter_id"]}}})}};
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_seller, body).status, 200);
+        const Json after = detail(m_buyer, false, id)["cart_items"][1];
+        QCOMPARE(text(after["line_dispute_counter"].back(), "counter_status"), QStringLiteral("REJECTED"));
+        QCOMPARE(after["line_dispute_counter"].back()["qty"], counters.front()["qty"]);
+        QCOMPARE(after["qty"], line["qty"]);
+        QVERIFY(!after["line_dispute_counter"].back().contains("seller_line_total"));
+    }
+
+    void addressesMustMatchTheirState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<int>("status");
+        QTest::addRow("ZIP in its state") << "IN" << "46802" << 200;
+        QTest::addRow("ZIP of another state") << "OH" << "46802" << 422;
+        QTest::addRow("four digits") << "IN" << "4680" << 400;
+    }
+
+    void addressesMustMatchTheirState()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, zip);
+        QFETCH(int, status);
+        const QString po = placeOrder();
+        const Json shipping{{"line1", "45 Foundry Ln"}, {"line2", nullptr}, {"city", "Fort Wayne"},
+                            {"state_id", stateIdForCode(toStd(state))}, {"zip", toStd(zip)}};
+        const RawReply reply = call("PUT", QStringLiteral("buyer/") + po, m_buyer,
+                                    Json{{"po_number", toStd(po)}, {"internal_po_number", "Live job"},
+                                         {"delivery_date", "3/10/26"}, {"shipping_details", shipping},
+                                         {"cart_items", Json::array()}});
+        QCOMPARE(reply.status, status);
+        const Json row = buyerRowOf(po);
+        QCOMPARE(text(row["shipping_details"], "zip"), status == 200 ? zip : QStringLiteral("46204"));
+    }
+
+    void claimedAddressChangeWithAnotherStateOpensTheStateGate()
+    {
+        const Json row = listed(m_buyer, false, QStringLiteral("Claimed this week"));
+        const QString po = text(row, "buyer_po_number");
+        auto request = [&](const char* state, const char* zip) {
+            return call("POST", QStringLiteral("orders/dispute"), m_buyer,
+                        Json{{"po_number", toStd(po)},
+                             {"order_level", Json{{"deliver_to", Json{{"line1", "9 Lake St"}, {"line2", nullptr},
+                                                                      {"city", "Columbus"}, {"state_id", stateIdForCode(state)},
+                                                                      {"zip", zip}}}}}});
+        };
+        QCOMPARE(request("OH", "46204").status, 422);
+        QCOMPARE(request("OH", "43215").status, 200);
+        const Json dispute = detail(m_buyer, false, row["id"].get<qint64>())["order_level_dispute"];
+        QCOMPARE(dispute.value("state_zip_dispute", false), true);
+        QCOMPARE(text(dispute["deliver_to"].back(), "zip"), QStringLiteral("43215"));
+        // One open request at a time.
+        QCOMPARE(request("OH", "43215").status, 422);
+    }
+
+    void restockingFeesAreBounded_data()
+    {
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<int>("status");
+        QTest::addRow("negative") << "-1" << 422;
+        QTest::addRow("above the order total") << "99999999" << 422;
+        QTest::addRow("not a number") << "\"lots\"" << 400;
+        QTest::addRow("within the total") << "100" << 200;
+    }
+
+    void restockingFeesAreBounded()
+    {
+        QFETCH(QString, fee);
+        QFETCH(int, status);
+        // A fresh cancellation request on a fresh claimed order would need the claim: use the
+        // seeded pending one and only let the last case change it.
+        const Json row = listed(m_seller, true, QStringLiteral("Cancel request pending"));
+        const Json trail = detail(m_seller, true, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"];
+        if (text(trail.back(), "counter_status") != QLatin1String("PENDING"))
+            QSKIP("the order's cancellation was answered by an earlier case");
+        Json level = Json::parse(QStringLiteral(R"({"is_order_canceled":1,"action":"counter","restocking_fee":%1})").arg(fee).toStdString());
+        level["counter_id"] = trail.back()["counter_id"];
+        const RawReply reply = call("POST", QStringLiteral("orders/dispute"), m_seller,
+                                    Json{{"po_number", toStd(text(row, "seller_po_number"))}, {"order_level", level}});
+        QCOMPARE(reply.status, status);
+        const Json after = detail(m_buyer, false, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"].back();
+        QCOMPARE(text(after, "counter_status"), status == 200 ? QStringLiteral("COUNTERED") : QStringLiteral("PENDING"));
+        if (status == 200)
+            QCOMPARE(after.value("restocking_fee", 0.0), 100.0);
+    }
+
+    void buyerCancelsAnUnclaimedOrderOnce()
+    {
+        const QString po = placeOrder();
+        const qint64 id = buyerRowOf(po)["id"].get<qint64>();
+        const Json body{{"po_number", toStd(po)}, {"type", "BUYER_ORDER_CANCEL"}};
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/cancel").arg(id), m_buyer, body).status, 200);
+        QVERIFY(!buyerRowOf(po)["cancel_date"].is_null());
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/cancel").arg(id), m_buyer, body).status, 422);
+        // A claimed order is cancelled through its supplier.
+        const Json claimed = listed(m_buyer, false, QStringLiteral("Will Call pickup"));
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/cancel").arg(claimed["id"].get<qint64>()), m_buyer,
+                      Json{{"po_number", claimed["buyer_po_number"]}, {"type", "BUYER_ORDER_CANCEL"}})
+                     .status,
+                 422);
+    }
+
+    void editModeHoldsTheOrderUntilTheSave()
+    {
+        const QString po = placeOrder();
+        QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(po), m_buyer).status, 200);
+        QCOMPARE(buyerRowOf(po).value("is_edit_mode", false), true);
+        const Json line = detail(m_buyer, false, buyerRowOf(po)["id"].get<qint64>())["cart_items"][0];
+        const double before = buyerRowOf(po).value("buyer_po_price", 0.0);
+        const RawReply saved =
+            call("PUT", QStringLiteral("buyer/") + po, m_buyer,
+                 Json{{"po_number", toStd(po)}, {"internal_po_number", "Renamed"}, {"delivery_date", "2026-03-10"},
+                      {"cart_items", Json::array({Json{{"id", line["id"]}, {"line_id", 1}, {"qty", 40}, {"qty_unit", "pc"}}})}});
+        QCOMPARE(saved.status, 200);
+        const Json row = buyerRowOf(po);
+        QCOMPARE(row.value("is_edit_mode", true), false);
+        QCOMPARE(text(row, "buyer_internal_po"), QStringLiteral("Renamed"));
+        QVERIFY(row.value("buyer_po_price", 0.0) > before);
+        // A claimed order has no edit mode on the server.
+        const Json claimed = listed(m_buyer, false, QStringLiteral("Claimed this week"));
+        QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(text(claimed, "buyer_po_number")), m_buyer).status,
+                 422);
+    }
+
+    void documentLinksAreSignedAndExpire()
+    {
+        BackendProcess shortLinks({QStringLiteral("--demo-password"), kPassword, QStringLiteral("--document-link-ttl"),
+                                   QStringLiteral("2")});
+        const QString token = shortLinks.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        QString link;
+        QString missing;
+        for (const Json& row : shortLinks.call("GET", QStringLiteral("buyer/orders"), token).json()) {
+            if (text(row, "buyer_internal_po") == QLatin1String("Unclaimed today"))
+                link = text(row, "buyer_checkout_pdf_url");
+            if (text(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
+                missing = text(row, "buyer_checkout_pdf_url");
+        }
+        QVERIFY(link.startsWith(shortLinks.baseUrl() + QStringLiteral("/storage/v1/object/sign/")));
+        QVERIFY(missing.isEmpty());
+        const RawReply pdf = shortLinks.send("GET", link);
+        QCOMPARE(pdf.status, 200);
+        QVERIFY(pdf.body.startsWith("%PDF"));
+        QString tampered = link;
+        tampered[tampered.size() - 1] = tampered.endsWith(QLatin1Char('A')) ? QLatin1Char('B') : QLatin1Char('A');
+        QCOMPARE(shortLinks.send("GET", tampered).status, 403);
+        QTest::qWait(3200);
+        QCOMPARE(shortLinks.send("GET", link).status, 403);
+    }
+
+    void productTagSaveMergesIntoTheMapping()
+    {
+        const Json before = call("GET", QStringLiteral("user/company/product-tags"), m_buyer).json();
+        QVERIFY(before.is_object() && !before.empty());
+        const std::string kept = before.begin().key();
+        auto save = [&](const Json& tag) {
+            return call("POST", QStringLiteral("user/company/product-tags"), m_buyer,
+                        Json{{"po_number", "PO-1"},
+                             {"cart_items", Json::array({Json{{"line_id", 1}, {"product_id", 424242}, {"product_tag", tag}}})}});
+        };
+        QCOMPARE(save("NEW-TAG").status, 200);
+        Json after = call("GET", QStringLiteral("user/company/product-tags"), m_buyer).json();
+        QCOMPARE(text(after, "424242"), QStringLiteral("NEW-TAG"));
+        QCOMPARE(after[kept], before[kept]);
+        QCOMPARE(after.size(), before.size() + 1);
+        QCOMPARE(save(nullptr).status, 200);
+        after = call("GET", QStringLiteral("user/company/product-tags"), m_buyer).json();
+        QVERIFY(!after.contains("424242"));
+        QCOMPARE(after[kept], before[kept]);
+    }
+
+    void loadOptionSeedsExtraOrders()
+    {
+        BackendProcess loaded({QStringLiteral("--demo-password"), kPassword, QStringLiteral("--seed-orders"),
+                               QStringLiteral("60")});
+        auto loadOrders = [](const Json& list) {
+            return std::count_if(list.begin(), list.end(), [](const Json& row) {
+                return text(row, "buyer_internal_po").startsWith(QLatin1String("Load order "));
+            });
+        };
+        const QString buyer = loaded.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("buyer/orders"), buyer).json()), 60);
+        // Every third one is claimed by the demo seller's company.
+        const QString seller = loaded.signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("seller/orders"), seller).json()), 20);
+    }
+
+    void ratingsAndStandingDocuments()
+    {
+        const Json row = listed(m_buyer, false, QStringLiteral("Closed and invoiced"));
+        QCOMPARE(call("POST", QStringLiteral("orders/ratings"), m_buyer,
+                      Json{{"po_number", row["buyer_po_number"]}, {"rating", "5"}})
+                     .status,
+                 200);
+        QVERIFY(text(row, "buyer_invoice_url").contains(QLatin1String("/object/sign/")));
+        const Json w9 = call("GET", QStringLiteral("buyer/w9form"), m_buyer).json();
+        QCOMPARE(m_backend->send("GET", text(w9, "data")).status, 200);
+        const Json cert = call("GET", QStringLiteral("seller/settings/resale-certificate"), m_seller).json();
+        QCOMPARE(m_backend->send("GET", text(cert, "data")).status, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOrderRoutes)
+#include "tst_order_routes.moc"

@@ -1,0 +1,424 @@
+#include "server/order_rows.h"
+
+#include "server/auth_sessions.h"
+#include "server/backend.h"
+#include "server/pdf_writer.h"
+#include "server/storage_objects.h"
+
+#include "seed/seed_data.h"
+
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QUrl>
+
+#include <cmath>
+
+namespace ferrolyn::devbackend {
+
+namespace order_rows_detail {
+
+// Keys only one side may see, on the order and on its lines.
+const char* const kBuyerOnlyKeys[] = {"buyer_po_price", "sales_tax", "deposit", "processing_fees", "subscription",
+                                      "freight_fee", "total_purchase", "payment_method", "buyer_invoice_object",
+                                      "buyer_checkout_pdf_object", "buyer_invoice_name", "buyer_checkout_pdf_name"};
+const char* const kSellerOnlyKeys[] = {"seller_po_price", "seller_sales_tax", "seller_claimed_pdf_object",
+                                       "seller_claimed_pdf_name"};
+const char* const kBuyerLineKeys[] = {"buyer_price_per_unit", "buyer_line_total", "buyer_spread_rate"};
+const char* const kSellerLineKeys[] = {"seller_price_per_unit", "seller_line_total"};
+
+// The marketplace keeps this share of the buyer's price.
+constexpr double kSellerShare = 0.92;
+constexpr double kSalesTaxRate = 0.07;
+
+double toNumber(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    bool ok = false;
+    const double parsed = jsonToText(value).trimmed().toDouble(&ok);
+    return ok && std::isfinite(parsed) ? parsed : 0;
+}
+
+double cents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+void eraseKeys(Json& object, const char* const* begin, const char* const* end)
+{
+    for (auto it = begin; it != end; ++it)
+        object.erase(*it);
+}
+
+bool isOpenStatus(const Json& counter)
+{
+    const QString status = counter.is_object() ? jsonToText(counter.value("counter_status", Json())) : QString();
+    return status == QLatin1String("PENDING") || status == QLatin1String("COUNTERED");
+}
+
+bool lastIsOpen(const Json& trail)
+{
+    return trail.is_array() && !trail.empty() && isOpenStatus(trail.back());
+}
+
+QString fileNameOf(const QString& objectName)
+{
+    return objectName.section(QLatin1Char('/'), -1);
+}
+
+QByteArray signingKey(Backend& backend)
+{
+    QString key = backend.store().meta(QStringLiteral("document_signing_key"));
+    if (key.isEmpty()) {
+        key = randomToken(32);
+        backend.store().setMeta(QStringLiteral("document_signing_key"), key);
+    }
+    return key.toUtf8();
+}
+
+QByteArray signatureOf(Backend& backend, const QString& objectName, qint64 expires)
+{
+    const QByteArray message = (kOrderDocumentsBucket + QLatin1Char('/') + objectName + QLatin1Char('\n') +
+                                QString::number(expires))
+                                   .toUtf8();
+    return QMessageAuthenticationCode::hash(message, signingKey(backend), QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+struct DocumentKeys {
+    const char* object;
+    const char* url;
+    const char* name;
+};
+
+const DocumentKeys kBuyerDocuments[] = {
+    {"buyer_checkout_pdf_object", "buyer_checkout_pdf_url", "buyer_checkout_pdf_name"},
+    {"buyer_invoice_object", "buyer_invoice_url", "buyer_invoice_name"},
+};
+const DocumentKeys kSellerDocuments[] = {
+    {"seller_claimed_pdf_object", "seller_claimed_pdf_url", "seller_claimed_pdf_name"},
+};
+
+} // namespace order_rows_detail
+
+qint64 companyIdOf(Backend& backend, qint64 userId)
+{
+    const auto row = backend.store().userById(userId);
+    if (!row)
+        return 0;
+    const Json id = row->user.value("company_id", Json());
+    return id.is_number_integer() ? id.get<qint64>() : 0;
+}
+
+std::vector<qint64> companyUserIds(Backend& backend, qint64 companyId)
+{
+    std::vector<qint64> ids;
+    if (companyId == 0)
+        return ids;
+    for (const UserRow& row : backend.store().users()) {
+        const Json id = row.user.value("company_id", Json());
+        if (row.kind == QLatin1String("seller") && id.is_number_integer() && id.get<qint64>() == companyId)
+            ids.push_back(row.id);
+    }
+    return ids;
+}
+
+QString orderTimeText(qint64 epochSeconds)
+{
+    return QDateTime::fromSecsSinceEpoch(epochSeconds, Qt::UTC).toString(Qt::ISODate);
+}
+
+int volumeBracketOf(double totalWeightLb)
+{
+    static const int lows[] = {0, 1000, 2000, 5000, 10000, 40000};
+    int bracket = 1;
+    for (int i = 0; i < 6; ++i) {
+        if (totalWeightLb >= lows[i])
+            bracket = i + 1;
+    }
+    return bracket;
+}
+
+double poundsPerUnit(qint64 productId, const QString& unit)
+{
+    const QString u = unit.trimmed().toLower();
+    const double perFoot = 0.5 + double(productId % 23) * 0.35;
+    if (u == QLatin1String("ft"))
+        return perFoot;
+    if (u == QLatin1String("pc") || u == QLatin1String("ea"))
+        return perFoot * 20.0;
+    if (u == QLatin1String("cwt"))
+        return 100.0;
+    if (u == QLatin1String("nton"))
+        return 2000.0;
+    return 1.0;
+}
+
+void priceOrder(OrderRow& order)
+{
+    using namespace order_rows_detail;
+    double weight = 0;
+    for (const Json& line : order.lines) {
+        if (!line.contains("line_cancel_date") || jsonToText(line["line_cancel_date"]).isEmpty()) {
+            const qint64 product = qint64(toNumber(line.value("product_id", Json())));
+            weight += toNumber(line.value("qty", Json())) *
+                      poundsPerUnit(product, jsonToText(line.value("qty_unit", Json("PC"))));
+        }
+    }
+    const double spread = order.header.contains("buyer_spread_rate") ? toNumber(order.header["buyer_spread_rate"]) : 1.0;
+    double buyerTotal = 0;
+    double sellerTotal = 0;
+    double restocking = 0;
+    for (Json& line : order.lines) {
+        const bool cancelled = line.contains("line_cancel_date") && !jsonToText(line["line_cancel_date"]).isEmpty();
+        restocking += toNumber(line.value("restocking_fee", Json()));
+        const qint64 product = qint64(toNumber(line.value("product_id", Json())));
+        const QString qtyUnit = jsonToText(line.value("qty_unit", Json("PC")));
+        const QString priceUnit = jsonToText(line.value("price_unit", Json(toStd(qtyUnit))));
+        const double qty = cancelled ? 0 : toNumber(line.value("qty", Json()));
+        const Json prices = unitPricesFor(product, qint64(std::max(weight, 500.0)));
+        QString key = priceUnit.toLower();
+        if (key == QLatin1String("ea"))
+            key = QStringLiteral("pc");
+        const double unitPrice = cents(toNumber(prices.value(toStd(key), prices.value("lb", Json(0)))) *
+                                       (spread > 0 ? spread : 1.0) * 10000) / 10000;
+        const double pricedQty = qty * poundsPerUnit(product, qtyUnit) / poundsPerUnit(product, priceUnit);
+        const double buyerLine = cents(pricedQty * unitPrice);
+        const double sellerUnit = std::round(unitPrice * kSellerShare * 10000) / 10000;
+        const double sellerLine = cents(pricedQty * sellerUnit);
+        line["buyer_price_per_unit"] = unitPrice;
+        line["buyer_line_total"] = buyerLine;
+        line["seller_price_per_unit"] = sellerUnit;
+        line["seller_line_total"] = sellerLine;
+        line["total_weight"] = std::round(qty * poundsPerUnit(product, qtyUnit) * 100) / 100;
+        buyerTotal += buyerLine;
+        sellerTotal += sellerLine;
+    }
+    Json& h = order.header;
+    const bool exempt = !jsonToText(h.value("user_resale_cert_uuid", Json())).isEmpty() ||
+                        jsonToText(h.value("freight_term", Json())) == QLatin1String("Will Call");
+    const QString payment = jsonToText(h.value("payment_method", Json()));
+    const double tax = exempt ? 0 : cents(buyerTotal * kSalesTaxRate);
+    const double fees = payment == QLatin1String("mardex_pay") ? cents(buyerTotal * 0.02) : 0;
+    const double deposit = payment == QLatin1String("ach_credit") ? cents(buyerTotal * 0.10) : 0;
+    h["buyer_po_price"] = cents(buyerTotal);
+    h["seller_po_price"] = cents(sellerTotal);
+    h["sales_tax"] = tax;
+    h["seller_sales_tax"] = exempt ? 0 : cents(sellerTotal * kSalesTaxRate);
+    h["processing_fees"] = fees;
+    h["deposit"] = deposit;
+    h["total_weight"] = std::round(weight * 100) / 100;
+    h["current_volume_bracket"] = volumeBracketOf(weight);
+    const double headerFee = toNumber(h.value("order_restocking_fee", Json()));
+    h["restocking_fee"] = restocking + headerFee > 0 ? Json(cents(restocking + headerFee)) : Json(nullptr);
+    h["total_purchase"] = cents(buyerTotal + tax + fees + restocking + headerFee);
+}
+
+int openDisputeCount(const OrderRow& order)
+{
+    using namespace order_rows_detail;
+    int open = 0;
+    if (order.dispute.is_object()) {
+        for (const char* key : {"deliver_by", "deliver_to", "cancel_order", "cancel_line"}) {
+            if (lastIsOpen(order.dispute.value(key, Json())))
+                ++open;
+        }
+    }
+    for (const Json& line : order.lines) {
+        if (lastIsOpen(line.value("line_dispute_counter", Json())))
+            ++open;
+    }
+    return open;
+}
+
+Json orderListRow(Backend& backend, const OrderRow& order, OrderSide side)
+{
+    using namespace order_rows_detail;
+    Json row = Json::object();
+    row["id"] = order.id;
+    row["buyer_po_number"] = toStd(order.buyerPoNumber);
+    row["seller_po_number"] = order.sellerPoNumber.isEmpty() ? Json(nullptr) : Json(toStd(order.sellerPoNumber));
+    for (auto it = order.header.begin(); it != order.header.end(); ++it)
+        row[it.key()] = it.value();
+    row.erase("order_restocking_fee");
+    row.erase("counter_seq");
+    row.erase("user_resale_cert_uuid");
+    row["created_date"] = toStd(orderTimeText(order.createdAt));
+    row["claimed_date"] = order.claimedAt ? Json(toStd(orderTimeText(order.claimedAt))) : Json(nullptr);
+    row["cancel_date"] = order.cancelledAt ? Json(toStd(orderTimeText(order.cancelledAt))) : Json(nullptr);
+    row["is_closed_order"] = order.closed ? 1 : 0;
+    row["order_status"] = toStd(order.status);
+    row["is_edit_mode"] = order.editing;
+    const int open = openDisputeCount(order);
+    row["in_dispute"] = open > 0 ? 1 : 0;
+    row["dispute_count"] = open;
+    row["is_unread_chat"] = false;
+
+    if (const auto buyer = backend.store().userById(order.buyerId)) {
+        row["buyer_company_name"] = buyer->user.value("company_name", Json(""));
+        row["buyer_name"] = toStd(jsonToText(buyer->user.value("first_name", Json(""))) + QLatin1Char(' ') +
+                                  jsonToText(buyer->user.value("last_name", Json(""))));
+    }
+    row["seller_company_name"] = nullptr;
+    row["seller_name"] = nullptr;
+    if (order.sellerUserId) {
+        if (const auto seller = backend.store().userById(order.sellerUserId)) {
+            row["seller_company_name"] = seller->user.value("company_name", Json(""));
+            row["seller_name"] = toStd(jsonToText(seller->user.value("first_name", Json(""))) + QLatin1Char(' ') +
+                                       jsonToText(seller->user.value("last_name", Json(""))));
+        }
+    }
+
+    auto documentLinks = [&](const DocumentKeys* begin, const DocumentKeys* end) {
+        for (auto it = begin; it != end; ++it) {
+            const QString object = jsonToText(order.header.value(it->object, Json()));
+            row[it->url] = object.isEmpty() ? Json(nullptr) : Json(toStd(signedDocumentUrl(backend, object)));
+            row[it->name] = object.isEmpty() ? Json(nullptr) : Json(toStd(fileNameOf(object)));
+        }
+    };
+    if (side == OrderSide::Buyer) {
+        eraseKeys(row, std::begin(kSellerOnlyKeys), std::end(kSellerOnlyKeys));
+        documentLinks(std::begin(kBuyerDocuments), std::end(kBuyerDocuments));
+        row.erase("buyer_checkout_pdf_object");
+        row.erase("buyer_invoice_object");
+    } else {
+        eraseKeys(row, std::begin(kBuyerOnlyKeys), std::end(kBuyerOnlyKeys));
+        documentLinks(std::begin(kSellerDocuments), std::end(kSellerDocuments));
+        row.erase("seller_claimed_pdf_object");
+        row.erase("buyer_spread_rate");
+    }
+    return row;
+}
+
+Json orderDetailRow(Backend& backend, const OrderRow& order, OrderSide side)
+{
+    using namespace order_rows_detail;
+    Json row = orderListRow(backend, order, side);
+    Json items = Json::array();
+    for (Json line : order.lines) {
+        if (side == OrderSide::Buyer)
+            eraseKeys(line, std::begin(kSellerLineKeys), std::end(kSellerLineKeys));
+        else
+            eraseKeys(line, std::begin(kBuyerLineKeys), std::end(kBuyerLineKeys));
+        if (line.contains("line_dispute_counter") && line["line_dispute_counter"].is_array()) {
+            for (Json& counter : line["line_dispute_counter"]) {
+                if (!counter.is_object())
+                    continue;
+                if (side == OrderSide::Buyer)
+                    eraseKeys(counter, std::begin(kSellerLineKeys), std::end(kSellerLineKeys));
+                else
+                    eraseKeys(counter, std::begin(kBuyerLineKeys), std::end(kBuyerLineKeys));
+            }
+        }
+        items.push_back(std::move(line));
+    }
+    row["cart_items"] = std::move(items);
+    Json dispute = order.dispute;
+    if (dispute.is_object() && side == OrderSide::Seller) {
+        for (const char* key : {"buyer_po_price", "sales_tax", "deposit"})
+            dispute.erase(key);
+    }
+    row["order_level_dispute"] = dispute.is_object() ? dispute : Json(nullptr);
+    return row;
+}
+
+void broadcastOrderUpsert(Backend& backend, const OrderRow& order)
+{
+    const QString event = QStringLiteral("updateOrderManagementList");
+    backend.realtime().broadcast(QStringLiteral("user:%1:%2").arg(order.tenant).arg(order.buyerId), event,
+                                 orderListRow(backend, order, OrderSide::Buyer));
+    if (order.sellerCompanyId == 0)
+        return;
+    const Json sellerRow = orderListRow(backend, order, OrderSide::Seller);
+    for (qint64 user : companyUserIds(backend, order.sellerCompanyId))
+        backend.realtime().broadcast(QStringLiteral("user:%1:%2").arg(order.tenant).arg(user), event,
+                                     sellerRow);
+}
+
+void broadcastOrderGone(Backend& backend, const OrderRow& order, qint64 sellerCompanyId, const QString& sellerPoNumber)
+{
+    for (qint64 user : companyUserIds(backend, sellerCompanyId))
+        backend.realtime().broadcast(QStringLiteral("user:%1:%2").arg(order.tenant).arg(user),
+                                     QStringLiteral("cancelPurchasedOrder"),
+                                     Json{{"po_number", toStd(sellerPoNumber)}});
+}
+
+QString writeOrderDocument(Backend& backend, OrderRow& order, OrderDocument document)
+{
+    using namespace order_rows_detail;
+    const bool seller = document == OrderDocument::SellerConfirmation;
+    const QString po = seller && !order.sellerPoNumber.isEmpty() ? order.sellerPoNumber : order.buyerPoNumber;
+    QString stem;
+    const char* key = nullptr;
+    switch (document) {
+    case OrderDocument::BuyerConfirmation:
+        stem = QStringLiteral("Order Confirmation ");
+        key = "buyer_checkout_pdf_object";
+        break;
+    case OrderDocument::SellerConfirmation:
+        stem = QStringLiteral("Claimed Order ");
+        key = "seller_claimed_pdf_object";
+        break;
+    case OrderDocument::BuyerInvoice:
+        stem = QStringLiteral("Invoice ");
+        key = "buyer_invoice_object";
+        break;
+    }
+    const QString name = QStringLiteral("orders/%1/%2%3.pdf").arg(order.id).arg(stem, po);
+    const Json detail = orderDetailRow(backend, order, seller ? OrderSide::Seller : OrderSide::Buyer);
+    Json details = Json::object();
+    details["document"] = toStd(stem.trimmed());
+    details["po_number"] = toStd(po);
+    for (const char* field : {"buyer_internal_po", "delivery_date", "freight_term", "buyer_company_name",
+                              "seller_company_name", "total_weight"})
+        details[field] = detail.value(field, Json(nullptr));
+    details[seller ? "seller_po_price" : "buyer_po_price"] =
+        detail.value(seller ? "seller_po_price" : "buyer_po_price", Json(nullptr));
+    if (!seller) {
+        details["sales_tax"] = detail.value("sales_tax", Json(nullptr));
+        details["total_purchase"] = detail.value("total_purchase", Json(nullptr));
+    }
+    Json items = Json::array();
+    for (const Json& line : detail.value("cart_items", Json::array())) {
+        Json item = Json::object();
+        for (const char* field : {"po_line", "description", "qty", "qty_unit", "price_unit"})
+            item[field] = line.value(field, Json(nullptr));
+        item["unit_price"] = line.value(seller ? "seller_price_per_unit" : "buyer_price_per_unit", Json(nullptr));
+        item["line_total"] = line.value(seller ? "seller_line_total" : "buyer_line_total", Json(nullptr));
+        items.push_back(std::move(item));
+    }
+    writeObject(backend.store(), backend.dataDir(), kOrderDocumentsBucket, name, exportPdf(details, items),
+                QStringLiteral("application/pdf"), 0);
+    order.header[key] = toStd(name);
+    return name;
+}
+
+QString signedDocumentUrl(Backend& backend, const QString& objectName)
+{
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() + backend.settings().documentLinkSeconds;
+    const QString path = QStringLiteral("/storage/v1/object/sign/") + kOrderDocumentsBucket + QLatin1Char('/') +
+                         QString::fromUtf8(QUrl::toPercentEncoding(objectName, "/"));
+    return backend.baseUrl() + path + QStringLiteral("?token=") + QString::number(expires) + QLatin1Char('.') +
+           QString::fromLatin1(order_rows_detail::signatureOf(backend, objectName, expires));
+}
+
+bool documentTokenValid(Backend& backend, const QString& objectName, const QString& token, qint64 now)
+{
+    const qsizetype dot = token.indexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    bool ok = false;
+    const qint64 expires = token.left(dot).toLongLong(&ok);
+    if (!ok || expires < now)
+        return false;
+    const QByteArray expected = order_rows_detail::signatureOf(backend, objectName, expires);
+    const QByteArray given = token.mid(dot + 1).toLatin1();
+    if (expected.size() != given.size())
+        return false;
+    char diff = 0;
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        diff |= char(expected[i] ^ given[i]);
+    return diff == 0;
+}
+
+} // namespace ferrolyn::devbackend
