@@ -145,6 +145,8 @@ BomPdfExtractorView::BomPdfExtractorView(ProviderContainer& container, AppRouter
     m_split = new BomSplitSection(m_canvasRegion, m_grid, !container.read(bomGridRowsProvider).state().isEmpty(), this);
 
     m_scale = new ScaleBinding(this, [this] { relayout(); });
+    // The split resizes the canvas region: its bands and EXTRACT follow.
+    m_canvasRegion->installEventFilter(this);
     installShortcuts();
     followHolders();
     sync();
@@ -321,6 +323,13 @@ void BomPdfExtractorView::showEvent(QShowEvent* event)
         m_focusTaken = true;
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool BomPdfExtractorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvasRegion && event->type() == QEvent::Resize)
+        placeCanvasRegion();
+    return QWidget::eventFilter(watched, event);
 }
 
 void BomPdfExtractorView::resizeEvent(QResizeEvent*)

@@ -264,6 +264,7 @@ private Q_SLOTS:
 
         in.isSubmitting = false;
         s->setInputs(in);
+        grid->setCurrentIndex(s->model()->index(0, 0)); // the click on Delete moved the current cell
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(grid->isEditing());
     }

@@ -20,6 +20,7 @@
 #include "support/async_test.h"
 #include "ui/app_window_tree.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -365,6 +366,41 @@ private Q_SLOTS:
         QVERIFY(qAbs(shown.center().x() - tree.window.width() / 2) <= 2);
         QTest::mouseClick(second, Qt::LeftButton);
         QTRY_VERIFY(!SnackBar::current(tree.page));
+    }
+
+    // Pictures for a person to look at (FERROLYN_SHOT_DIR set): the screen
+    // with boxes drawn and the grid filled.
+    void screenshots_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366") << 1366;
+        QTest::addRow("1920") << 1920;
+    }
+    void screenshots()
+    {
+        QFETCH(int, width);
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("FERROLYN_SHOT_DIR not set");
+        Rig rig(width);
+        rig.tree.window.resize(width, width == 1366 ? 768 : 1080);
+        QVERIFY(rig.tree.show());
+        rig.canvas().addBox(0, {0.1, 0.2, 0.4, 0.5});
+        rig.canvas().selectBoxType(BomBoxType::quantity);
+        rig.canvas().addBox(0, {0.55, 0.2, 0.1, 0.5});
+        QList<BomExtractedRow> rows;
+        const QStringList lines{u"W8X10 A992 40'"_qs, u"W10X12 A992 30'"_qs, u"C6X8.2 A36 20'"_qs, u"L3X3X1/4 A36 20'"_qs};
+        for (int i = 0; i < lines.size(); ++i) {
+            BomExtractedRow row = BomExtractedRow::create(lines[i], lines[i] + u" BEAM"_qs, i == 2 ? 2 : 1);
+            row.quantity = QString::number(4 + i * 3);
+            rows << row;
+        }
+        rig.container.read(bomGridColumnTypesProvider).setFromBoxes(rig.canvas().state().allBoxes);
+        rig.container.read(bomGridRowsProvider).setRows(rows);
+        rig.settle();
+        QTest::qWait(600);
+        QDir().mkpath(dir);
+        QVERIFY(rig.tree.window.grab().save(dir + QStringLiteral("/bom_screen_%1.png").arg(width)));
     }
 };
 

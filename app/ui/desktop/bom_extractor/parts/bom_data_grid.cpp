@@ -39,11 +39,7 @@ const QColor kAccent(0x5F, 0x3B, 0xD7);
 
 TextStyle cellStyle(int weight = 400, const QColor& color = QColor(0x1A, 0x1A, 0x1F))
 {
-    TextStyle s;
-    s.pixelSize = 14;
-    s.weight = weight;
-    s.color = color;
-    return s;
+    return bomTextStyle(14, weight, color);
 }
 
 const QRegularExpression& whitespaceRun()
@@ -489,12 +485,13 @@ void BomGridView::keyPressEvent(QKeyEvent* event)
 void BomGridView::mouseReleaseEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == m_model->deleteColumn()
-        && deleteButtonRect(index.row()).contains(event->position().toPoint())) {
-        m_model->requestDelete(index.row());
-        return;
-    }
+    const bool onDelete = event->button() == Qt::LeftButton && index.isValid()
+                          && index.column() == m_model->deleteColumn()
+                          && deleteButtonRect(index.row()).contains(event->position().toPoint());
+    // The view ends its own press first, so it is ready for the next input.
     QTableView::mouseReleaseEvent(event);
+    if (onDelete)
+        m_model->requestDelete(index.row());
 }
 
 void BomGridView::paintEvent(QPaintEvent* event)

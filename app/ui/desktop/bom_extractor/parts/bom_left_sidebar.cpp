@@ -33,11 +33,7 @@ constexpr double kChipPad = 12;
 
 TextStyle textAt(double size, int weight, const QColor& color)
 {
-    TextStyle s;
-    s.pixelSize = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
+    return bomTextStyle(size, weight, color);
 }
 
 } // namespace bom_sidebar_detail

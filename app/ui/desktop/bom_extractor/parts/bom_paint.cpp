@@ -10,6 +10,15 @@
 
 namespace ferrolyn {
 
+TextStyle bomTextStyle(double size, int weight, const QColor& color)
+{
+    TextStyle s;
+    s.pixelSize = size;
+    s.weight = weight;
+    s.color = color;
+    return s;
+}
+
 void paintBomPicture(QPainter& painter, const QString& path, const QRectF& target, double opacity)
 {
     static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;

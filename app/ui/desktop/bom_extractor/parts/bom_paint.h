@@ -2,6 +2,8 @@
 
 // Drawing helpers shared by the extractor screen's controls.
 
+#include "core/theme/app_theme.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -9,6 +11,9 @@
 class QPainter;
 
 namespace ferrolyn {
+
+// The kit's font at `size` and `weight`, in `color`.
+TextStyle bomTextStyle(double size, int weight, const QColor& color);
 
 // Draws the picture at `path` (a resource path such as
 // ":/assets/bom_pdf_extractor/zoom-in.svg") into `target`.
