@@ -239,7 +239,6 @@ void BomPdfExtractorView::sync()
 {
     QPointer<BomPdfExtractorView> self(this);
     const BomCanvasState canvas = m_container.read(bomCanvasProvider).state();
-    BomCanvasNotifier* notifier = &m_container.read(bomCanvasProvider);
     m_chips->setSelected(canvas.currentBoxType);
 
     BomCanvasToolbar::Inputs bar;
@@ -257,7 +256,6 @@ void BomPdfExtractorView::sync()
     bar.zoomPercentage = canvas.zoomPercentage;
     bar.onZoomIn = [self] { if (self) self->m_container.read(bomCanvasProvider).zoomIn(); };
     bar.onZoomOut = [self] { if (self) self->m_container.read(bomCanvasProvider).zoomOut(); };
-    Q_UNUSED(notifier);
     m_toolbar->setInputs(std::move(bar));
 
     const bool pending = m_container.read(bomExtractTextPendingProvider).state();
