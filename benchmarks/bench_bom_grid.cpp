@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHash>
 
 namespace {
 
@@ -33,10 +34,23 @@ struct GridFixture {
         const ferrolyn::Json list = ferrolyn::devbackend::catalogueRows(kCatalogueRows, /*seed=*/7);
         std::vector<ferrolyn::Json> catalogue(list.begin(), list.end());
         searcher = ferrolyn::buildBomProductSearcher(catalogue, false);
-        // Bill lines as a detailer writes them: size, grade and length of catalogue products.
+        // Bill lines as a detailer writes them: size, grade and length of catalogue
+        // products that the catalogue holds once, so a line can only mean that product.
+        auto lineOf = [](const ferrolyn::Json& product) {
+            return textOf(product, "Key2") + u' ' + textOf(product, "Key4") + u' ' + textOf(product, "Key5");
+        };
+        QHash<QString, int> seen;
+        for (const ferrolyn::Json& product : catalogue)
+            ++seen[lineOf(product)];
+        QList<QString> unique;
+        for (const ferrolyn::Json& product : catalogue) {
+            if (seen.value(lineOf(product)) == 1 && textOf(product, "Key1").contains(QLatin1String("BEAM")))
+                unique << textOf(product, "UI_Description");
+        }
+        if (unique.isEmpty())
+            unique << lineOf(catalogue.front());
         for (int i = 0; i < kGridRows; ++i) {
-            const ferrolyn::Json& product = catalogue[std::size_t(i * 23 % kCatalogueRows)];
-            const QString line = textOf(product, "Key2") + u' ' + textOf(product, "Key4") + u' ' + textOf(product, "Key5");
+            const QString line = unique[(i * 23) % unique.size()];
             lines << line;
             ferrolyn::BomExtractedRow::Columns columns;
             columns.quantity = QString::number(1 + i % 40);
