@@ -38,6 +38,7 @@
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/desktop/bom_extractor/bom_pdf_extractor_screen.h"
 #include "ui/desktop/shell/restart_flush.h"
 
 #include <QPointer>
@@ -132,6 +133,9 @@ void registerAppScreens(ProviderContainer& container)
     });
     screens.registerScreen(QStringLiteral("quote"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createQuotingScreen(*context.container, context.router);
+    });
+    screens.registerScreen(QStringLiteral("bom-upload"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+        return createBomPdfExtractorScreen(*context.container, context.router, match.extra);
     });
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+// Where the screen gets its page canvas and the sidebar's page thumbnails.
+
+#include <QWidget>
+
+namespace ferrolyn {
+
+class ProviderContainer;
+
+QWidget* createBomCanvasSlot(ProviderContainer& container, QWidget* parent);
+QWidget* createBomThumbnailsSlot(ProviderContainer& container, QWidget* parent);
+
+} // namespace ferrolyn
