@@ -29,9 +29,4 @@ void SubmitGuardActionGate::submit(const GuardedAction& action)
            [guard, run, key]() -> QCoro::Task<void> { co_await guard->run(key, run, [] {}); });
 }
 
-QString orderActionKey(const QString& orderId, const QString& action)
-{
-    return QStringLiteral("order.") + orderId + QLatin1Char('.') + action;
-}
-
 } // namespace ferrolyn

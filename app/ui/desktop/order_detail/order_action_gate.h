@@ -1,7 +1,7 @@
 #pragma once
 
 // How the order detail's buttons send: an action that reaches the backend is
-// named by a key (order and action) and runs through a gate that refuses a
+// named by a key (order and action, `OrderSubmitGuard::keyFor`) and runs through a gate that refuses a
 // second start while the first is in flight; buttons watch the gate to show
 // they are busy. Order management installs a gate over its submit guard.
 
@@ -51,8 +51,5 @@ private:
     SubmitGuardNotifier& m_guard;
     ListenerHandle m_listener;
 };
-
-// Submit-guard key of an order's action: "order." + order id + "." + action.
-QString orderActionKey(const QString& orderId, const QString& action);
 
 } // namespace ferrolyn
