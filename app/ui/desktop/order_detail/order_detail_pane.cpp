@@ -233,6 +233,8 @@ void OrderManagementOrderDetail::sizeLinesBox()
         want += m_filter->sizeHint().height() + m_scale->px(8);
     if (m_bounded && m_shell && m_shell->height() > 0)
         want = std::min(want, m_shell->height());
+    else if (m_bounded)
+        want = std::min(want, window()->height());
     m_linesBox->setFixedHeight(want);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/primitives/circular_spinner.h"
+#include "ui/shared/overlay_entry.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -298,6 +299,18 @@ void OrderPanelSurface::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), r, r);
     p.fillPath(path, QColor(255, 255, 255, 10));
+}
+
+void discardOverlayEntry(std::unique_ptr<OverlayEntry>& entry)
+{
+    if (!entry)
+        return;
+    OverlayEntry* old = entry.release();
+    if (QWidget* content = old->content())
+        content->hide();
+    if (QWidget* barrier = old->barrier())
+        barrier->hide();
+    old->deleteLater();
 }
 
 void paintOrderText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ferrolyn {
@@ -128,6 +129,11 @@ private:
     double m_radius;
     ScaleBinding* m_scale;
 };
+
+class OverlayEntry;
+// Hides an overlay entry at once and deletes it after the current event, so a
+// layer may be closed from an event handler of its own content or barrier.
+void discardOverlayEntry(std::unique_ptr<OverlayEntry>& entry);
 
 // Draws `text` in `style` into `rect` (one line, elided at the end).
 void paintOrderText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

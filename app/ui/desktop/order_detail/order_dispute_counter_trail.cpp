@@ -75,7 +75,7 @@ namespace ctd = counter_trail_detail;
 
 OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInputs inputs, OrderActionGate* gate,
                                                    QWidget* parent)
-    : QWidget(parent), m_in(std::move(inputs)), m_gate(gate), m_scale(new ScaleBinding(this, [this] { update(); }))
+    : QWidget(parent), m_in(std::move(inputs)), m_gate(gate), m_scale(new ScaleBinding(this, [this] { applyScale(); }))
 {
     setObjectName(QStringLiteral("orderDisputeCounterTrail"));
     auto* col = new QVBoxLayout(this);
@@ -105,8 +105,6 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
     listCol->addStretch(1);
     m_entries->setWidget(list);
     m_entries->viewport()->setAutoFillBackground(false);
-    const int listHeight = list->sizeHint().height();
-    m_entries->setFixedHeight(std::min(listHeight, m_scale->px(ctd::kEntriesMaxHeight)));
     row->addWidget(m_entries, 1, Qt::AlignTop);
 
     if (m_in.showActions) {
@@ -183,6 +181,15 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
         row->addLayout(actions, 0);
     }
     col->addLayout(row);
+    applyScale();
+}
+
+void OrderDisputeCounterTrail::applyScale()
+{
+    QWidget* list = m_entries->widget();
+    list->adjustSize();
+    m_entries->setFixedHeight(std::min(list->sizeHint().height(), m_scale->px(ctd::kEntriesMaxHeight)));
+    update();
 }
 
 std::vector<OrderDisputeCounterTrail::Row> OrderDisputeCounterTrail::rows() const

@@ -71,6 +71,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyScale();
     OrderDisputeCounterTrailInputs m_in;
     OrderActionGate* m_gate;
     QScrollArea* m_entries = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
 
 #include "ui/desktop/chrome/chrome_paint.h"
+#include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
@@ -220,7 +221,7 @@ void OrderDisputeFilterDropdown::toggle()
 void OrderDisputeFilterDropdown::close()
 {
     m_open = false;
-    m_overlay.reset();
+    discardOverlayEntry(m_overlay);
 }
 
 void OrderDisputeFilterDropdown::placeMenu()

@@ -1,5 +1,6 @@
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 
+#include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 
@@ -103,7 +104,7 @@ OrderExportInfoTooltip::OrderExportInfoTooltip(const QString& message, const QCo
     });
     connect(&m_anim, &QVariantAnimation::finished, this, [this] {
         if (m_anim.direction() == QAbstractAnimation::Backward && m_fade <= 0)
-            m_overlay.reset();
+            discardOverlayEntry(m_overlay);
     });
 }
 

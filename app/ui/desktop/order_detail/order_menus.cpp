@@ -166,7 +166,7 @@ void OrderMenuSplitButton::showMenu(std::vector<OrderMenuOption> options, double
                                     std::function<void(const QVariant&)> onPick, std::function<void()> onDismiss,
                                     double dropOffset, const QString& menuKey)
 {
-    hideMenu();
+    discardOverlayEntry(m_overlay);
     m_dropOffset = dropOffset;
     auto* panel = new OrderExportDropdown(std::move(options), fontSize, std::move(onPick));
     panel->setObjectName(menuKey);
@@ -180,7 +180,7 @@ void OrderMenuSplitButton::showMenu(std::vector<OrderMenuOption> options, double
 
 void OrderMenuSplitButton::hideMenu()
 {
-    m_overlay.reset();
+    discardOverlayEntry(m_overlay);
 }
 
 OrderExportDropdown* OrderMenuSplitButton::menu() const

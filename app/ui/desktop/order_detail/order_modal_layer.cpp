@@ -106,9 +106,16 @@ void OrderModalLayer::mousePressEvent(QMouseEvent* event)
     QDialog::mousePressEvent(event);
 }
 
+void OrderModalLayer::closeLayer()
+{
+    m_closing = true;
+    m_options.onDismissed = {};
+    close();
+}
+
 void OrderModalLayer::reject()
 {
-    if (!m_options.barrierDismisses)
+    if (!m_options.barrierDismisses && !m_closing)
         return; // closed only by the content's own callbacks
     auto onDismissed = std::exchange(m_options.onDismissed, {});
     QDialog::reject();

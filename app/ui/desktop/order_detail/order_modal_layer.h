@@ -35,6 +35,9 @@ public:
     QRect coveredRect() const;
     // Opens the layer window-modally; returns at once.
     void present();
+    // Closes the layer (the content's callbacks do; a barrier click or Escape
+    // only when the options allow it). It deletes itself afterwards.
+    void closeLayer();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -52,6 +55,7 @@ private:
     OrderModalLayerOptions m_options;
     QImage m_backdrop;
     double m_headerBand = 0;
+    bool m_closing = false;
     ScaleBinding* m_scale;
 };
 

@@ -315,21 +315,21 @@ OrderModalLayer* showRestockingFeeDialog(QWidget* opener, RestockingFeeDialogInp
     auto onSkip = inputs.onSkip;
     inputs.onClose = [guard, onClose] {
         if (guard)
-            guard->close();
+            guard->closeLayer();
         if (onClose)
             onClose();
     };
     if (onSkip) {
         inputs.onSkip = [guard, onSkip] {
             if (guard)
-                guard->close();
+                guard->closeLayer();
             onSkip();
         };
     }
     content->setInputs(std::move(inputs));
     QObject::connect(content, &RestockingFeeDialogContent::submitted, layer, [guard] {
         if (guard)
-            guard->close();
+            guard->closeLayer();
     });
     layer->present();
     return layer;
