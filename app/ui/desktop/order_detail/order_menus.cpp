@@ -55,6 +55,32 @@ QWidget* withHoverVideo(ProviderContainer* container, const QString& id, QWidget
     return new HoverVideoTarget(*container, id, child, parent);
 }
 
+// Opens a row's Cancel menu: "Cancel Selected Lines" runs `onSelected`, the
+// other entry `onEntire`; either closes the row's menus first (through `close`,
+// while `row` lives). A click outside closes them too.
+template <typename Row>
+void openOrderCancelMenu(Row* row, OrderMenuSplitButton* button, bool canCancelSelected, int selected,
+                         std::function<void()> onSelected, std::function<void()> onEntire, double drop,
+                         const QString& menuKey)
+{
+    QPointer<Row> self(row);
+    button->showMenu(
+        toOrderMenuOptions(orderCancelOptions(canCancelSelected, selected)), 12,
+        [self, onSelected, onEntire](const QVariant& v) {
+            if (!self)
+                return;
+            auto action = v.toInt() == 0 ? onSelected : onEntire;
+            self->closeMenus();
+            if (action)
+                action();
+        },
+        [self] {
+            if (self)
+                self->closeMenus();
+        },
+        drop, menuKey);
+}
+
 } // namespace order_menus_detail
 
 namespace omd = order_menus_detail;
@@ -308,22 +334,9 @@ void OrderManagementMenuReadOnly::openDownload()
 void OrderManagementMenuReadOnly::openCancel()
 {
     m_cancelOpen = true;
-    QPointer<OrderManagementMenuReadOnly> self(this);
-    m_cancel->showMenu(
-        toOrderMenuOptions(orderCancelOptions(m_in.canCancelSelectedLines, m_in.selectedLineCount)), 12,
-        [self](const QVariant& v) {
-            if (!self)
-                return;
-            auto action = v.toInt() == 0 ? self->m_in.onCancelSelectedLines : self->m_in.onCancelEntireOrder;
-            self->closeMenus();
-            if (action)
-                action();
-        },
-        [self] {
-            if (self)
-                self->closeMenus();
-        },
-        38, QStringLiteral("orderMenu.cancel.menu"));
+    omd::openOrderCancelMenu(this, m_cancel, m_in.canCancelSelectedLines, m_in.selectedLineCount,
+                             m_in.onCancelSelectedLines, m_in.onCancelEntireOrder, 38,
+                             QStringLiteral("orderMenu.cancel.menu"));
 }
 
 // --- edit-mode row --------------------------------------------------------
@@ -368,22 +381,9 @@ void OrderManagementMenuEditMode::toggleCancel()
         return;
     }
     m_cancelOpen = true;
-    QPointer<OrderManagementMenuEditMode> self(this);
-    m_cancel->showMenu(
-        toOrderMenuOptions(orderCancelOptions(m_in.canCancelSelectedLines, m_in.selectedLineCount)), 12,
-        [self](const QVariant& v) {
-            if (!self)
-                return;
-            auto action = v.toInt() == 0 ? self->m_in.onCancelSelectedLines : self->m_in.onCancelEntireOrder;
-            self->closeMenus();
-            if (action)
-                action();
-        },
-        [self] {
-            if (self)
-                self->closeMenus();
-        },
-        36, QStringLiteral("orderEditMenu.cancel.menu"));
+    omd::openOrderCancelMenu(this, m_cancel, m_in.canCancelSelectedLines, m_in.selectedLineCount,
+                             m_in.onCancelSelectedLines, m_in.onCancelEntireOrder, 36,
+                             QStringLiteral("orderEditMenu.cancel.menu"));
 }
 
 void OrderManagementMenuEditMode::closeMenus()
