@@ -3,7 +3,9 @@
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
+#include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_header_formats.h"
+#include "core/loading/submit_guard.h"
 
 #include "support/fake_clock.h"
 #include "ui/app_window_tree.h"
@@ -48,6 +50,8 @@ private slots:
     void canceledOrderShowsTheBannerInsteadOfTheStepper();
     void longOrderBuildsOnlyTheRowsInView_data();
     void longOrderBuildsOnlyTheRowsInView();
+    void screenshots_data() { longOrderBuildsOnlyTheRowsInView_data(); }
+    void screenshots();
 };
 
 void TestOrderDetailPane::bannerTexts_data()
@@ -152,6 +156,61 @@ void TestOrderDetailPane::longOrderBuildsOnlyTheRowsInView()
     QVERIFY(pane->linesBox()->height() <= pane->scrollShell()->height());
     QVERIFY2(pane->preview()->builtPositions().size() < 40,
              qPrintable(QString::number(pane->preview()->builtPositions().size())));
+}
+
+void TestOrderDetailPane::screenshots()
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("FERROLYN_SHOT_DIR not set");
+    QFETCH(int, width);
+    SubmitGuardNotifier guard;
+    SubmitGuardActionGate gate(guard);
+    for (const QString& kind : {QStringLiteral("buyer-read-only"), QStringLiteral("buyer-edit"), QStringLiteral("seller-trail")}) {
+        AppWindowTree tree(width, 1000);
+        FakeClock clock;
+        OrderDetailPaneInputs in;
+        in.isSeller = kind == QLatin1String("seller-trail");
+        in.isEditMode = kind == QLatin1String("buyer-edit");
+        in.poName = QStringLiteral("JOB-4471");
+        in.deliveryDate = QDate(2026, 1, 5);
+        in.deliveryAddress = {QStringLiteral("1200 W Lake St"), std::nullopt, QStringLiteral("Chicago"), QStringLiteral("IL"),
+                              QStringLiteral("60607")};
+        in.counterpartyName = QStringLiteral("Dana Ruiz");
+        in.counterpartyCompanyName = QStringLiteral("Lakeside Metals");
+        in.poCreateDate = QDateTime(QDate(2025, 12, 20), QTime(14, 5));
+        in.totalWeight = 12840;
+        in.freightTerm = QStringLiteral("Delivered");
+        in.readOnlyMenu.showCancel = true;
+        in.readOnlyMenu.onEditOrder = [] {};
+        in.readOnlyMenu.onDuplicate = [] {};
+        in.editMenu.showCancel = true;
+        in.editMenu.onUndo = [] {};
+        in.editMenu.canUndo = true;
+        in.attention = {in.isEditMode ? 2 : 1, in.isEditMode ? QStringLiteral("Changes Created")
+                                                              : QStringLiteral("Items Needing Your Attention"),
+                        false, false, true, {}, {}};
+        in.onExitEditMode = [] {};
+        if (in.isSeller) {
+            in.previewLines.lines = previewLines(6);
+            OrderDisputeCounterTrailInputs trail;
+            trail.title = QStringLiteral("Delivery By");
+            trail.entries = {{QStringLiteral("Originally"), QStringLiteral("Mon, Jan 05, 2026"), false, std::nullopt},
+                             {QStringLiteral("Buyer"), QStringLiteral("Wed, Jan 07, 2026"), true, std::nullopt}};
+            trail.onAccept = GuardedAction{QStringLiteral("order.1.dispute"), []() -> QCoro::Task<void> { co_return; }};
+            trail.onReject = trail.onAccept;
+            trail.onCounterDate = [](const QDate&) {};
+            in.deliverByCard = new OrderDisputeCounterTrail(trail, &gate);
+        }
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
+        layout->addWidget(pane);
+        QVERIFY(tree.show());
+        QTest::qWait(50);
+        QVERIFY(tree.window.grab().save(dir + QStringLiteral("/pane-") + kind + QLatin1Char('-') + QString::number(width)
+                                         + QStringLiteral(".png")));
+    }
 }
 
 QTEST_MAIN(TestOrderDetailPane)

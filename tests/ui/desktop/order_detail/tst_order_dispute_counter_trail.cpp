@@ -194,8 +194,8 @@ void TestOrderDisputeCounterTrail::acceptSendsOnceWhileBusy()
     // While the order's dispute answer is in flight, neither answer may start.
     auto hold = std::make_shared<Completer<void>>();
     launch(QStringLiteral("test"), [&rig, hold]() -> QCoro::Task<void> {
-        co_await rig.guard.run(QStringLiteral("order.1.dispute"), [hold]() -> QCoro::Task<void> { co_await *hold; },
-                               [] {});
+        auto wait = [hold]() -> QCoro::Task<void> { co_await *hold; };
+        co_await rig.guard.run(QStringLiteral("order.1.dispute"), wait, [] {});
     });
     QTRY_VERIFY(rig.trail->acceptButton()->isBusy());
     QTest::mouseClick(rig.trail->acceptButton(), Qt::LeftButton, {}, rig.trail->acceptButton()->rect().center());
