@@ -5,6 +5,7 @@
 #include "ui/desktop/order_detail/order_header_formats.h"
 
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -202,6 +203,7 @@ void OrderManagementOrderDetail::arrange()
         m_top->setParent(m_arrangement);
         col->addWidget(m_top);
         m_shell = new PoScrollShell(m_headerBlock, m_linesBlock, true, m_arrangement);
+        m_shell->installEventFilter(this);
         col->addWidget(m_shell, 1);
     } else {
         auto* scroll = new QScrollArea(this);
@@ -236,6 +238,13 @@ void OrderManagementOrderDetail::sizeLinesBox()
     else if (m_bounded)
         want = std::min(want, window()->height());
     m_linesBox->setFixedHeight(want);
+}
+
+bool OrderManagementOrderDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_shell && event->type() == QEvent::Resize)
+        sizeLinesBox();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrderManagementOrderDetail::resizeEvent(QResizeEvent* event)

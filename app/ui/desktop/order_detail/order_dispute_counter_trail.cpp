@@ -96,6 +96,8 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
     m_entries->setWidgetResizable(true);
     m_entries->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("trailEntries"));
+    list->setStyleSheet(QStringLiteral("#trailEntries { background: transparent; }"));
     list->setAutoFillBackground(false);
     auto* listCol = new QVBoxLayout(list);
     listCol->setContentsMargins(0, 0, 0, 0);
@@ -159,6 +161,8 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
                 pin.today = m_in.today;
                 m_picker = new DatePicker(std::move(pin), this);
                 m_picker->setObjectName(QStringLiteral("trailCounterPicker"));
+                m_picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                m_picker->setFixedSize(m_counter->sizeHint());
                 buttons->addWidget(m_picker);
             }
         }

@@ -154,6 +154,8 @@ void TestOrderDetailPane::longOrderBuildsOnlyTheRowsInView()
     QTRY_VERIFY(pane->preview() && !pane->preview()->builtPositions().isEmpty());
     // The lines box never grows past the shell, so the preview builds a screenful, not 300 rows.
     QVERIFY(pane->linesBox()->height() <= pane->scrollShell()->height());
+    QVERIFY(pane->linesBox()->height() >= pane->scrollShell()->height() / 2);
+    QVERIFY(pane->preview()->builtPositions().size() >= 3);
     QVERIFY2(pane->preview()->builtPositions().size() < 40,
              qPrintable(QString::number(pane->preview()->builtPositions().size())));
 }
