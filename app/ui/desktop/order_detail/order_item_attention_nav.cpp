@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
@@ -118,9 +119,36 @@ void OrderItemAttentionNav::paintEvent(QPaintEvent*)
     p.setPen(Qt::black);
     p.setFont(m_scale->font(and_::attentionCountStyle()));
     p.drawText(QRectF(inner.left(), inner.top(), countW, inner.height()), Qt::AlignCenter, QString::number(m_in.count));
-    p.setFont(m_scale->font(and_::attentionLabelStyle()));
-    p.drawText(QRectF(inner.left() + countW + m_scale->pxF(8), inner.top(), labelWidth(), inner.height()),
-               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_in.label);
+    // A label wrapped onto two lines is drawn with tight lines so it stays inside the box.
+    const QRectF labelBox(inner.left() + countW + m_scale->pxF(8), inner.top(), labelWidth(), inner.height());
+    const QFont labelFont = m_scale->font(and_::attentionLabelStyle());
+    p.setFont(labelFont);
+    const QFontMetricsF lfm(labelFont);
+    const QStringList lines =
+        lfm.boundingRect(labelBox, Qt::TextWordWrap, m_in.label).height() > labelBox.height() + 0.5
+            ? QStringList{lfm.elidedText(m_in.label, Qt::ElideNone, 1e6)}
+            : QStringList{};
+    if (lines.isEmpty()) {
+        p.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_in.label);
+    } else {
+        // Break at the last blank that fits the first line.
+        QString first = m_in.label;
+        QString rest;
+        const QStringList words = m_in.label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = words.size() - 1; i > 0; --i) {
+            const QString head = words.mid(0, i).join(QLatin1Char(' '));
+            if (lfm.horizontalAdvance(head) <= labelBox.width()) {
+                first = head;
+                rest = words.mid(i).join(QLatin1Char(' '));
+                break;
+            }
+        }
+        const double lineH = labelBox.height() / 2;
+        p.drawText(QRectF(labelBox.left(), labelBox.top(), labelBox.width(), lineH), Qt::AlignLeft | Qt::AlignVCenter,
+                   first);
+        p.drawText(QRectF(labelBox.left(), labelBox.top() + lineH, labelBox.width(), lineH),
+                   Qt::AlignLeft | Qt::AlignVCenter, lfm.elidedText(rest, Qt::ElideRight, labelBox.width()));
+    }
 }
 
 void OrderItemAttentionNav::mouseMoveEvent(QMouseEvent* event)
