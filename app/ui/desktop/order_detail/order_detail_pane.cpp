@@ -1,0 +1,281 @@
+#include "ui/desktop/order_detail/order_detail_pane.h"
+
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
+#include "ui/desktop/order_detail/order_header_formats.h"
+
+#include <QHBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ferrolyn {
+
+OrderManagementOrderDetail::OrderManagementOrderDetail(OrderDetailPaneInputs inputs, Scheduler& scheduler,
+                                                       ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), m_in(std::move(inputs)), m_scheduler(scheduler), m_container(container),
+      m_scale(new ScaleBinding(this, [this] { sizeLinesBox(); }))
+{
+    setObjectName(QStringLiteral("orderManagementOrderDetail"));
+    m_top = buildTopBlock();
+    m_headerBlock = buildHeaderBlock();
+    m_linesBlock = buildLinesBlock();
+    arrange();
+}
+
+OrderManagementOrderDetail::~OrderManagementOrderDetail() = default;
+
+QWidget* OrderManagementOrderDetail::buildTopBlock()
+{
+    auto* top = new QWidget;
+    auto* col = new QVBoxLayout(top);
+    col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    col->setSpacing(0);
+    for (QWidget* card : {m_in.cancellationDispute, m_in.priceBracketDispute}) {
+        if (!card)
+            continue;
+        card->setParent(top);
+        col->addWidget(card);
+        col->addSpacing(m_scale->px(16));
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    // The menu scrolls sideways in a narrow pane instead of wrapping.
+    auto* strip = new QScrollArea(top);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setWidgetResizable(false);
+    strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    strip->viewport()->setAutoFillBackground(false);
+    if (m_in.isEditMode)
+        m_menu = new OrderManagementMenuEditMode(m_in.editMenu);
+    else {
+        OrderMenuReadOnlyInputs menu = m_in.readOnlyMenu;
+        menu.isSeller = m_in.isSeller;
+        m_menu = new OrderManagementMenuReadOnly(std::move(menu), m_container);
+    }
+    m_menu->adjustSize();
+    strip->setWidget(m_menu);
+    strip->setFixedHeight(m_scale->px(36));
+    const bool banner = m_in.isCanceled || m_in.isClosed;
+    row->addWidget(strip, 1);
+    if (banner) {
+        row->addSpacing(m_scale->px(12));
+        m_banner = new QLabel(
+            orderStateBannerText(m_in.isSeller, m_in.isCanceled, m_in.isClosed, m_in.cancelDate, m_in.restockingFee), top);
+        m_banner->setObjectName(QStringLiteral("orderStateBanner"));
+        m_banner->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_banner->setFont(m_scale->font(TextStyle{QStringLiteral("Inter"), 12, 400, 0, 1.2, QColor(0xFFFF4848)}));
+        m_banner->setStyleSheet(QStringLiteral("color: #FF4848;"));
+        row->addWidget(m_banner, 1);
+    } else if (m_in.hasAttentionItems || m_in.attention.count > 0 || m_in.isEditMode) {
+        OrderItemAttentionNavInputs nav = m_in.attention;
+        nav.compact = m_in.isEditMode;
+        m_attention = new OrderItemAttentionNav(std::move(nav), top);
+        row->addWidget(m_attention, 0, Qt::AlignRight | Qt::AlignVCenter);
+        if (m_in.isEditMode) {
+            row->addSpacing(m_scale->px(23));
+            m_exit = new OrderEditExitButton(m_in.onExitEditMode, top);
+            row->addWidget(m_exit, 0, Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+    col->addLayout(row);
+    return top;
+}
+
+QWidget* OrderManagementOrderDetail::buildHeaderBlock()
+{
+    auto* block = new QWidget;
+    auto* col = new QVBoxLayout(block);
+    col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    col->setSpacing(0);
+    if (m_in.sellerCancellationDispute) {
+        m_header = m_in.sellerCancellationDispute;
+        m_header->setParent(block);
+        // The seller's trails belong to the header it replaces.
+        delete m_in.deliverByCard;
+        delete m_in.deliverToCard;
+    } else if (m_in.isSeller) {
+        SellerOrderHeaderInputs h;
+        h.poName = m_in.poName;
+        h.sellerPoNumber = m_in.sellerPoNumber;
+        h.totalWeight = m_in.totalWeight;
+        h.totalWeightChanged = m_in.totalWeightChanged;
+        h.freightTerm = m_in.freightTerm;
+        h.counterpartyName = m_in.counterpartyName;
+        h.counterpartyCompanyName = m_in.counterpartyCompanyName;
+        h.deliveryDate = m_in.deliveryDate;
+        h.addressText = formatSellerHeaderAddress(m_in.deliveryAddress);
+        h.deliverByCard = m_in.deliverByCard;
+        h.deliverToCard = m_in.deliverToCard;
+        m_header = new SellerOrderHeaderInfo(std::move(h), block);
+    } else {
+        OrderDetailsReadOnlyInputs h;
+        h.poName = m_in.poName;
+        h.deliveryDate = m_in.deliveryDate;
+        h.deliveryAddress = m_in.deliveryAddress;
+        h.counterpartyName = m_in.counterpartyName;
+        h.counterpartyCompanyName = m_in.counterpartyCompanyName;
+        h.poCreateDate = m_in.poCreateDate;
+        h.freightTerm = m_in.freightTerm;
+        h.deliverByDisputeOpen = m_in.deliverByDisputeOpen;
+        h.deliverToDisputeOpen = m_in.deliverToDisputeOpen;
+        h.deliveryDateFieldFocused = m_in.deliveryDateFieldFocused;
+        h.deliveryAddressFieldFocused = m_in.deliveryAddressFieldFocused;
+        m_header = new OrderDetailsReadOnly(std::move(h), block);
+    }
+    col->addWidget(m_header);
+    if (!m_in.disputeTrails.empty()) {
+        col->addSpacing(m_scale->px(12));
+        for (QWidget* trail : m_in.disputeTrails) {
+            trail->setParent(block);
+            col->addWidget(trail);
+            col->addSpacing(m_scale->px(8));
+        }
+    }
+    col->addSpacing(m_scale->px(16));
+    return block;
+}
+
+QWidget* OrderManagementOrderDetail::buildLinesBlock()
+{
+    auto* block = new QWidget;
+    auto* col = new QVBoxLayout(block);
+    col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    col->setSpacing(m_scale->px(8));
+    m_linesBox = new QWidget(block);
+    auto* box = new QVBoxLayout(m_linesBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(m_scale->px(8));
+    if (m_in.isSeller) {
+        OrderPreviewInputs preview = m_in.previewLines;
+        preview.chrome = OrderPreviewChrome::orderManagement;
+        preview.lineDateLabel = orderNewLineLabel(m_in.freightTerm);
+        m_preview = new OrderPreview(std::move(preview), m_linesBox);
+        box->addWidget(m_preview, 1);
+    } else {
+        if (m_in.showDisputeFilter) {
+            m_filter = new OrderDisputeFilterDropdown(m_in.disputeFilter, m_in.onDisputeFilterChanged, m_linesBox);
+            box->addWidget(m_filter, 0, Qt::AlignLeft);
+        }
+        LineItemsTableInputs lines = m_in.buyerLines;
+        const int n = int(lines.lines.size());
+        lines.minRows = m_in.isEditMode ? 5 : n;
+        lines.growToFillViewport = m_in.isEditMode;
+        lines.editable = m_in.isEditMode && !m_in.lineEditsLocked;
+        m_table = new LineItemsTable(m_scheduler, m_linesBox);
+        m_table->setObjectName(QStringLiteral("orderDetailLines"));
+        m_table->setInputs(std::move(lines));
+        m_table->setCallbacks(m_in.buyerLineCallbacks);
+        box->addWidget(m_table, 1);
+    }
+    col->addWidget(m_linesBox, 0);
+    col->addStretch(1);
+    return block;
+}
+
+void OrderManagementOrderDetail::setBoundedHeight(bool bounded)
+{
+    if (bounded == m_bounded)
+        return;
+    m_bounded = bounded;
+    arrange();
+}
+
+void OrderManagementOrderDetail::arrange()
+{
+    // Take the blocks back before the old arrangement goes.
+    for (QWidget* w : {m_top, m_headerBlock, m_linesBlock})
+        w->setParent(nullptr);
+    delete m_arrangement;
+    m_shell = nullptr;
+    delete layout();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (m_bounded) {
+        m_arrangement = new QWidget(this);
+        auto* col = new QVBoxLayout(m_arrangement);
+        col->setContentsMargins(0, m_scale->px(16), 0, m_scale->px(16));
+        col->setSpacing(m_scale->px(16));
+        m_top->setParent(m_arrangement);
+        col->addWidget(m_top);
+        m_shell = new PoScrollShell(m_headerBlock, m_linesBlock, true, m_arrangement);
+        m_shell->installEventFilter(this);
+        col->addWidget(m_shell, 1);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        col->setContentsMargins(0, m_scale->px(16), 0, m_scale->px(16));
+        col->setSpacing(0);
+        col->addWidget(m_top);
+        col->addSpacing(m_scale->px(16));
+        col->addWidget(m_headerBlock);
+        col->addWidget(m_linesBlock);
+        scroll->setWidget(content);
+        m_arrangement = scroll;
+    }
+    outer->addWidget(m_arrangement);
+    sizeLinesBox();
+}
+
+void OrderManagementOrderDetail::sizeLinesBox()
+{
+    if (!m_linesBox)
+        return;
+    const int n = m_in.isSeller ? int(m_in.previewLines.lines.size()) : int(m_in.buyerLines.lines.size());
+    int want = m_scale->px(orderLinesBoxHeight(m_in.isEditMode, n));
+    if (m_filter)
+        want += m_filter->sizeHint().height() + m_scale->px(8);
+    if (m_bounded && m_shell && m_shell->height() > 0)
+        want = std::min(want, m_shell->height());
+    else if (m_bounded)
+        want = std::min(want, window()->height());
+    m_linesBox->setFixedHeight(want);
+}
+
+bool OrderManagementOrderDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_shell && event->type() == QEvent::Resize)
+        sizeLinesBox();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrderManagementOrderDetail::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    sizeLinesBox();
+}
+
+OrderManagementEmptyState::OrderManagementEmptyState(QWidget* parent)
+    : QWidget(parent), m_scale(new ScaleBinding(this, [this] { update(); }))
+{
+    setObjectName(QStringLiteral("orderManagementEmptyState"));
+    setAccessibleName(QStringLiteral("NO DETAILS TO DISPLAY. SELECT AN ORDER FROM THE LEFT"));
+}
+
+void OrderManagementEmptyState::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFont first = m_scale->font(TextStyle{QStringLiteral("Inter"), 14, 700, 0.6, 1.2, QColor(255, 255, 255, 128)});
+    const QFont second = m_scale->font(TextStyle{QStringLiteral("Inter"), 12, 500, 0.4, 1.2, QColor(255, 255, 255, 128)});
+    const QFontMetricsF f1(first);
+    const QFontMetricsF f2(second);
+    const double gap = m_scale->pxF(6);
+    const double total = f1.height() + gap + f2.height();
+    const double top = (height() - total) / 2;
+    p.setPen(QColor(255, 255, 255, 128));
+    p.setFont(first);
+    p.drawText(QRectF(0, top, width(), f1.height()), Qt::AlignCenter, QStringLiteral("NO DETAILS TO DISPLAY"));
+    p.setFont(second);
+    p.drawText(QRectF(0, top + f1.height() + gap, width(), f2.height()), Qt::AlignCenter,
+               QStringLiteral("SELECT AN ORDER FROM THE LEFT"));
+}
+
+} // namespace ferrolyn
