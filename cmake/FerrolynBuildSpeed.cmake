@@ -8,8 +8,9 @@
 
 option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
 option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
-# Files per unity batch. File-local names (anonymous namespace, static) must be
-# unique across the app: a batch is one translation unit.
+# Files per unity batch (batches never span folders). File-local names
+# (anonymous namespace, static) must be unique within a folder: a batch is one
+# translation unit.
 set(FERROLYN_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
 # full: -g (the default for builds without sanitizers).
@@ -56,17 +57,36 @@ function(ferrolyn_app_pch target)
   endif()
 endfunction()
 
-# Unity batches for `target`.
+# Unity batches for `target`: each folder's sources, in name order, in batches
+# of FERROLYN_UNITY_BATCH_SIZE. A batch never spans folders, so a new file
+# changes only the batches of its own folder (the others stay in the compiler
+# cache) and file-local names need only be unique within a folder's batch.
 function(ferrolyn_unity target)
-  if(FERROLYN_UNITY)
-    set_target_properties(${target} PROPERTIES
-      UNITY_BUILD ON
-      UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${FERROLYN_UNITY_BATCH_SIZE})
-    # gcc takes the batched .cpp files for headers and warns about every
-    # coroutine frame that holds a file-local type.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(NOT FERROLYN_UNITY)
+    return()
   endif()
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_base ${target} SOURCE_DIR)
+  list(SORT _sources)
+  foreach(_src IN LISTS _sources)
+    if(NOT _src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_base}")
+    get_filename_component(_folder "${_abs}" DIRECTORY)
+    file(RELATIVE_PATH _rel "${_base}" "${_folder}")
+    string(MAKE_C_IDENTIFIER "u_${_rel}" _key)
+    if(NOT DEFINED _count_${_key})
+      set(_count_${_key} 0)
+    endif()
+    math(EXPR _chunk "${_count_${_key}} / ${FERROLYN_UNITY_BATCH_SIZE}")
+    math(EXPR _count_${_key} "${_count_${_key}} + 1")
+    set_source_files_properties("${_src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_key}_${_chunk}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # gcc takes the batched .cpp files for headers and warns about every
+  # coroutine frame that holds a file-local type.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 # A precompiled header that gcc rejects is silently parsed as text: say so.
