@@ -93,6 +93,9 @@ public:
     int pagesRendered() const { return m_pagesRendered; }
     int queuedPages() const;
 
+    // What the UI thread and the worker share (behind a mutex).
+    struct Shared;
+
 Q_SIGNALS:
     void documentOpened(int pageCount);
     void documentFailed(QString message);
@@ -100,8 +103,6 @@ Q_SIGNALS:
     void regionRendered(std::uint64_t ticket, QImage image);
 
 private:
-    struct Shared;
-    struct PageResult;
     void acceptPage(std::uint64_t generation, std::uint64_t documentGeneration, BomPageImageKey key, QImage image);
     void acceptRegion(std::uint64_t ticket, QImage image);
 
