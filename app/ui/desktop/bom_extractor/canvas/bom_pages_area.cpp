@@ -102,7 +102,8 @@ QSizeF BomPagesArea::displayedPoints(int page) const
 
 QSizeF BomPagesArea::pageLayoutSize(int page) const
 {
-    return bomPageLayoutSize(displayedPoints(page), m_canvas->state().zoomPercentage, m_scale->factor());
+    return bomPageLayoutSize(displayedPoints(page), m_canvas->state().zoomPercentage,
+                             m_scale ? m_scale->factor() : UiScale::of(this));
 }
 
 void BomPagesArea::relayout()

@@ -193,18 +193,18 @@ void BomThumbnailColumn::onCanvasScrolled()
     if (next == m_shownIndicator)
         return;
     const int dy = verticalScrollBar()->value();
-    QRect dirty;
-    if (m_shownIndicator)
-        dirty |= m_shownIndicator->translated(0, -dy).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (next)
-        dirty |= next->translated(0, -dy).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const std::optional<QRectF> previous = m_shownIndicator;
     m_shownIndicator = next;
-    dirty &= viewport()->rect();
-    if (dirty.isEmpty())
-        return;
-    if (m_repaints.size() < bom_thumbnail_column_detail::kMaxRecordedRepaints)
-        m_repaints.append(dirty);
-    viewport()->update(dirty);
+    for (const std::optional<QRectF>& r : {previous, next}) {
+        if (!r)
+            continue;
+        const QRect dirty = r->translated(0, -dy).toAlignedRect().adjusted(-2, -2, 2, 2) & viewport()->rect();
+        if (dirty.isEmpty())
+            continue;
+        if (m_repaints.size() < bom_thumbnail_column_detail::kMaxRecordedRepaints)
+            m_repaints.append(dirty);
+        viewport()->update(dirty);
+    }
 }
 
 QList<QRect> BomThumbnailColumn::takeRepaints()

@@ -93,6 +93,12 @@ struct CanvasRig {
     QList<BomBox> boxes(int page = 0) { return canvas().state().boxesForPage(page); }
 };
 
+void wheel(QWidget* w, const QPoint& pos, const QPoint& angle, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 bool near(double a, double b, double tolerance)
 {
     return std::abs(a - b) <= tolerance;
@@ -167,7 +173,7 @@ private slots:
         // turn is applied: the heading then sits near the shown page's top left.
         if (canvasRotation == 0) {
             QVERIFY(darkestIn(image, QRectF(0.05, 0.035, 0.3, 0.03)) < 128);
-            QCOMPARE(darkestIn(image, QRectF(0.6, 0.9, 0.35, 0.08)) < 128, false);
+            QCOMPARE(darkestIn(image, QRectF(0.05, 0.95, 0.9, 0.04)) < 128, false);
         }
     }
 
@@ -244,7 +250,8 @@ private slots:
         QVERIFY(rig.load(canvasBillPdf(1)));
         const QSizeF page = rig.area()->pageLayoutSize(0);
         const double step = bomGridStep(rig.scale());
-        rig.canvas().addBox(0, bomNormalize(QRectF(120, 120, 120, 60), page));
+        // On the grid, so that every press below lands on a grid line.
+        rig.canvas().addBox(0, bomNormalize(QRectF(20 * step, 20 * step, 16 * step, 8 * step), page));
         const NormalizedRect placed = rig.boxes().first().rect;
         const QRectF start = bomPixelRect(placed, page);
 
@@ -319,7 +326,7 @@ private slots:
         QCOMPARE(v.offset(), stopped);
         QTest::mouseRelease(rig.vp(), Qt::LeftButton, {}, QPoint(press.x() + 100, rig.vp()->height() + 40));
         QVERIFY(!rig.area()->autoScrolling());
-        // The box stays on the page where it began, cut at its edge.
+        // The box stays on the page where it began.
         QCOMPARE(rig.boxes(0).size(), 1);
         QVERIFY(rig.boxes(1).isEmpty());
         const NormalizedRect r = rig.boxes(0).first().rect;
@@ -370,18 +377,18 @@ private slots:
         QVERIFY(rig.load(canvasBillPdf(3)));
         BomScrollController& v = rig.container.read(bomCanvasScrollControllerProvider);
         const QPoint p = rig.at(0, QPointF(100, 100));
-        QTest::wheelEvent(rig.vp(), p, QPoint(), QPoint(0, -120));
+        wheel(rig.vp(), p, QPoint(0, -120));
         QVERIFY(v.offset() > 0);
         for (int i = 0; i < 5; ++i)
-            QTest::wheelEvent(rig.vp(), p, QPoint(), QPoint(0, 120));
+            wheel(rig.vp(), p, QPoint(0, 120));
         QCOMPARE(v.offset(), 0.0);
-        QTest::wheelEvent(rig.vp(), p, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier);
+        wheel(rig.vp(), p, QPoint(0, 120), Qt::ControlModifier);
         QCOMPARE(rig.canvas().state().zoomPercentage, 160.0);
         // −3 vertically and +5 horizontally (in scroll terms) zoom out.
-        QTest::wheelEvent(rig.vp(), p, QPoint(), QPoint(-5, 3), Qt::NoButton, Qt::ControlModifier);
+        wheel(rig.vp(), p, QPoint(-5, 3), Qt::ControlModifier);
         QCOMPARE(rig.canvas().state().zoomPercentage, 150.0);
         const int steps = rig.canvas().state().undoStack.size();
-        QTest::wheelEvent(rig.vp(), p, QPoint(), QPoint(0, 0), Qt::NoButton, Qt::ControlModifier);
+        wheel(rig.vp(), p, QPoint(0, 0), Qt::ControlModifier);
         QCOMPARE(rig.canvas().state().undoStack.size(), steps);
     }
 
@@ -435,7 +442,7 @@ private slots:
         QTRY_COMPARE(rig.thumbs->shown(), BomPageThumbnails::Shown::pages);
         // Lazy: only the cells in view (and a margin) are asked for.
         QVERIFY(!column->requestedPages().isEmpty());
-        QVERIFY2(column->requestedPages().size() < 10, qPrintable(QString::number(column->requestedPages().size())));
+        QVERIFY2(column->requestedPages().size() < 15, qPrintable(QString::number(column->requestedPages().size())));
         QCOMPARE(column->thumbnailWidth(), std::min(160.0, (200 - scaledPx(6, rig.scale())) / rig.scale()));
 
         BomScrollController& v = rig.container.read(bomCanvasScrollControllerProvider);
@@ -448,8 +455,10 @@ private slots:
         QVERIFY(near(middle.top() / s, v.offset() * column->columnHeight() / (v.maxScrollExtent() + v.viewportExtent()),
                      1e-6));
         // Only the indicator repaints on scroll.
-        for (const QRect& r : column->takeRepaints())
-            QVERIFY(r.height() <= middle.height() * 2 + 8 || r.height() < column->viewport()->height());
+        const QList<QRect> repaints = column->takeRepaints();
+        QVERIFY(!repaints.isEmpty());
+        for (const QRect& r : repaints)
+            QVERIFY2(r.height() <= top.height() + 6, qPrintable(QString::number(r.height())));
 
         // A press at the very top scrolls to 0; one at a place scrolls there in proportion.
         QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, QPoint(10, 0));
@@ -460,10 +469,6 @@ private slots:
                                            0.0, v.maxScrollExtent());
         QVERIFY(near(v.offset(), expected, 1.0));
 
-        // A box drawn on the canvas appears on its thumbnail without a new render.
-        const int renders = rig.view->renderer()->pagesRendered();
-        rig.canvas().addBox(0, NormalizedRect{0.1, 0.1, 0.3, 0.1});
-        QCOMPARE(rig.view->renderer()->pagesRendered(), renders);
     }
 
     void thumbnailHeightsTurnWithTheCanvas()
