@@ -93,6 +93,14 @@ struct CanvasRig {
     QList<BomBox> boxes(int page = 0) { return canvas().state().boxesForPage(page); }
 };
 
+// A pointer move without a pressed button, delivered at once on every platform.
+void hover(QWidget* w, const QPoint& pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(w->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 void wheel(QWidget* w, const QPoint& pos, const QPoint& angle, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
@@ -202,7 +210,7 @@ private slots:
         rig.canvas().zoomIn();
         QVERIFY(renderer->generation() > before);
         const QSizeF size = rig.area()->pageLayoutSize(0);
-        QVERIFY(near(size.height(), 1600 / rig.scale(), 1e-6));
+        QVERIFY(near(size.height(), 1280 / rig.scale(), 1e-6)); // 160 %
         const QSize px = renderer->pagePixelSize(size * rig.scale(), rig.vp()->devicePixelRatioF(),
                                                  rig.area()->displayedPoints(0));
         QTRY_VERIFY(!renderer->cachedPage({0, 0, px}).isNull());
@@ -293,7 +301,7 @@ private slots:
         const QSizeF page = rig.area()->pageLayoutSize(0);
         rig.canvas().addBox(0, bomNormalize(QRectF(100, 100, 80, 40), page));
         rig.area()->takeRepaints();
-        QTest::mouseMove(rig.vp(), rig.at(0, QPointF(140, 120)));
+        hover(rig.vp(), rig.at(0, QPointF(140, 120)));
         QCOMPARE(rig.area()->overlay(0)->hoveredBoxId(), rig.boxes().first().id);
         const QList<QRect> repaints = rig.area()->takeRepaints();
         QVERIFY(!repaints.isEmpty());
@@ -301,7 +309,7 @@ private slots:
         for (const QRect& r : repaints)
             QVERIFY2(double(r.width()) * r.height() < viewportArea / 10, qPrintable(QString::number(r.width())));
         // Moving within the same box changes nothing on screen.
-        QTest::mouseMove(rig.vp(), rig.at(0, QPointF(150, 125)));
+        hover(rig.vp(), rig.at(0, QPointF(150, 125)));
         QVERIFY(rig.area()->takeRepaints().isEmpty());
     }
 
@@ -341,7 +349,7 @@ private slots:
         BomMagnifier* m = rig.area()->magnifier();
         QSignalSpy images(m, &BomMagnifier::imageChanged);
         const QPointF spot(200, 300);
-        QTest::mouseMove(rig.vp(), rig.at(0, spot));
+        hover(rig.vp(), rig.at(0, spot));
         QVERIFY(m->isVisible());
         QVERIFY(images.wait(5000));
         const auto expected = bomMagnifierCrop(rig.area()->displayedPoints(0), rig.area()->pageLayoutSize(0),
@@ -363,10 +371,10 @@ private slots:
     {
         CanvasRig rig;
         QVERIFY(rig.load(canvasBillPdf(1)));
-        QTest::mouseMove(rig.vp(), rig.at(0, QPointF(200, 300)));
+        hover(rig.vp(), rig.at(0, QPointF(240, 330)));
         QVERIFY(rig.area()->magnifier()->isVisible());
         // The white beside the page is no page.
-        QTest::mouseMove(rig.vp(), QPoint(2, 2));
+        hover(rig.vp(), QPoint(2, 2));
         QVERIFY(!rig.area()->magnifier()->isVisible());
         QVERIFY(!rig.area()->overlay(0)->pointerLocal());
     }
@@ -507,7 +515,7 @@ private slots:
         rig.canvas().selectBoxType(BomBoxType::length);
         rig.canvas().addBox(0, NormalizedRect{0.73, 0.085, 0.11, 0.8});
         const QRectF desc = bomPixelRect(rig.boxes()[1].rect, page);
-        QTest::mouseMove(rig.vp(), rig.at(0, QPointF(desc.left() + 40, desc.top() + 80)));
+        hover(rig.vp(), rig.at(0, QPointF(desc.left() + 40, desc.top() + 80)));
         QSignalSpy images(rig.area()->magnifier(), &BomMagnifier::imageChanged);
         images.wait(3000);
         QTRY_VERIFY(rig.thumbs->column()->requestedPages().size() > 0);
