@@ -9,12 +9,28 @@ namespace ferrolyn {
 
 void BomScrollController::attach(QScrollBar* bar)
 {
+    detach();
     m_bar = bar;
+    if (bar) {
+        m_valueConnection = connect(bar, &QScrollBar::valueChanged, this, &BomScrollController::changed);
+        m_rangeConnection = connect(bar, &QScrollBar::rangeChanged, this, &BomScrollController::changed);
+    }
+    Q_EMIT changed();
 }
 
 void BomScrollController::detach()
 {
+    disconnect(m_valueConnection);
+    disconnect(m_rangeConnection);
+    const bool was = !m_bar.isNull();
     m_bar = nullptr;
+    if (was)
+        Q_EMIT changed();
+}
+
+double BomScrollController::viewportExtent() const
+{
+    return m_bar ? m_bar->pageStep() : 0;
 }
 
 double BomScrollController::offset() const

@@ -23,12 +23,22 @@ public:
     bool isAttached() const { return !m_bar.isNull(); }
     double offset() const;
     double maxScrollExtent() const;
+    // The visible length along the bar (its page step).
+    double viewportExtent() const;
     void jumpTo(double offset);
+    // Tells listeners that the content or viewport size changed.
+    void notifyMetricsChanged() { Q_EMIT changed(); }
     // Jumps made since creation (for callers that need to tell a no-op apart).
     int jumpCount() const { return m_jumps; }
 
+Q_SIGNALS:
+    // The offset, the extent or the viewport changed.
+    void changed();
+
 private:
     QPointer<QScrollBar> m_bar;
+    QMetaObject::Connection m_valueConnection;
+    QMetaObject::Connection m_rangeConnection;
     int m_jumps = 0;
 };
 
