@@ -1,6 +1,7 @@
 // The order rows store against a loopback backend: the load, the user-topic
 // events, the quiet refresh, the selection rules and the selected detail.
 
+#include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_list_items.h"
 #include "features/order_management/providers/order_management_rows.h"
@@ -239,7 +240,7 @@ private Q_SLOTS:
         auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
         QVERIFY(omWaitFor([&] { return store.state().hasData() && !store.rows()->empty(); }));
         rig.container->read(selectedOrderManagementIdProvider.key()).select(QStringLiteral("1"));
-        clearOrderManagementState(*rig.container);
+        AuthFeatureRegistry::forApp(*rig.container).onOrderManagementClear(); // the logout teardown
         QVERIFY(store.rows()->empty());
         QVERIFY(!store.hasRealtime());
         QCOMPARE(rig.container->read(selectedOrderManagementIdProvider.key()).state(), std::optional<QString>());
