@@ -34,6 +34,12 @@ private Q_SLOTS:
             << 4 << R"({"po_number":"P1","order_line_level":[{"po_line":3,"action":"accept"},{"po_line":1,"action":"reject"}]})";
         QTest::newRow("cancel lines upper-cases the unit")
             << 5 << R"({"po_number":"P1","order_line_level":[{"po_line":2,"qty":0,"qty_unit":"LB","action":"cancel_line"}]})";
+        QTest::newRow("accept a line's restocking fee")
+            << 6 << R"({"po_number":"P1","order_line_level":[{"po_line":2,"action":"accept","counter_id":"c1","qty":0,"qty_unit":"LB"}]})";
+        QTest::newRow("line counter without date")
+            << 7 << R"({"po_number":"P1","order_line_level":[{"po_line":2,"qty":4.5,"qty_unit":"PC","action":"counter","counter_id":"c1"}]})";
+        QTest::newRow("revert a line")
+            << 8 << R"({"po_number":"P1","order_line_level":[{"po_line":2,"action":"revert_to_original","counter_id":"c1"}]})";
     }
     void bodies()
     {
@@ -62,6 +68,15 @@ private Q_SLOTS:
             break;
         case 5:
             QVERIFY(runTask(service.submitClaimedCancelLines({ClaimedCancelLine{2, QStringLiteral("lb")}}, po)));
+            break;
+        case 6:
+            QVERIFY(runTask(service.submitLineAcceptRestockingFee("c1", 2, po, "LB")));
+            break;
+        case 7:
+            QVERIFY(runTask(service.submitLineCounter("c1", std::nullopt, 2, po, 4.5, "PC")));
+            break;
+        case 8:
+            QVERIFY(runTask(service.submitLineRevertToOriginal("c1", 2, po)));
             break;
         }
         QCOMPARE(rig.server.requests().size(), 1);

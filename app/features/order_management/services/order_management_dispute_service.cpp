@@ -34,6 +34,19 @@ Json lineObject(int poLine)
     return line;
 }
 
+// "po_line", "action", "counter_id", then "qty": 0 and "qty_unit" when a unit is given.
+Json lineAnswer(int poLine, const char* action, const QString& counterId, const std::optional<QString>& zeroQtyUnit)
+{
+    Json line = lineObject(poLine);
+    line["action"] = action;
+    line["counter_id"] = counterId;
+    if (zeroQtyUnit) {
+        line["qty"] = 0;
+        line["qty_unit"] = *zeroQtyUnit;
+    }
+    return line;
+}
+
 // A short shape of a body for the log: keys and line count, no values.
 QString bodyShape(const Json& body)
 {
@@ -210,9 +223,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitSellerReply(OrderedAnswer
 
 QCoro::Task<bool> OrderManagementDisputeService::submitLineAccept(QString counterId, int poLine, QString poNumber)
 {
-    Json line = om_dispute_service_detail::lineObject(poLine);
-    line["action"] = "accept";
-    line["counter_id"] = counterId;
+    Json line = om_dispute_service_detail::lineAnswer(poLine, "accept", counterId, std::nullopt);
     co_return co_await postDisputeOrder(QStringLiteral("submitLineAccept"), OrderSubmitAction::disputeAnswer,
                                         om_dispute_service_detail::withLine(om_dispute_service_detail::orderBody(poNumber),
                                                                             std::move(line)));
@@ -236,9 +247,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitLineCounter(QString count
 
 QCoro::Task<bool> OrderManagementDisputeService::submitLineCancel(QString counterId, int poLine, QString poNumber)
 {
-    Json line = om_dispute_service_detail::lineObject(poLine);
-    line["action"] = "cancel_line";
-    line["counter_id"] = counterId;
+    Json line = om_dispute_service_detail::lineAnswer(poLine, "cancel_line", counterId, std::nullopt);
     co_return co_await postDisputeOrder(QStringLiteral("submitLineCancel"), OrderSubmitAction::disputeAnswer,
                                         om_dispute_service_detail::withLine(om_dispute_service_detail::orderBody(poNumber),
                                                                             std::move(line)));
@@ -247,9 +256,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitLineCancel(QString counte
 QCoro::Task<bool> OrderManagementDisputeService::submitLineRevertToOriginal(QString counterId, int poLine,
                                                                             QString poNumber)
 {
-    Json line = om_dispute_service_detail::lineObject(poLine);
-    line["action"] = "revert_to_original";
-    line["counter_id"] = counterId;
+    Json line = om_dispute_service_detail::lineAnswer(poLine, "revert_to_original", counterId, std::nullopt);
     co_return co_await postDisputeOrder(QStringLiteral("submitLineRevertToOriginal"),
                                         OrderSubmitAction::disputeAnswer,
                                         om_dispute_service_detail::withLine(om_dispute_service_detail::orderBody(poNumber),
@@ -259,11 +266,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitLineRevertToOriginal(QStr
 QCoro::Task<bool> OrderManagementDisputeService::submitLineAcceptRestockingFee(QString counterId, int poLine,
                                                                                QString poNumber, QString qtyUnit)
 {
-    Json line = om_dispute_service_detail::lineObject(poLine);
-    line["action"] = "accept";
-    line["counter_id"] = counterId;
-    line["qty"] = 0;
-    line["qty_unit"] = qtyUnit;
+    Json line = om_dispute_service_detail::lineAnswer(poLine, "accept", counterId, qtyUnit);
     co_return co_await postDisputeOrder(QStringLiteral("submitLineAcceptRestockingFee"),
                                         OrderSubmitAction::disputeAnswer,
                                         om_dispute_service_detail::withLine(om_dispute_service_detail::orderBody(poNumber),
@@ -273,11 +276,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitLineAcceptRestockingFee(Q
 QCoro::Task<bool> OrderManagementDisputeService::submitLineRescindRestockingFee(QString counterId, int poLine,
                                                                                 QString poNumber, QString qtyUnit)
 {
-    Json line = om_dispute_service_detail::lineObject(poLine);
-    line["action"] = "revert_to_original";
-    line["counter_id"] = counterId;
-    line["qty"] = 0;
-    line["qty_unit"] = qtyUnit;
+    Json line = om_dispute_service_detail::lineAnswer(poLine, "revert_to_original", counterId, qtyUnit);
     co_return co_await postDisputeOrder(QStringLiteral("submitLineRescindRestockingFee"),
                                         OrderSubmitAction::disputeAnswer,
                                         om_dispute_service_detail::withLine(om_dispute_service_detail::orderBody(poNumber),
