@@ -1,0 +1,53 @@
+// The order rows store joined to the user's topic on a loopback Phoenix
+// server: a broadcast upsert reaches the rows and the cards.
+
+#include "core/config/runtime_client.h"
+#include "core/realtime/realtime_channel_manager.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/order_management/providers/order_management_list_items.h"
+#include "features/order_management/providers/order_management_rows.h"
+
+#include "features/auth_onboarding/catalogue_realtime_fixture.h"
+#include "om_state_rig.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+class TestOrderRowsRealtime : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void upsertOnTheUserTopicReachesTheCards()
+    {
+        RealtimeFixture rt;
+        OmStateRig rig([](const RecordedRequest&) {
+            return TestReply::json(Json::array({Json{{"id", 1}, {"buyer_po_number", "P1"}}}));
+        });
+        ClientConfig client;
+        client.id = QStringLiteral("t1");
+        rig.container->read(clientConfigProvider.key()).set(client);
+        rig.login().logIn(42, QStringLiteral("BUYER"));
+        auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
+        auto cards = rig.container->watch(orderManagementListItemsProvider.key());
+        QVERIFY(omWaitFor([&] { return store.state().hasData(); }));
+        QVERIFY(store.hasRealtime());
+
+        const QString topic = QStringLiteral("user:t1:42");
+        rt.clock.advance(1500);
+        QTRY_VERIFY(!rt.server.receivedWithEvent("phx_join").isEmpty());
+        QTRY_VERIFY(realtimeTopicIsOpen(topic));
+        rt.server.broadcast(topic, QStringLiteral("updateOrderManagementList"),
+                            Json{{"id", 2}, {"buyer_po_number", "P2"}, {"total_purchase", 10}});
+        QTRY_COMPARE(store.rows()->size(), std::size_t(2));
+        QCOMPARE(cards->state().value->front().amountText, QStringLiteral("$10.00"));
+
+        // Logout leaves the topic.
+        clearOrderManagementState(*rig.container);
+        QTRY_VERIFY(!realtimeTopicIsOpen(topic));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOrderRowsRealtime)
+#include "tst_order_rows_realtime.moc"
