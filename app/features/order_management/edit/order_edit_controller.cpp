@@ -139,7 +139,8 @@ const OrderManagementEditState& OrderEditController::editState() const
 
 QString OrderEditController::submitKey(const QString& action, const QString& poNumber)
 {
-    return QStringLiteral("om.") + action + QLatin1Char('.') + poNumber;
+    // The order-management guard's key form ("order.<po>.<action>"), so the screens' busy flags follow.
+    return QStringLiteral("order.") + poNumber + QLatin1Char('.') + action;
 }
 
 void OrderEditController::setOrder(std::optional<OrderEditOrder> order)

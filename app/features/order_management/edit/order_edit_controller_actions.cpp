@@ -83,7 +83,7 @@ QCoro::Task<void> OrderEditController::enterEditMode()
         auto busy = [] {};
         try {
             co_await m_container->read(submitGuardProvider)
-                .run(submitKey(QStringLiteral("editMode"), order.buyerPoNumber), std::move(hold), busy);
+                .run(submitKey(QStringLiteral("edit_mode"), order.buyerPoNumber), std::move(hold), busy);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -354,7 +354,7 @@ QCoro::Task<void> OrderEditController::requestChanges()
         co_return;
     auto submit = [this]() -> QCoro::Task<void> { co_await submitRequestChanges(); };
     auto busy = [] { qCInfo(lcOrderEditActions).noquote() << "[OrderManagement] request changes already running"; };
-    const QString key = submitKey(QStringLiteral("requestChanges"), m_order->buyerPoNumber);
+    const QString key = submitKey(QStringLiteral("request_changes"), m_order->buyerPoNumber);
     co_await m_container->read(submitGuardProvider).run(key, std::move(submit), busy);
 }
 
@@ -474,7 +474,7 @@ QCoro::Task<void> OrderEditController::confirmAndCancelEntireOrder()
     auto busy = [] {};
     try {
         co_await m_container->read(submitGuardProvider)
-            .run(submitKey(QStringLiteral("cancelOrder"), order.buyerPoNumber), std::move(cancel), busy);
+            .run(submitKey(QStringLiteral("cancel_order"), order.buyerPoNumber), std::move(cancel), busy);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -610,7 +610,7 @@ QCoro::Task<void> OrderEditController::submitCancelSelectedLines()
     }
     auto commit = [this, selection, claimed]() -> QCoro::Task<void> { co_await commitCancelLines(selection, claimed); };
     auto busy = [] {};
-    const QString key = submitKey(QStringLiteral("cancelLines"), m_order->buyerPoNumber);
+    const QString key = submitKey(QStringLiteral("cancel_lines"), m_order->buyerPoNumber);
     co_await m_container->read(submitGuardProvider).run(key, std::move(commit), busy);
 }
 
@@ -694,7 +694,7 @@ QCoro::Task<void> OrderEditController::submitLineDisputeAction(int lineNumber, Q
     auto busy = [action, lineNumber] {
         qCInfo(lcOrderEditActions).noquote() << "[OrderManagement] line reply already running" << lineNumber << action;
     };
-    const QString key = submitKey(QStringLiteral("lineDispute.") + QString::number(lineNumber), po);
+    const QString key = submitKey(QStringLiteral("dispute.line") + QString::number(lineNumber), po);
     try {
         co_await m_container->read(submitGuardProvider).run(key, std::move(send), busy);
     } catch (...) {
@@ -914,7 +914,7 @@ QCoro::Task<void> OrderEditController::submitBuyerCancellationAction(QString act
     };
     auto busy = [] {};
     try {
-        co_await m_container->read(submitGuardProvider).run(submitKey(QStringLiteral("cancellationReply"), po),
+        co_await m_container->read(submitGuardProvider).run(submitKey(QStringLiteral("dispute.cancel_order"), po),
                                                             std::move(send), busy);
     } catch (...) {
         failure = std::current_exception();
