@@ -177,6 +177,15 @@ void OrderEditController::markChangedUnderOverrides(const OrderEditOrder& previo
                                       << "edited lines of" << next.buyerPoNumber;
         edit().markChangedUnderOverride(changedLines);
     }
+    // A display copy of a line the server changed is stale: the server's line shows
+    // until the next repricing.
+    const QList<int> shown = edit().state().displayPriceOverrides.keys();
+    for (int n : shown) {
+        const CreatePoLine* before = previous.baseLine(n);
+        const CreatePoLine* after = next.baseLine(n);
+        if (!before || !after || order_edit_controller_detail::serverLineDiffers(*before, *after))
+            edit().clearDisplayPriceOverride(n);
+    }
 }
 
 void OrderEditController::keepOverrideOf(int lineNumber)
@@ -189,6 +198,7 @@ void OrderEditController::takeServerLine(int lineNumber)
     endLineQuantityEditSession(lineNumber);
     purgeUndoForLine(lineNumber);
     edit().clearLinePriceOverride(lineNumber);
+    edit().clearDisplayPriceOverride(lineNumber);
     Q_EMIT changed();
 }
 

@@ -93,6 +93,15 @@ void OrderManagementEditNotifier::clearLinePriceOverride(int lineNumber)
     setState(state().copyWith({.linePriceOverrides = std::move(map), .linesChangedUnderOverride = std::move(marked)}));
 }
 
+void OrderManagementEditNotifier::clearDisplayPriceOverride(int lineNumber)
+{
+    if (!state().displayPriceOverrides.contains(lineNumber))
+        return;
+    QMap<int, CreatePoLine> map = state().displayPriceOverrides;
+    map.remove(lineNumber);
+    setState(state().copyWith({.displayPriceOverrides = std::move(map)}));
+}
+
 void OrderManagementEditNotifier::setOrderCharges(double deposit, double processingFees, double salesTax)
 {
     if (!state().isEditing)

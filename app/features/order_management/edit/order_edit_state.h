@@ -58,6 +58,7 @@ public:
     void setLinePriceOverride(int lineNumber, const CreatePoLine& line);
     void setDisplayPriceOverride(int lineNumber, const CreatePoLine& line);
     void clearLinePriceOverride(int lineNumber);
+    void clearDisplayPriceOverride(int lineNumber);
     void setOrderCharges(double deposit, double processingFees, double salesTax);
     void markChangedUnderOverride(const QSet<int>& lineNumbers);
     void clearChangedUnderOverride(int lineNumber);

@@ -76,7 +76,7 @@ inline OrderEditOrder editOrder(bool claimed)
     return o;
 }
 
-struct PriceCall {
+struct EditPriceCall {
     Json items;
     QString zip;
     double weight = 0;
@@ -85,7 +85,7 @@ struct PriceCall {
 class FakeEditBackend : public OrderEditBackend {
 public:
     Gate priceGate;
-    std::vector<PriceCall> priceCalls;
+    std::vector<EditPriceCall> priceCalls;
     double unitPrice = 5;
     std::vector<Json> chargeRequests;
     std::vector<Json> savedDrafts;

@@ -90,6 +90,7 @@ void TestOrderEditController::unitChangesOnTwoLinesEachGetACommit()
     EditRig rig;
     rig.enter();
     rig.backend->priceCalls.clear();
+    rig.backend->unitPrice = 9;
     rig.controller->onLineQuantityChanged(1, 40);
     rig.controller->onLineQuantityChanged(2, 60);
     rig.controller->onLineQuantityUnitChanged(1, QStringLiteral("ft"));
@@ -104,7 +105,7 @@ void TestOrderEditController::unitChangesOnTwoLinesEachGetACommit()
     for (int n : {1, 2}) {
         const CreatePoLine line = rig.state().linePriceOverrides.value(n);
         QCOMPARE(line.quantityUnit, QStringLiteral("ft"));
-        QVERIFY2(line.extendedPrice.has_value(), qPrintable(QStringLiteral("line %1 unpriced").arg(n)));
+        QCOMPARE(line.unitPrice.value_or(0), 9.0);
     }
 }
 
