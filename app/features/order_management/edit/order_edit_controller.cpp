@@ -569,19 +569,7 @@ Json OrderEditController::chargesCartItems() const
     for (const CreatePoLine& line : currentLinesForPricing()) {
         if (!line.product || !line.quantity)
             continue;
-        Json item = Json::object();
-        item["id"] = line.cartItemId ? Json(*line.cartItemId) : Json(nullptr);
-        item["po_line"] = line.lineNumber;
-        item["line_id"] = line.lineNumber;
-        const Json& row = line.productRow();
-        item["product_id"] = row.contains("Product_ID") ? row["Product_ID"] : Json("");
-        item["qty"] = *line.quantity;
-        item["qty_unit"] = line.quantityUnit.toUpper();
-        item["price_unit"] = line.pricingUnit.toUpper();
-        item["product_tag"] = line.productTag.value_or(QString());
-        item["domestic_material_only"] = line.domesticOnly;
-        item["line_status"] = nullptr;
-        item["is_bundle_fee_applied"] = line.isBundleFeeApplied;
+        Json item = orderEditCartItem(line, line.cartItemId ? Json(*line.cartItemId) : Json(nullptr), true);
         items.push_back(std::move(item));
     }
     return items;

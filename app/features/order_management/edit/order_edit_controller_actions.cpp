@@ -317,17 +317,7 @@ Json OrderEditController::unclaimedCartItems() const
         // (the working lines were repriced for the new address).
         if (added ? !line.quantity : !overrides.contains(line.lineNumber))
             continue;
-        Json item = Json::object();
-        item["id"] = added || !line.cartItemId ? Json(nullptr) : Json(*line.cartItemId);
-        item["line_id"] = line.lineNumber;
-        item["product_id"] = line.productRow().contains("Product_ID") ? line.productRow()["Product_ID"] : Json("");
-        item["qty"] = line.quantity ? Json(*line.quantity) : Json("");
-        item["qty_unit"] = line.quantityUnit.toUpper();
-        item["price_unit"] = line.pricingUnit.toUpper();
-        item["product_tag"] = line.productTag.value_or(QString());
-        item["domestic_material_only"] = line.domesticOnly;
-        item["line_status"] = nullptr;
-        item["is_bundle_fee_applied"] = line.isBundleFeeApplied;
+        Json item = orderEditCartItem(line, added || !line.cartItemId ? Json(nullptr) : Json(*line.cartItemId), false);
         out.push_back(std::move(item));
     }
     return out;

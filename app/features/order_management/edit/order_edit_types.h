@@ -69,6 +69,10 @@ struct OrderEditSnapshot {
     std::vector<CreatePoLine> lines;
 };
 
+// One cart item of a line as the charges and unclaimed-order requests send it:
+// id, (po_line,) line_id, product_id, qty, units, tag, domestic flag, status, bundle fee.
+Json orderEditCartItem(const CreatePoLine& line, const Json& id, bool withPoLine);
+
 // Month/day/two-digit year without leading zeros ("1/5/26").
 QString orderEditShortDate(const QDate& date);
 
