@@ -113,10 +113,14 @@ public:
             out.insert(QString::number(item["po_line"].get<int>()), UnitPriceMap{{QStringLiteral("pc"), price}});
         co_return out;
     }
+    Gate chargesGate;
+    // Sales tax = the request's counter, so a stale reply shows.
     QCoro::Task<OrderEditCharges> orderCharges(Json request) override
     {
         chargeRequests.push_back(request);
-        co_return OrderEditCharges{1, 2, 3};
+        const double counter = request["counter"].get<double>();
+        co_await chargesGate.pass();
+        co_return OrderEditCharges{counter, 2, 3};
     }
     QCoro::Task<bool> checkZip(QString, QString) override { co_return zipKnown; }
     QCoro::Task<std::vector<PoSavedAddress>> savedAddresses() override { co_return std::vector<PoSavedAddress>{}; }

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void restockingFeeReplyUnit_data();
     void restockingFeeReplyUnit();
     void undoRestoresTheQuantityBeforeTyping();
+    void olderChargesReplyIsDropped();
 };
 
 void TestOrderEditController::repriceReplyKeepsEditsMadeDuringTheRequest()
@@ -368,6 +369,31 @@ void TestOrderEditController::undoRestoresTheQuantityBeforeTyping()
     rig.controller->onLineQuantityChanged(2, 10);
     rig.commit(2);
     QCOMPARE(rig.controller->undoDepth(), 0);
+}
+
+void TestOrderEditController::olderChargesReplyIsDropped()
+{
+    EditRig rig;
+    rig.enter();
+    rig.backend->chargesGate.hold = true;
+    rig.clock->advance(OrderEditController::kChargesDebounceMs); // the entry's reprice scheduled one
+    settle();
+    QCOMPARE(rig.backend->chargeRequests.size(), size_t(1));
+    rig.controller->scheduleOrderChargesRecompute();
+    rig.clock->advance(100);
+    rig.controller->scheduleOrderChargesRecompute(); // restarts the debounce
+    rig.clock->advance(OrderEditController::kChargesDebounceMs);
+    settle();
+    QCOMPARE(rig.backend->chargeRequests.size(), size_t(2));
+    const Json first = rig.backend->chargeRequests[0];
+    QCOMPARE(first["shipping_details"]["state_id"], Json(44));
+    QCOMPARE(first["cart_items"].size(), size_t(3));
+
+    rig.backend->chargesGate.waiting[1]->complete(); // the newer reply first
+    settle();
+    rig.backend->chargesGate.waiting[0]->complete();
+    settle();
+    QCOMPARE(rig.state().salesTax.value_or(0), rig.backend->chargeRequests[1]["counter"].get<double>());
 }
 
 QTEST_GUILESS_MAIN(TestOrderEditController)
