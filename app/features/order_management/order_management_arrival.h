@@ -12,6 +12,7 @@ namespace ferrolyn {
 
 struct OrderManagementArrival {
     QString poNumber;
+    std::optional<QString> shapeSummary; // a seller's claimed order only
     bool operator==(const OrderManagementArrival&) const = default;
 };
 

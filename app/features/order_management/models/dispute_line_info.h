@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,9 +78,13 @@ struct DisputeLineInfo {
     bool operator==(const DisputeLineInfo& other) const;
 };
 
+// Product id text -> the product's row, or null.
+using OmProductLookup = std::function<std::shared_ptr<const Json>(const QString& productId)>;
+
 // The line disputes of an order's cart items by PO line. Canceled lines and lines
 // without counters have none. Throws PoRowTypeError when a text key holds another type.
 QMap<int, DisputeLineInfo> mapLineDisputes(const Json& cartItems, const Json& productMapping, bool isSeller = false);
+QMap<int, DisputeLineInfo> mapLineDisputes(const Json& cartItems, const OmProductLookup& products, bool isSeller);
 
 // ISO date or date-time, else a leading month/day/year (a year up to 99 is 20xx) at
 // local midnight; none otherwise.

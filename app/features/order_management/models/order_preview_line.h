@@ -20,7 +20,8 @@ struct OrderPreviewLine {
     double extended = 0;
     std::optional<QString> productId;
     std::optional<QString> productTag;
-    int counterCount = 0;
+    int counterCount = 0; // counters after the first
+    std::optional<QString> latestCounterStatus;
     QString deliveryDateText;
     bool domesticOnly = false;
 
