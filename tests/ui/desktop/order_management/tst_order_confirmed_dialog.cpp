@@ -52,7 +52,7 @@ class TestOrderConfirmedDialog : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppTheme::install(*qApp); }
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
     void tenantTexts_data()
     {

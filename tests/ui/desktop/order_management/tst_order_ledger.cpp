@@ -3,6 +3,7 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
+#include "ui/desktop/order_summary/pricing_bracket.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -28,7 +29,7 @@ class TestOrderLedger : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppTheme::install(*qApp); }
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
     void sellerRows_data()
     {

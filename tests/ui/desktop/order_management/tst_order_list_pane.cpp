@@ -55,7 +55,7 @@ class TestOrderListPane : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppTheme::install(*qApp); }
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
     void buckets_data()
     {
@@ -77,7 +77,7 @@ private slots:
         QTest::newRow("fallback date is older") << QDateTime(QDate(1970, 1, 1), QTime(0, 0)) << day(2024, 5, 29)
                                                 << "Older";
         // A UTC value is read by its own calendar fields, not converted to local time.
-        QTest::newRow("utc late evening") << QDateTime(QDate(2024, 5, 14), QTime(23, 30), QTimeZone::UTC)
+        QTest::newRow("utc late evening") << QDateTime(QDate(2024, 5, 14), QTime(23, 30), Qt::UTC)
                                           << day(2024, 5, 15) << "Yesterday";
     }
     void buckets()
