@@ -14,6 +14,7 @@
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "features/seller_settings/seller_settings.h"
+#include "features/order_management/providers/order_management_rows.h"
 
 #include <QLoggingCategory>
 #include <QPointer>
@@ -197,6 +198,7 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         co_return;
     };
     r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
+    r.onOrderManagementClear = [c] { clearOrderManagementState(*c); };
     r.onProductCatalogClear = [c] {
         clearProductCatalogStep(*c);
         c->read(savedSearchesProvider.key()).clear();

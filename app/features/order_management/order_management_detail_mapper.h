@@ -5,11 +5,10 @@
 // PoRowTypeError when a text key holds another type.
 
 #include "core/utils/json.h"
+#include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/order_management/models/order_management_selected_order_detail.h"
 
 namespace ferrolyn {
-
-class ProductMapping;
 
 OmProductLookup omProductLookup(const ProductMapping& mapping);
 // Over a JSON object of product rows keyed by id (tests and fixtures).

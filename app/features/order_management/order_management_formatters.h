@@ -24,6 +24,10 @@ QString formatOrderWeightWithComma(double value);
 // unwrapped first); `fixedSentence` for every other failure.
 QString orderManagementFailureText(std::exception_ptr failure, const QString& fixedSentence);
 
+// The failure's message as a load error shows it (the ApiException's own
+// message, a transport failure unwrapped first).
+QString omFailureMessage(std::exception_ptr failure);
+
 // The app dialog without title, the message, status error and one "Ok" (true).
 QCoro::Task<std::optional<bool>> showOrderManagementError(QObject* context, QString message);
 

@@ -126,6 +126,19 @@ bool DisputeLineInfo::operator==(const DisputeLineInfo& o) const
 
 QMap<int, DisputeLineInfo> mapLineDisputes(const Json& cartItems, const Json& productMapping, bool isSeller)
 {
+    const OmProductLookup lookup = [&productMapping](const QString& id) -> std::shared_ptr<const Json> {
+        if (!productMapping.is_object())
+            return nullptr;
+        auto it = productMapping.find(toStd(id));
+        if (it == productMapping.end() || !it->is_object())
+            return nullptr;
+        return std::make_shared<const Json>(*it);
+    };
+    return mapLineDisputes(cartItems, lookup, isSeller);
+}
+
+QMap<int, DisputeLineInfo> mapLineDisputes(const Json& cartItems, const OmProductLookup& products, bool isSeller)
+{
     using namespace dispute_line_info_detail;
     QMap<int, DisputeLineInfo> out;
     if (!cartItems.is_array())
@@ -155,11 +168,8 @@ QMap<int, DisputeLineInfo> mapLineDisputes(const Json& cartItems, const Json& pr
             productValue = field(first, "product_id");
         if (productValue) {
             info.productId = lineInteger(*productValue);
-            if (productMapping.is_object()) {
-                auto it = productMapping.find(toStd(po_read::shortestText(*productValue)));
-                if (it != productMapping.end() && it->is_object())
-                    info.product = std::make_shared<const Json>(*it);
-            }
+            if (products)
+                info.product = products(po_read::shortestText(*productValue));
         }
 
         const char* priceKey = isSeller ? "seller_price_per_unit" : "buyer_price_per_unit";

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,15 +102,31 @@ private:
     quint64 m_generation = 0;
     Identity m_identity;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
-    // Events that arrived while a fetch was in flight, replayed over its reply.
-    std::optional<std::vector<Journalled>> m_journal;
+    // Events that arrived while a fetch was in flight, replayed over its reply
+    // (m_journalBase is the sequence number of the first kept entry).
+    std::vector<Journalled> m_journal;
+    quint64 m_journalBase = 0;
     int m_fetchesInFlight = 0;
-    ListenerHandle m_loginWatch;
+    quint64 beginFetch();
+    void replaySince(quint64 sequence, OrderRowList& rows);
+    void endFetch();
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // Lives until the container ends.
 extern const Provider<OrderManagementRawOrdersNotifier> orderManagementRawOrdersProvider;
+
+// What the rows holder needs of edit mode when the selected order goes away;
+// edit mode fills it in when its state is created.
+struct OrderManagementEditHooks {
+    std::function<bool()> isEditing;
+    std::function<void()> exitEditMode;
+};
+extern const Provider<OrderManagementEditHooks> orderManagementEditHooksProvider;
+
+// Logout: empties the rows, the selection and the seller's staging and leaves
+// edit mode, each only where its holder exists.
+void clearOrderManagementState(ProviderContainer& container);
 
 // Row equality ignoring the signature query of signed storage links.
 bool sameOrderRow(const Json& a, const Json& b);

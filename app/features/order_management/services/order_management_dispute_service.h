@@ -10,7 +10,7 @@
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
-#include "features/order_management/models/order_header_dispute.h"
+#include "features/order_management/services/deliver_to_dispute_payload.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -87,12 +87,5 @@ private:
 // shares `disputeAnswer`; the seller's batch, requested changes, line and
 // order cancellations have their own.
 extern const Provider<OrderManagementDisputeService> orderManagementDisputeServiceProvider;
-
-// "line1", "line2", "city", "state_id", "zip" of the counter, each only when present.
-Json deliverToAddressFields(const std::optional<Json>& counter);
-// ("reject", the first counter's address).
-std::pair<QString, Json> deliverToRejectResponse(const OrderHeaderDispute& dispute);
-// The first counter's address, then "counter_id" and "action": "reject".
-Json deliverToRejectPayload(const OrderHeaderDispute& dispute);
 
 } // namespace ferrolyn

@@ -1,8 +1,8 @@
 #pragma once
 
 // The links of the two standing documents of the download menus (the buyer's
-// W-9 form, the seller's resale certificate), the order ratings, and the
-// check and save of a document link.
+// W-9 form, the seller's resale certificate), and the check and save of a
+// document link.
 
 #include "core/network/api_client.h"
 #include "core/utils/json.h"
@@ -37,15 +37,5 @@ bool isAllowedOrderDocumentUrl(const QUrl& url, const QUrl& storageOrigin);
 // A file name safe to save under: the base name only, no separators, controls
 // or leading dots; `fallback` when nothing is left.
 QString safeOrderDocumentFileName(const QString& name, const QString& fallback);
-
-class OrderManagementRatingsService {
-public:
-    explicit OrderManagementRatingsService(ApiClient client);
-    // POST "orders/ratings" {"po_number", "rating": "5" or "0"}.
-    QCoro::Task<void> submitRating(QString poNumber, bool thumbsUp);
-
-private:
-    ApiClient m_client;
-};
 
 } // namespace ferrolyn
