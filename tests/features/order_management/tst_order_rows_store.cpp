@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(selection.state(), std::optional<QString>("3"));
         QVERIFY(leftEdit);
         store.onBroadcast("cancelPurchasedOrder", Json{{"po_number", "P3"}});
-        QCOMPARE(selection.state(), std::optional<QString>());
+        QCOMPARE(selection.state(), std::optional<QString>()); // nothing left
     }
 
     void poNumberResolvesIgnoringCaseAndWaitsForLaterRows()

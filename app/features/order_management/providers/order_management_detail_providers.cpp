@@ -59,7 +59,13 @@ QCoro::Task<void> OrderDetailRowNotifier::fetch(quint64 generation)
     std::exception_ptr failure;
     try {
         const QString id = m_orderId;
-        row = seller ? co_await service.fetchSellerOrderDetail(id) : co_await service.fetchBuyerOrderDetail(id);
+        if (seller) {
+            std::optional<Json> fetched = co_await service.fetchSellerOrderDetail(id);
+            row = std::move(fetched);
+        } else {
+            std::optional<Json> fetched = co_await service.fetchBuyerOrderDetail(id);
+            row = std::move(fetched);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
