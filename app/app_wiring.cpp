@@ -37,6 +37,8 @@
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/purchasing/order_screen.h"
+#include "features/order_management/providers/order_management_selection.h"
+#include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/shell/restart_flush.h"
 
@@ -68,6 +70,10 @@ RouterEnvironment appRouterEnvironment()
     env.runAction = [](Ref& ref, const RouterAction& action) {
         if (const auto* boot = std::get_if<BootStartRequest>(&action)) {
             launchDetached(QStringLiteral("boot"), ref.read(bootProvider).ensureStarted(boot->resumeLocation));
+            return;
+        }
+        if (const auto* open = std::get_if<PendingOpenPo>(&action)) {
+            ref.read(pendingOpenPoProvider).set(open->poNumber);
             return;
         }
         qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
@@ -133,6 +139,10 @@ void registerAppScreens(ProviderContainer& container)
     screens.registerScreen(QStringLiteral("quote"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createQuotingScreen(*context.container, context.router);
     });
+    screens.registerScreen(QStringLiteral("order-management"),
+                           [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+                               return createOrderManagementScreen(*context.container, context.router);
+                           });
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
