@@ -21,4 +21,14 @@ QCoro::Task<void> restartLiveAppAfterFlush()
                                std::move(restart), RestartFlushRegistry::kDefaultTimeoutMs);
 }
 
+QCoro::Task<void> flushLiveAppBeforeQuit()
+{
+    RestartWidget* root = RestartWidget::live();
+    if (!root || root->rebuildPending())
+        co_return;
+    ProviderContainer& container = root->container();
+    co_await container.read(restartFlushRegistryProvider)
+        .flushAll(container.read(schedulerProvider), RestartFlushRegistry::kDefaultTimeoutMs);
+}
+
 } // namespace ferrolyn

@@ -10,4 +10,7 @@ namespace ferrolyn {
 // time-out), then builds the app again; with no live app only the restart runs.
 QCoro::Task<void> restartLiveAppAfterFlush();
 
+// Asks the same editors to save before the app quits (bounded by the flush time-out).
+QCoro::Task<void> flushLiveAppBeforeQuit();
+
 } // namespace ferrolyn

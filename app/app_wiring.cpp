@@ -27,6 +27,7 @@
 #include "core/supabase/supabase_client.h"
 #include "core/window/app_window.h"
 #include "core/window/launch_at_login.h"
+#include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
@@ -150,7 +151,10 @@ DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
     DesktopPlatformSeams seams;
     seams.env = container.read(appEnvProvider).state();
     seams.registerUrlScheme = [](AppEnv env) { registerUrlScheme(env); };
-    seams.startTray = [](const ClientConfig& branding, AppEnv env) { TrayController::instance().start(branding, env); };
+    seams.startTray = [](const ClientConfig& branding, AppEnv env) {
+        TrayController::instance().setBeforeQuit(flushLiveAppBeforeQuit);
+        TrayController::instance().start(branding, env);
+    };
     ValueNotifier<ClientConfig>* branding = &container.read(brandingClientProvider);
     seams.currentBranding = [branding] { return branding->state(); };
     seams.listenBranding = [branding](std::function<void(const ClientConfig&)> onBranding) {

@@ -1,5 +1,7 @@
 #include "core/window/tray_controller.h"
 
+#include "core/async/async.h"
+
 #include "core/window/app_window.h"
 #include "core/window/platform_appearance.h"
 #include "core/window/window_controls.h"
@@ -113,7 +115,28 @@ void TrayController::onActivated(QSystemTrayIcon::ActivationReason reason)
 
 void TrayController::quit()
 {
+    if (m_quitting)
+        return;
     m_quitting = true;
+    if (!m_beforeQuit) {
+        closeForQuit();
+        return;
+    }
+    const std::function<QCoro::Task<void>()> hook = m_beforeQuit;
+    const QPointer<TrayController> self(this);
+    launch(QStringLiteral("trayQuitFlush"), [hook, self]() -> QCoro::Task<void> {
+        try {
+            co_await hook();
+        } catch (const std::exception& error) {
+            qCWarning(lcTray).noquote() << "[TrayController] save before quit failed:" << error.what();
+        }
+        if (self)
+            self->closeForQuit();
+    });
+}
+
+void TrayController::closeForQuit()
+{
     AppWindow& window = AppWindow::instance();
     window.closeForGood();
     if (m_tray)

@@ -10,6 +10,7 @@
 #include "core/config/client_config.h"
 #include "core/window/client_icons.h"
 
+#include <QCoroTask>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
     // Removes the tray icon and closes the window for good (queued, so the
     // caller returns before the runner stops the app).
     void quit();
+    // Awaited by `quit` before the window closes, so open editors can save first.
+    void setBeforeQuit(std::function<QCoro::Task<void>()> hook) { m_beforeQuit = std::move(hook); }
 
     // The platform's brightness; a change swaps the light and dark icons.
     void setAppearance(Appearance appearance);
@@ -52,6 +55,7 @@ private:
     void rebuildMenu(const QString& clientName);
     void onActivated(QSystemTrayIcon::ActivationReason reason);
     bool trayAvailable() const;
+    void closeForQuit();
 
     bool m_started = false;
     bool m_quitting = false;
@@ -59,6 +63,7 @@ private:
     std::optional<AppEnv> m_env;
     Appearance m_appearance = Appearance::light;
     std::function<bool()> m_trayAvailable;
+    std::function<QCoro::Task<void>()> m_beforeQuit;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+// The backend calls of edit mode: hold an unclaimed order back from sellers,
+// save an unclaimed order, cancel an order or some of its lines. Failures
+// reach the caller unchanged. Methods are virtual so tests can stand in.
+
+#include "core/network/api_client.h"
+#include "core/providers/provider.h"
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace ferrolyn {
+
+inline const QString kBuyerOrderCancel = QStringLiteral("BUYER_ORDER_CANCEL");
+inline const QString kSellerOrderCancel = QStringLiteral("SELLER_ORDER_CANCEL");
+
+class OrderManagementEditService {
+public:
+    explicit OrderManagementEditService(ApiClient client = ApiClient()) : m_client(std::move(client)) {}
+    virtual ~OrderManagementEditService() = default;
+
+    // POST "orders/buyer/<po>/edit-mode".
+    virtual QCoro::Task<void> submitEditMode(QString poNumber);
+    // PUT "buyer/<po>": po_number, internal_po_number, delivery_date, shipping_details, cart_items.
+    virtual QCoro::Task<void> submitEditUnclaimedOrder(Json cartItems, QString deliveryDate, QString internalPoNumber,
+                                                       QString poNumber, Json shippingDetails);
+    // POST "orders/<id>/cancel": po_number, type, and purchase_order_line_id (line number
+    // as text to cart item id) only for a cancellation of lines.
+    virtual QCoro::Task<void> submitCancelOrder(QString orderId, QString poNumber, QString type,
+                                                std::optional<QMap<QString, QString>> purchaseOrderLineId);
+
+    static Json unclaimedOrderBody(const Json& cartItems, const QString& deliveryDate, const QString& internalPoNumber,
+                                   const QString& poNumber, const Json& shippingDetails);
+    static Json cancelOrderBody(const QString& poNumber, const QString& type,
+                                const std::optional<QMap<QString, QString>>& purchaseOrderLineId);
+
+private:
+    ApiClient m_client;
+};
+
+extern const Provider<OrderManagementEditService> orderManagementEditServiceProvider;
+
+} // namespace ferrolyn
