@@ -28,6 +28,7 @@
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/global_search/global_search.h"
+#include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/providers/order_management_list_items.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/shell/authenticated_shell.h"
@@ -291,8 +292,7 @@ void AppShellContext::startWork(ShellWork work)
 
 QCoro::Task<bool> AppShellContext::confirmLeaveOrderManagement()
 {
-    // No order editor exists yet, so nothing unsaved can be lost.
-    co_return true;
+    return confirmLeaveOrderManagementEditFor(m_container);
 }
 
 QCoro::Task<void> AppShellContext::performLogout(QString path)

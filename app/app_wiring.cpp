@@ -38,6 +38,7 @@
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/purchasing/order_screen.h"
+#include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -79,6 +80,8 @@ RouterEnvironment appRouterEnvironment()
         }
         qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
     };
+    // Leaving "/order-management" while an order is edited asks first.
+    env.confirmLeave = [](Ref& ref, const RouteMatch&) { return confirmLeaveOrderManagementEditFor(ref.container()); };
     env.listenRefreshSources = [](Ref& ref, std::function<void()> refresh) {
         ref.listen(bootProvider, [refresh](const BootState&, const BootState&) { refresh(); });
         ref.listen(loginAuthProvider, [refresh](const LoginAuthState&, const LoginAuthState&) { refresh(); });

@@ -3,6 +3,8 @@
 #include "core/config/runtime_client.h"
 #include "core/logging/logging.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/order_management/edit/order_edit_leave.h"
+#include "features/order_management/edit/order_edit_state.h"
 #include "features/order_management/models/order_management_selected_order_detail.h"
 #include "features/order_management/order_management_formatters.h"
 #include "features/order_management/order_submit_guard.h"
@@ -82,10 +84,13 @@ QCoro::Task<void> selectOrderManagementOrder(ProviderContainer& container, QStri
     QPointer<ProviderContainer> c(&container);
     auto& selection = container.read(selectedOrderManagementIdProvider);
     if (selection.state() == orderId) {
-        container.invalidate(orderDetailRowProvider(orderId));
+        // The order being edited keeps its working copy.
+        if (!container.read(orderManagementEditProvider).state().isEditing)
+            container.invalidate(orderDetailRowProvider(orderId));
         co_return;
     }
-    if (!c)
+    const bool leave = co_await confirmLeaveOrderManagementEditFor(container);
+    if (!leave || !c)
         co_return;
     c->read(selectedOrderManagementIdProvider).select(orderId);
     auto& rows = c->read(orderManagementRawOrdersProvider);

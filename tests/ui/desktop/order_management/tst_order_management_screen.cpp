@@ -6,6 +6,8 @@
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
+#include "features/order_management/edit/order_edit_ports.h"
+#include "features/order_management/edit/order_edit_state.h"
 #include "features/order_management/order_management_arrival.h"
 #include "features/order_management/providers/order_management_list_items.h"
 #include "features/order_management/providers/order_management_selection.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -46,9 +49,25 @@ struct ScreenRig {
     LockedDesktopLayout* layout = nullptr;
     OrderManagementScreen* screen = nullptr;
 
+    std::vector<QString> leaveQuestions;
+
     explicit ScreenRig(LoopbackHttpServer::Handler handler, const QString& role = QStringLiteral("BUYER"))
         : state(std::move(handler))
     {
+        // The rig's container again, with the edit dialogs answered "no" and recorded.
+        OmStateRig* s = &state;
+        auto ui = std::make_shared<OrderEditUi>();
+        ui->confirm = [this](QString message, QString, QString, std::optional<QString>) -> QCoro::Task<bool> {
+            leaveQuestions.push_back(message);
+            co_return false;
+        };
+        ui->showError = [](QString) -> QCoro::Task<void> { co_return; };
+        state.container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([s](Ref&) { return std::make_shared<ApiClient>(apiClientOn(s->server, s->network)); }),
+            loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<OmTestLogin>(ref.container()); }),
+            schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&s->clock, [](Scheduler*) {})),
+            clockProvider.overrideWithValue(std::shared_ptr<Clock>(&s->clock, [](Clock*) {})),
+            orderEditUiProvider.overrideWithValue(ui)});
         state.login().logIn(5, role);
     }
     void open()
@@ -143,6 +162,27 @@ private slots:
         rig.state.clock.advance(3000);
         QCoreApplication::processEvents();
         QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("1")));
+    }
+
+    void clickDuringAnEditAsksFirstAndARefusalKeepsTheOrder()
+    {
+        ScreenRig rig(ordersReply);
+        rig.open();
+        OrderManagementOrderList* list = rig.screen->view()->orderList();
+        QVERIFY(omWaitFor([&] { return list->shownIds().size() == 2; }));
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect("2").center());
+        QVERIFY(omWaitFor([&] { return rig.selected() == QStringLiteral("2"); }));
+        QVERIFY(rig.leaveQuestions.empty());
+
+        rig.state.container->read(orderManagementEditProvider).enterEditMode();
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect("1").center());
+        QVERIFY(omWaitFor([&] { return !rig.leaveQuestions.empty(); }));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("2")));
+        // The edited order clicked again neither asks nor re-fetches.
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect("2").center());
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.leaveQuestions.size(), std::size_t(1));
     }
 
     void listFailureShowsItsText()
