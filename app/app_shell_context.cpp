@@ -28,6 +28,9 @@
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/global_search/global_search.h"
+#include "features/order_management/edit/order_edit_leave.h"
+#include "features/order_management/providers/order_management_list_items.h"
+#include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/shell/authenticated_shell.h"
 #include "ui/desktop/shell/shell_provider_feed.h"
 
@@ -77,6 +80,20 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
         container.watch(hoverVideoSessionProvider, panels)));
     followPanels();
     followLogin();
+    // The order-management badges follow the order cards.
+    m_held.push_back(std::make_shared<ProviderSubscription<OrderManagementSideNavCountsNotifier>>(
+        container.watch(orderManagementSideNavCountsProvider, [this](NotifierBase& holder) {
+            connect(&holder, &NotifierBase::changed, this, &ShellContext::countsChanged, Qt::UniqueConnection);
+        })));
+}
+
+SideNavCounts AppShellContext::sideNavCounts() const
+{
+    const OrderManagementSideNavCounts om = m_container.read(orderManagementSideNavCountsProvider).state();
+    SideNavCounts counts;
+    counts.disputes = om.ordersInDispute;
+    counts.chats = om.ordersWithUnreadChat;
+    return counts;
 }
 
 void AppShellContext::followPanels()
@@ -266,15 +283,16 @@ void AppShellContext::startWork(ShellWork work)
         launchDetached(QStringLiteral("side navigation price search reset"), resetPriceSearch(container));
         return;
     case ShellWork::selectMostRecentOrder:
-        break;
+        if (const std::optional<QString> id = mostRecentOrderId(m_container.read(orderManagementListItemsProvider).state()))
+            launchDetached(QStringLiteral("side navigation most recent order"), selectOrderManagementOrder(m_container, *id));
+        return;
     }
     qCInfo(lcApp).noquote() << "[shell] no feature takes side-navigation work" << int(work) << "yet";
 }
 
 QCoro::Task<bool> AppShellContext::confirmLeaveOrderManagement()
 {
-    // No order editor exists yet, so nothing unsaved can be lost.
-    co_return true;
+    return confirmLeaveOrderManagementEditFor(m_container);
 }
 
 QCoro::Task<void> AppShellContext::performLogout(QString path)

@@ -38,7 +38,7 @@ public:
     AppEnv appEnv() const override;
     ShellStatus status() const override;
     ShellSearchState search() const override;
-    SideNavCounts sideNavCounts() const override { return {}; }
+    SideNavCounts sideNavCounts() const override;
     ShellPanelFlags panels() const override { return m_panels; }
 
     void go(const QString& location) override;

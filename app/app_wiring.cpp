@@ -38,6 +38,9 @@
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/purchasing/order_screen.h"
+#include "features/order_management/edit/order_edit_leave.h"
+#include "features/order_management/providers/order_management_selection.h"
+#include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/bom_extractor/bom_pdf_extractor_screen.h"
 #include "ui/desktop/shell/restart_flush.h"
@@ -72,8 +75,14 @@ RouterEnvironment appRouterEnvironment()
             launchDetached(QStringLiteral("boot"), ref.read(bootProvider).ensureStarted(boot->resumeLocation));
             return;
         }
+        if (const auto* open = std::get_if<PendingOpenPo>(&action)) {
+            ref.read(pendingOpenPoProvider).set(open->poNumber);
+            return;
+        }
         qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
     };
+    // Leaving "/order-management" while an order is edited asks first.
+    env.confirmLeave = [](Ref& ref, const RouteMatch&) { return confirmLeaveOrderManagementEditFor(ref.container()); };
     env.listenRefreshSources = [](Ref& ref, std::function<void()> refresh) {
         ref.listen(bootProvider, [refresh](const BootState&, const BootState&) { refresh(); });
         ref.listen(loginAuthProvider, [refresh](const LoginAuthState&, const LoginAuthState&) { refresh(); });
@@ -138,6 +147,10 @@ void registerAppScreens(ProviderContainer& container)
     screens.registerScreen(QStringLiteral("bom-upload"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         return createBomPdfExtractorScreen(*context.container, context.router, match.extra);
     });
+    screens.registerScreen(QStringLiteral("order-management"),
+                           [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
+                               return createOrderManagementScreen(*context.container, context.router);
+                           });
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
