@@ -88,7 +88,7 @@ template <typename T = QWidget>
 T* shown(const QString& name)
 {
     T* found = nullptr;
-    QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, kSlow);
+    (void)QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, kSlow);
     return found;
 }
 

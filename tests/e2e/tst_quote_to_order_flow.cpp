@@ -176,7 +176,7 @@ private Q_SLOTS:
         SecondClient* b = m_second.get();
         m_second->realtime = std::make_unique<RealtimeClient>(options, Scheduler::system(), [b] { return b->token; });
         m_second->channel = m_second->realtime->channel(m_topic, true);
-        for (const QString event : {QStringLiteral("updatedDraftOrderList"), QStringLiteral("draft-deleted")})
+        for (const QString& event : {QStringLiteral("updatedDraftOrderList"), QStringLiteral("draft-deleted")})
             m_second->channel->onBroadcast(event, [b, event](const Json& message) {
                 b->drafts().handleEvent(event, message);
             });

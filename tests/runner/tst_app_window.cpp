@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,10 +41,12 @@ private slots:
         QVERIFY(window.open("MARDEX", QPoint(10, 10), QSize(1280, 720)));
         // The app names the window after the tenant as soon as it starts.
         QCOMPARE(window.windowTitle(), ferrolyn::activeClient().displayName(ferrolyn::activeEnv()));
-        // The runner's size, grown to the minimum the app sets for the screen.
+        // The runner's size, grown to the minimum the app sets for the screen,
+        // and the whole window on the screen.
         QVERIFY(!window.minimumSize().isEmpty());
-        QCOMPARE(window.size(), QSize(1280, 720).expandedTo(window.minimumSize()));
-        QCOMPARE(window.pos(), QPoint(10, 10));
+        const QRect available = window.screen()->availableGeometry();
+        QCOMPARE(window.size(), QSize(1280, 720).expandedTo(window.minimumSize()).boundedTo(available.size()));
+        QVERIFY2(available.contains(window.geometry()), "placed inside the screen");
         QVERIFY2(!window.isVisible(), "the window shows only once the event loop runs with the content");
 
         auto* view = window.findChild<QWidget*>("appRoot");

@@ -19,7 +19,7 @@ namespace ferrolyn {
 namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFFF4859);
-const QColor kHint = QColor::fromRgba(0xFF616575);
+const QColor kFormHint = QColor::fromRgba(0xFF616575);
 
 TextStyle interStyle(double size, int weight = 400, QColor color = Qt::white, double lineHeight = 0)
 {
@@ -104,7 +104,7 @@ LegacyPasswordField::LegacyPasswordField(TextController* own, TextController* pa
     setMouseTracking(true);
     m_edit = new KitLineEdit(own, this);
     m_edit->setTextStyle(interStyle(16));
-    m_edit->setPlaceholder(hint, interStyle(16, 400, kHint));
+    m_edit->setPlaceholder(hint, interStyle(16, 400, kFormHint));
     m_edit->setEchoMode(QLineEdit::Password);
     m_edit->setAccessibleName(hint);
     m_edit->setKeyHook([this](QKeyEvent* e) {
@@ -180,7 +180,7 @@ void LegacyPasswordField::paintEvent(QPaintEvent*)
     }
     const QRect eye = eyeRect();
     if (!eye.isEmpty())
-        paintEye(p, eye, kHint, !m_visible);
+        paintEye(p, eye, kFormHint, !m_visible);
 }
 
 void LegacyPasswordField::resizeEvent(QResizeEvent* event)
@@ -391,7 +391,7 @@ ChangePasswordForm::ChangePasswordForm(ChangePasswordFormInputs inputs, QWidget*
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    m_eye = new ClickBox([this](QPainter& p, const QRect& r) { paintEye(p, r, kHint, !m_obscureCurrent); },
+    m_eye = new ClickBox([this](QPainter& p, const QRect& r) { paintEye(p, r, kFormHint, !m_obscureCurrent); },
                          [this] {
                              m_obscureCurrent = !m_obscureCurrent;
                              rebuild();
@@ -405,7 +405,7 @@ ChangePasswordForm::ChangePasswordForm(ChangePasswordFormInputs inputs, QWidget*
     o.padding = QMarginsF(24, 0, 15, 0);
     o.fontSize = 16;
     o.letterSpacing = 0.64;
-    o.hintColor = kHint;
+    o.hintColor = kFormHint;
     o.trailing = m_eye;
     o.onChanged = [this](const QString& t) {
         if (m_in.onCurrentPasswordChanged)
