@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the screen gets its page canvas and the sidebar's page thumbnails.
+// The screen's page canvas and the sidebar's page thumbnails.
 
 #include <QWidget>
 
