@@ -24,6 +24,8 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/client_branding/branding_client.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/seller_orders/seller_order_groups.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "core/supabase/supabase_client.h"
 #include "core/window/app_window.h"
 #include "core/window/launch_at_login.h"
@@ -41,6 +43,7 @@
 #include "ui/desktop/shell/restart_flush.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace ferrolyn {
 
@@ -68,6 +71,16 @@ RouterEnvironment appRouterEnvironment()
     env.runAction = [](Ref& ref, const RouterAction& action) {
         if (const auto* boot = std::get_if<BootStartRequest>(&action)) {
             launchDetached(QStringLiteral("boot"), ref.read(bootProvider).ensureStarted(boot->resumeLocation));
+            return;
+        }
+        if (const auto* seller = std::get_if<PendingSellerOrderPo>(&action)) {
+            // Queued so the redirect that asked for it finishes first.
+            QPointer<ProviderContainer> c = &ref.container();
+            const QString po = seller->poNumber;
+            QTimer::singleShot(0, [c, po] {
+                if (c)
+                    c->read(pendingSellerOrderPoProvider).set(po);
+            });
             return;
         }
         qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
@@ -207,6 +220,21 @@ VelkAppParts appParts(QWidget* appView)
         *platform = desktopPlatformInit(appPlatformSeams(container));
         AppLinkGate& gate = container.read(appLinkGateProvider);
         gate.setMaintenanceVisible(container.read(maintenanceVisibleProvider).state());
+        {
+            QPointer<ProviderContainer> offered = &container;
+            gate.setOfferedOrdersReader([offered]() -> std::optional<std::vector<OfferedOrderClaim>> {
+                if (!offered || !offered->exists(sellerOrdersProvider.key()))
+                    return std::nullopt;
+                const SellerOrdersState& s = offered->read(sellerOrdersProvider).state();
+                if (!s.hasData())
+                    return std::nullopt;
+                std::vector<OfferedOrderClaim> out;
+                out.reserve(s.orders.size());
+                for (const SellerOrder& o : s.orders)
+                    out.push_back({o.buyerPoNumber, o.isPending(), o.isReadyToClaim()});
+                return out;
+            });
+        }
 
         // The login's loaders and recovery read this build of the container.
         ProviderContainer* c = &container;
