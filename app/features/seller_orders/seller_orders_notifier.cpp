@@ -171,6 +171,17 @@ SellerClaimConfirmation SellerClaimConfirmation::fromJson(const Json& reply)
     return c;
 }
 
+QString sellerArrivalPoNumber(const QString& buyerPoNumber, const std::optional<SellerClaimConfirmation>& reply)
+{
+    if (reply && !reply->sellerPoNumber.trimmed().isEmpty())
+        return reply->sellerPoNumber;
+    QString po = buyerPoNumber;
+    const qsizetype s = po.indexOf(QLatin1Char('S'));
+    if (s >= 0)
+        po[s] = QLatin1Char('P');
+    return po;
+}
+
 const Provider<LastClaimConfirmationNotifier> lastClaimConfirmationProvider(
     "lastClaimConfirmation", [](Ref&) { return std::make_shared<LastClaimConfirmationNotifier>(); });
 

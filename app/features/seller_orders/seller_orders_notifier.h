@@ -61,6 +61,11 @@ public:
 
 extern const Provider<LastClaimConfirmationNotifier> lastClaimConfirmationProvider;
 
+// The seller's PO number of a claimed order for the hand-off to order
+// management: the claim reply's when it gave one, else the buyer's with its
+// first "S" turned into "P" (S123-S1 -> P123-S1).
+QString sellerArrivalPoNumber(const QString& buyerPoNumber, const std::optional<SellerClaimConfirmation>& reply);
+
 // The two topics of the list: the app's realtime channels, a fake in tests.
 class SellerOrdersChannels {
 public:

@@ -5,9 +5,13 @@
 // empty both so the next seller starts from their own.
 
 #include "core/providers/provider.h"
+#include "core/utils/json.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QStringList>
+
+#include <optional>
 
 namespace ferrolyn {
 

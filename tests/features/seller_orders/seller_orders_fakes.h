@@ -47,7 +47,9 @@ public:
             if (call->failWith)
                 call->failWith();
         }
-        co_return orders;
+        // A named copy: `co_return orders` may move the member out.
+        std::vector<SellerOrder> reply = orders;
+        co_return reply;
     }
     QCoro::Task<Json> claimPo(QString po) override
     {
@@ -55,7 +57,8 @@ public:
         if (claimStatus != 0)
             throw ServerApiException(claimStatus, Json::object(), QStringLiteral("/orders/seller/claim"), std::nullopt,
                                      QStringLiteral("claim refused"));
-        co_return claimReply;
+        Json reply = claimReply;
+        co_return reply;
     }
     QCoro::Task<void> hideOrder(QString, bool) override
     {

@@ -1,4 +1,5 @@
 #include "features/seller_orders/seller_order.h"
+#include "features/seller_orders/seller_order_service.h"
 
 #include <QTest>
 
@@ -113,6 +114,15 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QVERIFY_THROWS_EXCEPTION(SellerOrderFormatError, SellerOrder::fromJson(Json::parse(json.toStdString())));
+    }
+
+    // One unreadable offer must not hide every other one.
+    void listReplySkipsAnUnreadableRow()
+    {
+        const auto orders = sellerOrdersFromReply(Json::parse(R"([{"id":"a"},{"id":5},{"id":"c","items":"x"},{"id":"d"}])"));
+        QCOMPARE(idsOf(orders), (QStringList{"a", "d"}));
+        QVERIFY(sellerOrdersFromReply(Json()).empty());
+        QVERIFY_THROWS_EXCEPTION(SellerOrderFormatError, sellerOrdersFromReply(Json::parse(R"({"id":"a"})")));
     }
 
     void roundTripsThroughJson()

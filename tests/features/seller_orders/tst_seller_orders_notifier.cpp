@@ -292,6 +292,26 @@ private slots:
         QVERIFY(rig.service->claimed.isEmpty());
     }
 
+    void arrivalNumberPrefersTheReply_data()
+    {
+        QTest::addColumn<QString>("buyerPo");
+        QTest::addColumn<QString>("replyPo");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("reply's own number") << "S123-S1" << "P777-2" << "P777-2";
+        QTest::addRow("no reply number: first S only") << "S123-S1" << "" << "P123-S1";
+        QTest::addRow("blank reply number") << "S9" << "  " << "P9";
+        QTest::addRow("no S at all") << "123" << "" << "123";
+    }
+    void arrivalNumberPrefersTheReply()
+    {
+        QFETCH(QString, buyerPo);
+        QFETCH(QString, replyPo);
+        QFETCH(QString, expected);
+        QCOMPARE(sellerArrivalPoNumber(buyerPo, SellerClaimConfirmation{QStringLiteral("JOB"), replyPo}), expected);
+        if (replyPo.trimmed().isEmpty())
+            QCOMPARE(sellerArrivalPoNumber(buyerPo, std::nullopt), expected);
+    }
+
     void hideAndViewActions()
     {
         SellerOrdersRig rig;
