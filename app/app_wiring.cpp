@@ -40,6 +40,7 @@
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/desktop/seller_orders/seller_screens.h"
 #include "ui/desktop/shell/restart_flush.h"
 
 #include <QPointer>
@@ -146,6 +147,7 @@ void registerAppScreens(ProviderContainer& container)
     screens.registerScreen(QStringLiteral("quote"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createQuotingScreen(*context.container, context.router);
     });
+    registerSellerScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
