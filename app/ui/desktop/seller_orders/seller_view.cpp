@@ -210,7 +210,7 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_backdrop->setAttribute(Qt::WA_StyledBackground);
     m_backdrop->hide();
 
-    // Listeners.
+    m_selectedKeep = container.watch(selectedSellerOrderIdProvider);
     auto& orders = container.read(sellerOrdersProvider);
     m_listens.push_back(orders.listen(
         [this](const SellerOrdersState& previous, const SellerOrdersState& next) { onOrdersChanged(previous, next); }));

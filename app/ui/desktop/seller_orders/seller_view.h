@@ -104,6 +104,8 @@ private:
     QWidget* m_backdrop = nullptr;
     OrderConfirmationDialog* m_confirmation = nullptr;
     JustMissedItDialog* m_justMissed = nullptr;
+    // The selection lives as long as a seller screen is open.
+    ProviderSubscription<ValueNotifier<std::optional<QString>>> m_selectedKeep;
     std::vector<ListenerHandle> m_listens;
     Lifetime m_lifetime;
 };
