@@ -357,10 +357,12 @@ void SellerView::refreshOverlay()
 {
     const bool confirm = m_confirmationShown && selectedOrder().has_value();
     if (!m_justMissedShown && m_justMissed) {
+        m_justMissed->hide();
         m_justMissed->deleteLater();
         m_justMissed = nullptr;
     }
     if ((!confirm || m_justMissedShown) && m_confirmation) {
+        m_confirmation->hide();
         m_confirmation->deleteLater();
         m_confirmation = nullptr;
     }

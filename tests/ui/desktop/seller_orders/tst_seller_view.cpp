@@ -3,6 +3,7 @@
 #include "core/common/app_dialog.h"
 #include "core/config/runtime_client.h"
 #include "core/router/app_router.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/order_management/order_management_arrival.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "features/seller_orders/seller_orders_fakes.h"
@@ -45,6 +46,7 @@ SellerOrder pendingOffer(const char* id, const char* po, double price)
     o.createdDate = QDateTime(QDate(2024, 1, 15), QTime(11, 59), Qt::UTC);
     o.deliveryDate = QDateTime(QDate(2024, 2, 1), QTime(12, 0), Qt::UTC);
     o.city = QStringLiteral("Albany");
+    o.stateId = 5;
     o.sellerPoPrice = price;
     o.totalWeight = 1200;
     SellerOrderLine line;
@@ -62,6 +64,7 @@ struct ViewRig {
     {
         container = std::make_unique<ProviderContainer>(rig.overrides());
         container->read(clientConfigProvider).set(ClientConfig{QStringLiteral("ferrolyn"), QStringLiteral("t-1")});
+        container->read(refStatesProvider).set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")}});
     }
     ~ViewRig()
     {
@@ -212,10 +215,12 @@ private slots:
         QTest::addColumn<bool>("justMissed");
         QTest::addColumn<bool>("confirmationOpen");
         QTest::addColumn<int>("errors");
-        QTest::newRow("success") << 0 << QStringLiteral("/order-management") << false << false << 0;
-        QTest::newRow("taken first") << 409 << QString() << true << false << 0;
-        QTest::newRow("gone") << 404 << QString() << true << false << 0;
-        QTest::newRow("server error") << 500 << QString() << false << true << 1;
+        QTest::addColumn<int>("width");
+        QTest::newRow("success") << 0 << QStringLiteral("/order-management") << false << false << 0 << 1366;
+        QTest::newRow("taken first") << 409 << QString() << true << false << 0 << 1366;
+        QTest::newRow("taken first, wide") << 409 << QString() << true << false << 0 << 1920;
+        QTest::newRow("gone") << 404 << QString() << true << false << 0 << 1366;
+        QTest::newRow("server error") << 500 << QString() << false << true << 1 << 1920;
     }
     void claimOutcome()
     {
@@ -224,12 +229,13 @@ private slots:
         QFETCH(bool, justMissed);
         QFETCH(bool, confirmationOpen);
         QFETCH(int, errors);
+        QFETCH(int, width);
         QStringList shown;
         ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
             shown << content.message;
             co_return 0;
         });
-        ViewRig r;
+        ViewRig r(width);
         std::vector<SellerOrder> orders = manyOffers(1, kSellerReadyToClaim);
         orders[0].buyerPoNumber = QStringLiteral("S123-S1");
         r.load(orders);
@@ -251,7 +257,7 @@ private slots:
         QVERIFY(r.rig.service->claimed.isEmpty());
         QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
         QVERIFY(dialog->acceptButton()->isEnabled());
-        r.shoot(QStringLiteral("claim-dialog-%1").arg(r.tree.window.width()));
+        r.shoot(QStringLiteral("claim-dialog-%1").arg(width));
         QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
         spin();
         QCOMPARE(r.rig.service->claimed, QStringList{QStringLiteral("S123-S1")});
@@ -272,7 +278,8 @@ private slots:
             QCOMPARE(arrival->poNumber, QStringLiteral("P123-S1"));
         }
         if (justMissed) {
-            r.shoot(QStringLiteral("just-missed-%1").arg(r.tree.window.width()));
+            QVERIFY(r.view->justMissedDialog()->isVisible());
+            r.shoot(QStringLiteral("just-missed-%1").arg(width));
             QTest::mouseClick(r.view->justMissedDialog()->closeButton(), Qt::LeftButton);
             spin();
             QVERIFY(!r.container->read(selectedSellerOrderIdProvider).state());
