@@ -9,7 +9,9 @@
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "features/seller_orders/viewed_orders_badge.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "features/seller_settings/seller_settings.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 
 #include <QHBoxLayout>
@@ -356,18 +358,39 @@ void SellerView::tick()
 void SellerView::refreshOverlay()
 {
     const bool confirm = m_confirmationShown && selectedOrder().has_value();
-    if (!m_justMissedShown && m_justMissed) {
+    if (!m_gateShown && m_gate) {
+        m_gate->hide();
+        m_gate->deleteLater();
+        m_gate = nullptr;
+    }
+    if ((!m_justMissedShown || m_gateShown) && m_justMissed) {
         m_justMissed->hide();
         m_justMissed->deleteLater();
         m_justMissed = nullptr;
     }
-    if ((!confirm || m_justMissedShown) && m_confirmation) {
+    if ((!confirm || m_justMissedShown || m_gateShown) && m_confirmation) {
         m_confirmation->hide();
         m_confirmation->deleteLater();
         m_confirmation = nullptr;
     }
     QWidget* dialog = nullptr;
-    if (m_justMissedShown) {
+    if (m_gateShown && m_container) {
+        if (!m_gate) {
+            m_gate = new SellerOnboardingGateDialog(*m_container, this);
+            connect(m_gate, &SellerOnboardingGateDialog::closeRequested, this, [this] {
+                m_gateShown = false;
+                refreshOverlay();
+            });
+            connect(m_gate, &SellerOnboardingGateDialog::saved, this, [this] {
+                m_gateShown = false;
+                if (m_mode == SellerOrderMode::claim)
+                    m_confirmationShown = true;
+                refreshOverlay();
+            });
+        }
+        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0,0,0,26);"));
+        dialog = m_gate;
+    } else if (m_justMissedShown) {
         if (!m_justMissed) {
             m_justMissed = new JustMissedItDialog(this);
             connect(m_justMissed, &JustMissedItDialog::claimAnotherRequested, this, [this] {
@@ -424,6 +447,16 @@ void SellerView::onSelectedIdChanged(const std::optional<QString>& previous, con
     rebuild();
     if (!next || m_mode == SellerOrderMode::delete_ || !m_container)
         return;
+    if (!requiredSettingsFilled()) {
+        // The address and phone are asked for as soon as an order is selected.
+        QPointer<SellerView> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->m_gateShown = true;
+            self->refreshOverlay();
+        });
+    }
     launchDetached(QStringLiteral("seller.viewed"), m_container->read(sellerOrdersProvider).markOrderViewed(*next));
 }
 
@@ -448,11 +481,19 @@ void SellerView::onOrdersChanged(const SellerOrdersState& previous, const Seller
     rebuild();
 }
 
+bool SellerView::requiredSettingsFilled() const
+{
+    return m_container && isRequiredSellerSettingsFilled(m_container->read(sellerSettingsProvider).state());
+}
+
 void SellerView::acceptSelected()
 {
     if (!selectedOrder() || m_claimInFlight)
         return;
-    m_confirmationShown = true;
+    if (requiredSettingsFilled())
+        m_confirmationShown = true;
+    else
+        m_gateShown = true;
     refreshOverlay();
 }
 

@@ -27,6 +27,7 @@ class AppRouter;
 class DesktopModuleBody;
 class JustMissedItDialog;
 class OrderConfirmationDialog;
+class SellerOnboardingGateDialog;
 class PreviewOrderList;
 
 struct SellerViewTexts {
@@ -51,6 +52,7 @@ public:
     PreviewOrderList* list() const { return m_list; }
     OrderConfirmationDialog* confirmationDialog() const { return m_confirmation; }
     JustMissedItDialog* justMissedDialog() const { return m_justMissed; }
+    SellerOnboardingGateDialog* gateDialog() const { return m_gate; }
     QPushButton* actionButton() const { return m_action; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* centreTitle() const { return m_centreTitle; }
@@ -69,6 +71,7 @@ private:
     void onOrdersChanged(const struct SellerOrdersState& previous, const struct SellerOrdersState& next);
     void select(const std::optional<QString>& id);
     void acceptSelected();
+    bool requiredSettingsFilled() const;
     QCoro::Task<void> claim(SellerOrder order);
     QCoro::Task<void> setHidden(QString id, bool hide, bool reportFailure);
     void showGenericError();
@@ -85,6 +88,7 @@ private:
     bool m_agreed = false;
     bool m_justMissedShown = false;
     bool m_claimInFlight = false;
+    bool m_gateShown = false;
     QTimer m_ticker;
 
     QStackedLayout* m_stack = nullptr;
@@ -104,6 +108,7 @@ private:
     QWidget* m_backdrop = nullptr;
     OrderConfirmationDialog* m_confirmation = nullptr;
     JustMissedItDialog* m_justMissed = nullptr;
+    SellerOnboardingGateDialog* m_gate = nullptr;
     // The selection lives as long as a seller screen is open.
     ProviderSubscription<ValueNotifier<std::optional<QString>>> m_selectedKeep;
     std::vector<ListenerHandle> m_listens;

@@ -7,13 +7,19 @@
 #include "features/order_management/order_management_arrival.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "features/seller_orders/seller_orders_fakes.h"
+#include "features/seller_settings/seller_settings.h"
+#include "core/network/network_providers.h"
 #include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -60,11 +66,25 @@ SellerOrder pendingOffer(const char* id, const char* po, double price)
 }
 
 struct ViewRig {
-    explicit ViewRig(int width = 1366) : tree(width, 800)
+    explicit ViewRig(int width = 1366, bool settingsFilled = true) : tree(width, 800)
     {
-        container = std::make_unique<ProviderContainer>(rig.overrides());
+        std::vector<ProviderOverride> overrides = rig.overrides();
+        overrides.push_back(apiClientProvider.overrideWith(
+            [this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(clientConfigProvider).set(ClientConfig{QStringLiteral("ferrolyn"), QStringLiteral("t-1")});
         container->read(refStatesProvider).set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")}});
+        SellerSettingsModel settings;
+        settings.companyAddress = {QStringLiteral("1 Mill Rd"), QString(), QStringLiteral("Albany"),
+                                   QStringLiteral("NY"), 5, QStringLiteral("12207")};
+        settings.phone = QStringLiteral("5185550100");
+        settings.companyName = QStringLiteral("North Mill");
+        if (!settingsFilled) {
+            settings.companyAddress.line1.clear();
+            settings.companyAddress.zip.clear();
+            settings.phone = QStringLiteral("518-555");
+        }
+        container->read(sellerSettingsProvider).set(settings);
     }
     ~ViewRig()
     {
@@ -108,6 +128,8 @@ struct ViewRig {
     }
 
     SellerOrdersRig rig;
+    AppNetworkState network;
+    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json{{"success", true}}); }};
     std::unique_ptr<ProviderContainer> container;
     AppWindowTree tree;
     AppRouter router{[] { return sellerInput(); }};
@@ -337,6 +359,103 @@ private slots:
         QVERIFY(!r.container->read(selectedSellerOrderIdProvider).state());
         QVERIFY(!r.view->confirmationDialog());
         QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(1));
+    }
+
+    void phoneForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters only") << "abc" << "";
+        QTest::newRow("three") << "518" << "518";
+        QTest::newRow("five") << "51855" << "518-55";
+        QTest::newRow("ten among noise") << "(518) 555-01x00" << "518-555-0100";
+        QTest::newRow("eleventh dropped") << "518555010099" << "518-555-0100";
+    }
+    void phoneForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QCOMPARE(formatSellerGatePhone(typed), shown);
+    }
+
+    void gateAsksOnSelectionAndOpensTheTermsAfterSaving_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("confirmationAfter");
+        QTest::newRow("preview") << int(SellerOrderMode::preview) << false;
+        QTest::newRow("claim") << int(SellerOrderMode::claim) << true;
+    }
+    void gateAsksOnSelectionAndOpensTheTermsAfterSaving()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, confirmationAfter);
+        const auto m = SellerOrderMode(mode);
+        ViewRig r(1366, false);
+        r.load(manyOffers(1, m == SellerOrderMode::claim ? kSellerReadyToClaim : kSellerPending));
+        r.show(m);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        SellerOnboardingGateDialog* gate = r.view->gateDialog();
+        QVERIFY(gate && gate->isVisible());
+        if (m == SellerOrderMode::claim)
+            r.shoot(QStringLiteral("onboarding-gate-1366"));
+        gate->setSavedPauseMs(0);
+
+        // Blank line 1 and zip, a short phone: all marked, nothing sent.
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(gate->errorKeys(), (QStringList{"line1", "phone", "zip"}));
+        QCOMPARE(r.server.requests().size(), 0);
+
+        gate->line1()->setText(QStringLiteral("9 Dock St"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(gate->errorKeys(), (QStringList{"phone", "zip"}));
+
+        gate->zip()->setText(QStringLiteral("12207"));
+        gate->phone()->clear();
+        QTest::keyClicks(gate->phone(), QStringLiteral("(518) 555 0199 7"));
+        QCOMPARE(gate->phone()->text(), QStringLiteral("518-555-0199"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.server.requests().size(), 2);
+        const Json company = *r.server.requests()[0].json();
+        QCOMPARE(r.server.requests()[0].path, QStringLiteral("/seller/settings/company"));
+        QCOMPARE(company["company_address"]["line1"], Json("9 Dock St"));
+        QCOMPARE(company["company_address"]["state_id"], Json(5));
+        QVERIFY(company["company_address"]["line2"].is_null());
+        QCOMPARE(company["company_name"], Json("North Mill"));
+        QCOMPARE((*r.server.requests()[1].json())["phone"], Json("5185550199"));
+        QTRY_VERIFY(!r.view->gateDialog());
+        QVERIFY(isRequiredSellerSettingsFilled(r.container->read(sellerSettingsProvider).state()));
+        QCOMPARE(r.view->confirmationDialog() != nullptr, confirmationAfter);
+    }
+
+    void gateFailureKeepsWhatWasEntered()
+    {
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        ViewRig r(1366, false);
+        r.server.setHandler([](const RecordedRequest&) { return TestReply::json(Json{{"message", "no"}}, 500); });
+        r.load(manyOffers(1, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        SellerOnboardingGateDialog* gate = r.view->gateDialog();
+        QVERIFY(gate);
+        gate->line1()->setText(QStringLiteral("9 Dock St"));
+        gate->zip()->setText(QStringLiteral("12207"));
+        gate->phone()->setText(QStringLiteral("5185550199"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.front(), QStringLiteral("Something went wrong. Please try again in sometime"));
+        QCOMPARE(r.view->gateDialog(), gate);
+        QCOMPARE(gate->line1()->text(), QStringLiteral("9 Dock St"));
+        QVERIFY(gate->saveButton()->isEnabled());
+        QVERIFY(!r.view->confirmationDialog());
     }
 };
 
