@@ -8,6 +8,10 @@
 #include "features/seller_orders/seller_order_groups.h"
 #include "features/seller_orders/seller_order_service.h"
 
+#include "core/theme/app_theme.h"
+#include "ui/desktop/seller_orders/preview_order_list.h"
+
+#include <QApplication>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -108,6 +112,47 @@ void BM_Resort2000(benchmark::State& state)
 }
 BENCHMARK(BM_Resort2000)->Unit(benchmark::kMillisecond);
 
+// The preview list open on 2,000 offers at the window's height: one tick moves
+// the countdowns of the rows in view and nothing else.
+void BM_PreviewTick2000(benchmark::State& state)
+{
+    const QByteArray text = offersReply(kOffers);
+    const std::vector<SellerOrder> orders =
+        sellerOrdersFromReply(Json::parse(text.constData(), text.constData() + text.size()));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::vector<PreviewOrder> rows;
+    rows.reserve(orders.size());
+    for (const SellerOrder& o : orders)
+        rows.push_back(sellerOrderToPreviewOrder(o, 3, false, SellerOrderMode::preview, QStringLiteral("TX"), now));
+    PreviewOrderListConfig config;
+    config.title = QStringLiteral("Preview Orders");
+    PreviewOrderList list(config);
+    list.resize(340, 1000);
+    list.setOrders(rows);
+    list.toggleAll();
+    list.show();
+    QCoreApplication::processEvents();
+    qint64 second = 0;
+    for (auto _ : state) {
+        list.tick(now.addSecs(++second));
+        QCoreApplication::processEvents();
+    }
+    state.counters["built_rows"] = double(list.allGroup()->builtRows().size());
+}
+BENCHMARK(BM_PreviewTick2000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AppTheme::install(app, AppTheme::dark());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
