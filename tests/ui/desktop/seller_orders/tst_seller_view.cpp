@@ -361,6 +361,49 @@ private slots:
         QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(1));
     }
 
+    void removeAndRestore_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<bool>("selectedAfter");
+        QTest::newRow("remove") << int(SellerOrderMode::preview) << false << 0 << false;
+        QTest::newRow("remove refused") << int(SellerOrderMode::preview) << true << 1 << true;
+        QTest::newRow("restore") << int(SellerOrderMode::delete_) << false << 0 << false;
+        QTest::newRow("restore refused") << int(SellerOrderMode::delete_) << true << 0 << true;
+    }
+    void removeAndRestore()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(int, errors);
+        QFETCH(bool, selectedAfter);
+        const auto m = SellerOrderMode(mode);
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        ViewRig r;
+        std::vector<SellerOrder> orders = manyOffers(2, kSellerPending);
+        for (SellerOrder& o : orders)
+            o.isOrderHidden = m == SellerOrderMode::delete_;
+        r.load(orders);
+        r.rig.service->hideFails = fails;
+        r.show(m);
+        r.expandAll();
+        PreviewOrderRow* row = r.view->list()->allGroup()->builtRowFor(QStringLiteral("1"));
+        r.clickRow(row);
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state(), std::optional<QString>(QStringLiteral("1")));
+        row = r.view->list()->allGroup()->builtRowFor(QStringLiteral("1"));
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->removeIconRect().center());
+        spin();
+        QCOMPARE(shown.size(), errors);
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state().has_value(), selectedAfter);
+        // Done: the order left this screen's list; refused: it stays.
+        QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(fails ? 2 : 1));
+    }
+
     void phoneForm_data()
     {
         QTest::addColumn<QString>("typed");
