@@ -26,15 +26,6 @@ const QString kSecondary = QStringLiteral(
     " QPushButton:hover { color: white; border-color: white; } QPushButton:disabled { color: rgba(255,255,255,90);"
     " border-color: rgba(255,255,255,60); }");
 
-void paintPanel(QWidget* w, double radius)
-{
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(w->rect()), radius, radius);
-    p.fillPath(path, kPanel);
-}
-
 QLabel* dialogText(const QString& text, const QString& style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -43,6 +34,15 @@ QLabel* dialogText(const QString& text, const QString& style, QWidget* parent)
     return label;
 }
 } // namespace claim_dialogs_detail
+
+void paintSellerDialogPanel(QWidget* panel, double radius)
+{
+    QPainter p(panel);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(panel->rect()), radius, radius);
+    p.fillPath(path, claim_dialogs_detail::kPanel);
+}
 
 ClaimAgreementRow::ClaimAgreementRow(bool ticked, QWidget* parent)
     : QWidget(parent)
@@ -208,7 +208,7 @@ void OrderConfirmationDialog::refreshButtons()
     m_accept->setCursor(accept ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
 }
 
-void OrderConfirmationDialog::paintEvent(QPaintEvent*) { claim_dialogs_detail::paintPanel(this, 20); }
+void OrderConfirmationDialog::paintEvent(QPaintEvent*) { paintSellerDialogPanel(this, 20); }
 
 JustMissedItDialog::JustMissedItDialog(QWidget* parent)
     : QWidget(parent)
@@ -251,6 +251,6 @@ JustMissedItDialog::JustMissedItDialog(QWidget* parent)
     adjustSize();
 }
 
-void JustMissedItDialog::paintEvent(QPaintEvent*) { claim_dialogs_detail::paintPanel(this, 50); }
+void JustMissedItDialog::paintEvent(QPaintEvent*) { paintSellerDialogPanel(this, 50); }
 
 } // namespace ferrolyn

@@ -11,6 +11,9 @@ class QPushButton;
 
 namespace ferrolyn {
 
+// The dark rounded panel every seller dialog sits on.
+void paintSellerDialogPanel(QWidget* panel, double radius);
+
 // "I understand and agree.": one control, toggled by a click or, while
 // focused, by Space or Enter.
 class ClaimAgreementRow : public QWidget {

@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -228,13 +230,6 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
     });
 }
 
-void SellerOnboardingGateDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
-    p.fillPath(path, QColor::fromRgba(0xFF17181C));
-}
+void SellerOnboardingGateDialog::paintEvent(QPaintEvent*) { paintSellerDialogPanel(this, 16); }
 
 } // namespace ferrolyn

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QLabel>
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -192,13 +194,6 @@ QStringList OrderConfirmedDialog::shownTexts() const
     return out;
 }
 
-void OrderConfirmedDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 50, 50);
-    p.fillPath(path, QColor::fromRgba(0xFF17181C));
-}
+void OrderConfirmedDialog::paintEvent(QPaintEvent*) { paintSellerDialogPanel(this, 50); }
 
 } // namespace ferrolyn
