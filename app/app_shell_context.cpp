@@ -1,6 +1,7 @@
 #include "app_shell_context.h"
 
 #include "app_restart.h"
+#include "features/seller_orders/viewed_orders_badge.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
@@ -78,6 +79,11 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
         container.watch(inviteTeamPanelOpenProvider, panels)));
     m_held.push_back(std::make_shared<ProviderSubscription<HoverVideoSessionNotifier>>(
         container.watch(hoverVideoSessionProvider, panels)));
+    // The seller's preview and claim counts follow the offered orders and the viewed list.
+    m_held.push_back(std::make_shared<ProviderSubscription<ValueNotifier<SellerBadgeCounts>>>(
+        container.watch(sellerBadgeCountsProvider, [this](NotifierBase& holder) {
+            connect(&holder, &NotifierBase::changed, this, &ShellContext::countsChanged, Qt::UniqueConnection);
+        })));
     followPanels();
     followLogin();
     // The order-management badges follow the order cards.
@@ -93,6 +99,15 @@ SideNavCounts AppShellContext::sideNavCounts() const
     SideNavCounts counts;
     counts.disputes = om.ordersInDispute;
     counts.chats = om.ordersWithUnreadChat;
+    return counts;
+}
+
+SideNavCounts AppShellContext::sideNavCounts() const
+{
+    SideNavCounts counts;
+    const SellerBadgeCounts seller = m_container.read(sellerBadgeCountsProvider).state();
+    counts.preview = seller.preview;
+    counts.claims = seller.claim;
     return counts;
 }
 

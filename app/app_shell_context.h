@@ -5,7 +5,7 @@
 // status, boot) and the main window. What no part of the app provides yet
 // stays empty rather than made up: no search hits (the global search's seam
 // finds none), no survey, no impersonation, no notification count, no
-// side-navigation counts.
+// dispute or chat counts on the side navigation.
 
 #include "ui/desktop/shell/shell_context.h"
 

@@ -24,6 +24,8 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/client_branding/branding_client.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/seller_orders/seller_order_groups.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "core/supabase/supabase_client.h"
 #include "core/window/app_window.h"
 #include "core/window/launch_at_login.h"
@@ -43,9 +45,11 @@
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/bom_extractor/bom_pdf_extractor_screen.h"
+#include "ui/desktop/seller_orders/seller_screens.h"
 #include "ui/desktop/shell/restart_flush.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace ferrolyn {
 
@@ -77,6 +81,16 @@ RouterEnvironment appRouterEnvironment()
         }
         if (const auto* open = std::get_if<PendingOpenPo>(&action)) {
             ref.read(pendingOpenPoProvider).set(open->poNumber);
+            return;
+        }
+        if (const auto* seller = std::get_if<PendingSellerOrderPo>(&action)) {
+            // Queued so the redirect that asked for it finishes first.
+            QPointer<ProviderContainer> c = &ref.container();
+            const QString po = seller->poNumber;
+            QTimer::singleShot(0, [c, po] {
+                if (c)
+                    c->read(pendingSellerOrderPoProvider).set(po);
+            });
             return;
         }
         qCInfo(lcApp) << "[router] no handler yet for a mail-link hand-over";
@@ -151,6 +165,7 @@ void registerAppScreens(ProviderContainer& container)
                            [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
                                return createOrderManagementScreen(*context.container, context.router);
                            });
+    registerSellerScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
@@ -228,6 +243,21 @@ VelkAppParts appParts(QWidget* appView)
         *platform = desktopPlatformInit(appPlatformSeams(container));
         AppLinkGate& gate = container.read(appLinkGateProvider);
         gate.setMaintenanceVisible(container.read(maintenanceVisibleProvider).state());
+        {
+            QPointer<ProviderContainer> offered = &container;
+            gate.setOfferedOrdersReader([offered]() -> std::optional<std::vector<OfferedOrderClaim>> {
+                if (!offered || !offered->exists(sellerOrdersProvider.key()))
+                    return std::nullopt;
+                const SellerOrdersState& s = offered->read(sellerOrdersProvider).state();
+                if (!s.hasData())
+                    return std::nullopt;
+                std::vector<OfferedOrderClaim> out;
+                out.reserve(s.orders.size());
+                for (const SellerOrder& o : s.orders)
+                    out.push_back({o.buyerPoNumber, o.isPending(), o.isReadyToClaim()});
+                return out;
+            });
+        }
 
         // The login's loaders and recovery read this build of the container.
         ProviderContainer* c = &container;

@@ -14,6 +14,7 @@
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/seller_orders/seller_orders_session.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/order_management/providers/order_management_rows.h"
 
@@ -251,6 +252,8 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         if (c->exists(priceSearchBuyerSettingsProvider.key()))
             c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
     };
+    r.onSellerOrdersFetch = [guarded](const PostLoginUser& user) { return startSellerOrders(guarded, user.userId); };
+    r.onSellerOrdersClear = [c] { clearSellerOrders(*c); };
     r.onSellerSettingsFetch = [guarded](const PostLoginUser&) { return fetchSellerSettings(guarded); };
     r.onSellerSettingsClear = [c] {
         if (c->exists(sellerSettingsProvider.key()))

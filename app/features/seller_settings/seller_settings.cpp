@@ -52,4 +52,46 @@ QCoro::Task<void> fetchSellerSettings(QPointer<ProviderContainer> container)
     container->read(sellerSettingsProvider).set(SellerSettingsModel::fromJson(reply.data));
 }
 
+bool isRequiredSellerSettingsFilled(const SellerSettingsModel& settings)
+{
+    const CompanyAddressValue& a = settings.companyAddress;
+    for (const QString* part : {&a.line1, &a.city, &a.stateCode, &a.zip})
+        if (part->trimmed().isEmpty())
+            return false;
+    int digits = 0;
+    for (const QChar c : settings.phone)
+        digits += c.isDigit() ? 1 : 0;
+    return digits >= 10;
+}
+
+QCoro::Task<void> saveSellerOnboardingGate(QPointer<ProviderContainer> container, CompanyAddressValue address,
+                                           QString phoneDigits)
+{
+    if (!container)
+        co_return;
+    const ApiClient client = container->read(apiClientProvider);
+    const SellerSettingsModel current = container->read(sellerSettingsProvider).state();
+    Json stored = Json{{"line1", address.line1.toStdString()},
+                       {"city", address.city.toStdString()},
+                       {"zip", address.zip.toStdString()}};
+    stored["line2"] = address.line2.trimmed().isEmpty() ? Json() : Json(address.line2.toStdString());
+    stored["state_id"] = address.stateId ? Json(*address.stateId) : Json();
+    // Paths and bodies are built first: gcc 12 rejects a text literal inside a co_await.
+    const QString companyPath = QString::fromLatin1("seller/settings/company");
+    const QString profilePath = QString::fromLatin1("seller/settings/profile");
+    const Json companyBody{{"company_name", current.companyName.toStdString()}, {"company_address", stored}};
+    const Json profileBody{{"first_name", current.firstName.toStdString()},
+                           {"last_name", current.lastName.toStdString()},
+                           {"email", current.email.toStdString()},
+                           {"phone", phoneDigits.toStdString()}};
+    co_await client.transport.post(companyPath, companyBody);
+    co_await client.transport.post(profilePath, profileBody);
+    if (!container)
+        co_return;
+    SellerSettingsModel next = container->read(sellerSettingsProvider).state();
+    next.companyAddress = address;
+    next.phone = phoneDigits;
+    container->read(sellerSettingsProvider).set(next);
+}
+
 } // namespace ferrolyn

@@ -39,4 +39,12 @@ extern const Provider<ValueNotifier<SellerSettingsModel>> sellerSettingsProvider
 // Loads the settings into `sellerSettingsProvider`; a failure raises and leaves the holder as it was.
 QCoro::Task<void> fetchSellerSettings(QPointer<ProviderContainer> container);
 
+// A claim needs the company address (line 1, city, state code, zip) and a phone of at least 10 digits.
+bool isRequiredSellerSettingsFilled(const SellerSettingsModel& settings);
+
+// Saves the company address and the user's phone digits, then keeps them in
+// `sellerSettingsProvider`; a failure raises and leaves the holder as it was.
+QCoro::Task<void> saveSellerOnboardingGate(QPointer<ProviderContainer> container, CompanyAddressValue address,
+                                           QString phoneDigits);
+
 } // namespace ferrolyn

@@ -362,6 +362,7 @@ Json referenceData()
 
     Json general = Json::object();
     general["four_decimal_units"] = Json::array({"lb"});
+    general["seller_avail_in_minutes"] = 3;
     data["general_settings"] = std::move(general);
 
     struct Bracket {

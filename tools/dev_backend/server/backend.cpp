@@ -108,6 +108,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addDraftRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
+    addSellerOrderRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);

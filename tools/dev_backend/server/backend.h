@@ -134,5 +134,7 @@ void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
 void addOrderRoutes(Router& router, Backend& backend);
+// Seller claiming; registered before the surfaces whose seller paths it answers.
+void addSellerOrderRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

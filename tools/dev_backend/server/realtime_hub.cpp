@@ -28,10 +28,31 @@ qint64 personalOwner(const QString& topic)
     return -1;
 }
 
+// Topics only the server publishes on, each open to one tenant (and role).
+struct TenantTopicRule {
+    const char* prefix;
+    const char* kind; // nullptr: any role of the tenant
+};
+constexpr TenantTopicRule kTenantTopics[] = {
+    {"po-claims:", "seller"},
+    {"broadcast-seller:", "seller"},
+    {"broadcast-buyer:", "buyer"},
+    {"broadcast:", nullptr},
+};
+
+const TenantTopicRule* tenantTopicRule(const QString& topic)
+{
+    for (const TenantTopicRule& rule : kTenantTopics) {
+        if (topic.startsWith(QLatin1String(rule.prefix)))
+            return &rule;
+    }
+    return nullptr;
+}
+
 bool isServerTopic(const QString& topic)
 {
-    return personalOwner(topic) >= 0 || topic.startsWith(QLatin1String("catalog-update:"))
-           || topic.startsWith(QLatin1String("broadcast:"));
+    return personalOwner(topic) >= 0 || topic.startsWith(QLatin1String("catalog-update:")) || tenantTopicRule(topic)
+           || topic.startsWith(QLatin1String("chat:"));
 }
 
 } // namespace
@@ -99,6 +120,18 @@ QString RealtimeHub::joinRefusal(const QString& topic, const QString& token, qin
     const qint64 owner = personalOwner(topic);
     if (owner >= 0 && owner != caller->userId)
         return QStringLiteral("Unauthorized: this topic belongs to another user");
+    if (const TenantTopicRule* rule = tenantTopicRule(topic)) {
+        const QString tenant = topic.mid(int(qstrlen(rule->prefix)));
+        if (tenant != caller->tenant)
+            return QStringLiteral("Unauthorized: this topic belongs to another tenant");
+        if (rule->kind && caller->kind != QLatin1String(rule->kind))
+            return QStringLiteral("Unauthorized: this topic is not for your role");
+    }
+    if (topic.startsWith(QLatin1String("chat:"))) {
+        const QString channel = topic.mid(5);
+        if (!m_chatParticipant || !m_chatParticipant(channel, *caller))
+            return QStringLiteral("Unauthorized: not a participant of this chat");
+    }
     return QString();
 }
 

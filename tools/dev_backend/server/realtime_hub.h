@@ -2,13 +2,17 @@
 
 // The realtime endpoint: Phoenix channel protocol over websocket. Joins need a
 // valid access token; a personal topic ("user:", "saved-search:" + tenant + ":"
-// + user id) only that user's. Server topics take no client broadcasts.
+// + user id) only that user's; the offer, broadcast and role-broadcast topics
+// ("po-claims:", "broadcast:", "broadcast-seller:", "broadcast-buyer:" +
+// tenant) only the tenant's users of that role; a chat topic ("chat:" +
+// channel) only its participants. Server topics take no client broadcasts.
 
 #include "core/utils/json.h"
 
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -17,6 +21,7 @@ class QWebSocket;
 namespace ferrolyn::devbackend {
 
 class Sessions;
+struct Caller;
 
 class RealtimeHub : public QObject {
     Q_OBJECT
@@ -28,6 +33,9 @@ public:
     void accept(std::unique_ptr<QWebSocket> socket);
     // Sends a server broadcast to every member of the topic (without "realtime:").
     void broadcast(const QString& topic, const QString& event, const Json& payload);
+    // Who may join "chat:" + channel; without a check nobody may.
+    using ChatParticipantCheck = std::function<bool(const QString& channel, const Caller& caller)>;
+    void setChatParticipantCheck(ChatParticipantCheck check) { m_chatParticipant = std::move(check); }
 
 private:
     struct Member {
@@ -48,6 +56,7 @@ private:
 
     Sessions& m_sessions;
     std::map<QWebSocket*, Connection> m_connections;
+    ChatParticipantCheck m_chatParticipant;
 };
 
 } // namespace ferrolyn::devbackend

@@ -1,0 +1,19 @@
+#pragma once
+
+// The seller routes' screens: "/preview-order", "/claim-order" and
+// "/delete-order", each a sign-in gate for sellers around a SellerView.
+
+#include "features/seller_orders/seller_order.h"
+
+class QWidget;
+
+namespace ferrolyn {
+
+class AppRouter;
+class ProviderContainer;
+class ScreenRegistry;
+
+QWidget* createSellerScreen(ProviderContainer& container, AppRouter& router, SellerOrderMode mode);
+void registerSellerScreens(ScreenRegistry& screens);
+
+} // namespace ferrolyn

@@ -1,0 +1,556 @@
+#include "ui/desktop/seller_orders/seller_view.h"
+
+#include "core/common/app_dialog.h"
+#include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
+#include "core/router/app_router.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/order_management/order_management_arrival.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "features/seller_orders/viewed_orders_badge.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "features/seller_settings/seller_settings.h"
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
+#include "ui/desktop/seller_orders/preview_order_list.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSellerView, "ferrolyn.seller_orders.view")
+
+namespace ferrolyn {
+
+namespace seller_view_detail {
+const QString kGenericError = QStringLiteral("Something went wrong. Please try again in sometime");
+const QString kPaneStyle = QStringLiteral("background: #24262D; border-radius: 8px; color: white;");
+
+QCoro::Task<void> showSellerGenericError(QPointer<QWidget> context)
+{
+    if (!context)
+        co_return;
+    std::vector<AppDialogAction<bool>> actions;
+    actions.push_back(AppDialogAction<bool>{QStringLiteral("Ok"), true});
+    co_await showAppDialog<bool>(context.data(), std::move(actions), kGenericError, AppDialogStatus::error);
+}
+} // namespace seller_view_detail
+
+SellerViewTexts sellerViewTexts(SellerOrderMode mode)
+{
+    switch (mode) {
+    case SellerOrderMode::preview:
+        return {QStringLiteral("Preview Orders"),
+                QStringLiteral("There are no orders that fit your preferences currently in Preview Mode."),
+                QStringLiteral("There are no orders currently in Preview Mode.")};
+    case SellerOrderMode::claim:
+        return {QStringLiteral("Claim Orders"),
+                QStringLiteral("You're caught up! There are no orders that fit your preferences available to claim "
+                               "right now."),
+                QStringLiteral("You're caught up! There are no orders available to claim right now.")};
+    case SellerOrderMode::delete_:
+        return {QStringLiteral("Deleted Items"), QStringLiteral("There are no orders currently deleted."),
+                QStringLiteral("There are no orders currently deleted.")};
+    }
+    return {};
+}
+
+QString sellerEmptyPaneText(SellerOrderMode mode)
+{
+    return QStringLiteral("This is the viewing pane.\nSelect from the list on the left to\nreview ") +
+           (mode == SellerOrderMode::delete_ ? QStringLiteral("deleted item") : QStringLiteral("an order")) +
+           QStringLiteral(".");
+}
+
+bool sellerSelectionStillValid(const std::optional<SellerOrder>& order, SellerOrderMode mode)
+{
+    if (!order)
+        return false;
+    switch (mode) {
+    case SellerOrderMode::delete_: return order->isOrderHidden;
+    case SellerOrderMode::claim: return order->isReadyToClaim() && !order->isOrderHidden;
+    case SellerOrderMode::preview: return order->isPending() && !order->isOrderHidden;
+    }
+    return false;
+}
+
+QString sellerPoFromBuyerPo(const QString& buyerPoNumber)
+{
+    QString po = buyerPoNumber;
+    const qsizetype at = po.indexOf(QLatin1Char('S'));
+    if (at >= 0)
+        po[at] = QLatin1Char('P');
+    return po;
+}
+
+SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent)
+    : QWidget(parent)
+    , m_container(&container)
+    , m_router(router)
+    , m_mode(mode)
+{
+    using namespace seller_view_detail;
+    m_stack = new QStackedLayout(this);
+    m_stack->setStackingMode(QStackedLayout::StackOne);
+    m_status = new QLabel(this);
+    m_status->setAlignment(Qt::AlignCenter);
+    m_status->setStyleSheet(QStringLiteral("color: white; font-size: 16px;"));
+    m_stack->addWidget(m_status);
+
+    const SellerViewTexts texts = sellerViewTexts(mode);
+    PreviewOrderListConfig config;
+    config.mode = mode;
+    config.title = texts.title;
+    config.filteredEmptyMessage = texts.filteredEmptyMessage;
+    config.allEmptyMessage = texts.allEmptyMessage;
+    config.sort = container.read(sellerOrderSortProvider).state();
+    config.isDuvanel = container.read(clientConfigProvider).state().isDuvanel();
+    m_list = new PreviewOrderList(config);
+    connect(m_list, &PreviewOrderList::selectRequested, this, [this](const QString& id) { select(id); });
+    connect(m_list, &PreviewOrderList::openDetailsRequested, this, [this](const QString& id) { select(id); });
+    connect(m_list, &PreviewOrderList::removeRequested, this,
+            [this](const QString& id) { launchDetached(QStringLiteral("seller.remove"), setHidden(id, true, true)); });
+    connect(m_list, &PreviewOrderList::restoreRequested, this,
+            [this](const QString& id) { launchDetached(QStringLiteral("seller.restore"), setHidden(id, false, false)); });
+    connect(m_list, &PreviewOrderList::openShipmentSettingsRequested, this,
+            [this] { m_router.go(QStringLiteral("/seller-settings/shipments")); });
+    connect(m_list, &PreviewOrderList::sortChanged, this, [this](SellerOrderSort sort) {
+        if (m_container)
+            m_container->read(sellerOrderSortProvider).set(sort);
+    });
+
+    m_centre = new QWidget;
+    auto* centreColumn = new QVBoxLayout(m_centre);
+    centreColumn->setContentsMargins(0, 0, 0, 0);
+    m_centreEmpty = new QLabel(sellerEmptyPaneText(mode));
+    m_centreEmpty->setAlignment(Qt::AlignCenter);
+    m_centreEmpty->setStyleSheet(kPaneStyle + QStringLiteral("font-size: 16px;"));
+    centreColumn->addWidget(m_centreEmpty);
+    m_centreOrder = new QWidget;
+    m_centreOrder->setObjectName(QStringLiteral("sellerOrderPane"));
+    m_centreOrder->setStyleSheet(QStringLiteral("#sellerOrderPane { background: #24262D; border-radius: 8px; }"));
+    auto* orderColumn = new QVBoxLayout(m_centreOrder);
+    orderColumn->setContentsMargins(24, 16, 24, 16);
+    auto* nav = new QHBoxLayout;
+    m_previous = new QPushButton(QStringLiteral("\u2039 Previous"));
+    m_next = new QPushButton(QStringLiteral("Next \u203A"));
+    for (QPushButton* b : {m_previous, m_next}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"
+                                        " QPushButton:disabled { color: #55575F; }"));
+    }
+    nav->addWidget(m_previous);
+    nav->addStretch(1);
+    nav->addWidget(m_next);
+    orderColumn->addLayout(nav);
+    m_centreTitle = new QLabel;
+    m_centreTitle->setWordWrap(true);
+    m_centreTitle->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 700;"));
+    orderColumn->addWidget(m_centreTitle);
+    m_centreDetails = new QLabel;
+    m_centreDetails->setWordWrap(true);
+    m_centreDetails->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 14px;"));
+    orderColumn->addWidget(m_centreDetails);
+    m_centreLines = new QLabel;
+    m_centreLines->setWordWrap(true);
+    m_centreLines->setTextFormat(Qt::RichText);
+    m_centreLines->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    orderColumn->addWidget(m_centreLines);
+    orderColumn->addStretch(1);
+    centreColumn->addWidget(m_centreOrder);
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        if (const auto order = selectedOrder())
+            if (const auto n = sellerOrderPrevNext(*order, m_groups); n.previous)
+                select(n.previous->id);
+    });
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (const auto order = selectedOrder())
+            if (const auto n = sellerOrderPrevNext(*order, m_groups); n.next)
+                select(n.next->id);
+    });
+
+    auto* right = new QWidget;
+    right->setObjectName(QStringLiteral("sellerDetailsPanel"));
+    right->setStyleSheet(QStringLiteral("#sellerDetailsPanel { background: #24262D; border-radius: 10px; }"));
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(16, 16, 16, 16);
+    m_details = new QLabel;
+    m_details->setWordWrap(true);
+    m_details->setTextFormat(Qt::RichText);
+    m_details->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    rightColumn->addWidget(m_details);
+    m_action = new QPushButton(mode == SellerOrderMode::delete_ ? QStringLiteral("RESTORE ORDER")
+                                                                : QStringLiteral("ACCEPT ORDER"));
+    m_action->setFixedHeight(48);
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->setStyleSheet(QStringLiteral(
+        "QPushButton { border: none; border-radius: 8px; color: white; font-weight: 700;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1E6BFF, stop:1 #32CCFF); }"
+        " QPushButton:disabled { background: rgba(255,255,255,20); color: rgba(255,255,255,77); }"));
+    m_action->setVisible(mode != SellerOrderMode::preview);
+    rightColumn->addWidget(m_action);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        if (m_mode == SellerOrderMode::claim)
+            acceptSelected();
+        else if (m_mode == SellerOrderMode::delete_)
+            if (const auto order = selectedOrder())
+                launchDetached(QStringLiteral("seller.restore"), setHidden(order->id, false, false));
+    });
+
+    DesktopModuleBodyParts parts;
+    parts.leftPanel = m_list;
+    parts.showLeftDivider = true;
+    parts.center = m_centre;
+    parts.rightWindow = right;
+    m_body = new DesktopModuleBody(parts);
+    m_stack->addWidget(m_body);
+
+    m_backdrop = new QWidget(this);
+    m_backdrop->setAttribute(Qt::WA_StyledBackground);
+    m_backdrop->hide();
+
+    m_selectedKeep = container.watch(selectedSellerOrderIdProvider);
+    auto& orders = container.read(sellerOrdersProvider);
+    m_listens.push_back(orders.listen(
+        [this](const SellerOrdersState& previous, const SellerOrdersState& next) { onOrdersChanged(previous, next); }));
+    m_listens.push_back(container.read(selectedSellerOrderIdProvider)
+                            .listen([this](const std::optional<QString>& previous,
+                                           const std::optional<QString>& next) { onSelectedIdChanged(previous, next); }));
+    m_listens.push_back(container.read(sellerOrderSortProvider).listen([this](SellerOrderSort, SellerOrderSort) {
+        rebuild();
+    }));
+    QPointer<ProviderContainer> c = m_container;
+    m_listens.push_back(container.read(pendingSellerOrderPoProvider)
+                            .listen([c](const std::optional<QString>& previous, const std::optional<QString>& next) {
+                                if (c && next && next != previous)
+                                    launchDetached(QStringLiteral("seller.pending"), resolvePendingSellerOrder(*c));
+                            }));
+
+    // Opening: a fresh selection, the pending mail link, the badge.
+    container.read(selectedSellerOrderIdProvider).set(std::nullopt);
+    launchDetached(QStringLiteral("seller.pending"), resolvePendingSellerOrder(container));
+    if (orders.state().hasData())
+        container.read(viewedOrdersBadgeProvider).markViewed(m_mode, orders.state().orders);
+
+    if (mode != SellerOrderMode::claim) {
+        m_ticker.setInterval(1000);
+        connect(&m_ticker, &QTimer::timeout, this, &SellerView::tick);
+        m_ticker.start();
+    }
+    rebuild();
+}
+
+SellerView::~SellerView() = default;
+
+int SellerView::availInMinutes() const
+{
+    if (!m_container)
+        return 60;
+    return sellerAvailInMinutes(m_container->read(referenceDataProvider).state().currentMap());
+}
+
+QString SellerView::stateCodeFor(int stateId) const
+{
+    if (!m_container)
+        return {};
+    for (const StateRef& s : m_container->read(refStatesProvider).state())
+        if (s.id == stateId)
+            return s.code;
+    return {};
+}
+
+std::optional<SellerOrder> SellerView::selectedOrder() const
+{
+    if (!m_container)
+        return std::nullopt;
+    const auto id = m_container->read(selectedSellerOrderIdProvider).state();
+    if (!id)
+        return std::nullopt;
+    return findSellerOrder(m_container->read(sellerOrdersProvider).state().orders, *id);
+}
+
+void SellerView::select(const std::optional<QString>& id)
+{
+    if (m_container)
+        m_container->read(selectedSellerOrderIdProvider).set(id);
+}
+
+void SellerView::rebuild()
+{
+    if (!m_container)
+        return;
+    const SellerOrdersState& state = m_container->read(sellerOrdersProvider).state();
+    if (state.phase == SellerOrdersState::Phase::loading) {
+        m_status->setText(QStringLiteral("Loading orders\u2026"));
+        m_stack->setCurrentWidget(m_status);
+    } else if (state.phase == SellerOrdersState::Phase::error) {
+        m_status->setText(QStringLiteral("Failed to load orders: ") + state.error);
+        m_stack->setCurrentWidget(m_status);
+    } else {
+        m_stack->setCurrentWidget(m_body);
+    }
+    // No fulfilment preferences are loaded on the client yet: every order is in "All".
+    m_groups = sortSellerOrderGroups(sellerOrderGroups(state.orders, m_mode, SellerShipmentPreferences{}),
+                                     m_container->read(sellerOrderSortProvider).state());
+    const int minutes = availInMinutes();
+    const QDateTime now = m_container->read(clockProvider).now();
+    std::vector<PreviewOrder> rows;
+    rows.reserve(m_groups.filtered.size() + m_groups.all.size());
+    for (const SellerOrder& o : m_groups.filtered)
+        rows.push_back(sellerOrderToPreviewOrder(o, minutes, true, m_mode, stateCodeFor(o.stateId), now));
+    for (const SellerOrder& o : m_groups.all)
+        rows.push_back(sellerOrderToPreviewOrder(o, minutes, false, m_mode, stateCodeFor(o.stateId), now));
+    m_list->setOrders(rows);
+    m_list->setSort(m_container->read(sellerOrderSortProvider).state());
+    m_list->setSelectedId(m_container->read(selectedSellerOrderIdProvider).state());
+    refreshPanes();
+    refreshOverlay();
+}
+
+void SellerView::refreshPanes()
+{
+    const auto order = selectedOrder();
+    m_centreEmpty->setVisible(!order);
+    m_centreOrder->setVisible(order.has_value());
+    m_action->setEnabled(order.has_value() && !m_claimInFlight);
+    if (!order) {
+        m_details->setText(QStringLiteral("<b>Order details</b><br>Select an order to see its details."));
+        return;
+    }
+    const auto around = sellerOrderPrevNext(*order, m_groups);
+    m_previous->setEnabled(around.previous.has_value());
+    m_next->setEnabled(around.next.has_value());
+    const QString state = stateCodeFor(order->stateId);
+    m_centreTitle->setText(sellerOrderShapeSummary(*order));
+    m_centreDetails->setText(
+        QStringLiteral("PO# %1\n%2\n%3")
+            .arg(order->buyerPoNumber,
+                 formatSummaryDestination(order->city, state, order->zip, order->line1, order->line2),
+                 formatPreviewDeliveryDate(order->deliveryDate, order->freightTerm == kWillCall)));
+    QString lines;
+    for (const SellerOrderLine& line : order->items)
+        lines += QStringLiteral("<p><b>%1.</b> %2<br>%3 %4 &middot; %5 &middot; %6</p>")
+                     .arg(line.poLine)
+                     .arg(line.description.toHtmlEscaped())
+                     .arg(QString::number(line.qty, 'f', 0), line.qtyUnit.toHtmlEscaped(),
+                          formatPreviewWeight(line.totalWeight), formatOrderDetailsMoney(line.sellerLineTotal));
+    m_centreLines->setText(lines);
+
+    const QDateTime availableAt = sellerOrderAvailableAt(*order, availInMinutes());
+    const bool taxPending = m_container && (m_container->read(clientConfigProvider).state().isZdx() ||
+                                            m_container->read(clientConfigProvider).state().isKestrom());
+    m_details->setText(
+        QStringLiteral("<b>Order details</b><br><br>Total: %1<br>Sales tax: %2<br>Weight: %3<br>Available: %4")
+            .arg(formatOrderDetailsMoney(order->totalOrderValue()),
+                 formatOrderDetailsSalesTax(order->sellerSalesTax, taxPending),
+                 formatPreviewWeight(order->totalWeight), formatSellerClaimTime(availableAt).toHtmlEscaped()));
+}
+
+void SellerView::tick()
+{
+    if (m_container)
+        m_list->tick(m_container->read(clockProvider).now());
+}
+
+void SellerView::refreshOverlay()
+{
+    const bool confirm = m_confirmationShown && selectedOrder().has_value();
+    if (!m_gateShown && m_gate) {
+        m_gate->hide();
+        m_gate->deleteLater();
+        m_gate = nullptr;
+    }
+    if ((!m_justMissedShown || m_gateShown) && m_justMissed) {
+        m_justMissed->hide();
+        m_justMissed->deleteLater();
+        m_justMissed = nullptr;
+    }
+    if ((!confirm || m_justMissedShown || m_gateShown) && m_confirmation) {
+        m_confirmation->hide();
+        m_confirmation->deleteLater();
+        m_confirmation = nullptr;
+    }
+    QWidget* dialog = nullptr;
+    if (m_gateShown && m_container) {
+        if (!m_gate) {
+            m_gate = new SellerOnboardingGateDialog(*m_container, this);
+            connect(m_gate, &SellerOnboardingGateDialog::closeRequested, this, [this] {
+                m_gateShown = false;
+                refreshOverlay();
+            });
+            connect(m_gate, &SellerOnboardingGateDialog::saved, this, [this] {
+                m_gateShown = false;
+                if (m_mode == SellerOrderMode::claim)
+                    m_confirmationShown = true;
+                refreshOverlay();
+            });
+        }
+        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0,0,0,26);"));
+        dialog = m_gate;
+    } else if (m_justMissedShown) {
+        if (!m_justMissed) {
+            m_justMissed = new JustMissedItDialog(this);
+            connect(m_justMissed, &JustMissedItDialog::claimAnotherRequested, this, [this] {
+                m_justMissedShown = false;
+                select(std::nullopt);
+                refreshOverlay();
+            });
+        }
+        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0,0,0,59);"));
+        dialog = m_justMissed;
+    } else if (confirm) {
+        if (!m_confirmation) {
+            m_confirmation = new OrderConfirmationDialog(m_agreed, this);
+            connect(m_confirmation, &OrderConfirmationDialog::agreedChanged, this, [this](bool a) { m_agreed = a; });
+            connect(m_confirmation, &OrderConfirmationDialog::cancelRequested, this, [this] {
+                m_confirmationShown = false;
+                refreshOverlay();
+            });
+            connect(m_confirmation, &OrderConfirmationDialog::acceptRequested, this, [this] {
+                if (const auto order = selectedOrder())
+                    launchDetached(QStringLiteral("seller.claim"), claim(*order));
+            });
+        }
+        m_confirmation->setActionsEnabled(!m_claimInFlight);
+        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26);"));
+        dialog = m_confirmation;
+    }
+    m_backdrop->setVisible(dialog != nullptr);
+    if (!dialog)
+        return;
+    m_backdrop->setGeometry(rect());
+    m_backdrop->raise();
+    QRect centre = m_body->centerColumn();
+    centre.moveTopLeft(m_body->mapTo(this, centre.topLeft()));
+    if (centre.width() <= 0)
+        centre = rect();
+    dialog->adjustSize();
+    const QSize size = dialog->size();
+    dialog->move(centre.center().x() - size.width() / 2, std::max(0, rect().center().y() - size.height() / 2));
+    dialog->show();
+    dialog->raise();
+}
+
+void SellerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    refreshOverlay();
+}
+
+void SellerView::onSelectedIdChanged(const std::optional<QString>& previous, const std::optional<QString>& next)
+{
+    if (previous != next)
+        m_agreed = false;
+    rebuild();
+    if (!next || m_mode == SellerOrderMode::delete_ || !m_container)
+        return;
+    if (!requiredSettingsFilled()) {
+        // The address and phone are asked for as soon as an order is selected.
+        QPointer<SellerView> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->m_gateShown = true;
+            self->refreshOverlay();
+        });
+    }
+    launchDetached(QStringLiteral("seller.viewed"), m_container->read(sellerOrdersProvider).markOrderViewed(*next));
+}
+
+void SellerView::onOrdersChanged(const SellerOrdersState& previous, const SellerOrdersState& next)
+{
+    if (!m_container)
+        return;
+    if (next.hasData())
+        m_container->read(viewedOrdersBadgeProvider).markViewed(m_mode, next.orders);
+    if (next.phase == SellerOrdersState::Phase::error && previous.phase != SellerOrdersState::Phase::error)
+        QTimer::singleShot(0, this, [this] { showGenericError(); });
+    if (next.hasData()) {
+        const auto id = m_container->read(selectedSellerOrderIdProvider).state();
+        if (id && !sellerSelectionStillValid(findSellerOrder(next.orders, *id), m_mode)) {
+            QPointer<SellerView> self = this;
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->select(std::nullopt);
+            });
+        }
+    }
+    rebuild();
+}
+
+bool SellerView::requiredSettingsFilled() const
+{
+    return m_container && isRequiredSellerSettingsFilled(m_container->read(sellerSettingsProvider).state());
+}
+
+void SellerView::acceptSelected()
+{
+    if (!selectedOrder() || m_claimInFlight)
+        return;
+    if (requiredSettingsFilled())
+        m_confirmationShown = true;
+    else
+        m_gateShown = true;
+    refreshOverlay();
+}
+
+QCoro::Task<void> SellerView::claim(SellerOrder order)
+{
+    if (m_claimInFlight || !m_container)
+        co_return;
+    m_claimInFlight = true;
+    refreshOverlay();
+    const AliveGuard alive = m_lifetime.guard();
+    QPointer<ProviderContainer> container = m_container;
+    const SellerClaimResult result = co_await container->read(sellerOrdersProvider).claimOrder(order.id);
+    if (!alive || !container)
+        co_return;
+    m_claimInFlight = false;
+    switch (result) {
+    case SellerClaimResult::success: {
+        m_confirmationShown = false;
+        refreshOverlay();
+        const auto reply = container->read(lastClaimConfirmationProvider).state();
+        container->read(orderManagementArrivalProvider)
+            .set(OrderManagementArrival{sellerArrivalPoNumber(order.buyerPoNumber, reply)});
+        m_router.go(QStringLiteral("/order-management"));
+        break;
+    }
+    case SellerClaimResult::orderUnavailable:
+        m_confirmationShown = false;
+        m_justMissedShown = true;
+        refreshOverlay();
+        break;
+    case SellerClaimResult::failure:
+        refreshOverlay();
+        showGenericError();
+        break;
+    }
+}
+
+QCoro::Task<void> SellerView::setHidden(QString id, bool hide, bool reportFailure)
+{
+    if (!m_container)
+        co_return;
+    const AliveGuard alive = m_lifetime.guard();
+    QPointer<ProviderContainer> container = m_container;
+    const bool ok = co_await container->read(sellerOrdersProvider).setOrderHidden(id, hide);
+    if (!alive || !container)
+        co_return;
+    if (ok) {
+        if (container->read(selectedSellerOrderIdProvider).state() == id)
+            select(std::nullopt);
+    } else if (reportFailure) {
+        showGenericError();
+    }
+}
+
+void SellerView::showGenericError()
+{
+    launchDetached(QStringLiteral("seller.error"), seller_view_detail::showSellerGenericError(this));
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,506 @@
+#include "ui/desktop/seller_orders/seller_view.h"
+
+#include "core/common/app_dialog.h"
+#include "core/config/runtime_client.h"
+#include "core/router/app_router.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/order_management/order_management_arrival.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "features/seller_orders/seller_orders_fakes.h"
+#include "features/seller_settings/seller_settings.h"
+#include "core/network/network_providers.h"
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/desktop/seller_orders/preview_order_list.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+RedirectInput sellerInput()
+{
+    RedirectInput in;
+    in.environmentApplied = true;
+    in.clientId = QStringLiteral("ferrolyn");
+    in.user = RedirectUser{};
+    in.user->type = QStringLiteral("SELLER");
+    return in;
+}
+
+void spin()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+// An offer created at the fake clock's start; it turns claimable 60 minutes later.
+SellerOrder pendingOffer(const char* id, const char* po, double price)
+{
+    SellerOrder o = offer(id, po, kSellerPending);
+    o.createdDate = QDateTime(QDate(2024, 1, 15), QTime(11, 59), Qt::UTC);
+    o.deliveryDate = QDateTime(QDate(2024, 2, 1), QTime(12, 0), Qt::UTC);
+    o.city = QStringLiteral("Albany");
+    o.stateId = 5;
+    o.sellerPoPrice = price;
+    o.totalWeight = 1200;
+    SellerOrderLine line;
+    line.id = QString::fromLatin1(id) + QStringLiteral("-1");
+    line.poLine = 1;
+    line.description = QStringLiteral("Plate 1/2\" A36");
+    line.shape = QStringLiteral("Plate");
+    line.qty = 4;
+    o.items.push_back(line);
+    return o;
+}
+
+struct ViewRig {
+    explicit ViewRig(int width = 1366, bool settingsFilled = true) : tree(width, 800)
+    {
+        std::vector<ProviderOverride> overrides = rig.overrides();
+        overrides.push_back(apiClientProvider.overrideWith(
+            [this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); }));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        container->read(clientConfigProvider).set(ClientConfig{QStringLiteral("ferrolyn"), QStringLiteral("t-1")});
+        container->read(refStatesProvider).set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")}});
+        SellerSettingsModel settings;
+        settings.companyAddress = {QStringLiteral("1 Mill Rd"), QString(), QStringLiteral("Albany"),
+                                   QStringLiteral("NY"), 5, QStringLiteral("12207")};
+        settings.phone = QStringLiteral("5185550100");
+        settings.companyName = QStringLiteral("North Mill");
+        if (!settingsFilled) {
+            settings.companyAddress.line1.clear();
+            settings.companyAddress.zip.clear();
+            settings.phone = QStringLiteral("518-555");
+        }
+        container->read(sellerSettingsProvider).set(settings);
+    }
+    ~ViewRig()
+    {
+        delete layout;
+        spin();
+    }
+    void load(std::vector<SellerOrder> orders)
+    {
+        rig.service->orders = std::move(orders);
+        runTask(container->read(sellerOrdersProvider).fetch(7));
+    }
+    void show(SellerOrderMode mode)
+    {
+        auto* pageLayout = new QVBoxLayout(tree.page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        layout = new LockedDesktopLayout(tree.page);
+        pageLayout->addWidget(layout);
+        view = new SellerView(*container, router, mode);
+        layout->setContent(view);
+        QVERIFY(tree.show());
+        spin();
+    }
+    void clickRow(PreviewOrderRow* row)
+    {
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
+        spin();
+    }
+    void expandAll()
+    {
+        if (!view->list()->isAllExpanded())
+            QTest::mouseClick(view->list()->allHeader(), Qt::LeftButton);
+        spin();
+    }
+    void shoot(const QString& name)
+    {
+        const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        tree.window.grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    SellerOrdersRig rig;
+    AppNetworkState network;
+    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json{{"success", true}}); }};
+    std::unique_ptr<ProviderContainer> container;
+    AppWindowTree tree;
+    AppRouter router{[] { return sellerInput(); }};
+    LockedDesktopLayout* layout = nullptr;
+    SellerView* view = nullptr;
+};
+
+std::vector<SellerOrder> manyOffers(int count, const QString& claimedBy)
+{
+    std::vector<SellerOrder> out;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray id = QByteArray::number(i + 1);
+        const QByteArray po = "S" + QByteArray::number(1000 + i);
+        SellerOrder o = pendingOffer(id.constData(), po.constData(), 100.0 + i);
+        o.claimedBy = claimedBy;
+        out.push_back(o);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestSellerView : public QObject {
+    Q_OBJECT
+private slots:
+    void listShowsOnlyTheModesOrdersAndBuildsOnlyVisibleRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void listShowsOnlyTheModesOrdersAndBuildsOnlyVisibleRows()
+    {
+        QFETCH(int, width);
+        ViewRig r(width);
+        std::vector<SellerOrder> orders = manyOffers(300, kSellerPending);
+        orders.push_back(pendingOffer("ready", "S9", 5));
+        orders.back().claimedBy = kSellerReadyToClaim;
+        r.load(orders);
+        r.show(SellerOrderMode::preview);
+
+        PreviewOrderList* list = r.view->list();
+        // Without fulfilment preferences every offer sits in the collapsed "All" group.
+        QVERIFY(!list->isAllExpanded());
+        QVERIFY(list->allHeader()->text().startsWith(QStringLiteral("ALL (300)")));
+        QVERIFY(list->filteredGroup()->orders().empty());
+        r.expandAll();
+        const auto built = list->allGroup()->builtRows();
+        QVERIFY(!built.empty());
+        QVERIFY2(built.size() < 20, qPrintable(QString::number(built.size())));
+        // Newest first by default, the claimable order is not in the preview list.
+        for (const PreviewOrder& o : list->allGroup()->orders())
+            QVERIFY(o.id != QLatin1String("ready"));
+        r.shoot(QStringLiteral("preview-list-%1").arg(width));
+
+        // Scrolling reuses the rows for later orders.
+        list->allGroup()->scrollToOrder(QStringLiteral("150"));
+        spin();
+        QVERIFY(list->allGroup()->builtRowFor(QStringLiteral("150")) != nullptr);
+        QVERIFY(list->allGroup()->builtRows().size() < 20);
+    }
+
+    void tickMovesOnlyTheCountdown()
+    {
+        ViewRig r;
+        r.load({pendingOffer("1", "S1", 10)});
+        r.show(SellerOrderMode::preview);
+        QVERIFY(r.view->isTicking());
+        r.expandAll();
+        PreviewOrderRow* row = r.view->list()->allGroup()->builtRowFor(QStringLiteral("1"));
+        QVERIFY(row);
+        const PreviewOrder before = row->order();
+        QVERIFY(before.showCountdown);
+        const QString first = row->countdownText();
+        r.rig.clock->advance(5000);
+        r.view->tick();
+        // Whole minutes: five seconds do not change the text.
+        QCOMPARE(row->countdownText(), first);
+        r.rig.clock->advance(60000);
+        r.view->tick();
+        QVERIFY(row->countdownText() != first);
+        QCOMPARE(row->order().activeIn, before.activeIn - std::chrono::milliseconds(65000));
+        // Nothing else of the row moved, and the same widget still shows it.
+        PreviewOrder rest = row->order();
+        rest.activeIn = before.activeIn;
+        QCOMPARE(rest, before);
+        QCOMPARE(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")), row);
+    }
+
+    void claimScreenHasNoTickerAndNoCountdown()
+    {
+        ViewRig r;
+        r.load(manyOffers(2, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        QVERIFY(!r.view->isTicking());
+        r.expandAll();
+        for (PreviewOrderRow* row : r.view->list()->allGroup()->builtRows())
+            QVERIFY(!row->order().showCountdown);
+    }
+
+    void claimOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("justMissed");
+        QTest::addColumn<bool>("confirmationOpen");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<int>("width");
+        QTest::newRow("success") << 0 << QStringLiteral("/order-management") << false << false << 0 << 1366;
+        QTest::newRow("taken first") << 409 << QString() << true << false << 0 << 1366;
+        QTest::newRow("taken first, wide") << 409 << QString() << true << false << 0 << 1920;
+        QTest::newRow("gone") << 404 << QString() << true << false << 0 << 1366;
+        QTest::newRow("server error") << 500 << QString() << false << true << 1 << 1920;
+    }
+    void claimOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(bool, justMissed);
+        QFETCH(bool, confirmationOpen);
+        QFETCH(int, errors);
+        QFETCH(int, width);
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        ViewRig r(width);
+        std::vector<SellerOrder> orders = manyOffers(1, kSellerReadyToClaim);
+        orders[0].buyerPoNumber = QStringLiteral("S123-S1");
+        r.load(orders);
+        r.rig.service->claimStatus = status;
+        r.show(SellerOrderMode::claim);
+        const QString before = r.router.location();
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        QVERIFY(r.view->actionButton()->isEnabled());
+        QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+        spin();
+        OrderConfirmationDialog* dialog = r.view->confirmationDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        // Unticked: accepting does nothing, however often.
+        QVERIFY(!dialog->acceptButton()->isEnabled());
+        QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(r.rig.service->claimed.isEmpty());
+        QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
+        QVERIFY(dialog->acceptButton()->isEnabled());
+        r.shoot(QStringLiteral("claim-dialog-%1").arg(width));
+        QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(r.rig.service->claimed, QStringList{QStringLiteral("S123-S1")});
+
+        QCOMPARE(r.view->justMissedDialog() != nullptr, justMissed);
+        QCOMPARE(r.view->confirmationDialog() != nullptr, confirmationOpen);
+        QCOMPARE(shown.size(), errors);
+        if (errors)
+            QCOMPARE(shown.front(), QStringLiteral("Something went wrong. Please try again in sometime"));
+        if (confirmationOpen)
+            QVERIFY(r.view->confirmationDialog()->acceptButton()->isEnabled());
+        if (location.isEmpty()) {
+            QCOMPARE(r.router.location(), before);
+        } else {
+            QCOMPARE(r.router.location(), location);
+            const auto arrival = r.container->read(orderManagementArrivalProvider).state();
+            QVERIFY(arrival);
+            QCOMPARE(arrival->poNumber, QStringLiteral("P123-S1"));
+        }
+        if (justMissed) {
+            QVERIFY(r.view->justMissedDialog()->isVisible());
+            r.shoot(QStringLiteral("just-missed-%1").arg(width));
+            QTest::mouseClick(r.view->justMissedDialog()->closeButton(), Qt::LeftButton);
+            spin();
+            QVERIFY(!r.container->read(selectedSellerOrderIdProvider).state());
+            QVERIFY(!r.view->justMissedDialog());
+        }
+    }
+
+    void agreementSurvivesCancelButNotAnotherOrder()
+    {
+        ViewRig r;
+        r.load(manyOffers(2, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        auto open = [&r](const char* id) {
+            r.clickRow(r.view->list()->allGroup()->builtRowFor(QString::fromLatin1(id)));
+            QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+            spin();
+            return r.view->confirmationDialog();
+        };
+        OrderConfirmationDialog* dialog = open("1");
+        QVERIFY(dialog);
+        // Space toggles only while the agreement row has focus.
+        dialog->acceptButton()->setFocus();
+        QTest::keyClick(dialog, Qt::Key_Space);
+        QVERIFY(!dialog->isAgreed());
+        dialog->agreementRow()->setFocus();
+        QTest::keyClick(dialog->agreementRow(), Qt::Key_Space);
+        QVERIFY(dialog->isAgreed());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(!r.view->confirmationDialog());
+        dialog = open("1");
+        QVERIFY(dialog && dialog->isAgreed());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        spin();
+        dialog = open("2");
+        QVERIFY(dialog && !dialog->isAgreed());
+    }
+
+    void selectionLeavesWhenTheOrderLeavesTheSlice()
+    {
+        ViewRig r;
+        r.load(manyOffers(2, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(r.view->confirmationDialog());
+        // Another seller takes it: the row, the selection and the dialog go.
+        r.container->read(sellerOrdersProvider)
+            .handleEvent(SellerOrderTopic::tenant, QStringLiteral("poAccepted"),
+                         Json::parse(R"({"id":"1","buyer_po_number":"S1000"})"));
+        spin();
+        QVERIFY(!r.container->read(selectedSellerOrderIdProvider).state());
+        QVERIFY(!r.view->confirmationDialog());
+        QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(1));
+    }
+
+    void removeAndRestore_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<bool>("selectedAfter");
+        QTest::newRow("remove") << int(SellerOrderMode::preview) << false << 0 << false;
+        QTest::newRow("remove refused") << int(SellerOrderMode::preview) << true << 1 << true;
+        QTest::newRow("restore") << int(SellerOrderMode::delete_) << false << 0 << false;
+        QTest::newRow("restore refused") << int(SellerOrderMode::delete_) << true << 0 << true;
+    }
+    void removeAndRestore()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(int, errors);
+        QFETCH(bool, selectedAfter);
+        const auto m = SellerOrderMode(mode);
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        ViewRig r;
+        std::vector<SellerOrder> orders = manyOffers(2, kSellerPending);
+        for (SellerOrder& o : orders)
+            o.isOrderHidden = m == SellerOrderMode::delete_;
+        r.load(orders);
+        r.rig.service->hideFails = fails;
+        r.show(m);
+        r.expandAll();
+        PreviewOrderRow* row = r.view->list()->allGroup()->builtRowFor(QStringLiteral("1"));
+        r.clickRow(row);
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state(), std::optional<QString>(QStringLiteral("1")));
+        row = r.view->list()->allGroup()->builtRowFor(QStringLiteral("1"));
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->removeIconRect().center());
+        spin();
+        QCOMPARE(shown.size(), errors);
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state().has_value(), selectedAfter);
+        // Done: the order left this screen's list; refused: it stays.
+        QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(fails ? 2 : 1));
+    }
+
+    void phoneForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letters only") << "abc" << "";
+        QTest::newRow("three") << "518" << "518";
+        QTest::newRow("five") << "51855" << "518-55";
+        QTest::newRow("ten among noise") << "(518) 555-01x00" << "518-555-0100";
+        QTest::newRow("eleventh dropped") << "518555010099" << "518-555-0100";
+    }
+    void phoneForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QCOMPARE(formatSellerGatePhone(typed), shown);
+    }
+
+    void gateAsksOnSelectionAndOpensTheTermsAfterSaving_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("confirmationAfter");
+        QTest::newRow("preview") << int(SellerOrderMode::preview) << false;
+        QTest::newRow("claim") << int(SellerOrderMode::claim) << true;
+    }
+    void gateAsksOnSelectionAndOpensTheTermsAfterSaving()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, confirmationAfter);
+        const auto m = SellerOrderMode(mode);
+        ViewRig r(1366, false);
+        r.load(manyOffers(1, m == SellerOrderMode::claim ? kSellerReadyToClaim : kSellerPending));
+        r.show(m);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        SellerOnboardingGateDialog* gate = r.view->gateDialog();
+        QVERIFY(gate && gate->isVisible());
+        if (m == SellerOrderMode::claim)
+            r.shoot(QStringLiteral("onboarding-gate-1366"));
+        gate->setSavedPauseMs(0);
+
+        // Blank line 1 and zip, a short phone: all marked, nothing sent.
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(gate->errorKeys(), (QStringList{"line1", "phone", "zip"}));
+        QCOMPARE(r.server.requests().size(), 0);
+
+        gate->line1()->setText(QStringLiteral("9 Dock St"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(gate->errorKeys(), (QStringList{"phone", "zip"}));
+
+        gate->zip()->setText(QStringLiteral("12207"));
+        gate->phone()->clear();
+        QTest::keyClicks(gate->phone(), QStringLiteral("(518) 555 0199 7"));
+        QCOMPARE(gate->phone()->text(), QStringLiteral("518-555-0199"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(r.server.requests().size(), 2);
+        const Json company = *r.server.requests()[0].json();
+        QCOMPARE(r.server.requests()[0].path, QStringLiteral("/seller/settings/company"));
+        QCOMPARE(company["company_address"]["line1"], Json("9 Dock St"));
+        QCOMPARE(company["company_address"]["state_id"], Json(5));
+        QVERIFY(company["company_address"]["line2"].is_null());
+        QCOMPARE(company["company_name"], Json("North Mill"));
+        QCOMPARE((*r.server.requests()[1].json())["phone"], Json("5185550199"));
+        QTRY_VERIFY(!r.view->gateDialog());
+        QVERIFY(isRequiredSellerSettingsFilled(r.container->read(sellerSettingsProvider).state()));
+        QCOMPARE(r.view->confirmationDialog() != nullptr, confirmationAfter);
+    }
+
+    void gateFailureKeepsWhatWasEntered()
+    {
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        ViewRig r(1366, false);
+        r.server.setHandler([](const RecordedRequest&) { return TestReply::json(Json{{"message", "no"}}, 500); });
+        r.load(manyOffers(1, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        SellerOnboardingGateDialog* gate = r.view->gateDialog();
+        QVERIFY(gate);
+        gate->line1()->setText(QStringLiteral("9 Dock St"));
+        gate->zip()->setText(QStringLiteral("12207"));
+        gate->phone()->setText(QStringLiteral("5185550199"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.front(), QStringLiteral("Something went wrong. Please try again in sometime"));
+        QCOMPARE(r.view->gateDialog(), gate);
+        QCOMPARE(gate->line1()->text(), QStringLiteral("9 Dock St"));
+        QVERIFY(gate->saveButton()->isEnabled());
+        QVERIFY(!r.view->confirmationDialog());
+    }
+};
+
+QTEST_MAIN(TestSellerView)
+#include "tst_seller_view.moc"
