@@ -5,11 +5,13 @@
 #include "../../../features/order_management/om_state_rig.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
+#include "core/network/service_config.h"
 #include "core/theme/app_theme.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/common/app_dialog.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_management/main_panel/order_document_download.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -31,6 +34,7 @@ namespace {
 struct Documents {
     bool orderPdf = false;
     bool invoice = false;
+    const char* pdfUrl = "http://127.0.0.1:1/order.pdf";
 };
 
 Json listRow(int id, const char* po, const char* job)
@@ -58,8 +62,8 @@ Json detailRow(int id, const char* job, const Documents& docs)
     row["shipping_details"] = Json{{"line1", "12 Harbor Rd"}, {"city", "Tacoma"}, {"state_code", "WA"}, {"zip", "98402"}};
     row["cart_items"] = Json::array({cartItem(1, "W8x10 wide flange beam", 4), cartItem(2, "Square tube 2x2", 10)});
     if (docs.orderPdf) {
-        row["buyer_checkout_pdf_url"] = "http://127.0.0.1:1/order.pdf";
-        row["seller_claimed_pdf_url"] = "http://127.0.0.1:1/order.pdf";
+        row["buyer_checkout_pdf_url"] = docs.pdfUrl;
+        row["seller_claimed_pdf_url"] = docs.pdfUrl;
     }
     if (docs.invoice)
         row["buyer_invoice_url"] = "http://127.0.0.1:1/invoice.pdf";
@@ -252,6 +256,43 @@ private slots:
         QVERIFY(omWaitFor([&] { return menu->downloadOpen() && menu->downloadButton()->menu(); }));
         QCOMPARE(describe(menu->downloadButton()->menu()), entries);
         menu->closeMenus();
+    }
+
+    void downloadRefusesALinkOutsideTheBackendsStorage_data()
+    {
+        QTest::addColumn<bool>("orderPdf");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("foreign host") << true
+                                      << "This document\u2019s link could not be verified, so it was not downloaded.";
+        QTest::newRow("no link yet") << false
+                                     << "Order Confirmation doc is being prepared...please try after sometime.";
+    }
+    void downloadRefusesALinkOutsideTheBackendsStorage()
+    {
+        QFETCH(bool, orderPdf);
+        QFETCH(QString, message);
+        ServiceSettings settings = ServiceConfig::settings();
+        settings.functionsBaseUrl = QStringLiteral("https://api.example.com/functions/v1");
+        ServiceConfig::overrideSettings(settings);
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        const auto restore = qScopeGuard([] {
+            ServiceConfig::resetSettings();
+            setAppDialogBuilder({});
+        });
+        Documents docs;
+        docs.orderPdf = orderPdf;
+        docs.pdfUrl = "https://files.example.net/object/sign/order.pdf?token=t";
+        PanelRig rig(docs, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return rig.listShown(); }));
+        rig.select(QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return rig.showsOrder(QStringLiteral("Yard fence")); }));
+        const auto& onDownload = rig.panel()->detailPane()->inputs().readOnlyMenu.onDownload;
+        QVERIFY(onDownload);
+        onDownload(QStringLiteral("Order Confirmation"));
+        QVERIFY(omWaitFor([&] { return rig.tree.window.findChild<AppDialogView*>() != nullptr; }));
+        // The dialog shows the message in capitals.
+        const QString shown = rig.tree.window.findChild<AppDialogView*>()->messageLabel()->text();
+        QVERIFY2(shown.contains(message.toUpper()), qPrintable(shown));
     }
 
     void documentLinksPerKind()
