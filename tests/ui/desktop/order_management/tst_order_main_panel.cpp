@@ -220,6 +220,34 @@ private slots:
         QVERIFY(rig.showsOrder(QStringLiteral("Dock beams")));
     }
 
+    void failedDetailShowsItsTextAndOneDialog()
+    {
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        const auto restore = qScopeGuard([] { setAppDialogBuilder({}); });
+        PanelRig rig({}, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return rig.listShown(); }));
+        rig.state.server.setHandler([](const RecordedRequest& r) {
+            if (r.path.endsWith("/orders/2"))
+                return TestReply::json(Json{{"message", "boom"}}, 500);
+            return backend({})(r);
+        });
+        rig.select(QStringLiteral("2"));
+        QVERIFY(omWaitFor([&] { return rig.panel()->showsStatus()
+                                    && rig.panel()->statusLabel()->text().startsWith("Could not load this order.\n"); }));
+        QVERIFY(omWaitFor([&] { return rig.tree.window.findChildren<AppDialogView*>().size() == 1; }));
+        QVERIFY(rig.tree.window.findChild<AppDialogView*>()->messageLabel()->text().contains(
+            QStringLiteral("SOMETHING WENT WRONG. PLEASE TRY AGAIN IN SOMETIME")));
+        QVERIFY(!rig.panel()->detailPane());
+        // A second failure in a row shows no second dialog.
+        const int fetches = rig.state.requestsTo(QStringLiteral("/buyer/orders/2"));
+        invalidateOrderDetailRow(*rig.state.container, QStringLiteral("2"));
+        QVERIFY(omWaitFor([&] { return rig.state.requestsTo(QStringLiteral("/buyer/orders/2")) > fetches; }));
+        QVERIFY(omWaitFor([&] { return rig.panel()->showsStatus()
+                                    && rig.panel()->statusLabel()->text().startsWith("Could not load this order."); }));
+        QTest::qWait(50);
+        QCOMPARE(rig.tree.window.findChildren<AppDialogView*>().size(), 1);
+    }
+
     void downloadEntriesFollowTheDocumentsPresent_data()
     {
         QTest::addColumn<QString>("role");
