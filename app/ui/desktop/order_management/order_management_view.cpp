@@ -15,6 +15,7 @@
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "features/order_management/services/order_management_dispute_service.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
@@ -145,7 +146,13 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
 
     m_center = new omv::DarkPane;
     m_center->setObjectName(m_isBuyer ? QStringLiteral("buyerMainPanel") : QStringLiteral("sellerMainPanel"));
-    new QVBoxLayout(m_center);
+    auto* centerColumn = new QVBoxLayout(m_center);
+    centerColumn->setContentsMargins(0, 0, 0, 0);
+    if (m_isBuyer)
+        m_mainPanel = new BuyerMainPanel(container, m_center);
+    else
+        m_mainPanel = new SellerMainPanel(container, m_center);
+    centerColumn->addWidget(m_mainPanel);
 
     m_right = new QWidget;
     m_right->setObjectName(QStringLiteral("orderManagementRightWindow"));

@@ -26,6 +26,7 @@ namespace ferrolyn {
 class DesktopModuleBody;
 class OrderManagementOrderList;
 class OrderManagementLedger;
+class OrderMainPanel;
 class SellerOrderManagementLedger;
 
 // The one way the list, the arrival and a mail link change the selected order:
@@ -47,6 +48,8 @@ public:
     OrderManagementOrderList* orderList() const { return m_list; }
     // The centre pane's slot, where the order detail pane goes.
     QWidget* centerSlot() const { return m_center; }
+    // The role's main panel inside the centre slot.
+    OrderMainPanel* mainPanel() const { return m_mainPanel; }
     QWidget* rightWindow() const { return m_right; }
     // Text of the left pane while loading failed; empty otherwise.
     QString leftPaneError() const;
@@ -68,6 +71,7 @@ private:
     QLabel* m_error = nullptr;
     OrderManagementOrderList* m_list = nullptr;
     QWidget* m_center = nullptr;
+    OrderMainPanel* m_mainPanel = nullptr;
     QWidget* m_right = nullptr;
     QVBoxLayout* m_rightColumn = nullptr;
     QWidget* m_chatSlot = nullptr;
