@@ -99,12 +99,6 @@ SideNavCounts AppShellContext::sideNavCounts() const
     SideNavCounts counts;
     counts.disputes = om.ordersInDispute;
     counts.chats = om.ordersWithUnreadChat;
-    return counts;
-}
-
-SideNavCounts AppShellContext::sideNavCounts() const
-{
-    SideNavCounts counts;
     const SellerBadgeCounts seller = m_container.read(sellerBadgeCountsProvider).state();
     counts.preview = seller.preview;
     counts.claims = seller.claim;

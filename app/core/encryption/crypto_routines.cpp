@@ -648,12 +648,12 @@ PageBuffer crypto_detail::inflateTextToPages(QByteArrayView asciiText, qsizetype
     {
         const QByteArray compressed = base64Decode(asciiText.data(), asciiText.size());
         if (inflateZlibOneShot(compressed, maxOutputBytes, out))
-            return std::move(out);
+            return out;
         const QByteArray plain = inflateStreaming(compressed, maxOutputBytes);
         out = Pages(plain.size(), Qt::Uninitialized);
         std::memcpy(out.data(), plain.constData(), static_cast<std::size_t>(plain.size()));
     }
-    return std::move(out);
+    return out;
 }
 
 DecompressedData crypto_detail::decompressData(QStringView text, qsizetype maxOutputBytes,

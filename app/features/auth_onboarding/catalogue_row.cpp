@@ -652,7 +652,6 @@ private:
                 break;
             case '{':
             case '[': {
-                const char* start = m_s.m_p;
                 Json parsed;
                 if (!nestedValue(parsed))
                     return false;

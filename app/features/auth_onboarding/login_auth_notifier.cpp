@@ -240,7 +240,7 @@ QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString lo
             flow(QStringLiteral("logout create-po CANCEL failed: ") + describeException(std::current_exception()));
         }
     }
-    for (const QString mode : {QStringLiteral("quote"), QStringLiteral("purchase")}) {
+    for (const QString& mode : {QStringLiteral("quote"), QStringLiteral("purchase")}) {
         if (!steps.flushPendingDraft)
             break;
         try {

@@ -202,6 +202,7 @@ QWidget* CreatePoLineRow::stopWidget(PoRowStop stop) const
     case PoRowStop::quantityUnit: return m_qtyUnit;
     case PoRowStop::pricingUnit: return m_priceUnit;
     }
+    return nullptr;
 }
 
 void CreatePoLineRow::relayout()

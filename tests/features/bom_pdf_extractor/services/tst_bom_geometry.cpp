@@ -184,11 +184,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("parts");
         QTest::addColumn<QString>("text");
         // item from x 0.7 to 1.0
-        QTest::addRow("30 % inside matches whole") << 0.79 << 3 << u"ABC"_qs;
-        QTest::addRow("exactly 20 % inside matches whole") << 0.76 << 3 << u"ABC"_qs;
-        QTest::addRow("15 % inside: only the covered part") << 0.745 << 3 << u"A"_qs;
-        QTest::addRow("15 % inside, no parts: nothing") << 0.745 << 0 << QString();
-        QTest::addRow("15 % inside, one part: not split") << 0.745 << 1 << QString();
+        QTest::newRow("30 % inside matches whole") << 0.79 << 3 << u"ABC"_qs;
+        QTest::newRow("exactly 20 % inside matches whole") << 0.76 << 3 << u"ABC"_qs;
+        QTest::newRow("15 % inside: only the covered part") << 0.745 << 3 << u"A"_qs;
+        QTest::newRow("15 % inside, no parts: nothing") << 0.745 << 0 << QString();
+        QTest::newRow("15 % inside, one part: not split") << 0.745 << 1 << QString();
     }
     void queryMatchesWholeItemsAndParts()
     {

@@ -257,7 +257,7 @@ private Q_SLOTS:
         host.in.initialResults = {product("7", "Beam")};
         host.build();
         click(host.area()->rowFor("7"));
-        for (const QString& name : {"Add to PO", "Add to Quote", "Share Pricing", "Open export format menu"}) {
+        for (const char* name : {"Add to PO", "Add to Quote", "Share Pricing", "Open export format menu"}) {
             QAbstractButton* b = buttonNamed(host.panel.get(), name);
             QVERIFY2(b, qPrintable(name));
             QCOMPARE(b->isEnabled(), name != control);

@@ -384,7 +384,7 @@ private slots:
         auto* layout = new QVBoxLayout(tree.page);
         auto* table = new LineItemsTable(*po.clock);
         layout->addWidget(table);
-        auto* binding = new LinesTableOrderBinding(table, *po.container, po.mode);
+        new LinesTableOrderBinding(table, *po.container, po.mode);
         po.container->read(lineProductIndexProvider).set(catalogue());
         QVERIFY(tree.show());
         QVERIFY(table->focusStop(0, PoRowStop::quantity));

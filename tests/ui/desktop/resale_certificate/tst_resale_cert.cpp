@@ -92,7 +92,7 @@ ResaleCertSubmitOutcome runSubmit(FakeApp& app, const ResaleCertFormValues& valu
                                                     std::optional<ResaleCertSubmitOutcome>* sink) -> QCoro::Task<void> {
         *sink = co_await submitResaleCertificate(std::move(ports), PoMode::Purchase, std::move(v));
     }(app.ports(), values, &out));
-    QTest::qWaitFor([&] { return out.has_value(); }, 2000);
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, 2000);
     return out.value_or(ResaleCertSubmitOutcome{});
 }
 
