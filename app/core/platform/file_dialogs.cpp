@@ -23,11 +23,20 @@ QString filterText(const std::optional<FileTypeGroup>& group)
     return group->label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+// The user's documents folder, else home: where the dialogs start.
+QString userDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        return QDir::homePath();
+    return documents;
+}
+
 class SystemFileDialogs final : public FileDialogBackend {
 public:
     std::optional<QString> chooseFile(const std::optional<FileTypeGroup>& group) override
     {
-        const QString path = QFileDialog::getOpenFileName(nullptr, QString(), QString(), filterText(group));
+        const QString path = QFileDialog::getOpenFileName(nullptr, QString(), userDocumentsFolder(), filterText(group));
         if (path.isEmpty())
             return std::nullopt;
         return path;
@@ -35,11 +44,8 @@ public:
     std::optional<QString> chooseSaveLocation(const QString& suggestedName,
                                               const std::optional<FileTypeGroup>& group) override
     {
-        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (documents.isEmpty() || !QFileInfo(documents).isDir())
-            documents = QDir::homePath();
-        const QString path = QFileDialog::getSaveFileName(nullptr, QString(),
-                                                          saveDialogStartPath(suggestedName, documents), filterText(group));
+        const QString path = QFileDialog::getSaveFileName(
+            nullptr, QString(), saveDialogStartPath(suggestedName, userDocumentsFolder()), filterText(group));
         if (path.isEmpty())
             return std::nullopt;
         return path;
