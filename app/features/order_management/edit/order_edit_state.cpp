@@ -1,5 +1,7 @@
 #include "features/order_management/edit/order_edit_state.h"
 
+#include "features/order_management/providers/order_management_rows.h"
+
 namespace ferrolyn {
 
 namespace order_edit_state_detail {
@@ -125,7 +127,19 @@ void OrderManagementEditNotifier::clearChangedUnderOverride(int lineNumber)
     setState(state().copyWith({.linesChangedUnderOverride = std::move(marked)}));
 }
 
-const Provider<OrderManagementEditNotifier> orderManagementEditProvider(
-    "orderManagementEdit", [](Ref&) { return std::make_shared<OrderManagementEditNotifier>(); });
+const Provider<OrderManagementEditNotifier> orderManagementEditProvider("orderManagementEdit", [](Ref& ref) {
+    auto holder = std::make_shared<OrderManagementEditNotifier>();
+    // The order rows leave edit mode when the edited order is cancelled and at logout.
+    OrderManagementEditNotifier* raw = holder.get();
+    OrderManagementEditHooks& hooks = ref.read(orderManagementEditHooksProvider);
+    hooks.isEditing = [raw] { return raw->state().isEditing; };
+    hooks.exitEditMode = [raw] { raw->exitEditMode(); };
+    ProviderContainer* container = &ref.container();
+    ref.onDispose([container] {
+        if (container->exists(orderManagementEditHooksProvider.key()))
+            container->read(orderManagementEditHooksProvider.key()) = OrderManagementEditHooks{};
+    });
+    return holder;
+});
 
 } // namespace ferrolyn
