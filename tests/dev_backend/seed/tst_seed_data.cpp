@@ -1,6 +1,7 @@
 #include "seed/seed_data.h"
 
 #include "core/config/client_config.h"
+#include "core/search/product_search.h"
 #include "features/bom_pdf_extractor/models/product_search_result.h"
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
@@ -231,6 +232,51 @@ private Q_SLOTS:
                                               missed.mid(0, 5).join(QStringLiteral("; "))));
     }
 
+    // What buyers type into the search bar finds the products they mean, by
+    // the client's own rule (every token starts some key).
+    void ordinaryQueriesFindTheirProducts_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("category"); // every hit is of this kind
+        QTest::addColumn<QString>("mustFind"); // a designation among the hits
+        QTest::addRow("the search bar's example") << "beam 12" << "Wide Flange Beam" << "W12X26";
+        QTest::addRow("designation") << "w8x18" << "Wide Flange Beam" << "W8X18";
+        QTest::addRow("wide flange words") << "wide flange 10" << "Wide Flange Beam" << "W10X12";
+        QTest::addRow("tube by its dimensions") << "hss 4x4x1/4" << "HSS Square" << "HSS4X4X1/4";
+        QTest::addRow("upper case") << "HSS 4X4X1/4" << "HSS Square" << "HSS4X4X1/4";
+        QTest::addRow("tube and two sides") << "tube 4x4" << "HSS Square" << "HSS4X4X1/4";
+        QTest::addRow("rectangular tube") << "rect tube 6x3" << "HSS Rectangular" << "HSS6X3X1/4";
+        QTest::addRow("angle") << "angle 2x2" << "Angle" << "L2X2X1/4";
+        QTest::addRow("flat bar") << "flat bar" << "Flat Bar" << "FB1/4X2";
+        QTest::addRow("pipe by schedule word") << "pipe 2 std" << "Pipe" << "PIPE2STD";
+        QTest::addRow("pipe by schedule number") << "pipe 2 sch 40" << "Pipe" << "PIPE2STD";
+        QTest::addRow("mixed fraction with a blank") << "pipe 1 1/2" << "Pipe" << "PIPE1-1/2STD";
+        QTest::addRow("channel") << "channel 6" << "Channel" << "C6X8.2";
+        QTest::addRow("plate thickness") << "plate 1/2" << "Plate" << "PL1/2";
+        QTest::addRow("galvanized angle") << "galvanized angle 3x3" << "Angle" << "L3X3X1/4";
+        QTest::addRow("round bar") << "round bar 1" << "Round Bar" << "RD1";
+    }
+
+    void ordinaryQueriesFindTheirProducts()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, category);
+        QFETCH(QString, mustFind);
+        QSet<QString> designations;
+        QStringList wrongKind;
+        static const Json served = catalogueRows(); // what the backend serves
+        for (const Json& row : served) {
+            if (!productRowMatchesQuery(row, query))
+                continue;
+            designations.insert(jsonString(row, "Key2"));
+            if (jsonString(row, "Product_Category") != category)
+                wrongKind << jsonString(row, "UI_Description");
+        }
+        QVERIFY2(designations.contains(mustFind),
+                 qPrintable(QStringLiteral("%1 hits, %2 not among them").arg(designations.size()).arg(mustFind)));
+        QVERIFY2(wrongKind.isEmpty(), qPrintable(wrongKind.mid(0, 3).join(QStringLiteral("; "))));
+    }
+
     void zipCodesCoverEveryState()
     {
         QSet<QString> states;
@@ -255,6 +301,40 @@ private Q_SLOTS:
         for (const auto& s : reference["states"])
             referenceStates.insert(jsonString(s, "code"));
         QCOMPARE(referenceStates, states);
+    }
+
+    void everyRealZipResolvesToItsState_data()
+    {
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("state"); // empty: no such ZIP code
+        QTest::addColumn<QString>("city");
+        QTest::addRow("listed, with its city") << "46204" << "IN" << "Indianapolis";
+        QTest::addRow("Beverly Hills") << "90210" << "CA" << "";
+        QTest::addRow("Manhattan") << "10001" << "NY" << "";
+        QTest::addRow("leading zero") << "02134" << "MA" << "";
+        QTest::addRow("Austin's own prefix inside Oklahoma's") << "73301" << "TX" << "";
+        QTest::addRow("El Paso beside New Mexico") << "88510" << "TX" << "";
+        QTest::addRow("Washington DC") << "20500" << "DC" << "";
+        QTest::addRow("Puerto Rico") << "00901" << "PR" << "";
+        QTest::addRow("Alaska, the last prefix") << "99950" << "AK" << "";
+        QTest::addRow("unassigned prefix") << "00123" << "" << "";
+        QTest::addRow("unassigned prefix inside a state's run") << "21300" << "" << "";
+        QTest::addRow("four digits") << "9021" << "" << "";
+        QTest::addRow("not digits") << "9021O" << "" << "";
+    }
+
+    void everyRealZipResolvesToItsState()
+    {
+        QFETCH(QString, zip);
+        QFETCH(QString, state);
+        QFETCH(QString, city);
+        const std::optional<ZipCode> found = lookupZipCode(zip);
+        QCOMPARE(found.has_value(), !state.isEmpty());
+        if (found) {
+            QCOMPARE(found->zip, zip);
+            QCOMPARE(found->state, state);
+            QCOMPARE(found->city, city);
+        }
     }
 
     void demoAccountsHaveTheirRoles()

@@ -6,6 +6,7 @@
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -582,6 +583,45 @@ QString describe(const Item& item, Rng& rng)
     return d;
 }
 
+// The single words a buyer types for the item, each its own key (keys match
+// by prefix, so "BEAM" in "W BEAM WIDE FLANGE" is found only as a key of its
+// own): the shape words and common names, each size (mixed fractions also
+// with a blank, as "1 1/2" is typed), the dimensions without blanks ("4X4X1/4")
+// and the finish.
+QStringList searchWords(const Item& item)
+{
+    QStringList words = item.shapeWords.split(u' ', Qt::SkipEmptyParts);
+    switch (item.family) {
+    case Family::wideFlange: words << QStringLiteral("WF"); break;
+    case Family::pipe:
+        if (item.shapeWords.contains(QLatin1String("SCH 40")))
+            words << QStringLiteral("SCH 40");
+        if (item.shapeWords.contains(QLatin1String("SCH 80")))
+            words << QStringLiteral("SCH 80");
+        break;
+    default: break;
+    }
+    for (const QString& size : item.sizes) {
+        words << size;
+        if (size.contains(u'-'))
+            words << QString(size).replace(u'-', u' ');
+    }
+    if (item.dims.contains(QLatin1String(" X ")))
+        words << QString(item.dims).remove(u' ');
+    if (item.finish == u"GALV")
+        words << QStringLiteral("GALV") << QStringLiteral("GALVANIZED");
+    else if (!item.finish.isEmpty())
+        words << item.finish;
+    QStringList out;
+    QSet<QString> seen{item.designation, item.dims, item.grade};
+    for (const QString& w : std::as_const(words))
+        if (!seen.contains(w)) {
+            seen.insert(w);
+            out << w;
+        }
+    return out;
+}
+
 // Bundle quantity (pieces) of the small linear products; 0 when sold loose.
 int bundlePieces(const Item& item)
 {
@@ -613,6 +653,13 @@ Json makeRow(const Item& item, qint64 id, Rng& rng)
     set("Key3", item.dims);
     set("Key4", item.grade);
     set("Key5", linear ? feet(item.lengthFt) : QStringLiteral("%1 X %2").arg(item.widthIn).arg(item.lengthIn));
+    static const std::array<const char*, 24> kMoreKeys{"Key6",  "Key7",  "Key8",  "Key9",  "Key10", "Key11",
+                                                       "Key12", "Key13", "Key14", "Key15", "Key16", "Key17",
+                                                       "Key18", "Key19", "Key20", "Key21", "Key22", "Key23",
+                                                       "Key24", "Key25", "Key26", "Key27", "Key28", "Key29"};
+    const QStringList words = searchWords(item);
+    for (qsizetype i = 0; i < words.size() && i < qsizetype(kMoreKeys.size()); ++i)
+        set(kMoreKeys[std::size_t(i)], words[i]);
     set("Product_Category", familyName(item.family));
     set("Grade", item.grade);
     set("Finish", item.finish);

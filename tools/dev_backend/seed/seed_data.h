@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace ferrolyn::devbackend {
@@ -26,6 +27,9 @@ struct ZipCode {
 
 // A few real ZIP codes for each of the 50 states and DC.
 std::vector<ZipCode> zipCodes();
+// A five-digit ZIP code's state (and city when it is one of zipCodes()): any
+// real ZIP code of a state or territory resolves, by its three-digit prefix.
+std::optional<ZipCode> lookupZipCode(const QString& zip);
 
 struct DemoAccount {
     QString tenant;   // "ferrolyn"

@@ -257,13 +257,13 @@ void addUserLookupRoutes(Router& router, Backend& backend)
                     state = jsonToText(entry.value("code", Json()));
             }
         }
-        for (const ZipCode& code : zipCodes()) {
-            if (code.zip != zip)
-                continue;
-            if (!state.isEmpty() && state.compare(code.state, Qt::CaseInsensitive) != 0)
+        if (const std::optional<ZipCode> code = lookupZipCode(zip)) {
+            if (!state.isEmpty() && state.compare(code->state, Qt::CaseInsensitive) != 0)
                 throw HttpError(422, QStringLiteral("zip_state_mismatch"),
                                 QStringLiteral("ZIP code %1 is not in %2.").arg(zip, state));
-            return Reply::json(wrapped(Json{{"zip_code", code.zip}, {"city", code.city}, {"state", code.state}}));
+            return Reply::json(wrapped(Json{{"zip_code", code->zip},
+                                            {"city", code->city.isEmpty() ? Json(nullptr) : Json(code->city)},
+                                            {"state", code->state}}));
         }
         throw HttpError(404, QStringLiteral("zip_not_found"), QStringLiteral("Unknown ZIP code."));
     });

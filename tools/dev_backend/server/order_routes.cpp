@@ -186,12 +186,8 @@ Json checkedAddress(const Json& source)
     const QString code = stateCodeOf(stateId);
     if (code.isEmpty())
         throw badRequest(QStringLiteral("Unknown state."));
-    bool zipKnown = false;
-    for (const ZipCode& entry : zipCodes()) {
-        if (entry.zip == zip && entry.state.compare(code, Qt::CaseInsensitive) == 0)
-            zipKnown = true;
-    }
-    if (!zipKnown)
+    const std::optional<ZipCode> known = lookupZipCode(zip);
+    if (!known || known->state.compare(code, Qt::CaseInsensitive) != 0)
         throw refused(QStringLiteral("The State and Zipcode do not match."));
     Json out = Json::object();
     out["line1"] = toStd(line1);
