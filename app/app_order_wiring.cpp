@@ -27,7 +27,7 @@ PurchaseOrderController& controllerOf(ProviderContainer& container, PoMode mode)
 }
 
 QCoro::Task<void> addBomItems(QPointer<ProviderContainer> container, BomUploadContext context, QString bomUploadId,
-                              std::vector<Json> items)
+                              std::vector<Json> items, bool replacedExisting)
 {
     if (!container)
         co_return;
@@ -52,8 +52,24 @@ QCoro::Task<void> addBomItems(QPointer<ProviderContainer> container, BomUploadCo
             qWarning().noquote() << QStringLiteral("[BOM] priced item %1 skipped: %2").arg(i).arg(QString::fromUtf8(e.what()));
         }
     }
-    container->read(poLinesProviderFor(mode))
-        .loadFromDraftLines(lines, catalogueRowsFor(*container, productIds), rememberedPartNumbers(*container));
+    PoLinesNotifier& lineState = container->read(poLinesProviderFor(mode));
+    // Unless the buyer chose to replace them, the draft keeps its own lines
+    // and the bill's lines follow them.
+    std::vector<CreatePoLine> kept;
+    if (!replacedExisting)
+        for (const CreatePoLine& line : lineState.lines())
+            if (!line.isEmpty())
+                kept.push_back(line);
+    lineState.loadFromDraftLines(lines, catalogueRowsFor(*container, productIds), rememberedPartNumbers(*container));
+    if (!kept.empty()) {
+        std::vector<CreatePoLine> merged = std::move(kept);
+        merged.reserve(merged.size() + lineState.lines().size());
+        for (const CreatePoLine& line : lineState.lines()) {
+            merged.push_back(line);
+            merged.back().lineNumber = static_cast<int>(merged.size());
+        }
+        lineState.loadFromLines(merged);
+    }
     co_await controller.persistLocalDraft(bomUploadId);
     if (!container)
         co_return;
@@ -79,15 +95,17 @@ std::shared_ptr<BomDraftHandoff> appBomDraftHandoff(ProviderContainer& container
     const QPointer<ProviderContainer> c = &container;
     auto handoff = std::make_shared<BomDraftHandoff>();
     handoff->resolveDraftId = [](PoMode, std::optional<QString> draftId) { return resolvePromotedDraftId(draftId); };
-    handoff->addPricedItems = [c](BomUploadContext context, QString bomUploadId, std::vector<Json> items) {
-        return addBomItems(c, std::move(context), std::move(bomUploadId), std::move(items));
+    handoff->addPricedItems = [c](BomUploadContext context, QString bomUploadId, std::vector<Json> items,
+                                  bool replacedExisting) {
+        return addBomItems(c, std::move(context), std::move(bomUploadId), std::move(items), replacedExisting);
     };
     handoff->reselectAndPersist = [c](PoMode mode, QString draftId, std::optional<QString> bomId) {
         return reselectBomDraft(c, mode, std::move(draftId), std::move(bomId));
     };
     handoff->loadHeaderFromDraft = [c](PoMode mode, const PoDraftModel& draft) {
         PoHeaderFormNotifier& form = c->read(headerFormProviderFor(mode));
-        form.loadFromDraft(draft, std::nullopt);
+        const std::optional<QDateTime> date = parseDraftListDeliveryDate(draft.deliveryDate);
+        form.loadFromDraft(draft, date ? std::optional<QDate>(date->date()) : std::nullopt);
         return form.state();
     };
     return handoff;

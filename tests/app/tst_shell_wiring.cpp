@@ -399,12 +399,34 @@ private Q_SLOTS:
         std::vector<Json> items{Json{{"description", "W10X12 A992 20'"}, {"qty", 4}, {"product_id", 7}},
                                 Json{{"description", "unreadable"}, {"po_line", "x"}},
                                 Json{{"description", "PL 1/4 X 48 X 96"}, {"qty", 1}}};
-        runTask(handoff.addPricedItems(context, QStringLiteral("bom-1"), items));
+        runTask(handoff.addPricedItems(context, QStringLiteral("bom-1"), items, false));
         const PoLines lines = c.read(poLinesProviderFor(PoMode::Purchase)).state();
         QCOMPARE(lines->size(), std::size_t(2));
         QCOMPARE(lines->at(0).description, std::optional<QString>(QStringLiteral("W10X12 A992 20'")));
         QVERIFY(c.read(selectedDraftIdProviderFor(PoMode::Purchase)).state());
         QVERIFY(c.read(poLinesProviderFor(PoMode::Quote)).state()->empty());
+
+        // A second bill the buyer did not let replace the lines comes after them;
+        // one that replaced them is all the draft holds.
+        std::vector<Json> more{Json{{"description", "C6X8.2 A36 20'"}, {"qty", 2}}};
+        runTask(handoff.addPricedItems(context, QStringLiteral("bom-2"), more, false));
+        const PoLines added = c.read(poLinesProviderFor(PoMode::Purchase)).state();
+        QCOMPARE(added->size(), std::size_t(3));
+        QCOMPARE(added->at(0).description, std::optional<QString>(QStringLiteral("W10X12 A992 20'")));
+        QCOMPARE(added->at(2).description, std::optional<QString>(QStringLiteral("C6X8.2 A36 20'")));
+        QCOMPARE(added->at(2).lineNumber, 3);
+        runTask(handoff.addPricedItems(context, QStringLiteral("bom-3"), more, true));
+        const PoLines replaced = c.read(poLinesProviderFor(PoMode::Purchase)).state();
+        QCOMPARE(replaced->size(), std::size_t(1));
+        QCOMPARE(replaced->at(0).description, std::optional<QString>(QStringLiteral("C6X8.2 A36 20'")));
+
+        // Back to Review loads the header with the draft's delivery date.
+        PoDraftModel listed;
+        listed.id = QStringLiteral("d-1");
+        listed.orderType = PoDraftOrderType::Quote;
+        listed.deliveryDate = QStringLiteral("3/14/2027");
+        QCOMPARE(handoff.loadHeaderFromDraft(PoMode::Quote, listed).deliveryDate,
+                 std::optional<QDate>(QDate(2027, 3, 14)));
 
         // The controllers' header is the order header form of the mode.
         c.read(headerFormProviderFor(PoMode::Quote)).setFreightTerm(QStringLiteral("Will Call"));

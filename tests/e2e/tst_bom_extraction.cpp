@@ -73,7 +73,7 @@ private Q_SLOTS:
         ports->clientId = [] { return QStringLiteral("client-e2e"); };
         std::vector<Json> handed;
         auto handoff = std::make_shared<BomDraftHandoff>();
-        handoff->addPricedItems = [&handed](BomUploadContext, QString, std::vector<Json> items) -> QCoro::Task<void> {
+        handoff->addPricedItems = [&handed](BomUploadContext, QString, std::vector<Json> items, bool) -> QCoro::Task<void> {
             handed = std::move(items);
             co_return;
         };

@@ -551,6 +551,7 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
             const PoMode mode = bomModeOf(context->orderType);
             const std::optional<QString> draftId =
                 handoff.resolveDraftId ? handoff.resolveDraftId(mode, context->draftId) : context->draftId;
+            bool replaced = false;
             if (draftId && !draftId->isEmpty() && !isLocalDraftId(*draftId)) {
                 std::vector<PoDraftLineModel> existing =
                     co_await fetchExistingDraftLines(*container, *draftId, context->headerForm);
@@ -561,10 +562,11 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
                         co_await saveDraftWithoutLines(*container, *draftId, context->headerForm, bomUploadId,
                                                        std::move(existing));
                         result.removedLineCount = count;
+                        replaced = true;
                     }
                 }
             }
-            co_await handoff.addPricedItems(*context, bomUploadId, result.items);
+            co_await handoff.addPricedItems(*context, bomUploadId, result.items, replaced);
         }
     } catch (...) {
         error = std::current_exception();

@@ -67,8 +67,11 @@ struct BomExtractionPorts {
 struct BomDraftHandoff {
     // The server id a draft id stands for now (a local draft may have been saved meanwhile).
     std::function<std::optional<QString>(PoMode mode, std::optional<QString> draftId)> resolveDraftId;
-    // Adds the priced items of an upload to the open draft of the context's mode.
-    std::function<QCoro::Task<void>(BomUploadContext context, QString bomUploadId, std::vector<Json> items)>
+    // Adds the priced items of an upload to the open draft of the context's mode,
+    // after its own lines unless the buyer chose to replace them (`replacedExisting`:
+    // the saved lines were removed on the server first).
+    std::function<QCoro::Task<void>(BomUploadContext context, QString bomUploadId, std::vector<Json> items,
+                                    bool replacedExisting)>
         addPricedItems;
     // Selects the draft in its mode unless it is selected and saves it locally tied to `bomId`.
     std::function<QCoro::Task<void>(PoMode mode, QString draftId, std::optional<QString> bomId)> reselectAndPersist;

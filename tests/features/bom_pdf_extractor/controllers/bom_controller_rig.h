@@ -108,6 +108,7 @@ struct BomRig {
     QList<std::shared_ptr<Completer<QString>>> heldUploads;
     std::optional<qint64> userId = 42;
     QList<QPair<QString, std::vector<Json>>> handedItems;
+    QList<bool> handedReplacing; // per hand-off: whether the draft's own lines were removed first
     QList<std::pair<QString, std::optional<QString>>> reselected;
     bool connectHandoff = true;
     std::unique_ptr<ProviderContainer> container;
@@ -143,8 +144,10 @@ struct BomRig {
         ports->clientId = [] { return QStringLiteral("client-9"); };
         auto handoff = std::make_shared<BomDraftHandoff>();
         handoff->resolveDraftId = [](PoMode, std::optional<QString> id) { return id; };
-        handoff->addPricedItems = [this](BomUploadContext, QString id, std::vector<Json> items) -> QCoro::Task<void> {
+        handoff->addPricedItems = [this](BomUploadContext, QString id, std::vector<Json> items,
+                                         bool replacing) -> QCoro::Task<void> {
             handedItems.append({id, items});
+            handedReplacing.append(replacing);
             co_return;
         };
         handoff->reselectAndPersist = [this](PoMode, QString draftId, std::optional<QString> bomId) -> QCoro::Task<void> {

@@ -353,6 +353,8 @@ private Q_SLOTS:
         QCOMPARE(rig.handedItems.size(), 1);
         QCOMPARE(rig.handedItems[0].first, QStringLiteral("U1"));
         JCOMPARE(Json(rig.handedItems[0].second), Json::parse(R"([{"id":"i1"},{"id":"i2"}])"));
+        // The draft is told whether its own lines are gone, so "No" keeps them.
+        QCOMPARE(rig.handedReplacing, QList<bool>{removed > 0});
         const auto saves = rig.requestsTo("PUT /buyer/drafts");
         QCOMPARE(saves.size(), removed ? 1 : 0);
         if (removed) {
