@@ -11,6 +11,7 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 #include "ui/desktop/shell/restart_flush.h"
 
@@ -126,6 +127,13 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
             co_return;
         const PoMode which = mode == QLatin1String("purchase") ? PoMode::Purchase : PoMode::Quote;
         co_await controllerOf(*c, which).flushPendingDraft(false);
+    };
+    // A price search being built is saved while the session still holds;
+    // without an open price search there is nothing to save.
+    steps.flushPriceSearch = [c]() -> QCoro::Task<void> {
+        if (!c || !c->exists(activeListingControllerProvider))
+            co_return;
+        co_await c->read(activeListingControllerProvider).saveActiveListingIfPending();
     };
     installUserLogoutSteps(std::move(steps));
 

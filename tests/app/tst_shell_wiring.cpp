@@ -394,6 +394,9 @@ private Q_SLOTS:
 
         BomDraftHandoff& handoff = c.read(bomDraftHandoffProvider);
         QVERIFY(handoff.addPricedItems && handoff.reselectAndPersist && handoff.loadHeaderFromDraft);
+        // Logout saves the price search being built and the open drafts.
+        const UserLogoutSteps& logout = installedUserLogoutSteps();
+        QVERIFY(logout.flushPriceSearch && logout.flushPendingDraft);
         BomUploadContext context;
         context.orderType = PoDraftOrderType::Po;
         std::vector<Json> items{Json{{"description", "W10X12 A992 20'"}, {"qty", 4}, {"product_id", 7}},

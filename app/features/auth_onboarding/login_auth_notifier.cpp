@@ -223,6 +223,11 @@ void installUserLogoutSteps(UserLogoutSteps steps)
     logoutSteps() = std::move(steps);
 }
 
+const UserLogoutSteps& installedUserLogoutSteps()
+{
+    return logoutSteps();
+}
+
 QCoro::Task<void> performUserLogout(ProviderContainer& container, QString location)
 {
     ProviderContainer* c = &container;
@@ -233,6 +238,13 @@ QCoro::Task<void> performUserLogout(ProviderContainer& container, QString locati
 QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString location)
 {
     const UserLogoutSteps steps = logoutSteps();
+    if (steps.flushPriceSearch) {
+        try {
+            co_await steps.flushPriceSearch();
+        } catch (...) {
+            flow(QStringLiteral("logout price search save failed: ") + describeException(std::current_exception()));
+        }
+    }
     if (isOnPurchasingPage(location) && steps.cancelCreatePoSession) {
         try {
             co_await steps.cancelCreatePoSession();

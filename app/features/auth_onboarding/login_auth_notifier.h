@@ -86,8 +86,11 @@ struct UserLogoutSteps {
     // Saves the pending local draft of the mode ("quote" or "purchase").
     std::function<QCoro::Task<void>(QString mode)> flushPendingDraft;
     std::function<void()> resetVideoLibraryState;
+    // Saves the price search being built, first, while the session still holds.
+    std::function<QCoro::Task<void>()> flushPriceSearch;
 };
 void installUserLogoutSteps(UserLogoutSteps steps);
+const UserLogoutSteps& installedUserLogoutSteps();
 
 // The shell's logout: saves drafts, records the logout, then forces it.
 // Later calls while one runs join it (the new location is ignored).

@@ -716,7 +716,12 @@ private Q_SLOTS:
                                         throw std::runtime_error("draft save failed");
                                     co_return;
                                 },
-                                [&steps] { steps << QStringLiteral("videoLibrary"); }});
+                                [&steps] { steps << QStringLiteral("videoLibrary"); },
+                                [&steps]() -> QCoro::Task<void> {
+                                    steps << QStringLiteral("priceSearch");
+                                    throw std::runtime_error("price search save failed");
+                                    co_return;
+                                }});
         auto first = startTask(performUserLogout(h.container, location));
         auto second = startTask(performUserLogout(h.container, QStringLiteral("/create-po")));
         QTRY_VERIFY(first->done && second->done);
@@ -724,6 +729,8 @@ private Q_SLOTS:
         QStringList expected{QStringLiteral("quote"), QStringLiteral("purchase"), QStringLiteral("videoLibrary")};
         if (cancelsCreatePo)
             expected.prepend(QStringLiteral("cancel"));
+        // The price search is saved first, and its failure stops nothing.
+        expected.prepend(QStringLiteral("priceSearch"));
         QCOMPARE(steps, expected);
         QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 1);
         QCOMPARE(h.auth.state(), LoginAuthState::idle());
