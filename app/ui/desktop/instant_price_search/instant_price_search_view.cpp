@@ -286,6 +286,7 @@ PriceSearchInputs InstantPriceSearchView::panelInputs() const
     in.onProductSelected = [page](const PriceSearchResult& r, const PriceSearchContext& c, bool isNew) {
         page->handleProductSelected(r, c, isNew);
     };
+    in.onPickPriceFailed = [page](const PriceSearchProduct&, std::exception_ptr error) { page->showError(error); };
     in.onKeywordAnalytics = [page](const QString& q, const std::optional<QString>& outcome) {
         page->handleKeywordAnalytics(q, outcome);
     };

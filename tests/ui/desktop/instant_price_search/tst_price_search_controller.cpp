@@ -289,6 +289,37 @@ private Q_SLOTS:
         }
     }
 
+    // A pick whose price does not come back adds no row (it would show and be
+    // saved at $0.00): the failure is reported and the typed text comes back.
+    void pickWithoutItsPriceAddsNothing_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("the fetch fails") << true;
+        QTest::newRow("the reply lacks the product") << false;
+    }
+    void pickWithoutItsPriceAddsNothing()
+    {
+        QFETCH(bool, throws);
+        Rig rig;
+        QList<QString> failed;
+        rig.in.onPickPriceFailed = [&failed](const PriceSearchProduct& p, std::exception_ptr error) {
+            QVERIFY(error);
+            failed << p.productId;
+        };
+        auto& panel = rig.start();
+        panel.setQuery(QStringLiteral("w8x"));
+        panel.addProductToResults(product("A"));
+        QCOMPARE(panel.query(), QString());
+        if (throws)
+            rig.fetches.fail(0);
+        else
+            rig.fetches.answer(0, {{"B", units(10, 0.1)}});
+        QVERIFY(panel.results().isEmpty());
+        QVERIFY(rig.reports.picks.isEmpty());
+        QCOMPARE(failed, QList<QString>{QStringLiteral("A")});
+        QCOMPARE(panel.query(), QStringLiteral("w8x"));
+    }
+
     void pickReplacesTheRowOfTheSameProduct()
     {
         Rig rig;

@@ -300,14 +300,16 @@ void PriceSearchController::addProductToResults(const PriceSearchProduct& produc
     if (m_in.onKeywordAnalytics)
         m_in.onKeywordAnalytics(typed, QStringLiteral("Accept"));
     launch(QStringLiteral("price search pick"),
-           [this, product, captured]() { return addProductAfterPricing(product, captured); });
+           [this, product, captured, typed]() { return addProductAfterPricing(product, captured, typed); });
     runAfterFrame(this, [this] { emit focusSearchRequested(); });
 }
 
-QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured)
+QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured,
+                                                                QString typed)
 {
     const QPointer<PriceSearchController> self(this);
     std::optional<UnitPrices> units;
+    std::exception_ptr failure;
     auto fetch = m_in.onFetchRealPrices;
     if (fetch) {
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
@@ -317,12 +319,12 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
             const ProductPriceMap reply = co_await fetch(ids, captured);
             if (reply.contains(product.productId))
                 units = reply.value(product.productId);
-        } catch (const std::exception& e) {
-            qCWarning(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
-                                                   + " FETCH THREW: " + QString::fromUtf8(e.what());
+            else
+                throw std::runtime_error("No price came back for this product.");
         } catch (...) {
+            failure = std::current_exception();
             qCWarning(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
-                                                   + " FETCH THREW: unknown error";
+                                                   + " price fetch failed, nothing added";
         }
     }
     if (!self)
@@ -331,6 +333,15 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
                                              + " zip/orderSize changed mid-flight, dropping (a fresh reprice already "
                                                "covers the new context)";
+        co_return;
+    }
+    if (failure) {
+        // A row without its price would be shown, recorded and saved at $0.00.
+        if (m_query.isEmpty())
+            setQuery(typed);
+        emit changed();
+        if (m_in.onPickPriceFailed)
+            m_in.onPickPriceFailed(product, failure);
         co_return;
     }
     const QString unitName = pricingUnitName(m_unit);

@@ -94,7 +94,7 @@ signals:
 
 private:
     QCoro::Task<void> preloadInitialResults(PriceSearchContext context);
-    QCoro::Task<void> addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured);
+    QCoro::Task<void> addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured, QString typed);
     QCoro::Task<void> applyRealPrices(QStringList ids, PriceSearchContext context);
     void reprice();
     void fetchAndReprice();

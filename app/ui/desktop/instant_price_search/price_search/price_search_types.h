@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +86,9 @@ struct PriceSearchInputs {
     std::function<void(const PriceSearchContext&)> onContextChanged;
     // A picked product got its row; `isNew`: no row of it existed before.
     std::function<void(const PriceSearchResult&, const PriceSearchContext&, bool isNew)> onProductSelected;
+    // A pick whose price could not be fetched: no row is added and nothing is
+    // recorded; the picked text is put back in the search field.
+    std::function<void(const PriceSearchProduct&, std::exception_ptr error)> onPickPriceFailed;
     // Keyword analytics: the query and "Accept", "Reject" or none.
     std::function<void(const QString& query, const std::optional<QString>& outcome)> onKeywordAnalytics;
     std::function<void(const PriceSearchResults&)> onVisibleResultsChanged;
