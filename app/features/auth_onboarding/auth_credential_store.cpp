@@ -113,6 +113,11 @@ QCoro::Task<void> AuthCredentialStore::clearCredentials()
             return true;
         }));
     });
+    // A set-aside unreadable copy may still hold the password.
+    guarded<bool>(QStringLiteral("clearCredentials"), [&] {
+        m_files->removeUnreadableCopies();
+        return std::optional<bool>(true);
+    });
     co_return;
 }
 

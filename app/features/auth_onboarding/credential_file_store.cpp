@@ -336,9 +336,22 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
     }
 }
 
+void CredentialFileStore::removeUnreadableCopies()
+{
+    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    const QFileInfo info(path());
+    QDir dir = info.dir();
+    const QStringList copies =
+        dir.entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& copy : copies)
+        if (!dir.remove(copy))
+            qCWarning(lcCredFile) << "[CRED_FILE] a set-aside copy could not be removed";
+}
+
 bool CredentialFileStore::deleteFile()
 {
     std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    removeUnreadableCopies();
     QFile file(path());
     if (!file.exists())
         return true;
@@ -358,6 +371,8 @@ QString CredentialFileStore::unreadableCopyPath(const QString& filePath)
 
 bool CredentialFileStore::setAsideUnreadable()
 {
+    // At most one copy is kept: the newest unreadable file.
+    removeUnreadableCopies();
     const QString target = unreadableCopyPath(path());
     if (!QFile::rename(path(), target)) {
         qCWarning(lcCredFile) << "[CRED_FILE] unreadable file could not be set aside; not overwriting it";

@@ -65,6 +65,9 @@ public:
     // False when nothing could be written (or removed); the reason is logged.
     bool writeAll(const CredentialEntries& entries);
     bool deleteFile();
+    // Removes the copies of unreadable files set aside beside this one (they
+    // may still hold a password); deleteFile does it too.
+    void removeUnreadableCopies();
 
     // Reads, lets `change` edit the entries (none counts as empty) and writes the
     // result back in one step; with no entry left the file is deleted. Updates of

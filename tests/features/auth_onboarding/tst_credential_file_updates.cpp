@@ -96,6 +96,45 @@ private Q_SLOTS:
         QCOMPARE(login->email, QStringLiteral("ann@acme.io"));
     }
 
+    // Set-aside copies may hold a password: at most one is kept, and logout's
+    // credential clear and the full clear remove it.
+    void setAsideCopiesAreBoundedAndCleared_data()
+    {
+        QTest::addColumn<bool>("clearAll"); // else the logout's clearCredentials
+        QTest::newRow("logout") << false;
+        QTest::newRow("tenant clear") << true;
+    }
+    void setAsideCopiesAreBoundedAndCleared()
+    {
+        QFETCH(bool, clearAll);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        AuthCredentialStore credentials(storeAt(path, secrets));
+        for (const char* damaged : {"zz-first", "zz-second", "zz-third"}) {
+            {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(damaged);
+            }
+            runTask(credentials.saveCredentials(QStringLiteral("ann@acme.io"), QStringLiteral("secret1")));
+            QTest::qWait(2); // copies are named by the time
+        }
+        const QStringList aside = setAside(dir);
+        QCOMPARE(aside.size(), 1);
+        QFile newest(dir.filePath(aside.first()));
+        QVERIFY(newest.open(QIODevice::ReadOnly));
+        QCOMPARE(newest.readAll(), QByteArray("zz-third"));
+        newest.close();
+
+        if (clearAll)
+            runTask(credentials.clearAll());
+        else
+            runTask(credentials.clearCredentials());
+        QCOMPARE(setAside(dir), QStringList());
+        QVERIFY(!runTask(credentials.readCredentials()));
+    }
+
     // A file under another tenant's key is kept aside, not replaced.
     void fileOfAnotherTenantIsKeptWhenTheSessionIsPersisted()
     {
