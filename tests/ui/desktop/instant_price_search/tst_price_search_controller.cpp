@@ -438,6 +438,39 @@ private Q_SLOTS:
         QCOMPARE(rig.fetches.calls[0].context.zip, QStringLiteral("60601"));
     }
 
+    // The pickup tenant's ZIP field cannot be edited: a pickup ZIP that is not
+    // five digits prices for the fallback ZIP instead of nothing, also when
+    // the pickup address arrives later.
+    void readOnlyZipFieldFallsBackInsteadOfRefusing_data()
+    {
+        QTest::addColumn<QString>("atStart");
+        QTest::addColumn<QString>("later"); // empty: no later seed
+        QTest::newRow("bad pickup ZIP") << "6310" << "";
+        QTest::newRow("no pickup address yet, then a bad one") << "" << "ABCDE";
+    }
+    void readOnlyZipFieldFallsBackInsteadOfRefusing()
+    {
+        QFETCH(QString, atStart);
+        QFETCH(QString, later);
+        Rig rig;
+        rig.in.zipEditable = false;
+        rig.in.initial.zip = atStart;
+        auto& panel = rig.start();
+        if (!later.isEmpty()) {
+            PriceSearchInputs next = rig.in;
+            next.initial.zip = later;
+            panel.updateInputs(next);
+        }
+        QCOMPARE(panel.zipText(), QStringLiteral("63105"));
+        QCOMPARE(panel.context().zip, QStringLiteral("63105"));
+        QVERIFY(panel.zipError().isEmpty());
+        panel.addProductToResults(product("B"));
+        QCOMPARE(rig.fetches.calls.size(), 1);
+        QCOMPARE(rig.fetches.calls[0].context.zip, QStringLiteral("63105"));
+        rig.fetches.answer(0, {{"B", units(10, 0.1)}});
+        QCOMPARE(rig.rowIds(), QStringList{"B"});
+    }
+
     // Select-all on load selects hidden rows too, and deleting the selection removes them.
     void selectAllOnLoadIncludesHiddenRows()
     {

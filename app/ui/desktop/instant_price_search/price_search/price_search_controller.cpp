@@ -65,8 +65,12 @@ void PriceSearchController::start()
     if (m_started)
         return;
     m_started = true;
-    // An invalid seed is shown with the field's error and priced for no ZIP at all.
-    const PriceSearchZipSeed seed = priceSearchZipSeed(m_in.initial.zip);
+    // An invalid seed is shown with the field's error and priced for no ZIP at
+    // all, so the buyer types one; a field the buyer cannot edit (the pickup
+    // ZIP) takes the fallback ZIP instead.
+    PriceSearchZipSeed seed = priceSearchZipSeed(m_in.initial.zip);
+    if (!seed.pricingZip && !m_in.zipEditable)
+        seed = priceSearchZipSeed(QString());
     m_validZip = seed.pricingZip.value_or(QString());
     m_zipText = seed.fieldText;
     m_orderSize = m_in.initial.orderSize;
@@ -104,10 +108,13 @@ void PriceSearchController::updateInputs(PriceSearchInputs inputs)
         return;
     }
     bool followed = false;
-    if (m_in.initial.zip != old.initial.zip && m_zipText == old.initial.zip) {
-        m_zipText = m_in.initial.zip;
-        if (isValidPriceSearchZip(m_zipText))
-            m_validZip = m_zipText;
+    if (m_in.initial.zip != old.initial.zip && (m_zipText == old.initial.zip || !m_in.zipEditable)) {
+        PriceSearchZipSeed seed = priceSearchZipSeed(m_in.initial.zip);
+        if (!seed.pricingZip && !m_in.zipEditable)
+            seed = priceSearchZipSeed(QString());
+        m_zipText = seed.fieldText;
+        if (seed.pricingZip)
+            m_validZip = *seed.pricingZip;
         followed = true;
     }
     if (m_in.initial.orderSize != old.initial.orderSize && m_orderSize == old.initial.orderSize) {
