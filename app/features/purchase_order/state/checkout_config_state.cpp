@@ -22,6 +22,25 @@ bool numberOrAbsent(const Json& row, const char* key)
     const auto it = row.find(key);
     return it == row.end() || it->is_null() || it->is_number();
 }
+// The multiplier brackets come from reference data: a read while it loads
+// waits for the load to end (with data or an error, or the container's end).
+QCoro::Task<void> referenceDataSettled(QPointer<ProviderContainer> container)
+{
+    if (!container)
+        co_return;
+    ReferenceDataNotifier& refData = container->read(referenceDataProvider);
+    if (refData.state().status != ReferenceDataStatus::loading)
+        co_return;
+    auto settled = std::make_shared<Completer<void>>();
+    const ListenerHandle listening = refData.listen([settled](const ReferenceDataState&, const ReferenceDataState& next) {
+        if (next.status != ReferenceDataStatus::loading)
+            settled->complete();
+    });
+    const QMetaObject::Connection ended =
+        QObject::connect(container.data(), &QObject::destroyed, [settled] { settled->complete(); });
+    co_await *settled;
+    QObject::disconnect(ended);
+}
 } // namespace
 
 AdminCheckoutConfigHolder::AdminCheckoutConfigHolder(ProviderContainer& container) : m_container(&container) {}
@@ -39,11 +58,18 @@ QCoro::Task<AdminCheckoutConfig> AdminCheckoutConfigHolder::value()
         // A discard while the fetch ran leaves nothing cached.
         if (generation == m_generation)
             m_fetched = fetched;
+        co_await referenceDataSettled(container);
+        if (!container)
+            co_return fetched;
         const Json* refData = container->read(referenceDataProvider).state().currentMap();
         co_return refData ? mergeCheckoutConfigWithReferenceData(fetched, *refData) : fetched;
     }
+    const AdminCheckoutConfig cached = *m_fetched;
+    co_await referenceDataSettled(container);
+    if (!container)
+        co_return cached;
     const Json* refData = container->read(referenceDataProvider).state().currentMap();
-    co_return refData ? mergeCheckoutConfigWithReferenceData(*m_fetched, *refData) : *m_fetched;
+    co_return refData ? mergeCheckoutConfigWithReferenceData(cached, *refData) : cached;
 }
 
 void AdminCheckoutConfigHolder::discard()

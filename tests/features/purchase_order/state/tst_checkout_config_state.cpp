@@ -69,6 +69,31 @@ private Q_SLOTS:
         QCOMPARE(volumePricingBracketsWellFormed(Json::parse(toStd(rows))), ok);
     }
 
+    // A read while the reference data loads waits for it, so the multiplier
+    // brackets are in the configuration (without them every weight prices a
+    // broken bundle at 1x).
+    void readDuringTheReferenceDataLoadWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("cachedFirst"); // the configuration itself fetched before the load
+        QTest::newRow("first read") << false;
+        QTest::newRow("cached configuration") << true;
+    }
+    void readDuringTheReferenceDataLoadWaitsForIt()
+    {
+        QFETCH(bool, cachedFirst);
+        Rig rig("duvanel");
+        AdminCheckoutConfigHolder& holder = rig.container.read(adminCheckoutConfigProvider);
+        if (cachedFirst)
+            QVERIFY(test::runTask(holder.value()).volumePricingBrackets.empty());
+        auto load = test::startTask(rig.container.read(referenceDataProvider).fetch());
+        QCOMPARE(rig.container.read(referenceDataProvider).state().status, ReferenceDataStatus::loading);
+        const AdminCheckoutConfig config = test::runTask(holder.value());
+        QVERIFY(load->done);
+        QCOMPARE(config.brokenBundleFee, 40.0);
+        QCOMPARE(config.volumePricingBrackets.size(), std::size_t(1));
+        QCOMPARE(config.volumePricingBrackets.front().breakingBundleMultiplier, 1.5);
+    }
+
     void duvanelEventPatchesRefetchesOrIsIgnored_data()
     {
         QTest::addColumn<QString>("payload");
