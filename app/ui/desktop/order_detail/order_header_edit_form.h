@@ -25,9 +25,26 @@
 
 class QLabel;
 
+#include "ui/shared/input_formatters.h"
+
 namespace ferrolyn {
 
 class CloseOverlayOnRouteCovered;
+
+// "January 5, 2026".
+QString formatSplitInvoiceLongDate(const QDate& date);
+
+// Keeps at most `max` characters: an edit past a full field has no effect, a
+// longer paste keeps its first `max` characters.
+class OrderPoNameLengthFormatter final : public TextInputFormatter {
+public:
+    explicit OrderPoNameLengthFormatter(int max) : m_max(max) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue,
+                                      const TextEditingValue& newValue) const override;
+
+private:
+    int m_max;
+};
 class DatePicker;
 class KitLineEdit;
 class TextController;
