@@ -60,6 +60,7 @@ public:
           m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("duplicatePoClose"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Close"));
     }
