@@ -25,6 +25,15 @@ namespace {
 // Days ahead of today, so that the calendar offers them.
 QDate soon(int days) { return QDate::currentDate().addDays(days); }
 
+// The app's dark backdrop behind the page (for the screenshots).
+void darken(QWidget& window)
+{
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(0xFF16171C));
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+}
+
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
@@ -59,8 +68,13 @@ struct DialogRig {
         auto* layout = new QVBoxLayout(tree.page);
         dialog = new DuplicatePoDialog(in, tree.page);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
-        if (tree.show())
+        darken(tree.window);
+        if (tree.show()) {
+            // Focus needs the active window (Xvfb has no window manager to give it).
+            tree.window.activateWindow();
+            (void)QTest::qWaitForWindowActive(&tree.window);
             settle();
+        }
     }
     auto* view() const { return static_cast<OrderPillButton*>(dialog->viewButton()); }
     void type(const QString& text)
@@ -163,6 +177,8 @@ void TestDuplicateOrderDialog::pickedDateComesBackIn()
     settle();
     QVERIFY(rig.view()->isActive());
     QCOMPARE(rig.dialog->poField()->text(), QStringLiteral("Job 9")); // the typed text stays
+    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+        rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/duplicate-dialog-ready-1366.png"));
     rig.click(rig.view());
     QCOMPARE(rig.viewed.first().deliveryDate, std::optional(soon(4)));
 }

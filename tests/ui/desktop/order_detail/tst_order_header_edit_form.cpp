@@ -54,6 +54,22 @@ QDate weekdayAhead(int days)
     return d;
 }
 
+// With FERROLYN_SHOT_DIR set, saves the window as <dir>/<name>.png.
+void shot(QWidget& window, const char* name)
+{
+    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+        window.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
+// The app's dark backdrop behind the page (for the screenshots).
+void darken(QWidget& window)
+{
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(0xFF16171C));
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+}
+
 void settle()
 {
     for (int i = 0; i < 4; ++i) {
@@ -83,8 +99,13 @@ struct FormRig {
         form = new OrderDetailsEditMode(in, tree.page);
         layout->addWidget(form);
         layout->addStretch(1);
-        if (tree.show())
+        darken(tree.window);
+        if (tree.show()) {
+            // Focus needs the active window (Xvfb has no window manager to give it).
+            tree.window.activateWindow();
+            (void)QTest::qWaitForWindowActive(&tree.window);
             settle();
+        }
     }
     static OrderDetailsEditModeInputs base()
     {
@@ -314,6 +335,7 @@ void TestOrderHeaderEditForm::savedAddressListFollowsTheActiveField()
     settle();
     QVERIFY(block->autocompleteOpen());
 
+    shot(rig.tree.window, "form-saved-list-1366");
     rig.focus(rig.field(OrderAddressField::city));
     QCOMPARE(block->activeAutocompleteField(), std::optional(AddressAutocompleteField::City));
     QWidget* panel = block->autocompletePanel();
@@ -368,6 +390,7 @@ void TestOrderHeaderEditForm::lineLockKeepsStateAndZipUnderTheKeyboard()
     in.lineLevelChangesLock = true;
     FormRig rig(in);
     QVERIFY(rig.form->lockInfo()->isVisible());
+    shot(rig.tree.window, "form-line-lock-1366");
     QCOMPARE(rig.form->lockInfo()->toolTip(),
              QStringLiteral("Line level changes so cannot update state/zip code for this order"));
     KitLineEdit* city = rig.field(OrderAddressField::city);
@@ -435,7 +458,10 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
     auto* block = new OrderAddressBlock(in, tree.page);
     const int w = tree.scale->px(260);
     block->setGeometry(nearRight ? width - w - 4 : 4, 200, w, tree.scale->px(100));
+    darken(tree.window);
     QVERIFY(tree.show());
+    tree.window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&tree.window);
     settle();
     clickAt(&tree.window, block->stateField()->mapTo(&tree.window, block->stateField()->rect().center()));
     settle();
@@ -446,6 +472,7 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
     const int margin = tree.scale->px(12);
     QVERIFY2(g.left() >= margin - 1, qPrintable(QStringLiteral("left %1").arg(g.left())));
     QVERIFY2(g.left() + g.width() <= width - margin + 1, qPrintable(QStringLiteral("right %1").arg(g.right())));
+    shot(tree.window, qPrintable(QStringLiteral("state-menu-%1-%2").arg(width).arg(nearRight ? "right" : "left")));
     if (nearRight && withState)
         QVERIFY(block->stateMenuShift() < 0); // pulled left off the right edge
     if (!nearRight)
@@ -496,6 +523,7 @@ void TestOrderHeaderEditForm::zipErrorIsShownAndAnnounced()
     QTest::keyClicks(a1, QStringLiteral("  "));
     QVERIFY(rig.block()->fieldInError(OrderAddressField::address1));
     QVERIFY(!rig.block()->fieldInError(OrderAddressField::address2));
+    shot(rig.tree.window, "form-errors-1366");
 }
 
 void TestOrderHeaderEditForm::inertDateControlReportsATap()
@@ -562,7 +590,10 @@ void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
     auto* layout = new QVBoxLayout(tree.page);
     auto* pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
     layout->addWidget(pane);
+    darken(tree.window);
     QVERIFY(tree.show());
+    tree.window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&tree.window);
     settle();
     OrderDetailsEditMode* form = pane->editForm();
     QVERIFY(form);
