@@ -9,6 +9,7 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 
+#include "order_form_test_support.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 
@@ -19,28 +20,17 @@
 using namespace ferrolyn;
 using ferrolyn::test::AppWindowTree;
 using ferrolyn::test::clickAt;
+using ferrolyn::test::formShot;
+using ferrolyn::test::showFormWindow;
+
+static void settle() { ferrolyn::test::settleForms(); }
 
 namespace {
 
 // Days ahead of today, so that the calendar offers them.
 QDate soon(int days) { return QDate::currentDate().addDays(days); }
 
-// The app's dark backdrop behind the page (for the screenshots).
-void darken(QWidget& window)
-{
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, QColor(0xFF16171C));
-    window.setPalette(pal);
-    window.setAutoFillBackground(true);
-}
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-}
 
 struct DialogRig {
     AppWindowTree tree;
@@ -68,13 +58,8 @@ struct DialogRig {
         auto* layout = new QVBoxLayout(tree.page);
         dialog = new DuplicatePoDialog(in, tree.page);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
-        darken(tree.window);
-        if (tree.show()) {
-            // Focus needs the active window (Xvfb has no window manager to give it).
-            tree.window.activateWindow();
-            (void)QTest::qWaitForWindowActive(&tree.window);
-            settle();
-        }
+        if (showFormWindow(tree.window))
+            tree.scale->refresh();
     }
     auto* view() const { return static_cast<OrderPillButton*>(dialog->viewButton()); }
     void type(const QString& text)
@@ -177,8 +162,7 @@ void TestDuplicateOrderDialog::pickedDateComesBackIn()
     settle();
     QVERIFY(rig.view()->isActive());
     QCOMPARE(rig.dialog->poField()->text(), QStringLiteral("Job 9")); // the typed text stays
-    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-        rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/duplicate-dialog-ready-1366.png"));
+    formShot(rig.tree.window, QStringLiteral("duplicate-dialog-ready-1366"));
     rig.click(rig.view());
     QCOMPARE(rig.viewed.first().deliveryDate, std::optional(soon(4)));
 }
@@ -194,7 +178,8 @@ void TestDuplicateOrderDialog::inertPickerReportsTheClick()
 void TestDuplicateOrderDialog::layerIgnoresClicksOutside()
 {
     AppWindowTree tree(1920, 1000);
-    QVERIFY(tree.show());
+    QVERIFY(showFormWindow(tree.window));
+    tree.scale->refresh();
     int closes = 0;
     DuplicatePoDialogInputs in;
     in.onClose = [&closes](const DuplicatePoChoice&) { ++closes; };
@@ -207,8 +192,7 @@ void TestDuplicateOrderDialog::layerIgnoresClicksOutside()
     QTest::keyClick(layer.data(), Qt::Key_Escape);
     settle();
     QVERIFY(layer && layer->isVisible());
-    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-        layer->grab().save(QString::fromUtf8(dir) + QStringLiteral("/duplicate-dialog-1920.png"));
+    formShot(*layer, QStringLiteral("duplicate-dialog-1920"));
     QCOMPARE(closes, 0);
     layer->closeLayer();
     settle();

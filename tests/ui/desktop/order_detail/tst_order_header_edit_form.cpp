@@ -11,6 +11,7 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 
+#include "order_form_test_support.h"
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 
@@ -24,6 +25,10 @@
 using namespace ferrolyn;
 using ferrolyn::test::AppWindowTree;
 using ferrolyn::test::clickAt;
+using ferrolyn::test::formShot;
+using ferrolyn::test::showFormWindow;
+
+static void settle() { ferrolyn::test::settleForms(); }
 
 namespace {
 
@@ -54,29 +59,8 @@ QDate weekdayAhead(int days)
     return d;
 }
 
-// With FERROLYN_SHOT_DIR set, saves the window as <dir>/<name>.png.
-void shot(QWidget& window, const char* name)
-{
-    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-        window.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
 
-// The app's dark backdrop behind the page (for the screenshots).
-void darken(QWidget& window)
-{
-    QPalette pal = window.palette();
-    pal.setColor(QPalette::Window, QColor(0xFF16171C));
-    window.setPalette(pal);
-    window.setAutoFillBackground(true);
-}
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(5);
-    }
-}
 
 // The form in the app's tree, with every hand-back recorded.
 struct FormRig {
@@ -99,13 +83,8 @@ struct FormRig {
         form = new OrderDetailsEditMode(in, tree.page);
         layout->addWidget(form);
         layout->addStretch(1);
-        darken(tree.window);
-        if (tree.show()) {
-            // Focus needs the active window (Xvfb has no window manager to give it).
-            tree.window.activateWindow();
-            (void)QTest::qWaitForWindowActive(&tree.window);
-            settle();
-        }
+        if (showFormWindow(tree.window))
+            tree.scale->refresh();
     }
     static OrderDetailsEditModeInputs base()
     {
@@ -335,7 +314,7 @@ void TestOrderHeaderEditForm::savedAddressListFollowsTheActiveField()
     settle();
     QVERIFY(block->autocompleteOpen());
 
-    shot(rig.tree.window, "form-saved-list-1366");
+    formShot(rig.tree.window, QStringLiteral("form-saved-list-1366"));
     rig.focus(rig.field(OrderAddressField::city));
     QCOMPARE(block->activeAutocompleteField(), std::optional(AddressAutocompleteField::City));
     QWidget* panel = block->autocompletePanel();
@@ -390,7 +369,7 @@ void TestOrderHeaderEditForm::lineLockKeepsStateAndZipUnderTheKeyboard()
     in.lineLevelChangesLock = true;
     FormRig rig(in);
     QVERIFY(rig.form->lockInfo()->isVisible());
-    shot(rig.tree.window, "form-line-lock-1366");
+    formShot(rig.tree.window, QStringLiteral("form-line-lock-1366"));
     QCOMPARE(rig.form->lockInfo()->toolTip(),
              QStringLiteral("Line level changes so cannot update state/zip code for this order"));
     KitLineEdit* city = rig.field(OrderAddressField::city);
@@ -458,11 +437,8 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
     auto* block = new OrderAddressBlock(in, tree.page);
     const int w = tree.scale->px(260);
     block->setGeometry(nearRight ? width - w - 4 : 4, 200, w, tree.scale->px(100));
-    darken(tree.window);
-    QVERIFY(tree.show());
-    tree.window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&tree.window);
-    settle();
+    QVERIFY(showFormWindow(tree.window));
+    tree.scale->refresh();
     clickAt(&tree.window, block->stateField()->mapTo(&tree.window, block->stateField()->rect().center()));
     settle();
     QVERIFY(block->stateMenuOpen());
@@ -472,7 +448,7 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
     const int margin = tree.scale->px(12);
     QVERIFY2(g.left() >= margin - 1, qPrintable(QStringLiteral("left %1").arg(g.left())));
     QVERIFY2(g.left() + g.width() <= width - margin + 1, qPrintable(QStringLiteral("right %1").arg(g.right())));
-    shot(tree.window, qPrintable(QStringLiteral("state-menu-%1-%2").arg(width).arg(nearRight ? "right" : "left")));
+    formShot(tree.window, QStringLiteral("state-menu-%1-%2").arg(width).arg(nearRight ? "right" : "left"));
     if (nearRight && withState)
         QVERIFY(block->stateMenuShift() < 0); // pulled left off the right edge
     if (!nearRight)
@@ -523,7 +499,7 @@ void TestOrderHeaderEditForm::zipErrorIsShownAndAnnounced()
     QTest::keyClicks(a1, QStringLiteral("  "));
     QVERIFY(rig.block()->fieldInError(OrderAddressField::address1));
     QVERIFY(!rig.block()->fieldInError(OrderAddressField::address2));
-    shot(rig.tree.window, "form-errors-1366");
+    formShot(rig.tree.window, QStringLiteral("form-errors-1366"));
 }
 
 void TestOrderHeaderEditForm::inertDateControlReportsATap()
@@ -590,11 +566,8 @@ void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
     auto* layout = new QVBoxLayout(tree.page);
     auto* pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
     layout->addWidget(pane);
-    darken(tree.window);
-    QVERIFY(tree.show());
-    tree.window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&tree.window);
-    settle();
+    QVERIFY(showFormWindow(tree.window));
+    tree.scale->refresh();
     OrderDetailsEditMode* form = pane->editForm();
     QVERIFY(form);
     QCOMPARE(pane->header(), form);
@@ -609,8 +582,7 @@ void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
     QCOMPARE(pane->editForm(), form);
     QVERIFY(form->poNameField()->hasFocus());
     QCOMPARE(form->addressBlock()->field(OrderAddressField::city)->text(), QStringLiteral("Plano"));
-    if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-        tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/pane-edit-1920.png"));
+    formShot(tree.window, QStringLiteral("pane-edit-1920"));
 }
 
 QTEST_MAIN(TestOrderHeaderEditForm)
