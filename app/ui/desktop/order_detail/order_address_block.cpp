@@ -274,6 +274,9 @@ OrderAddressBlock::OrderAddressBlock(OrderAddressBlockInputs inputs, QWidget* pa
 
 OrderAddressBlock::~OrderAddressBlock()
 {
+    // A visit still open ends now, while the block is whole: its commit is not lost.
+    if (QWidget* fw = QApplication::focusWidget(); fw && isAncestorOf(fw))
+        fw->clearFocus();
     for (KitLineEdit* e : m_edits)
         e->removeEventFilter(this);
     delete m_list.data();

@@ -9,6 +9,7 @@
 #include "ui/desktop/purchasing/date_picker_rules.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -148,6 +149,10 @@ OrderDetailsEditMode::OrderDetailsEditMode(OrderDetailsEditModeInputs inputs, QW
 
 OrderDetailsEditMode::~OrderDetailsEditMode()
 {
+    // A field still focused ends its visit now, while the form is whole, so
+    // its undo step is handed back and not lost with the form.
+    if (QWidget* fw = QApplication::focusWidget(); fw && isAncestorOf(fw))
+        fw->clearFocus();
     if (m_poEdit)
         m_poEdit->removeEventFilter(this);
     closeOverlay();

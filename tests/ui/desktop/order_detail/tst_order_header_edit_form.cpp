@@ -169,6 +169,8 @@ private Q_SLOTS:
     void disputesReplaceRows();
     void releaseRemovesOpenLayers();
     void paneKeepsTheFormAcrossNewValues();
+    void replacedPaneKeepsTheOpenVisit_data();
+    void replacedPaneKeepsTheOpenVisit();
 };
 
 void TestOrderHeaderEditForm::poNameKeepsTwentyCharacters()
@@ -583,6 +585,53 @@ void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
     QVERIFY(form->poNameField()->hasFocus());
     QCOMPARE(form->addressBlock()->field(OrderAddressField::city)->text(), QStringLiteral("Plano"));
     formShot(tree.window, QStringLiteral("pane-edit-1920"));
+}
+
+void TestOrderHeaderEditForm::replacedPaneKeepsTheOpenVisit_data()
+{
+    QTest::addColumn<bool>("inAddress");
+    QTest::addColumn<bool>("deleteFormItself");
+    QTest::newRow("PO name, pane replaced") << false << false;
+    QTest::newRow("address, pane replaced") << true << false;
+    QTest::newRow("PO name, form released") << false << true;
+    QTest::newRow("address, form released") << true << true;
+}
+
+// The main panel replaces the pane on a new detail or another order: a field
+// being edited then still hands back its visit.
+void TestOrderHeaderEditForm::replacedPaneKeepsTheOpenVisit()
+{
+    QFETCH(bool, inAddress);
+    QFETCH(bool, deleteFormItself);
+    QStringList poCommits;
+    QList<OrderDetailsAddress> addressCommits;
+    AppWindowTree tree(1366, 800);
+    ferrolyn::test::FakeClock clock;
+    OrderDetailPaneInputs in;
+    in.isEditMode = true;
+    in.poName = QStringLiteral("Job 12");
+    in.deliveryAddress = dallas();
+    in.editHeader.onPoNameCommitted = [&poCommits](const QString& t) { poCommits << t; };
+    in.editHeader.onAddressCommitted = [&addressCommits](const OrderDetailsAddress& a) { addressCommits << a; };
+    auto* layout = new QVBoxLayout(tree.page);
+    QPointer<OrderManagementOrderDetail> pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
+    layout->addWidget(pane);
+    QVERIFY(showFormWindow(tree.window));
+    KitLineEdit* edit = inAddress ? pane->editForm()->addressBlock()->field(OrderAddressField::address1)
+                                  : pane->editForm()->poNameField();
+    edit->setFocus(Qt::MouseFocusReason);
+    settle();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    if (deleteFormItself)
+        delete pane->editForm();
+    else
+        pane->deleteLater();
+    settle();
+    QCOMPARE(poCommits, inAddress ? QStringList{} : QStringList{QStringLiteral("Job 12")});
+    QCOMPARE(addressCommits.size(), inAddress ? 1 : 0);
+    if (inAddress)
+        QCOMPARE(addressCommits.first(), dallas());
+    delete pane.data();
 }
 
 QTEST_MAIN(TestOrderHeaderEditForm)
