@@ -95,6 +95,7 @@ ChatThreadNotifier::~ChatThreadNotifier()
 {
     *m_alive = false;
     m_typingTimer.cancel();
+    m_realtimeStatus.reset();
     if (m_realtime)
         m_realtime->dispose();
 }
@@ -175,6 +176,13 @@ QCoro::Task<void> ChatThreadNotifier::load()
             },
             QStringLiteral("VendorChat:") + channel.channelId);
         m_realtime->connect(QStringLiteral("chat:") + channel.channelId);
+        // What was sent between the fetch and the join only comes with a re-fetch.
+        m_realtimeStatus = m_realtime->listenStatus([this, guard = std::weak_ptr<bool>(m_alive)](RealtimeConnStatus status) {
+            if (guard.expired() || status != RealtimeConnStatus::connected || m_joinedOnce)
+                return;
+            m_joinedOnce = true;
+            launchDetached(QStringLiteral("ChatThread.afterJoin"), refreshQuietly());
+        });
     }
     ChatThreadState data;
     data.channel = channel;
@@ -242,6 +250,7 @@ void ChatThreadNotifier::handleEvent(const QString& event, const Json& payload)
         }
         writeData(current.copyWith(std::nullopt, std::move(kept)));
     } else if (event == QLatin1String("chat-deleted")) {
+        m_realtimeStatus.reset();
         if (m_realtime) {
             // Not from inside the channel's own callback.
             auto* raw = m_realtime.release();
