@@ -65,7 +65,8 @@ QCoro::Task<std::vector<ChatMessageModel>> ChatService::fetchMessages(QString ch
     ApiClient api = client();
     RequestOptions options;
     options.query = {{QStringLiteral("limit"), QStringLiteral("50")}};
-    const HttpResponse reply = co_await api.transport.get(messagesPath(channelId), options);
+    const QString path = messagesPath(channelId);
+    const HttpResponse reply = co_await api.transport.get(path, options);
     std::vector<ChatMessageModel> out;
     if (!reply.data.is_array())
         co_return out;

@@ -152,8 +152,12 @@ QCoro::Task<void> ChatThreadNotifier::load()
     ChatChannel channel;
     std::vector<ChatMessageModel> fetched;
     try {
-        channel = co_await service->startChat(m_referenceId);
-        fetched = co_await service->fetchMessages(channel.channelId);
+        const QString reference = m_referenceId;
+        channel = co_await service->startChat(reference);
+        if (alive.expired())
+            co_return; // the holder went: no further request on its behalf
+        const QString channelId = channel.channelId;
+        fetched = co_await service->fetchMessages(channelId);
     } catch (...) {
         const QString message = describeException(std::current_exception());
         if (alive.expired())
@@ -471,7 +475,8 @@ QCoro::Task<void> ChatThreadNotifier::refreshQuietly()
     std::shared_ptr<ChatService> service = m_deps.service;
     std::vector<ChatMessageModel> fetched;
     try {
-        fetched = co_await service->fetchMessages(state().data.channel.channelId);
+        const QString channelId = state().data.channel.channelId;
+        fetched = co_await service->fetchMessages(channelId);
     } catch (...) {
         qCWarning(lcChatThread).noquote()
             << "[ChatResync] re-fetch failed, keeping the thread: " + describeException(std::current_exception());
@@ -531,17 +536,17 @@ QCoro::Task<void> ChatThreadNotifier::refreshQuietly()
         markReadQuietly();
 }
 
-const Provider<ChatAttachmentUploader> chatAttachmentUploaderProvider(
-    "chatAttachmentUploaderProvider", [](Ref&) { return std::make_shared<ChatAttachmentUploader>(); });
+const Provider<ChatUploaderSlot> chatAttachmentUploaderProvider("chatAttachmentUploaderProvider", [](Ref&) {
+    return std::make_shared<ChatUploaderSlot>(ChatUploaderSlot{std::make_shared<ChatAttachmentUploader>()});
+});
 
 const ProviderFamily<ChatThreadNotifier, QString> chatThreadProvider(
     "chatThreadProvider",
     [](Ref& ref, const QString& referenceId) {
         ChatThreadNotifier::Deps deps;
-        ChatService& service = ref.watch(chatServiceProvider);
-        deps.service = std::shared_ptr<ChatService>(std::shared_ptr<void>(), &service);
-        ChatAttachmentUploader& uploader = ref.watch(chatAttachmentUploaderProvider);
-        deps.uploader = std::shared_ptr<ChatAttachmentUploader>(std::shared_ptr<void>(), &uploader);
+        // The thread's own copy: a request under way may outlive the provider's instance.
+        deps.service = std::make_shared<ChatService>(ref.watch(chatServiceProvider));
+        deps.uploader = ref.watch(chatAttachmentUploaderProvider).uploader;
         ProviderContainer* container = &ref.container();
         deps.userId = [container] {
             const auto& user = container->read(currentUserProvider).state();

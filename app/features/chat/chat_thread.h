@@ -117,7 +117,11 @@ private:
 
 // One thread per reference id (a PO number) while something watches it.
 extern const ProviderFamily<ChatThreadNotifier, QString> chatThreadProvider;
-// The uploader threads use (a plain client); tests override it.
-extern const Provider<ChatAttachmentUploader> chatAttachmentUploaderProvider;
+// The uploader threads use (a plain client); tests override it. Threads share
+// ownership, so an upload under way outlives a container that lets it go.
+struct ChatUploaderSlot {
+    std::shared_ptr<ChatAttachmentUploader> uploader;
+};
+extern const Provider<ChatUploaderSlot> chatAttachmentUploaderProvider;
 
 } // namespace ferrolyn

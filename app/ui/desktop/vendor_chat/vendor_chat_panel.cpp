@@ -102,7 +102,13 @@ VendorChatPanel::VendorChatPanel(VendorChatPanelInputs inputs, QWidget* parent) 
         refreshComposer();
     });
     connect(m_list->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScroll(); });
-    connect(m_list->view()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { onScroll(); });
+    // While the user is at the end, the end stays in view as bubbles lay out or the panel resizes.
+    connect(m_list->view()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        QScrollBar* bar = m_list->view()->verticalScrollBar();
+        if (m_atBottom)
+            bar->setValue(bar->maximum());
+        onScroll();
+    });
     qApp->installEventFilter(this);
     m_scale = new ScaleBinding(this, [this] { updateGeometry(); });
     applyInputs(nullptr);
