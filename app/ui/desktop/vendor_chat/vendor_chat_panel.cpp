@@ -105,7 +105,7 @@ VendorChatPanel::VendorChatPanel(VendorChatPanelInputs inputs, QWidget* parent) 
     // While the user is at the end, the end stays in view as bubbles lay out or the panel resizes.
     connect(m_list->view()->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         QScrollBar* bar = m_list->view()->verticalScrollBar();
-        if (m_atBottom)
+        if (m_atBottom && !m_autoScrolling)
             bar->setValue(bar->maximum());
         onScroll();
     });
@@ -303,6 +303,16 @@ void VendorChatPanel::scrollToBottom(bool animate, int attempt)
             anim->setEasingCurve(QEasingCurve::OutCubic);
             anim->setStartValue(bar->value());
             anim->setEndValue(bar->maximum());
+            // The glide is ours: it does not count as the user leaving the end.
+            self->m_autoScrolling = true;
+            QObject::connect(anim, &QAbstractAnimation::finished, self, [self] {
+                if (!self)
+                    return;
+                self->m_autoScrolling = false;
+                QScrollBar* b = self->m_list->view()->verticalScrollBar();
+                b->setValue(b->maximum());
+                self->onScroll();
+            });
             anim->start(QAbstractAnimation::DeleteWhenStopped);
             return;
         }
@@ -321,6 +331,8 @@ void VendorChatPanel::scrollToBottom(bool animate, int attempt)
 
 void VendorChatPanel::onScroll()
 {
+    if (m_autoScrolling)
+        return;
     QScrollBar* bar = m_list->view()->verticalScrollBar();
     const bool near = bar->maximum() - bar->value() < scaledPx(vcpd::kNearEnd, m_scale->factor());
     if (near != m_atBottom || (near && m_unread > 0)) {

@@ -125,6 +125,7 @@ private:
     bool m_atBottom = true;
     int m_unread = 0;
     bool m_sendRunning = false;
+    bool m_autoScrolling = false;
 };
 
 } // namespace ferrolyn

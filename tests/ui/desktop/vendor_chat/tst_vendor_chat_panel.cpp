@@ -205,6 +205,26 @@ private Q_SLOTS:
         QCOMPARE(rig.panel->unreadCount(), 0);
     }
 
+    // At the end, arrivals glide into view: the glide never counts as leaving the end.
+    void atTheEndNewMessagesStayInView()
+    {
+        PanelRig rig(sampleThread(30));
+        QVERIFY(rig.tree.show());
+        QScrollBar* bar = rig.panel->messageList()->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        for (int i = 30; i < 33; ++i) {
+            VendorChatPanelInputs in = rig.panel->inputs();
+            in.messages.push_back(bubble(i, false, QStringLiteral("A longer answer that wraps over several lines of the "
+                                                                   "bubble, number %1, so the list grows while it glides").arg(i)));
+            rig.panel->setInputs(in);
+            QTest::qWait(60);
+        }
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(rig.panel->atBottom());
+        QCOMPARE(rig.panel->unreadCount(), 0);
+        QVERIFY(!rig.panel->newMessagePill()->isVisible());
+    }
+
     void pendingLabels_data()
     {
         QTest::addColumn<QString>("name");
