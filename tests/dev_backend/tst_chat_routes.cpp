@@ -155,7 +155,7 @@ private Q_SLOTS:
         const QString channel = startChat(m_buyer, m_activePo);
         const auto uploadUrl = [&](qint64 size) {
             return call("POST", "chat/file/upload-url", m_buyer,
-                        Json{{"channel_id", toStd(channel)}, {"file_name", "../../Spec sheet.pdf"}, {"mime_type", "application/pdf"},
+                        Json{{"channel_id", toStd(channel)}, {"file_name", "../../Mill sheet.pdf"}, {"mime_type", "application/pdf"},
                              {"file_size", size}});
         };
         QCOMPARE(uploadUrl(9 * 1024 * 1024).status, 413);
@@ -164,18 +164,18 @@ private Q_SLOTS:
         const QString signedUrl = text(target.json(), "signed_url");
         const QString path = text(target.json(), "path");
         QVERIFY(path.startsWith(channel + "/"));
-        QVERIFY(path.endsWith("/Spec sheet.pdf"));
+        QVERIFY(path.endsWith("/Mill sheet.pdf"));
         QVERIFY(signedUrl.startsWith(m_backend->baseUrl()));
         QCOMPARE(m_backend->send("PUT", signedUrl + "x", "%PDF-1.4", {{"Content-Type", "application/pdf"}}).status, 403);
         QCOMPARE(m_backend->send("PUT", signedUrl, "%PDF-1.4", {{"Content-Type", "application/pdf"}}).status, 200);
         QCOMPARE(m_backend->send("PUT", signedUrl, "%PDF-1.4", {{"Content-Type", "application/pdf"}}).status, 409);
         const RawReply sent = call("POST", "chat/send-message", m_buyer,
-                                   Json{{"channel_id", toStd(channel)}, {"file_path", toStd(path)}, {"file_name", "Spec sheet.pdf"},
+                                   Json{{"channel_id", toStd(channel)}, {"file_path", toStd(path)}, {"file_name", "Mill sheet.pdf"},
                                         {"file_size", 8}, {"mime_type", "application/pdf"}});
         QCOMPARE(sent.status, 200);
         const Json list = call("GET", "chat/messages/" + channel, m_seller).json();
         QCOMPARE(text(list.back(), "id"), text(sent.json(), "id"));
-        QCOMPARE(text(list.back(), "file_name"), QStringLiteral("Spec sheet.pdf"));
+        QCOMPARE(text(list.back(), "file_name"), QStringLiteral("Mill sheet.pdf"));
         QCOMPARE(list.back().value("attachment_size_bytes", 0), 8);
         // A path outside the chat, or never uploaded, is refused.
         QCOMPARE(call("POST", "chat/send-message", m_buyer, Json{{"channel_id", toStd(channel)}, {"file_path", "other/x.pdf"}}).status, 400);
