@@ -102,6 +102,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     if (m_store->isEmpty())
         seed();
 
+    addChatRoutes(m_router, *this); // before storage: its signed links live under /storage
     addAuthRoutes(m_router, *this);
     addFunctionRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);

@@ -134,6 +134,8 @@ void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
 void addOrderRoutes(Router& router, Backend& backend);
+// Order chats, their signed upload and download links and the chat topic check.
+void addChatRoutes(Router& router, Backend& backend);
 // Seller claiming; registered before the surfaces whose seller paths it answers.
 void addSellerOrderRoutes(Router& router, Backend& backend);
 

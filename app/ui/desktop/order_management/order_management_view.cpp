@@ -19,6 +19,7 @@
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
+#include "ui/desktop/vendor_chat/order_chat_section.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -163,6 +164,7 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     m_chatSlot->setObjectName(QStringLiteral("orderChatSlot"));
     m_rightColumn->addStretch(0);
     m_rightColumn->addWidget(m_chatSlot, 1);
+    placeOrderChatSection(container, m_chatSlot);
 
     DesktopModuleBodyParts parts;
     parts.leftPanel = left;

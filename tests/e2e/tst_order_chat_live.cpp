@@ -1,0 +1,284 @@
+// An order chat end to end: the app, signed in as the buyer, opens a claimed
+// order in order management and sends a bold message with an attachment from
+// the chat panel; the seller (a second client over HTTP and its own realtime
+// connection) sees it live and downloads the file, and the seller's bold
+// answer appears in the buyer's panel live. Screenshots at 1366 and 1920.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/async/async.h"
+#include "core/platform/file_dialogs.h"
+#include "core/router/router_providers.h"
+#include "core/supabase/supabase_realtime.h"
+#include "core/theme/app_theme.h"
+#include "features/chat/chat_thread.h"
+#include "features/order_management/providers/order_management_selection.h"
+#include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/vendor_chat/order_chat_section.h"
+#include "ui/desktop/vendor_chat/vendor_chat_message_list.h"
+#include "ui/desktop/vendor_chat/vendor_chat_panel.h"
+#include "ui/desktop/vendor_chat/vendor_chat_parts.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+QString text(const Json& object, const char* key)
+{
+    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
+}
+
+class PickOneFile final : public FileDialogBackend {
+public:
+    explicit PickOneFile(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return m_path; }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    QString m_path;
+};
+
+// The seller: password sign-in, function calls, and the chat topic over its own websocket.
+class SellerClient {
+public:
+    SellerClient(QUrl base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+
+    bool signIn(const QString& email = kSeller)
+    {
+        const QByteArray body = dumpJson(Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
+        const auto [status, reply] = send("POST", m_base.toString() + "/auth/v1/token?grant_type=password", body);
+        m_token = text(reply, "access_token");
+        return status == 200 && !m_token.isEmpty();
+    }
+    Json call(const QString& path, const Json& body)
+    {
+        return send("POST", m_base.toString() + "/functions/v1/" + path, dumpJson(body)).second;
+    }
+    Json get(const QString& path)
+    {
+        return send("GET", m_base.toString() + "/functions/v1/" + path, QByteArray()).second;
+    }
+    QByteArray download(const QString& url)
+    {
+        QNetworkReply* reply = m_net.get(QNetworkRequest(QUrl(url)));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        const QByteArray bytes = reply->readAll();
+        reply->deleteLater();
+        return bytes;
+    }
+    bool join(const QString& channel)
+    {
+        QUrl url = realtimeEndpointFor(m_base);
+        url.setQuery("apikey=" + m_key + "&vsn=1.0.0");
+        QSignalSpy connected(&m_socket, &QWebSocket::connected);
+        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& m) {
+            events.push_back(tryParseJson(m).value_or(Json()));
+        });
+        m_socket.open(url);
+        if (!connected.wait(kSlow))
+            return false;
+        m_socket.sendTextMessage(dumpJsonString(Json{{"topic", toStd("realtime:chat:" + channel)}, {"event", "phx_join"},
+                                                     {"ref", "1"}, {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_token)}}}}));
+        return QTest::qWaitFor([this] {
+            for (const Json& e : events) {
+                if (text(e, "event") == "phx_reply" && text(e, "ref") == "1")
+                    return text(e["payload"], "status") == "ok";
+            }
+            return false;
+        }, kSlow);
+    }
+    Json newMessage(const QString& containing) const
+    {
+        for (const Json& e : events) {
+            if (text(e, "event") == "broadcast" && text(e["payload"], "event") == "new-message"
+                && text(e["payload"]["payload"], "text").contains(containing))
+                return e["payload"]["payload"];
+        }
+        return nullptr;
+    }
+    std::vector<Json> events;
+
+private:
+    std::pair<int, Json> send(const QByteArray& verb, const QString& url, const QByteArray& body)
+    {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("apikey", m_key.toUtf8());
+        if (!m_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const Json json = tryParseJson(reply->readAll()).value_or(Json());
+        reply->deleteLater();
+        return {status, json};
+    }
+    QNetworkAccessManager m_net;
+    QWebSocket m_socket;
+    QUrl m_base;
+    QString m_key;
+    QString m_token;
+};
+
+template <typename T>
+T* visibleChild()
+{
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstOrderChatLive : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    qint64 m_orderId = 0;
+    QString m_channel;
+    QTemporaryDir m_files;
+
+    ProviderContainer& container() const { return m_root->container(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        {
+            // The seeded active chat that carries an attachment, found as the buyer sees it.
+            SellerClient buyer(m_backend->baseUrl(), m_backend->publishableKey());
+            QVERIFY(buyer.signIn(kBuyer));
+            for (const Json& row : buyer.get(QStringLiteral("buyer/orders"))) {
+                if (text(row, "seller_po_number").isEmpty())
+                    continue;
+                const Json channel = buyer.call("chat/start-chat", Json{{"reference_id", toStd(text(row, "buyer_po_number"))}});
+                if (text(channel, "status") != QLatin1String("active"))
+                    continue;
+                const Json messages = buyer.get("chat/messages/" + text(channel, "channel_id") + "?limit=200");
+                bool withFile = false;
+                for (const Json& m : messages)
+                    withFile = withFile || m.contains("attachment_url");
+                if (withFile && messages.size() > 50) {
+                    m_orderId = text(row, "id").toLongLong();
+                    m_channel = text(channel, "channel_id");
+                    break;
+                }
+            }
+        }
+        QVERIFY(m_orderId != 0);
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp(QSize(1366, 768));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void buyerAndSellerTalkLive()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<OrderManagementView>() != nullptr, kSlow);
+        runTask(selectOrderManagementOrder(container(), QString::number(m_orderId)), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<VendorChatPanel>() != nullptr, kSlow);
+        VendorChatPanel* panel = visibleChild<VendorChatPanel>();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.size() >= 50 && panel->inputs().canCompose, kSlow);
+        QVERIFY(panel->inputs().participant.title.startsWith(QStringLiteral("PO#:PO-")));
+
+        SellerClient seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn());
+        QVERIFY(seller.join(m_channel));
+
+        // The buyer: bold text, then a file, sent from the panel.
+        const QString path = m_files.filePath(QStringLiteral("Cut list.pdf"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 cut list");
+        }
+        PickOneFile picker(path);
+        ScopedFileDialogBackend dialogs(picker);
+        panel->inputBar()->setFocus();
+        QTest::keyClicks(panel->inputBar(), "Please use the ");
+        QTest::mouseClick(panel->toolbar()->button("bold"), Qt::LeftButton);
+        QTest::keyClicks(panel->inputBar(), "revised");
+        QTest::mouseClick(panel->toolbar()->button("bold"), Qt::LeftButton);
+        QTest::keyClicks(panel->inputBar(), " cut list");
+        QTest::mouseClick(panel->toolbar()->button("attachment"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->pendingAttachment().has_value(), kSlow);
+        QTest::mouseClick(panel->toolbar()->sendButton(), Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!seller.newMessage("revised").is_null(), kSlow);
+        const Json received = seller.newMessage("revised");
+        QCOMPARE(text(received, "text"), QStringLiteral("Please use the <b>revised</b> cut list"));
+        QCOMPARE(text(received, "file_name"), QStringLiteral("Cut list.pdf"));
+        QCOMPARE(seller.download(text(received, "attachment_url")), QByteArray("%PDF-1.4 cut list"));
+        // The buyer's draft is cleared once confirmed, and its own message shows once.
+        QTRY_VERIFY_WITH_TIMEOUT(panel->composer()->text().isEmpty() && !panel->pendingAttachment(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().fileName == std::optional<QString>("Cut list.pdf"), kSlow);
+        QVERIFY(panel->inputs().messages.back().isMine);
+
+        // The seller answers; the buyer's panel shows it live.
+        const Json answer = seller.call("chat/send-message", Json{{"channel_id", toStd(m_channel)}, {"text", "<b>Received</b>, thanks"}});
+        QVERIFY(answer.contains("id"));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().text == QStringLiteral("<b>Received</b>, thanks"), kSlow);
+        QVERIFY(!panel->inputs().messages.back().isMine);
+        int ownCopies = 0;
+        for (const VendorChatMessage& m : panel->inputs().messages)
+            ownCopies += m.fileName == std::optional<QString>("Cut list.pdf") ? 1 : 0;
+        QCOMPARE(ownCopies, 1);
+
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            for (const int width : {1366, 1920}) {
+                m_window->resize(width, width == 1366 ? 768 : 1080);
+                QTest::qWait(600);
+                QVERIFY(m_window->grab().save(QDir(dir).filePath(QStringLiteral("order_chat_%1.png").arg(width))));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TstOrderChatLive)
+#include "tst_order_chat_live.moc"
