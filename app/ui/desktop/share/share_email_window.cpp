@@ -1,5 +1,6 @@
 #include "ui/desktop/share/share_email_window.h"
 
+#include "core/pricing/pricing_rules.h"
 #include "features/share/rich_message_controller.h"
 #include "ui/desktop/share/share_message_editor.h"
 #include "ui/desktop/share/share_recipients_input.h"
@@ -187,7 +188,7 @@ ShareProductRow::ShareProductRow(const ShareProduct& product, QWidget* parent) :
     row->addWidget(m_details, 1);
     auto* prices = new QVBoxLayout;
     prices->setSpacing(0);
-    m_price = sew::plainLabel(QStringLiteral("$") + QString::number(product.price, 'f', std::max(0, product.decimals)),
+    m_price = sew::plainLabel(QStringLiteral("$") + formatPriceWithCommas(product.price, std::max(0, product.decimals)),
                               this, QStringLiteral("shareProductPrice"));
     m_price->setAlignment(Qt::AlignRight);
     m_unit = sew::plainLabel(QStringLiteral("PER ") + product.unitLabel.toUpper(), this, QStringLiteral("shareProductUnit"));
@@ -505,13 +506,21 @@ void ShareEmailWindow::insertEmoji(const QString& emoji)
     m_body->setFocus(Qt::OtherFocusReason);
 }
 
+void ShareEmailWindow::closeEmojiPicker()
+{
+    if (!m_picker)
+        return;
+    qApp->removeEventFilter(this);
+    m_picker->hide();
+    m_picker->deleteLater();
+    m_picker = nullptr;
+    redraw();
+}
+
 void ShareEmailWindow::toggleEmoji()
 {
     if (m_picker) {
-        qApp->removeEventFilter(this);
-        m_picker->hide();
-        m_picker->deleteLater();
-        m_picker = nullptr;
+        closeEmojiPicker();
     } else {
         m_picker = new ShareEmojiPicker([this](const QString& e) { insertEmoji(e); }, this);
         placeFloating();
@@ -532,7 +541,7 @@ bool ShareEmailWindow::eventFilter(QObject* watched, QEvent* event)
         const bool inPicker = m_picker->rect().contains(m_picker->mapFromGlobal(global));
         const bool onButton = emoji->rect().contains(emoji->mapFromGlobal(global));
         if (!inPicker && !onButton)
-            toggleEmoji();
+            closeEmojiPicker();
     }
     if (watched == m_body && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         redraw();

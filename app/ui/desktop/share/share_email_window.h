@@ -116,6 +116,7 @@ public:
 
     void toggleFormat(MessageFormat format);
     void insertEmoji(const QString& emoji);
+    // The emoji button: opens or closes the picker, then tells the caller.
     void toggleEmoji();
 
 protected:
@@ -126,6 +127,7 @@ protected:
 
 private:
     void redraw();
+    void closeEmojiPicker();
     void rebuildProducts();
     void applyScale();
     void placeFloating();

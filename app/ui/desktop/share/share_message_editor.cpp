@@ -1,6 +1,8 @@
 #include "ui/desktop/share/share_message_editor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,13 +74,14 @@ private:
     RichMessageController& m_ctrl;
 };
 
+// One renderer per image, owned by the application.
 QSvgRenderer* shareIconRenderer(const QString& path)
 {
-    static QHash<QString, QSvgRenderer*> cache;
-    auto it = cache.find(path);
-    if (it == cache.end())
-        it = cache.insert(path, new QSvgRenderer(path));
-    return it.value();
+    static QHash<QString, QPointer<QSvgRenderer>> cache;
+    QPointer<QSvgRenderer>& renderer = cache[path];
+    if (!renderer)
+        renderer = new QSvgRenderer(path, QCoreApplication::instance());
+    return renderer;
 }
 
 class EmojiOption : public QAbstractButton {
@@ -320,10 +323,11 @@ void ShareToolbarButton::paintEvent(QPaintEvent*)
     const QString path = base + (m_hovered || m_active ? QStringLiteral("_hover.svg") : QStringLiteral(".svg"));
     smd::shareIconRenderer(path)->render(&p, QRectF(rect()));
     if (m_icon == QLatin1String("emoji")) {
-        static const QPixmap face(QStringLiteral(":/assets/share_pricing/emoji.png"));
+        if (m_overlay.isNull())
+            m_overlay.load(QStringLiteral(":/assets/share_pricing/emoji.png"));
         const double inset = width() / 6.0;
         p.setOpacity(0.86);
-        p.drawPixmap(QRectF(rect()).adjusted(inset, inset, -inset, -inset), face, QRectF(face.rect()));
+        p.drawPixmap(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_overlay, QRectF(m_overlay.rect()));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QTextEdit>
 
 #include <functional>
@@ -65,6 +66,7 @@ protected:
 
 private:
     QString m_icon;
+    QPixmap m_overlay;
     bool m_active = false;
     bool m_hovered = false;
     ScaleBinding* m_scale;

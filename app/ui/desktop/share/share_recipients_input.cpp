@@ -472,8 +472,9 @@ void ShareRecipientsInput::onEntryEdited(const QString& text)
         m_entry->setCursorPosition(int(edit.text.size()));
     }
     m_lastEntryText = edit.text;
+    // At once, so that keys typed before the next frame start a new address.
     if (edit.commit)
-        runAfterFrame(this, [this] { commitEntry(); });
+        commitEntry();
 }
 
 void ShareRecipientsInput::onEntryFocusChange(bool focused)
