@@ -60,6 +60,26 @@ void layoutPills(benchmark::State& state)
 }
 BENCHMARK(layoutPills)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// The first layout: a new box measures and cuts every address.
+void buildAndLayoutPills(benchmark::State& state)
+{
+    const QStringList addresses = sampleAddresses(int(state.range(0)));
+    QWidget host;
+    host.setObjectName(QStringLiteral("appRoot"));
+    new ferrolyn::UiScale(&host);
+    host.resize(1920, 1080);
+    host.show();
+    QApplication::processEvents();
+    QPixmap frame(500, 64);
+    for (auto _ : state) {
+        auto* box = new ferrolyn::ShareRecipientsInput(addresses, std::nullopt, &host);
+        box->setGeometry(0, 0, 500, 64);
+        box->render(&frame);
+        delete box;
+    }
+}
+BENCHMARK(buildAndLayoutPills)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
 void addAndRemovePill(benchmark::State& state)
 {
     Box b(int(state.range(0)) - 1);

@@ -29,6 +29,7 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -37,6 +38,7 @@ using namespace ferrolyn::test;
 namespace {
 
 constexpr int kSlow = 30000;
+constexpr int kTry = 8000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
@@ -103,7 +105,10 @@ private Q_SLOTS:
         QTest::keyClick(window->messageBody(), Qt::Key_Home, Qt::ShiftModifier);
         QTest::mouseClick(window->toolbar()->formatButton(MessageFormat::bold), Qt::LeftButton);
         QTest::keyClick(window->messageBody(), Qt::Key_End);
-        QTest::keyClicks(window->messageBody(), QStringLiteral(" for you"));
+        // After bold text the typing goes on bold until Bold is pressed at the caret.
+        QTest::keyClicks(window->messageBody(), QStringLiteral(" for"));
+        QTest::mouseClick(window->toolbar()->formatButton(MessageFormat::bold), Qt::LeftButton);
+        QTest::keyClicks(window->messageBody(), QStringLiteral(" you"));
         QTRY_VERIFY_WITH_TIMEOUT(window->sendButton()->isEnabled(), kSlow);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
@@ -115,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(shares.size(), size_t(1));
         QCOMPARE(QString::fromStdString(shares[0].value("id", "")), sharedId);
         QCOMPARE(shares[0]["to_email"], Json::array({"ann@example.test", "\"smith,j\"@example.test"}));
-        QCOMPARE(shares[0]["email_content"], Json("<b>Quote</b> for you"));
+        QCOMPARE(QString::fromStdString(shares[0].value("email_content", "")), QStringLiteral("<b>Quote for</b> you"));
     }
 
 private:
@@ -143,12 +148,17 @@ private:
     {
         RecordList* list = quoteScreen()->draftList();
         QRect card;
-        if (!QTest::qWaitFor([&] { return !(card = list->cardRect(id)).isEmpty(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !(card = list->cardRect(id)).isEmpty(); }, 5000)) {
             return false;
+        }
+        list->listView()->scrollTo(list->listView()->indexAt(card.center()));
+        card = list->cardRect(id);
+        QWidget* viewport = list->listView()->viewport();
         const RecordCardHitAreas areas = recordCardHitAreas(QRectF(card), UiScale::of(list));
-        QTest::mouseClick(list, Qt::LeftButton, {}, areas.share.center().toPoint());
-        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlow))
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
+        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kTry)) {
             return false;
+        }
         // The row is live once the selected draft's lines are in.
         QWidget* share = nullptr;
         const bool offered = QTest::qWaitFor(
@@ -163,14 +173,14 @@ private:
                         share = w;
                 return share != nullptr;
             },
-            kSlow);
+            kTry);
         if (!offered || !share) {
             list->sharePopover()->close();
             return false;
         }
         // The popover was built while the lines loaded: press the icon again for a live row.
         list->sharePopover()->close();
-        QTest::mouseClick(list, Qt::LeftButton, {}, areas.share.center().toPoint());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
         if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlow))
             return false;
         share = nullptr;

@@ -320,7 +320,10 @@ ShareEmailWindow::ShareEmailWindow(ShareEmailWindowInputs inputs, QWidget* paren
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     m_messageContent = new QWidget;
+    m_messageContent->setObjectName(QStringLiteral("shareMessageContent"));
     m_messageContent->setAutoFillBackground(false);
+    m_messageContent->setStyleSheet(QStringLiteral("#shareMessageContent { background: transparent; }"));
+    m_messageArea->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     m_messageColumn = new QVBoxLayout(m_messageContent);
     m_messageColumn->setContentsMargins(0, 0, 8, 0);
     m_messageColumn->setSpacing(0);

@@ -453,7 +453,8 @@ void ShareEmojiPicker::relayout()
     m_scroll->setGeometry(rect().adjusted(pad, pad, -pad / 2, -pad));
     const int cell = m_scale->px(smd::kEmojiCell);
     const int gap = m_scale->px(smd::kEmojiGap);
-    const int width = std::max(cell, m_scroll->viewport()->width() - m_scale->px(6));
+    // The scroll area's own width: its viewport follows only once the picker is shown.
+    const int width = std::max(cell, m_scroll->width() - m_scroll->verticalScrollBar()->sizeHint().width() - m_scale->px(6));
     int x = 0;
     int y = 0;
     for (QAbstractButton* b : m_buttons) {

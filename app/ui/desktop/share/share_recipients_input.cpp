@@ -119,13 +119,23 @@ public:
         QList<QSize> sizes;
         sizes.reserve(recipients.size());
         m_texts.clear();
+        const int chrome = 2 * pad + gap + xw;
+        const int textRoom = std::max(0, maxW - chrome);
+        // Measuring is most of a layout: keep each address's cut text while the font and room stay.
+        if (m_measuredFont != font || m_measuredRoom != textRoom) {
+            m_measured.clear();
+            m_measuredFont = font;
+            m_measuredRoom = textRoom;
+        }
         for (qsizetype i = 0; i < recipients.size(); ++i) {
             const int extra = i + 1 == recipients.size() ? s.px(rid::kLastPillExtra) : 0;
-            const int chrome = 2 * pad + gap + xw;
-            const int textRoom = std::max(0, maxW - chrome);
-            const QString shown = fm.elidedText(recipients[i], Qt::ElideRight, textRoom);
-            m_texts.append(shown);
-            const int w = std::min(maxW, chrome + fm.horizontalAdvance(shown));
+            auto it = m_measured.constFind(recipients[i]);
+            if (it == m_measured.constEnd()) {
+                const QString shown = fm.elidedText(recipients[i], Qt::ElideRight, textRoom);
+                it = m_measured.insert(recipients[i], {shown, fm.horizontalAdvance(shown)});
+            }
+            m_texts.append(it->first);
+            const int w = std::min(maxW, chrome + it->second);
             sizes.append(QSize(w + extra, s.px(rid::kPillHeight)));
         }
         m_layout = layoutRecipientsFlow(sizes, s.px(rid::kEntryHeight), width, s.px(rid::kSpacing),
@@ -274,6 +284,9 @@ private:
     ShareRecipientsInput& m_box;
     RecipientsFlowLayout m_layout;
     QStringList m_texts;
+    QHash<QString, std::pair<QString, int>> m_measured;
+    QFont m_measuredFont;
+    int m_measuredRoom = -1;
     int m_hovered = -1;
     int m_hoveredX = -1;
 };
