@@ -26,7 +26,7 @@ QString wrapFormats(QString html, MessageFormats f)
 
 } // namespace rich_message_detail
 
-using namespace rich_message_detail;
+namespace rmd = rich_message_detail;
 
 RichMessageController::RichMessageController(const QString& initialText, QObject* parent)
     : QObject(parent), m_value{initialText, -1, -1, -1, -1}, m_runs(std::size_t(initialText.size()))
@@ -88,7 +88,7 @@ MessageFormats RichMessageController::activeFormats() const
 {
     if (!m_value.hasSelection())
         return m_pending.value_or(MessageFormats());
-    const auto [start, end] = orderedSelection(m_value);
+    const auto [start, end] = rmd::orderedSelection(m_value);
     if (start != end)
         return sharedFormats(start, end);
     return m_pending.value_or(formatsBefore(start));
@@ -96,7 +96,7 @@ MessageFormats RichMessageController::activeFormats() const
 
 void RichMessageController::toggle(MessageFormat format)
 {
-    const auto [start, end] = orderedSelection(m_value);
+    const auto [start, end] = rmd::orderedSelection(m_value);
     if (m_value.hasSelection() && start != end) {
         const qsizetype n = qsizetype(m_runs.size());
         const qsizetype s = std::clamp<qsizetype>(start, 0, n);
@@ -119,7 +119,7 @@ void RichMessageController::insertText(const QString& text)
     TextEditingValue next = m_value;
     if (m_value.hasSelection()) {
         const qsizetype n = m_value.text.size();
-        const auto [rawStart, rawEnd] = orderedSelection(m_value);
+        const auto [rawStart, rawEnd] = rmd::orderedSelection(m_value);
         const int start = int(std::clamp<qsizetype>(rawStart, 0, n));
         const int end = int(std::clamp<qsizetype>(rawEnd, 0, n));
         next.text = m_value.text.left(start) + text + m_value.text.mid(end);
@@ -154,7 +154,7 @@ QString RichMessageController::lineToHtml(qsizetype from, qsizetype to) const
     qsizetype chunk = from;
     for (qsizetype k = from + 1; k <= to; ++k) {
         if (k == to || m_runs[std::size_t(k)] != m_runs[std::size_t(chunk)]) {
-            html += wrapFormats(ShareSubmission::escapeHtmlText(m_value.text.mid(chunk, k - chunk)),
+            html += rmd::wrapFormats(ShareSubmission::escapeHtmlText(m_value.text.mid(chunk, k - chunk)),
                                 m_runs[std::size_t(chunk)]);
             chunk = k;
         }

@@ -4,6 +4,7 @@
 #include "features/share/rich_message_controller.h"
 #include "ui/desktop/share/share_message_editor.h"
 #include "ui/desktop/share/share_recipients_input.h"
+#include "ui/desktop/share/share_style.h"
 #include "ui/shared/painted_accessible.h"
 
 #include <QApplication>
@@ -61,7 +62,7 @@ void colourLabel(QLabel* label, const QColor& colour)
     label->setPalette(p);
 }
 
-// An X of two lines, or a text when one is given.
+// An X of two lines.
 class ShareCloseButton : public QAbstractButton {
 public:
     ShareCloseButton(const QString& accessible, QWidget* parent) : QAbstractButton(parent)
@@ -313,12 +314,7 @@ ShareEmailWindow::ShareEmailWindow(ShareEmailWindowInputs inputs, QWidget* paren
     m_messageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_messageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_messageArea->viewport()->setAutoFillBackground(false);
-    m_messageArea->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 2px; min-height: 30px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_messageArea->setStyleSheet(shareThinScrollStyle(30));
     m_messageContent = new QWidget;
     m_messageContent->setObjectName(QStringLiteral("shareMessageContent"));
     m_messageContent->setAutoFillBackground(false);

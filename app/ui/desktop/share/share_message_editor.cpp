@@ -1,5 +1,7 @@
 #include "ui/desktop/share/share_message_editor.h"
 
+#include "ui/desktop/share/share_style.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QPointer>
@@ -415,12 +417,7 @@ ShareEmojiPicker::ShareEmojiPicker(std::function<void(const QString&)> onPick, Q
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 2px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_scroll->setStyleSheet(shareThinScrollStyle(20));
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
     m_scale = new ScaleBinding(this, [this] { relayout(); });

@@ -1,5 +1,6 @@
 #include "ui/desktop/share/share_recipients_input.h"
 
+#include "ui/desktop/share/share_style.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/painted_accessible.h"
 
@@ -342,12 +343,7 @@ ShareRecipientsInput::ShareRecipientsInput(QStringList initial, std::optional<QS
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 4px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,90); border-radius: 2px; min-height: 40px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    m_scroll->setStyleSheet(shareThinScrollStyle(40));
     m_flow = new ShareRecipientsFlow(*this, nullptr);
     m_flow->setAutoFillBackground(false);
     m_entry = new ShareRecipientEntry(*this, m_flow);
