@@ -29,6 +29,7 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListView>
 #include <QtTest>
 
@@ -110,9 +111,11 @@ private Q_SLOTS:
         QTest::mouseClick(window->toolbar()->formatButton(MessageFormat::bold), Qt::LeftButton);
         QTest::keyClicks(window->messageBody(), QStringLiteral(" you"));
         QTRY_VERIFY_WITH_TIMEOUT(window->sendButton()->isEnabled(), kSlow);
+        shoot(QStringLiteral("share-quote"));
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(quoteScreen()->findChild<ShareQuoteSuccess*>(), kSlow);
+        shoot(QStringLiteral("share-quote-sent"));
 
         const ApiClient api = container().read(apiClientProvider);
         const HttpResponse reply = runTask(api.transport.get(QStringLiteral("buyer/drafts/share")), kSlow);
@@ -143,22 +146,36 @@ private:
         return nullptr;
     }
 
+    // Under Xvfb, with FERROLYN_SHOT_DIR set: the window at both widths.
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        for (int width : {1366, 1920}) {
+            m_window->resize(width, width == 1366 ? 768 : 1080);
+            QTest::qWait(400);
+            m_window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
+        }
+        m_window->resize(1366, 800);
+        QTest::qWait(100);
+    }
+
     // Presses the card's share icon and then "Share" in its popover; false when the row is not offered.
     bool openShareFromCard(const QString& id)
     {
         RecordList* list = quoteScreen()->draftList();
         QRect card;
-        if (!QTest::qWaitFor([&] { return !(card = list->cardRect(id)).isEmpty(); }, 5000)) {
+        if (!QTest::qWaitFor([&] { return !(card = list->cardRect(id)).isEmpty(); }, 5000))
             return false;
-        }
         list->listView()->scrollTo(list->listView()->indexAt(card.center()));
         card = list->cardRect(id);
         QWidget* viewport = list->listView()->viewport();
         const RecordCardHitAreas areas = recordCardHitAreas(QRectF(card), UiScale::of(list));
         QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
-        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kTry)) {
+        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kTry))
             return false;
-        }
         // The row is live once the selected draft's lines are in.
         QWidget* share = nullptr;
         const bool offered = QTest::qWaitFor(

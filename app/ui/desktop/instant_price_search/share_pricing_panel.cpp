@@ -28,7 +28,7 @@ SharePricing::SharePricing(SharePricingInputs inputs, QWidget* parent) : QWidget
     };
     window.onEmojiPressed = [] {};
     m_window = new ShareEmailWindow(std::move(window), this);
-    column->addWidget(m_window);
+    column->addWidget(new ShareWindowFrame(m_window, this));
 }
 
 void SharePricing::setProducts(const QList<ShareProduct>& products)

@@ -354,6 +354,7 @@ ShareEmailWindow::ShareEmailWindow(ShareEmailWindowInputs inputs, QWidget* paren
     m_send = new ShareSendButton(this);
     bottom->addWidget(m_send, 0, Qt::AlignVCenter);
     m_column->addLayout(bottom);
+    m_column->addStretch(1);
 
     m_close = new sew::ShareCloseButton(QStringLiteral("Close share pricing"), this);
     m_close->raise();
@@ -576,6 +577,32 @@ void ShareEmailWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// ---- frame ----
+
+ShareWindowFrame::ShareWindowFrame(QWidget* window, QWidget* parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("shareWindowFrame"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setStyleSheet(shareThinScrollStyle(30));
+    viewport()->setAutoFillBackground(false);
+    viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    setWidget(window);
+}
+
+QSize ShareWindowFrame::sizeHint() const
+{
+    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
+}
+
+QSize ShareWindowFrame::minimumSizeHint() const
+{
+    // Any height: the frame scrolls.
+    return {widget() ? widget()->minimumSizeHint().width() : 0, 0};
 }
 
 // ---- success ----

@@ -13,13 +13,13 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace ferrolyn {
@@ -152,6 +152,16 @@ private:
     QVBoxLayout* m_column;
     ScaleBinding* m_scale;
     bool m_alive = true;
+};
+
+// Holds a share window in a caller's column: the window keeps its own height
+// and scrolls when the column is shorter, so its parts never overlap.
+class ShareWindowFrame : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ShareWindowFrame(QWidget* window, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 };
 
 // "SUCCESS", the mode's success title, the fixed body and "SHARE AGAIN".

@@ -106,7 +106,7 @@ ShareQuoteCompose::ShareQuoteCompose(ShareQuoteComposeInputs inputs, QWidget* pa
     };
     m_window = new ShareEmailWindow(std::move(window), this);
     m_window->setObjectName(QStringLiteral("shareQuoteCompose"));
-    column->addWidget(m_window);
+    column->addWidget(new ShareWindowFrame(m_window, this));
 }
 
 ShareQuoteCompose::~ShareQuoteCompose() = default;
