@@ -66,7 +66,7 @@ private Q_SLOTS:
     void shareIsRecordedOnlyForTheOwnersDraft()
     {
         const QString draft = saveDraft(m_buyer);
-        const Json body{{"id", toStd(draft)}, {"to_email", "a@x.com;b@y.com"}, {"email_content", nullptr}};
+        const Json body{{"id", toStd(draft)}, {"to_email", Json::array({"a@x.com", "b@y.com"})}, {"email_content", nullptr}};
 
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_other, body).status, 404);
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), QString(), body).status, 401);
@@ -77,7 +77,7 @@ private Q_SLOTS:
         unknown["id"] = "no-such-draft";
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, unknown).status, 404);
         Json noRecipient = body;
-        noRecipient["to_email"] = "";
+        noRecipient["to_email"] = Json::array();
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, noRecipient).status, 400);
 
         const RawReply shared = call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, body);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         const Json stored = storedList(QStringLiteral("draft_shares"), QStringLiteral("buyer"));
         QCOMPARE(stored.size(), std::size_t(1));
         QCOMPARE(stored[0]["id"], Json(toStd(draft)));
-        QCOMPARE(stored[0]["to_email"], Json("a@x.com;b@y.com"));
+        QCOMPARE(stored[0]["to_email"], Json::array({"a@x.com", "b@y.com"}));
         QVERIFY(stored[0]["email_content"].is_null());
     }
 

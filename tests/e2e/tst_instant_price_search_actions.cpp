@@ -297,9 +297,11 @@ private Q_SLOTS:
         QVERIFY(share);
         QTRY_VERIFY(share->isEnabled());
         click(share);
-        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("shareRecipients")));
-        QTest::keyClicks(visible<QLineEdit>(QStringLiteral("shareRecipients")),
-                         QStringLiteral("ann@example.test, bob@example.test"));
+        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")));
+        visible<QLineEdit>(QStringLiteral("shareRecipientEntry"))->setFocus();
+        // A typed comma turns each address into a pill.
+        QTest::keyClicks(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")),
+                         QStringLiteral("ann@example.test, bob@example.test,"));
         auto* send = shown<QAbstractButton>(QStringLiteral("shareSend"));
         QVERIFY(send);
         QTRY_VERIFY(send->isEnabled());

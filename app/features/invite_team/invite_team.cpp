@@ -11,15 +11,6 @@ namespace ferrolyn {
 
 namespace {
 
-QString escapeHtmlText(const QString& line)
-{
-    QString out = line;
-    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return out;
-}
-
 bool isValidEmail(const QString& text)
 {
     static const QRegularExpression pattern(
@@ -29,23 +20,6 @@ bool isValidEmail(const QString& text)
 }
 
 } // namespace
-
-QString ShareSubmission::emailContent() const
-{
-    if (!messageHtml.isEmpty())
-        return messageHtml;
-    if (messageText.isEmpty())
-        return QString();
-    const QStringList lines = messageText.split(QLatin1Char('\n'));
-    QString out = escapeHtmlText(lines.first());
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (lines[i].isEmpty())
-            out += QStringLiteral("<div><br></div>");
-        else
-            out += QStringLiteral("<div>") + escapeHtmlText(lines[i]) + QStringLiteral("</div>");
-    }
-    return out;
-}
 
 std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,
                                             const std::optional<QString>& senderEmail)

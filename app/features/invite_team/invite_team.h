@@ -7,6 +7,7 @@
 #include "core/async/async.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "features/share/share_submission.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -16,17 +17,6 @@
 #include <optional>
 
 namespace ferrolyn {
-
-struct ShareSubmission {
-    QStringList recipients;
-    QString messageText;
-    QString messageHtml;
-
-    // The HTML when not empty; otherwise the plain text as HTML (escaped, the
-    // first line as is, each further line in a <div>, an empty one as
-    // <div><br></div>); empty for an empty message.
-    QString emailContent() const;
-};
 
 // The message shown when `entry` (trimmed) cannot become a recipient, or none.
 std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,

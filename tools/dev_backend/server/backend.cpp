@@ -111,6 +111,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addBomRoutes(m_router, *this);
     addSellerOrderRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
+    addShareRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);
 

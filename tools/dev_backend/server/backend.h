@@ -132,6 +132,7 @@ void addDraftRoutes(Router& router, Backend& backend);
 void addCheckoutRoutes(Router& router, Backend& backend);
 void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
+void addShareRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
 void addOrderRoutes(Router& router, Backend& backend);
 // Order chats, their signed upload and download links and the chat topic check.

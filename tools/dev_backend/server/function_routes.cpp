@@ -352,25 +352,6 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
             return Reply::json(ok());
         });
     }
-    // Price shares are not mailed here: each is recorded, and the sender can
-    // read back the ones sent since the backend started (an outbox).
-    const QString shareKind = QStringLiteral("buyer/share-product-price");
-    auto outbox = std::make_shared<std::vector<std::pair<qint64, Json>>>();
-    router.add("POST", kFn + shareKind, [b, shareKind, outbox](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        const Json body = parseJsonBody(request);
-        b->store().record(shareKind, caller.userId, body);
-        outbox->emplace_back(caller.userId, body);
-        return Reply::json(ok());
-    });
-    router.add("GET", kFn + shareKind, [b, outbox](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        Json list = Json::array();
-        for (const auto& [userId, body] : *outbox)
-            if (userId == caller.userId)
-                list.push_back(body);
-        return Reply::json(wrapped(list));
-    });
 }
 
 qint64 orderSizeOf(const Json& body)

@@ -1,6 +1,5 @@
-// The buyer's draft shares by e-mail, the create-PO session log and the seller
-// settings. Shares and session records are kept per user so they can be read
-// back; no e-mail is sent.
+// The create-PO session log and the seller settings. Session records are kept
+// per user so they can be read back.
 
 #include "server/backend.h"
 
@@ -11,9 +10,7 @@ namespace ferrolyn::devbackend {
 namespace {
 
 const QString kFn = QStringLiteral("/functions/v1/");
-const QString kDrafts = QStringLiteral("drafts");
 // Per-user lists kept as JSON under a meta key of the list and the user id.
-const QString kShares = QStringLiteral("draft_shares");
 const QString kSessions = QStringLiteral("po_sessions");
 constexpr std::size_t kMaxListEntries = 500;
 
@@ -41,30 +38,6 @@ void appendToUserList(Backend& backend, const QString& list, qint64 userId, cons
 QString nowText()
 {
     return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
-Reply shareDraft(Backend& backend, Request& request)
-{
-    const Caller caller = backend.sessions().require(request);
-    const Json body = parseJsonObject(request);
-    const QString id = requiredText(body, "id");
-    // Another user's draft is as missing as no draft.
-    const auto owner = backend.store().rowOwner(kDrafts, id);
-    if (!owner || *owner != caller.userId)
-        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
-    const QString to = requiredText(body, "to_email");
-    QStringList recipients = to.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& address : recipients) {
-        address = address.trimmed();
-        if (!address.contains(QLatin1Char('@')))
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("to_email must hold e-mail addresses."));
-    }
-    const Json content = body.value("email_content", Json());
-    if (!content.is_null() && !content.is_string())
-        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("email_content must be a text."));
-    appendToUserList(backend, kShares, caller.userId,
-                     Json{{"id", toStd(id)}, {"to_email", toStd(to)}, {"email_content", content}, {"at", toStd(nowText())}});
-    return Reply::json(Json{{"success", true}});
 }
 
 Reply logSession(Backend& backend, Request& request)
@@ -99,7 +72,6 @@ Reply sellerSettings(Backend& backend, Request& request)
 void addPoSessionRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("POST", kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return shareDraft(*b, request); });
     router.add("POST", kFn + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
     router.add("GET", kFn + QStringLiteral("seller/settings"), [b](Request& request) { return sellerSettings(*b, request); });
 }

@@ -171,9 +171,8 @@ QCoro::Task<bool> PurchaseOrderController::sendShare(QString draftId, QString em
 
         const std::optional<QString> content = emailContent.isEmpty() ? std::nullopt
                                                                       : std::optional<QString>(emailContent);
-        const QString toEmail = recipients.join(QLatin1Char(';'));
         PurchaseOrderService& service = c->read(purchaseOrderServiceProvider);
-        co_await service.shareDraftOrder(*id, content, toEmail);
+        co_await service.shareDraftOrder(*id, content, recipients);
         if (!alive || !c)
             co_return false;
         c->read(shareComposeProviderFor(mode)).onSent();

@@ -238,11 +238,14 @@ QCoro::Task<void> PurchaseOrderService::logCreatePoOpenClose(Json wrapped)
 }
 
 QCoro::Task<bool> PurchaseOrderService::shareDraftOrder(QString id, std::optional<QString> emailContent,
-                                                        QString toEmail)
+                                                        QStringList recipients)
 {
     Json payload = Json::object();
     payload["id"] = toStd(id);
-    payload["to_email"] = toStd(toEmail);
+    Json to = Json::array();
+    for (const QString& address : recipients)
+        to.push_back(toStd(address));
+    payload["to_email"] = std::move(to);
     payload["email_content"] =
         emailContent && !emailContent->isEmpty() ? Json(toStd(*emailContent)) : Json(nullptr);
     const HttpBody body(payload);

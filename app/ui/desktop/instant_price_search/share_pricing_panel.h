@@ -4,7 +4,8 @@
 // while the buyer composes a share, its success view after sending, and an
 // empty box otherwise. It follows the right-panel holder.
 
-#include "features/invite_team/invite_team.h"
+#include "features/share/share_submission.h"
+#include "ui/desktop/share/share_email_window.h"
 #include "features/search_pricing/models/price_search_models.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
@@ -15,10 +16,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTextEdit;
 class QVBoxLayout;
 
 namespace ferrolyn {
@@ -26,51 +23,26 @@ namespace ferrolyn {
 struct SharePricingInputs {
     QList<ShareProduct> products;
     std::function<void()> onClose;
-    // Receives the recipients and the message; the products are the panel's.
+    // Receives the submission with the products shown.
     std::function<void(const ShareSubmission&)> onSend;
-    QString title = QStringLiteral("SHARE\nPRICING");
-    // Shown instead of the product rows (the quote share); sending then needs no products.
-    QWidget* summary = nullptr;
 };
 
-// "SHARE\nPRICING": recipients, message and the products to share.
+// "SHARE\nPRICING": the share window in its pricing mode over the chosen products.
 class SharePricing : public QWidget {
     Q_OBJECT
 public:
     explicit SharePricing(SharePricingInputs inputs, QWidget* parent = nullptr);
 
     void setProducts(const QList<ShareProduct>& products);
+    // While a send runs the window offers no second SEND.
     void setSending(bool sending);
-
-    // Addresses typed so far, split at blanks, "," and ";".
-    QStringList recipients() const;
-    // Why the typed addresses cannot be sent to, or none.
-    std::optional<QString> recipientError() const;
-    bool canSend() const;
-    ShareSubmission submission() const;
-
-    QLineEdit* recipientEntry() const { return m_recipients; }
-    QTextEdit* messageEditor() const { return m_message; }
-    QPushButton* sendButton() const { return m_send; }
-    QPushButton* closeButton() const { return m_close; }
-    QStringList productLines() const;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool isSending() const { return m_sending; }
+    ShareEmailWindow* window() const { return m_window; }
 
 private:
-    void rebuildProducts();
-    void updateSend();
-
     SharePricingInputs m_in;
+    ShareEmailWindow* m_window;
     bool m_sending = false;
-    QLineEdit* m_recipients;
-    QLabel* m_recipientError;
-    QTextEdit* m_message;
-    QWidget* m_productList;
-    QVBoxLayout* m_productLayout;
-    QPushButton* m_send;
-    QPushButton* m_close;
 };
 
 // "PRICING SENT" with "SHARE AGAIN".
@@ -78,16 +50,10 @@ class SharePricingSuccess : public QWidget {
     Q_OBJECT
 public:
     SharePricingSuccess(std::function<void()> onClose, std::function<void()> onShareAgain, QWidget* parent = nullptr);
-    QPushButton* shareAgainButton() const { return m_again; }
-    QPushButton* closeButton() const { return m_close; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    ShareEmailSuccess* view() const { return m_view; }
 
 private:
-    std::function<void()> m_onClose;
-    QPushButton* m_again;
-    QPushButton* m_close;
+    ShareEmailSuccess* m_view;
 };
 
 // The account-setup card of the idle column, or null while the account is

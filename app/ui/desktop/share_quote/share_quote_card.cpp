@@ -1,13 +1,10 @@
 #include "ui/desktop/share_quote/share_quote_card.h"
 
 #include "core/async/async.h"
-#include "features/invite_team/invite_team.h"
-#include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/share/share_email_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -87,27 +84,29 @@ ShareQuoteCompose::ShareQuoteCompose(ShareQuoteComposeInputs inputs, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_card = new ShareQuoteSummaryCard(m_in.summary);
-    SharePricingInputs window;
-    window.title = QStringLiteral("SHARE\nQUOTE");
-    window.summary = m_card;
+    ShareEmailWindowInputs window;
+    window.mode = ShareEmailMode::quote;
+    window.initialRecipients = m_in.initialRecipients;
+    window.initialMessage = m_in.initialMessage;
+    window.summaryCard = m_card;
+    window.canSubmit = m_in.enabled;
     window.onClose = [this] {
         if (m_in.onClose)
             m_in.onClose();
     };
     window.onSend = [this](const ShareSubmission& submission) {
-        if (!m_in.onSubmit)
+        if (!m_in.onSubmit || !m_in.enabled)
             return;
+        // No second SEND until the caller says the draft may be shared again.
+        setEnabledForSend(false);
         ShareQuoteSubmission out;
         out.recipients = submission.recipients;
         out.emailContent = submission.emailContent();
         launchDetached(QStringLiteral("shareQuote.send"), m_in.onSubmit(std::move(out)));
     };
-    m_window = new SharePricing(std::move(window), this);
+    m_window = new ShareEmailWindow(std::move(window), this);
     m_window->setObjectName(QStringLiteral("shareQuoteCompose"));
-    m_window->recipientEntry()->setText(m_in.initialRecipients.join(QStringLiteral(", ")));
-    m_window->messageEditor()->setPlainText(m_in.initialMessage);
-    column->addWidget(m_window);
-    setEnabledForSend(m_in.enabled);
+    column->addWidget(new ShareWindowFrame(m_window, this));
 }
 
 ShareQuoteCompose::~ShareQuoteCompose() = default;
@@ -121,7 +120,7 @@ void ShareQuoteCompose::setSummary(ShareQuoteSummary summary)
 void ShareQuoteCompose::setEnabledForSend(bool enabled)
 {
     m_in.enabled = enabled;
-    m_window->setSending(!enabled);
+    m_window->setCanSubmit(enabled);
 }
 
 ShareQuoteSuccess::ShareQuoteSuccess(std::function<void()> onClose, std::function<void()> onShareAgain,
@@ -130,8 +129,8 @@ ShareQuoteSuccess::ShareQuoteSuccess(std::function<void()> onClose, std::functio
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    m_window = new SharePricingSuccess(std::move(onClose), std::move(onShareAgain), this);
-    column->addWidget(m_window);
+    m_window = new ShareEmailSuccess(ShareEmailMode::quote, std::move(onClose), std::move(onShareAgain), this);
+    column->addWidget(m_window, 0, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 } // namespace ferrolyn

@@ -15,8 +15,8 @@ class QLabel;
 
 namespace ferrolyn {
 
-class SharePricing;
-class SharePricingSuccess;
+class ShareEmailSuccess;
+class ShareEmailWindow;
 class ScaleBinding;
 
 struct ShareQuoteSubmission {
@@ -57,13 +57,14 @@ public:
     ~ShareQuoteCompose() override;
 
     void setSummary(ShareQuoteSummary summary);
+    // The caller's send rule: the draft may be shared and no share of it is in flight.
     void setEnabledForSend(bool enabled);
-    SharePricing* window() const { return m_window; }
+    ShareEmailWindow* window() const { return m_window; }
     ShareQuoteSummaryCard* summaryCard() const { return m_card; }
 
 private:
     ShareQuoteComposeInputs m_in;
-    SharePricing* m_window = nullptr;
+    ShareEmailWindow* m_window = nullptr;
     ShareQuoteSummaryCard* m_card = nullptr;
 };
 
@@ -71,10 +72,10 @@ class ShareQuoteSuccess : public QWidget {
     Q_OBJECT
 public:
     ShareQuoteSuccess(std::function<void()> onClose, std::function<void()> onShareAgain, QWidget* parent = nullptr);
-    SharePricingSuccess* window() const { return m_window; }
+    ShareEmailSuccess* window() const { return m_window; }
 
 private:
-    SharePricingSuccess* m_window = nullptr;
+    ShareEmailSuccess* m_window = nullptr;
 };
 
 } // namespace ferrolyn

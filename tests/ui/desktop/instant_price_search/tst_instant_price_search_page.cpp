@@ -14,6 +14,7 @@
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/share/share_recipients_input.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
@@ -279,20 +280,31 @@ private Q_SLOTS:
         view->page().handleSharePricingFromMain();
         QTRY_VERIFY(view->rightPanel()->compose());
         SharePricing* form = view->rightPanel()->compose();
-        QCOMPARE(form->productLines(), QStringList{"Product 202 $1,234.50 PER CWT"});
-        QVERIFY(!form->sendButton()->isEnabled());
-        form->recipientEntry()->setText(QStringLiteral("a@x.com, not-an-address"));
-        QVERIFY(!form->sendButton()->isEnabled());
-        QVERIFY(form->recipientError().has_value());
-        form->recipientEntry()->setText(QStringLiteral("a@x.com; b@x.com"));
-        QVERIFY(form->sendButton()->isEnabled());
-        form->sendButton()->click();
+        ShareEmailWindow* window = form->window();
+        QCOMPARE(window->mode(), ShareEmailMode::pricing);
+        QCOMPARE(window->productRows().size(), 1);
+        QCOMPARE(window->productRows()[0]->price(), QStringLiteral("$1,234.50"));
+        QCOMPARE(window->productRows()[0]->unit(), QStringLiteral("PER CWT"));
+        QVERIFY(!window->sendButton()->isEnabled());
+        QLineEdit* entry = window->recipientsInput()->entry();
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("not-an-address"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QVERIFY(window->recipientsInput()->error().has_value());
+        QVERIFY(!window->sendButton()->isEnabled());
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("a@x.com;b@x.com;"));
+        QTRY_COMPARE(window->recipientsInput()->recipients(), (QStringList{"a@x.com", "b@x.com"}));
+        QVERIFY(window->sendButton()->isEnabled());
+        // A double click sends each recipient one share.
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(view->rightPanel()->success());
         int shares = 0;
         for (const auto& r : m_server.requests())
             shares += r.path == "/buyer/share-product-price";
         QCOMPARE(shares, 2);
-        view->rightPanel()->success()->closeButton()->click();
+        view->rightPanel()->success()->view()->closeButton()->click();
         QTRY_VERIFY(!view->rightPanel()->success() && !view->rightPanel()->compose());
         QVERIFY(view->rightPanel()->idleCard());
     }
@@ -332,14 +344,16 @@ private Q_SLOTS:
         QTRY_VERIFY(right->compose());
         // The form has its height at once, before any later layout turn.
         QVERIFY(right->height() > 180);
-        QPushButton* send = right->compose()->sendButton();
+        QAbstractButton* send = right->compose()->window()->sendButton();
         QTRY_VERIFY(send->isVisible() && !send->visibleRegion().isEmpty());
         QCOMPARE(send->visibleRegion().boundingRect(), send->rect());
-        right->compose()->recipientEntry()->setText(QStringLiteral("a@x.com"));
-        QVERIFY(send->isEnabled());
+        QLineEdit* entry = right->compose()->window()->recipientsInput()->entry();
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("a@x.com,"));
+        QTRY_VERIFY(send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_VERIFY(right->success());
-        QPushButton* again = right->success()->shareAgainButton();
+        QAbstractButton* again = right->success()->view()->shareAgainButton();
         QTRY_VERIFY(again->height() > 0 && !again->visibleRegion().isEmpty());
     }
 

@@ -1,14 +1,12 @@
 #include "core/async/async.h"
 #include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
-#include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/share/share_email_window.h"
+#include "ui/desktop/share/share_recipients_input.h"
 #include "ui/desktop/share_quote/revert_changes_button.h"
 #include "ui/desktop/share_quote/share_quote_card.h"
 
 #include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -60,19 +58,31 @@ private slots:
         auto* compose = new ShareQuoteCompose(in, tree.page);
         (new QVBoxLayout(tree.page))->addWidget(compose);
         QVERIFY(tree.show());
-        QVERIFY(!compose->window()->sendButton()->isEnabled());
-        QTest::keyClicks(compose->window()->recipientEntry(), QStringLiteral("ana@example.com, bo@example.com"));
-        compose->window()->messageEditor()->setPlainText(QStringLiteral("Hello\n\nSee the quote"));
-        QVERIFY(compose->window()->sendButton()->isEnabled());
-        QTest::mouseClick(compose->window()->sendButton(), Qt::LeftButton);
+        ShareEmailWindow* window = compose->window();
+        QCOMPARE(window->mode(), ShareEmailMode::quote);
+        QVERIFY(!window->sendButton()->isEnabled());
+        window->recipientsInput()->entry()->setFocus();
+        QTest::keyClicks(window->recipientsInput()->entry(), QStringLiteral("ana@example.com,bo@example.com"));
+        QTest::keyClick(window->recipientsInput()->entry(), Qt::Key_Return);
+        window->messageBody()->setFocus();
+        QTest::keyClicks(window->messageBody(), QStringLiteral("Hello"));
+        QTest::keyClick(window->messageBody(), Qt::Key_Return);
+        QTest::keyClicks(window->messageBody(), QStringLiteral("See the quote"));
+        QVERIFY(window->sendButton()->isEnabled());
+        // A double click mails once: the card lowers SEND until the caller allows it again.
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(sent.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].recipients, (QStringList{"ana@example.com", "bo@example.com"}));
-        // The window's message as HTML, exactly as the window writes it.
-        QCOMPARE(sent[0].emailContent, compose->window()->submission().emailContent());
-        QVERIFY(sent[0].emailContent.contains(QStringLiteral("See the quote")));
+        QCOMPARE(sent[0].emailContent, QStringLiteral("Hello<div>See the quote</div>"));
+        QVERIFY(!window->sendButton()->isEnabled());
 
+        compose->setEnabledForSend(true);
+        QVERIFY(window->sendButton()->isEnabled());
         compose->setEnabledForSend(false);
-        QVERIFY(!compose->window()->sendButton()->isEnabled());
+        QVERIFY(!window->sendButton()->isEnabled());
     }
 
     void revertIconIsRecolouredAndKeepsItsPixelSize()
