@@ -4,6 +4,7 @@
 // one-row change), and the model's update for a deleted row. Goal: an edit
 // under 50 ms.
 
+#include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/state/bom_grid_state.h"
 #include "seed/seed_data.h"
 #include "ui/desktop/bom_extractor/parts/bom_data_grid.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,37 +28,40 @@ QString textOf(const ferrolyn::Json& row, const char* key)
     return it != row.end() && it->is_string() ? ferrolyn::fromStd(it->get<std::string>()) : QString();
 }
 
+// Size, grade and length: what names one product. Past the shape tables' own
+// products the seed catalogue repeats products (the same item from another
+// mill), so a line can name several rows that are all the same product.
+QString productLine(const ferrolyn::Json& product)
+{
+    return textOf(product, "Key2") + u' ' + textOf(product, "Key4") + u' ' + textOf(product, "Key5");
+}
+
 struct GridFixture {
     std::shared_ptr<ferrolyn::ProductSearcher> searcher;
     QList<ferrolyn::BomExtractedRow> rows;
     QList<QString> lines;
+    QList<QString> named; // the product line each of `lines` names
 
     GridFixture()
     {
         const ferrolyn::Json list = ferrolyn::devbackend::catalogueRows(kCatalogueRows, /*seed=*/7);
         std::vector<ferrolyn::Json> catalogue(list.begin(), list.end());
         searcher = ferrolyn::buildBomProductSearcher(catalogue, false);
-        // Bill lines as a detailer writes them: size, grade and length of catalogue
-        // products that the catalogue holds once, so a line can only mean that product.
-        auto lineOf = [](const ferrolyn::Json& product) {
-            return textOf(product, "Key2") + u' ' + textOf(product, "Key4") + u' ' + textOf(product, "Key5");
-        };
-        QHash<QString, int> seen;
+        // Bill lines as a detailer writes them: the descriptions of beams.
+        QList<const ferrolyn::Json*> beams;
+        QSet<QString> taken;
         for (const ferrolyn::Json& product : catalogue)
-            ++seen[lineOf(product)];
-        QList<QString> unique;
-        for (const ferrolyn::Json& product : catalogue) {
-            if (seen.value(lineOf(product)) == 1 && textOf(product, "Key1").contains(QLatin1String("BEAM")))
-                unique << textOf(product, "UI_Description");
-        }
-        if (unique.isEmpty())
-            unique << lineOf(catalogue.front());
+            if (textOf(product, "Key1").contains(QLatin1String("BEAM")) && !taken.contains(productLine(product))) {
+                taken.insert(productLine(product));
+                beams << &product;
+            }
         for (int i = 0; i < kGridRows; ++i) {
-            const QString line = unique[(i * 23) % unique.size()];
-            lines << line;
+            const ferrolyn::Json& product = *beams[(i * 23) % beams.size()];
+            lines << textOf(product, "UI_Description");
+            named << productLine(product);
             ferrolyn::BomExtractedRow::Columns columns;
             columns.quantity = QString::number(1 + i % 40);
-            rows << ferrolyn::BomExtractedRow::create(line, std::nullopt, 0, columns);
+            rows << ferrolyn::BomExtractedRow::create(lines.back(), std::nullopt, 0, columns);
         }
     }
 };
@@ -82,14 +89,27 @@ void BM_EditDescriptionCell(benchmark::State& state)
         benchmark::DoNotOptimize(model.rows().size());
         ++i;
     }
-    // The edits name catalogue products: every edited row must have matched one.
-    int matched = 0;
-    for (const ferrolyn::BomExtractedRow& row : notifier.state())
-        matched += row.matchedProductCount == 1 ? 1 : 0;
-    if (matched == 0)
-        state.SkipWithError("no edited row matched a catalogue product");
-    state.SetLabel(QStringLiteral("2,000 rows, re-match over 50,000 catalogue rows; %1 rows matched")
-                       .arg(matched).toStdString());
+    // Each edit names one product: its re-match must find that product and
+    // nothing else (a repeated product matches as several rows).
+    int checked = 0;
+    for (int k = 0; k < std::min(i, 50); ++k) {
+        const int line = (k * 91 + 5) % kGridRows;
+        const ferrolyn::ParsedSteel parsed = ferrolyn::parseSteel(f.lines[line]);
+        const ferrolyn::SearchResult found =
+            f.searcher->search({parsed.shape, parsed.grade, parsed.dims, ferrolyn::lengthText(parsed.length)});
+        const bool onlyNamed = !found.products.isEmpty()
+            && std::all_of(found.products.cbegin(), found.products.cend(),
+                           [&](const auto& p) { return productLine(p.product) == f.named[line]; });
+        if (!onlyNamed) {
+            const std::string message =
+                QStringLiteral("\"%1\" did not re-match only its own product").arg(f.lines[line]).toStdString();
+            state.SkipWithError(message.c_str());
+            return;
+        }
+        ++checked;
+    }
+    state.SetLabel(QStringLiteral("2,000 rows, re-match over 50,000 catalogue rows; %1 edits checked")
+                       .arg(checked).toStdString());
 }
 BENCHMARK(BM_EditDescriptionCell)->Unit(benchmark::kMillisecond);
 
