@@ -82,6 +82,8 @@ struct OrderDetailPaneInputs {
     LineItemsTableInputs buyerLines;
     LineItemsTableCallbacks buyerLineCallbacks;
     bool lineEditsLocked = false;
+    // Outside edit mode the buyer's lines show as `previewLines` with their dispute tiles.
+    bool buyerDisputeLines = false;
 };
 
 class OrderManagementOrderDetail : public QWidget {
