@@ -395,6 +395,43 @@ void OrderEditController::onSavedAddressSelected(const OrderEditSavedAddressOpti
     applyAddressChange(previous, next);
 }
 
+void OrderEditController::setInternalPoText(const QString& text)
+{
+    if (!isEditing() || text == workingInternalPo())
+        return;
+    m_editInternalPo = text;
+    Q_EMIT changed();
+}
+
+void OrderEditController::commitInternalPo(const QString& previous)
+{
+    if (!isEditing())
+        return;
+    pushUndo({.undo = [this, previous] { m_editInternalPo = previous; }});
+}
+
+void OrderEditController::applyEditedAddress(const OrderEditAddress& address)
+{
+    if (!isEditing() || address == addressInUse())
+        return;
+    applyAddressChange(addressInUse(), address);
+}
+
+void OrderEditController::commitEditedAddress(const OrderEditAddress& previous)
+{
+    if (!isEditing())
+        return;
+    pushUndo({.undo = [this, previous] {
+        const OrderEditAddress current = addressInUse();
+        m_editAddress = previous;
+        m_editSavedAddress.reset();
+        if (current.stateCode != previous.stateCode || current.zip != previous.zip) {
+            launchDetached(QStringLiteral("orderEditUndoAddress"), validateStateZip(previous));
+            launchDetached(QStringLiteral("orderEditUndoAddressReprice"), repriceAllPricedLines(previous));
+        }
+    }});
+}
+
 void OrderEditController::applyAddressChange(const OrderEditAddress& previous, const OrderEditAddress& next)
 {
     const bool stateOrZipChanged = previous.stateCode != next.stateCode || previous.zip != next.zip;
@@ -427,10 +464,12 @@ QCoro::Task<void> OrderEditController::validateStateZip(OrderEditAddress address
         co_return;
     }
     const AliveGuard alive = m_lifetime.guard();
-    const bool known = co_await backend().checkZip(address.zip, QString::number(*stateId));
+    const std::optional<bool> known = co_await backend().checkZipOrNull(address.zip, QString::number(*stateId));
     if (!alive || addressInUse() != address)
         co_return; // a newer address is being checked
-    m_zipError = known ? std::nullopt : std::optional<QString>(QStringLiteral("The State and Zipcode do not match."));
+    // A check that failed proves no mismatch: it is not reported as one.
+    m_zipError = known.value_or(true) ? std::nullopt
+                                      : std::optional<QString>(QStringLiteral("The State and Zipcode do not match."));
     Q_EMIT changed();
 }
 

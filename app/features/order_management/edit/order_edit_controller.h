@@ -86,6 +86,13 @@ public:
     void setDeliveryDate(const QDateTime& date);
     void onAddressReported(const OrderEditAddress& address);
     void onSavedAddressSelected(const OrderEditSavedAddressOption& option);
+    // The edit form's hand-backs: a change is applied without an undo step;
+    // leaving the field (or the address fields) changed adds one step back
+    // to the value it had when focus entered.
+    void setInternalPoText(const QString& text);
+    void commitInternalPo(const QString& previous);
+    void applyEditedAddress(const OrderEditAddress& address);
+    void commitEditedAddress(const OrderEditAddress& previous);
 
     // Pricing and charges.
     QCoro::Task<void> repriceAllPricedLines(OrderEditAddress address);

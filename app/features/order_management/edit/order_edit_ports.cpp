@@ -147,6 +147,12 @@ public:
         StateZipValidationService service = m_c->read(stateZipValidationServiceProvider);
         co_return co_await service.checkZipCode(zip, stateId);
     }
+    QCoro::Task<std::optional<bool>> checkZipOrNull(QString zip, QString stateId) override
+    {
+        requireEditContainer(m_c);
+        StateZipValidationService service = m_c->read(stateZipValidationServiceProvider);
+        co_return co_await service.checkZipCodeOrNull(zip, stateId);
+    }
     QCoro::Task<std::vector<PoSavedAddress>> savedAddresses() override
     {
         requireEditContainer(m_c);

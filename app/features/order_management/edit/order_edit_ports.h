@@ -54,6 +54,11 @@ public:
     virtual QCoro::Task<OrderEditCharges> orderCharges(Json request) = 0;
     // True when the backend knows the ZIP in the state; false otherwise (also after a failure).
     virtual QCoro::Task<bool> checkZip(QString zip, QString stateId) = 0;
+    // True or false as the backend answered; none when the check itself failed.
+    virtual QCoro::Task<std::optional<bool>> checkZipOrNull(QString zip, QString stateId)
+    {
+        co_return co_await checkZip(std::move(zip), std::move(stateId));
+    }
     // Empty when they cannot be read.
     virtual QCoro::Task<std::vector<PoSavedAddress>> savedAddresses() = 0;
     // A new purchase-order draft; its server id.

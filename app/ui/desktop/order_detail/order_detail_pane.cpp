@@ -86,6 +86,32 @@ QWidget* OrderManagementOrderDetail::buildTopBlock()
     return top;
 }
 
+OrderDetailsEditModeInputs orderPaneEditHeaderInputs(const OrderDetailPaneInputs& in)
+{
+    OrderDetailsEditModeInputs e = in.editHeader;
+    e.poName = in.poName;
+    e.deliveryDate = in.deliveryDate;
+    e.deliveryAddress = in.deliveryAddress;
+    e.counterpartyName = in.counterpartyName;
+    e.counterpartyCompanyName = in.counterpartyCompanyName;
+    e.poCreateDate = in.poCreateDate;
+    e.freightTerm = in.freightTerm;
+    e.deliverByDisputeOpen = in.deliverByDisputeOpen;
+    e.deliverToDisputeOpen = in.deliverToDisputeOpen;
+    return e;
+}
+
+void OrderManagementOrderDetail::updateEditHeader(const OrderDetailPaneInputs& inputs)
+{
+    const OrderDetailsEditModeInputs next = orderPaneEditHeaderInputs(inputs);
+    m_in.poName = inputs.poName;
+    m_in.deliveryDate = inputs.deliveryDate;
+    m_in.deliveryAddress = inputs.deliveryAddress;
+    m_in.editHeader = inputs.editHeader;
+    if (m_editForm)
+        m_editForm->setInputs(next);
+}
+
 QWidget* OrderManagementOrderDetail::buildHeaderBlock()
 {
     auto* block = new QWidget;
@@ -112,6 +138,9 @@ QWidget* OrderManagementOrderDetail::buildHeaderBlock()
         h.deliverByCard = m_in.deliverByCard;
         h.deliverToCard = m_in.deliverToCard;
         m_header = new SellerOrderHeaderInfo(std::move(h), block);
+    } else if (m_in.isEditMode) {
+        m_editForm = new OrderDetailsEditMode(orderPaneEditHeaderInputs(m_in), block);
+        m_header = m_editForm;
     } else {
         OrderDetailsReadOnlyInputs h;
         h.poName = m_in.poName;

@@ -14,6 +14,7 @@
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/order_detail/order_details_headers.h"
+#include "ui/desktop/order_detail/order_header_edit_form.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/responsive/ui_scale.h"
@@ -52,6 +53,9 @@ struct OrderDetailPaneInputs {
     bool deliverToDisputeOpen = false;
     bool deliveryDateFieldFocused = false;
     bool deliveryAddressFieldFocused = false;
+    // The buyer's edit form (edit mode): the values above are copied into it,
+    // the rest (dates, saved addresses, locks, callbacks) is set here.
+    OrderDetailsEditModeInputs editHeader;
 
     // Banner.
     bool isCanceled = false;
@@ -86,6 +90,9 @@ struct OrderDetailPaneInputs {
     bool buyerDisputeLines = false;
 };
 
+// The edit form's inputs: `editHeader` with the pane's shared header values.
+OrderDetailsEditModeInputs orderPaneEditHeaderInputs(const OrderDetailPaneInputs& inputs);
+
 class OrderManagementOrderDetail : public QWidget {
     Q_OBJECT
 public:
@@ -103,6 +110,11 @@ public:
     OrderItemAttentionNav* attentionNav() const { return m_attention; }
     OrderEditExitButton* exitButton() const { return m_exit; }
     QWidget* header() const { return m_header; }
+    // The header edit form in edit mode, else none.
+    OrderDetailsEditMode* editForm() const { return m_editForm; }
+    // New edit-form values without rebuilding the pane, so that focus, caret
+    // and open menus stay (the shared header values are taken from `inputs`).
+    void updateEditHeader(const OrderDetailPaneInputs& inputs);
     OrderPreview* preview() const { return m_preview; }
     LineItemsTable* linesTable() const { return m_table; }
     OrderDisputeFilterDropdown* disputeFilter() const { return m_filter; }
@@ -132,6 +144,7 @@ private:
     OrderItemAttentionNav* m_attention = nullptr;
     OrderEditExitButton* m_exit = nullptr;
     QWidget* m_header = nullptr;
+    OrderDetailsEditMode* m_editForm = nullptr;
     OrderPreview* m_preview = nullptr;
     LineItemsTable* m_table = nullptr;
     OrderDisputeFilterDropdown* m_filter = nullptr;

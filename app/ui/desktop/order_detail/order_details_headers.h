@@ -18,6 +18,17 @@ class QLabel;
 
 namespace ferrolyn {
 
+// Pieces of the headers that the edit form shares.
+namespace order_headers_detail {
+TextStyle headerLabelStyle();
+TextStyle headerValueStyle();
+QLabel* headerText(const QString& text, const TextStyle& style, const QColor& color, QWidget* parent,
+                   const ScaleBinding* scale);
+// A panel with a header line and two centred value lines, `gap` apart.
+QWidget* statisticsPanel(const QString& header, const QString& first, const QString& second, double gap,
+                         QWidget* parent, const ScaleBinding* s);
+} // namespace order_headers_detail
+
 struct OrderDetailsReadOnlyInputs {
     QString poName;
     QDate deliveryDate;
