@@ -14,13 +14,17 @@
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
+#include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
+#include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_management/order_management_screen.h"
@@ -69,7 +73,7 @@ Json cartItem(int line, double qty)
                 {"seller_price_per_unit", 11}, {"seller_line_total", qty * 11}, {"is_active", true}};
 }
 
-enum class Shape { unclaimed, sellerCountered, cancelRequested };
+enum class Shape { unclaimed, sellerCountered, cancelRequested, buyerRequested };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
 Json orderRow(Shape shape, double qty)
@@ -91,6 +95,13 @@ Json orderRow(Shape shape, double qty)
                   {"counter_status", "COUNTERED"}},
              Json{{"po_line", 1}, {"created_by", "SELLER"}, {"qty", qty - 1}, {"qty_unit", "pc"}, {"counter_id", "lc-2"},
                   {"counter_status", "PENDING"}}});
+    }
+    if (shape == Shape::buyerRequested) {
+        row["in_dispute"] = 1;
+        for (int i = 0; i < 2; ++i)
+            row["cart_items"][i]["line_dispute_counter"] = Json::array(
+                {Json{{"po_line", i + 1}, {"created_by", "BUYER"}, {"qty", 2 + i}, {"qty_unit", "pc"},
+                      {"counter_id", "br-" + std::to_string(i + 1)}, {"counter_status", "PENDING"}}});
     }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
@@ -115,7 +126,7 @@ struct OrderBackend {
             if (r.method == QStringLiteral("PUT") && r.path == QStringLiteral("/buyer/P-1")) {
                 if (const auto body = r.json(); body && (*body)["cart_items"].is_array())
                     for (const Json& item : (*body)["cart_items"])
-                        if (item.value("po_line", 0) == 1 && item["qty"].is_number())
+                        if (item["id"] == Json("c1") && item["qty"].is_number())
                             qty = item["qty"].get<double>();
                 return TestReply::json(Json::object());
             }
@@ -135,7 +146,7 @@ struct ActionsRig {
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     OrderManagementScreen* screen = nullptr;
 
-    ActionsRig(Shape shape, const QString& role) : data{shape}, state(data.handler()), tree(1366, 860)
+    ActionsRig(Shape shape, const QString& role, int width = 1366) : data{shape}, state(data.handler()), tree(width, 860)
     {
         setAppDialogHost(dialogs);
         auto rows = std::make_shared<ProductRows>();
@@ -178,6 +189,17 @@ struct ActionsRig {
         return sent.empty() ? std::nullopt : sent.back().json();
     }
 };
+
+// With FERROLYN_SHOT_DIR set, the window as the user sees it is saved there.
+void shot(ActionsRig& rig, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    rig.tree.window.grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
+                                QString::number(rig.tree.window.width()) + QStringLiteral(".png"));
+}
 
 void click(QWidget* w)
 {
@@ -235,13 +257,22 @@ private slots:
 
     // Edit Order, a new quantity, Request Changes: the PUT carries the line and
     // the panel leaves edit mode, showing the saved quantity.
+    void changedQuantityIsSavedAndEditModeEnds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
     void changedQuantityIsSavedAndEditModeEnds()
     {
-        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QFETCH(int, width);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"), width);
         QVERIFY(rig.open());
+        shot(rig, QStringLiteral("buyer-read-only"));
         editLineOne(rig, QStringLiteral("6"));
         auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
         QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
+        shot(rig, QStringLiteral("buyer-edit-in-progress"));
         QVERIFY(!rig.dialogs->messages.isEmpty()); // the hold-from-sellers question came first
         click(request);
         QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
@@ -250,6 +281,8 @@ private slots:
         QCOMPARE(body["cart_items"][0]["qty"], Json(6));
         QCOMPARE(body["shipping_details"]["zip"], Json("98402"));
         QVERIFY(omWaitFor([&] { return !rig.editing(); }));
+        QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().buyerLines.lines.size() == 2 &&
+                                       rig.pane()->inputs().buyerLines.lines[0].quantity == std::optional<double>(6); }));
     }
 
     // Leaving edit mode with a change not yet sent asks first; "keep editing" keeps it.
@@ -294,6 +327,7 @@ private slots:
         QVERIFY(rig.pane()->preview());
         DisputeActionButton* accept = nullptr;
         QVERIFY(omWaitFor([&] { return (accept = tileButton(rig.pane(), QStringLiteral("Accept"))) != nullptr; }));
+        shot(rig, QStringLiteral("buyer-dispute-trail"));
         QVERIFY(accept->isActive());
         click(accept);
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
@@ -303,6 +337,40 @@ private slots:
         QCOMPARE(body["order_line_level"][0]["action"], Json("accept"));
         QCOMPARE(body["order_line_level"][0]["counter_id"], Json("lc-2"));
         QCOMPARE(body["order_line_level"][0]["po_line"], Json(1));
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // The seller's answers on the line tiles are staged, not sent; the ledger's
+    // submit sends them together once, and the staging empties.
+    void sellerStagesLineAnswersAndSubmitsThem()
+    {
+        ActionsRig rig(Shape::buyerRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        auto& staging = rig.state.container->read(sellerDisputeStagingProvider);
+        for (int line = 1; line <= 2; ++line) {
+            DisputeActionButton* accept = nullptr;
+            QVERIFY(omWaitFor([&] {
+                DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(line) : nullptr;
+                return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
+            }));
+            click(accept);
+            QVERIFY(omWaitFor([&] { return int(staging.state().lineLevel.size()) == line; }));
+        }
+        QVERIFY(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).empty());
+        SellerOrderManagementLedger* ledger = rig.screen->view()->sellerLedger();
+        QVERIFY(ledger && ledger->submitButton());
+        QVERIFY(omWaitFor([&] { return ledger->submitButton()->isVisible(); }));
+        click(ledger->submitButton());
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json lines = (*rig.lastDisputeBody())["order_line_level"];
+        QCOMPARE(lines.size(), std::size_t(2));
+        QSet<std::string> ids;
+        for (const Json& line : lines) {
+            QCOMPARE(line["action"], Json("accept"));
+            ids.insert(line["counter_id"].get<std::string>());
+        }
+        QCOMPARE(ids, (QSet<std::string>{"br-1", "br-2"}));
+        QVERIFY(omWaitFor([&] { return staging.state().isEmpty(); }));
         QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
     }
 
@@ -330,6 +398,8 @@ private slots:
         click(card->button(QStringLiteral("Accept Cancelation")));
         RestockingFeeDialogContent* dialog = nullptr;
         QVERIFY(omWaitFor([&] { return (dialog = openFeeDialog()) != nullptr; }));
+        if (!skip)
+            shot(rig, QStringLiteral("seller-cancellation-request"));
         if (skip) {
             click(dialog->skipButton());
         } else {

@@ -7,16 +7,24 @@
 #include "features/order_management/edit/order_edit_controller.h"
 #include "features/order_management/edit/order_edit_from_detail.h"
 #include "features/order_management/models/dispute_line_info.h"
+#include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/order_management/order_submit_guard.h"
 #include "features/order_management/services/order_management_dispute_service.h"
 #include "ui/desktop/order_detail/order_action_gate.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
+#include "ui/desktop/order_detail/duplicate_order_flow.h"
+#include "ui/desktop/order_detail/order_header_edit_binding.h"
+#include "core/config/runtime_client.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/header/delivery_state.h"
 #include "ui/desktop/order_management/main_panel/order_panel_dialogs.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
 
 #include <QLoggingCategory>
+
+#include <algorithm>
 #include <QTimer>
 
 namespace ferrolyn {
@@ -87,12 +95,88 @@ void BuyerMainPanel::resetPerOrder()
 {
     m_priceBracketSubmitted = false;
     m_filter = OrderDisputeFilter::allLines;
+    m_dates.reset();
+    m_datesRequestedFor.reset();
     m_edit->setOrder(std::nullopt);
+}
+
+// The delivery days the order's ship-to allows, once per order; a reply for
+// an order no longer shown is dropped.
+QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
+                                                    std::optional<QString> addressId, QString freightTerm,
+                                                    std::optional<QDateTime> createdDate)
+{
+    if (!self)
+        co_return;
+    QPointer<ProviderContainer> c = self->guardedContainer();
+    std::vector<PoDeliveryDateOptionModel> options;
+    try {
+        options = co_await c->read(poDeliveryServiceProvider)
+                      .getDeliveryDates(addressId.value_or(QString()), freightTerm, createdDate);
+    } catch (const std::exception& e) {
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] delivery dates failed for order" << orderId << e.what();
+        co_return;
+    }
+    if (!self || !self->shownDetail() || self->shownDetail()->id != orderId)
+        co_return;
+    self->m_dates = duplicateOrderDates(options);
+    self->requestRebuild();
 }
 
 void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail)
 {
     m_edit->setOrder(orderEditOrderFromDetail(*detail));
+    if (m_datesRequestedFor == detail->id)
+        return;
+    m_datesRequestedFor = detail->id;
+    std::optional<QString> addressId = detail->deliveryAddressId;
+    if (!addressId) {
+        const auto& loaded = container().read(deliveryAddressesProvider).loaded();
+        if (loaded)
+            addressId = duplicateOrderAddressId(*loaded, std::nullopt);
+    }
+    const bool duvanel = container().read(clientConfigProvider).state().isDuvanel();
+    launchDetached(QStringLiteral("orderEditDeliveryDates"),
+                   fetchDeliveryDates(this, detail->id, addressId,
+                                      detail->deliveryDatesFreightTerm(duvanel).value_or(QString()),
+                                      detail->createdDate.isValid() ? std::optional<QDateTime>(detail->createdDate)
+                                                                    : std::nullopt));
+}
+
+OrderHeaderEditContext BuyerMainPanel::headerContext(const OrderManagementSelectedOrderDetail& d)
+{
+    OrderHeaderEditContext ctx;
+    if (m_dates) {
+        ctx.allowedDeliveryDates = m_dates->allowed;
+        ctx.noDeliveryDatesAvailable = m_dates->noneAvailable;
+        if (!m_dates->allowed.isEmpty())
+            ctx.firstDeliveryDate = *std::min_element(m_dates->allowed.cbegin(), m_dates->allowed.cend());
+    }
+    const bool claimed = !d.counterpartyCompanyName.isEmpty();
+    if (!(claimed && !d.lineDisputes.isEmpty()))
+        ctx.savedAddresses = orderEditSavedAddressOptions(container());
+    QStringList states;
+    for (const StateRef& s : container().read(checkoutAvailableStatesProvider).state())
+        states << s.code;
+    if (!states.isEmpty())
+        ctx.availableStateCodes = states;
+    ctx.lineLevelChangesLock = d.changesLocked;
+    QPointer<BuyerMainPanel> self(this);
+    ctx.onNoDeliveryDates = [self] {
+        if (self)
+            self->showFailure(orderNoDeliveryDaysMessage(self->container().read(clientConfigProvider).state().name));
+    };
+    ctx.onSavedAddressPicked = [self](const AddressSavedOption& o) {
+        if (!self || !self->shownDetail())
+            return;
+        const auto d = self->shownDetail();
+        const bool duvanel = self->container().read(clientConfigProvider).state().isDuvanel();
+        launchDetached(QStringLiteral("orderEditDeliveryDates"),
+                       fetchDeliveryDates(self, d->id, o.id, d->deliveryDatesFreightTerm(duvanel).value_or(QString()),
+                                          d->createdDate.isValid() ? std::optional<QDateTime>(d->createdDate)
+                                                                   : std::nullopt));
+    };
+    return ctx;
 }
 
 // Edit-state and working-copy changes: the menu and the lines follow in place
@@ -105,12 +189,19 @@ void BuyerMainPanel::onEditChanged()
     if (!pane || !detail)
         return;
     const bool editing = m_edit->isEditing();
+    // Leaving edit mode (saved, exited or cancelled): the order is read again,
+    // so the saved values show before the backend's event arrives.
+    if (m_paneEditing && !editing)
+        invalidateOrderDetailRow(container(), detail->id);
     if (editing != m_paneEditing || !editing) {
         requestRebuild();
         return;
     }
     if (auto* menu = qobject_cast<OrderManagementMenuEditMode*>(pane->menu()))
         menu->setInputs(editMenuInputs(*detail));
+    OrderDetailPaneInputs header = pane->inputs();
+    bindOrderHeaderEdit(header, *m_edit, headerContext(*detail));
+    pane->updateEditHeader(header);
     if (LineItemsTable* table = pane->linesTable()) {
         LineItemsTableInputs lines = table->inputs();
         lines.lines = visibleLines(*detail);
@@ -479,12 +570,23 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
             self->exitEditModeAsked();
     };
 
-    // Header: the working values while editing.
-    if (editing) {
-        in.poName = m_edit->workingInternalPo();
-        const std::optional<QDateTime> date = m_edit->workingDeliveryDate();
-        in.deliveryDate = date ? date->date() : QDate();
-        in.deliveryAddress = orderDetailsAddressOf(m_edit->addressInUse());
+    // Header: the edit form over the working values while editing.
+    if (editing)
+        bindOrderHeaderEdit(in, *m_edit, headerContext(d));
+
+    // Duplicate: the order's current lines into a new purchase draft.
+    if (!d.isCanceled && !d.cancelOrderDispute && !d.isInDispute) {
+        in.readOnlyMenu.onDuplicate = [self, dp] {
+            if (!self)
+                return;
+            std::vector<CreatePoLine> lines;
+            for (const CreatePoLine& line : dp->createPoLines) {
+                if (!dp->canceledLines.contains(line.lineNumber))
+                    lines.push_back(line);
+            }
+            launchDetached(QStringLiteral("orderDuplicate"),
+                           runDuplicateOrder(self.data(), self->container(), *dp, std::move(lines)));
+        };
     }
 
     // Cards and trails.

@@ -15,7 +15,9 @@
 #include "features/order_management/models/order_management_selected_order_detail.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "features/order_management/edit/order_edit_state.h"
+#include "ui/desktop/order_detail/duplicate_order_flow.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
+#include "ui/desktop/order_detail/order_header_edit_binding.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -154,8 +156,15 @@ private:
     static QCoro::Task<void> sendHeaderDispute(QPointer<BuyerMainPanel> self, QString counterId, QString po,
                                                QString action, std::optional<QString> date);
 
+    static QCoro::Task<void> fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
+                                                std::optional<QString> addressId, QString freightTerm,
+                                                std::optional<QDateTime> createdDate);
+    OrderHeaderEditContext headerContext(const OrderManagementSelectedOrderDetail& detail);
+
     OrderEditController* m_edit = nullptr;
     ProviderSubscription<OrderManagementEditNotifier> m_editState;
+    std::optional<DuplicateOrderDates> m_dates;
+    std::optional<QString> m_datesRequestedFor;
     bool m_paneEditing = false;
     bool m_priceBracketSubmitted = false;
     OrderDisputeFilter m_filter = OrderDisputeFilter::allLines;

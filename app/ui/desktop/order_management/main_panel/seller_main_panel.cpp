@@ -107,6 +107,8 @@ void SellerMainPanel::stageLine(const std::shared_ptr<const OrderManagementSelec
     if (restockingFee)
         answer["restocking_fee"] = *restockingFee;
     container().read(sellerDisputeStagingProvider).stageLine(line, std::move(answer));
+    qCInfo(lcSellerPanel).noquote() << "[OrderManagement] staged" << action << "for line" << line << "of order"
+                                    << detail->id;
     m_answered.insert(line);
     requestRebuild();
 }
