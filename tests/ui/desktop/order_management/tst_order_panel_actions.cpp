@@ -20,6 +20,7 @@
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
+#include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
@@ -161,6 +162,9 @@ struct ActionsRig {
         screen = new OrderManagementScreen(*state.container, state.container->read(appRouterProvider));
         layout->setContent(screen);
         tree.show();
+        // Typing needs the window active (a real display gives it only when asked).
+        tree.window.activateWindow();
+        QTest::qWaitForWindowActive(&tree.window);
     }
     ~ActionsRig() { setAppDialogHost(nullptr); }
 
@@ -272,6 +276,9 @@ private slots:
         editLineOne(rig, QStringLiteral("6"));
         auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
         QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
+        // The stepper counts the changed line.
+        QVERIFY(rig.pane()->attentionNav());
+        QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
         shot(rig, QStringLiteral("buyer-edit-in-progress"));
         QVERIFY(!rig.dialogs->messages.isEmpty()); // the hold-from-sellers question came first
         click(request);

@@ -59,22 +59,6 @@ QSet<int> linesWithStatus(const OrderManagementSelectedOrderDetail& d, const QSt
     return out;
 }
 
-// Month/day/two-digit year without leading zeros.
-QString shortDate(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<QString> counterDatePayload(const std::optional<Json>& counter)
-{
-    if (!counter || !counter->is_object() || !counter->contains("delivery_date") || !(*counter)["delivery_date"].is_string())
-        return std::nullopt;
-    const std::optional<QDateTime> date = parseOmDisputeDate(fromStd((*counter)["delivery_date"].get<std::string>()));
-    if (!date)
-        return std::nullopt;
-    return shortDate(date->date());
-}
-
 } // namespace buyer_main_panel_detail
 
 namespace bmp = buyer_main_panel_detail;
@@ -202,6 +186,11 @@ void BuyerMainPanel::onEditChanged()
     OrderDetailPaneInputs header = pane->inputs();
     bindOrderHeaderEdit(header, *m_edit, headerContext(*detail));
     pane->updateEditHeader(header);
+    if (OrderItemAttentionNav* nav = pane->attentionNav()) {
+        OrderDetailPaneInputs counts;
+        fillAttention(counts, changesCreated(*detail), QStringLiteral("Changes Created"));
+        nav->setInputs(counts.attention);
+    }
     if (LineItemsTable* table = pane->linesTable()) {
         LineItemsTableInputs lines = table->inputs();
         lines.lines = visibleLines(*detail);
@@ -232,6 +221,24 @@ std::vector<CreatePoLine> BuyerMainPanel::visibleLines(const OrderManagementSele
             out.push_back(std::move(line));
     }
     return out;
+}
+
+// While editing the stepper counts the changes: each changed line once, and
+// the header date when it differs from the order's.
+OrderAttentionItems BuyerMainPanel::changesCreated(const OrderManagementSelectedOrderDetail& d) const
+{
+    QSet<int> changedLines;
+    for (const OrderEditUndoEntry& step : m_edit->undoStack()) {
+        if (step.lineNumber)
+            changedLines.insert(*step.lineNumber);
+    }
+    OrderAttentionItems items;
+    const std::optional<QDateTime> date = m_edit->workingDeliveryDate();
+    if (date && (!d.deliveryDate || date->date() != d.deliveryDate->date()))
+        items.headerItems = 1;
+    items.lines = std::vector<int>(changedLines.cbegin(), changedLines.cend());
+    std::sort(items.lines.begin(), items.lines.end());
+    return items;
 }
 
 OrderMenuEditModeInputs BuyerMainPanel::editMenuInputs(const OrderManagementSelectedOrderDetail& d) const
@@ -483,7 +490,7 @@ QWidget* BuyerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManagem
     const std::optional<QString> counterId = dispute.counterId;
     const QString po = d.buyerPoNumber;
     const QString key = orderPanelCardKey(po, QStringLiteral("deliver_by"));
-    const std::optional<QString> latestDate = bmp::counterDatePayload(dispute.latestCounter);
+    const std::optional<QString> latestDate = orderPanelCounterDate(dispute.latestCounter);
     if (counterId) {
         const QString id = *counterId;
         in.onAccept = GuardedAction{key, [self, id, po, latestDate]() {
@@ -494,7 +501,7 @@ QWidget* BuyerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManagem
                                     }};
         in.onCounterDate = [self, id, po](const QDate& date) {
             launchDetached(QStringLiteral("orderBuyerDateCounter"),
-                           sendHeaderDispute(self, id, po, QStringLiteral("counter"), bmp::shortDate(date)));
+                           sendHeaderDispute(self, id, po, QStringLiteral("counter"), orderPanelShortDate(date)));
         };
     }
     auto* trail = new OrderDisputeCounterTrail(std::move(in), actionGate());
@@ -611,15 +618,7 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
 
     // Attention: the changes made while editing, else what waits for the buyer.
     if (editing) {
-        QSet<int> changedLines;
-        for (const OrderEditUndoEntry& step : m_edit->undoStack()) {
-            if (step.lineNumber)
-                changedLines.insert(*step.lineNumber);
-        }
-        OrderAttentionItems items;
-        items.lines = std::vector<int>(changedLines.cbegin(), changedLines.cend());
-        std::sort(items.lines.begin(), items.lines.end());
-        fillAttention(in, items, QStringLiteral("Changes Created"));
+        fillAttention(in, changesCreated(d), QStringLiteral("Changes Created"));
         in.previewLines.focusedDisputeLine.reset();
         in.deliveryDateFieldFocused = false;
         in.deliveryAddressFieldFocused = false;

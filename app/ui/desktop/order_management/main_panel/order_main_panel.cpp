@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/loading/submit_guard.h"
+#include "features/order_management/models/dispute_line_info.h"
 #include "features/order_management/order_submit_guard.h"
 #include "ui/desktop/order_detail/order_action_gate.h"
 #include "core/providers/core_providers.h"
@@ -295,6 +296,21 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
     m_stack->addWidget(m_pane);
     m_stack->setCurrentWidget(m_pane);
+}
+
+QString orderPanelShortDate(const QDate& date)
+{
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> orderPanelCounterDate(const std::optional<Json>& counter)
+{
+    if (!counter || !counter->is_object() || !counter->contains("delivery_date") || !(*counter)["delivery_date"].is_string())
+        return std::nullopt;
+    const std::optional<QDateTime> date = parseOmDisputeDate(fromStd((*counter)["delivery_date"].get<std::string>()));
+    if (!date)
+        return std::nullopt;
+    return orderPanelShortDate(date->date());
 }
 
 QString orderPanelCardKey(const QString& poNumber, const QString& what)

@@ -55,6 +55,11 @@ struct OrderAttentionItems {
 OrderAttentionItems orderAttentionItems(const OrderManagementSelectedOrderDetail& detail, bool isSeller,
                                         const QSet<int>& answered);
 
+// Month/day/two-digit year without leading zeros (7 March 2025: "3/7/25").
+QString orderPanelShortDate(const QDate& date);
+// A counter's "delivery_date" in that form; none when absent or unreadable.
+std::optional<QString> orderPanelCounterDate(const std::optional<Json>& counter);
+
 // The busy key of a card's button. The answer it sends runs under the order's
 // submit guard with its own key, which a button of the same key would block.
 QString orderPanelCardKey(const QString& poNumber, const QString& what);
@@ -143,6 +148,7 @@ protected:
 private:
     void onEditChanged();
     OrderMenuEditModeInputs editMenuInputs(const OrderManagementSelectedOrderDetail& detail) const;
+    OrderAttentionItems changesCreated(const OrderManagementSelectedOrderDetail& detail) const;
     std::vector<CreatePoLine> visibleLines(const OrderManagementSelectedOrderDetail& detail) const;
     LineItemsTableCallbacks lineCallbacks();
     QWidget* cancellationCard(const OrderManagementSelectedOrderDetail& detail);
@@ -192,10 +198,8 @@ private:
     QCoro::Task<bool> counterLine(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail, int line, double qty,
                                   QString unit, std::optional<QString> deliveryDate);
     QCoro::Task<void> openLineFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail, int line);
-    QCoro::Task<void> openCancellationFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail,
-                                                bool isEditing);
-    QCoro::Task<void> openPriceBracketFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail,
-                                                bool isEditing);
+    QCoro::Task<void> openOrderFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail, bool isEditing,
+                                         bool cancellation);
     QCoro::Task<void> confirmAndCancelOrder(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail);
     QWidget* cancellationCard(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail);
     QWidget* lockedChangesCard(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail);

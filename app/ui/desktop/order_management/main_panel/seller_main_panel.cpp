@@ -31,21 +31,6 @@ QString upperOr(const std::optional<QString>& unit, const QString& fallback)
     return unit && !unit->isEmpty() ? unit->toUpper() : fallback;
 }
 
-QString sellerShortDate(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-}
-
-std::optional<QString> sellerCounterDate(const std::optional<Json>& counter)
-{
-    if (!counter || !counter->is_object() || !counter->contains("delivery_date") || !(*counter)["delivery_date"].is_string())
-        return std::nullopt;
-    const std::optional<QDateTime> date = parseOmDisputeDate(fromStd((*counter)["delivery_date"].get<std::string>()));
-    if (!date)
-        return std::nullopt;
-    return sellerShortDate(date->date());
-}
-
 std::optional<DisputeTrailAction> trailActionOf(const Json* answer)
 {
     if (!answer || !answer->is_object() || !answer->contains("action") || !(*answer)["action"].is_string())
@@ -168,8 +153,11 @@ QCoro::Task<void> SellerMainPanel::openLineFeeDialog(std::shared_ptr<const Order
                   unit, orderFeeAmount(answer->amountText));
 }
 
-QCoro::Task<void> SellerMainPanel::openCancellationFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail,
-                                                             bool isEditing)
+// The fee dialog of an order-level answer: SUBMIT counters (or edits the
+// seller's counter) with the entered fee, SKIP accepts without one. The
+// answer goes to the cancellation request or to the price-bracket gate.
+QCoro::Task<void> SellerMainPanel::openOrderFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail,
+                                                      bool isEditing, bool cancellation)
 {
     if (!detail)
         co_return;
@@ -179,36 +167,19 @@ QCoro::Task<void> SellerMainPanel::openCancellationFeeDialog(std::shared_ptr<con
     if (!self || !answer)
         co_return;
     const QString po = detail->sellerPayloadPoNumber();
-    const QString counterId = detail->cancelOrderDispute ? detail->cancelOrderDispute->counterId.value_or(QString()) : QString();
     const QString action = answer->skipped ? QStringLiteral("accept")
                                            : (isEditing ? QStringLiteral("edit_counter") : QStringLiteral("counter"));
     const std::optional<double> fee = answer->skipped ? std::nullopt : orderFeeAmount(answer->amountText);
     QPointer<ProviderContainer> c = guardedContainer();
     try {
-        co_await c->read(orderManagementDisputeServiceProvider).submitOrderCancellationDispute(po, action, counterId, fee);
-    } catch (...) {
-        if (self)
-            self->showFailure(orderEditFailureText(std::current_exception(), QStringLiteral("Could not submit your response.")));
-    }
-}
-
-QCoro::Task<void> SellerMainPanel::openPriceBracketFeeDialog(std::shared_ptr<const OrderManagementSelectedOrderDetail> detail,
-                                                             bool isEditing)
-{
-    if (!detail)
-        co_return;
-    QPointer<SellerMainPanel> self(this);
-    const std::optional<OrderEditFeeAnswer> answer = co_await askOrderRestockingFee(
-        self.data(), actionGate(), OrderPanelFeeRequest{true, false, true, detail->originalAmount.value_or(0), true});
-    if (!self || !answer)
-        co_return;
-    const QString action = answer->skipped ? QStringLiteral("accept")
-                                           : (isEditing ? QStringLiteral("edit_counter") : QStringLiteral("counter"));
-    const std::optional<double> fee = answer->skipped ? std::nullopt : orderFeeAmount(answer->amountText);
-    QPointer<ProviderContainer> c = guardedContainer();
-    try {
-        co_await c->read(orderManagementDisputeServiceProvider)
-            .submitPriceBracketDispute(action, detail->sellerPayloadPoNumber(), fee);
+        OrderManagementDisputeService& service = c->read(orderManagementDisputeServiceProvider);
+        if (cancellation) {
+            const QString counterId =
+                detail->cancelOrderDispute ? detail->cancelOrderDispute->counterId.value_or(QString()) : QString();
+            co_await service.submitOrderCancellationDispute(po, action, counterId, fee);
+        } else {
+            co_await service.submitPriceBracketDispute(action, po, fee);
+        }
     } catch (...) {
         if (self)
             self->showFailure(orderEditFailureText(std::current_exception(), QStringLiteral("Could not submit your response.")));
@@ -273,7 +244,7 @@ QWidget* SellerMainPanel::cancellationCard(const std::shared_ptr<const OrderMana
     auto openFee = [self, dp](bool isEditing) {
         return [self, dp, isEditing] {
             if (self)
-                launchDetached(QStringLiteral("orderSellerCancelFee"), self->openCancellationFeeDialog(dp, isEditing));
+                launchDetached(QStringLiteral("orderSellerCancelFee"), self->openOrderFeeDialog(dp, isEditing, true));
         };
     };
     if (feeSet && buyerAuthored)
@@ -341,7 +312,7 @@ QWidget* SellerMainPanel::lockedChangesCard(const std::shared_ptr<const OrderMan
     auto bracketFee = [self, dp](bool isEditing) {
         return [self, dp, isEditing] {
             if (self)
-                launchDetached(QStringLiteral("orderSellerBracketFee"), self->openPriceBracketFeeDialog(dp, isEditing));
+                launchDetached(QStringLiteral("orderSellerBracketFee"), self->openOrderFeeDialog(dp, isEditing, false));
         };
     };
     OrderPriceBracketDisputeInputs in;
@@ -449,8 +420,8 @@ QWidget* SellerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManage
         a["action"] = action;
         return a;
     };
-    const std::optional<QString> latest = smp::sellerCounterDate(dispute.latestCounter);
-    const std::optional<QString> original = smp::sellerCounterDate(dispute.originalCounter);
+    const std::optional<QString> latest = orderPanelCounterDate(dispute.latestCounter);
+    const std::optional<QString> original = orderPanelCounterDate(dispute.originalCounter);
     // Staging sends nothing: plain actions.
     in.onAccept = GuardedAction{QString(), [stage, answer, latest]() -> QCoro::Task<void> {
                                     stage(answer(latest, "accept"));
@@ -460,7 +431,7 @@ QWidget* SellerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManage
                                     stage(answer(original, "reject"));
                                     co_return;
                                 }};
-    in.onCounterDate = [stage, answer](const QDate& date) { stage(answer(smp::sellerShortDate(date), "counter")); };
+    in.onCounterDate = [stage, answer](const QDate& date) { stage(answer(orderPanelShortDate(date), "counter")); };
     if (staged)
         in.onRevert = [c] {
             if (c)
