@@ -164,7 +164,7 @@ struct ActionsRig {
         tree.show();
         // Typing needs the window active (a real display gives it only when asked).
         tree.window.activateWindow();
-        QTest::qWaitForWindowActive(&tree.window);
+        static_cast<void>(QTest::qWaitForWindowActive(&tree.window));
     }
     ~ActionsRig() { setAppDialogHost(nullptr); }
 
