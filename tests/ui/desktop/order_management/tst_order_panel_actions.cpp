@@ -381,6 +381,30 @@ private slots:
         QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
     }
 
+    // The stepper walks the lines waiting for the seller; an answered line leaves the count at once.
+    void attentionStepsThroughWaitingLines()
+    {
+        ActionsRig rig(Shape::buyerRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        OrderItemAttentionNav* nav = rig.pane()->attentionNav();
+        QVERIFY(nav);
+        QCOMPARE(nav->inputs().count, 2);
+        QCOMPARE(rig.pane()->inputs().previewLines.focusedDisputeLine, std::optional<int>(1));
+        QVERIFY(nav->nextActive());
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->nextRect().center());
+        QVERIFY(omWaitFor([&] { return rig.pane()->inputs().previewLines.focusedDisputeLine == std::optional<int>(2); }));
+        QVERIFY(!rig.pane()->attentionNav()->nextActive());
+        QCOMPARE(rig.panel()->attentionIndex(), 1);
+
+        DisputeActionButton* accept = nullptr;
+        QVERIFY(omWaitFor([&] {
+            DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(1) : nullptr;
+            return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
+        }));
+        click(accept);
+        QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
+    }
+
     // "Accept Cancelation" opens the fee dialog: SUBMIT with a fee sends a counter
     // carrying it, SKIP accepts without one; a fee over the total cannot be sent.
     void sellerAnswersCancellationRequest_data()
