@@ -2,7 +2,7 @@
 // an unclaimed seeded order in "/order-management", chooses Edit Order (the
 // backend holds the order from sellers), types a new quantity into a line and
 // presses Request Changes; the backend keeps the new quantity, which the panel
-// shows once it has left edit mode.
+// shows once it has left edit mode. Leaving the screen while editing asks first.
 
 #include "app.h"
 #include "app_startup.h"
@@ -11,6 +11,7 @@
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/desktop/line_items/lines_table.h"
@@ -40,11 +41,12 @@ const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 class AgreeingDialogs : public AppDialogHost {
 public:
     QStringList messages;
+    bool answer = true;
     bool hasContext() const override { return true; }
     QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
     {
         messages << request.message;
-        co_return true;
+        co_return answer;
     }
     void restartApp() override {}
 };
@@ -133,6 +135,17 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(field, QString::number(newQty));
         QTest::keyClick(field, Qt::Key_Tab);
+
+        // Leaving order management now asks first; "no" keeps the order in edit mode.
+        dialogs->answer = false;
+        const int asked = dialogs->messages.size();
+        router().go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs->messages.size() > asked, kSlow);
+        QCOMPARE(dialogs->messages.last(), kLeaveEditMessage);
+        QTest::qWait(200);
+        QCOMPARE(router().location(), QStringLiteral("/order-management"));
+        QVERIFY(panel->detailPane() && panel->detailPane()->inputs().isEditMode);
+        dialogs->answer = true;
 
         OrderPillButton* request = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(
