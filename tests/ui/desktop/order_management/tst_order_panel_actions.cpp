@@ -17,7 +17,10 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
@@ -74,7 +77,7 @@ Json cartItem(int line, double qty)
                 {"seller_price_per_unit", 11}, {"seller_line_total", qty * 11}, {"is_active", true}};
 }
 
-enum class Shape { unclaimed, sellerCountered, cancelRequested, buyerRequested };
+enum class Shape { unclaimed, claimed, sellerCountered, cancelRequested, buyerRequested };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
 Json orderRow(Shape shape, double qty)
@@ -324,6 +327,41 @@ private slots:
             QCOMPARE(edit->undoDepth(), 1);
             QVERIFY(rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty());
         }
+    }
+
+    // A ticked line of a claimed order: the Cancel button counts it, and
+    // "Cancel Selected Lines" (after the question) asks the seller to cancel just that line.
+    void tickedLineIsCancelled()
+    {
+        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table);
+        CreatePoLineRow* row = table->builtRow(1);
+        QVERIFY(row && row->cancelCheckbox());
+        QVERIFY(table->builtRow(0)->cancelCheckbox()->isVisible());
+        click(row->cancelCheckbox());
+        auto* cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
+        QVERIFY(omWaitFor([&] {
+            cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
+            return cancel && cancel->label() == QStringLiteral("Cancel x 1");
+        }));
+        QVERIFY(rig.pane()->linesTable()->builtRow(1)->cancelCheckbox()->isChecked());
+        click(cancel);
+        QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
+        OrderExportOption* selected = nullptr;
+        for (OrderExportOption* option : cancel->menu()->rows())
+            if (option->option().label == QStringLiteral("Cancel Selected Lines"))
+                selected = option;
+        QVERIFY(selected && selected->option().enabled);
+        click(selected);
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json lines = (*rig.lastDisputeBody())["order_line_level"];
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0]["po_line"], Json(2));
+        QCOMPARE(lines[0]["action"], Json("cancel_line"));
+        QCOMPARE(lines[0]["qty"], Json(0));
+        QVERIFY(rig.dialogs->messages.last().contains(QStringLiteral("CANCEL selected lines")));
     }
 
     // The seller countered line 1; the buyer's Accept on the line's tile sends that answer once.

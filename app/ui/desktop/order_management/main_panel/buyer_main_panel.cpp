@@ -194,6 +194,7 @@ void BuyerMainPanel::onEditChanged()
     if (LineItemsTable* table = pane->linesTable()) {
         LineItemsTableInputs lines = table->inputs();
         lines.lines = visibleLines(*detail);
+        lines.selectedCancelLines = m_edit->selectedCancelLines();
         table->setInputs(std::move(lines));
     }
 }
@@ -309,6 +310,10 @@ LineItemsTableCallbacks BuyerMainPanel::lineCallbacks()
     cb.onBundleQtyOfferAccepted = [edit](int n) {
         if (edit)
             edit->onLineBundleQtyOfferAccepted(n);
+    };
+    cb.onCancelLineToggled = [edit](int n, bool selected) {
+        if (edit)
+            edit->setCancelLineSelected(n, selected);
     };
     cb.onBundleQtyOfferUndo = [edit](int n) {
         if (edit)
@@ -612,6 +617,8 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
 
     // Lines.
     in.buyerLines.lines = visibleLines(d);
+    in.buyerLines.cancelableLines = d.cancelableLineNumbers(editing);
+    in.buyerLines.selectedCancelLines = m_edit->selectedCancelLines();
     in.buyerLineCallbacks = lineCallbacks();
     if (!editing)
         fillLineDisputes(in, d);
