@@ -347,6 +347,7 @@ private slots:
             return cancel && cancel->label() == QStringLiteral("Cancel x 1");
         }));
         QVERIFY(rig.pane()->linesTable()->builtRow(1)->cancelCheckbox()->isChecked());
+        shot(rig, QStringLiteral("buyer-line-ticked"));
         click(cancel);
         QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
         OrderExportOption* selected = nullptr;
