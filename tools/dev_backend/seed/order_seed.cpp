@@ -123,7 +123,7 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
                                    {"product_id", product},
                                    {"description", toStd(QStringLiteral("Product %1").arg(product))},
                                    {"qty", 10 * n + id % 5},
-                                   // Pieces: any whole count meets the increment, so the seeded orders can be edited.
+                                   // Counted in PC: any whole count meets the increment, so the seeded orders can be edited.
                                    {"qty_unit", "PC"},
                                    {"price_unit", "LB"},
                                    {"domestic_material_only", n == 2},
