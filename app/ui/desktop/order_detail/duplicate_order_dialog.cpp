@@ -3,12 +3,11 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_header_edit_form.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
-#include "ui/desktop/primitives/inner_shadow.h"
+#include "ui/desktop/order_detail/order_field_box.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,6 +59,7 @@ public:
           m_onTap(std::move(onTap))
     {
         setObjectName(QStringLiteral("duplicatePoClose"));
+        setAttribute(Qt::WA_TransparentForMouseEvents, false);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Close"));
     }
@@ -80,61 +80,6 @@ private:
 } // namespace duplicate_dialog_detail
 
 namespace ddd = duplicate_dialog_detail;
-
-// The JOB / PO# box: faint at rest; focused, the blue gradient with an inner shadow.
-class DuplicatePoDialog::PoBox : public QWidget {
-public:
-    PoBox(KitLineEdit* edit, QWidget* parent) : QWidget(parent), m_edit(edit)
-    {
-        setObjectName(QStringLiteral("duplicatePoBox"));
-        edit->setParent(this);
-        m_scale = new ScaleBinding(this, [this] {
-            setFixedHeight(m_scale->px(40));
-            relayout();
-        });
-        setFixedHeight(m_scale->px(40));
-    }
-    void setFocused(bool focused)
-    {
-        m_focused = focused;
-        update();
-    }
-    bool focused() const { return m_focused; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const double r = m_scale->pxF(12);
-        const QRectF box(rect());
-        if (m_focused) {
-            // Alignments (-0.809, -0.5878) to (0.809, 0.5878) of the box.
-            const QPointF c = box.center();
-            const QPointF half(box.width() / 2 * 0.809, box.height() / 2 * 0.5878);
-            QLinearGradient g(c - half, c + half);
-            g.setColorAt(0, QColor::fromRgba(0xFF1B52EB));
-            g.setColorAt(1, QColor::fromRgba(0xFF17ACFD));
-            p.setBrush(g);
-            p.drawRoundedRect(box, r, r);
-            paintInnerShadow(p, box, InnerShadowSpec{QPointF(3, 3), 3.5, 0, Qt::black, 12}.scaled(m_scale->factor()));
-        } else {
-            p.setBrush(QColor(255, 255, 255, 10));
-            p.drawRoundedRect(box, r, r);
-        }
-    }
-
-private:
-    void relayout()
-    {
-        m_edit->setGeometry(rect().adjusted(m_scale->px(16), m_scale->px(6), -m_scale->px(16), -m_scale->px(6)));
-    }
-    KitLineEdit* m_edit;
-    bool m_focused = false;
-    ScaleBinding* m_scale;
-};
 
 DuplicatePoDialog::DuplicatePoDialog(DuplicatePoDialogInputs inputs, QWidget* parent)
     : QWidget(parent), m_in(std::move(inputs)), m_scale(new ScaleBinding(this, [this] { applyScale(); }))
@@ -162,7 +107,8 @@ DuplicatePoDialog::DuplicatePoDialog(DuplicatePoDialogInputs inputs, QWidget* pa
     m_edit->setFormatters({std::make_shared<OrderPoNameLengthFormatter>(kPoMaxLength)});
     m_edit->setOnEdited([this](const QString&) { refreshView(); });
     m_edit->installEventFilter(this);
-    m_box = new PoBox(m_edit, inner);
+    m_box = new OrderFieldBox(m_edit, OrderFieldBoxLook{12, 16, 6, true}, inner);
+    m_box->setObjectName(QStringLiteral("duplicatePoBox"));
     innerCol->addWidget(m_box);
     innerCol->addSpacing(16);
 
@@ -246,6 +192,7 @@ void DuplicatePoDialog::applyScale()
                            TextStyle{QStringLiteral("SyncopateRegular"), 14, 400, 0.56, 1.0,
                                      m_box->focused() ? QColor(Qt::white) : QColor::fromRgba(0xFF616575)});
     m_dateArea->setFixedHeight(m_scale->px(40));
+    m_box->setFixedHeight(m_scale->px(40));
     m_close->setGeometry(width() - m_scale->px(24) - m_scale->px(12), m_scale->px(24), m_scale->px(12),
                          m_scale->px(12));
     m_close->raise();

@@ -20,6 +20,7 @@ namespace ferrolyn {
 
 class DatePicker;
 class KitLineEdit;
+class OrderFieldBox;
 class OrderModalLayer;
 
 struct DuplicatePoChoice {
@@ -71,8 +72,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class PoBox;
-    class TextButton;
 
     void applyScale();
     void applyInputs();
@@ -81,7 +80,7 @@ private:
     DuplicatePoDialogInputs m_in;
     TextController m_po;
     KitLineEdit* m_edit = nullptr;
-    PoBox* m_box = nullptr;
+    OrderFieldBox* m_box = nullptr;
     QWidget* m_dateArea = nullptr;
     DatePicker* m_picker = nullptr;
     QWidget* m_view = nullptr;

@@ -2,6 +2,8 @@
 
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_menu_rules.h"
+#include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/order_field_box.h"
 #include "ui/desktop/order_detail/order_header_formats.h"
 #include "ui/desktop/primitives/field_error_tooltip.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
@@ -34,8 +36,6 @@ constexpr double kStateRowTop = 76;
 constexpr double kListRowHeight = 31; // 8 + 13-px line + 8 (rounded up)
 constexpr double kListMaxHeight = 160;
 
-const QColor kBoxFill = QColor(255, 255, 255, 10);
-const QColor kErrorFill = QColor::fromRgba(0xFFFF4859);
 const QColor kDisputeYellow = QColor::fromRgba(0xFFFFB800);
 
 TextStyle valueStyle()
@@ -180,42 +180,6 @@ public:
 
 namespace oabd = order_address_block_detail;
 
-// A 20-high field box with 4 px corners: faint, or red while in error.
-class OrderAddressBlock::FieldBox : public QWidget {
-public:
-    FieldBox(KitLineEdit* edit, QWidget* parent) : QWidget(parent), m_edit(edit)
-    {
-        edit->setParent(this);
-        m_scale = new ScaleBinding(this, [this] { relayout(); });
-    }
-    void setError(bool error)
-    {
-        if (m_error == error)
-            return;
-        m_error = error;
-        update();
-    }
-    bool error() const { return m_error; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_error ? oabd::kErrorFill : oabd::kBoxFill);
-        const double r = m_scale->pxF(4);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-
-private:
-    void relayout() { m_edit->setGeometry(rect().adjusted(m_scale->px(8), 0, -m_scale->px(8), 0)); }
-    KitLineEdit* m_edit;
-    bool m_error = false;
-    ScaleBinding* m_scale;
-};
-
 // The State field: the code or "STATE"; a press toggles the menu. Pointer only.
 class OrderAddressBlock::StateBox : public QWidget {
 public:
@@ -246,11 +210,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(oabd::kBoxFill);
-        const double r = m_scale->pxF(4);
-        p.drawRoundedRect(QRectF(rect()), r, r);
+        paintOrderFaintBox(p, QRectF(rect()), m_scale->pxF(4));
         const bool has = m_block->m_stateCode.has_value();
         const TextStyle style = has ? oabd::valueStyle() : oabd::placeholderStyle(false);
         p.setFont(m_scale->font(style));
@@ -285,7 +245,7 @@ OrderAddressBlock::OrderAddressBlock(OrderAddressBlockInputs inputs, QWidget* pa
         m_edits[i]->setFrame(false);
         m_edits[i]->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
         m_edits[i]->installEventFilter(this);
-        m_boxes[i] = new FieldBox(m_edits[i], m_fields);
+        m_boxes[i] = new OrderFieldBox(m_edits[i], OrderFieldBoxLook{}, m_fields);
         m_edits[i]->setOnEdited([this](const QString&) { emitChanged(); });
     }
     m_edits[3]->setFormatters({std::make_shared<UsaZipFormatter>()});
@@ -314,6 +274,9 @@ OrderAddressBlock::OrderAddressBlock(OrderAddressBlockInputs inputs, QWidget* pa
 
 OrderAddressBlock::~OrderAddressBlock()
 {
+    // A visit still open ends now, while the block is whole: its commit is not lost.
+    if (QWidget* fw = QApplication::focusWidget(); fw && isAncestorOf(fw))
+        fw->clearFocus();
     for (KitLineEdit* e : m_edits)
         e->removeEventFilter(this);
     delete m_list.data();
@@ -404,11 +367,7 @@ void OrderAddressBlock::paintEvent(QPaintEvent*)
     if (m_in.deliverToDisputeOpen)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(oabd::kBoxFill);
-    const double r = m_scale->pxF(4);
-    p.drawRoundedRect(QRectF(rect()), r, r);
+    paintOrderFaintBox(p, QRectF(rect()), m_scale->pxF(4));
 }
 
 void OrderAddressBlock::applyLocks()
@@ -576,15 +535,7 @@ void OrderAddressBlock::placeAutocomplete()
 
 void OrderAddressBlock::closeAutocomplete()
 {
-    if (OverlayEntry* entry = m_list.data()) {
-        // The press that closes may come from the list itself: delete after it.
-        m_list.clear();
-        if (entry->content())
-            entry->content()->hide();
-        if (entry->barrier())
-            entry->barrier()->hide();
-        entry->deleteLater();
-    }
+    discardOverlayEntry(m_list); // the press that closes may come from the list itself
     m_active.reset();
 }
 
@@ -713,14 +664,7 @@ void OrderAddressBlock::closeStateMenu()
     QWidget* fw = QApplication::focusWidget();
     if (content && fw && content->isAncestorOf(fw))
         fw->clearFocus();
-    // The press that closes may come from the menu's own content: delete after it.
-    OverlayEntry* entry = m_stateMenu.data();
-    m_stateMenu.clear();
-    if (entry->content())
-        entry->content()->hide();
-    if (entry->barrier())
-        entry->barrier()->hide();
-    entry->deleteLater();
+    discardOverlayEntry(m_stateMenu); // the press that closes may come from the menu itself
     if (isVisible())
         m_stateBox->update();
 }

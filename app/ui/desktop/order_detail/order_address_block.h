@@ -32,6 +32,7 @@ class CreatePoStatePickerGrid;
 class FieldErrorTooltip;
 class FocusHandle;
 class KitLineEdit;
+class OrderFieldBox;
 class OverlayEntry;
 class TextController;
 
@@ -100,7 +101,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class FieldBox;
     class StateBox;
 
     void applyScale();
@@ -121,7 +121,7 @@ private:
     OrderAddressBlockInputs m_in;
     TextController* m_text[4] = {};
     KitLineEdit* m_edits[4] = {};
-    FieldBox* m_boxes[4] = {};
+    OrderFieldBox* m_boxes[4] = {};
     StateBox* m_stateBox = nullptr;
     QWidget* m_fields = nullptr;
     QLabel* m_disputeText = nullptr;

@@ -301,16 +301,29 @@ void OrderPanelSurface::paintEvent(QPaintEvent*)
     p.fillPath(path, QColor(255, 255, 255, 10));
 }
 
-void discardOverlayEntry(std::unique_ptr<OverlayEntry>& entry)
+namespace order_detail_parts_detail {
+void retireOverlayEntry(OverlayEntry* old)
 {
-    if (!entry)
-        return;
-    OverlayEntry* old = entry.release();
     if (QWidget* content = old->content())
         content->hide();
     if (QWidget* barrier = old->barrier())
         barrier->hide();
     old->deleteLater();
+}
+} // namespace order_detail_parts_detail
+
+void discardOverlayEntry(std::unique_ptr<OverlayEntry>& entry)
+{
+    if (entry)
+        order_detail_parts_detail::retireOverlayEntry(entry.release());
+}
+
+void discardOverlayEntry(QPointer<OverlayEntry>& entry)
+{
+    OverlayEntry* old = entry.data();
+    entry.clear();
+    if (old)
+        order_detail_parts_detail::retireOverlayEntry(old);
 }
 
 void paintOrderText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

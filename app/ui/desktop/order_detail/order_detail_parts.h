@@ -134,6 +134,7 @@ class OverlayEntry;
 // Hides an overlay entry at once and deletes it after the current event, so a
 // layer may be closed from an event handler of its own content or barrier.
 void discardOverlayEntry(std::unique_ptr<OverlayEntry>& entry);
+void discardOverlayEntry(QPointer<OverlayEntry>& entry);
 
 // Draws `text` in `style` into `rect` (one line, elided at the end).
 void paintOrderText(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

@@ -3,17 +3,17 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_details_headers.h"
 #include "ui/desktop/order_detail/order_header_formats.h"
-#include "ui/desktop/primitives/inner_shadow.h"
+#include "ui/desktop/order_detail/order_field_box.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/date_picker_rules.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,7 +46,6 @@ TextEditingValue OrderPoNameLengthFormatter::formatEditUpdate(const TextEditingV
 
 namespace order_header_edit_detail {
 
-const QColor kFaint = QColor(255, 255, 255, 10);
 const QColor kPlaceholderGrey = QColor(0xFF8A8D98);
 
 TextStyle compactValueStyle() { return TextStyle{QStringLiteral("Inter"), 12, 400, 0.48, 1.0, Qt::white}; }
@@ -102,53 +101,6 @@ private:
 namespace ohed = order_header_edit_detail;
 namespace ohdr = order_headers_detail;
 
-// The PO name field's box: faint at rest; focused, a blue diagonal gradient with an inner shadow.
-class OrderDetailsEditMode::PoNameBox : public QWidget {
-public:
-    PoNameBox(KitLineEdit* edit, QWidget* parent) : QWidget(parent), m_edit(edit)
-    {
-        setObjectName(QStringLiteral("orderEditPoNameBox"));
-        edit->setParent(this);
-        m_scale = new ScaleBinding(this, [this] { relayout(); });
-    }
-    void setFocused(bool focused)
-    {
-        m_focused = focused;
-        update();
-    }
-    bool focused() const { return m_focused; }
-    QSize sizeHint() const override { return QSize(m_scale->px(120), m_scale->px(20)); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        const double r = m_scale->pxF(4);
-        const QRectF box(rect());
-        if (m_focused) {
-            QLinearGradient g(box.topLeft(), box.bottomRight());
-            g.setColorAt(0, QColor::fromRgba(0xFF1B52EB));
-            g.setColorAt(1, QColor::fromRgba(0xFF17ACFD));
-            p.setBrush(g);
-            p.drawRoundedRect(box, r, r);
-            InnerShadowSpec spec{QPointF(3, 3), 3.5, 0, Qt::black, 4};
-            paintInnerShadow(p, box, spec.scaled(m_scale->factor()));
-        } else {
-            p.setBrush(ohed::kFaint);
-            p.drawRoundedRect(box, r, r);
-        }
-    }
-
-private:
-    void relayout() { m_edit->setGeometry(rect().adjusted(m_scale->px(8), 0, -m_scale->px(8), 0)); }
-    KitLineEdit* m_edit;
-    bool m_focused = false;
-    ScaleBinding* m_scale;
-};
-
 // The date control's face: the weekday cell and the long date.
 class OrderDetailsEditMode::DateFace : public QWidget {
 public:
@@ -169,14 +121,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
         const double r = m_scale->pxF(4);
-        p.setBrush(ohed::kFaint);
-        p.drawRoundedRect(QRectF(rect()), r, r);
+        paintOrderFaintBox(p, QRectF(rect()), r);
         const QRectF cell(0, 0, std::min<double>(m_scale->pxF(72), width()), height());
-        p.setBrush(ohed::kFaint);
-        p.drawRoundedRect(cell, r, r);
+        paintOrderFaintBox(p, cell, r);
         const QFont font = m_scale->font(TextStyle{QStringLiteral("Inter"), 12, 400, 0.56, 1.0, Qt::white});
         paintOrderText(p, cell, weekdayText(), font, Qt::white, Qt::AlignCenter);
         paintOrderText(p, QRectF(cell.right(), 0, width() - cell.width(), height()), dateText(), font, Qt::white,
@@ -201,6 +149,10 @@ OrderDetailsEditMode::OrderDetailsEditMode(OrderDetailsEditModeInputs inputs, QW
 
 OrderDetailsEditMode::~OrderDetailsEditMode()
 {
+    // A field still focused ends its visit now, while the form is whole, so
+    // its undo step is handed back and not lost with the form.
+    if (QWidget* fw = QApplication::focusWidget(); fw && isAncestorOf(fw))
+        fw->clearFocus();
     if (m_poEdit)
         m_poEdit->removeEventFilter(this);
     closeOverlay();
@@ -278,7 +230,8 @@ void OrderDetailsEditMode::build()
             m_in.onPoNameChanged(text);
     });
     m_poEdit->installEventFilter(this);
-    m_poBox = new PoNameBox(m_poEdit, panel);
+    m_poBox = new OrderFieldBox(m_poEdit, OrderFieldBoxLook{4, 8, 0, true}, panel);
+    m_poBox->setObjectName(QStringLiteral("orderEditPoNameBox"));
     grid->addWidget(m_poBox, 0, 4);
 
     m_dateLabel = addLabel(1, QString(), Qt::AlignVCenter | Qt::AlignLeft);

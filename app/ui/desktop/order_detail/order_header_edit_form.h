@@ -47,6 +47,7 @@ private:
 };
 class DatePicker;
 class KitLineEdit;
+class OrderFieldBox;
 class TextController;
 
 struct OrderDetailsEditModeInputs {
@@ -113,7 +114,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    class PoNameBox;
     class DateFace;
 
     void build();
@@ -126,7 +126,7 @@ private:
     OrderDetailsEditModeInputs m_in;
     TextController* m_poName = nullptr;
     KitLineEdit* m_poEdit = nullptr;
-    PoNameBox* m_poBox = nullptr;
+    OrderFieldBox* m_poBox = nullptr;
     std::optional<QString> m_poNameAtFocus;
     QWidget* m_dateRow = nullptr;
     QWidget* m_dateControl = nullptr;
