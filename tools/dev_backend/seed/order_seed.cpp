@@ -98,7 +98,8 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
     std::vector<OrderRow> orders;
     // Minutes before `now`, so that today's orders are already placed.
     const qint64 base = now.toSecsSinceEpoch() - 300;
-    const Json catalogue = Json::array({501, 502, 611, 777, 1040, 1201});
+    // Ids of the seeded catalogue (its rows start at 100001), so the lines find their products.
+    const Json catalogue = Json::array({100001, 100002, 100111, 100777, 101040, 101201});
     auto make = [&](qint64 id, const QString& job, int daysAgo, int lineCount) {
         OrderRow o;
         o.id = id;
@@ -122,7 +123,8 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
                                    {"product_id", product},
                                    {"description", toStd(QStringLiteral("Product %1").arg(product))},
                                    {"qty", 10 * n + id % 5},
-                                   {"qty_unit", n % 2 ? "PC" : "FT"},
+                                   // Counted in PC: any whole count meets the increment, so the seeded orders can be edited.
+                                   {"qty_unit", "PC"},
                                    {"price_unit", "LB"},
                                    {"domestic_material_only", n == 2},
                                    {"product_tag", ""},

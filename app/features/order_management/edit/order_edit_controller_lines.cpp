@@ -2,6 +2,8 @@
 
 #include "features/order_management/edit/order_edit_controller.h"
 
+#include <QRegularExpression>
+
 #include "features/order_management/edit/order_edit_state.h"
 
 #include <QLoggingCategory>
@@ -57,9 +59,16 @@ void OrderEditController::undo()
 
 bool OrderEditController::canRequestChanges() const
 {
-    if (!isEditing() || m_undoStack.empty() || m_zipError)
+    if (!isEditing() || m_undoStack.empty() || m_zipError || !m_order)
         return false;
-    return !findOrderEditLineIssue(currentLinesForPricing(), false).has_value();
+    // The header must stay complete: a PO name and a full address with a five-digit ZIP.
+    const OrderEditAddress address = addressInUse();
+    static const QRegularExpression fiveDigits(QStringLiteral("^\\d{5}$"));
+    if (workingInternalPo().trimmed().isEmpty() || address.line1.trimmed().isEmpty() ||
+        address.city.trimmed().isEmpty() || address.stateCode.trimmed().isEmpty() ||
+        !fiveDigits.match(address.zip).hasMatch())
+        return false;
+    return !findOrderEditLineIssue(currentLinesForPricing(), m_order->isClaimed()).has_value();
 }
 
 void OrderEditController::endLineQuantityEditSession(int lineNumber)

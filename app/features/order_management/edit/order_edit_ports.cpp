@@ -1,5 +1,7 @@
 #include "features/order_management/edit/order_edit_ports.h"
 
+#include "features/order_management/services/order_management_dispute_service.h"
+
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/network/models/api_exception.h"
@@ -178,144 +180,76 @@ private:
     QPointer<ProviderContainer> m_c;
 };
 
-Json lineObject(int poLine, const QString& action, const QString& counterId)
-{
-    Json line = Json::object();
-    line["po_line"] = poLine;
-    line["action"] = action;
-    line["counter_id"] = counterId;
-    return line;
-}
-
+// The buyer's replies go through the order-management dispute service. The
+// controller runs each under its own submit-guard key, so the service here is
+// the unguarded one: a guard of its own would refuse the nested call.
 class AppOrderEditDisputeCalls : public OrderEditDisputeCalls {
 public:
-    explicit AppOrderEditDisputeCalls(ApiClient client) : m_client(std::move(client)) {}
+    explicit AppOrderEditDisputeCalls(ApiClient client) : m_service(std::move(client), nullptr) {}
 
     QCoro::Task<void> submitLineAccept(QString counterId, int poLine, QString poNumber) override
     {
-        co_await postLines(QStringLiteral("submitLineAccept"), poNumber, lineObject(poLine, QStringLiteral("accept"), counterId));
+        co_await m_service.submitLineAccept(counterId, poLine, poNumber);
     }
     QCoro::Task<void> submitLineCounter(QString counterId, std::optional<QString> deliveryDate, int poLine,
                                         QString poNumber, std::optional<double> qty, QString qtyUnit) override
     {
-        Json line = Json::object();
-        line["po_line"] = poLine;
-        line["qty"] = qty ? Json(*qty) : Json(nullptr);
-        line["qty_unit"] = qtyUnit;
-        if (deliveryDate)
-            line["delivery_date"] = *deliveryDate;
-        line["action"] = "counter";
-        line["counter_id"] = counterId;
-        co_await postLines(QStringLiteral("submitLineCounter"), poNumber, std::move(line));
+        if (!qty || !std::isfinite(*qty))
+            throw std::invalid_argument("a line counter needs a quantity");
+        co_await m_service.submitLineCounter(counterId, deliveryDate, poLine, poNumber, *qty, qtyUnit);
     }
     QCoro::Task<void> submitLineCancel(QString counterId, int poLine, QString poNumber) override
     {
-        co_await postLines(QStringLiteral("submitLineCancel"), poNumber,
-                           lineObject(poLine, QStringLiteral("cancel_line"), counterId));
+        co_await m_service.submitLineCancel(counterId, poLine, poNumber);
     }
     QCoro::Task<void> submitLineRevertToOriginal(QString counterId, int poLine, QString poNumber) override
     {
-        co_await postLines(QStringLiteral("submitLineRevertToOriginal"), poNumber,
-                           lineObject(poLine, QStringLiteral("revert_to_original"), counterId));
+        co_await m_service.submitLineRevertToOriginal(counterId, poLine, poNumber);
     }
     QCoro::Task<void> submitLineAcceptRestockingFee(QString counterId, int poLine, QString poNumber,
                                                     QString qtyUnit) override
     {
-        Json line = lineObject(poLine, QStringLiteral("accept"), counterId);
-        line["qty"] = 0;
-        line["qty_unit"] = qtyUnit.toUpper();
-        co_await postLines(QStringLiteral("submitLineAcceptRestockingFee"), poNumber, std::move(line));
+        co_await m_service.submitLineAcceptRestockingFee(counterId, poLine, poNumber, qtyUnit.toUpper());
     }
     QCoro::Task<void> submitLineRescindRestockingFee(QString counterId, int poLine, QString poNumber,
                                                      QString qtyUnit) override
     {
-        Json line = lineObject(poLine, QStringLiteral("revert_to_original"), counterId);
-        line["qty"] = 0;
-        line["qty_unit"] = qtyUnit.toUpper();
-        co_await postLines(QStringLiteral("submitLineRescindRestockingFee"), poNumber, std::move(line));
+        co_await m_service.submitLineRescindRestockingFee(counterId, poLine, poNumber, qtyUnit.toUpper());
     }
     QCoro::Task<void> submitLineAcceptCancelWithRestockingFee(QString counterId, int poLine, QString poNumber,
                                                               QString qtyUnit, double restockingFee) override
     {
-        Json line = lineObject(poLine, QStringLiteral("counter"), counterId);
-        line["qty"] = 0;
-        line["qty_unit"] = qtyUnit.toUpper();
-        line["restocking_fee"] = restockingFee;
-        co_await postLines(QStringLiteral("submitLineAcceptCancelWithRestockingFee"), poNumber, std::move(line));
+        co_await m_service.submitLineAcceptCancelWithRestockingFee(counterId, poLine, poNumber, qtyUnit.toUpper(),
+                                                                   restockingFee);
     }
     QCoro::Task<void> submitOrderCancellationDispute(QString poNumber, std::optional<QString> action,
                                                      std::optional<QString> counterId,
                                                      std::optional<double> restockingFee) override
     {
-        Json level = Json::object();
-        level["is_order_canceled"] = 1;
-        if (action)
-            level["action"] = *action;
-        if (counterId)
-            level["counter_id"] = *counterId;
-        if (restockingFee)
-            level["restocking_fee"] = *restockingFee;
-        Json body = Json::object();
-        body["po_number"] = poNumber;
-        body["order_level"] = std::move(level);
-        co_await post(QStringLiteral("submitOrderCancellationDispute"), std::move(body));
+        co_await m_service.submitOrderCancellationDispute(poNumber, action, counterId, restockingFee);
     }
     QCoro::Task<void> submitClaimedRequestChanges(std::optional<Json> deliverBy, std::optional<Json> deliverTo,
                                                   std::optional<Json> lines, std::optional<QString> poName,
                                                   QString poNumber) override
     {
-        Json body = Json::object();
-        body["po_number"] = poNumber;
-        if (poName)
-            body["po_name"] = *poName;
-        Json level = Json::object();
-        if (deliverBy)
-            level["deliver_by"] = *deliverBy;
-        if (deliverTo)
-            level["deliver_to"] = *deliverTo;
-        body["order_level"] = std::move(level);
-        if (lines && lines->is_array() && !lines->empty())
-            body["order_line_level"] = *lines;
-        co_await post(QStringLiteral("submitClaimedRequestChanges"), std::move(body));
+        std::vector<Json> list;
+        if (lines && lines->is_array()) {
+            for (const Json& line : *lines)
+                list.push_back(line);
+        }
+        co_await m_service.submitClaimedRequestChanges(deliverBy, deliverTo, std::move(list), poName, poNumber);
     }
     QCoro::Task<void> submitClaimedCancelLines(std::vector<OrderEditCancelLineEntry> entries, QString poNumber) override
     {
-        Json lines = Json::array();
-        for (const auto& e : entries) {
-            Json line = Json::object();
-            line["po_line"] = e.poLine;
-            line["qty"] = 0;
-            line["qty_unit"] = e.qtyUnit.toUpper();
-            line["action"] = "cancel_line";
-            lines.push_back(std::move(line));
-        }
-        Json body = Json::object();
-        body["po_number"] = poNumber;
-        body["order_line_level"] = std::move(lines);
-        co_await post(QStringLiteral("submitClaimedCancelLines"), std::move(body));
+        std::vector<ClaimedCancelLine> lines;
+        lines.reserve(entries.size());
+        for (const auto& e : entries)
+            lines.push_back(ClaimedCancelLine{e.poLine, e.qtyUnit});
+        co_await m_service.submitClaimedCancelLines(std::move(lines), poNumber);
     }
 
 private:
-    QCoro::Task<void> postLines(QString label, QString poNumber, Json line)
-    {
-        Json body = Json::object();
-        body["po_number"] = poNumber;
-        body["order_line_level"] = Json::array({std::move(line)});
-        co_await post(std::move(label), std::move(body));
-    }
-    QCoro::Task<void> post(QString label, Json body)
-    {
-        const QString po = fromStd(body.value("po_number", std::string()));
-        qCInfo(lcOrderEditPorts).noquote() << "[OrderManagementDisputeService] POST orders/dispute (" + label + ")" << po;
-        const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("orders/dispute"), HttpBody(body));
-        if (reply.data.is_object() && reply.data.contains("error_message") && !reply.data["error_message"].is_null()) {
-            const Json& e = reply.data["error_message"];
-            const QString text = e.is_string() ? fromStd(e.get<std::string>()) : fromStd(e.dump());
-            throw ServerApiException(422, Json(), QString(), std::nullopt, text);
-        }
-    }
-
-    ApiClient m_client;
+    OrderManagementDisputeService m_service;
 };
 
 QCoro::Task<bool> hostConfirm(QString message, QString yes, QString no, std::optional<QString> title)

@@ -1,5 +1,7 @@
 #include "ui/desktop/line_items/create_po_line_row.h"
 
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
+
 #include "features/purchase_order/utils/create_po_format.h"
 #include "ui/desktop/line_items/cells/bom_line_actions.h"
 #include "ui/desktop/line_items/cells/bundle_offer_banner.h"
@@ -42,6 +44,14 @@ bool CreatePoLineRowInputs::removedBomLine() const
 CreatePoLineRow::CreatePoLineRow(QWidget* parent) : QWidget(parent)
 {
     m_chip = new DomesticLineChip({}, nullptr, this);
+    m_cancelBox = new LineCancelCheckbox(this);
+    m_cancelBox->hide();
+    m_cancelBox->setOnToggled([this](bool on) {
+        if (m_inputs.onCancelToggled) {
+            auto report = m_inputs.onCancelToggled;
+            report(on);
+        }
+    });
     m_description = new DescriptionCell(this);
     m_quantity = new CreatePoQuantityInput(this);
     m_tooltip = new QtyIncrementTooltip(m_quantity);
@@ -87,6 +97,8 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
     m_inputs = std::move(inputs);
     const CreatePoLine& line = m_inputs.line;
     const bool removed = m_inputs.removedBomLine();
+    m_cancelBox->setVisible(m_inputs.cancelSelected.has_value());
+    m_cancelBox->setChecked(m_inputs.cancelSelected.value_or(false));
 
     DomesticLineChipInputs chip;
     chip.columnWidth = m_inputs.columns.lnWidth;
@@ -211,6 +223,7 @@ void CreatePoLineRow::relayout()
     const double t = m_inputs.topInset;
     auto px = [this](double v) { return m_scale->px(v); };
     m_chip->setGeometry(px((c.lnWidth - 38.69) / 2.0), 0, px(38.69), px(61.48));
+    m_cancelBox->setGeometry(px((c.lnWidth - 18) / 2.0), px(72), px(18), px(18));
     m_description->setGeometry(px(c.descLeft), px(t), px(c.descWidth), px(kCreatePoRowHeight));
     m_quantity->move(px(c.qtyGroupLeft()), px(t));
     const QSize unitSize = m_qtyUnit->sizeHint();

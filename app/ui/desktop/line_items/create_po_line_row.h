@@ -18,6 +18,7 @@
 namespace ferrolyn {
 
 class BomLineActions;
+class LineCancelCheckbox;
 class BundleQtyOfferAcceptedBanner;
 class BundleQtyOfferBanner;
 class CreatePoQuantityInput;
@@ -60,6 +61,9 @@ struct CreatePoLineRowInputs {
     std::function<void()> onBundleQtyOfferAccepted;
     std::function<void()> onBundleQtyOfferUndo;
     std::function<void(const QString&)> onLineStatusChanged;
+    // A placed order's line that can be cancelled: the tick under its number, ticked or not.
+    std::optional<bool> cancelSelected;
+    std::function<void(bool)> onCancelToggled;
 
     // Derived flags.
     bool interactive() const { return editable && headerComplete && !lineLocked; }
@@ -91,6 +95,7 @@ public:
     static bool unitSkipsTraversal(const CreatePoLine& line, const QStringList& options);
 
     CreatePoQuantityInput* quantityInput() const { return m_quantity; }
+    LineCancelCheckbox* cancelCheckbox() const { return m_cancelBox; }
     DescriptionCell* descriptionCell() const { return m_description; }
     QtyIncrementTooltip* quantityTooltip() const { return m_tooltip; }
     QWidget* domesticChip() const;
@@ -122,6 +127,7 @@ private:
     QString m_placeholderStatus;
     DescriptionCell* m_description;
     CreatePoQuantityInput* m_quantity;
+    LineCancelCheckbox* m_cancelBox = nullptr;
     QtyIncrementTooltip* m_tooltip;
     ScaleBinding* m_scale;
 };

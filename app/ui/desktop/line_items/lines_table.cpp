@@ -179,6 +179,13 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.searchOpen = m_searchLine == n;
     in.rowActive = in.searchOpen || m_focusedQuantityLine == n;
     in.sameTagWarning = sameTagWarning(in.line);
+    if (m_inputs.cancelableLines.contains(n)) {
+        in.cancelSelected = m_inputs.selectedCancelLines.contains(n);
+        if (m_callbacks.onCancelLineToggled) {
+            auto f = m_callbacks.onCancelLineToggled;
+            in.onCancelToggled = [f, n](bool on) { f(n, on); };
+        }
+    }
     in.usesQtySuggestions = m_inputs.qtySuggestionsEnabled;
     in.bundleMultiplierApplies = m_inputs.bundleMultiplierApplies;
     in.lineLocked = m_inputs.productLockedLines.contains(n);

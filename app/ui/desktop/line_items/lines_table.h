@@ -59,6 +59,9 @@ struct LineItemsTableInputs {
     QSet<int> productLockedLines;
     // The draft the lines belong to: a change drops typed texts and per-line state.
     std::optional<QString> draftKey;
+    // A placed order's lines that can be ticked for cancellation, and those ticked.
+    QSet<int> cancelableLines;
+    QSet<int> selectedCancelLines;
 };
 
 struct LineItemsTableCallbacks {
@@ -81,6 +84,7 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&)> onLineSessionIdGenerated;
     std::function<void(int, const QString&, const std::optional<QString>&)> onProductSearchAnalytic;
     std::function<void(int, const QString&)> onLineStatusChanged;
+    std::function<void(int, bool)> onCancelLineToggled;
 };
 
 class LineItemsTable : public QWidget, public PoFocusStopSource {

@@ -179,8 +179,9 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
     auto* box = new QVBoxLayout(m_linesBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(m_scale->px(8));
-    if (m_in.isSeller) {
+    if (m_in.isSeller || (m_in.buyerDisputeLines && !m_in.isEditMode)) {
         OrderPreviewInputs preview = m_in.previewLines;
+        preview.buyerView = !m_in.isSeller;
         preview.chrome = OrderPreviewChrome::orderManagement;
         preview.lineDateLabel = orderNewLineLabel(m_in.freightTerm);
         m_preview = new OrderPreview(std::move(preview), m_linesBox);

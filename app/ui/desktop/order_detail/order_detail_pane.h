@@ -86,6 +86,8 @@ struct OrderDetailPaneInputs {
     LineItemsTableInputs buyerLines;
     LineItemsTableCallbacks buyerLineCallbacks;
     bool lineEditsLocked = false;
+    // Outside edit mode the buyer's lines show as `previewLines` with their dispute tiles.
+    bool buyerDisputeLines = false;
 };
 
 // The edit form's inputs: `editHeader` with the pane's shared header values.

@@ -30,21 +30,6 @@ TextStyle filterTextStyle() { return TextStyle{QStringLiteral("Inter"), 14, 400,
 
 namespace dfd = dispute_filter_detail;
 
-QString disputeFilterMenuLabel(OrderDisputeFilter filter)
-{
-    switch (filter) {
-    case OrderDisputeFilter::allLines:
-        return QStringLiteral("All Lines");
-    case OrderDisputeFilter::acceptedBySupplier:
-        return QStringLiteral("Accepted by Supplier");
-    case OrderDisputeFilter::counteredBySupplier:
-        return QStringLiteral("Countered by Supplier (requires your review)");
-    case OrderDisputeFilter::rejectedBySupplier:
-        return QStringLiteral("Rejected by Supplier");
-    }
-    return {};
-}
-
 std::optional<QColor> disputeFilterMarker(OrderDisputeFilter filter)
 {
     switch (filter) {
@@ -126,7 +111,7 @@ void DisputeFilterOptionsMenu::paintEvent(QPaintEvent*)
         p.setPen(hot ? QColor(0xFF191A20) : QColor(0xFFEAECF0));
         const QRectF text(x, r.top(), r.right() - x - m_scale->pxF(10), r.height());
         p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(font).elidedText(disputeFilterMenuLabel(f), Qt::ElideRight, text.width()));
+                   QFontMetricsF(font).elidedText(orderDisputeFilterLabel(f), Qt::ElideRight, text.width()));
     }
 }
 
@@ -167,7 +152,7 @@ OrderDisputeFilterDropdown::OrderDisputeFilterDropdown(OrderDisputeFilter value,
     setObjectName(QStringLiteral("orderDisputeFilter"));
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("Filter lines: ") + disputeFilterMenuLabel(value));
+    setAccessibleName(QStringLiteral("Filter lines: ") + orderDisputeFilterLabel(value));
     m_routeCover = new CloseOverlayOnRouteCovered(
         this, [this] { return m_open; }, [this] { close(); });
 }
@@ -257,7 +242,7 @@ void OrderDisputeFilterDropdown::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(QColor(0xFFEAECF0));
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(font).elidedText(disputeFilterMenuLabel(m_value), Qt::ElideRight, text.width()));
+               QFontMetricsF(font).elidedText(orderDisputeFilterLabel(m_value), Qt::ElideRight, text.width()));
     const double glyph = 20.0 / UiScale::of(this) * m_scale->factor();
     drawSvg(p, QStringLiteral("assets/order_management/dropdown_arrow.svg"),
             QRectF(r.width() - arrow + (arrow - glyph) / 2, (r.height() - glyph) / 2, glyph, glyph));

@@ -21,8 +21,7 @@ namespace ferrolyn {
 class CloseOverlayOnRouteCovered;
 class OverlayEntry;
 
-// The label and marker colour of a filter (none for all lines).
-QString disputeFilterMenuLabel(OrderDisputeFilter filter);
+// The marker colour of a filter (none for all lines); its label is orderDisputeFilterLabel.
 std::optional<QColor> disputeFilterMarker(OrderDisputeFilter filter);
 
 // The open menu: one row per filter, the hovered one highlighted.

@@ -31,6 +31,14 @@ OrderItemAttentionNav::OrderItemAttentionNav(OrderItemAttentionNavInputs inputs,
     setAccessibleName(QString::number(m_in.count) + QLatin1Char(' ') + m_in.label);
 }
 
+void OrderItemAttentionNav::setInputs(OrderItemAttentionNavInputs inputs)
+{
+    inputs.compact = m_in.compact;
+    m_in = std::move(inputs);
+    updateGeometry();
+    update();
+}
+
 QSize OrderItemAttentionNav::sizeHint() const
 {
     return QSize(m_scale->px(2 * and_::kCapWidth + (m_in.compact ? 125 : 165)), m_scale->px(and_::kHeight));

@@ -25,6 +25,9 @@ class OrderItemAttentionNav : public QWidget {
     Q_OBJECT
 public:
     explicit OrderItemAttentionNav(OrderItemAttentionNavInputs inputs, QWidget* parent = nullptr);
+    // New count and actions in place (the compact look stays as built).
+    void setInputs(OrderItemAttentionNavInputs inputs);
+    const OrderItemAttentionNavInputs& inputs() const { return m_in; }
 
     bool previousActive() const { return m_in.hasPrevious && m_in.count > 0; }
     bool nextActive() const { return m_in.hasNext && m_in.count >= 1; }

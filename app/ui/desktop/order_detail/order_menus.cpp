@@ -372,6 +372,21 @@ OrderManagementMenuEditMode::OrderManagementMenuEditMode(OrderMenuEditModeInputs
 
 OrderManagementMenuEditMode::~OrderManagementMenuEditMode() = default;
 
+void OrderManagementMenuEditMode::setInputs(OrderMenuEditModeInputs inputs)
+{
+    inputs.showUndo = m_in.showUndo;
+    inputs.showCancel = m_in.showCancel;
+    m_in = std::move(inputs);
+    if (m_undo)
+        m_undo->setAction(m_in.canUndo ? m_in.onUndo : std::function<void()>());
+    m_request->setAction(m_in.canRequestChanges ? m_in.onRequestChanges : std::function<void()>());
+    if (m_cancel) {
+        m_cancel->setLabel(orderCancelButtonLabel(m_in.selectedLineCount));
+        m_cancel->setSelectionLook(m_in.selectedLineCount > 0);
+        m_cancel->updateGeometry();
+    }
+}
+
 void OrderManagementMenuEditMode::toggleCancel()
 {
     if (!m_cancel)

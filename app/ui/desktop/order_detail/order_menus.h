@@ -135,6 +135,11 @@ public:
     explicit OrderManagementMenuEditMode(OrderMenuEditModeInputs inputs, QWidget* parent = nullptr);
     ~OrderManagementMenuEditMode() override;
 
+    // New enabled states and actions in place, so a press that is under way is not lost.
+    // Which buttons exist (`showUndo`, `showCancel`) stays as built.
+    void setInputs(OrderMenuEditModeInputs inputs);
+    const OrderMenuEditModeInputs& inputs() const { return m_in; }
+
     OrderPillButton* undoButton() const { return m_undo; }
     OrderPillButton* requestChangesButton() const { return m_request; }
     OrderMenuSplitButton* cancelButton() const { return m_cancel; }

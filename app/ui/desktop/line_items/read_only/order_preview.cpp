@@ -482,7 +482,10 @@ DisputeLineTileInputs OrderPreview::tileInputs(int position) const
             return f(n, q, u, d);
         };
     }
-    t.isSellerView = true;
+    t.onCancelLine = bind(m_in.onDisputeCancelLine);
+    t.onRevertToOriginal = bind(m_in.onDisputeRevert);
+    t.onRescindCancel = bind(m_in.onDisputeRescindFee);
+    t.isSellerView = !m_in.buyerView;
     t.actionsDisabled = m_in.disputeActionsDisabled;
     t.locked = m_in.disputesLocked;
     t.lockedMessage = m_in.disputeLockMessage;

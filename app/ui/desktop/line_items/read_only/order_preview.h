@@ -56,6 +56,11 @@ struct OrderPreviewInputs {
     std::function<void(int, double, const QString&, const std::optional<QString>&)> onDisputeCounter;
     std::function<QCoro::Task<bool>(int, double, const QString&, const std::optional<QString>&)> onDisputeCounterAsync;
     bool disputeActionsDisabled = false;
+    // The buyer's tiles (Accept, Counter, Cancel Line, Revert; fee answers) instead of the seller's.
+    bool buyerView = false;
+    std::function<void(int)> onDisputeCancelLine;
+    std::function<void(int)> onDisputeRevert;
+    std::function<void(int)> onDisputeRescindFee;
     bool disputesLocked = false;
     std::optional<QString> disputeLockMessage;
     std::optional<QSet<QDate>> disputeSelectableDates;

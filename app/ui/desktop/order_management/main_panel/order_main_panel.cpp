@@ -1,6 +1,10 @@
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 
 #include "core/async/async.h"
+#include "core/loading/submit_guard.h"
+#include "features/order_management/models/dispute_line_info.h"
+#include "features/order_management/order_submit_guard.h"
+#include "ui/desktop/order_detail/order_action_gate.h"
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/order_management/order_management_formatters.h"
@@ -13,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferrolyn {
 
@@ -104,11 +110,83 @@ OrderMainPanel::OrderMainPanel(ProviderContainer& container, bool isSeller, QWid
     m_stack->addWidget(m_empty);
     m_stack->addWidget(m_status);
 
-    m_selection = container.watch(selectedOrderManagementIdProvider);
-    m_detail = container.watch(orderManagementSelectedOrderDetailProvider);
+    m_gate = new SubmitGuardActionGate(container.read(submitGuardProvider), this);
+}
+
+void OrderMainPanel::start()
+{
+    m_selection = m_container.watch(selectedOrderManagementIdProvider);
+    m_detail = m_container.watch(orderManagementSelectedOrderDetailProvider);
     connect(&m_selection.get(), &NotifierBase::changed, this, [this] { rebuild(); });
     connect(&m_detail.get(), &NotifierBase::changed, this, [this] { rebuild(); });
     rebuild();
+}
+
+void OrderMainPanel::requestRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QPointer<OrderMainPanel> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_rebuildQueued = false;
+        if (self->m_shown)
+            self->showDetail(self->m_shown, true);
+    });
+}
+
+void OrderMainPanel::showFailure(const QString& text)
+{
+    QPointer<OrderMainPanel> self(this);
+    launchDetached(QStringLiteral("order panel failure"),
+                   [](QPointer<OrderMainPanel> p, QString message) -> QCoro::Task<void> {
+                       if (p)
+                           co_await showOrderManagementError(p.data(), message);
+                   }(self, text));
+}
+
+void OrderMainPanel::fillAttention(OrderDetailPaneInputs& in, const OrderAttentionItems& items, const QString& label)
+{
+    const int count = items.count();
+    m_attentionCount = count;
+    if (m_attentionIndex >= count)
+        m_attentionIndex = std::max(0, count - 1);
+    in.hasAttentionItems = count > 0;
+    in.attention.count = count;
+    in.attention.label = label;
+    in.attention.hasPrevious = m_attentionIndex > 0;
+    in.attention.hasNext = m_attentionIndex < count - 1;
+    QPointer<OrderMainPanel> self(this);
+    in.attention.onPrevious = [self] {
+        if (self)
+            self->goToAttentionItem(-1);
+    };
+    in.attention.onNext = [self] {
+        if (self)
+            self->goToAttentionItem(1);
+    };
+    if (count == 0)
+        return;
+    const int lineIndex = m_attentionIndex - items.headerItems;
+    if (lineIndex < 0) {
+        in.deliveryDateFieldFocused = items.deliverByOpen;
+        in.deliveryAddressFieldFocused = !items.deliverByOpen;
+    } else if (lineIndex < int(items.lines.size())) {
+        in.previewLines.focusedDisputeLine = items.lines[std::size_t(lineIndex)];
+        in.previewLines.focusRequest = m_attentionTick;
+    }
+}
+
+void OrderMainPanel::goToAttentionItem(int step)
+{
+    const int count = m_attentionCount;
+    if (!m_shown || count == 0)
+        return;
+    m_attentionIndex = std::clamp(m_attentionIndex + step, 0, count - 1);
+    ++m_attentionTick;
+    requestRebuild();
 }
 
 OrderMainPanel::~OrderMainPanel() = default;
@@ -125,6 +203,8 @@ bool OrderMainPanel::showsStatus() const
 
 void OrderMainPanel::onOrderChanged()
 {
+    m_attentionIndex = 0;
+    resetPerOrder();
     if (!m_isSeller)
         return;
     // The previous order's staged replies are dropped, never sent.
@@ -161,37 +241,39 @@ void OrderMainPanel::rebuild()
     m_wasError = isError;
 
     if (!selected) {
-        showDetail(nullptr);
+        showDetail(nullptr, false);
         m_stack->setCurrentWidget(m_empty);
         return;
     }
     if (state.detail.isLoading()) {
-        showDetail(nullptr);
+        showDetail(nullptr, false);
         m_status->setText(QStringLiteral("Loading order\u2026"));
         m_stack->setCurrentWidget(m_status);
         return;
     }
     if (state.detail.hasError()) {
-        showDetail(nullptr);
+        showDetail(nullptr, false);
         m_status->setText(QStringLiteral("Could not load this order.\n") + state.detail.error);
         m_stack->setCurrentWidget(m_status);
         return;
     }
     if (!state.detail.value) {
-        showDetail(nullptr);
+        showDetail(nullptr, false);
         m_stack->setCurrentWidget(m_empty);
         return;
     }
-    showDetail(state.detail.value);
+    showDetail(state.detail.value, false);
 }
 
-void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail)
+void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail, bool force)
 {
     // The same detail (a refetch only raised its flag) keeps the pane as it is.
-    if (detail && detail == m_shown && m_pane) {
+    if (!force && detail && detail == m_shown && m_pane) {
         m_stack->setCurrentWidget(m_pane);
         return;
     }
+    if (detail && detail != m_shown)
+        detailArrived(detail);
     m_shown = detail;
     if (m_pane) {
         m_stack->removeWidget(m_pane);
@@ -208,19 +290,56 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
                        downloadOrderDocument(c, QPointer<QObject>(self.data()), kind, *detail));
     };
     const QSet<QString> units = m_container.read(fourDecimalUnitsProvider).state();
-    m_pane = new OrderManagementOrderDetail(orderMainPanelInputs(*detail, m_isSeller, units, std::move(onDownload)),
-                                            m_container.read(schedulerProvider), &m_container);
+    OrderDetailPaneInputs inputs = orderMainPanelInputs(*detail, m_isSeller, units, std::move(onDownload));
+    decorate(inputs, detail);
+    m_pane = new OrderManagementOrderDetail(std::move(inputs), m_container.read(schedulerProvider), &m_container);
     m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
     m_stack->addWidget(m_pane);
     m_stack->setCurrentWidget(m_pane);
 }
 
-BuyerMainPanel::BuyerMainPanel(ProviderContainer& container, QWidget* parent) : OrderMainPanel(container, false, parent)
+QString orderPanelShortDate(const QDate& date)
 {
+    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
-SellerMainPanel::SellerMainPanel(ProviderContainer& container, QWidget* parent) : OrderMainPanel(container, true, parent)
+std::optional<QString> orderPanelCounterDate(const std::optional<Json>& counter)
 {
+    if (!counter || !counter->is_object() || !counter->contains("delivery_date") || !(*counter)["delivery_date"].is_string())
+        return std::nullopt;
+    const std::optional<QDateTime> date = parseOmDisputeDate(fromStd((*counter)["delivery_date"].get<std::string>()));
+    if (!date)
+        return std::nullopt;
+    return orderPanelShortDate(date->date());
+}
+
+QString orderPanelCardKey(const QString& poNumber, const QString& what)
+{
+    return OrderSubmitGuard::keyFor(poNumber, QStringLiteral("card.") + what);
+}
+
+OrderAttentionItems orderAttentionItems(const OrderManagementSelectedOrderDetail& d, bool isSeller,
+                                        const QSet<int>& answered)
+{
+    OrderAttentionItems items;
+    auto open = [](const std::optional<OrderHeaderDispute>& dispute) {
+        return dispute && dispute->isActionable() && dispute->latestAuthor() != QStringLiteral("Me");
+    };
+    if (open(d.deliverByDispute)) {
+        ++items.headerItems;
+        items.deliverByOpen = true;
+    }
+    if (!isSeller && open(d.deliverToDispute))
+        ++items.headerItems;
+    // The other side's requests wait for this side.
+    const QString mine = isSeller ? QStringLiteral("SELLER") : QStringLiteral("BUYER");
+    for (auto it = d.lineDisputes.cbegin(); it != d.lineDisputes.cend(); ++it) {
+        if (it->createdBy.value_or(QString()).toUpper() == mine || it->counterStatus == QStringLiteral("RESOLVED") ||
+            answered.contains(it.key()))
+            continue;
+        items.lines.push_back(it.key());
+    }
+    return items;
 }
 
 } // namespace ferrolyn

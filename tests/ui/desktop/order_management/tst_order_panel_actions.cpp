@@ -1,0 +1,500 @@
+// What the main panels send when a user acts on the selected order, in the
+// order-management screen over a loopback backend: edit mode with a changed
+// quantity and its save, leaving edit mode with unsent changes, the buyer's
+// answer to a seller's counter, and the seller's answer to a cancellation
+// request with a restocking fee.
+
+#include "../../../features/order_management/om_state_rig.h"
+#include "core/network/network_seams.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/catalogue_pipeline.h"
+#include "features/order_management/edit/order_edit_controller.h"
+#include "features/order_management/providers/order_management_selection.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/order_detail/order_export_dropdown.h"
+#include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/order_dispute_cards.h"
+#include "ui/desktop/order_detail/order_item_attention_nav.h"
+#include "ui/desktop/order_detail/order_menus.h"
+#include "ui/desktop/order_detail/order_modal_layer.h"
+#include "ui/desktop/order_detail/restocking_fee_dialog.h"
+#include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
+#include "features/order_management/providers/seller_dispute_staging.h"
+#include "ui/desktop/order_management/main_panel/order_main_panel.h"
+#include "ui/desktop/order_management/order_list/order_management_order_list.h"
+#include "ui/desktop/order_management/order_management_screen.h"
+#include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMutex>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+// The app dialog answered as the test says; every message is kept.
+class ScriptedDialogs : public AppDialogHost {
+public:
+    QStringList messages;
+    bool answer = true;
+    bool hasContext() const override { return true; }
+    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
+    {
+        messages << request.message;
+        co_return answer;
+    }
+    void restartApp() override {}
+};
+
+Json productRow(int id)
+{
+    return Json{{"Product_ID", id},        {"id", id + 1000},
+                {"Key2", "Angle"},         {"UI_Description", "Angle " + std::to_string(id)},
+                {"order_increment_pc", 1}, {"order_increment_ft", 20},
+                {"order_increment_lb", 100}, {"QUM_Dropdown_Options", "pc,ft,lb"},
+                {"PUM_Dropdown_Options", "pc,ft,lb"}, {"is_safe_product_code", false}};
+}
+
+Json cartItem(int line, double qty)
+{
+    return Json{{"id", "c" + std::to_string(line)}, {"po_line", line}, {"product_id", 100 + line},
+                {"description", "Angle " + std::to_string(100 + line)}, {"qty", qty}, {"qty_unit", "pc"},
+                {"price_unit", "pc"}, {"buyer_price_per_unit", 12.5}, {"buyer_line_total", qty * 12.5},
+                {"seller_price_per_unit", 11}, {"seller_line_total", qty * 11}, {"is_active", true}};
+}
+
+enum class Shape { unclaimed, claimed, sellerCountered, cancelRequested, buyerRequested };
+
+// One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
+Json orderRow(Shape shape, double qty)
+{
+    Json row{{"id", 1}, {"buyer_po_number", "P-1"}, {"seller_po_number", "P-1"}, {"buyer_internal_po", "Yard fence"},
+             {"created_date", "2026-01-05"}, {"delivery_date", "2026-03-10"}, {"total_purchase", 1200},
+             {"buyer_name", "Ann Buyer"}, {"buyer_company_name", "Acme Fabrication"}};
+    row["shipping_details"] =
+        Json{{"line1", "12 Harbor Rd"}, {"city", "Tacoma"}, {"state_code", "WA"}, {"zip", "98402"}};
+    row["cart_items"] = Json::array({cartItem(1, qty), cartItem(2, 10)});
+    if (shape != Shape::unclaimed) {
+        row["seller_name"] = "Sam Seller";
+        row["seller_company_name"] = "North Steel";
+    }
+    if (shape == Shape::sellerCountered) {
+        row["in_dispute"] = 1;
+        row["cart_items"][0]["line_dispute_counter"] = Json::array(
+            {Json{{"po_line", 1}, {"created_by", "BUYER"}, {"qty", qty}, {"qty_unit", "pc"}, {"counter_id", "lc-1"},
+                  {"counter_status", "COUNTERED"}},
+             Json{{"po_line", 1}, {"created_by", "SELLER"}, {"qty", qty - 1}, {"qty_unit", "pc"}, {"counter_id", "lc-2"},
+                  {"counter_status", "PENDING"}}});
+    }
+    if (shape == Shape::buyerRequested) {
+        row["in_dispute"] = 1;
+        for (int i = 0; i < 2; ++i)
+            row["cart_items"][i]["line_dispute_counter"] = Json::array(
+                {Json{{"po_line", i + 1}, {"created_by", "BUYER"}, {"qty", 2 + i}, {"qty_unit", "pc"},
+                      {"counter_id", "br-" + std::to_string(i + 1)}, {"counter_status", "PENDING"}}});
+    }
+    if (shape == Shape::cancelRequested) {
+        row["in_dispute"] = 1;
+        row["order_level_dispute"] = Json{
+            {"cancel_order", Json::array({Json{{"created_by", "BUYER"}, {"counter_id", "oc-1"},
+                                               {"counter_status", "PENDING"}}})},
+            {"original_amount", 1200}};
+    }
+    return row;
+}
+
+// A backend holding one order; a PUT of the buyer's edit changes line 1's quantity.
+struct OrderBackend {
+    Shape shape;
+    QMutex mutex;
+    double qty = 4;
+
+    LoopbackHttpServer::Handler handler()
+    {
+        return [this](const RecordedRequest& r) {
+            QMutexLocker lock(&mutex);
+            if (r.method == QStringLiteral("PUT") && r.path == QStringLiteral("/buyer/P-1")) {
+                if (const auto body = r.json(); body && (*body)["cart_items"].is_array())
+                    for (const Json& item : (*body)["cart_items"])
+                        if (item["id"] == Json("c1") && item["qty"].is_number())
+                            qty = item["qty"].get<double>();
+                return TestReply::json(Json::object());
+            }
+            if (r.path == "/buyer/orders" || r.path == "/seller/orders")
+                return TestReply::json(Json::array({orderRow(shape, qty)}));
+            if (r.path.endsWith("/orders/1"))
+                return TestReply::json(orderRow(shape, qty));
+            return TestReply::json(Json::object());
+        };
+    }
+};
+
+struct ActionsRig {
+    OrderBackend data;
+    OmStateRig state;
+    AppWindowTree tree;
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    OrderManagementScreen* screen = nullptr;
+
+    ActionsRig(Shape shape, const QString& role, int width = 1366) : data{shape}, state(data.handler()), tree(width, 860)
+    {
+        setAppDialogHost(dialogs);
+        auto rows = std::make_shared<ProductRows>();
+        rows->push_back(productRow(101));
+        rows->push_back(productRow(102));
+        state.container->read(productMappingProvider.key()).setProductMapping(productMappingFromList(rows));
+        state.login().logIn(5, role);
+        auto* column = new QVBoxLayout(tree.page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* layout = new LockedDesktopLayout(tree.page);
+        column->addWidget(layout);
+        screen = new OrderManagementScreen(*state.container, state.container->read(appRouterProvider));
+        layout->setContent(screen);
+        tree.show();
+        // Typing needs the window active (a real display gives it only when asked).
+        tree.window.activateWindow();
+        static_cast<void>(QTest::qWaitForWindowActive(&tree.window));
+    }
+    ~ActionsRig() { setAppDialogHost(nullptr); }
+
+    OrderMainPanel* panel() const { return screen->view()->mainPanel(); }
+    OrderManagementOrderDetail* pane() const { return panel()->detailPane(); }
+    bool open()
+    {
+        if (!omWaitFor([&] { return screen->view()->orderList()->shownIds().size() == 1; }))
+            return false;
+        state.container->read(selectedOrderManagementIdProvider).select(QStringLiteral("1"));
+        return omWaitFor([&] { return pane() && pane()->isVisible(); });
+    }
+    bool editing() { return pane() && pane()->inputs().isEditMode; }
+
+    std::vector<RecordedRequest> requests(const QString& method, const QString& path) const
+    {
+        std::vector<RecordedRequest> out;
+        for (const auto& r : state.server.requests())
+            if (r.method == method && r.path == path)
+                out.push_back(r);
+        return out;
+    }
+    std::optional<Json> lastDisputeBody() const
+    {
+        const auto sent = requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute"));
+        return sent.empty() ? std::nullopt : sent.back().json();
+    }
+};
+
+// With FERROLYN_SHOT_DIR set, the window as the user sees it is saved there.
+void shot(ActionsRig& rig, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    rig.tree.window.grab().save(dir + QLatin1Char('/') + name + QLatin1Char('-') +
+                                QString::number(rig.tree.window.width()) + QStringLiteral(".png"));
+}
+
+void click(QWidget* w)
+{
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+template <typename T>
+T* menuButton(OrderManagementOrderDetail* pane, const char* name)
+{
+    return pane ? pane->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+DisputeActionButton* tileButton(QWidget* root, const QString& label)
+{
+    for (auto* b : root->findChildren<DisputeActionButton*>())
+        if (b->label() == label && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+RestockingFeeDialogContent* openFeeDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
+            if (auto* content = qobject_cast<RestockingFeeDialogContent*>(layer->content()))
+                return content;
+    return nullptr;
+}
+
+// Enters edit mode on the unclaimed order and types `qty` into line 1, leaving the field.
+void editLineOne(ActionsRig& rig, const QString& qty)
+{
+    click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+    QVERIFY(omWaitFor([&] { return rig.editing(); }));
+    QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/buyer/P-1/edit-mode")).size(), std::size_t(1));
+    LineItemsTable* table = rig.pane()->linesTable();
+    QVERIFY(table);
+    QVERIFY(table->focusStop(0, PoRowStop::quantity));
+    QWidget* field = QApplication::focusWidget();
+    QVERIFY(field);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, qty);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+} // namespace
+
+class TestOrderPanelActions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    // Edit Order, a new quantity, Request Changes: the PUT carries the line and
+    // the panel leaves edit mode, showing the saved quantity.
+    void changedQuantityIsSavedAndEditModeEnds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void changedQuantityIsSavedAndEditModeEnds()
+    {
+        QFETCH(int, width);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"), width);
+        QVERIFY(rig.open());
+        shot(rig, QStringLiteral("buyer-read-only"));
+        editLineOne(rig, QStringLiteral("6"));
+        auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
+        QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
+        // The stepper counts the changed line.
+        QVERIFY(rig.pane()->attentionNav());
+        QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
+        shot(rig, QStringLiteral("buyer-edit-in-progress"));
+        QVERIFY(!rig.dialogs->messages.isEmpty()); // the hold-from-sellers question came first
+        click(request);
+        QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
+        const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
+        QCOMPARE(body["cart_items"].size(), std::size_t(1));
+        QCOMPARE(body["cart_items"][0]["qty"], Json(6));
+        QCOMPARE(body["shipping_details"]["zip"], Json("98402"));
+        QVERIFY(omWaitFor([&] { return !rig.editing(); }));
+        QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().buyerLines.lines.size() == 2 &&
+                                       rig.pane()->inputs().buyerLines.lines[0].quantity == std::optional<double>(6); }));
+    }
+
+    // Leaving edit mode with a change not yet sent asks first; "keep editing" keeps it.
+    void exitWithUnsentChangeAsksFirst_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("keep editing") << false;
+        QTest::newRow("discard") << true;
+    }
+    void exitWithUnsentChangeAsksFirst()
+    {
+        QFETCH(bool, discard);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        editLineOne(rig, QStringLiteral("9"));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        QVERIFY(omWaitFor([&] { return edit->undoDepth() == 1; }));
+        const int asked = rig.dialogs->messages.size();
+        rig.dialogs->answer = discard;
+        click(rig.pane()->exitButton());
+        QVERIFY(omWaitFor([&] { return rig.dialogs->messages.size() == asked + 1; }));
+        QVERIFY(rig.dialogs->messages.last().contains(QStringLiteral("not been sent")));
+        if (discard) {
+            QVERIFY(omWaitFor([&] { return !rig.editing(); }));
+            // The order goes back to sellers as it was: no lines, the old quantity stays.
+            QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
+            const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
+            QVERIFY(body["cart_items"].empty());
+        } else {
+            QTest::qWait(50);
+            QVERIFY(rig.editing());
+            QCOMPARE(edit->undoDepth(), 1);
+            QVERIFY(rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty());
+        }
+    }
+
+    // A ticked line of a claimed order: the Cancel button counts it, and
+    // "Cancel Selected Lines" (after the question) asks the seller to cancel just that line.
+    void tickedLineIsCancelled()
+    {
+        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table);
+        CreatePoLineRow* row = table->builtRow(1);
+        QVERIFY(row && row->cancelCheckbox());
+        QVERIFY(table->builtRow(0)->cancelCheckbox()->isVisible());
+        click(row->cancelCheckbox());
+        auto* cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
+        QVERIFY(omWaitFor([&] {
+            cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
+            return cancel && cancel->label() == QStringLiteral("Cancel x 1");
+        }));
+        QVERIFY(rig.pane()->linesTable()->builtRow(1)->cancelCheckbox()->isChecked());
+        shot(rig, QStringLiteral("buyer-line-ticked"));
+        click(cancel);
+        QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
+        OrderExportOption* selected = nullptr;
+        for (OrderExportOption* option : cancel->menu()->rows())
+            if (option->option().label == QStringLiteral("Cancel Selected Lines"))
+                selected = option;
+        QVERIFY(selected && selected->option().enabled);
+        click(selected);
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json lines = (*rig.lastDisputeBody())["order_line_level"];
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0]["po_line"], Json(2));
+        QCOMPARE(lines[0]["action"], Json("cancel_line"));
+        QCOMPARE(lines[0]["qty"], Json(0));
+        QVERIFY(rig.dialogs->messages.last().contains(QStringLiteral("CANCEL selected lines")));
+    }
+
+    // The seller countered line 1; the buyer's Accept on the line's tile sends that answer once.
+    void buyerAcceptsSellerCounterOnTheLine()
+    {
+        ActionsRig rig(Shape::sellerCountered, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        QVERIFY(rig.pane()->preview());
+        DisputeActionButton* accept = nullptr;
+        QVERIFY(omWaitFor([&] { return (accept = tileButton(rig.pane(), QStringLiteral("Accept"))) != nullptr; }));
+        shot(rig, QStringLiteral("buyer-dispute-trail"));
+        QVERIFY(accept->isActive());
+        click(accept);
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json body = *rig.lastDisputeBody();
+        QCOMPARE(body["po_number"], Json("P-1"));
+        QCOMPARE(body["order_line_level"].size(), std::size_t(1));
+        QCOMPARE(body["order_line_level"][0]["action"], Json("accept"));
+        QCOMPARE(body["order_line_level"][0]["counter_id"], Json("lc-2"));
+        QCOMPARE(body["order_line_level"][0]["po_line"], Json(1));
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // The seller's answers on the line tiles are staged, not sent; the ledger's
+    // submit sends them together once, and the staging empties.
+    void sellerStagesLineAnswersAndSubmitsThem()
+    {
+        ActionsRig rig(Shape::buyerRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        auto& staging = rig.state.container->read(sellerDisputeStagingProvider);
+        for (int line = 1; line <= 2; ++line) {
+            DisputeActionButton* accept = nullptr;
+            QVERIFY(omWaitFor([&] {
+                DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(line) : nullptr;
+                return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
+            }));
+            click(accept);
+            QVERIFY(omWaitFor([&] { return int(staging.state().lineLevel.size()) == line; }));
+        }
+        QVERIFY(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).empty());
+        SellerOrderManagementLedger* ledger = rig.screen->view()->sellerLedger();
+        QVERIFY(ledger && ledger->submitButton());
+        QVERIFY(omWaitFor([&] { return ledger->submitButton()->isVisible(); }));
+        click(ledger->submitButton());
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json lines = (*rig.lastDisputeBody())["order_line_level"];
+        QCOMPARE(lines.size(), std::size_t(2));
+        QSet<std::string> ids;
+        for (const Json& line : lines) {
+            QCOMPARE(line["action"], Json("accept"));
+            ids.insert(line["counter_id"].get<std::string>());
+        }
+        QCOMPARE(ids, (QSet<std::string>{"br-1", "br-2"}));
+        QVERIFY(omWaitFor([&] { return staging.state().isEmpty(); }));
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // The stepper walks the lines waiting for the seller; an answered line leaves the count at once.
+    void attentionStepsThroughWaitingLines()
+    {
+        ActionsRig rig(Shape::buyerRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        OrderItemAttentionNav* nav = rig.pane()->attentionNav();
+        QVERIFY(nav);
+        QCOMPARE(nav->inputs().count, 2);
+        QCOMPARE(rig.pane()->inputs().previewLines.focusedDisputeLine, std::optional<int>(1));
+        QVERIFY(nav->nextActive());
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->nextRect().center());
+        QVERIFY(omWaitFor([&] { return rig.pane()->inputs().previewLines.focusedDisputeLine == std::optional<int>(2); }));
+        QVERIFY(!rig.pane()->attentionNav()->nextActive());
+        QCOMPARE(rig.panel()->attentionIndex(), 1);
+
+        DisputeActionButton* accept = nullptr;
+        QVERIFY(omWaitFor([&] {
+            DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(1) : nullptr;
+            return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
+        }));
+        click(accept);
+        QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
+    }
+
+    // "Accept Cancelation" opens the fee dialog: SUBMIT with a fee sends a counter
+    // carrying it, SKIP accepts without one; a fee over the total cannot be sent.
+    void sellerAnswersCancellationRequest_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<double>("fee"); // < 0: no fee sent
+        QTest::newRow("fee 250") << "250" << false << "counter" << 250.0;
+        QTest::newRow("skip") << "" << true << "accept" << -1.0;
+    }
+    void sellerAnswersCancellationRequest()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, skip);
+        QFETCH(QString, action);
+        QFETCH(double, fee);
+        ActionsRig rig(Shape::cancelRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        auto* card = rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("sellerCancellationDispute"));
+        QVERIFY(card);
+        click(card->button(QStringLiteral("Accept Cancelation")));
+        RestockingFeeDialogContent* dialog = nullptr;
+        QVERIFY(omWaitFor([&] { return (dialog = openFeeDialog()) != nullptr; }));
+        if (!skip)
+            shot(rig, QStringLiteral("seller-cancellation-request"));
+        if (skip) {
+            click(dialog->skipButton());
+        } else {
+            // Over the order total first: refused.
+            dialog->amountField()->setFocus();
+            QTest::keyClicks(dialog->amountField(), QStringLiteral("5000"));
+            QVERIFY(!dialog->canSubmit());
+            dialog->amountField()->selectAll();
+            QTest::keyClick(dialog->amountField(), Qt::Key_Backspace);
+            QTest::keyClicks(dialog->amountField(), typed);
+            QVERIFY(dialog->canSubmit());
+            click(dialog->submitButton());
+        }
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json level = (*rig.lastDisputeBody())["order_level"];
+        QCOMPARE(level["is_order_canceled"], Json(1));
+        QCOMPARE(level["action"], Json(action.toStdString()));
+        QCOMPARE(level["counter_id"], Json("oc-1"));
+        if (fee < 0)
+            QVERIFY(!level.contains("restocking_fee"));
+        else
+            QCOMPARE(level["restocking_fee"].get<double>(), fee);
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(TestOrderPanelActions)
+#include "tst_order_panel_actions.moc"
