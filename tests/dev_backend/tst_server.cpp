@@ -515,6 +515,32 @@ private slots:
         QCOMPARE(rows.front(), catalogueRows().front());
     }
 
+    // Load tests seed a larger catalogue; the served rows are the seeded ones.
+    void largerCatalogueByOption()
+    {
+        BackendProcess large({QStringLiteral("--catalogue-rows"), QStringLiteral("9000"), QStringLiteral("--demo-password"),
+                              kPassword});
+        const RawReply login = large.send(
+            "POST", large.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", kPassword}}),
+            {{"apikey", large.publishableKey().toUtf8()}});
+        QCOMPARE(login.status, 200);
+        const RawReply reply =
+            large.authed("GET", QStringLiteral("reference-data/products"), jsonString(login.json(), "access_token"));
+        QCOMPARE(reply.status, 200);
+        // Its own data folder has its own tenant keys.
+        const RawReply picture = large.send(
+            "GET", large.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
+        QCOMPARE(picture.status, 200);
+        const DecryptionEntity entity = Vozov5Service::entityFromImageBytes(picture.body);
+        const DecompressedData data = decompressData(decryptData(QString::fromLatin1(reply.body), entity.decryption_key));
+        QVERIFY(std::holds_alternative<Json>(data));
+        const Json rows = std::get<Json>(data);
+        const Json expected = catalogueRows(9000);
+        QCOMPARE(rows.size(), expected.size());
+        QCOMPARE(rows.back(), expected.back());
+    }
+
     void pricingReplyOpensWithTheReplyKey()
     {
         auto buyer = signIn(QStringLiteral("buyer"));

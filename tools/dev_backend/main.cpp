@@ -41,7 +41,10 @@ int main(int argc, char** argv)
     const QCommandLineOption linkTtl(QStringLiteral("document-link-ttl"),
                                      QStringLiteral("Seconds a signed order-document link works."),
                                      QStringLiteral("seconds"), QStringLiteral("3600"));
-    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl});
+    const QCommandLineOption catalogueRows(QStringLiteral("catalogue-rows"),
+                                           QStringLiteral("Catalogue rows of a new data folder (load tests: 50000)."),
+                                           QStringLiteral("count"), QStringLiteral("6000"));
+    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows});
     parser.process(app);
 
     BackendSettings settings;
@@ -65,6 +68,11 @@ int main(int argc, char** argv)
     settings.seedOrders = parser.value(seedOrders).toInt(&ok);
     if (!ok || settings.seedOrders < 0 || settings.seedOrders > 100000) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --seed-orders must be 0..100000\n");
+        return 2;
+    }
+    settings.catalogueRows = parser.value(catalogueRows).toInt(&ok);
+    if (!ok || settings.catalogueRows < 1 || settings.catalogueRows > 200000) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --catalogue-rows must be 1..200000\n");
         return 2;
     }
     settings.documentLinkSeconds = parser.value(linkTtl).toInt(&ok);

@@ -222,13 +222,24 @@ void Backend::seedOrdering(const DemoAccount& account, qint64 userId)
     const Json settings = buyerSettingsSeed(account);
     if (!settings["company"].empty() || !settings["payments"].empty())
         m_store->setMeta(QStringLiteral("buyer_settings:") + QString::number(userId), QString::fromUtf8(dumpJson(settings)));
-    for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), m_catalogue))
+    for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), catalogue()))
         m_store->putRow(QStringLiteral("drafts"), jsonToText(draft["id"]), userId, draft);
+}
+
+const Json& Backend::catalogue()
+{
+    if (!m_catalogue) {
+        bool ok = false;
+        const int stored = m_store->meta(QStringLiteral("catalogue_rows")).toInt(&ok);
+        m_catalogue = catalogueRows(ok && stored > 0 ? stored : m_settings.catalogueRows);
+    }
+    return *m_catalogue;
 }
 
 void Backend::seed()
 {
-    m_catalogue = catalogueRows();
+    m_store->setMeta(QStringLiteral("catalogue_rows"), QString::number(m_settings.catalogueRows));
+    m_catalogue.reset();
     for (const DemoAccount& account : demoAccounts()) {
         UserRow row;
         row.id = account.user.contains("id") && account.user["id"].is_number_integer() ? account.user["id"].get<qint64>()
@@ -252,7 +263,7 @@ void Backend::seed()
             }
         }
         seedOrdering(account, row.id);
-        const Json searches = savedSearchesFor(account);
+        const Json searches = savedSearchesFor(account, catalogue());
         if (searches.is_array()) {
             for (const Json& item : searches) {
                 QString id = jsonToText(item.value("id", Json()));
@@ -282,7 +293,6 @@ void Backend::seed()
         writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
                     QStringLiteral("image/png"), 0);
     }
-    m_catalogue = Json();
     seedOrders();
 }
 

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QObject>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,6 +41,8 @@ struct BackendSettings {
     int documentLinkSeconds = 3600;
     // Extra seeded orders for load tests.
     int seedOrders = 0;
+    // Catalogue rows of a new data folder (a folder keeps the count it was seeded with).
+    int catalogueRows = 6000;
 };
 
 class Backend : public QObject {
@@ -58,6 +62,8 @@ public:
     Store& store() { return *m_store; }
     OrderStore& orders() { return *m_orders; }
     const TenantKeys& keys() const { return m_keys; }
+    // The catalogue this data folder was seeded with, built on first use.
+    const Json& catalogue();
     Sessions& sessions() { return *m_sessions; }
     RealtimeHub& realtime() { return *m_realtime; }
     QDir dataDir() const { return QDir(m_settings.dataDir); }
@@ -96,7 +102,7 @@ private:
 
     BackendSettings m_settings;
     QString m_baseUrl;
-    Json m_catalogue; // only while seeding
+    std::optional<Json> m_catalogue;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<OrderStore> m_orders;
     TenantKeys m_keys;

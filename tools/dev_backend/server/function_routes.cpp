@@ -102,7 +102,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
     router.add("GET", kFn + QStringLiteral("reference-data/products"), [b, catalogue](Request& request) {
         b->sessions().require(request);
         if (catalogue->isEmpty())
-            *catalogue = encodeCatalogue(catalogueRows(), b->keys());
+            *catalogue = encodeCatalogue(b->catalogue(), b->keys());
         return Reply::bytes(*catalogue, "text/plain; charset=utf-8");
     });
 
@@ -145,7 +145,7 @@ Json mergedProductTags(Backend& backend, const Caller& caller, const Json& save)
     if (auto stored = backend.store().productTags(caller.userId); stored && stored->is_object()) {
         mapping = *stored;
     } else if (const auto row = backend.store().userById(caller.userId)) {
-        const Json seeded = productTags(accountOf(*row));
+        const Json seeded = productTags(accountOf(*row), backend.catalogue());
         if (seeded.is_object())
             mapping = seeded;
     }
@@ -183,7 +183,7 @@ void addTagRoutes(Router& router, Backend& backend)
         if (auto stored = b->store().productTags(caller.userId))
             return Reply::json(*stored);
         const auto row = b->store().userById(caller.userId);
-        return Reply::json(row ? productTags(accountOf(*row)) : Json::object());
+        return Reply::json(row ? productTags(accountOf(*row), b->catalogue()) : Json::object());
     });
     router.add("POST", path, [b](Request& request) {
         const Caller caller = b->sessions().require(request);
