@@ -53,22 +53,14 @@ class TestOrderScreensFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
-                                                        QStringList{QStringLiteral("--quiet")});
-        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        pointAppAtBackend(*m_backend);
-
-        AppTheme::install(*qApp, AppTheme::dark());
-        const StartupResult started = runTask(runStartup(StartupOptions{}));
-        QVERIFY(started.backendClientInitialized);
-
-        WholeAppWindow app = showWholeApp(QSize(1366, 800));
+        WholeAppWindow app;
+        const QString started =
+            startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1366, 800));
+        QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
     void cleanupTestCase()

@@ -1,6 +1,12 @@
 #include "support/whole_app_window.h"
 
+#include "app_startup.h"
 #include "app_wiring.h"
+#include "core/router/app_router.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -66,6 +72,39 @@ WholeAppWindow showWholeApp(QSize size)
     app.view = view;
     app.window->show();
     return app;
+}
+
+QString startAppAgainstBackend(const QString& backendExe, std::unique_ptr<DevBackendProcess>& backend,
+                               WholeAppWindow& app, QSize size, const QStringList& backendArgs)
+{
+    backend = std::make_unique<DevBackendProcess>(backendExe, QStringList{QStringLiteral("--quiet")} + backendArgs);
+    if (!backend->start())
+        return QStringLiteral("the local backend did not start: ") + backend->error();
+    pointAppAtBackend(*backend);
+    AppTheme::install(*qApp, AppTheme::dark());
+    if (!runTask(runStartup(StartupOptions{})).backendClientInitialized)
+        return QStringLiteral("the app's start-up did not set up its backend client");
+    app = showWholeApp(size);
+    if (!QTest::qWaitForWindowExposed(app.window.get()))
+        return QStringLiteral("the window was not shown");
+    return QString();
+}
+
+QString signInToHome(QWidget* window, RestartWidget* root, const QString& email, const QString& password,
+                     int timeoutMs)
+{
+    if (!submitLoginForm(window, email, password, timeoutMs))
+        return QStringLiteral("the login form could not be submitted");
+    const QPointer<RestartWidget> app(root);
+    if (!app)
+        return QStringLiteral("the app is gone");
+    auto location = [&app] { return app->container().read(appRouterProvider).location(); };
+    if (!QTest::qWaitFor([&] { return app && location() == QLatin1String("/home"); }, timeoutMs))
+        return app ? QStringLiteral("not on \"/home\" but on \"%1\"").arg(location()) : QStringLiteral("the app is gone");
+    if (!QTest::qWaitFor([&] { return app && !app->container().read(productDataProvider).state().list().empty(); },
+                         timeoutMs))
+        return QStringLiteral("the catalogue did not load");
+    return QString();
 }
 
 QLineEdit* lineEditIn(QWidget* root, const QString& name)

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -27,6 +28,18 @@ struct WholeAppWindow {
     RestartWidget* root = nullptr;
 };
 WholeAppWindow showWholeApp(QSize size = QSize(1440, 900));
+
+// What every end-to-end suite starts with: the local backend at `backendExe`
+// (started with "--quiet" and `backendArgs`), the app pointed at it as
+// scripts/run does, started, and shown at `size`. Empty when it all went,
+// else what failed.
+QString startAppAgainstBackend(const QString& backendExe, std::unique_ptr<DevBackendProcess>& backend,
+                               WholeAppWindow& app, QSize size, const QStringList& backendArgs = {});
+
+// Signs in through the login screen and waits for "/home" and the catalogue.
+// Empty when there, else what failed.
+QString signInToHome(QWidget* window, RestartWidget* root, const QString& email, const QString& password,
+                     int timeoutMs);
 
 // The line edit of that object name, or the one inside the widget of that name.
 QLineEdit* lineEditIn(QWidget* root, const QString& name);
