@@ -351,6 +351,7 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("status");
         QTest::addRow("seller joins its tenant's offers") << "seller" << "po-claims:ferrolyn" << "ok";
+        QTest::addRow("second seller joins their own topic") << "seller2" << "user:ferrolyn:self" << "ok";
         QTest::addRow("buyer may not read offers") << "buyer" << "po-claims:ferrolyn" << "error";
         QTest::addRow("seller of another tenant's topic") << "seller" << "po-claims:other" << "error";
         QTest::addRow("seller broadcasts") << "seller" << "broadcast-seller:ferrolyn" << "ok";
@@ -363,8 +364,14 @@ private slots:
         QFETCH(QString, who);
         QFETCH(QString, topic);
         QFETCH(QString, status);
+        const QString token = who == QLatin1String("buyer") ? m_buyer : who == QLatin1String("seller2") ? m_seller2 : m_seller;
+        if (topic.endsWith(QLatin1String(":self"))) {
+            // The user topic of the account itself, by the id its session's user record carries.
+            const Json session = call("GET", QStringLiteral("auth/session"), token).json();
+            topic.replace(QStringLiteral("self"), jsonToText(session["user"].value("id", Json())));
+        }
         RawSocket socket(*m_backend);
-        socket.send(topic, "phx_join", "1", Json{{"access_token", toStd(who == QLatin1String("buyer") ? m_buyer : m_seller)}});
+        socket.send(topic, "phx_join", "1", Json{{"access_token", toStd(token)}});
         QCOMPARE(socket.replyStatus("1"), status);
     }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 
 Q_LOGGING_CATEGORY(lcDevSellerOrders, "ferrolyn.devbackend.seller_orders")
@@ -505,7 +506,11 @@ void settleSeed(SellerOrdersContext& ctx)
     std::optional<UserRow> second = main.userByEmail(kSecondSellerEmail);
     if (!second) {
         UserRow row = *seller;
+        // The id is chosen here so that the stored record carries it as well.
         row.id = 0;
+        for (const UserRow& existing : main.users())
+            row.id = std::max(row.id, existing.id);
+        ++row.id;
         row.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row.email = kSecondSellerEmail;
         Json user = row.user;
@@ -515,9 +520,9 @@ void settleSeed(SellerOrdersContext& ctx)
         user["company_name"] = "Gulf Coast Metals";
         user["company_id"] = 503;
         user["auth_id"] = toStd(row.authId);
+        user["id"] = row.id;
         row.user = user;
-        row.id = main.insertUser(row);
-        row.user["id"] = row.id;
+        main.insertUser(row);
         second = row;
     }
     if (!ctx.settings->profile(second->id))
