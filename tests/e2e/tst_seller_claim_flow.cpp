@@ -29,6 +29,7 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -313,6 +314,10 @@ private:
             m_window->resize(width, width == 1366 ? 800 : 1080);
             QTest::qWait(400);
             m_window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
+            // Layers that open as windows of their own (the order-confirmed one).
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != m_window.get() && top->isVisible() && qobject_cast<QDialog*>(top))
+                    top->grab().save(QStringLiteral("%1/%2_layer_%3.png").arg(dir, name).arg(width));
         }
         m_window->resize(1366, 800);
         QTest::qWait(100);
