@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlow);
         // The claim topic is joined after the first load; what it carries from then on reaches the list.
         QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("subscribe(po-claims:ferrolyn) -> SUBSCRIBED")), kSlow);
+        // So is the user's own topic, which brings the claimed order into order management.
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
     }
 
     void cleanupTestCase()
@@ -189,11 +191,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
         // The claimed order is selected and the seller's confirmation follows.
         QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
-        const std::optional<QString> selected = container().read(selectedOrderManagementIdProvider).state();
-        QVERIFY(selected);
-        const Json row = orderRowWithId(*selected);
-        QCOMPARE(jsonToText(row.value("buyer_po_number", Json())), order.buyerPoNumber);
-        const QString sellerPo = jsonToText(row.value("seller_po_number", Json()));
+        auto selectedRow = [this] {
+            const std::optional<QString> selected = container().read(selectedOrderManagementIdProvider).state();
+            const Json row = selected ? orderRowWithId(*selected) : Json();
+            return row.is_object() ? row : Json::object();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(jsonToText(selectedRow().value("buyer_po_number", Json())), order.buyerPoNumber, kSlow);
+        const QString sellerPo = jsonToText(selectedRow().value("seller_po_number", Json()));
         QVERIFY(!sellerPo.isEmpty());
         QVERIFY2(confirmedCard()->shownTexts().join('|').contains(sellerPo), qPrintable(confirmedCard()->shownTexts().join('|')));
         shoot(QStringLiteral("order-confirmed"));
@@ -236,6 +240,13 @@ private:
     AppRouter& router() const { return container().read(appRouterProvider); }
     const SellerOrdersState& offers() const { return container().read(sellerOrdersProvider).state(); }
 
+    bool userTopicJoined() const
+    {
+        for (const QString& line : m_log->lines())
+            if (line.contains(QLatin1String("subscribe(user:ferrolyn:")) && line.contains(QLatin1String("-> SUBSCRIBED")))
+                return true;
+        return false;
+    }
     std::optional<SellerOrder> offerNamed(const QString& po) const
     {
         for (const SellerOrder& o : offers().orders)
@@ -303,25 +314,7 @@ private:
                     return *row;
         return nullptr;
     }
-    // Under Xvfb, with FERROLYN_SHOT_DIR set: the window at both widths.
-    void shoot(const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (int width : {1366, 1920}) {
-            m_window->resize(width, width == 1366 ? 800 : 1080);
-            QTest::qWait(400);
-            m_window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
-            // Layers that open as windows of their own (the order-confirmed one).
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top != m_window.get() && top->isVisible() && qobject_cast<QDialog*>(top))
-                    top->grab().save(QStringLiteral("%1/%2_layer_%3.png").arg(dir, name).arg(width));
-        }
-        m_window->resize(1366, 800);
-        QTest::qWait(100);
-    }
+    void shoot(const QString& name) { saveWindowShots(m_window.get(), name); }
 
     std::unique_ptr<LogCapture> m_log; // made in initTestCase, after the test runner's own log handler
     std::unique_ptr<DevBackendProcess> m_backend;
