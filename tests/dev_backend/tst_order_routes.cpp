@@ -96,6 +96,23 @@ class TstOrderRoutes : public QObject {
         throw std::runtime_error("order not listed");
     }
 
+    // A claimable offer, claimed now by the demo seller: its row in the seller's list.
+    Json claimedOffer()
+    {
+        for (const Json& offer : call("GET", QStringLiteral("orders/seller/available"), m_seller).json()) {
+            if (text(offer, "claimed_by") != QLatin1String("READY_TO_CLAIM"))
+                continue;
+            const QString po = text(offer, "buyer_po_number");
+            if (call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", toStd(po)}}).status != 200)
+                continue;
+            for (const Json& row : call("GET", QStringLiteral("seller/orders"), m_seller).json()) {
+                if (text(row, "buyer_po_number") == po)
+                    return row;
+            }
+        }
+        throw std::runtime_error("no claimable offer");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -366,12 +383,15 @@ private slots:
     {
         QFETCH(QString, fee);
         QFETCH(int, status);
-        // A fresh cancellation request on a fresh claimed order would need the claim: use the
-        // seeded pending one and only let the last case change it.
-        const Json row = listed(m_seller, true, QStringLiteral("Cancel request pending"));
+        // Each case on an order of its own: the seller claims an offered one, the buyer asks to cancel it.
+        const Json row = claimedOffer();
+        const QString buyerPo = text(row, "buyer_po_number");
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer,
+                      Json{{"po_number", toStd(buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}})
+                     .status,
+                 200);
         const Json trail = detail(m_seller, true, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"];
-        if (text(trail.back(), "counter_status") != QLatin1String("PENDING"))
-            QSKIP("the order's cancellation was answered by an earlier case");
+        QCOMPARE(text(trail.back(), "counter_status"), QStringLiteral("PENDING"));
         Json level = Json::parse(QStringLiteral(R"({"is_order_canceled":1,"action":"counter","restocking_fee":%1})").arg(fee).toStdString());
         level["counter_id"] = trail.back()["counter_id"];
         const RawReply reply = call("POST", QStringLiteral("orders/dispute"), m_seller,

@@ -107,6 +107,55 @@ private slots:
         QCOMPARE(orders.byId(early.id)->status, kOrderReady);
         QCOMPARE(orders.list({{}, {}, QStringLiteral("ferrolyn"), {kOrderPending}}).size(), size_t(1));
     }
+
+    // Lists read the lines of all their orders at once: each order must get its own, in line order.
+    void listedOrdersCarryTheirOwnLines()
+    {
+        Store store(m_dir.filePath(QStringLiteral("list-lines.db")));
+        OrderStore orders(store);
+        OrderRow a = sampleOrder(QStringLiteral("PO-20"), kOrderReady);
+        OrderRow b = sampleOrder(QStringLiteral("PO-21"), kOrderPending);
+        b.lines = Json::array({Json{{"po_line", 1}, {"qty", 77}}});
+        OrderRow held = sampleOrder(QStringLiteral("PO-22"), kOrderReady);
+        held.editing = true;
+        OrderRow other = sampleOrder(QStringLiteral("PO-23"), kOrderReady);
+        other.tenant = QStringLiteral("other");
+        for (OrderRow* o : {&a, &b, &held, &other})
+            *o = orders.create(*o);
+
+        OrderListFilter offered;
+        offered.tenant = QStringLiteral("ferrolyn");
+        offered.statuses = {kOrderPending, kOrderReady};
+        offered.excludeEditing = true;
+        const std::vector<OrderRow> rows = orders.list(offered, true);
+        QCOMPARE(rows.size(), size_t(2));
+        for (const OrderRow& row : rows) {
+            QCOMPARE(row.lines, orders.byId(row.id)->lines);
+            QCOMPARE(row.lines.front().value("qty", 0), row.id == b.id ? 77 : 9);
+        }
+        // Without lines, none are read.
+        QVERIFY(orders.list(offered).front().lines.empty());
+        offered.excludeEditing = false;
+        QCOMPARE(orders.list(offered).size(), size_t(3));
+    }
+
+    void sellerFlagsArePerSellerAndOrder()
+    {
+        Store store(m_dir.filePath(QStringLiteral("flags.db")));
+        OrderStore orders(store);
+        orders.setSellerHidden(1, 10, true);
+        orders.setSellerViewed(1, 10);
+        orders.setSellerViewed(2, 11);
+        orders.setSellerHidden(1, 10, false);
+        const auto mine = orders.sellerFlags(10);
+        QCOMPARE(mine.size(), size_t(1));
+        QCOMPARE(mine.at(1).hidden, false);
+        QCOMPARE(mine.at(1).viewed, true);
+        const auto theirs = orders.sellerFlags(11);
+        QCOMPARE(theirs.size(), size_t(1));
+        QCOMPARE(theirs.at(2).viewed, true);
+        QCOMPARE(theirs.at(2).hidden, false);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOrderStore)

@@ -1,6 +1,9 @@
-// Seller claiming on the local backend: offers per tenant, the claim (exactly
-// one winner however many try at once), each seller's own hidden and viewed
-// flags, the badge value, and who may join or publish on the offer topics.
+// Seller claiming on the local backend: the offers are the tenant's unclaimed
+// placed orders; checkout offers one live and a buyer's cancel withdraws it;
+// a claim (exactly one winner however many try at once) makes the order the
+// winning company's and tells the buyer live; each seller's own hidden and
+// viewed flags, the badge value, and who may join or publish on the offer
+// topics.
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
@@ -54,7 +57,9 @@ struct RawSocket {
         }
         return {};
     }
-    bool sawEvent(const QString& event, const QString& po, int waitMs = 5000)
+    // The payload of the first broadcast `event` whose order (the payload itself, or its "po_data")
+    // has `po` as buyer PO number; null when none came in time.
+    Json eventFor(const QString& event, const QString& po, int waitMs = 5000)
     {
         QDeadlineTimer deadline(waitMs);
         while (!deadline.hasExpired()) {
@@ -62,12 +67,26 @@ struct RawSocket {
                 if (jsonString(m, "event") != QLatin1String("broadcast"))
                     continue;
                 const Json& payload = m["payload"];
-                if (jsonString(payload, "event") == event && jsonString(payload["payload"], "buyer_po_number") == po)
-                    return true;
+                if (jsonString(payload, "event") != event)
+                    continue;
+                const Json& data = payload["payload"];
+                const Json& order = data.contains("po_data") ? data["po_data"] : data;
+                if (jsonString(order, "buyer_po_number") == po)
+                    return data;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
-        return false;
+        return nullptr;
+    }
+    bool sawEvent(const QString& event, const QString& po, int waitMs = 5000)
+    {
+        return !eventFor(event, po, waitMs).is_null();
+    }
+    void join(const QString& topic, const QString& token)
+    {
+        send(topic, "phx_join", "1", Json{{"access_token", toStd(token)}});
+        if (replyStatus("1") != QLatin1String("ok"))
+            throw std::runtime_error("join refused");
     }
 };
 
@@ -105,6 +124,46 @@ class TstSellerClaims : public QObject {
     }
     QStringList m_used;
 
+    Json offerOf(const QString& token, const QString& po)
+    {
+        for (const Json& o : offers(token)) {
+            if (jsonString(o, "buyer_po_number") == po)
+                return o;
+        }
+        return nullptr;
+    }
+    // The order as a side's order-management list shows it; null when that list does not hold it.
+    Json listedOrder(const QString& token, bool seller, const QString& po)
+    {
+        const RawReply list = call("GET", seller ? QStringLiteral("seller/orders") : QStringLiteral("buyer/orders"), token);
+        if (list.status != 200)
+            throw std::runtime_error("order list failed");
+        for (const Json& row : list.json()) {
+            if (jsonString(row, "buyer_po_number") == po)
+                return row;
+        }
+        return nullptr;
+    }
+    // A new order of the demo buyer, pending for the sellers until the reference data's minutes pass.
+    QString placeOrder()
+    {
+        Json body = Json::parse(R"({"internal_po_number":"Fresh job","delivery_date":"3/10/27","payment_method":"ach_credit",
+            "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,
+            "city":"Indianapolis","zip":"46204","delivery_address_id":null},
+            "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
+                           "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":""}],
+            "draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+        body["shipping_details"]["state_id"] = stateIdForCode("IN");
+        const RawReply reply = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body);
+        if (reply.status != 200)
+            throw std::runtime_error("checkout failed");
+        return QString::fromUtf8(reply.body);
+    }
+    QString buyerTopic() const
+    {
+        return QStringLiteral("user:ferrolyn:%1").arg(demoAccountOfKind(QStringLiteral("buyer")).user["id"].get<qint64>());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,54 +173,98 @@ private slots:
         m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
     }
 
-    void offersAreForSellersOnlyWithTheSeedsMix()
+    void offersAreTheTenantsUnclaimedOrders()
     {
         QCOMPARE(call("GET", QStringLiteral("orders/seller/available"), m_buyer).status, 403);
         QCOMPARE(call("GET", QStringLiteral("orders/seller/available"), QString()).status, 401);
         const Json list = offers(m_seller);
+        QStringList offered;
         int pending = 0, ready = 0, hidden = 0, willCall = 0, marketplacePay = 0;
         for (const Json& o : list) {
+            offered << jsonString(o, "buyer_po_number");
             pending += jsonString(o, "claimed_by") == QLatin1String("PENDING");
             ready += jsonString(o, "claimed_by") == QLatin1String("READY_TO_CLAIM");
             hidden += o.value("is_order_hidden", false);
             willCall += jsonString(o, "freight_term") == QLatin1String("Will Call");
             marketplacePay += jsonString(o, "payment_method") == QLatin1String("mardex_pay");
+            // Sellers see their own prices only.
+            QVERIFY(!o.contains("buyer_po_price"));
+            QVERIFY(o.value("seller_po_price", 0.0) > 0);
+            QVERIFY(!o["items"].empty());
         }
         QVERIFY(pending > 0 && ready > 0);
         QCOMPARE(hidden, 2);
         QCOMPARE(willCall, 1);
-        QCOMPARE(marketplacePay, 1);
+        QVERIFY(marketplacePay >= 1);
+        // Exactly the buyer's placed orders that no seller holds and that are not cancelled.
+        QStringList unclaimed;
+        for (const Json& row : call("GET", QStringLiteral("buyer/orders"), m_buyer).json()) {
+            if (row["seller_po_number"].is_null() && row["cancel_date"].is_null())
+                unclaimed << jsonString(row, "buyer_po_number");
+        }
+        offered.sort();
+        unclaimed.sort();
+        QCOMPARE(offered, unclaimed);
         // Hidden flags are the first seller's own: the second sees none.
         for (const Json& o : offers(m_seller2))
             QVERIFY(!o.value("is_order_hidden", true));
     }
 
-    void claimWinsOnceAndLaterClaimsConflict()
+    void claimMakesTheOrderTheWinnersAndLaterClaimsConflict()
     {
         const QString po = nextClaimable();
+        QVERIFY(listedOrder(m_seller2, true, po).is_null());
         const RawReply first = call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}});
         QCOMPARE(first.status, 200);
-        QCOMPARE(jsonString(first.json(), "seller_po_number").left(1), QStringLiteral("P"));
+        const QString sellerPo = jsonString(first.json(), "seller_po_number");
+        QVERIFY(!sellerPo.isEmpty() && sellerPo != po);
         QVERIFY(!jsonString(first.json(), "buyer_internal_po").isEmpty());
         const RawReply second = call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", toStd(po)}});
         QCOMPARE(second.status, 409);
         const RawReply unknown = call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", "S-NOPE"}});
         QCOMPARE(unknown.status, 404);
-        for (const Json& o : offers(m_seller))
-            QVERIFY(jsonString(o, "buyer_po_number") != po);
+        QVERIFY(offerOf(m_seller, po).is_null());
+        QVERIFY(offerOf(m_seller2, po).is_null());
+        // Order management: the winner's company holds it under the reply's number, the loser's does not.
+        const Json held = listedOrder(m_seller2, true, po);
+        QVERIFY(held.is_object());
+        QCOMPARE(jsonString(held, "seller_po_number"), sellerPo);
+        QCOMPARE(jsonString(held, "order_status"), QStringLiteral("CLAIMED"));
+        QVERIFY(!jsonString(held, "seller_claimed_pdf_url").isEmpty());
+        QVERIFY(listedOrder(m_seller, true, po).is_null());
+        const Json bought = listedOrder(m_buyer, false, po);
+        QCOMPARE(jsonString(bought, "seller_po_number"), sellerPo);
+        QCOMPARE(jsonString(bought, "seller_company_name"), QStringLiteral("Gulf Coast Metals"));
     }
 
     void pendingOfferCannotBeClaimedYet()
     {
-        for (const Json& o : offers(m_seller2)) {
-            if (jsonString(o, "claimed_by") != QLatin1String("PENDING"))
-                continue;
-            const RawReply r = call("POST", QStringLiteral("orders/seller/claim"), m_seller2,
-                                    Json{{"buyer_po_number", o["buyer_po_number"]}});
-            QCOMPARE(r.status, 422);
-            return;
-        }
-        QSKIP("every pending offer has turned claimable already");
+        // A fresh order: pending for minutes, whatever the seed's timer has done meanwhile.
+        const QString po = placeOrder();
+        QCOMPARE(jsonString(offerOf(m_seller2, po), "claimed_by"), QStringLiteral("PENDING"));
+        const RawReply r = call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}});
+        QCOMPARE(r.status, 422);
+        QVERIFY(listedOrder(m_buyer, false, po)["seller_po_number"].is_null());
+    }
+
+    void checkoutIsOfferedLiveAndACancelWithdrawsIt()
+    {
+        RawSocket watcher(*m_backend);
+        watcher.join(QStringLiteral("po-claims:ferrolyn"), m_seller);
+        const QString po = placeOrder();
+        const Json added = watcher.eventFor(QStringLiteral("newPoAdded"), po);
+        QVERIFY(added.is_object());
+        QCOMPARE(jsonString(added["po_data"], "claimed_by"), QStringLiteral("PENDING"));
+        QCOMPARE(jsonString(added["po_data"], "buyer_internal_po"), QStringLiteral("Fresh job"));
+        QCOMPARE(added["po_data"]["items"].size(), size_t(1));
+
+        const Json row = listedOrder(m_buyer, false, po);
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/cancel").arg(row["id"].get<qint64>()), m_buyer,
+                      Json{{"po_number", toStd(po)}, {"type", "BUYER_ORDER_CANCEL"}})
+                     .status,
+                 200);
+        QVERIFY(watcher.sawEvent(QStringLiteral("poCancel"), po));
+        QVERIFY(offerOf(m_seller, po).is_null());
     }
 
     // Twenty claims of one order in flight at once over separate connections: one wins.
@@ -248,6 +351,7 @@ private slots:
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("status");
         QTest::addRow("seller joins its tenant's offers") << "seller" << "po-claims:ferrolyn" << "ok";
+        QTest::addRow("second seller joins their own topic") << "seller2" << "user:ferrolyn:self" << "ok";
         QTest::addRow("buyer may not read offers") << "buyer" << "po-claims:ferrolyn" << "error";
         QTest::addRow("seller of another tenant's topic") << "seller" << "po-claims:other" << "error";
         QTest::addRow("seller broadcasts") << "seller" << "broadcast-seller:ferrolyn" << "ok";
@@ -260,8 +364,14 @@ private slots:
         QFETCH(QString, who);
         QFETCH(QString, topic);
         QFETCH(QString, status);
+        const QString token = who == QLatin1String("buyer") ? m_buyer : who == QLatin1String("seller2") ? m_seller2 : m_seller;
+        if (topic.endsWith(QLatin1String(":self"))) {
+            // The user topic of the account itself, by the id its session's user record carries.
+            const Json session = call("GET", QStringLiteral("auth/session"), token).json();
+            topic.replace(QStringLiteral("self"), jsonToText(session["user"].value("id", Json())));
+        }
         RawSocket socket(*m_backend);
-        socket.send(topic, "phx_join", "1", Json{{"access_token", toStd(who == QLatin1String("buyer") ? m_buyer : m_seller)}});
+        socket.send(topic, "phx_join", "1", Json{{"access_token", toStd(token)}});
         QCOMPARE(socket.replyStatus("1"), status);
     }
 
@@ -275,14 +385,37 @@ private slots:
         QCOMPARE(socket.replyStatus("2"), QStringLiteral("error"));
     }
 
-    void claimIsAnnouncedToEverySellerOfTheTenant()
+    void claimIsAnnouncedToEverySellerAndToTheBuyer()
     {
         RawSocket watcher(*m_backend);
-        watcher.send(QStringLiteral("po-claims:ferrolyn"), "phx_join", "1", Json{{"access_token", toStd(m_seller)}});
-        QCOMPARE(watcher.replyStatus("1"), QStringLiteral("ok"));
+        watcher.join(QStringLiteral("po-claims:ferrolyn"), m_seller);
+        RawSocket buyer(*m_backend);
+        buyer.join(buyerTopic(), m_buyer);
         const QString po = nextClaimable();
-        QCOMPARE(call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}}).status, 200);
+        const RawReply claimed = call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}});
+        QCOMPARE(claimed.status, 200);
         QVERIFY(watcher.sawEvent(QStringLiteral("poAccepted"), po));
+        const Json row = buyer.eventFor(QStringLiteral("updateOrderManagementList"), po);
+        QCOMPARE(jsonString(row, "seller_po_number"), jsonString(claimed.json(), "seller_po_number"));
+        QCOMPARE(jsonString(row, "seller_company_name"), QStringLiteral("Gulf Coast Metals"));
+    }
+
+    void aReleasedClaimIsOfferedAgain()
+    {
+        RawSocket watcher(*m_backend);
+        watcher.join(QStringLiteral("po-claims:ferrolyn"), m_seller);
+        const QString po = nextClaimable();
+        const RawReply claimed = call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}});
+        QCOMPARE(claimed.status, 200);
+        const Json held = listedOrder(m_seller2, true, po);
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/cancel").arg(held["id"].get<qint64>()), m_seller2,
+                      Json{{"po_number", held["seller_po_number"]}, {"type", "SELLER_ORDER_CANCEL"}})
+                     .status,
+                 200);
+        QCOMPARE(jsonString(watcher.eventFor(QStringLiteral("newPoAdded"), po)["po_data"], "claimed_by"),
+                 QStringLiteral("READY_TO_CLAIM"));
+        QCOMPARE(jsonString(offerOf(m_seller, po), "claimed_by"), QStringLiteral("READY_TO_CLAIM"));
+        QCOMPARE(call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", toStd(po)}}).status, 200);
     }
 };
 

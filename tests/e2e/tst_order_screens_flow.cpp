@@ -184,21 +184,7 @@ private:
                 return s->view();
         return nullptr;
     }
-    // Under Xvfb, with FERROLYN_SHOT_DIR set: the window at both widths.
-    void shoot(const QString& name)
-    {
-        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(dir);
-        for (int width : {1366, 1920}) {
-            m_window->resize(width, width == 1366 ? 800 : 1080);
-            QTest::qWait(400);
-            m_window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
-        }
-        m_window->resize(1366, 800);
-        QTest::qWait(100);
-    }
+    void shoot(const QString& name) { saveWindowShots(m_window.get(), name); }
 
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;

@@ -10,7 +10,10 @@
 #include "support/dev_backend_process.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -134,6 +137,24 @@ bool submitLoginForm(QWidget* window, const QString& email, const QString& passw
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
     return true;
+}
+
+void saveWindowShots(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    for (int width : {1366, 1920}) {
+        window->resize(width, width == 1366 ? 800 : 1080);
+        QTest::qWait(400);
+        window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window && top->isVisible() && qobject_cast<QDialog*>(top))
+                top->grab().save(QStringLiteral("%1/%2_layer_%3.png").arg(dir, name).arg(width));
+    }
+    window->resize(1366, 800);
+    QTest::qWait(100);
 }
 
 } // namespace ferrolyn::test

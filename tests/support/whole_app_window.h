@@ -48,4 +48,9 @@ QLineEdit* lineEditIn(QWidget* root, const QString& name);
 // once it is enabled; false when the screen or a control is missing within `timeoutMs`.
 bool submitLoginForm(QWidget* window, const QString& email, const QString& password, int timeoutMs);
 
+// Under Xvfb, with FERROLYN_SHOT_DIR set: `window` saved as "<name>_1366.png" and "<name>_1920.png"
+// (1366 x 800 and 1920 x 1080), and any dialog open as a window of its own as "<name>_layer_<width>.png";
+// the window ends at 1366 x 800. Nothing without the variable.
+void saveWindowShots(QWidget* window, const QString& name);
+
 } // namespace ferrolyn::test

@@ -8,6 +8,7 @@
 
 
 #include <cmath>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -18,10 +19,16 @@ namespace seller_order_detail {
     throw SellerOrderFormatError(std::string("seller order: \"") + key + "\" is not " + expected);
 }
 
+// A member of an object (the callers check that it is one): the names' lengths are compared
+// before their characters, as most members differ in length from the one looked for.
 const Json* member(const Json& map, const char* key)
 {
-    const auto it = map.find(key);
-    return it == map.end() ? nullptr : &*it;
+    const std::string_view wanted(key);
+    for (const auto& [name, value] : map.get_ref<const Json::object_t&>()) {
+        if (name.size() == wanted.size() && std::string_view(name) == wanted)
+            return &value;
+    }
+    return nullptr;
 }
 
 QString textOr(const Json& map, const char* key, const QString& fallback = QString())
@@ -106,25 +113,110 @@ Json optionalJson(const std::optional<QString>& text)
     return text ? Json(toStd(*text)) : Json();
 }
 
-int compareSellerKeys(const QDateTime& ad, const QString& at, double av, const QDateTime& bd, const QString& bt,
-                      double bv, SellerOrderSort sort)
+SellerSortBasis sellerSortBasis(SellerOrderSort sort)
 {
-    auto cmp = [](const auto& a, const auto& b) { return a < b ? -1 : (b < a ? 1 : 0); };
     switch (sort) {
     case SellerOrderSort::newestFirst:
-        return cmp(bd, ad);
     case SellerOrderSort::oldestFirst:
-        return cmp(ad, bd);
+        return SellerSortBasis::date;
     case SellerOrderSort::aToZ:
-        return at.compare(bt);
     case SellerOrderSort::zToA:
-        return bt.compare(at);
+        return SellerSortBasis::title;
     case SellerOrderSort::highestFirst:
-        return cmp(bv, av);
     case SellerOrderSort::lowestFirst:
-        return cmp(av, bv);
+        return SellerSortBasis::value;
+    }
+    return SellerSortBasis::date;
+}
+
+int compareSellerKeys(const SellerSortKey& a, const SellerSortKey& b, SellerOrderSort sort)
+{
+    auto cmp = [](const auto& x, const auto& y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (sort) {
+    case SellerOrderSort::newestFirst:
+        return cmp(b.date, a.date);
+    case SellerOrderSort::oldestFirst:
+        return cmp(a.date, b.date);
+    case SellerOrderSort::aToZ:
+        return a.title.compare(b.title);
+    case SellerOrderSort::zToA:
+        return b.title.compare(a.title);
+    case SellerOrderSort::highestFirst:
+        return cmp(b.value, a.value);
+    case SellerOrderSort::lowestFirst:
+        return cmp(a.value, b.value);
     }
     return 0;
+}
+
+// Two or four ASCII digits at `at`; false when any is missing.
+bool sellerTimeDigits(const QString& text, qsizetype at, qsizetype count, int& out)
+{
+    if (at + count > text.size())
+        return false;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + int(c - u'0');
+    }
+    out = value;
+    return true;
+}
+
+// The backend's usual forms without the general patterns: "2025-03-04T15:20:11", an optional
+// fraction, and no zone, "Z" or "+hh:mm" / "-hh:mm". False when the text is of another form (or a
+// zoned one the general reading must judge); `result` is then untouched.
+bool quickSellerOrderTime(const QString& text, std::optional<QDateTime>& result)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (text.size() < 19 || !sellerTimeDigits(text, 0, 4, year) || text[4] != u'-' ||
+        !sellerTimeDigits(text, 5, 2, month) || text[7] != u'-' || !sellerTimeDigits(text, 8, 2, day) ||
+        (text[10] != u'T' && text[10] != u' ') || !sellerTimeDigits(text, 11, 2, hour) || text[13] != u':' ||
+        !sellerTimeDigits(text, 14, 2, minute) || text[16] != u':' || !sellerTimeDigits(text, 17, 2, second))
+        return false;
+    qsizetype at = 19;
+    int millis = 0;
+    int fractionDigits = 0;
+    if (at < text.size() && text[at] == u'.') {
+        ++at;
+        while (at < text.size() && text[at].unicode() >= u'0' && text[at].unicode() <= u'9') {
+            if (fractionDigits < 3)
+                millis = millis * 10 + int(text[at].unicode() - u'0');
+            ++fractionDigits;
+            ++at;
+        }
+        if (fractionDigits == 0)
+            return false;
+        for (int d = fractionDigits; d < 3; ++d)
+            millis *= 10;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (at == text.size()) {
+        // No zone: UTC, the fraction cut to milliseconds.
+        const QDateTime utc(date, time, Qt::UTC);
+        result = utc.isValid() ? std::optional<QDateTime>(utc) : std::nullopt;
+        return true;
+    }
+    // Zoned texts with a space, more than three fraction digits or anything unusual go the general way.
+    if (text[10] != u'T' || fractionDigits > 3 || !date.isValid() || !time.isValid())
+        return false;
+    qint64 offset = 0;
+    if (text[at] == u'Z' && at + 1 == text.size()) {
+        offset = 0;
+    } else if ((text[at] == u'+' || text[at] == u'-') && at + 6 == text.size() && text[at + 3] == u':') {
+        int hours = 0, minutes = 0;
+        if (!sellerTimeDigits(text, at + 1, 2, hours) || !sellerTimeDigits(text, at + 4, 2, minutes) || hours > 14 ||
+            minutes > 59)
+            return false;
+        offset = (qint64(hours) * 3600 + qint64(minutes) * 60) * (text[at] == u'-' ? -1 : 1);
+    } else {
+        return false;
+    }
+    result = QDateTime(date, time, Qt::UTC).addSecs(-offset);
+    return true;
 }
 
 QString twoDigits(int n)
@@ -307,6 +399,8 @@ QString sellerOrderSortLabel(SellerOrderSort sort)
 
 std::optional<QDateTime> sellerOrderTimeFrom(const QString& text)
 {
+    if (std::optional<QDateTime> quick; seller_order_detail::quickSellerOrderTime(text, quick))
+        return quick;
     static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d{2}:?\\d{2})$"));
     static const QRegularExpression plain(
         QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})[T ](\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?$"));

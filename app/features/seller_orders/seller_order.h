@@ -109,26 +109,46 @@ struct SellerSortReaders {
 };
 
 namespace seller_order_detail {
-int compareSellerKeys(const QDateTime& ad, const QString& at, double av, const QDateTime& bd, const QString& bt,
-                      double bv, SellerOrderSort sort);
-}
+// The one key a sort compares: a date (epoch milliseconds), a lower-cased title or a value.
+enum class SellerSortBasis { date, title, value };
+SellerSortBasis sellerSortBasis(SellerOrderSort sort);
+struct SellerSortKey {
+    qint64 date = 0;
+    QString title;
+    double value = 0;
+};
+int compareSellerKeys(const SellerSortKey& a, const SellerSortKey& b, SellerOrderSort sort);
+} // namespace seller_order_detail
 
+// Reads only the key the sort compares, once per item, and moves the items into their places.
 template <typename T>
 std::vector<T> sortSellerOrderItems(std::vector<T> items, SellerOrderSort sort, const SellerSortReaders<T>& read)
 {
     struct Keyed {
-        QDateTime date;
-        QString title;
-        double value;
+        seller_order_detail::SellerSortKey key;
         QString id;
         std::size_t index;
     };
+    const seller_order_detail::SellerSortBasis basis = seller_order_detail::sellerSortBasis(sort);
     std::vector<Keyed> keys;
     keys.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        keys.push_back({read.date(items[i]), read.title(items[i]).toLower(), read.value(items[i]), read.id(items[i]), i});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Keyed k{{}, read.id(items[i]), i};
+        switch (basis) {
+        case seller_order_detail::SellerSortBasis::date:
+            k.key.date = read.date(items[i]).toMSecsSinceEpoch();
+            break;
+        case seller_order_detail::SellerSortBasis::title:
+            k.key.title = read.title(items[i]).toLower();
+            break;
+        case seller_order_detail::SellerSortBasis::value:
+            k.key.value = read.value(items[i]);
+            break;
+        }
+        keys.push_back(std::move(k));
+    }
     std::stable_sort(keys.begin(), keys.end(), [sort](const Keyed& a, const Keyed& b) {
-        const int c = seller_order_detail::compareSellerKeys(a.date, a.title, a.value, b.date, b.title, b.value, sort);
+        const int c = seller_order_detail::compareSellerKeys(a.key, b.key, sort);
         if (c != 0)
             return c < 0;
         return a.id < b.id;

@@ -2,6 +2,7 @@
 
 #include "core/config/runtime_client.h"
 #include "core/network/models/api_exception.h"
+#include "core/network/models/http_types.h"
 #include "core/providers/core_providers.h"
 #include "core/realtime/app_lifecycle.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -16,6 +17,25 @@ Q_LOGGING_CATEGORY(lcSellerOrders, "ferrolyn.seller_orders")
 namespace ferrolyn {
 
 namespace seller_orders_detail {
+
+// The HTTP status (0 without one) and the text of a failed call: the transport raises an
+// HttpFailure that carries the mapped ServerApiException; a service may raise that one itself.
+std::pair<int, QString> failureOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpFailure& failure) {
+        const ServerApiException* server = failure.errorAs<ServerApiException>();
+        const int status = server ? server->statusCode() : failure.response ? failure.response->statusCode : 0;
+        return {status, QString::fromUtf8(failure.what())};
+    } catch (const ServerApiException& server) {
+        return {server.statusCode(), QString::fromUtf8(server.what())};
+    } catch (const std::exception& other) {
+        return {0, QString::fromUtf8(other.what())};
+    } catch (...) {
+        return {0, QStringLiteral("unknown error")};
+    }
+}
 
 const QStringList kTenantEvents{QStringLiteral("newPoAdded"), QStringLiteral("newPoToClaim"),
                                 QStringLiteral("poAccepted"), QStringLiteral("poCancel"),
@@ -387,20 +407,21 @@ QCoro::Task<SellerClaimResult> SellerOrdersNotifier::claimOrder(QString orderId)
         return seller_orders_detail::removeWhere(list, [&](const SellerOrder& o) { return o.id == orderId; });
     };
     Json reply;
+    std::exception_ptr failed;
     try {
         reply = co_await m_service.claimPo(po);
-    } catch (const ServerApiException& error) {
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (failed) {
         if (!alive)
             co_return SellerClaimResult::failure;
-        if (error.statusCode() == 404 || error.statusCode() == 409) {
+        const auto [status, message] = seller_orders_detail::failureOf(failed);
+        if (status == 404 || status == 409) {
             applyEdit(removeOrder);
             co_return SellerClaimResult::orderUnavailable;
         }
-        qCWarning(lcSellerOrders).noquote() << "[SellerOrders] claim failed: " + QString::fromUtf8(error.what());
-        co_return SellerClaimResult::failure;
-    } catch (const std::exception& error) {
-        if (alive)
-            qCWarning(lcSellerOrders).noquote() << "[SellerOrders] claim failed: " + QString::fromUtf8(error.what());
+        qCWarning(lcSellerOrders).noquote() << "[SellerOrders] claim failed: " + message;
         co_return SellerClaimResult::failure;
     }
     if (!alive || !m_container)

@@ -4,6 +4,7 @@
 
 #include "core/async/async.h"
 #include "core/network/models/api_exception.h"
+#include "core/network/models/http_types.h"
 #include "core/providers/core_providers.h"
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_orders/seller_orders_notifier.h"
@@ -29,6 +30,7 @@ public:
     std::deque<std::shared_ptr<HeldCall>> heldFetches;
     int fetchCount = 0;
     int claimStatus = 0; // 0 = success, else the HTTP status of the failure
+    bool claimFailsAsTransport = false; // the failure raised as the HTTP transport raises it
     Json claimReply = Json::object();
     QStringList claimed;
     bool hideFails = false;
@@ -54,6 +56,14 @@ public:
     QCoro::Task<Json> claimPo(QString po) override
     {
         claimed << po;
+        if (claimStatus != 0 && claimFailsAsTransport) {
+            HttpResponse response;
+            response.statusCode = claimStatus;
+            HttpFailure failure(HttpRequest{}, HttpFailureKind::BadResponse, QStringLiteral("claim refused"), response);
+            failure.error = std::make_shared<ServerApiException>(claimStatus, Json::object(), QStringLiteral("/orders/seller/claim"),
+                                                                 std::nullopt, QStringLiteral("already_claimed"));
+            throw failure;
+        }
         if (claimStatus != 0)
             throw ServerApiException(claimStatus, Json::object(), QStringLiteral("/orders/seller/claim"), std::nullopt,
                                      QStringLiteral("claim refused"));

@@ -252,19 +252,26 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("expected");
         QTest::addColumn<bool>("orderKept");
-        QTest::addRow("success removes") << 0 << int(SellerClaimResult::success) << false;
-        QTest::addRow("409 is taken and removed") << 409 << int(SellerClaimResult::orderUnavailable) << false;
-        QTest::addRow("404 is gone and removed") << 404 << int(SellerClaimResult::orderUnavailable) << false;
-        QTest::addRow("500 fails and keeps it") << 500 << int(SellerClaimResult::failure) << true;
+        QTest::addColumn<bool>("asTransport");
+        QTest::addRow("success removes") << 0 << int(SellerClaimResult::success) << false << false;
+        QTest::addRow("409 is taken and removed") << 409 << int(SellerClaimResult::orderUnavailable) << false << false;
+        QTest::addRow("404 is gone and removed") << 404 << int(SellerClaimResult::orderUnavailable) << false << false;
+        QTest::addRow("500 fails and keeps it") << 500 << int(SellerClaimResult::failure) << true << false;
+        // What the real HTTP client raises: an HttpFailure carrying the server's answer.
+        QTest::addRow("transport's 409 is taken and removed") << 409 << int(SellerClaimResult::orderUnavailable) << false << true;
+        QTest::addRow("transport's 404 is gone and removed") << 404 << int(SellerClaimResult::orderUnavailable) << false << true;
+        QTest::addRow("transport's 500 fails and keeps it") << 500 << int(SellerClaimResult::failure) << true << true;
     }
     void claimOutcomes()
     {
         QFETCH(int, status);
         QFETCH(int, expected);
         QFETCH(bool, orderKept);
+        QFETCH(bool, asTransport);
         SellerOrdersRig rig;
         rig.service->orders = {offer("1", "S1", kSellerReadyToClaim), offer("2", "S2", kSellerReadyToClaim)};
         rig.service->claimStatus = status;
+        rig.service->claimFailsAsTransport = asTransport;
         rig.service->claimReply = parse(R"({"buyer_internal_po":1234,"seller_po_number":"P1-7"})");
         ProviderContainer container{rig.overrides()};
         SellerOrdersNotifier& notifier = container.read(sellerOrdersProvider);

@@ -205,6 +205,18 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
         big.header["seed_documents"] = "buyer";
         orders.push_back(std::move(big));
     }
+    {
+        const Json minutes =
+            referenceData().value("general_settings", Json::object()).value("seller_avail_in_minutes", Json(3));
+        bool stressSet = false;
+        const int stress = qEnvironmentVariableIntValue("FERROLYN_DEV_SELLER_OFFERS", &stressSet);
+        for (OrderRow& offer : sellerOfferSeed(parties, now, id, minutes.is_number_integer() ? minutes.get<int>() : 3,
+                                               stressSet ? stress : 0)) {
+            offer.header["seed_documents"] = stressSet && stress > 0 ? "" : "buyer";
+            orders.push_back(std::move(offer));
+            ++id;
+        }
+    }
     for (int i = 0; i < extra; ++i) {
         OrderRow o = make(id, QStringLiteral("Load order %1").arg(i + 1), i % 90, 1 + i % 6);
         if (i % 3 == 0) {

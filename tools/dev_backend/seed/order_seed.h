@@ -23,6 +23,18 @@ struct OrderSeedParties {
 // REJECTED and RESOLVED, cancelled with a fee, closed, "Will Call"; created dates today,
 // yesterday, this week, this month and older. `extra` adds plain orders for load tests.
 // Header "seed_documents" says which documents to write: "buyer", "seller", "invoice".
+// The offered ones (status PENDING or READY, no seller) come last before the load-test extras:
+// `sellerOfferSeed` with the reference data's minutes and FERROLYN_DEV_SELLER_OFFERS offers when set.
 std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId, int extra = 0);
+
+// The demo buyer's orders offered to the tenant's sellers (ids from `firstId`): 14, or `stressCount`
+// when above 0. Pending ones become claimable `availMinutes` after their creation, 40 s apart
+// from a minute after `now`; the others are claimable already.
+std::vector<OrderRow> sellerOfferSeed(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId,
+                                      int availMinutes, int stressCount);
+
+// Header mark of a seeded offer that the demo seller has removed from their lists; the seller
+// routes turn it into that seller's hidden flag at start-up and drop it.
+inline constexpr char kSeedHiddenForFirstSeller[] = "seed_hidden_for_seller";
 
 } // namespace ferrolyn::devbackend

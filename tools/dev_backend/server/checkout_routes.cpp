@@ -288,6 +288,13 @@ Reply productSuggestion(Backend& backend, Request& request)
     return Reply::json(Json{{"success", true}});
 }
 
+// How long a new order stays in the sellers' preview: the reference data's minutes.
+qint64 checkoutOfferDelaySeconds()
+{
+    const Json minutes = referenceData().value("general_settings", Json::object()).value("seller_avail_in_minutes", Json(3));
+    return minutes.is_number_integer() && minutes.get<qint64>() >= 0 ? minutes.get<qint64>() * 60 : 180;
+}
+
 // The stored order of a checkout body (already checked): header values, lines numbered from 1, prices.
 OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& body, const QString& poNumber, qint64 now)
 {
@@ -297,7 +304,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     order.buyerId = caller.userId;
     order.status = kOrderPending;
     order.createdAt = now;
-    order.availableAt = now + 180;
+    order.availableAt = now + checkoutOfferDelaySeconds();
     Json& h = order.header;
     const QString name = textOf(body, "internal_po_number");
     h["buyer_internal_po"] = toStd(name.isEmpty() ? QStringLiteral("Untitled") : name);

@@ -1013,11 +1013,10 @@ void addOrderRoutes(Router& router, Backend& backend)
         if (isSellerCaller(caller))
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only buyers can do this."));
         Json list = Json::array();
-        for (const OrderRow& order : b->orders().listForBuyer(caller.userId)) {
-            OrderRow full = order;
-            full.lines = b->orders().byId(order.id)->lines;
-            list.push_back(orderListRow(*b, full, OrderSide::Buyer));
-        }
+        OrderListFilter mine;
+        mine.buyerId = caller.userId;
+        for (const OrderRow& order : b->orders().list(mine, true))
+            list.push_back(orderListRow(*b, order, OrderSide::Buyer));
         return Reply::json(list);
     });
     router.add("GET", kFn + QStringLiteral("seller/orders"), [b](Request& request) {
@@ -1026,11 +1025,10 @@ void addOrderRoutes(Router& router, Backend& backend)
         if (company == 0)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only sellers can do this."));
         Json list = Json::array();
-        for (const OrderRow& order : b->orders().listForSellerCompany(company)) {
-            OrderRow full = order;
-            full.lines = b->orders().byId(order.id)->lines;
-            list.push_back(orderListRow(*b, full, OrderSide::Seller));
-        }
+        OrderListFilter held;
+        held.sellerCompanyId = company;
+        for (const OrderRow& order : b->orders().list(held, true))
+            list.push_back(orderListRow(*b, order, OrderSide::Seller));
         return Reply::json(list);
     });
     router.add("GET", kFn + QStringLiteral("buyer/orders/([^/]+)"), [b](Request& request) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace ferrolyn::devbackend {
 
@@ -26,11 +27,15 @@ const char* const kOrderSchema[] = {
     " body TEXT NOT NULL, PRIMARY KEY (order_id, po_line))",
     "CREATE TABLE IF NOT EXISTS order_ratings (order_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
     " rating TEXT NOT NULL, at INTEGER NOT NULL, PRIMARY KEY (order_id, user_id))",
+    "CREATE TABLE IF NOT EXISTS order_seller_flags (order_id INTEGER NOT NULL, user_id INTEGER NOT NULL,"
+    " hidden INTEGER NOT NULL DEFAULT 0, viewed INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (order_id, user_id))",
 };
 
 const QString kOrderColumns = QStringLiteral(
     "SELECT id, buyer_po_number, seller_po_number, tenant, buyer_id, seller_company_id, seller_user_id, status,"
     " created_at, available_at, claimed_at, cancelled_at, closed, editing, version, header, dispute FROM orders ");
+const QString kLinesOfOrders = QStringLiteral(
+    "SELECT order_lines.order_id, order_lines.body FROM order_lines JOIN orders ON orders.id = order_lines.order_id ");
 
 class Statement {
 public:
@@ -161,18 +166,44 @@ void writeLines(const QSqlDatabase& db, qint64 orderId, const Json& lines)
     }
 }
 
-Json readLines(const QSqlDatabase& db, qint64 orderId)
+// The one reader of order rows: the orders `where` selects (with `values` bound), in `orderBy`
+// order, and with `withLines` the lines of all of them from one more query over the same rows.
+std::vector<OrderRow> readOrders(const QSqlDatabase& db, const QString& where, const QVariantList& values,
+                                 const QString& orderBy, bool withLines)
 {
-    Json lines = Json::array();
-    auto q = Statement(db, QStringLiteral("SELECT body FROM order_lines WHERE order_id = ? ORDER BY po_line"))
-                  .bind(orderId)
-                  .run();
-    while (q.next()) {
-        Json line = tryParseJson(q.value(0).toByteArray()).value_or(Json());
+    Statement select(db, kOrderColumns + where + orderBy);
+    for (const QVariant& value : values)
+        select.bind(value);
+    auto q = select.run();
+    std::vector<OrderRow> rows;
+    while (q.next())
+        rows.push_back(orderFrom(q));
+    if (!withLines || rows.empty())
+        return rows;
+    std::unordered_map<qint64, std::size_t> indexOf;
+    indexOf.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        indexOf.emplace(rows[i].id, i);
+    Statement lines(db, kLinesOfOrders + where + QStringLiteral(" ORDER BY order_lines.order_id, order_lines.po_line"));
+    for (const QVariant& value : values)
+        lines.bind(value);
+    auto l = lines.run();
+    while (l.next()) {
+        const auto at = indexOf.find(l.value(0).toLongLong());
+        if (at == indexOf.end())
+            continue;
+        Json line = tryParseJson(l.value(1).toByteArray()).value_or(Json());
         if (line.is_object())
-            lines.push_back(std::move(line));
+            rows[at->second].lines.push_back(std::move(line));
     }
-    return lines;
+    return rows;
+}
+
+std::optional<OrderRow> firstOf(std::vector<OrderRow> rows)
+{
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
 }
 
 } // namespace order_store_detail
@@ -214,36 +245,22 @@ OrderRow OrderStore::create(OrderRow order)
 
 std::optional<OrderRow> OrderStore::byId(qint64 id, bool withLines)
 {
-    auto q = Statement(m_store.database(), order_store_detail::kOrderColumns + QStringLiteral("WHERE id = ?"))
-                  .bind(id)
-                  .run();
-    if (!q.next())
-        return std::nullopt;
-    OrderRow row = order_store_detail::orderFrom(q);
-    if (withLines)
-        row.lines = order_store_detail::readLines(m_store.database(), row.id);
-    return row;
+    return order_store_detail::firstOf(order_store_detail::readOrders(
+        m_store.database(), QStringLiteral("WHERE id = ?"), {id}, QString(), withLines));
 }
 
 std::optional<OrderRow> OrderStore::byPoNumber(const QString& poNumber, bool withLines)
 {
     if (poNumber.isEmpty())
         return std::nullopt;
-    auto q = Statement(m_store.database(),
-                        order_store_detail::kOrderColumns +
-                            QStringLiteral("WHERE buyer_po_number = ? OR seller_po_number = ? ORDER BY id LIMIT 1"))
-                  .bind(poNumber)
-                  .bind(poNumber)
-                  .run();
-    if (!q.next())
-        return std::nullopt;
-    OrderRow row = order_store_detail::orderFrom(q);
-    if (withLines)
-        row.lines = order_store_detail::readLines(m_store.database(), row.id);
-    return row;
+    // The lowest id wins should a buyer PO number ever equal another order's seller PO number.
+    std::vector<OrderRow> rows = order_store_detail::readOrders(
+        m_store.database(), QStringLiteral("WHERE buyer_po_number = ? OR seller_po_number = ?"), {poNumber, poNumber},
+        QStringLiteral(" ORDER BY id"), withLines);
+    return order_store_detail::firstOf(std::move(rows));
 }
 
-std::vector<OrderRow> OrderStore::list(const OrderListFilter& filter)
+std::vector<OrderRow> OrderStore::list(const OrderListFilter& filter, bool withLines)
 {
     QStringList where;
     QVariantList values;
@@ -267,18 +284,11 @@ std::vector<OrderRow> OrderStore::list(const OrderListFilter& filter)
         }
         where << QStringLiteral("status IN (%1)").arg(marks.join(QLatin1Char(',')));
     }
-    QString sql = order_store_detail::kOrderColumns;
-    if (!where.isEmpty())
-        sql += QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY created_at DESC, id DESC");
-    Statement statement(m_store.database(), sql);
-    for (const QVariant& value : values)
-        statement.bind(value);
-    auto q = statement.run();
-    std::vector<OrderRow> rows;
-    while (q.next())
-        rows.push_back(order_store_detail::orderFrom(q));
-    return rows;
+    if (filter.excludeEditing)
+        where << QStringLiteral("editing = 0");
+    const QString clause = where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "));
+    return order_store_detail::readOrders(m_store.database(), clause, values,
+                                          QStringLiteral(" ORDER BY created_at DESC, id DESC"), withLines);
 }
 
 bool OrderStore::save(OrderRow& order, bool withLines)
@@ -362,6 +372,39 @@ std::vector<qint64> OrderStore::promoteReady(qint64 now)
             .run();
     });
     return ids;
+}
+
+std::map<qint64, SellerOfferFlags> OrderStore::sellerFlags(qint64 userId)
+{
+    std::map<qint64, SellerOfferFlags> flags;
+    auto q = Statement(m_store.database(),
+                        QStringLiteral("SELECT order_id, hidden, viewed FROM order_seller_flags WHERE user_id = ?"))
+                  .bind(userId)
+                  .run();
+    while (q.next())
+        flags[q.value(0).toLongLong()] = SellerOfferFlags{q.value(1).toBool(), q.value(2).toBool()};
+    return flags;
+}
+
+void OrderStore::setSellerHidden(qint64 orderId, qint64 userId, bool hidden)
+{
+    Statement(m_store.database(),
+              QStringLiteral("INSERT INTO order_seller_flags (order_id, user_id, hidden) VALUES (?, ?, ?)"
+                             " ON CONFLICT (order_id, user_id) DO UPDATE SET hidden = excluded.hidden"))
+        .bind(orderId)
+        .bind(userId)
+        .bind(hidden ? 1 : 0)
+        .run();
+}
+
+void OrderStore::setSellerViewed(qint64 orderId, qint64 userId)
+{
+    Statement(m_store.database(),
+              QStringLiteral("INSERT INTO order_seller_flags (order_id, user_id, viewed) VALUES (?, ?, 1)"
+                             " ON CONFLICT (order_id, user_id) DO UPDATE SET viewed = 1"))
+        .bind(orderId)
+        .bind(userId)
+        .run();
 }
 
 void OrderStore::putRating(qint64 orderId, qint64 userId, const QString& rating, qint64 at)

@@ -11,6 +11,8 @@
 //                 claimed_at, cancelled_at, closed, editing, version, header TEXT, dispute TEXT)
 //   order_lines  (order_id, po_line, body TEXT; PRIMARY KEY (order_id, po_line))
 //   order_ratings (order_id, user_id, rating, at; PRIMARY KEY (order_id, user_id))
+//   order_seller_flags (order_id, user_id, hidden, viewed; PRIMARY KEY (order_id, user_id)):
+//                 each seller's own marks on an offered order
 
 #include "core/utils/json.h"
 
@@ -18,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -62,6 +65,13 @@ struct OrderListFilter {
     std::optional<qint64> sellerCompanyId;
     std::optional<QString> tenant;
     std::vector<QString> statuses; // empty: any status
+    bool excludeEditing = false;   // leave out orders the buyer holds in edit mode
+};
+
+// One seller's own marks on an offered order.
+struct SellerOfferFlags {
+    bool hidden = false;
+    bool viewed = false;
 };
 
 class OrderStore {
@@ -77,8 +87,8 @@ public:
     // By buyer PO number or seller PO number.
     std::optional<OrderRow> byPoNumber(const QString& poNumber, bool withLines = true);
 
-    // Newest first (created_at, then id); lines are not loaded.
-    std::vector<OrderRow> list(const OrderListFilter& filter);
+    // Newest first (created_at, then id); with `withLines` the lines of all of them come in one more query.
+    std::vector<OrderRow> list(const OrderListFilter& filter, bool withLines = false);
     std::vector<OrderRow> listForBuyer(qint64 buyerId) { return list({buyerId, {}, {}, {}}); }
     std::vector<OrderRow> listForSellerCompany(qint64 companyId) { return list({{}, companyId, {}, {}}); }
 
@@ -94,6 +104,11 @@ public:
     bool setStatus(qint64 id, const QString& status);
     // Orders still PENDING whose `availableAt` has come become READY; gives their ids.
     std::vector<qint64> promoteReady(qint64 now);
+
+    // A seller's hidden and viewed marks, by order id; orders without marks are missing.
+    std::map<qint64, SellerOfferFlags> sellerFlags(qint64 userId);
+    void setSellerHidden(qint64 orderId, qint64 userId, bool hidden);
+    void setSellerViewed(qint64 orderId, qint64 userId);
 
     // Ratings: one per order and user, the last one wins.
     void putRating(qint64 orderId, qint64 userId, const QString& rating, qint64 at);

@@ -1,10 +1,16 @@
-// Seller claiming: the tenant's offered orders, the claim (first wins, in one
-// transaction with a conditional update), each seller's own hidden and viewed
-// flags, the viewed-orders badge value, the seller settings the claim gate
-// saves, and the claim topic's events (a timer turns pending offers
-// claimable).
+// Seller claiming over the placed orders. The tenant's offered orders are its
+// unclaimed placed orders: pending until their time, then claimable. A claim
+// is one conditional update of the order, and the winner's company holds the
+// order from then on. Each seller keeps their own hidden and viewed flags.
+// The claim topic follows the orders: checkout offers a new one, a timer
+// turns pending ones claimable, a claim takes one, a buyer's cancel or edit
+// withdraws one and a seller's release offers it again. Also the viewed-orders
+// badge value and the seller settings the claim gate saves.
 
 #include "server/backend.h"
+#include "server/order_rows.h"
+
+#include "seed/order_seed.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -14,17 +20,13 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+#include <map>
+
 Q_LOGGING_CATEGORY(lcDevSellerOrders, "ferrolyn.devbackend.seller_orders")
 
 namespace ferrolyn::devbackend {
 
-struct SeededSellerOffer {
-    Json order;
-    QString claimedBy;
-    qint64 readyAtMs = 0;
-    bool hiddenForFirstSeller = false;
-};
-std::vector<SeededSellerOffer> sellerOfferSeed(const QDateTime& now, int availMinutes, int stressCount);
 Json sellerProfileSeed(bool complete);
 
 namespace seller_routes_detail {
@@ -32,57 +34,45 @@ namespace seller_routes_detail {
 const QString kSellerFn = QStringLiteral("/functions/v1/");
 const QString kSecondSellerEmail = QStringLiteral("seller2@demo.ferrolyn.test");
 
-// The offers live in their own database file beside the main store.
-class OfferStore {
+// Seller profiles and badge values, in their own database file beside the main store.
+class SellerSettingsStore {
 public:
-    explicit OfferStore(const QString& path)
+    explicit SellerSettingsStore(const QString& path)
     {
-        m_connection = QStringLiteral("seller-offers-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_connection = QStringLiteral("seller-settings-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         m_db.setDatabaseName(path);
         if (!m_db.open())
-            throw std::runtime_error("cannot open the seller offers database");
+            throw std::runtime_error("cannot open the seller settings database");
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS offers (id TEXT PRIMARY KEY, tenant TEXT NOT NULL, "
-                            "po TEXT NOT NULL UNIQUE, claimed_by TEXT NOT NULL, ready_at INTEGER NOT NULL DEFAULT 0, "
-                            "winner INTEGER, seller_po TEXT, buyer_id INTEGER, data TEXT NOT NULL)"));
-        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS flags (user_id INTEGER NOT NULL, offer_id TEXT NOT NULL, "
-                            "hidden INTEGER NOT NULL DEFAULT 0, viewed INTEGER NOT NULL DEFAULT 0, "
-                            "PRIMARY KEY (user_id, offer_id))"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS profiles (user_id INTEGER PRIMARY KEY, data TEXT NOT NULL)"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ui_events (user_id INTEGER PRIMARY KEY, data TEXT NOT NULL)"));
     }
-    ~OfferStore()
+    ~SellerSettingsStore()
     {
         m_db.close();
         m_db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connection);
     }
+    SellerSettingsStore(const SellerSettingsStore&) = delete;
+    SellerSettingsStore& operator=(const SellerSettingsStore&) = delete;
 
     QSqlQuery query(const QString& sql)
     {
         QSqlQuery q(m_db);
         if (!q.prepare(sql))
-            throw std::runtime_error(("seller offers: " + q.lastError().text()).toStdString());
+            throw std::runtime_error(("seller settings: " + q.lastError().text()).toStdString());
         return q;
     }
     void run(QSqlQuery& q)
     {
         if (!q.exec())
-            throw std::runtime_error(("seller offers: " + q.lastError().text()).toStdString());
+            throw std::runtime_error(("seller settings: " + q.lastError().text()).toStdString());
     }
     void exec(const QString& sql)
     {
         QSqlQuery q = query(sql);
         run(q);
-    }
-    QSqlDatabase& db() { return m_db; }
-
-    bool empty()
-    {
-        QSqlQuery q = query(QStringLiteral("SELECT COUNT(*) FROM offers"));
-        run(q);
-        return !q.next() || q.value(0).toLongLong() == 0;
     }
 
     std::optional<Json> profile(qint64 userId)
@@ -109,7 +99,7 @@ private:
 
 struct SellerOrdersContext {
     Backend* backend = nullptr;
-    std::unique_ptr<OfferStore> offers;
+    std::unique_ptr<SellerSettingsStore> settings;
     QTimer* readyTimer = nullptr;
 };
 
@@ -126,127 +116,212 @@ QString claimTopicOf(const QString& tenant)
     return QStringLiteral("po-claims:") + tenant;
 }
 
-Json offerRow(QSqlQuery& q, qint64 hidden, qint64 viewed)
+// Offered to the tenant's sellers: unclaimed, not cancelled or closed, not held in the buyer's edit mode.
+bool isOffered(const OrderRow& order)
 {
-    Json order = tryParseJson(q.value(QStringLiteral("data")).toByteArray()).value_or(Json::object());
-    order["claimed_by"] = toStd(q.value(QStringLiteral("claimed_by")).toString());
-    order["is_order_hidden"] = hidden != 0;
-    order["is_order_view"] = viewed != 0;
-    return order;
+    return order.sellerCompanyId == 0 && !order.editing && !order.closed &&
+           (order.status == kOrderPending || order.status == kOrderReady);
 }
+
+Json memberOf(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return Json();
+    const auto it = object.find(key);
+    return it == object.end() ? Json() : *it;
+}
+
+Json textOrNull(const Json& value)
+{
+    return value.is_string() ? value : Json();
+}
+
+Json textOrEmpty(const Json& value)
+{
+    return value.is_string() ? value : Json("");
+}
+
+Json numberOrZero(const Json& value)
+{
+    return value.is_number() ? value : Json(0);
+}
+
+// A calendar day ("2026-03-10") as noon UTC, the same day in every US zone; times as stored.
+Json offerTime(const Json& value)
+{
+    const QString text = jsonToText(value);
+    if (text.isEmpty())
+        return Json();
+    if (text.size() == 10)
+        return toStd(text + QStringLiteral("T12:00:00Z"));
+    return toStd(text);
+}
+
+// The order as the seller order lists read it: seller prices only, the destination, the lines.
+Json offerJson(const OrderRow& order, const Json& buyerCompany, SellerOfferFlags flags)
+{
+    const Json& h = order.header;
+    const Json shipping = memberOf(h, "shipping_details");
+    const std::string po = toStd(order.buyerPoNumber);
+    const std::string created = toStd(orderTimeText(order.createdAt));
+    const QString payment = jsonToText(memberOf(h, "payment_method"));
+    Json o = Json::object();
+    o["id"] = toStd(QString::number(order.id));
+    o["buyer_po_number"] = po;
+    o["claimed_by"] = order.status == kOrderPending ? "PENDING" : "READY_TO_CLAIM";
+    o["is_order_hidden"] = flags.hidden;
+    o["is_order_view"] = flags.viewed;
+    o["payment_method"] = toStd(payment);
+    o["seller_po_price"] = numberOrZero(memberOf(h, "seller_po_price"));
+    o["seller_sales_tax"] = numberOrZero(memberOf(h, "seller_sales_tax"));
+    o["state_id"] = numberOrZero(memberOf(shipping, "state_id"));
+    o["total_weight"] = numberOrZero(memberOf(h, "total_weight"));
+    o["zip"] = textOrEmpty(memberOf(shipping, "zip"));
+    o["city"] = textOrEmpty(memberOf(shipping, "city"));
+    o["line1"] = textOrNull(memberOf(shipping, "line1"));
+    o["line2"] = textOrNull(memberOf(shipping, "line2"));
+    o["created_date"] = created;
+    // An ACH purchase order is approved as it is placed; the marketplace's own payment has no approval.
+    o["ach_po_approved_date"] = payment == QLatin1String("mardex_pay") ? Json() : Json(created);
+    o["delivery_date"] = offerTime(memberOf(h, "delivery_date"));
+    o["freight_term"] = textOrEmpty(memberOf(h, "freight_term"));
+    o["buyer_internal_po"] = textOrNull(memberOf(h, "buyer_internal_po"));
+    o["buyer_company_name"] = textOrNull(buyerCompany);
+    Json items = Json::array();
+    for (const Json& line : order.lines) {
+        if (!line.is_object() || !jsonToText(memberOf(line, "line_cancel_date")).isEmpty())
+            continue;
+        Json item = Json::object();
+        item["id"] = toStd(jsonToText(memberOf(line, "id")));
+        item["po_line"] = numberOrZero(memberOf(line, "po_line"));
+        item["description"] = textOrEmpty(memberOf(line, "description"));
+        item["domestic_material_only"] = memberOf(line, "domestic_material_only").is_boolean()
+                                             ? memberOf(line, "domestic_material_only")
+                                             : Json(numberOrZero(memberOf(line, "domestic_material_only")) != Json(0));
+        item["qty"] = numberOrZero(memberOf(line, "qty"));
+        item["qty_unit"] = textOrEmpty(memberOf(line, "qty_unit"));
+        item["price_unit"] = textOrEmpty(memberOf(line, "price_unit"));
+        item["seller_price_per_unit"] = numberOrZero(memberOf(line, "seller_price_per_unit"));
+        item["seller_line_total"] = numberOrZero(memberOf(line, "seller_line_total"));
+        item["seller_sales_tax"] = 0;
+        item["total_weight"] = numberOrZero(memberOf(line, "total_weight"));
+        item["shape"] = textOrNull(memberOf(line, "shape"));
+        const Json product = memberOf(line, "product_id");
+        item["product_id"] = product.is_number_integer() ? product : Json();
+        item["product_tag"] = textOrNull(memberOf(line, "product_tag"));
+        item["buyer_po_number"] = po;
+        item["created_date"] = created;
+        items.push_back(std::move(item));
+    }
+    o["items"] = std::move(items);
+    return o;
+}
+
+// The buyer company names of one answer, each user read once.
+class BuyerCompanies {
+public:
+    explicit BuyerCompanies(Backend& backend) : m_backend(backend) {}
+    const Json& of(qint64 buyerId)
+    {
+        auto it = m_names.find(buyerId);
+        if (it == m_names.end()) {
+            const std::optional<UserRow> row = m_backend.store().userById(buyerId);
+            it = m_names.emplace(buyerId, row ? memberOf(row->user, "company_name") : Json()).first;
+        }
+        return it->second;
+    }
+
+private:
+    Backend& m_backend;
+    std::map<qint64, Json> m_names;
+};
 
 Reply available(SellerOrdersContext& ctx, Request& request)
 {
     const Caller caller = requireSeller(*ctx.backend, request);
-    QSqlQuery q = ctx.offers->query(QStringLiteral(
-        "SELECT o.data, o.claimed_by, COALESCE(f.hidden, 0) AS hidden, COALESCE(f.viewed, 0) AS viewed FROM offers o "
-        "LEFT JOIN flags f ON f.offer_id = o.id AND f.user_id = ? "
-        "WHERE o.tenant = ? AND o.claimed_by IN ('PENDING', 'READY_TO_CLAIM') ORDER BY o.rowid"));
-    q.addBindValue(caller.userId);
-    q.addBindValue(caller.tenant);
-    ctx.offers->run(q);
+    OrderListFilter offered;
+    offered.tenant = caller.tenant;
+    offered.statuses = {kOrderPending, kOrderReady};
+    offered.excludeEditing = true;
+    OrderStore& orders = ctx.backend->orders();
+    const std::map<qint64, SellerOfferFlags> flags = orders.sellerFlags(caller.userId);
+    BuyerCompanies companies(*ctx.backend);
     Json list = Json::array();
-    while (q.next())
-        list.push_back(offerRow(q, q.value(QStringLiteral("hidden")).toLongLong(), q.value(QStringLiteral("viewed")).toLongLong()));
+    for (const OrderRow& order : orders.list(offered, true)) {
+        if (!isOffered(order))
+            continue;
+        const auto mine = flags.find(order.id);
+        list.push_back(offerJson(order, companies.of(order.buyerId), mine == flags.end() ? SellerOfferFlags{} : mine->second));
+    }
     return Reply::json(list);
 }
 
-// The seller's own PO number: the buyer's with its first "S" turned into "P".
+// The seller's PO number: "SO-" in place of the buyer's leading "PO-", else the buyer's with its
+// first "S" turned into "P".
 QString sellerPoOf(const QString& buyerPo)
 {
+    if (buyerPo.startsWith(QLatin1String("PO-")))
+        return QStringLiteral("SO-") + buyerPo.mid(3);
     QString po = buyerPo;
     const qsizetype s = po.indexOf(QLatin1Char('S'));
     if (s >= 0)
         po[s] = QLatin1Char('P');
     else
-        po = QStringLiteral("P-") + po;
+        po = QStringLiteral("SO-") + po;
     return po;
+}
+
+HttpError noLongerAvailable()
+{
+    return HttpError(404, QStringLiteral("not_found"), QStringLiteral("This order is no longer available."));
 }
 
 Reply claim(SellerOrdersContext& ctx, Request& request)
 {
     const Caller caller = requireSeller(*ctx.backend, request);
-    const Json body = parseJsonObject(request);
-    const QString po = requiredText(body, "buyer_po_number");
-    OfferStore& store = *ctx.offers;
+    const QString po = requiredText(parseJsonObject(request), "buyer_po_number");
+    Backend& backend = *ctx.backend;
+    OrderStore& orders = backend.orders();
+    const std::optional<OrderRow> found = orders.byPoNumber(po, false);
+    if (!found || found->buyerPoNumber != po || found->tenant != caller.tenant || found->status == kOrderCancelled ||
+        found->closed)
+        throw noLongerAvailable();
+    const qint64 company = companyIdOf(backend, caller.userId);
+    if (company == 0)
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Your account has no seller company."));
+
+    // The one conditional update: only the first claim of a claimable order changes it.
     const QString sellerPo = sellerPoOf(po);
-
-    if (!store.db().transaction())
-        throw std::runtime_error("seller offers: cannot start a transaction");
-    int changed = 0;
-    try {
-        QSqlQuery update = store.query(QStringLiteral(
-            "UPDATE offers SET claimed_by = 'CLAIMED', winner = ?, seller_po = ? "
-            "WHERE po = ? AND tenant = ? AND claimed_by = 'READY_TO_CLAIM'"));
-        update.addBindValue(caller.userId);
-        update.addBindValue(sellerPo);
-        update.addBindValue(po);
-        update.addBindValue(caller.tenant);
-        store.run(update);
-        changed = update.numRowsAffected();
-        if (!store.db().commit())
-            throw std::runtime_error("seller offers: commit failed");
-    } catch (...) {
-        store.db().rollback();
-        throw;
-    }
-
-    QSqlQuery read = store.query(QStringLiteral("SELECT claimed_by, winner, data, buyer_id FROM offers WHERE po = ? AND tenant = ?"));
-    read.addBindValue(po);
-    read.addBindValue(caller.tenant);
-    store.run(read);
-    if (!read.next())
-        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("This order is no longer available."));
-    if (changed != 1) {
-        if (read.value(0).toString() == QLatin1String("PENDING"))
+    if (!orders.claim(found->id, company, caller.userId, sellerPo, QDateTime::currentSecsSinceEpoch())) {
+        const std::optional<OrderRow> now = orders.byId(found->id, false);
+        if (now && now->status == kOrderPending && now->sellerCompanyId == 0 && !now->editing)
             throw HttpError(422, QStringLiteral("not_ready"), QStringLiteral("This order cannot be claimed yet."));
         throw HttpError(409, QStringLiteral("already_claimed"), QStringLiteral("This order was just claimed by another supplier."));
     }
-    const Json order = tryParseJson(read.value(2).toByteArray()).value_or(Json::object());
-    const qint64 buyerId = read.value(3).toLongLong();
 
-    const Json accepted{{"buyer_po_number", toStd(po)}};
-    ctx.backend->realtime().broadcast(claimTopicOf(caller.tenant), QStringLiteral("poAccepted"), accepted);
-    Json info = Json::object();
-    info["buyer_po_number"] = toStd(po);
-    info["seller_po_number"] = toStd(sellerPo);
-    info["claimed_by"] = "CLAIMED";
-    if (const auto seller = ctx.backend->store().userById(caller.userId); seller && seller->user.is_object())
-        info["seller_company_name"] = seller->user.value("company_name", Json());
-    ctx.backend->realtime().broadcast(userTopicOf(caller), QStringLiteral("updatePurchaseOrderInfo"), info);
-    if (buyerId > 0) {
-        Caller buyer;
-        buyer.userId = buyerId;
-        buyer.tenant = caller.tenant;
-        ctx.backend->realtime().broadcast(userTopicOf(buyer), QStringLiteral("updatePurchaseOrderInfo"), info);
-    }
-    qCInfo(lcDevSellerOrders).noquote() << "claimed" << po << "by user" << caller.userId;
+    OrderRow order = *orders.byId(found->id);
+    writeOrderDocument(backend, order, OrderDocument::SellerConfirmation);
+    orders.save(order, false);
+    backend.realtime().broadcast(claimTopicOf(order.tenant), QStringLiteral("poAccepted"),
+                                 Json{{"buyer_po_number", toStd(po)}});
+    // The buyer's list and the winning company's lists get the claimed order live.
+    broadcastOrderUpsert(backend, order);
+    backend.notifyOrderChanged(order, QStringLiteral("claimed"));
+    qCInfo(lcDevSellerOrders).noquote() << "claimed" << po << "as" << sellerPo << "by user" << caller.userId;
     return Reply::json(Json{{"buyer_po_number", toStd(po)},
-                            {"buyer_internal_po", order.value("buyer_internal_po", Json())},
+                            {"buyer_internal_po", textOrNull(memberOf(order.header, "buyer_internal_po"))},
                             {"seller_po_number", toStd(sellerPo)}});
 }
 
-std::optional<QString> offerIdOf(OfferStore& store, const QString& id, const QString& tenant)
+// An offered order of the caller's tenant named by its id text; 404 otherwise.
+OrderRow requireOffer(Backend& backend, const Caller& caller, const QString& id)
 {
-    QSqlQuery q = store.query(QStringLiteral("SELECT id FROM offers WHERE id = ? AND tenant = ?"));
-    q.addBindValue(id);
-    q.addBindValue(tenant);
-    store.run(q);
-    if (!q.next())
-        return std::nullopt;
-    return q.value(0).toString();
-}
-
-void setFlag(OfferStore& store, qint64 userId, const QString& offerId, const char* column, bool value)
-{
-    // `column` is one of two fixed names, never outside input.
-    QSqlQuery q = store.query(QStringLiteral("INSERT INTO flags (user_id, offer_id, %1) VALUES (?, ?, ?) "
-                                             "ON CONFLICT (user_id, offer_id) DO UPDATE SET %1 = excluded.%1")
-                                  .arg(QLatin1String(column)));
-    q.addBindValue(userId);
-    q.addBindValue(offerId);
-    q.addBindValue(value ? 1 : 0);
-    store.run(q);
+    bool ok = false;
+    const qint64 orderId = id.toLongLong(&ok);
+    const std::optional<OrderRow> order = ok ? backend.orders().byId(orderId, false) : std::nullopt;
+    if (!order || order->tenant != caller.tenant || !isOffered(*order))
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
+    return *order;
 }
 
 Reply visibility(SellerOrdersContext& ctx, Request& request)
@@ -257,9 +332,8 @@ Reply visibility(SellerOrdersContext& ctx, Request& request)
     const auto hide = body.find("hide");
     if (hide == body.end() || !hide->is_boolean())
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("hide must be true or false."));
-    if (!offerIdOf(*ctx.offers, id, caller.tenant))
-        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
-    setFlag(*ctx.offers, caller.userId, id, "hidden", hide->get<bool>());
+    const OrderRow order = requireOffer(*ctx.backend, caller, id);
+    ctx.backend->orders().setSellerHidden(order.id, caller.userId, hide->get<bool>());
     ctx.backend->realtime().broadcast(userTopicOf(caller), QStringLiteral("poPreviewListRefresh"),
                                       Json{{"id", toStd(id)}, {"hide", hide->get<bool>()}});
     return Reply::json(Json{{"success", true}});
@@ -268,10 +342,8 @@ Reply visibility(SellerOrdersContext& ctx, Request& request)
 Reply views(SellerOrdersContext& ctx, Request& request)
 {
     const Caller caller = requireSeller(*ctx.backend, request);
-    const QString id = requiredText(parseJsonObject(request), "id");
-    if (!offerIdOf(*ctx.offers, id, caller.tenant))
-        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
-    setFlag(*ctx.offers, caller.userId, id, "viewed", true);
+    const OrderRow order = requireOffer(*ctx.backend, caller, requiredText(parseJsonObject(request), "id"));
+    ctx.backend->orders().setSellerViewed(order.id, caller.userId);
     return Reply::json(Json{{"success", true}});
 }
 
@@ -286,19 +358,19 @@ Reply saveUiEvent(SellerOrdersContext& ctx, Request& request)
         if (!po.is_string())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("viewedOrdersListForBadgeCount holds PO numbers."));
     }
-    QSqlQuery q = ctx.offers->query(QStringLiteral("INSERT OR REPLACE INTO ui_events (user_id, data) VALUES (?, ?)"));
+    QSqlQuery q = ctx.settings->query(QStringLiteral("INSERT OR REPLACE INTO ui_events (user_id, data) VALUES (?, ?)"));
     q.addBindValue(caller.userId);
     q.addBindValue(QString::fromUtf8(dumpJson(*list)));
-    ctx.offers->run(q);
+    ctx.settings->run(q);
     return Reply::json(Json{{"success", true}});
 }
 
 Reply readUiEvent(SellerOrdersContext& ctx, Request& request)
 {
     const Caller caller = ctx.backend->sessions().require(request);
-    QSqlQuery q = ctx.offers->query(QStringLiteral("SELECT data FROM ui_events WHERE user_id = ?"));
+    QSqlQuery q = ctx.settings->query(QStringLiteral("SELECT data FROM ui_events WHERE user_id = ?"));
     q.addBindValue(caller.userId);
-    ctx.offers->run(q);
+    ctx.settings->run(q);
     // The saved list travels as JSON text, as the hosted backend keeps it.
     const QString text = q.next() ? q.value(0).toString() : QStringLiteral("[]");
     return Reply::json(Json{{"viewedOrdersListForBadgeCount", toStd(text)}});
@@ -306,7 +378,7 @@ Reply readUiEvent(SellerOrdersContext& ctx, Request& request)
 
 Json profileOf(SellerOrdersContext& ctx, const Caller& caller)
 {
-    return ctx.offers->profile(caller.userId).value_or(sellerProfileSeed(false));
+    return ctx.settings->profile(caller.userId).value_or(sellerProfileSeed(false));
 }
 
 Reply sellerSettings(SellerOrdersContext& ctx, Request& request)
@@ -361,7 +433,7 @@ Reply saveCompany(SellerOrdersContext& ctx, Request& request)
             company[key] = body[key];
     }
     profile["company"] = company;
-    ctx.offers->setProfile(caller.userId, profile);
+    ctx.settings->setProfile(caller.userId, profile);
     broadcastSettings(ctx, caller, request);
     return Reply::json(Json{{"success", true}});
 }
@@ -380,50 +452,65 @@ Reply saveProfile(SellerOrdersContext& ctx, Request& request)
         throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("A phone number needs 10 digits."));
     Json profile = profileOf(ctx, caller);
     profile["phone"] = toStd(digits);
-    ctx.offers->setProfile(caller.userId, profile);
+    ctx.settings->setProfile(caller.userId, profile);
     broadcastSettings(ctx, caller, request);
     return Reply::json(Json{{"success", true}});
 }
 
-// Pending offers whose time has come turn claimable, announced on their tenant's topic.
+// Pending orders whose time has come turn claimable, announced on their tenant's topic.
 void promoteReadyOffers(SellerOrdersContext& ctx)
 {
-    OfferStore& store = *ctx.offers;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QSqlQuery due = store.query(QStringLiteral("SELECT po, tenant FROM offers WHERE claimed_by = 'PENDING' AND ready_at <= ?"));
-    due.addBindValue(now);
-    store.run(due);
-    std::vector<std::pair<QString, QString>> ready;
-    while (due.next())
-        ready.emplace_back(due.value(0).toString(), due.value(1).toString());
-    for (const auto& [po, tenant] : ready) {
-        QSqlQuery update = store.query(QStringLiteral("UPDATE offers SET claimed_by = 'READY_TO_CLAIM' WHERE po = ? AND claimed_by = 'PENDING'"));
-        update.addBindValue(po);
-        store.run(update);
-        if (update.numRowsAffected() == 1)
-            ctx.backend->realtime().broadcast(claimTopicOf(tenant), QStringLiteral("newPoToClaim"), Json{{"buyer_po_number", toStd(po)}});
+    Backend& backend = *ctx.backend;
+    for (qint64 id : backend.orders().promoteReady(QDateTime::currentSecsSinceEpoch())) {
+        const std::optional<OrderRow> order = backend.orders().byId(id, false);
+        // An order held in edit mode is offered again, claimable, when the buyer saves it.
+        if (!order || !isOffered(*order))
+            continue;
+        backend.realtime().broadcast(claimTopicOf(order->tenant), QStringLiteral("newPoToClaim"),
+                                     Json{{"buyer_po_number", toStd(order->buyerPoNumber)}});
     }
 }
 
-int availMinutesOfSeed()
+// What the tenant's sellers hear of a change to a placed order (the claim announces itself).
+void announceOfferChange(SellerOrdersContext& ctx, const OrderRow& order, const QString& change)
 {
-    const Json settings = referenceData().value("general_settings", Json::object());
-    const Json minutes = settings.value("seller_avail_in_minutes", Json(3));
-    return minutes.is_number_integer() ? minutes.get<int>() : 3;
+    if (change == QLatin1String("claimed"))
+        return;
+    RealtimeHub& hub = ctx.backend->realtime();
+    const QString topic = claimTopicOf(order.tenant);
+    if (!isOffered(order)) {
+        // A buyer's cancel, or edit mode, withdraws an unclaimed order from the sellers' lists.
+        if (order.sellerCompanyId == 0 &&
+            (change == QLatin1String("cancelled") || change == QLatin1String("editing")))
+            hub.broadcast(topic, QStringLiteral("poCancel"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}});
+        return;
+    }
+    BuyerCompanies companies(*ctx.backend);
+    const Json offer = offerJson(order, companies.of(order.buyerId), SellerOfferFlags{});
+    // New, released by its seller, or saved after edit mode: offered (again).
+    if (change == QLatin1String("created") || change == QLatin1String("released") || change == QLatin1String("edited"))
+        hub.broadcast(topic, QStringLiteral("newPoAdded"), Json{{"po_data", offer}});
+    // Lists that still hold it take the new values.
+    if (change != QLatin1String("created") && change != QLatin1String("released"))
+        hub.broadcast(topic, QStringLiteral("updatePurchaseOrderInfo"), offer);
 }
 
-void seedOffers(SellerOrdersContext& ctx)
+// The second seller company of the tenant (complete for claiming), and the seeded offers the demo
+// seller has removed.
+void settleSeed(SellerOrdersContext& ctx)
 {
     Store& main = ctx.backend->store();
-    const std::optional<UserRow> seller = main.userByEmail(QStringLiteral("seller@demo.ferrolyn.test"));
-    const std::optional<UserRow> buyer = main.userByEmail(QStringLiteral("buyer@demo.ferrolyn.test"));
+    const std::optional<UserRow> seller = main.userByEmail(demoAccountOfKind(QStringLiteral("seller")).email);
     if (!seller)
         return;
-    // The second seller company of the tenant, complete for claiming.
     std::optional<UserRow> second = main.userByEmail(kSecondSellerEmail);
     if (!second) {
         UserRow row = *seller;
+        // The id is chosen here so that the stored record carries it as well.
         row.id = 0;
+        for (const UserRow& existing : main.users())
+            row.id = std::max(row.id, existing.id);
+        ++row.id;
         row.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
         row.email = kSecondSellerEmail;
         Json user = row.user;
@@ -433,58 +520,45 @@ void seedOffers(SellerOrdersContext& ctx)
         user["company_name"] = "Gulf Coast Metals";
         user["company_id"] = 503;
         user["auth_id"] = toStd(row.authId);
+        user["id"] = row.id;
         row.user = user;
-        row.id = main.insertUser(row);
-        row.user["id"] = row.id;
+        main.insertUser(row);
         second = row;
     }
-    ctx.offers->setProfile(second->id, sellerProfileSeed(true));
-    bool okStress = false;
-    const int stress = qEnvironmentVariableIntValue("FERROLYN_DEV_SELLER_OFFERS", &okStress);
-    const auto offers = sellerOfferSeed(QDateTime::currentDateTimeUtc(), availMinutesOfSeed(), okStress ? stress : 0);
-    OfferStore& store = *ctx.offers;
-    store.db().transaction();
-    for (const SeededSellerOffer& offer : offers) {
-        QSqlQuery q = store.query(QStringLiteral(
-            "INSERT OR IGNORE INTO offers (id, tenant, po, claimed_by, ready_at, buyer_id, data) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        q.addBindValue(jsonToText(offer.order["id"]));
-        q.addBindValue(seller->tenant);
-        q.addBindValue(jsonToText(offer.order["buyer_po_number"]));
-        q.addBindValue(offer.claimedBy);
-        q.addBindValue(offer.readyAtMs);
-        q.addBindValue(buyer ? buyer->id : 0);
-        q.addBindValue(QString::fromUtf8(dumpJson(offer.order)));
-        store.run(q);
-        if (offer.hiddenForFirstSeller)
-            setFlag(store, seller->id, jsonToText(offer.order["id"]), "hidden", true);
-    }
-    store.db().commit();
+    if (!ctx.settings->profile(second->id))
+        ctx.settings->setProfile(second->id, sellerProfileSeed(true));
+
+    OrderListFilter offered;
+    offered.tenant = seller->tenant;
+    offered.statuses = {kOrderPending, kOrderReady};
+    OrderStore& orders = ctx.backend->orders();
+    orders.inTransaction([&] {
+        for (OrderRow order : orders.list(offered)) {
+            if (!order.header.contains(kSeedHiddenForFirstSeller))
+                continue;
+            order.header.erase(kSeedHiddenForFirstSeller);
+            orders.setSellerHidden(order.id, seller->id, true);
+            orders.save(order, false);
+        }
+    });
 }
 
 } // namespace seller_routes_detail
-
-// Announces a new offer to the sellers of the tenant (checkout calls this).
-void announceSellerOffer(Backend& backend, const QString& tenant, const Json& order)
-{
-    backend.realtime().broadcast(seller_routes_detail::claimTopicOf(tenant), QStringLiteral("newPoAdded"),
-                                 Json{{"po_data", order}});
-}
-
-// Tells the sellers of the tenant that a buyer cancelled an offer.
-void announceSellerOfferCancelled(Backend& backend, const QString& tenant, const QString& buyerPo)
-{
-    backend.realtime().broadcast(seller_routes_detail::claimTopicOf(tenant), QStringLiteral("poCancel"),
-                                 Json{{"buyer_po_number", toStd(buyerPo)}});
-}
 
 void addSellerOrderRoutes(Router& router, Backend& backend)
 {
     namespace d = seller_routes_detail;
     auto ctx = std::make_shared<d::SellerOrdersContext>();
     ctx->backend = &backend;
-    ctx->offers = std::make_unique<d::OfferStore>(backend.dataDir().filePath(QStringLiteral("seller-offers.sqlite3")));
-    if (ctx->offers->empty())
-        d::seedOffers(*ctx);
+    ctx->settings = std::make_unique<d::SellerSettingsStore>(backend.dataDir().filePath(QStringLiteral("seller-settings.sqlite3")));
+    d::settleSeed(*ctx);
+    backend.addOrderListener([ctx](const OrderRow& order, const QString& change) {
+        try {
+            d::announceOfferChange(*ctx, order, change);
+        } catch (const std::exception& e) {
+            qCWarning(lcDevSellerOrders).noquote() << "announcing" << order.buyerPoNumber << change << "failed:" << e.what();
+        }
+    });
     ctx->readyTimer = new QTimer(&backend);
     ctx->readyTimer->setInterval(1000);
     std::weak_ptr<d::SellerOrdersContext> weak = ctx;

@@ -12,6 +12,7 @@
 #include "features/order_management/services/order_management_ratings_service.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/seller_orders/seller_arrival_confirmed.h"
 
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -93,6 +94,9 @@ QCoro::Task<void> OrderManagementScreen::handleArrival()
     const std::optional<OrderManagementArrival> arrival = m_container.read(orderManagementArrivalProvider).take();
     if (!arrival)
         co_return;
+    // The last claim's reply belongs to this arrival alone.
+    const std::optional<SellerClaimConfirmation> claim = m_container.read(lastClaimConfirmationProvider).state();
+    m_container.read(lastClaimConfirmationProvider).clear();
     QPointer<ProviderContainer> c(&m_container);
     const auto& user = m_container.read(currentUserProvider).state();
     const bool isSeller = user && user->isSeller();
@@ -126,7 +130,20 @@ QCoro::Task<void> OrderManagementScreen::handleArrival()
     if (!alive || !c || !isVisible())
         co_return;
     if (isSeller) {
-        qCInfo(lcApp).noquote() << "[OrderManagementScreen] seller arrival selected; no seller confirmation card here";
+        const auto& seller = c->read(currentUserProvider).state();
+        SellerArrivalConfirmedActions actions;
+        actions.onClose = [this] { closeConfirmed(); };
+        actions.onFeedback = [this, poNumber](bool thumbsUp) { submitRating(poNumber, thumbsUp); };
+        actions.onClaimAnother = [this] {
+            closeConfirmed();
+            m_router.go(QStringLiteral("/claim-order"));
+        };
+        auto* card = sellerArrivalConfirmedDialog(
+            sellerArrivalConfirmedTexts(claim, *arrival, matchedJob, seller ? seller->emailId : QString(),
+                                        c->read(clientConfigProvider).state().id == QLatin1String("zdx")),
+            std::move(actions));
+        m_layer = new OrderConfirmedLayer(this, card);
+        m_layer->open();
         co_return;
     }
     const QString label = matchedJob

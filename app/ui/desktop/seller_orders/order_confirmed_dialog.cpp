@@ -119,9 +119,12 @@ OrderConfirmedDialog::OrderConfirmedDialog(OrderConfirmedTexts texts, QWidget* p
     card->setStyleSheet(QStringLiteral("#orderConfirmedCard { background: #24262D; border-radius: 12px; }"));
     auto* cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 16, 20, 16);
-    cardColumn->addWidget(confirmedText(
+    QLabel* access = confirmedText(
         QStringLiteral("You can now access this order here in Order Management, where you are able to:"), body, card,
-        Qt::AlignLeft));
+        Qt::AlignLeft);
+    // The card's width is fixed by the dialog's: the wrapped text keeps the height it needs at it.
+    access->setMinimumHeight(access->heightForWidth(600 - 48 - 48 - 20 - 20));
+    cardColumn->addWidget(access);
     auto* grid = new QGridLayout;
     grid->addWidget(ghostLink(QStringLiteral("Review order details"), card), 0, 0);
     grid->addWidget(ghostLink(QStringLiteral("Chat with the buyer"), card), 1, 0);

@@ -515,7 +515,7 @@ QCoro::Task<void> SellerView::claim(SellerOrder order)
         refreshOverlay();
         const auto reply = container->read(lastClaimConfirmationProvider).state();
         container->read(orderManagementArrivalProvider)
-            .set(OrderManagementArrival{sellerArrivalPoNumber(order.buyerPoNumber, reply)});
+            .set(OrderManagementArrival{sellerArrivalPoNumber(order.buyerPoNumber, reply), sellerOrderShapeSummary(order)});
         m_router.go(QStringLiteral("/order-management"));
         break;
     }

@@ -17,10 +17,14 @@
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -41,6 +45,18 @@ TestReply ordersReply(const RecordedRequest& r)
         return TestReply::json(Json::array({orderRow(1, "P-1", "Yard fence", "2026-01-05"),
                                             orderRow(2, "P-2", "Dock beams", "2026-02-05")}));
     return TestReply::json(Json::object());
+}
+
+TestReply sellerOrdersReply(const RecordedRequest& r)
+{
+    if (r.path == "/seller/orders") {
+        Json first = orderRow(1, "PO-1", "Yard fence", "2026-01-05");
+        first["seller_po_number"] = "SO-1";
+        Json claimed = orderRow(2, "PO-2", "Dock beams", "2026-02-05");
+        claimed["seller_po_number"] = "SO-2";
+        return TestReply::json(Json::array({first, claimed}));
+    }
+    return TestReply::json(Json{{"success", true}});
 }
 
 struct ScreenRig {
@@ -115,6 +131,44 @@ private slots:
         QPointer<OrderConfirmedLayer> layer = rig.layer();
         QTest::mouseClick(card->closeButton(), Qt::LeftButton, {}, card->closeButton()->rect().center());
         QVERIFY(omWaitFor([&] { return !layer || !layer->isVisible(); }));
+    }
+
+    // A seller's claim: the claimed order is selected by its seller PO number, and a second later the
+    // seller's dialog shows the reply's numbers, or the hand-off's when no reply was kept.
+    void sellerArrivalConfirmsTheClaim_data()
+    {
+        QTest::addColumn<bool>("withReply");
+        QTest::addColumn<QString>("poLine");
+        QTest::newRow("claim reply kept") << true << "JOB 77 (SO-2)";
+        QTest::newRow("no reply: the shape summary") << false << "BEAM, PLATE (SO-2)";
+    }
+    void sellerArrivalConfirmsTheClaim()
+    {
+        QFETCH(bool, withReply);
+        QFETCH(QString, poLine);
+        ScreenRig rig(sellerOrdersReply, QStringLiteral("SELLER"));
+        if (withReply)
+            rig.state.container->read(lastClaimConfirmationProvider).set({QStringLiteral("Job 77"), QStringLiteral("SO-2")});
+        rig.state.container->read(orderManagementArrivalProvider).set({QStringLiteral("SO-2"), QStringLiteral("Beam, Plate")});
+        rig.open();
+        QVERIFY(omWaitFor([&] { return rig.selected() == QStringLiteral("2"); }));
+        QVERIFY(!rig.state.container->read(lastClaimConfirmationProvider).state());
+        rig.state.clock.advance(1000);
+        QVERIFY(omWaitFor([&] { return rig.layer() != nullptr; }));
+        auto* card = qobject_cast<OrderConfirmedDialog*>(rig.layer()->card());
+        QVERIFY(card);
+        const QString texts = card->shownTexts().join('|');
+        QVERIFY2(texts.contains(poLine), qPrintable(texts));
+        QVERIFY(texts.contains(QStringLiteral("ann@acme.io")));
+        // A thumb posts the rating of the arrival's order; "CLAIM ANOTHER ORDER" leaves for the claim screen.
+        QTest::mouseClick(card->thumbsUp(), Qt::LeftButton);
+        QVERIFY(omWaitFor([&] { return rig.state.requestsTo(QStringLiteral("/orders/ratings")) == 1; }));
+        QPointer<OrderConfirmedLayer> layer = rig.layer();
+        // The rig's session sends every route to "/boot": that the router was asked to move is what counts.
+        QSignalSpy moved(&rig.state.container->read(appRouterProvider), &AppRouter::stackChanged);
+        QTest::mouseClick(card->claimAnotherButton(), Qt::LeftButton);
+        QVERIFY(omWaitFor([&] { return !layer || !layer->isVisible(); }));
+        QVERIFY(omWaitFor([&] { return moved.count() > 0; }));
     }
 
     void unknownArrivalSelectsTheFirstOrderAndStillConfirms()

@@ -298,6 +298,7 @@ private slots:
             const auto arrival = r.container->read(orderManagementArrivalProvider).state();
             QVERIFY(arrival);
             QCOMPARE(arrival->poNumber, QStringLiteral("P123-S1"));
+            QCOMPARE(arrival->shapeSummary, std::optional<QString>(sellerOrderShapeSummary(orders[0])));
         }
         if (justMissed) {
             QVERIFY(r.view->justMissedDialog()->isVisible());

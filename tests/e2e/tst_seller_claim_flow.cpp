@@ -1,0 +1,328 @@
+// Seller claiming against the real local backend: the app signed in as one
+// seller, a second seller of the same tenant and the buyer as plain HTTP
+// clients. A buyer's checkout reaches the seller's offers live; a claim in
+// the app lands in order management with the claimed order selected and the
+// seller's confirmation, and the other seller's claim of it conflicts; when
+// both claim one order at once exactly one wins, and the app shows its side
+// of the outcome ("YOU JUST MISSED IT!" when it lost).
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/app_router.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/order_management/providers/order_management_rows.h"
+#include "features/order_management/providers/order_management_selection.h"
+#include "features/seller_orders/seller_order_groups.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_management_screen.h"
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/desktop/seller_orders/order_confirmed_dialog.h"
+#include "ui/desktop/seller_orders/preview_order_list.h"
+#include "ui/desktop/seller_orders/preview_order_row.h"
+#include "ui/desktop/seller_orders/seller_view.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/log_capture.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+// The app's seller: complete company address and phone, so no gate stands before the terms.
+const QString kAppSeller = QStringLiteral("seller2@demo.ferrolyn.test");
+const QString kOtherSeller = QStringLiteral("seller@demo.ferrolyn.test");
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// Another client of the backend: password sign-in, then function calls with its token.
+class SellerFlowClient {
+public:
+    SellerFlowClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+
+    bool signIn(const QString& email)
+    {
+        QNetworkReply* reply = start("POST", m_base + QStringLiteral("/auth/v1/token?grant_type=password"),
+                                     Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
+        const auto [status, body] = finish(reply);
+        m_token = status == 200 ? jsonToText(body.value("access_token", Json())) : QString();
+        return !m_token.isEmpty();
+    }
+    // A function call left running; `finish` waits for it.
+    QNetworkReply* start(const QByteArray& verb, const QString& url, const Json& body)
+    {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("apikey", m_key.toUtf8());
+        if (!m_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        return m_net.sendCustomRequest(request, verb, dumpJson(body));
+    }
+    QNetworkReply* startCall(const QByteArray& verb, const QString& path, const Json& body = nullptr)
+    {
+        return start(verb, m_base + QStringLiteral("/functions/v1/") + path, body);
+    }
+    static std::pair<int, QByteArray> finishRaw(QNetworkReply* reply)
+    {
+        if (!reply->isFinished()) {
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(kSlow);
+        }
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return {status, body};
+    }
+    static std::pair<int, Json> finish(QNetworkReply* reply)
+    {
+        const auto [status, body] = finishRaw(reply);
+        return {status, tryParseJson(body).value_or(Json())};
+    }
+    std::pair<int, Json> call(const QByteArray& verb, const QString& path, const Json& body = nullptr)
+    {
+        return finish(startCall(verb, path, body));
+    }
+
+private:
+    QNetworkAccessManager m_net;
+    QString m_base;
+    QString m_key;
+    QString m_token;
+};
+
+Json checkoutBody()
+{
+    Json body = Json::parse(R"({"internal_po_number":"Live offer","delivery_date":"3/10/27","payment_method":"ach_credit",
+        "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,
+        "city":"Indianapolis","zip":"46204","delivery_address_id":null,"state_id":null},
+        "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
+                       "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":""}],
+        "draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+    return body;
+}
+
+} // namespace
+
+class TestSellerClaimFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_log = std::make_unique<LogCapture>();
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        m_other = std::make_unique<SellerFlowClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        m_buyer = std::make_unique<SellerFlowClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        QVERIFY(m_other->signIn(kOtherSeller));
+        QVERIFY(m_buyer->signIn(kBuyer));
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp(QSize(1366, 800));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(submitLoginForm(m_window.get(), kAppSeller, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlow);
+        // The claim topic is joined after the first load; what it carries from then on reaches the list.
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("subscribe(po-claims:ferrolyn) -> SUBSCRIBED")), kSlow);
+        // So is the user's own topic, which brings the claimed order into order management.
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(300);
+        m_other.reset();
+        m_buyer.reset();
+        m_backend.reset();
+    }
+
+    void aCheckoutReachesTheSellerLive()
+    {
+        // The buyer's saved address supplies the state of the delivery address.
+        const auto [listed, addresses] = m_buyer->call("GET", QStringLiteral("buyer/delivery-address"));
+        QCOMPARE(listed, 200);
+        QVERIFY(addresses.is_array() && !addresses.empty());
+        Json body = checkoutBody();
+        for (const char* key : {"line1", "city", "zip", "state_id"})
+            body["shipping_details"][key] = addresses[0].value(key, Json());
+        body["shipping_details"]["delivery_address_id"] = addresses[0].value("id", Json());
+        const auto [status, text] = SellerFlowClient::finishRaw(m_buyer->startCall("POST", QStringLiteral("orders/buyer/checkout"), body));
+        QCOMPARE(status, 200);
+        const QString po = QString::fromUtf8(text);
+        // No reload: the claim topic brings it, pending, into the preview list.
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(po) && offerNamed(po)->isPending(), kSlow);
+        SellerView* preview = visibleSellerView(SellerOrderMode::preview);
+        QVERIFY(preview);
+        expandAll(preview);
+        QTRY_VERIFY_WITH_TIMEOUT(preview->list()->allGroup()->builtRowFor(offerNamed(po)->id), kSlow);
+        shoot(QStringLiteral("preview-live-offer"));
+    }
+
+    void aClaimLandsInOrderManagementAndTheOtherSellerMissesIt()
+    {
+        const SellerOrder order = claimable(0);
+        OrderConfirmationDialog* terms = nullptr;
+        openTerms(order, terms);
+        QVERIFY(terms);
+        shoot(QStringLiteral("claim-terms"));
+        QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
+        // The claimed order is selected and the seller's confirmation follows.
+        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+        auto selectedRow = [this] {
+            const std::optional<QString> selected = container().read(selectedOrderManagementIdProvider).state();
+            const Json row = selected ? orderRowWithId(*selected) : Json();
+            return row.is_object() ? row : Json::object();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(jsonToText(selectedRow().value("buyer_po_number", Json())), order.buyerPoNumber, kSlow);
+        const QString sellerPo = jsonToText(selectedRow().value("seller_po_number", Json()));
+        QVERIFY(!sellerPo.isEmpty());
+        QVERIFY2(confirmedCard()->shownTexts().join('|').contains(sellerPo), qPrintable(confirmedCard()->shownTexts().join('|')));
+        shoot(QStringLiteral("order-confirmed"));
+        // The other seller is too late.
+        QCOMPARE(m_other->call("POST", QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}}).first,
+                 409);
+        QTest::mouseClick(confirmedCard()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!confirmedCard(), kSlow);
+    }
+
+    // Both sellers accept one order at once: one winner, and the app shows its side.
+    void bothSellersAtOnceHaveExactlyOneWinner()
+    {
+        const SellerOrder order = claimable(0);
+        OrderConfirmationDialog* terms = nullptr;
+        openTerms(order, terms);
+        QVERIFY(terms);
+        QNetworkReply* other =
+            m_other->startCall("POST", QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}});
+        QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
+        const int otherStatus = SellerFlowClient::finish(other).first;
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() == QLatin1String("/order-management") || justMissed(), kSlow);
+        const bool appWon = router().location() == QLatin1String("/order-management");
+        QCOMPARE(otherStatus, appWon ? 409 : 200);
+        if (appWon) {
+            QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+            QTest::mouseClick(confirmedCard()->closeButton(), Qt::LeftButton);
+            return;
+        }
+        QVERIFY(justMissed()->isVisible());
+        shoot(QStringLiteral("just-missed"));
+        QVERIFY(!offerNamed(order.buyerPoNumber));
+        QTest::mouseClick(justMissed()->claimAnotherButton(), Qt::LeftButton);
+        QTRY_VERIFY(!justMissed());
+        QVERIFY(!container().read(selectedSellerOrderIdProvider).state());
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    AppRouter& router() const { return container().read(appRouterProvider); }
+    const SellerOrdersState& offers() const { return container().read(sellerOrdersProvider).state(); }
+
+    bool userTopicJoined() const
+    {
+        for (const QString& line : m_log->lines())
+            if (line.contains(QLatin1String("subscribe(user:ferrolyn:")) && line.contains(QLatin1String("-> SUBSCRIBED")))
+                return true;
+        return false;
+    }
+    std::optional<SellerOrder> offerNamed(const QString& po) const
+    {
+        for (const SellerOrder& o : offers().orders)
+            if (o.buyerPoNumber == po)
+                return o;
+        return std::nullopt;
+    }
+    SellerOrder claimable(int skip) const
+    {
+        for (const SellerOrder& o : offers().orders)
+            if (o.isReadyToClaim() && !o.isOrderHidden && skip-- == 0)
+                return o;
+        throw std::runtime_error("no claimable offer");
+    }
+    SellerView* visibleSellerView(SellerOrderMode mode) const
+    {
+        for (SellerView* v : m_window->findChildren<SellerView*>())
+            if (v->mode() == mode && v->isVisible())
+                return v;
+        return nullptr;
+    }
+    void expandAll(SellerView* view)
+    {
+        if (!view->list()->isAllExpanded())
+            QTest::mouseClick(view->list()->allHeader(), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+    // The claim screen with `order` chosen by a click on its row, ACCEPT ORDER pressed and the terms ticked.
+    void openTerms(const SellerOrder& order, OrderConfirmationDialog*& terms)
+    {
+        terms = nullptr;
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        SellerView* view = visibleSellerView(SellerOrderMode::claim);
+        expandAll(view);
+        PreviewOrderRow* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = view->list()->allGroup()->builtRowFor(order.id)) != nullptr, kSlow);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton()->isEnabled(), kSlow);
+        QTest::mouseClick(view->actionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->confirmationDialog(), kSlow);
+        OrderConfirmationDialog* dialog = view->confirmationDialog();
+        QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->acceptButton()->isEnabled(), kSlow);
+        terms = dialog;
+    }
+    JustMissedItDialog* justMissed() const
+    {
+        SellerView* view = visibleSellerView(SellerOrderMode::claim);
+        return view ? view->justMissedDialog() : nullptr;
+    }
+    OrderConfirmedDialog* confirmedCard() const
+    {
+        for (OrderManagementScreen* s : m_window->findChildren<OrderManagementScreen*>())
+            if (s->confirmedLayer() && s->confirmedLayer()->isVisible())
+                return qobject_cast<OrderConfirmedDialog*>(s->confirmedLayer()->card());
+        return nullptr;
+    }
+    Json orderRowWithId(const QString& id) const
+    {
+        if (const auto rows = container().read(orderManagementRawOrdersProvider).rows())
+            for (const OrderRow& row : *rows)
+                if (row && jsonToText(row->value("id", Json())) == id)
+                    return *row;
+        return nullptr;
+    }
+    void shoot(const QString& name) { saveWindowShots(m_window.get(), name); }
+
+    std::unique_ptr<LogCapture> m_log; // made in initTestCase, after the test runner's own log handler
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<SellerFlowClient> m_other;
+    std::unique_ptr<SellerFlowClient> m_buyer;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestSellerClaimFlow)
+#include "tst_seller_claim_flow.moc"
