@@ -112,6 +112,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addPoSessionRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);
+    addOnboardingRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -281,6 +282,7 @@ void Backend::seed()
                     QStringLiteral("image/png"), 0);
     }
     m_catalogue = Json();
+    seedOnboardingAccounts(*this, m_settings.demoPassword);
     seedOrders();
 }
 
