@@ -108,8 +108,8 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     // Approved when the account exists and this device was approved for it.
     router.add("GET", kFn + QStringLiteral("user/device-id-approval"), [b](Request& request) {
         b->requirePublishableKey(request);
-        const QString email = request.query.queryItemValue(QStringLiteral("email")).trimmed();
-        const QString device = request.query.queryItemValue(QStringLiteral("device-id")).trimmed();
+        const QString email = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded).trimmed();
+        const QString device = request.query.queryItemValue(QStringLiteral("device-id"), QUrl::FullyDecoded).trimmed();
         bool approved = false;
         if (const auto row = b->store().userByEmail(email); row && !device.isEmpty()) {
             const Json devices = row->user.value("approved_device_ids", Json::array());

@@ -148,6 +148,8 @@ void TermsDocumentCard::showContent(const QString& clientName, const TncContent&
     m_heading->setText(termsHeading(clientName, content.entry.version));
     if (!same) {
         m_document->document()->setHtml(tncDisplayHtml(content.html));
+        // Reading starts at the top: the caret must not pull the view to the end.
+        m_document->moveCursor(QTextCursor::Start);
         m_document->verticalScrollBar()->setValue(0);
     }
     if (withCopy && !m_copy) {
