@@ -8,6 +8,7 @@
 #include "features/onboarding/tnc_service.h"
 #include "ui/desktop/onboarding/company_autocomplete_field.h"
 #include "ui/desktop/onboarding/create_password_block.h"
+#include "ui/desktop/onboarding/how_did_you_hear_dialog.h"
 #include "ui/desktop/onboarding/onboarding_details_screen.h"
 #include "ui/desktop/onboarding/onboarding_widgets.h"
 #include "ui/desktop/onboarding/terms_document_card.h"
@@ -283,6 +284,32 @@ private Q_SLOTS:
         QTRY_VERIFY(int(rig.server.requests().size()) > before);
         QTRY_COMPARE(view->loader()->state().status, TncLoadStatus::failed);
         QCOMPARE(view->card()->mode(), TermsDocumentCard::Mode::failed);
+    }
+
+    void surveySubmitNeedsAChoiceAndOtherText()
+    {
+        AppWindowTree tree(1366, 900);
+        QStringList sent;
+        auto* dialog = new HowDidYouHearSurveyDialog(
+            {{QStringLiteral("linkedin"), QStringLiteral("LinkedIn")}, {QStringLiteral("other"), QStringLiteral("Other")}},
+            [&sent](const QString& value) { sent << value; }, tree.page);
+        QVERIFY(tree.show());
+        auto tap = [&](int row) { clickAt(&tree.window, dialog->row(row)->mapTo(&tree.window, QPoint(4, 10))); };
+        QVERIFY(!dialog->submitButton()->isActive());
+        tap(0);
+        QVERIFY(dialog->submitButton()->isActive());
+        tap(0); // the chosen row again clears the choice
+        QVERIFY(!dialog->selected());
+        QVERIFY(!dialog->submitButton()->isActive());
+        tap(1);
+        QVERIFY(dialog->otherField()->isVisible());
+        QTest::keyClicks(dialog->otherField(), QStringLiteral("   "));
+        QVERIFY(!dialog->submitButton()->isActive());
+        QTest::keyClicks(dialog->otherField(), QStringLiteral("a podcast "));
+        QVERIFY(dialog->submitButton()->isActive());
+        clickAt(&tree.window, dialog->submitButton()->mapTo(&tree.window, dialog->submitButton()->rect().center()));
+        QCOMPARE(sent, QStringList{QStringLiteral("other - a podcast")});
+        QVERIFY(!dialog->submitButton()->isActive()); // submitted once
     }
 
     void screenshots_data()
