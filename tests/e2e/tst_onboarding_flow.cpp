@@ -11,6 +11,7 @@
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/invite_team/invite_team.h"
 #include "ui/desktop/onboarding/company_autocomplete_field.h"
 #include "ui/desktop/onboarding/complete_account_setup_card.h"
 #include "ui/desktop/onboarding/create_password_block.h"
@@ -112,6 +113,29 @@ private Q_SLOTS:
         QVERIFY(container().read(onboardingFormProvider).state().data.password.isEmpty());
     }
 
+    void invitingTwoColleaguesSendsOneRecordedRequest()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        // The header is laid out again for the page: press INVITE TEAM once it answers.
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteTeamButton")), kSlow);
+        // A press on the button itself: on a small offscreen screen the search box overlaps it.
+        QTest::mouseClick(visible(QStringLiteral("inviteTeamButton")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QLineEdit>(QStringLiteral("inviteRecipientEntry")), kSlow);
+        QLineEdit* entry = visible<QLineEdit>(QStringLiteral("inviteRecipientEntry"));
+        entry->setFocus();
+        QTest::keyClicks(entry, QStringLiteral("mo@mill.example;"));
+        QTest::keyClicks(entry, QStringLiteral("li@mill.example;"));
+        QWidget* send = visible(QStringLiteral("inviteSend"));
+        QTRY_VERIFY(send && send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteShareSuccess")), kSlow);
+        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(outbox.readAll());
+        QCOMPARE(log.count(QStringLiteral("team invitation")), 1);
+        QVERIFY(log.contains(QStringLiteral("mo@mill.example;li@mill.example")));
+    }
+
     void theSetupCardLeadsToTheFirstMissingTab()
     {
         QTRY_VERIFY_WITH_TIMEOUT(visible<CompleteAccountSetupCard>(), kSlow);
@@ -126,28 +150,6 @@ private Q_SLOTS:
             QTest::qWait(200);
         }
         QCOMPARE(location(), QStringLiteral("/buyer-settings/company"));
-    }
-
-    void invitingTwoColleaguesSendsOneRecordedRequest()
-    {
-        container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteTeamButton")), kSlow);
-        QWidget* button = visible(QStringLiteral("inviteTeamButton"));
-        clickAt(m_window.get(), button->mapTo(m_window.get(), button->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(visible<QLineEdit>(QStringLiteral("inviteRecipientEntry")), kSlow);
-        QLineEdit* entry = visible<QLineEdit>(QStringLiteral("inviteRecipientEntry"));
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("mo@mill.example;"));
-        QTest::keyClicks(entry, QStringLiteral("li@mill.example;"));
-        QWidget* send = visible(QStringLiteral("inviteSend"));
-        QTRY_VERIFY(send && send->isEnabled());
-        clickAt(m_window.get(), send->mapTo(m_window.get(), send->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteShareSuccess")), kSlow);
-        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
-        QVERIFY(outbox.open(QIODevice::ReadOnly));
-        const QString log = QString::fromUtf8(outbox.readAll());
-        QCOMPARE(log.count(QStringLiteral("team invitation")), 1);
-        QVERIFY(log.contains(QStringLiteral("mo@mill.example;li@mill.example")));
         runTask(performUserLogout(container(), location()), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
     }

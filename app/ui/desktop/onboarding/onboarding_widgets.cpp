@@ -1,6 +1,7 @@
 #include "ui/desktop/onboarding/onboarding_widgets.h"
 
 #include "core/config/runtime_client.h"
+#include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 
@@ -18,19 +19,17 @@ namespace ferrolyn {
 
 std::optional<QString> onboardingEnvLabel(AppEnv env)
 {
-    switch (env) {
-    case AppEnv::development:
-        return QStringLiteral("Dev");
-    case AppEnv::staging:
-        return QStringLiteral("Staging");
-    case AppEnv::qa:
-        return QStringLiteral("QA");
-    case AppEnv::demo:
-        return QStringLiteral("Demo");
-    case AppEnv::production:
-        break;
-    }
-    return std::nullopt;
+    return environmentBadgeText(env);
+}
+
+void paintOnboardingCard(QPainter& p, const QRect& rect, double radius)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(path, QColor(0x1A, 0x1B, 0x22));
+    p.setPen(QPen(QColor(255, 255, 255, 0x14), 1));
+    p.drawPath(path);
 }
 
 TextStyle onboardingTitleStyle(double size)

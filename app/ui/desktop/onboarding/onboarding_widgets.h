@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 #include <optional>
 
@@ -116,6 +118,9 @@ private:
     std::function<void()> m_action;
     ScaleBinding* m_scale;
 };
+
+// The pages' dark card with its faint outline.
+void paintOnboardingCard(QPainter& painter, const QRect& rect, double radius);
 
 // The display face of these pages' titles.
 TextStyle onboardingTitleStyle(double size);

@@ -2,6 +2,7 @@
 
 #include "features/onboarding/terms_html.h"
 #include "ui/desktop/common/file_upload_input.h"
+#include "ui/desktop/onboarding/onboarding_widgets.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -271,12 +272,7 @@ void TermsDocumentCard::paintIndicator(QPainter& p)
 void TermsDocumentCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(16), m_scale->pxF(16));
-    p.fillPath(path, QColor(0x1A, 0x1B, 0x22));
-    p.setPen(QPen(QColor(255, 255, 255, 0x14), 1));
-    p.drawPath(path);
+    paintOnboardingCard(p, rect(), m_scale->pxF(16));
 }
 
 void TermsDocumentCard::resizeEvent(QResizeEvent* event)

@@ -32,7 +32,9 @@ QCoro::Task<void> showOk(QPointer<QWidget> context, QString message, AppDialogSt
     if (!context)
         co_return;
     std::vector<AppDialogAction<bool>> actions{{QStringLiteral("Ok"), true}};
-    co_await showAppDialog<bool>(context.data(), std::move(actions), message, status);
+    const std::optional<QString> title;
+    const std::optional<std::chrono::milliseconds> autoDismiss;
+    co_await showAppDialog<bool>(context.data(), std::move(actions), message, status, title, autoDismiss);
 }
 
 // Column of the terms pages: title, 40, card, then the rows below.
@@ -44,6 +46,33 @@ QVBoxLayout* termsColumn(QWidget* view, TermsScreenTitle** title)
     *title = new TermsScreenTitle(view);
     column->addWidget(*title, 0, Qt::AlignHCenter);
     return column;
+}
+
+// The terms of one user type, loaded through the terms service.
+std::shared_ptr<TncContentLoader> termsLoader(ProviderContainer& container, const QString& userType)
+{
+    ProviderContainer* c = &container;
+    return std::make_shared<TncContentLoader>(container, [c, userType]() -> QCoro::Task<TncContent> {
+        const TncService service = c->read(tncServiceProvider);
+        co_return co_await loadTncContent(service, userType);
+    });
+}
+
+// The card for the state of a terms load (Retry loads again).
+void showLoad(TermsDocumentCard* card, TncContentLoader& loader, const QString& clientName, bool withCopy)
+{
+    const TncLoadState& load = loader.state();
+    switch (load.status) {
+    case TncLoadStatus::loading:
+        card->showLoading();
+        break;
+    case TncLoadStatus::failed:
+        card->showFailed([&loader] { loader.retry(); });
+        break;
+    case TncLoadStatus::loaded:
+        card->showContent(clientName, *load.content, withCopy);
+        break;
+    }
 }
 
 } // namespace terms_screens_detail
@@ -155,12 +184,7 @@ OnboardingTncView::OnboardingTncView(ProviderContainer& container, OnboardingFor
     m_scale = new ScaleBinding(this, [this] { setFixedWidth(m_scale->px(940)); });
     setFixedWidth(940);
 
-    const QString userType = m_form.userType;
-    ProviderContainer* c = &container;
-    m_loader = std::make_shared<TncContentLoader>(container, [c, userType]() -> QCoro::Task<TncContent> {
-        const TncService service = c->read(tncServiceProvider);
-        co_return co_await loadTncContent(service, userType);
-    });
+    m_loader = terms_screens_detail::termsLoader(container, m_form.userType);
     m_listeners.push_back(m_loader->listen([this](const auto&, const auto&) { sync(); }));
     m_listeners.push_back(container.read(tncSubmissionProvider).listen([this](const auto&, const auto&) { sync(); }));
     connect(m_card, &TermsDocumentCard::reachedBottomChanged, this, [this] { sync(); });
@@ -188,17 +212,7 @@ void OnboardingTncView::sync()
 {
     const TncLoadState& load = m_loader->state();
     const bool submitting = m_container.read(tncSubmissionProvider).state();
-    switch (load.status) {
-    case TncLoadStatus::loading:
-        m_card->showLoading();
-        break;
-    case TncLoadStatus::failed:
-        m_card->showFailed([this] { m_loader->retry(); });
-        break;
-    case TncLoadStatus::loaded:
-        m_card->showContent(m_container.read(clientConfigProvider).state().name, *load.content, true);
-        break;
-    }
+    terms_screens_detail::showLoad(m_card, *m_loader, m_container.read(clientConfigProvider).state().name, true);
     m_ack->setRowEnabled(m_card->reachedBottom());
     const bool loaded = load.status == TncLoadStatus::loaded;
     m_next->setBusy(loaded && submitting);
@@ -275,12 +289,7 @@ void OnboardingThankYouView::applyScale()
 void OnboardingThankYouView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(16), m_scale->pxF(16));
-    p.fillPath(path, QColor(0x1A, 0x1B, 0x22));
-    p.setPen(QPen(QColor(255, 255, 255, 0x14), 1));
-    p.drawPath(path);
+    paintOnboardingCard(p, rect(), m_scale->pxF(16));
 }
 
 // --- TncView
@@ -318,12 +327,8 @@ TncView::TncView(ProviderContainer& container, OnboardingGo go, QWidget* parent)
                 self->m_go(QStringLiteral("/login"), RouteExtra());
         });
     }
-    const QString userType = user ? user->type : QString();
     ProviderContainer* c = &container;
-    m_loader = std::make_shared<TncContentLoader>(container, [c, userType]() -> QCoro::Task<TncContent> {
-        const TncService service = c->read(tncServiceProvider);
-        co_return co_await loadTncContent(service, userType);
-    });
+    m_loader = terms_screens_detail::termsLoader(container, user ? user->type : QString());
     m_listeners.push_back(m_loader->listen([this](const auto&, const auto&) { sync(); }));
     m_listeners.push_back(container.read(tncAgreeProvider).listen([this](const auto&, const auto&) { sync(); }));
     connect(m_card, &TermsDocumentCard::reachedBottomChanged, this, [this] { sync(); });
@@ -341,17 +346,7 @@ void TncView::sync()
 {
     const TncLoadState& load = m_loader->state();
     const bool agreeing = m_container.read(tncAgreeProvider).state();
-    switch (load.status) {
-    case TncLoadStatus::loading:
-        m_card->showLoading();
-        break;
-    case TncLoadStatus::failed:
-        m_card->showFailed([this] { m_loader->retry(); });
-        break;
-    case TncLoadStatus::loaded:
-        m_card->showContent(m_container.read(clientConfigProvider).state().name, *load.content, false);
-        break;
-    }
+    terms_screens_detail::showLoad(m_card, *m_loader, m_container.read(clientConfigProvider).state().name, false);
     const bool loaded = load.status == TncLoadStatus::loaded;
     m_download->setVisible(loaded);
     m_agree->setBusy(loaded && agreeing);
@@ -399,7 +394,8 @@ void TncView::download()
             failed = true;
         } else {
             try {
-                result = co_await FileDownloadService::downloadFromUrl(url);
+                const std::optional<QString> suggestedName; // the URL's own file name
+                result = co_await FileDownloadService::downloadFromUrl(url, suggestedName);
             } catch (...) {
                 qCWarning(lcApp).noquote() << "[Tnc] download failed: " + describeException(std::current_exception());
                 failed = true;
