@@ -188,10 +188,10 @@ private Q_SLOTS:
         // Escape closes the list and leaves the field.
         QTest::keyClick(editor, Qt::Key_Backspace);
         QVERIFY(field->listShown());
+        shoot(&tree.window, QStringLiteral("details-company-list-1366"));
         QTest::keyClick(editor, Qt::Key_Escape);
         QVERIFY(!field->listShown());
         QVERIFY(!editor->hasFocus());
-        shoot(&tree.window, QStringLiteral("details-company-list-1366"));
     }
 
     void passwordRulesFollowTheTyping()
