@@ -6,6 +6,8 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 #include "features/invite_team/invite_team.h"
+#include "features/onboarding/onboard_source_survey.h"
+#include "ui/desktop/onboarding/how_did_you_hear_dialog.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/chrome/app_header_rules.h"
@@ -18,6 +20,8 @@
 #include "core/providers/core_providers.h"
 
 #include "app.h"
+
+#include <QApplication>
 #include "core/async/async.h"
 #include "core/logging/logging.h"
 #include "core/navigation/app_navigator_key.h"
@@ -52,6 +56,8 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
     connect(m_router, &AppRouter::locationChanged, this, &ShellContext::locationChanged);
     connect(m_feed, &ShellProviderFeed::statusChanged, this, &ShellContext::statusChanged);
     connect(m_feed, &ShellProviderFeed::clientChanged, this, &ShellContext::clientChanged);
+    connect(&container.read(howDidYouHearSurveyVisibleProvider), &NotifierBase::changed, this,
+            &ShellContext::surveyFlagChanged);
 
     const auto status = [this](NotifierBase& holder) {
         connect(&holder, &NotifierBase::changed, this, &ShellContext::statusChanged, Qt::UniqueConnection);
@@ -315,15 +321,46 @@ void AppShellContext::startSecurityHeader(const QString& clientId)
                    m_container.read(securityHeaderInitProvider).ensureReadyForClient(clientId));
 }
 
-QCoro::Task<void> AppShellContext::showSurvey(QStringList, std::shared_ptr<ValueNotifier<bool>>,
-                                              std::function<void(const QString&)>)
+bool AppShellContext::surveyFlag() const
 {
-    co_return; // the survey flag never rises
+    return m_container.read(howDidYouHearSurveyVisibleProvider).state();
 }
 
-void AppShellContext::submitOnboardSource(const QString&)
+QStringList AppShellContext::surveyOptions() const
 {
-    qCInfo(lcApp) << "[shell] the onboarding survey is not offered yet";
+    QStringList shown;
+    for (const OnboardSourceOption& option : onboardSourceOptions(m_container))
+        shown << option.display;
+    return shown;
+}
+
+bool AppShellContext::shouldShowSurvey() const
+{
+    return ferrolyn::shouldShowSurvey(m_container);
+}
+
+QCoro::Task<void> AppShellContext::showSurvey(QStringList, std::shared_ptr<ValueNotifier<bool>> visibility,
+                                              std::function<void(const QString&)> onSubmit)
+{
+    QWidget* host = QApplication::activeWindow();
+    if (!host) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->findChild<QWidget*>(QStringLiteral("appRoot"))) {
+                host = top;
+                break;
+            }
+    }
+    co_await showHowDidYouHearSurvey(host, onboardSourceOptions(m_container), visibility, onSubmit);
+}
+
+void AppShellContext::submitOnboardSource(const QString& value)
+{
+    launchDetached(QStringLiteral("onboard source"), ferrolyn::submitOnboardSource(m_container, value));
+}
+
+void AppShellContext::hideSurvey()
+{
+    m_container.read(howDidYouHearSurveyVisibleProvider).hide();
 }
 
 // --- status overlays

@@ -4,7 +4,7 @@
 // holders (router, login state, client and connectivity feed, maintenance
 // status, boot) and the main window. What no part of the app provides yet
 // stays empty rather than made up: no search hits (the global search's seam
-// finds none), no survey, no impersonation, no notification count, no
+// finds none), no impersonation, no notification count, no
 // dispute or chat counts on the side navigation.
 
 #include "ui/desktop/shell/shell_context.h"
@@ -65,13 +65,13 @@ public:
     QCoro::Task<void> performLogout(QString path) override;
     void startSecurityHeader(const QString& clientId) override;
 
-    bool surveyFlag() const override { return false; }
-    QStringList surveyOptions() const override { return {}; }
-    bool shouldShowSurvey() const override { return false; }
+    bool surveyFlag() const override;
+    QStringList surveyOptions() const override;
+    bool shouldShowSurvey() const override;
     QCoro::Task<void> showSurvey(QStringList options, std::shared_ptr<ValueNotifier<bool>> visibility,
                                  std::function<void(const QString&)> onSubmit) override;
     void submitOnboardSource(const QString& value) override;
-    void hideSurvey() override {}
+    void hideSurvey() override;
 
     void restartApp() override;
     void retryBoot() override;

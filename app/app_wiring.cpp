@@ -35,6 +35,7 @@
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
+#include "ui/desktop/onboarding/onboarding_screens.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
@@ -149,6 +150,7 @@ void registerAppScreens(ProviderContainer& container)
         return new LoginScreen(*context.container);
     });
     registerAccountScreens(screens);
+    registerOnboardingScreens(screens);
     screens.registerScreen(QStringLiteral("home"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createInstantPriceSearchScreen(*context.container);
     });

@@ -647,7 +647,7 @@ private slots:
 
     void signupCreatesAnAccountOnce()
     {
-        const QString email = QStringLiteral("new.buyer@example.test");
+        const QString email = QStringLiteral("new.buyer@approved.ferrolyn.test");
         auto availability = [this, &email] {
             return m_backend->send("POST", m_backend->functionUrl(QStringLiteral("user/email-availability")),
                                    dumpJson(Json{{"email_id", email}}),

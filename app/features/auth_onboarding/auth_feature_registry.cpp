@@ -6,6 +6,7 @@
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/onboarding/onboard_source_survey.h"
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/notifications/notification_realtime_feed.h"
@@ -200,6 +201,15 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         co_return;
     };
     r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
+    r.onOnboardSourceRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
+        c->read(onboardSourceRealtimeProvider.key()).connect(user.userId);
+        co_return;
+    };
+    r.onOnboardSourceRealtimeClear = [c] {
+        if (c->exists(onboardSourceRealtimeProvider.key()))
+            c->read(onboardSourceRealtimeProvider.key()).clearRealtime();
+    };
+    r.onSurveyCounterClear = [c] { clearSurveyProductsPricedCount(*c); };
     r.onOrderManagementClear = [c] { clearOrderManagementState(*c); };
     r.onProductCatalogClear = [c] {
         clearProductCatalogStep(*c);

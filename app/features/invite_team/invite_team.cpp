@@ -19,6 +19,20 @@ bool isValidEmail(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
+// The kind of a failed send, without the reply body (it may echo the addresses).
+QString inviteFailureKind(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpFailure& f) {
+        return QStringLiteral("request failed, status %1").arg(f.response ? f.response->statusCode : 0);
+    } catch (const ApiException& api) {
+        return api.typeName();
+    } catch (...) {
+    }
+    return QStringLiteral("unknown failure");
+}
+
 } // namespace
 
 std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,
@@ -42,7 +56,21 @@ QCoro::Task<void> InviteTeamService::sendInvite(QString content, QStringList rec
     body["to_email"] = recipients.join(QLatin1Char(';'));
     body["email_content"] = content.isEmpty() ? Json(nullptr) : Json(content);
     const ApiClient client = m_client;
-    co_await client.transport.post(QStringLiteral("user/share-widget-request"), HttpBody(std::move(body)));
+    // Addresses and message stay out of the log.
+    qCInfo(lcApp).noquote() << QStringLiteral("[InviteTeamService] POST user/share-widget-request request: %1 recipient(s)")
+                                   .arg(recipients.size());
+    const QString url = QStringLiteral("user/share-widget-request");
+    const HttpBody payload = std::move(body);
+    const HttpResponse reply = co_await client.transport.post(url, payload);
+    const bool refused = reply.data.is_object() && reply.data.contains("error_message")
+                         && !reply.data["error_message"].is_null();
+    qCInfo(lcApp).noquote() << QStringLiteral("[InviteTeamService] POST user/share-widget-request response: status %1%2")
+                                   .arg(reply.statusCode)
+                                   .arg(refused ? QStringLiteral(", refused") : QString());
+    if (refused) {
+        const Json& message = reply.data["error_message"];
+        throw BusinessFailureException(message.is_string() ? fromStd(message.get<std::string>()) : kInviteFallbackError);
+    }
 }
 
 QString inviteFailureText(std::exception_ptr failure)
@@ -69,6 +97,8 @@ QString inviteFailureText(std::exception_ptr failure)
     } catch (const ServerApiException& server) {
         if (auto text = errorOf(server.data()))
             return *text;
+    } catch (const BusinessFailureException& refused) {
+        return refused.message();
     } catch (...) {
     }
     return kInviteFallbackError;
@@ -92,7 +122,7 @@ QCoro::Task<void> InviteTeamPanelController::send(ShareSubmission submission)
     if (!alive)
         co_return;
     if (failure) {
-        qCWarning(lcApp).noquote() << "[InviteTeam] send failed: " + describeException(failure);
+        qCWarning(lcApp).noquote() << "[InviteTeam] send failed: " + inviteFailureKind(failure);
         setState(InviteTeamPanelState{false, false, inviteFailureText(failure)});
     } else {
         setState(InviteTeamPanelState{true, false, std::nullopt});

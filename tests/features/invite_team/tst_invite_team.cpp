@@ -2,6 +2,7 @@
 #include "features/invite_team/email_html_sanitizer.h"
 #include "features/invite_team/invite_team.h"
 #include "support/async_test.h"
+#include "support/log_capture.h"
 #include "support/loopback_api_client.h"
 
 #include <QtTest>
@@ -147,6 +148,11 @@ private Q_SLOTS:
         QTest::addRow("list body") << 400 << QByteArray(R"(["error"])") << false
                                    << "Something went wrong. Please try again.";
         QTest::addRow("no connection") << 0 << QByteArray() << true << "Something went wrong. Please try again.";
+        // A 200 that refuses the invitation is no success.
+        QTest::addRow("refused with a reason") << 200 << QByteArray(R"({"error_message":"Invites are paused"})")
+                                               << false << "Invites are paused";
+        QTest::addRow("refused without a text") << 200 << QByteArray(R"({"error_message":{"code":3}})") << false
+                                                << "Something went wrong. Please try again.";
     }
     void failureTexts()
     {
@@ -164,6 +170,32 @@ private Q_SLOTS:
         InviteTeamPanelController controller(container);
         test::runTask(controller.send(ShareSubmission{{QStringLiteral("a@mill.example")}, QStringLiteral("hi"), {}}));
         QCOMPARE(controller.state(), (InviteTeamPanelState{false, false, text}));
+    }
+
+    void refusalAndSuccessLogNoAddressOrMessage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("sent");
+        QTest::addRow("accepted") << QByteArray(R"({"ok":true,"to":"ana@mill.example"})") << true;
+        QTest::addRow("refused") << QByteArray(R"({"error_message":"bad ana@mill.example"})") << false;
+    }
+    void refusalAndSuccessLogNoAddressOrMessage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, sent);
+        Rig rig;
+        rig.reply = TestReply(200, body);
+        test::LogCapture log;
+        InviteTeamPanelController controller(rig.container);
+        test::runTask(controller.send(
+            ShareSubmission{{QStringLiteral("ana@mill.example"), QStringLiteral("bo@mill.example")},
+                            QStringLiteral("Secret plans"), {}}));
+        QCOMPARE(controller.state().sent, sent);
+        QVERIFY(log.contains(QStringLiteral("[InviteTeamService] POST user/share-widget-request request: 2 recipient(s)")));
+        for (const QString& line : log.lines()) {
+            QVERIFY2(!line.contains(QLatin1String("mill.example")), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("Secret")), qPrintable(line));
+        }
     }
 
     void secondSendWhileInFlightIsIgnored()

@@ -1,4 +1,5 @@
 #include "seed/seed_data.h"
+#include "seed/onboarding_seed.h"
 
 #include <algorithm>
 
@@ -433,6 +434,7 @@ Json referenceData()
     }
     data["volume_pricing_brackets"] = std::move(bracketList);
     data["sales_tax_exempt_all_users"] = false;
+    data["onboarding_sources"] = onboardingSources();
     return data;
 }
 

@@ -87,6 +87,8 @@ void addGatewayRoutes(Router& router, Backend& backend)
             b->store().record(QStringLiteral("login-failure"), row ? row->id : 0, Json{{"email", email}});
             throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
         }
+        if (jsonString(row->user, "review_status") == QLatin1String("pending"))
+            throw HttpError(403, QStringLiteral("account_pending"), QStringLiteral("The account is still being reviewed."));
         Json device = body;
         device.erase("password");
         b->store().record(QStringLiteral("login"), row->id, device);
@@ -123,8 +125,23 @@ void addGatewayRoutes(Router& router, Backend& backend)
                         {"type", role},
                         {"company_name", jsonString(body, "company_name")},
                         {"zip_code", jsonString(body, "zip_code")}};
+        const Json review = signupReview(email);
+        const bool approved = review.value("approved", false);
+        const QString termsVersion = jsonString(body, "terms_version");
+        row.user["type"] = toStd(role.toUpper());
+        row.user["email_id"] = toStd(email);
+        row.user["current_tnc_version"] = toStd(termsVersion);
+        row.user["accepted_tnc_version"] = toStd(termsVersion);
+        row.user["is_migrated_to_password"] = 2;
+        row.user["onboard_source"] = nullptr;
+        if (!approved)
+            row.user["review_status"] = "pending";
         b->store().setEmail(row.id, email, row.user);
-        return Reply::json(loginReply(row, b->sessions().issue(row)));
+        if (!approved)
+            return Reply::json(review);
+        Json reply = loginReply(row, b->sessions().issue(row));
+        reply["approved"] = true;
+        return Reply::json(reply);
     });
 
     router.add("GET", QStringLiteral("/functions/v1/auth/session"), [b](Request& request) {

@@ -114,6 +114,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addShareRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);
+    addOnboardingRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -293,6 +294,7 @@ void Backend::seed()
         writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
                     QStringLiteral("image/png"), 0);
     }
+    seedOnboardingAccounts(*this, m_settings.demoPassword);
     seedOrders();
 }
 

@@ -143,6 +143,12 @@ void addBuyerSettingsRoutes(Router& router, Backend& backend);
 void addOrderRoutes(Router& router, Backend& backend);
 // Order chats, their signed upload and download links and the chat topic check.
 void addChatRoutes(Router& router, Backend& backend);
+// Sign-up, terms, the onboarding answer and team invitations.
+void addOnboardingRoutes(Router& router, Backend& backend);
+// The accounts that meet the terms page (outdated terms, password migration level 1).
+void seedOnboardingAccounts(Backend& backend, const QString& password);
+// {"approved": ...} for a new sign-up by the seed's approval rule.
+Json signupReview(const QString& email);
 // Seller claiming; registered before the surfaces whose seller paths it answers.
 void addSellerOrderRoutes(Router& router, Backend& backend);
 

@@ -1,3 +1,4 @@
+#include "features/onboarding/onboard_source_survey.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
 #include "core/common/app_dialog.h"
@@ -219,16 +220,8 @@ const Provider<ValueNotifier<bool>> onboardingSurveyDueProvider(
 
 void incrementProductsPriced(ProviderContainer& container)
 {
-    if (!container.read(clientConfigProvider.key()).state().isMardex())
-        return;
-    const auto& user = container.read(currentUserProvider.key()).state();
-    if (!user || (user->onboardSource && !user->onboardSource->isEmpty()))
-        return;
-    PreferenceStore& prefs = container.read(preferenceStoreProvider.key());
-    const QString key = QStringLiteral("surveyProductsPricedCount");
-    const qint64 count = prefs.getInt(key).value_or(0) + 1;
-    prefs.setInt(key, count);
-    if (count > 4)
+    incrementSurveyProductsPriced(container);
+    if (container.read(howDidYouHearSurveyVisibleProvider.key()).state())
         container.read(onboardingSurveyDueProvider.key()).set(true);
 }
 

@@ -1,0 +1,174 @@
+// The local backend's sign-up and terms calls: approval by the seeded domain
+// rule, the terms list with its documents, acceptance and its refusals, the
+// onboarding answer and team invitations.
+
+#include "tst_server_parts/backend_process.h"
+
+#include "core/encryption/credential_cipher.h"
+#include "features/app_bootup/vozov5_service.h"
+#include "seed/onboarding_seed.h"
+#include "seed/seed_data.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using namespace ferrolyn::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+
+} // namespace
+
+class TstOnboardingRoutes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<BackendProcess> m_backend;
+    DecryptionEntity m_entity;
+
+    RawReply signup(const QString& email, const QString& type = QStringLiteral("BUYER"))
+    {
+        const Json payload{{"email", email},           {"password", "Steel!2026x"}, {"first_name", "Ana"},
+                           {"last_name", "Reyes"},     {"user_type", type},         {"company_name", "Acme"},
+                           {"zip_code", "46204"},      {"client_company", "Acme"},  {"device_id", "d-1"},
+                           {"terms_id", 1},            {"terms_version", toStd(currentTermsVersion())}};
+        const QByteArray body =
+            dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(payload, m_entity.decryption_key)));
+        return m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/signup")), body,
+                               {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", "ferrolyn"}});
+    }
+
+    QString outbox() const
+    {
+        QFile file(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        const RawReply picture = m_backend->send(
+            "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
+        QCOMPARE(picture.status, 200);
+        m_entity = Vozov5Service::entityFromImageBytes(picture.body);
+    }
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void signupIsApprovedByDomain_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("approved");
+        QTest::addRow("listed domain") << "new.buyer@approved.ferrolyn.test" << true;
+        QTest::addRow("other domain") << "new.buyer@mill.example" << false;
+    }
+    void signupIsApprovedByDomain()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, approved);
+        const RawReply reply = signup(email);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value("approved", !approved), approved);
+        QCOMPARE(reply.json().contains("session"), approved);
+        // A pending account cannot sign in until it has been reviewed.
+        const Json credentials{{"email", toStd(email)}, {"password", "Steel!2026x"}, {"device_id", "d-1"}};
+        const RawReply login = m_backend->send(
+            "POST", m_backend->functionUrl(QStringLiteral("auth/login")),
+            dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(credentials, m_entity.decryption_key))),
+            {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", "ferrolyn"}});
+        QCOMPARE(login.status, approved ? 200 : 403);
+        // The same address again is refused.
+        QCOMPARE(signup(email).status, 409);
+    }
+
+    void companiesAndDeviceApproval()
+    {
+        const QByteArray key = m_backend->publishableKey().toUtf8();
+        const RawReply companies = m_backend->send("GET", m_backend->functionUrl(QStringLiteral("user/company")), {},
+                                                   {{"apikey", key}});
+        QCOMPARE(companies.status, 200);
+        QCOMPARE(companies.json().size(), std::size_t(300));
+        QCOMPARE(companies.json()[0].value("id", 0), 1);
+        const RawReply device = m_backend->send(
+            "GET", m_backend->functionUrl(QStringLiteral("user/device-id-approval?email=buyer@demo.ferrolyn.test&device-id=x")),
+            {}, {{"apikey", key}});
+        QCOMPARE(device.json(), (Json{{"status", false}}));
+    }
+
+    void termsListServesDocumentsForEachType()
+    {
+        const QString buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const Json entries = m_backend->call("GET", QStringLiteral("reference-data/terms-conditions"), buyer).json();
+        QCOMPARE(entries.size(), std::size_t(2));
+        QCOMPARE(jsonString(entries[0], "type"), QStringLiteral("BUYER"));
+        QCOMPARE(jsonString(entries[0], "terms_conditions_version"),
+                 jsonString(demoAccountOfKind(QStringLiteral("buyer")).user, "current_tnc_version"));
+        const RawReply html = m_backend->send("GET", jsonString(entries[1], "document_url") + QStringLiteral("?ver=1"));
+        QCOMPARE(html.status, 200);
+        QVERIFY(html.body.contains("Seller Terms and Conditions"));
+        const RawReply pdf = m_backend->send("GET", jsonString(entries[0], "tnc_pdf_url"));
+        QCOMPARE(pdf.status, 200);
+        QVERIFY(pdf.body.startsWith("%PDF"));
+    }
+
+    void acceptanceRecordsOnlyTheCurrentTermsOfTheUsersType_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("other type's terms") << 2 << currentTermsVersion() << false;
+        QTest::addRow("old version") << 1 << QStringLiteral("1") << false;
+        QTest::addRow("unknown id") << 9 << currentTermsVersion() << false;
+        QTest::addRow("current buyer terms") << 1 << currentTermsVersion() << true;
+    }
+    void acceptanceRecordsOnlyTheCurrentTermsOfTheUsersType()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, version);
+        QFETCH(bool, accepted);
+        const QString token = m_backend->signIn(QStringLiteral("outdated@demo.ferrolyn.test"), kPassword);
+        const RawReply reply = m_backend->call("POST", QStringLiteral("user/terms-conditions"), token,
+                                               Json{{"terms_condition_id", id}, {"terms_conditions_version", version}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().contains("error_message"), !accepted);
+        const Json session = m_backend->call("GET", QStringLiteral("auth/session"), token).json();
+        const QString stored = jsonString(session["user"], "accepted_tnc_version");
+        QCOMPARE(stored == currentTermsVersion(), accepted);
+    }
+
+    void onboardingAnswerIsStored()
+    {
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        QVERIFY(m_backend->call("POST", QStringLiteral("user/save/onboard-source"), token, Json{{"onboard_source", " "}})
+                    .json()
+                    .contains("error_message"));
+        QCOMPARE(m_backend->call("POST", QStringLiteral("user/save/onboard-source"), token,
+                                 Json{{"onboard_source", "linkedin"}})
+                     .status,
+                 200);
+        const Json session = m_backend->call("GET", QStringLiteral("auth/session"), token).json();
+        QCOMPARE(jsonString(session["user"], "onboard_source"), QStringLiteral("linkedin"));
+    }
+
+    void invitationsGoToTheOutbox()
+    {
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const RawReply bad = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
+                                             Json{{"to_email", "ana@mill.example;not-an-address"}, {"email_content", nullptr}});
+        QVERIFY(bad.json().contains("error_message"));
+        QVERIFY(!outbox().contains(QStringLiteral("not-an-address")));
+        const RawReply ok = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
+                                            Json{{"to_email", "ana@mill.example;bo@mill.example"}, {"email_content", "<p>Hi</p>"}});
+        QCOMPARE(ok.status, 200);
+        QCOMPARE(ok.json(), (Json{{"sent", 2}}));
+        QVERIFY(outbox().contains(QStringLiteral("team invitation from user")));
+        QVERIFY(outbox().contains(QStringLiteral("ana@mill.example;bo@mill.example")));
+        QCOMPARE(m_backend->call("POST", QStringLiteral("user/share-widget-request"), QString(), Json{{"to_email", "a@b.cc"}})
+                     .status,
+                 401);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstOnboardingRoutes)
+#include "tst_onboarding_routes.moc"

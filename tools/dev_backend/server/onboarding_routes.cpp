@@ -1,0 +1,198 @@
+// Sign-up and terms: the company lookup, the device approval check, the terms
+// list with its documents (HTML and PDF), the acceptance of the terms, the
+// "how did you hear" answer with its realtime echo, and team invitations
+// (written to the data folder's outbox instead of being mailed).
+
+#include "server/backend.h"
+#include "server/pdf_writer.h"
+
+#include "seed/onboarding_seed.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace ferrolyn::devbackend {
+
+namespace onboarding_routes_detail {
+
+const QString kFn = QStringLiteral("/functions/v1/");
+
+bool looksLikeAddress(const QString& email)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@;]+@[^\\s@;]+\\.[^\\s@;]+$"));
+    return pattern.match(email).hasMatch();
+}
+
+// The terms entries of the tenant, with their documents under this server.
+Json termsEntries(const Backend& backend)
+{
+    Json list = Json::array();
+    const QString version = currentTermsVersion();
+    int id = 1;
+    for (const char* type : {"BUYER", "SELLER"}) {
+        const QString lower = QString::fromLatin1(type).toLower();
+        list.push_back(Json{{"id", id++},
+                            {"terms_conditions_version", version},
+                            {"type", type},
+                            {"document_url", backend.baseUrl() + QStringLiteral("/dev-assets/terms/") + lower
+                                                 + QStringLiteral(".html")},
+                            {"tnc_pdf_url", backend.baseUrl() + QStringLiteral("/dev-assets/terms/") + lower
+                                                + QStringLiteral("-terms.pdf")}});
+    }
+    return list;
+}
+
+UserRow callerUser(Backend& backend, const Caller& caller)
+{
+    auto row = backend.store().userById(caller.userId);
+    if (!row)
+        throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("The user no longer exists."));
+    return *row;
+}
+
+Json refused(const QString& message)
+{
+    return Json{{"error_message", message}};
+}
+
+void writeOutbox(Backend& backend, const QString& line)
+{
+    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
+    if (!outbox.open(QIODevice::Append | QIODevice::Text))
+        return;
+    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    outbox.write((QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n'))
+                     .toUtf8());
+}
+
+} // namespace onboarding_routes_detail
+
+void seedOnboardingAccounts(Backend& backend, const QString& password)
+{
+    for (const DemoAccount& account : onboardingAccounts()) {
+        if (backend.store().userByEmail(account.email))
+            continue;
+        UserRow row;
+        row.id = account.user.value("id", qint64(0));
+        row.authId = account.authId;
+        row.email = account.email;
+        row.passwordHash = hashPassword(password);
+        row.kind = account.kind;
+        row.role = account.role;
+        row.tenant = account.tenant;
+        row.user = account.user;
+        backend.store().insertUser(row);
+    }
+}
+
+Json signupReview(const QString& email)
+{
+    return Json{{"approved", signupApproved(email)}};
+}
+
+void addOnboardingRoutes(Router& router, Backend& backend)
+{
+    using namespace onboarding_routes_detail;
+    Backend* b = &backend;
+
+    router.add("GET", kFn + QStringLiteral("user/company"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        Json list = Json::array();
+        qint64 id = 1;
+        for (const QString& name : onboardingCompanyNames(onboardingCompanyCount()))
+            list.push_back(Json{{"id", id++}, {"company_name", name}});
+        return Reply::json(list);
+    });
+
+    // Approved when the account exists and this device was approved for it.
+    router.add("GET", kFn + QStringLiteral("user/device-id-approval"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        const QString email = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded).trimmed();
+        const QString device = request.query.queryItemValue(QStringLiteral("device-id"), QUrl::FullyDecoded).trimmed();
+        bool approved = false;
+        if (const auto row = b->store().userByEmail(email); row && !device.isEmpty()) {
+            const Json devices = row->user.value("approved_device_ids", Json::array());
+            for (const Json& d : devices)
+                approved = approved || (d.is_string() && fromStd(d.get<std::string>()) == device);
+        }
+        return Reply::json(Json{{"status", approved}});
+    });
+
+    router.add("GET", kFn + QStringLiteral("reference-data/terms-conditions"), [b](Request& request) {
+        if (!b->sessions().verify(request.bearer()))
+            b->requirePublishableKey(request);
+        return Reply::json(termsEntries(*b));
+    });
+
+    // The documents are public, like the hosted files they stand for.
+    router.add("GET", QStringLiteral("/dev-assets/terms/(buyer|seller)\\.html"), [](Request& request) {
+        return Reply::bytes(termsDocumentHtml(request.params.value(0)).toUtf8(), "text/html; charset=utf-8");
+    });
+    router.add("GET", QStringLiteral("/dev-assets/terms/(buyer|seller)-terms\\.pdf"), [](Request& request) {
+        const QString type = request.params.value(0).toUpper();
+        Json details{{"document", toStd(type + QStringLiteral(" Terms and Conditions"))},
+                     {"version", toStd(currentTermsVersion())}};
+        Json items = Json::array();
+        for (int section = 1; section <= 12; ++section)
+            items.push_back(Json{{"section", section}, {"title", "Orders & pricing"}});
+        return Reply::bytes(exportPdf(details, items), "application/pdf");
+    });
+
+    router.add("POST", kFn + QStringLiteral("user/terms-conditions"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        const Json idValue = body.value("terms_condition_id", Json());
+        const QString version = jsonString(body, "terms_conditions_version");
+        UserRow row = callerUser(*b, caller);
+        const QString type = jsonString(row.user, "type").toUpper();
+        for (const Json& entry : termsEntries(*b)) {
+            if (!idValue.is_number_integer() || entry["id"].get<qint64>() != idValue.get<qint64>())
+                continue;
+            if (jsonString(entry, "type") != type)
+                return Reply::json(refused(QStringLiteral("These terms are not the ones for your account.")));
+            if (jsonString(entry, "terms_conditions_version") != version)
+                return Reply::json(refused(QStringLiteral("These terms are no longer current.")));
+            row.user["accepted_tnc_version"] = toStd(version);
+            b->store().setEmail(row.id, row.email, row.user);
+            b->store().record(QStringLiteral("terms-accepted"), row.id, Json{{"version", toStd(version)}});
+            return Reply::json(Json{{"accepted", true}});
+        }
+        return Reply::json(refused(QStringLiteral("Unknown terms.")));
+    });
+
+    router.add("POST", kFn + QStringLiteral("user/save/onboard-source"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        const QString source = jsonString(body, "onboard_source").trimmed();
+        if (source.isEmpty() || source.size() > 200)
+            return Reply::json(refused(QStringLiteral("Please choose where you heard about us.")));
+        UserRow row = callerUser(*b, caller);
+        row.user["onboard_source"] = toStd(source);
+        b->store().setEmail(row.id, row.email, row.user);
+        b->realtime().broadcast(userTopicOf(caller), QStringLiteral("onboardSourceUpdated"),
+                                Json{{"payload", Json{{"onboard_source", toStd(source)}}}});
+        return Reply::json(Json{{"saved", true}});
+    });
+
+    router.add("POST", kFn + QStringLiteral("user/share-widget-request"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        const QStringList recipients =
+            jsonString(body, "to_email").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (recipients.isEmpty())
+            return Reply::json(refused(QStringLiteral("Add at least one e-mail address.")));
+        for (const QString& address : recipients)
+            if (!looksLikeAddress(address.trimmed()))
+                return Reply::json(refused(QStringLiteral("Please enter a valid email address")));
+        const Json content = body.value("email_content", Json());
+        if (!content.is_null() && !content.is_string())
+            throw HttpError(422, QStringLiteral("invalid_content"), QStringLiteral("\"email_content\" must be text."));
+        b->store().record(QStringLiteral("team-invitation"), caller.userId,
+                          Json{{"to_email", jsonString(body, "to_email")}, {"email_content", content}});
+        writeOutbox(*b, QStringLiteral("team invitation from user %1 to %2").arg(caller.userId).arg(recipients.join(QLatin1Char(';'))));
+        return Reply::json(Json{{"sent", int(recipients.size())}});
+    });
+}
+
+} // namespace ferrolyn::devbackend
