@@ -4,6 +4,7 @@
 #include "core/providers/provider.h"
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/buyer_settings/buyer_settings_data.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/global_search/global_search.h"
@@ -239,16 +240,18 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         if (c->exists(checkoutConfigRealtimeProvider.key()))
             c->read(checkoutConfigRealtimeProvider.key()).clear();
     };
-    r.onBuyerSettingsFetch = [guarded](const PostLoginUser&) {
+    r.onBuyerSettingsFetch = [guarded](const PostLoginUser& user) {
         // The previous user's delivery addresses and checkout configuration
         // must not reach this user's drafts.
         if (guarded && guarded->exists(deliveryAddressesProvider.key()))
             guarded->read(deliveryAddressesProvider.key()).markStale();
         if (guarded && guarded->exists(adminCheckoutConfigProvider.key()))
             guarded->read(adminCheckoutConfigProvider.key()).discard();
-        return fetchBuyerSettings(guarded);
+        return fetchLiveBuyerSettings(guarded, user.userId);
     };
     r.onBuyerSettingsClear = [c] {
+        if (c->exists(buyerSettingsDataProvider.key()))
+            c->read(buyerSettingsDataProvider.key()).clear();
         if (c->exists(priceSearchBuyerSettingsProvider.key()))
             c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
     };
