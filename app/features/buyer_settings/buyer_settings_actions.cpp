@@ -196,6 +196,21 @@ QCoro::Task<bool> BuyerSettingsActions::saveCompany(CompanyFormModel model)
     if (!m_container || !documentLoaded())
         co_return false;
     QPointer<ProviderContainer> container = m_container;
+    const bool checked = co_await checkCompany(model);
+    if (!checked || !container)
+        co_return false;
+    const bool ok = co_await simpleCall(QStringLiteral("POST"), kSettings + QStringLiteral("/company"),
+                                        companySaveBody(model, buyerSettingsRemittanceMailbox()));
+    if (ok && container)
+        container->read(companyFormErrorsProvider).set(FormErrors{});
+    co_return ok;
+}
+
+QCoro::Task<bool> BuyerSettingsActions::checkCompany(CompanyFormModel model)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
     auto& errors = container->read(companyFormErrorsProvider);
     const FormErrors checks = companyFormErrors(model, isZdx());
     if (!checks.isEmpty()) {
@@ -212,11 +227,7 @@ QCoro::Task<bool> BuyerSettingsActions::saveCompany(CompanyFormModel model)
         container->read(companyFormErrorsProvider).set(next);
         co_return false;
     }
-    const bool ok = co_await simpleCall(QStringLiteral("POST"), kSettings + QStringLiteral("/company"),
-                                        companySaveBody(model, buyerSettingsRemittanceMailbox()));
-    if (ok && container)
-        container->read(companyFormErrorsProvider).set(FormErrors{});
-    co_return ok;
+    co_return true;
 }
 
 QCoro::Task<void> buyerSettingsStateZipLive(QPointer<ProviderContainer> container, const Provider<FormErrorsNotifier>& holder,

@@ -42,6 +42,9 @@ class BuyerSettingsActions {
 public:
     explicit BuyerSettingsActions(ProviderContainer& container);
 
+    // The company checks and the state/ZIP gate without sending anything;
+    // false with the messages in the company errors.
+    QCoro::Task<bool> checkCompany(CompanyFormModel model);
     QCoro::Task<bool> saveCompany(CompanyFormModel model);
     QCoro::Task<void> validateCompanyStateZip(CompanyAddressValue address);
     bool validateUser(const UserFormModel& model);

@@ -1,5 +1,7 @@
 #include "features/buyer_settings/buyer_settings_rules.h"
 
+#include "ui/desktop/common/expiration_date_rules.h"
+
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -215,11 +217,6 @@ QString formatPhoneDigits(const QString& text)
     if (d.size() <= 6)
         return d.left(3) + QLatin1Char('-') + d.mid(3);
     return d.left(3) + QLatin1Char('-') + d.mid(3, 3) + QLatin1Char('-') + d.mid(6);
-}
-
-QString formatMdY(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month(), 2, 10, QLatin1Char('0')).arg(date.day(), 2, 10, QLatin1Char('0')).arg(date.year());
 }
 
 QString maskTaxId(const QString& text)

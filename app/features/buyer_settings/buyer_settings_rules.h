@@ -39,8 +39,6 @@ std::optional<qint64> resolveStateId(const CompanyAddressValue& loaded, const QS
 QString digitsOnly(const QString& text);
 // 3, 3-3 or 3-3-4 digit groups of at most ten digits.
 QString formatPhoneDigits(const QString& text);
-// MM/DD/YYYY with zero-padded month and day.
-QString formatMdY(const QDate& date);
 // Keeps the last two characters, every earlier one written as "x".
 QString maskTaxId(const QString& text);
 

@@ -246,13 +246,7 @@ private Q_SLOTS:
 
     void companySaveSendsTheBodyAndWaitsForTheEcho()
     {
-        Rig* self = nullptr;
-        Rig rig([&self](const RecordedRequest& r) {
-            if (r.method == QLatin1String("POST"))
-                QTimer::singleShot(0, [&self] { self->doc().onBroadcast("updateBuyerCompany", settingsWith()); });
-            return okReply(r, settingsWith());
-        });
-        self = &rig;
+        Rig rig([](const RecordedRequest& r) { return okReply(r, settingsWith()); });
         rig.load();
         rig.container->read(companyFormErrorsProvider).set(FormErrors{{"apContactName", "old"}});
         CompanyFormModel m;
@@ -262,7 +256,12 @@ private Q_SLOTS:
         m.apContactName = QStringLiteral("Bo");
         m.apContactEmails = {"a@x.io", "b@x.io"};
         m.sendInvoicesTo = {"i@x.io"};
-        QVERIFY(runTask(rig.actions().saveCompany(m)));
+        auto save = startTask(rig.actions().saveCompany(m));
+        QTRY_COMPARE(rig.doc().pendingWaiters(), 1);
+        QVERIFY(!save->done);
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"), settingsWith());
+        QTRY_VERIFY(save->done);
+        QVERIFY(save->value.value());
         const Json body = *rig.lastBody("/buyer/settings/company");
         QCOMPARE(body["company_address"]["line2"], Json(nullptr));
         QCOMPARE(body["company_address"]["state_id"], Json(44));
@@ -332,9 +331,11 @@ private Q_SLOTS:
         rig.rt.clock.advance(5000);
         QTRY_VERIFY(save->done);
 
-        runTask(rig.actions().deleteShipment(QStringLiteral("../x y")));
-        QCOMPARE(rig.server.requests().last().method, QStringLiteral("DELETE"));
+        auto del = startTask(rig.actions().deleteShipment(QStringLiteral("../x y")));
+        QTRY_COMPARE(rig.server.requests().last().method, QStringLiteral("DELETE"));
         QCOMPARE(rig.server.requests().last().target, QByteArray("/buyer/settings/shipments/..%2Fx%20y"));
+        rig.rt.clock.advance(5000);
+        QTRY_VERIFY(del->done);
     }
 
     void netTermsWithdrawsThePendingApplicationOnlyJustBeforeTheNewOne()

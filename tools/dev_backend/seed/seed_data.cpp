@@ -1,5 +1,7 @@
 #include "seed/seed_data.h"
 
+#include "seed/buyer_settings_seed.h"
+
 #include <stdexcept>
 
 #include <QLocale>
@@ -170,6 +172,7 @@ std::vector<DemoAccount> demoAccounts()
         account(QStringLiteral("admin"), 1003, QStringLiteral("Alex"), QStringLiteral("Admin"), QStringLiteral("BUYER"),
                 QStringLiteral("Ferrolyn"), 500, QStringLiteral("super_admin"),
                 QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a03"), true, false, 1.0),
+        settingsBuyerAccount(),
     };
 }
 
@@ -394,6 +397,9 @@ Json referenceData()
     }
     data["volume_pricing_brackets"] = std::move(bracketList);
     data["sales_tax_exempt_all_users"] = false;
+    data["pgpm_mapping"] = Json::array({Json{{"user_type", "buyer"}, {"payment_gateway", "BALANCE"}, {"payment_method", "mardex_pay"}}});
+    data["account_routing_number"] =
+        Json{{"account_name", "Ferrolyn Marketplace"}, {"routing_number", "021000021"}, {"account_number", "9876543210"}};
     return data;
 }
 
@@ -407,6 +413,7 @@ Json appConfig()
     config["quoteMode"] = false;
     config["external_api_enabled"] = false;
     config["admin_sandbox_from_env"] = false;
+    config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}};
     return config;
 }
 
