@@ -32,6 +32,7 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
@@ -166,6 +167,7 @@ void registerAppScreens(ProviderContainer& container)
                                return createOrderManagementScreen(*context.container, context.router);
                            });
     registerSellerScreens(screens);
+    registerBuyerSettingsScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)

@@ -376,6 +376,7 @@ private Q_SLOTS:
         const Json body = *rig.lastBody("/buyer/settings/payments");
         QCOMPARE(body["payment_details"]["ein_number"], Json("xxxxxxx21"));
         QCOMPARE(body["payment_details"]["reference_document_id"], Json("doc-9"));
+        QTRY_COMPARE(rig.doc().pendingWaiters(), 1);
         rig.doc().onBroadcast(QStringLiteral("updateBuyerPayment"), settingsWith());
         QTRY_VERIFY(apply->done);
         QVERIFY(apply->value.value());

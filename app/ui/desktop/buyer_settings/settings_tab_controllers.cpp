@@ -37,32 +37,31 @@ RemoteApplyOutcome CompanyTabController::applyRemote(const CompanyFormModel& rem
         return out;
     const CompanyTabValue next = CompanyTabValue::fromModel(remote);
     m_loaded = remote;
-    // The read-only statement addresses are never edited here: they follow at once.
-    if (next.statementEmails != m_value.statementEmails) {
-        m_value.statementEmails = next.statementEmails;
-        m_initial.statementEmails = next.statementEmails;
-        out.reseeded << int(CompanyField::statementEmails);
-    }
     m_value.companyName = m_initial.companyName = next.companyName;
-    if (isDirty()) {
-        out.heldBack = true;
-        m_serverChanged = true;
-        return out;
-    }
-    auto take = [&](auto CompanyTabValue::*member, CompanyField field) {
-        if (m_value.*member != next.*member) {
+    // A field the buyer has not edited takes the server's value; an edited one
+    // keeps the buyer's text, and a server change to it is reported.
+    auto take = [&](auto CompanyTabValue::*member, CompanyField field, bool edited) {
+        if (!edited) {
+            if (m_value.*member != next.*member)
+                out.reseeded << int(field);
             m_value.*member = next.*member;
-            out.reseeded << int(field);
+        } else if (m_initial.*member != next.*member) {
+            out.heldBack = true;
         }
         m_initial.*member = next.*member;
     };
-    take(&CompanyTabValue::companyType, CompanyField::type);
-    take(&CompanyTabValue::address, CompanyField::address);
-    take(&CompanyTabValue::w9Filename, CompanyField::w9);
-    take(&CompanyTabValue::w9Url, CompanyField::w9);
-    take(&CompanyTabValue::apContactName, CompanyField::apName);
-    take(&CompanyTabValue::apContactEmails, CompanyField::apEmails);
-    take(&CompanyTabValue::invoiceEmails, CompanyField::invoiceEmails);
+    const bool w9Edited = m_value.w9Filename != m_initial.w9Filename || m_value.w9PendingBytes.has_value();
+    take(&CompanyTabValue::companyType, CompanyField::type, m_value.companyType != m_initial.companyType);
+    take(&CompanyTabValue::address, CompanyField::address, m_value.address != m_initial.address);
+    take(&CompanyTabValue::w9Filename, CompanyField::w9, w9Edited);
+    take(&CompanyTabValue::w9Url, CompanyField::w9, w9Edited);
+    take(&CompanyTabValue::apContactName, CompanyField::apName, m_value.apContactName != m_initial.apContactName);
+    take(&CompanyTabValue::apContactEmails, CompanyField::apEmails, m_value.apContactEmails != m_initial.apContactEmails);
+    take(&CompanyTabValue::invoiceEmails, CompanyField::invoiceEmails, m_value.invoiceEmails != m_initial.invoiceEmails);
+    take(&CompanyTabValue::statementEmails, CompanyField::statementEmails, false);
+    out.reseeded.erase(std::unique(out.reseeded.begin(), out.reseeded.end()), out.reseeded.end());
+    if (out.heldBack)
+        m_serverChanged = true;
     return out;
 }
 
@@ -131,16 +130,21 @@ RemoteApplyOutcome UserTabController::applyRemote(const UserFormModel& remote)
     const UserTabValue next = UserTabValue::fromModel(remote);
     m_value.firstName = m_initial.firstName = next.firstName;
     m_value.lastName = m_initial.lastName = next.lastName;
-    if (isDirty()) {
-        out.heldBack = true;
+    auto take = [&](QString UserTabValue::*member, int field) {
+        const bool edited = m_value.*member != m_initial.*member;
+        if (!edited) {
+            if (m_value.*member != next.*member)
+                out.reseeded << field;
+            m_value.*member = next.*member;
+        } else if (m_initial.*member != next.*member) {
+            out.heldBack = true;
+        }
+        m_initial.*member = next.*member;
+    };
+    take(&UserTabValue::email, 0);
+    take(&UserTabValue::phoneDigits, 1);
+    if (out.heldBack)
         m_serverChanged = true;
-        return out;
-    }
-    if (m_value.email != next.email)
-        out.reseeded << 0;
-    if (m_value.phoneDigits != next.phoneDigits)
-        out.reseeded << 1;
-    m_value = m_initial = next;
     return out;
 }
 

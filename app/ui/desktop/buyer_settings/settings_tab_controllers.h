@@ -42,7 +42,7 @@ enum class CompanyField { type, address, w9, apName, apEmails, invoiceEmails, st
 struct RemoteApplyOutcome {
     // Fields whose shown value was replaced (the screen refreshes only these).
     QList<int> reseeded;
-    // The server changed while the buyer had unsaved edits; nothing was replaced.
+    // The server changed a field the buyer is editing; the edit was kept.
     bool heldBack = false;
 };
 
@@ -67,9 +67,10 @@ public:
     bool serverChangedUnderneath() const { return m_serverChanged; }
 
     void edit(CompanyTabValue next) { m_value = std::move(next); }
-    // A new company part from the server. With no unsaved edits only the fields
-    // that changed by value are replaced; with unsaved edits nothing is, and the
-    // change is kept until the buyer saves or discards.
+    // A new company part from the server: fields the buyer has not edited take
+    // the new value (only those that changed are reported for a refresh); an
+    // edited field keeps the buyer's text, and a server change to it is held
+    // back and reported.
     RemoteApplyOutcome applyRemote(const CompanyFormModel& remote);
     // Drops the edits and shows the latest company part from the server.
     void discardEdits();
