@@ -13,6 +13,7 @@
 #include "features/buyer_settings/buyer_settings_form_state.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
