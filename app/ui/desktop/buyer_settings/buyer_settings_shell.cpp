@@ -199,9 +199,6 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     working->addWidget(version, 0, Qt::AlignHCenter);
     column->addWidget(m_working, 1);
 
-    m_dim = new QGraphicsOpacityEffect(m_working);
-    m_dim->setOpacity(1.0);
-    m_working->setGraphicsEffect(m_dim);
 
     m_statusHolder = &container.read(saveStatusProvider);
     m_statusHolder->set(SaveStatus::idle);
@@ -291,7 +288,16 @@ void BuyerSettingsShell::refreshSaveRow()
     if (saving)
         m_statusOpacity->setOpacity(1.0);
     if (buyerSettingsTabUsesSaveRow(m_tab)) {
-        m_dim->setOpacity(saving ? 0.5 : 1.0);
+        // Installed only while saving: a lasting effect here would hide the
+        // fields' own opacity effects.
+        if (saving && !m_working->graphicsEffect()) {
+            m_dim = new QGraphicsOpacityEffect(m_working);
+            m_dim->setOpacity(0.5);
+            m_working->setGraphicsEffect(m_dim);
+        } else if (!saving && m_working->graphicsEffect()) {
+            m_working->setGraphicsEffect(nullptr);
+            m_dim = nullptr;
+        }
         m_working->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
     }
 }

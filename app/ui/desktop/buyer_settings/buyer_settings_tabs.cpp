@@ -992,6 +992,18 @@ ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& 
     }
     refresh();
     m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
+    auto openEditor = [this](std::optional<ShipmentFormModel> existing) {
+        if (!m_container)
+            return;
+        auto* dialog = new ShipToEditorDialog(*m_container, std::move(existing), window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    };
+    connect(m_create, &QPushButton::clicked, this, [openEditor] { openEditor(std::nullopt); });
+    connect(m_table, &QTableView::clicked, this, [this, openEditor](const QModelIndex& index) {
+        if (index.column() == ShipToTableModel::edit && index.row() < m_model->locations().size())
+            openEditor(m_model->locations().at(index.row()));
+    });
 }
 
 ShipmentsTabScreen::~ShipmentsTabScreen() = default;
@@ -1188,6 +1200,229 @@ QCoro::Task<bool> PaymentsTabScreen::cancelApplication()
     if (!done)
         co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
     co_return done;
+}
+
+// ---- Ship-to editor ----
+
+namespace buyer_settings_tabs_detail {
+
+QStringList hourChoices()
+{
+    QStringList out{QStringLiteral("closed")};
+    for (int h = 0; h < 24; ++h)
+        out << QString::number(h);
+    return out;
+}
+
+} // namespace buyer_settings_tabs_detail
+
+ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent)
+    : QDialog(parent), m_container(&container), m_existing(std::move(existing))
+{
+    setObjectName(QStringLiteral("shipment.editor"));
+    setModal(true);
+    setWindowTitle(m_existing ? QStringLiteral("Edit Ship-to") : QStringLiteral("Create New Ship-to"));
+    setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}") + kFieldStyle);
+    setMinimumWidth(760);
+    const ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    m_addressValue = m.address;
+    auto* column = new QVBoxLayout(this);
+    auto line = [this](const QString& text, const QString& key) {
+        auto* edit = new QLineEdit(text, this);
+        edit->setObjectName(key);
+        return edit;
+    };
+    m_nickname = line(m.locationNickName, QStringLiteral("shipment.nickname"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Location Nickname"), m_nickname, true, this));
+    AddressInputInputs address;
+    address.value = toInputValue(m.address);
+    address.label = QStringLiteral("Ship-to Address");
+    address.semanticsLabel = QStringLiteral("Address input");
+    address.stateCodes = stateCodesOf(container.read(refStatesProvider).state());
+    QPointer<ShipToEditorDialog> self(this);
+    address.onChanged = [self](const AddressInputValue& value) {
+        if (!self || !self->m_container)
+            return;
+        const AddressInputValue previous = toInputValue(self->m_addressValue);
+        self->m_addressValue = fromInputValue(value, self->m_existing ? self->m_existing->address : CompanyAddressValue{},
+                                              self->m_container->read(refStatesProvider).state());
+        if (value.stateOrZipChangedFrom(previous))
+            launchDetached(QStringLiteral("ShipToEditor.stateZip"),
+                           self->m_container->read(buyerSettingsActionsProvider).validateShipmentStateZip(self->m_addressValue));
+    };
+    m_address = new AddressInput(address, this);
+    m_address->setObjectName(QStringLiteral("shipment.address"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Address"), m_address, true, this));
+
+    auto* hours = new QWidget(this);
+    auto* grid = new QHBoxLayout(hours);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    for (int d = 0; d < 5; ++d) {
+        auto* day = new QVBoxLayout;
+        day->addWidget(new QLabel(rows[d].displayName, hours));
+        m_from[d] = new QComboBox(hours);
+        m_to[d] = new QComboBox(hours);
+        for (QComboBox* box : {m_from[d], m_to[d]})
+            for (const QString& h : hourChoices())
+                box->addItem(h == QLatin1String("closed") ? QStringLiteral("Closed") : hourText(h), h);
+        m_from[d]->setObjectName(QStringLiteral("shipment.hours.%1.from").arg(d));
+        m_to[d]->setObjectName(QStringLiteral("shipment.hours.%1.to").arg(d));
+        m_from[d]->setCurrentIndex(qMax(0, m_from[d]->findData(rows[d].isAvailable ? rows[d].from : QStringLiteral("closed"))));
+        m_to[d]->setCurrentIndex(qMax(0, m_to[d]->findData(rows[d].isAvailable ? rows[d].to : QStringLiteral("closed"))));
+        day->addWidget(m_from[d]);
+        day->addWidget(m_to[d]);
+        grid->addLayout(day);
+    }
+    column->addWidget(new SettingsFormRow(QStringLiteral("Receiving Hours"), hours, true, this));
+
+    m_appointment = new QComboBox(this);
+    m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
+    m_appointment->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+    m_appointment->setCurrentIndex(m.deliveryApptRequired ? 1 : 0);
+    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required"), m_appointment, true, this));
+    const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"), QStringLiteral("email")};
+    const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone, m.deliveryContact.email};
+    const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
+                                     QStringLiteral("Contact Phone"), QStringLiteral("Contact Email")};
+    for (int i = 0; i < 4; ++i) {
+        m_contact[i] = line(contactTexts[i], QStringLiteral("shipment.contact.") + contactKeys[i]);
+        column->addWidget(new SettingsFormRow(contactLabels[i], m_contact[i], true, this));
+    }
+    m_docs = line(m.shippingDocsEmails.join(QStringLiteral(", ")), QStringLiteral("shipment.docsEmail"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Email Docs To"), m_docs, true, this));
+    m_default = new QComboBox(this);
+    m_default->setObjectName(QStringLiteral("shipment.isDefault"));
+    m_default->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+    m_default->setCurrentIndex(m.isDefault ? 1 : 0);
+    column->addWidget(new SettingsFormRow(QStringLiteral("Set as Default"), m_default, false, this));
+    m_errors = new QLabel(this);
+    m_errors->setObjectName(QStringLiteral("shipment.errors"));
+    m_errors->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
+    m_errors->setWordWrap(true);
+    column->addWidget(m_errors);
+    auto* buttons = new QHBoxLayout;
+    m_delete = new QPushButton(QStringLiteral("Delete"), this);
+    m_delete->setObjectName(QStringLiteral("shipment.delete"));
+    m_delete->setVisible(m_existing && m_existing->id);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("shipment.save"));
+    buttons->addWidget(m_delete);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [self] {
+        if (self)
+            launch(QStringLiteral("ShipToEditor.save"), [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->save();
+            });
+    });
+    connect(m_delete, &QPushButton::clicked, this, [self] {
+        if (self)
+            launch(QStringLiteral("ShipToEditor.delete"), [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->remove();
+            });
+    });
+    // The contact becomes required with an appointment: show it at once.
+    connect(m_appointment, &QComboBox::currentIndexChanged, this, [this] { refreshErrors(); });
+    m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
+    container.read(shipmentFormErrorsProvider).set(FormErrors{});
+}
+
+ShipmentFormModel ShipToEditorDialog::value() const
+{
+    ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    m.locationNickName = m_nickname->text();
+    m.address = m_addressValue;
+    m.deliveryApptRequired = m_appointment->currentIndex() == 1;
+    m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()), m_contact[3]->text()};
+    m.shippingDocsEmails = splitEmails(m_docs->text());
+    m.isDefault = m_default->currentIndex() == 1;
+    QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    for (int d = 0; d < 5; ++d) {
+        const QString from = m_from[d]->currentData().toString();
+        const QString to = m_to[d]->currentData().toString();
+        rows[d].isAvailable = from != QLatin1String("closed") && to != QLatin1String("closed");
+        rows[d].from = from;
+        rows[d].to = to;
+    }
+    m.receivingHours = rows;
+    return m;
+}
+
+void ShipToEditorDialog::refreshErrors()
+{
+    if (!m_container)
+        return;
+    const FormErrors errors = m_container->read(shipmentFormErrorsProvider).state();
+    QStringList lines;
+    for (const QString& key : errors.keys())
+        lines << errors.value(key);
+    m_errors->setText(lines.join(QLatin1Char('\n')));
+    AddressInputInputs in = m_address->inputs();
+    in.line1Error = errorOf(errors, QStringLiteral("address.line1"));
+    in.cityError = errorOf(errors, QStringLiteral("address.city"));
+    in.stateError = errorOf(errors, QStringLiteral("address.state"));
+    in.zipError = errorOf(errors, QStringLiteral("address.zip"));
+    m_address->setInputs(in);
+    const bool contactRequired = m_appointment->currentIndex() == 1;
+    for (QLineEdit* field : m_contact)
+        field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
+}
+
+void ShipToEditorDialog::setBusy(bool busy)
+{
+    m_save->setEnabled(!busy);
+    m_delete->setEnabled(!busy);
+}
+
+QCoro::Task<bool> ShipToEditorDialog::save()
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ShipToEditorDialog> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    setBusy(true);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).saveShipment(value());
+    if (!self || !container)
+        co_return ok;
+    setBusy(false);
+    if (ok) {
+        accept();
+        co_return true;
+    }
+    if (container->read(shipmentFormErrorsProvider).state().isEmpty())
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return false;
+}
+
+QCoro::Task<bool> ShipToEditorDialog::remove()
+{
+    if (!m_container || !m_existing || !m_existing->id)
+        co_return false;
+    QPointer<ShipToEditorDialog> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    // The id is taken now: the list may change while the question is open.
+    const QString id = *m_existing->id;
+    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
+    if (!yes || !self || !container)
+        co_return false;
+    setBusy(true);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteShipment(id);
+    if (!self || !container)
+        co_return ok;
+    setBusy(false);
+    if (ok) {
+        accept();
+        co_return true;
+    }
+    co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return false;
 }
 
 void registerBuyerSettingsScreens(ScreenRegistry& screens)

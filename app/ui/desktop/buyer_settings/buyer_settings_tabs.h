@@ -10,6 +10,7 @@
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
 
 #include <QAbstractTableModel>
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -221,5 +222,55 @@ private:
 QString netTermsStatusLabel(const PaymentsFormModel& payments);
 
 void registerBuyerSettingsScreens(ScreenRegistry& screens);
+
+} // namespace ferrolyn
+
+namespace ferrolyn {
+
+// The ship-to editor: a new location (no `existing`) or a saved one, with its
+// address, receiving hours, appointment and contact, documents e-mails and the
+// default flag. Saves and deletes go through the settings actions; the dialog
+// closes once the backend's echo has come back.
+class ShipToEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent = nullptr);
+
+    // The location as the form holds it now.
+    ShipmentFormModel value() const;
+    QLineEdit* nicknameField() const { return m_nickname; }
+    AddressInput* addressField() const { return m_address; }
+    QComboBox* appointmentField() const { return m_appointment; }
+    QLineEdit* contactField(int index) const { return m_contact[index]; }
+    QLineEdit* docsField() const { return m_docs; }
+    QComboBox* hoursFrom(int day) const { return m_from[day]; }
+    QComboBox* hoursTo(int day) const { return m_to[day]; }
+    QLabel* errorsLabel() const { return m_errors; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* deleteButton() const { return m_delete; }
+
+    QCoro::Task<bool> save();
+    QCoro::Task<bool> remove();
+
+private:
+    void refreshErrors();
+    void setBusy(bool busy);
+
+    QPointer<ProviderContainer> m_container;
+    std::optional<ShipmentFormModel> m_existing;
+    CompanyAddressValue m_addressValue;
+    QLineEdit* m_nickname = nullptr;
+    AddressInput* m_address = nullptr;
+    QComboBox* m_appointment = nullptr;
+    QLineEdit* m_contact[4] = {};
+    QLineEdit* m_docs = nullptr;
+    QComboBox* m_from[5] = {};
+    QComboBox* m_to[5] = {};
+    QComboBox* m_default = nullptr;
+    QLabel* m_errors = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_delete = nullptr;
+    ListenerHandle m_errorWatch;
+};
 
 } // namespace ferrolyn

@@ -22,6 +22,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +278,29 @@ private Q_SLOTS:
         QVERIFY(!runTask(second.save(ports)));
         QCOMPARE(steps, (QStringList{"commit", "error"}));
         QVERIFY(second.isDirty());
+    }
+
+    // With an appointment the contact is required; nothing is sent until the form passes.
+    void theShipToEditorChecksBeforeSending()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        dialog.nicknameField()->setText(QStringLiteral("North yard"));
+        dialog.docsField()->setText(QStringLiteral("docs@acme.test"));
+        dialog.appointmentField()->setCurrentIndex(1);
+        dialog.hoursFrom(4)->setCurrentIndex(0); // Friday closed
+        QVERIFY(!runTask(dialog.save()));
+        const QString errors = dialog.errorsLabel()->text();
+        QVERIFY2(errors.contains(QStringLiteral("Address Line 1 is required")), qPrintable(errors));
+        QVERIFY(errors.contains(QStringLiteral("First name is required")));
+        QVERIFY(errors.contains(QStringLiteral("Phone must be at least 10 digits")));
+        QVERIFY(!errors.contains(QStringLiteral("At least one email is required")));
+        QCOMPARE(rig.server.requests().size(), 0);
+        const ShipmentFormModel v = dialog.value();
+        QVERIFY(!v.receivingHours[4].isAvailable);
+        QVERIFY(v.receivingHours[0].isAvailable);
+        QVERIFY(v.deliveryApptRequired);
     }
 
     void documentAddresses_data()
