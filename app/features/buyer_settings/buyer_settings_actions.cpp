@@ -168,6 +168,29 @@ QCoro::Task<bool> BuyerSettingsActions::stateZipMatches(CompanyAddressValue addr
     co_return co_await ports.zipMatchesState(address.zip.trimmed(), *address.stateId);
 }
 
+QCoro::Task<bool> BuyerSettingsActions::gateForm(FormErrors checks, CompanyAddressValue address,
+                                                 const Provider<FormErrorsNotifier>& holder)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    if (!checks.isEmpty()) {
+        container->read(holder).set(checks);
+        co_return false;
+    }
+    const bool matches = co_await stateZipMatches(address);
+    if (!container)
+        co_return false;
+    if (!matches) {
+        FormErrors next = container->read(holder).state();
+        next.set(QStringLiteral("address.state"), kStateZipMismatch);
+        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
+        container->read(holder).set(next);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<bool> BuyerSettingsActions::simpleCall(QString method, QString path, Json body)
 {
     if (!m_container || !documentLoaded())
@@ -211,23 +234,7 @@ QCoro::Task<bool> BuyerSettingsActions::checkCompany(CompanyFormModel model)
     if (!m_container)
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    auto& errors = container->read(companyFormErrorsProvider);
-    const FormErrors checks = companyFormErrors(model, isZdx());
-    if (!checks.isEmpty()) {
-        errors.set(checks);
-        co_return false;
-    }
-    const bool matches = co_await stateZipMatches(model.address);
-    if (!container)
-        co_return false;
-    if (!matches) {
-        FormErrors next = container->read(companyFormErrorsProvider).state();
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
-        container->read(companyFormErrorsProvider).set(next);
-        co_return false;
-    }
-    co_return true;
+    co_return co_await gateForm(companyFormErrors(model, isZdx()), model.address, companyFormErrorsProvider);
 }
 
 QCoro::Task<void> buyerSettingsStateZipLive(QPointer<ProviderContainer> container, const Provider<FormErrorsNotifier>& holder,
@@ -279,21 +286,9 @@ QCoro::Task<bool> BuyerSettingsActions::saveShipment(ShipmentFormModel model)
     if (!m_container || !documentLoaded())
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    const FormErrors checks = shipmentFormErrors(model, isZdx());
-    if (!checks.isEmpty()) {
-        container->read(shipmentFormErrorsProvider).set(checks);
+    const bool passed = co_await gateForm(shipmentFormErrors(model, isZdx()), model.address, shipmentFormErrorsProvider);
+    if (!passed || !container)
         co_return false;
-    }
-    const bool matches = co_await stateZipMatches(model.address);
-    if (!container)
-        co_return false;
-    if (!matches) {
-        FormErrors next = container->read(shipmentFormErrorsProvider).state();
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
-        container->read(shipmentFormErrorsProvider).set(next);
-        co_return false;
-    }
     // The first location is always the default.
     if (!model.id && container->read(buyerSettingsProvider).state().model.shipments.items.isEmpty())
         model.isDefault = true;

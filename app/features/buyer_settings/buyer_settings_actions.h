@@ -7,6 +7,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "features/buyer_settings/buyer_settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 
 #include <QCoroTask>
@@ -66,6 +67,8 @@ private:
     // False (and says why) while the settings document is not loaded.
     bool documentLoaded();
     QCoro::Task<bool> stateZipMatches(CompanyAddressValue address);
+    // The form's checks, then the state/ZIP gate; false with the messages in `holder`.
+    QCoro::Task<bool> gateForm(FormErrors checks, CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder);
     QCoro::Task<bool> simpleCall(QString method, QString path, Json body);
     void setApiError(std::exception_ptr error);
 

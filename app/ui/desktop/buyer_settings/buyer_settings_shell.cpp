@@ -95,6 +95,31 @@ QList<BuyerSettingsPill> buyerSettingsPills(const QString& clientId, bool salesT
     return out;
 }
 
+void registerSaveHandleLater(QPointer<ProviderContainer> container, QObject* owner, std::function<bool()> isDirty,
+                             std::function<QCoro::Task<bool>()> save)
+{
+    QTimer::singleShot(0, owner, [container, owner, isDirty, save] {
+        if (!container)
+            return;
+        BuyerSettingsSaveHandle handle;
+        handle.isDirty = isDirty();
+        handle.owner = owner;
+        handle.save = save;
+        container->read(buyerSettingsSaveHandleProvider).registerHandle(std::move(handle));
+    });
+}
+
+void unregisterSaveHandleLater(QPointer<ProviderContainer> container, const void* owner)
+{
+    QTimer::singleShot(0, [container, owner] {
+        if (!container)
+            return;
+        auto& handles = container->read(buyerSettingsSaveHandleProvider);
+        if (handles.state() && handles.state()->owner == owner)
+            handles.unregister();
+    });
+}
+
 BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& router, BuyerSettingsTab tab,
                                        QWidget* body, QWidget* trailingAction, QWidget* parent)
     : QWidget(parent), m_container(&container), m_router(router), m_tab(tab)

@@ -39,6 +39,12 @@ struct BuyerSettingsPill {
 // The pills a tenant sees, in order.
 QList<BuyerSettingsPill> buyerSettingsPills(const QString& clientId, bool salesTaxExemptAll);
 
+// Registers the page's save handle after the current event (while `owner` lives),
+// and drops it after the page has gone when it is still the page's own.
+void registerSaveHandleLater(QPointer<ProviderContainer> container, QObject* owner, std::function<bool()> isDirty,
+                             std::function<QCoro::Task<bool>()> save);
+void unregisterSaveHandleLater(QPointer<ProviderContainer> container, const void* owner);
+
 class BuyerSettingsShell : public QWidget {
     Q_OBJECT
 public:

@@ -418,15 +418,7 @@ CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& rout
 CompanyTabScreen::~CompanyTabScreen()
 {
     *m_alive = false;
-    QPointer<ProviderContainer> container = m_container;
-    const void* owner = this;
-    QTimer::singleShot(0, [container, owner] {
-        if (!container)
-            return;
-        auto& handles = container->read(buyerSettingsSaveHandleProvider);
-        if (handles.state() && handles.state()->owner == owner)
-            handles.unregister();
-    });
+    unregisterSaveHandleLater(m_container, this);
 }
 
 void CompanyTabScreen::edit(CompanyTabValue next)
@@ -515,19 +507,14 @@ void CompanyTabScreen::refreshErrors()
 void CompanyTabScreen::scheduleHandle()
 {
     QPointer<CompanyTabScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->m_container)
-            return;
-        BuyerSettingsSaveHandle handle;
-        handle.isDirty = self->m_controller->isDirty();
-        handle.owner = self.data();
-        handle.save = [self]() -> QCoro::Task<bool> {
+    std::weak_ptr<CompanyTabController> controller = m_controller;
+    registerSaveHandleLater(
+        m_container, this, [controller] { return controller.lock() && controller.lock()->isDirty(); },
+        [self]() -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
             co_return co_await self->save();
-        };
-        self->m_container->read(buyerSettingsSaveHandleProvider).registerHandle(std::move(handle));
-    });
+        });
 }
 
 QCoro::Task<bool> CompanyTabScreen::save()
@@ -771,15 +758,7 @@ UserTabScreen::UserTabScreen(ProviderContainer& container, AppRouter& router, QW
 UserTabScreen::~UserTabScreen()
 {
     *m_alive = false;
-    QPointer<ProviderContainer> container = m_container;
-    const void* owner = this;
-    QTimer::singleShot(0, [container, owner] {
-        if (!container)
-            return;
-        auto& handles = container->read(buyerSettingsSaveHandleProvider);
-        if (handles.state() && handles.state()->owner == owner)
-            handles.unregister();
-    });
+    unregisterSaveHandleLater(m_container, this);
 }
 
 void UserTabScreen::refreshFields(const QList<int>& fields)
@@ -804,13 +783,10 @@ void UserTabScreen::refreshErrors()
 void UserTabScreen::scheduleHandle()
 {
     QPointer<UserTabScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self || !self->m_container)
-            return;
-        BuyerSettingsSaveHandle handle;
-        handle.isDirty = self->m_controller->isDirty();
-        handle.owner = self.data();
-        handle.save = [self]() -> QCoro::Task<bool> {
+    std::weak_ptr<UserTabController> weak = m_controller;
+    registerSaveHandleLater(
+        m_container, this, [weak] { return weak.lock() && weak.lock()->isDirty(); },
+        [self]() -> QCoro::Task<bool> {
             if (!self)
                 co_return false;
             std::shared_ptr<UserTabController> controller = self->m_controller;
@@ -821,9 +797,7 @@ void UserTabScreen::scheduleHandle()
                 self->scheduleHandle();
             }
             co_return ok;
-        };
-        self->m_container->read(buyerSettingsSaveHandleProvider).registerHandle(std::move(handle));
-    });
+        });
 }
 
 // ---- Ship-to locations ----
