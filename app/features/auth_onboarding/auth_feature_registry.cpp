@@ -9,7 +9,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
-#include "features/notifications/notification_realtime_feed.h"
+#include "features/notifications/notification_wiring.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
@@ -194,13 +194,7 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         connectCatalogUpdateRealtime(*c);
         co_return;
     };
-    r.onNotificationRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
-        const QString topic =
-            userTopicFor(c->read(clientConfigProvider.key()).state(), QString::number(user.userId));
-        c->read(notificationRealtimeFeedProvider.key()).connect(topic);
-        co_return;
-    };
-    r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
+    installNotificationSteps(r, container);
     r.onOrderManagementClear = [c] { clearOrderManagementState(*c); };
     r.onProductCatalogClear = [c] {
         clearProductCatalogStep(*c);

@@ -112,6 +112,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addPoSessionRoutes(m_router, *this);
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);
+    addNotificationServiceRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -282,6 +283,7 @@ void Backend::seed()
     }
     m_catalogue = Json();
     seedOrders();
+    seedNotificationRows(*this);
 }
 
 void Backend::seedOrders()

@@ -134,6 +134,10 @@ void addBomRoutes(Router& router, Backend& backend);
 void addPoSessionRoutes(Router& router, Backend& backend);
 void addBuyerSettingsRoutes(Router& router, Backend& backend);
 void addOrderRoutes(Router& router, Backend& backend);
+// The catch-up lists, notification settings, the push token and the test-only live event.
+void addNotificationServiceRoutes(Router& router, Backend& backend);
+// In-app and catch-up rows of every notification event for the demo buyer and seller.
+void seedNotificationRows(Backend& backend);
 // Seller claiming; registered before the surfaces whose seller paths it answers.
 void addSellerOrderRoutes(Router& router, Backend& backend);
 
