@@ -14,6 +14,7 @@
 #include "features/buyer_settings/buyer_settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_provider.h"
 #include "features/purchase_order/models/address_input_value.h"
+#include "ui/desktop/buyer_settings/notifications_tab.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/email_tag_input.h"
@@ -1409,6 +1410,9 @@ void registerBuyerSettingsScreens(ScreenRegistry& screens)
     });
     screens.registerScreen(QStringLiteral("buyer-settings-shipments"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
         return new ShipmentsTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-notifications"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new NotificationsTabScreen(*c.container, c.router);
     });
     screens.registerScreen(QStringLiteral("buyer-settings-payments"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
         return new PaymentsTabScreen(*c.container, c.router);

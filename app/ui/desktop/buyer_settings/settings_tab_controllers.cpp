@@ -25,7 +25,7 @@ CompanyTabController::CompanyTabController(const CompanyFormModel& loaded)
 bool CompanyTabController::isDirty() const
 {
     return m_value.companyType != m_initial.companyType || m_value.address != m_initial.address
-           || m_value.w9Filename != m_initial.w9Filename || m_value.w9PendingBytes.has_value()
+           || m_value.w9Filename != m_initial.w9Filename || m_value.w9PendingBytes.has_value() || m_value.w9Url != m_initial.w9Url
            || m_value.apContactName != m_initial.apContactName || m_value.apContactEmails != m_initial.apContactEmails
            || m_value.invoiceEmails != m_initial.invoiceEmails;
 }
@@ -50,7 +50,8 @@ RemoteApplyOutcome CompanyTabController::applyRemote(const CompanyFormModel& rem
         }
         m_initial.*member = next.*member;
     };
-    const bool w9Edited = m_value.w9Filename != m_initial.w9Filename || m_value.w9PendingBytes.has_value();
+    const bool w9Edited = m_value.w9Filename != m_initial.w9Filename || m_value.w9PendingBytes.has_value()
+                          || m_value.w9Url != m_initial.w9Url;
     take(&CompanyTabValue::companyType, CompanyField::type, m_value.companyType != m_initial.companyType);
     take(&CompanyTabValue::address, CompanyField::address, m_value.address != m_initial.address);
     take(&CompanyTabValue::w9Filename, CompanyField::w9, w9Edited);
@@ -97,6 +98,9 @@ QCoro::Task<bool> CompanyTabController::save(Ports ports, QList<StateRef> states
         if (!url)
             co_return false;
         model.w9PdfUrl = *url;
+        // Uploaded once: a save that fails after this sends the same file again.
+        m_value.w9Url = *url;
+        m_value.w9PendingBytes.reset();
     }
     if (!co_await ports.save(model))
         co_return false;

@@ -13,6 +13,7 @@
 #include "features/buyer_settings/buyer_settings_form_state.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/buyer_settings/notifications_tab.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
@@ -231,8 +232,21 @@ private Q_SLOTS:
         QCOMPARE(uploads, 0);
         QVERIFY(controller.value().w9PendingBytes);
         ports.check = [](CompanyFormModel) -> QCoro::Task<bool> { co_return true; };
+        // A refused save after the upload keeps the stored file: the next try uploads nothing.
+        ports.save = [&saves](CompanyFormModel) -> QCoro::Task<bool> {
+            ++saves;
+            co_return false;
+        };
+        QVERIFY(!runTask(controller.save(ports, {})));
+        QCOMPARE(uploads, 1);
+        QVERIFY(controller.isDirty());
+        ports.save = [&saves](CompanyFormModel m) -> QCoro::Task<bool> {
+            ++saves;
+            co_return m.w9PdfUrl == QStringLiteral("https://x/w9.pdf");
+        };
         QVERIFY(runTask(controller.save(ports, {})));
         QCOMPARE(uploads, 1);
+        QCOMPARE(saves, 2);
         QCOMPARE(controller.value().w9Url, QStringLiteral("https://x/w9.pdf"));
         QVERIFY(!controller.isDirty());
     }
@@ -301,6 +315,49 @@ private Q_SLOTS:
         QVERIFY(!v.receivingHours[4].isAvailable);
         QVERIFY(v.receivingHours[0].isAvailable);
         QVERIFY(v.deliveryApptRequired);
+    }
+
+    // Toggles make a draft that Save sends; the tenant decides the e-mail column.
+    void notificationChipsEditADraft()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        rig.server.setHandler([](const RecordedRequest& r) {
+            if (r.path == QLatin1String("/reference-data/notifications/settings"))
+                return TestReply::json(Json::parse(R"({"ORDER UPDATES": [
+                    {"reference_column": "order_placed", "display_title": "Order Placed", "to_user_type": "buyer",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1},
+                    {"reference_column": "offer_made", "display_title": "Offer Made", "to_user_type": "seller",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1}]})"));
+            if (r.path == QLatin1String("/notifications/settings") && r.method == QLatin1String("GET"))
+                return TestReply::json(Json::parse(R"({"order_placed": {"email": true, "text": false, "pusher": false}})"));
+            return TestReply::json(Json{{"success", true}});
+        });
+        runTask(rig.container->read(notificationSettingsProvider).fetch(7));
+        AppWindowTree tree(1366, 800);
+        auto* screen = new NotificationsTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        rig.doc().adopt(documentWith());
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("offer_made"), NotificationChannelKind::email)); // a seller's event
+        QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email)->isChecked());
+        QVERIFY(!screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QVERIFY(screen->draft()->prefsFor(QStringLiteral("order_placed")).pusher);
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/notifications/settings");
+        }));
+        QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+        shoot(tree.window, QStringLiteral("notifications-1366"));
+
+        QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));
+        QVERIFY(!notificationEmailColumnShown(QStringLiteral("ferrolyn")));
     }
 
     void documentAddresses_data()
