@@ -158,10 +158,38 @@ private Q_SLOTS:
         QVERIFY(tab->shell()->noticeLabel()->isVisibleTo(tab));
     }
 
-    void fiveHundredLocationsAreListed()
+    void aChangedPhoneIsSavedWithoutAQuestion()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlow);
+        UserTabScreen* tab = screen<UserTabScreen>();
+        tab->phoneText()->setText(QString());
+        QTest::keyClicks(tab->phoneField()->editor(), QStringLiteral("(317) 555-0142"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("317-555-0142"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QCOMPARE(container().read(buyerSettingsProvider).state().model.user.phone, QStringLiteral("3175550142"));
+    }
+
+    void fiveHundredLocationsAreListedAndTheEditorChecksBeforeSending()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlow);
+        QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
+        QTest::mouseClick(screen<ShipmentsTabScreen>()->createButton(), Qt::LeftButton);
+        ShipToEditorDialog* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlow);
+        editor->nicknameField()->setText(QStringLiteral("South dock"));
+        editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
+        editor->appointmentField()->setCurrentIndex(1);
+        // An appointment needs a contact: refused before anything is sent.
+        QVERIFY(!runTask(editor->save(), kSlow));
+        QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")));
+        editor->appointmentField()->setCurrentIndex(0);
+        QVERIFY(!runTask(editor->save(), kSlow)); // no address yet
+        QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("Address Line 1 is required")));
+        editor->reject();
         QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
     }
 

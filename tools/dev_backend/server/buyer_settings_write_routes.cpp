@@ -248,7 +248,8 @@ Reply approveApplication(Backend& backend, Request& request)
     bnpl["max_restricted_amount"] = nullptr;
     setBnpl(stored, bnpl);
     setStoredSettings(backend, caller.userId, stored);
-    backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("mardexPayApprovalStatus"), Json{{"payload", bnpl}});
+    // The realtime message carries the net-terms block as its payload.
+    backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("mardexPayApprovalStatus"), bnpl);
     return Reply::json(Json{{"success", true}});
 }
 
