@@ -1400,6 +1400,190 @@ QCoro::Task<bool> ShipToEditorDialog::remove()
     co_return false;
 }
 
+// ---- Resale certificates ----
+
+void ResaleCertTableModel::setRecords(const QList<ResaleCertRecord>& records)
+{
+    if (records == m_rows)
+        return;
+    beginResetModel();
+    m_rows = records;
+    endResetModel();
+}
+
+bool ResaleCertTableModel::canDelete(const ResaleCertRecord& r)
+{
+    return r.id.has_value() && r.isDeletable && r.status == ResaleCertStatus::approved;
+}
+
+QVariant ResaleCertTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ResaleCertRecord& r = m_rows[index.row()];
+    if (role == Qt::ForegroundRole && index.column() == status) {
+        switch (r.status) {
+        case ResaleCertStatus::pending:
+            return QColor(0xF5, 0xC4, 0x51);
+        case ResaleCertStatus::approved:
+            return QColor(0x3D, 0xD6, 0x8C);
+        case ResaleCertStatus::rejected:
+        case ResaleCertStatus::expired:
+            return QColor(0xFF, 0x5A, 0x5F);
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case certificate:
+        return r.certificateUrl ? QStringLiteral("View Certificate") : QString();
+    case states:
+        return r.stateCodes.join(QStringLiteral(", "));
+    case expiration:
+        if (r.neverExpires)
+            return QStringLiteral("Never expires");
+        return r.expirationDate ? QStringLiteral("%1/%2/%3")
+                                      .arg(r.expirationDate->month(), 2, 10, QLatin1Char('0'))
+                                      .arg(r.expirationDate->day(), 2, 10, QLatin1Char('0'))
+                                      .arg(r.expirationDate->year())
+                                : QString();
+    case status:
+        switch (r.status) {
+        case ResaleCertStatus::pending:
+            return QStringLiteral("Pending Review");
+        case ResaleCertStatus::approved:
+            return QStringLiteral("Approved");
+        case ResaleCertStatus::rejected:
+            return QStringLiteral("Rejected");
+        case ResaleCertStatus::expired:
+            return QStringLiteral("Expired");
+        }
+        return {};
+    case remove:
+        return canDelete(r) ? QStringLiteral("\u2715") : QString();
+    default:
+        return {};
+    }
+}
+
+QVariant ResaleCertTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList labels{QStringLiteral("CERTIFICATE"), QStringLiteral("STATE"), QStringLiteral("EXPIRATION"),
+                                    QStringLiteral("STATUS"), QString()};
+    return labels.value(section);
+}
+
+ResaleCertsTabScreen::ResaleCertsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_model = new ResaleCertTableModel(this);
+    m_table = new QTableView(body);
+    m_table->setObjectName(QStringLiteral("resale.table"));
+    m_table->setModel(m_model);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(61);
+    m_table->horizontalHeader()->setObjectName(QStringLiteral("resale.tableHeader"));
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(ResaleCertTableModel::remove, QHeaderView::Fixed);
+    m_table->horizontalHeader()->resizeSection(ResaleCertTableModel::remove, 40);
+    m_table->setAlternatingRowColors(true);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setStyleSheet(QStringLiteral(
+        "QTableView{background:#171A20;alternate-background-color:#1D2128;color:#DDE1E7;border:none;gridline-color:rgba(255,255,255,18);}"
+        "QHeaderView::section{background:#22262E;color:#9BA1AB;border:none;padding:4px 8px;}"));
+    column->addWidget(m_table, 1);
+    m_empty = new QLabel(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."), body);
+    m_empty->setObjectName(QStringLiteral("resale.emptyState"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setMinimumHeight(122);
+    m_empty->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
+    column->addWidget(m_empty);
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        QPointer<ResaleCertsTabScreen> self(this);
+        const int row = index.row();
+        if (index.column() == ResaleCertTableModel::remove)
+            launch(QStringLiteral("ResaleCertsTab.delete"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->confirmDelete(row);
+            });
+        else if (index.column() == ResaleCertTableModel::certificate)
+            launch(QStringLiteral("ResaleCertsTab.view"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->view(row);
+            });
+    });
+    refresh();
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
+}
+
+ResaleCertsTabScreen::~ResaleCertsTabScreen() = default;
+
+void ResaleCertsTabScreen::refresh()
+{
+    if (!m_container)
+        return;
+    const auto& items = m_container->read(buyerSettingsProvider).state().model.resaleCerts.items;
+    m_model->setRecords(items);
+    m_empty->setVisible(items.isEmpty());
+    m_table->setVisible(!items.isEmpty());
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
+{
+    if (!m_container || m_busy || row < 0 || row >= m_model->records().size())
+        co_return false;
+    const ResaleCertRecord record = m_model->records().at(row);
+    if (!ResaleCertTableModel::canDelete(record))
+        co_return false;
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    // Taken at the tap: an echo while the question is open cannot change which one goes.
+    const QString id = *record.id;
+    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
+    if (!yes || !self || !container)
+        co_return false;
+    m_busy = true;
+    m_table->setEnabled(false);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    if (!self || !container)
+        co_return ok;
+    m_busy = false;
+    m_table->setEnabled(true);
+    if (!ok)
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return ok;
+}
+
+QCoro::Task<void> ResaleCertsTabScreen::view(int row)
+{
+    if (row < 0 || row >= m_model->records().size())
+        co_return;
+    QPointer<ResaleCertsTabScreen> self(this);
+    const ResaleCertRecord record = m_model->records().at(row);
+    if (!record.certificateUrl || record.certificateUrl->isEmpty())
+        co_return;
+    bool failed = false;
+    try {
+        const FileDownloadResult result = co_await downloadSettingsDocument(*record.certificateUrl, record.fileName);
+        if (self && result == FileDownloadResult::saved)
+            co_await showSettingsSuccess(self, QStringLiteral("File Saved Successfully"));
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self)
+        co_await showSettingsError(self, QStringLiteral("Something went wrong downloading the file. Please try again."));
+}
+
 void registerBuyerSettingsScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("buyer-settings-company"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
@@ -1413,6 +1597,9 @@ void registerBuyerSettingsScreens(ScreenRegistry& screens)
     });
     screens.registerScreen(QStringLiteral("buyer-settings-notifications"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
         return new NotificationsTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-resale-certs"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new ResaleCertsTabScreen(*c.container, c.router);
     });
     screens.registerScreen(QStringLiteral("buyer-settings-payments"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
         return new PaymentsTabScreen(*c.container, c.router);

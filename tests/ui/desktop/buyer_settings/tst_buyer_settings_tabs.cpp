@@ -3,6 +3,7 @@
 // table follows the document row by row, and the save flows of the company
 // and user forms run their steps in a safe order.
 
+#include "core/common/app_dialog.h"
 #include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
@@ -82,6 +83,21 @@ struct Rig {
     }
     BuyerSettingsDataNotifier& doc() { return container->read(buyerSettingsDataProvider); }
 };
+
+// Two approved certificates and a pending one.
+Json resaleCertsFixture()
+{
+    Json list = Json::array();
+    list.push_back(Json{{"id", "cert-a"}, {"file_name", "a.pdf"}, {"certificate_url", "https://x/a.pdf"},
+                        {"state_code", Json::array({"IN"})}, {"expiration_date", "never_expires"}, {"status", "Approved"},
+                        {"is_deletable", 1}});
+    list.push_back(Json{{"id", "cert-b"}, {"file_name", "b.pdf"}, {"certificate_url", "https://x/b.pdf"},
+                        {"state_code", Json::array({"OH"})}, {"expiration_date", "03/05/2027"}, {"status", "Approved"},
+                        {"is_deletable", 1}});
+    list.push_back(Json{{"id", "cert-c"}, {"file_name", "c.pdf"}, {"state_code", Json::array({"TX"})}, {"status", "Pending"},
+                        {"is_deletable", 1}});
+    return list;
+}
 
 void settle()
 {
@@ -358,6 +374,46 @@ private Q_SLOTS:
 
         QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));
         QVERIFY(!notificationEmailColumnShown(QStringLiteral("ferrolyn")));
+    }
+
+    // An echo that reorders the certificates while the question is open does
+    // not change which one is deleted.
+    void theCertificateDeletedIsTheOneTapped()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        const Json certs = resaleCertsFixture();
+        Json doc = documentWith();
+        doc["resale_certs"] = certs;
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 800);
+        auto* screen = new ResaleCertsTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        QVERIFY(tree.show());
+        settle();
+        const ResaleCertTableModel* model = screen->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->data(model->index(0, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("Never expires"));
+        QCOMPARE(model->data(model->index(1, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("03/05/2027"));
+        QCOMPARE(model->data(model->index(2, ResaleCertTableModel::status), Qt::DisplayRole).toString(), QStringLiteral("Pending Review"));
+        QVERIFY(model->data(model->index(2, ResaleCertTableModel::remove), Qt::DisplayRole).toString().isEmpty());
+        shoot(tree.window, QStringLiteral("resale-certs-1366"));
+
+        Rig* rigPtr = &rig;
+        ScopedAppDialogBuilder answer([rigPtr, certs](QObject*, AppDialogContent) -> QCoro::Task<std::optional<int>> {
+            // The first certificate goes away elsewhere before the buyer answers.
+            Json next = documentWith();
+            next["resale_certs"] = Json::array({certs[1], certs[2]});
+            rigPtr->doc().onBroadcast(QStringLiteral("updateBuyerResaleCertificate"), next);
+            co_return 0;
+        });
+        auto del = startTask(screen->confirmDelete(1));
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == QLatin1String("DELETE"); }));
+        QCOMPARE(rig.server.requests().last().target, QByteArray("/buyer/settings/resale-certificates/cert-b"));
+        rig.rt.clock.advance(5000);
+        QTRY_VERIFY(del->done);
     }
 
     void documentAddresses_data()
