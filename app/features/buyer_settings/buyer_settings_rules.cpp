@@ -41,6 +41,19 @@ bool allValid(const QStringList& list, bool trim)
     return std::all_of(list.begin(), list.end(), [trim](const QString& e) { return isSettingsEmail(trim ? e.trimmed() : e); });
 }
 
+// The four required address parts, under "address.line1" … "address.zip".
+void addAddressErrors(const CompanyAddressValue& a, const QString& line1Message, FormErrors& e)
+{
+    if (a.line1.trimmed().isEmpty())
+        e.set(QStringLiteral("address.line1"), line1Message);
+    if (a.city.trimmed().isEmpty())
+        e.set(QStringLiteral("address.city"), QStringLiteral("City is required"));
+    if (a.stateCode.trimmed().isEmpty())
+        e.set(QStringLiteral("address.state"), QStringLiteral("State is required"));
+    if (a.zip.trimmed().isEmpty())
+        e.set(QStringLiteral("address.zip"), QStringLiteral("Zip is required"));
+}
+
 } // namespace buyer_settings_rules_detail
 
 using namespace buyer_settings_rules_detail;
@@ -98,14 +111,7 @@ FormErrors companyFormErrors(const CompanyFormModel& m, bool isZdx)
     FormErrors e;
     if (m.companyType.isEmpty())
         e.set(QStringLiteral("companyType"), QStringLiteral("Company type is required"));
-    if (m.address.line1.trimmed().isEmpty())
-        e.set(QStringLiteral("address.line1"), QStringLiteral("Line 1 is required"));
-    if (m.address.city.trimmed().isEmpty())
-        e.set(QStringLiteral("address.city"), QStringLiteral("City is required"));
-    if (m.address.stateCode.trimmed().isEmpty())
-        e.set(QStringLiteral("address.state"), QStringLiteral("State is required"));
-    if (m.address.zip.trimmed().isEmpty())
-        e.set(QStringLiteral("address.zip"), QStringLiteral("Zip is required"));
+    addAddressErrors(m.address, QStringLiteral("Line 1 is required"), e);
     if (!isZdx && m.apContactName.trimmed().isEmpty())
         e.set(QStringLiteral("apContactName"), QStringLiteral("AP Contact Name is required"));
     if (!m.apContactEmails.isEmpty() && !allValid(m.apContactEmails, false))
@@ -140,14 +146,7 @@ FormErrors shipmentFormErrors(const ShipmentFormModel& m, bool isZdx)
     FormErrors e;
     if (m.locationNickName.trimmed().isEmpty())
         e.set(QStringLiteral("locationNickName"), QStringLiteral("Location Nickname is required"));
-    if (m.address.line1.trimmed().isEmpty())
-        e.set(QStringLiteral("address.line1"), QStringLiteral("Address Line 1 is required"));
-    if (m.address.city.trimmed().isEmpty())
-        e.set(QStringLiteral("address.city"), QStringLiteral("City is required"));
-    if (m.address.stateCode.trimmed().isEmpty())
-        e.set(QStringLiteral("address.state"), QStringLiteral("State is required"));
-    if (m.address.zip.trimmed().isEmpty())
-        e.set(QStringLiteral("address.zip"), QStringLiteral("Zip is required"));
+    addAddressErrors(m.address, QStringLiteral("Address Line 1 is required"), e);
     if (!m.shippingDocsEmails.isEmpty() && !allValid(m.shippingDocsEmails, true))
         e.set(QStringLiteral("shippingDocsEmails"), QStringLiteral("Enter valid email"));
     else if (m.shippingDocsEmails.isEmpty() && !isZdx)

@@ -13,6 +13,7 @@
 #include "features/buyer_settings/buyer_settings_data.h"
 #include "features/buyer_settings/buyer_settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_provider.h"
+#include "features/buyer_settings/buyer_settings_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 
@@ -415,6 +416,68 @@ private Q_SLOTS:
         else
             QCOMPARE(errors.value(key), message);
         QCOMPARE(rig.count("POST", "/buyer/settings/payments"), 0);
+    }
+
+    void formChecks_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("user: nine digits among brackets") << "user-9" << "phone" << "Phone number must have at least 10 digits";
+        QTest::newRow("user: no phone") << "user-none" << "phone" << "Phone number is required";
+        QTest::newRow("user: zdx needs no phone") << "user-zdx" << "" << "";
+        QTest::newRow("user: bad e-mail") << "user-mail" << "email" << "Invalid email format";
+        QTest::newRow("company: no type") << "company-type" << "companyType" << "Company type is required";
+        QTest::newRow("company: invoice list bad") << "company-invoice" << "sendInvoicesTo" << "Send Invoices To is not valid";
+        QTest::newRow("ship-to: contact e-mail with a bad piece") << "ship-contact" << "contact.email" << "Enter valid email";
+        QTest::newRow("ship-to: line 1") << "ship-line1" << "address.line1" << "Address Line 1 is required";
+    }
+    void formChecks()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        FormErrors errors;
+        UserFormModel user{"Ann", "Lee", "ann@acme.io", "5551234567"};
+        CompanyFormModel company = CompanyFormModel::fromBuyingPreference(Json::parse(R"({"company": {"type": "Mill",
+            "ap_contact_name": "Bo", "ap_email_id": "a@x.io", "send_invoices_to": "i@x.io",
+            "address": {"line1": "1 Main", "city": "Austin", "state_code": "TX", "zip": "78701"}}})"));
+        ShipmentFormModel ship;
+        ship.locationNickName = QStringLiteral("Yard");
+        ship.address = CompanyAddressValue{"1 Main", "", "Austin", "TX", 44, "78701"};
+        ship.shippingDocsEmails = {"d@x.io"};
+        if (form == QLatin1String("user-9")) {
+            user.phone = QStringLiteral("(555) 123-456");
+            errors = userFormErrors(user, false);
+        } else if (form == QLatin1String("user-none")) {
+            user.phone.clear();
+            errors = userFormErrors(user, false);
+        } else if (form == QLatin1String("user-zdx")) {
+            user.phone.clear();
+            errors = userFormErrors(user, true);
+        } else if (form == QLatin1String("user-mail")) {
+            user.email = QStringLiteral("ann@acme");
+            errors = userFormErrors(user, false);
+        } else if (form == QLatin1String("company-type")) {
+            company.companyType.clear();
+            errors = companyFormErrors(company, false);
+        } else if (form == QLatin1String("company-invoice")) {
+            company.sendInvoicesTo = {"i@x.io", "nope"};
+            errors = companyFormErrors(company, false);
+        } else if (form == QLatin1String("ship-contact")) {
+            ship.deliveryApptRequired = true;
+            ship.deliveryContact = DeliveryContact{"Lee", "Dock", "5551234567", "a@x.io,word"};
+            errors = shipmentFormErrors(ship, false);
+        } else {
+            ship.address.line1 = QStringLiteral("  ");
+            errors = shipmentFormErrors(ship, false);
+        }
+        if (key.isEmpty()) {
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.keys().join(',')));
+        } else {
+            QCOMPARE(errors.keys(), QStringList{key});
+            QCOMPARE(errors.value(key), message);
+        }
     }
 
     void certificatesWithoutAKnownStateAreNotSent()

@@ -212,6 +212,37 @@ QCoro::Task<std::optional<QString>> runOtpDialog(QPointer<QWidget> parent, QPoin
     co_return *result;
 }
 
+// A read-only table of a settings list: striped rows, no selection; keys
+// `area` + ".table" and `area` + ".tableHeader".
+QTableView* makeSettingsTable(QAbstractItemModel* model, const QString& area, int rowHeight, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setObjectName(area + QStringLiteral(".table"));
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->horizontalHeader()->setObjectName(area + QStringLiteral(".tableHeader"));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setStyleSheet(QStringLiteral(
+        "QTableView{background:#171A20;alternate-background-color:#1D2128;color:#DDE1E7;border:none;gridline-color:rgba(255,255,255,18);}"
+        "QHeaderView::section{background:#22262E;color:#9BA1AB;border:none;padding:4px 8px;}"));
+    return table;
+}
+
+QLabel* makeSettingsEmptyState(const QString& text, const QString& key, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(122);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
+    return label;
+}
+
 } // namespace buyer_settings_tabs_detail
 
 using namespace buyer_settings_tabs_detail;
@@ -929,27 +960,12 @@ ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     m_model = new ShipToTableModel(this);
-    m_table = new QTableView(body);
-    m_table->setObjectName(QStringLiteral("shipment.table"));
-    m_table->setModel(m_model);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(96);
-    m_table->horizontalHeader()->setObjectName(QStringLiteral("shipment.tableHeader"));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table = makeSettingsTable(m_model, QStringLiteral("shipment"), 96, body);
     m_table->horizontalHeader()->setFixedHeight(46);
     m_table->setWordWrap(true);
-    m_table->setAlternatingRowColors(true);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView{background:#171A20;alternate-background-color:#1D2128;color:#DDE1E7;border:none;gridline-color:rgba(255,255,255,18);}"
-        "QHeaderView::section{background:#22262E;color:#9BA1AB;border:none;padding:4px 8px;}"));
     column->addWidget(m_table, 1);
-    m_empty = new QLabel(QStringLiteral("No ship-to addresses yet. Use \"Create New Ship-to\" to add one."), body);
-    m_empty->setObjectName(QStringLiteral("shipment.emptyState"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(122);
-    m_empty->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
+    m_empty = makeSettingsEmptyState(QStringLiteral("No ship-to addresses yet. Use \"Create New Ship-to\" to add one."),
+                                     QStringLiteral("shipment.emptyState"), body);
     column->addWidget(m_empty);
     const bool willCallOnly = container.read(clientConfigProvider).state().isDuvanel();
     m_create = new QPushButton(QStringLiteral("Create New Ship-to  \u2295"));
@@ -1482,27 +1498,12 @@ ResaleCertsTabScreen::ResaleCertsTabScreen(ProviderContainer& container, AppRout
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     m_model = new ResaleCertTableModel(this);
-    m_table = new QTableView(body);
-    m_table->setObjectName(QStringLiteral("resale.table"));
-    m_table->setModel(m_model);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(61);
-    m_table->horizontalHeader()->setObjectName(QStringLiteral("resale.tableHeader"));
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_table = makeSettingsTable(m_model, QStringLiteral("resale"), 61, body);
     m_table->horizontalHeader()->setSectionResizeMode(ResaleCertTableModel::remove, QHeaderView::Fixed);
     m_table->horizontalHeader()->resizeSection(ResaleCertTableModel::remove, 40);
-    m_table->setAlternatingRowColors(true);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView{background:#171A20;alternate-background-color:#1D2128;color:#DDE1E7;border:none;gridline-color:rgba(255,255,255,18);}"
-        "QHeaderView::section{background:#22262E;color:#9BA1AB;border:none;padding:4px 8px;}"));
     column->addWidget(m_table, 1);
-    m_empty = new QLabel(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."), body);
-    m_empty->setObjectName(QStringLiteral("resale.emptyState"));
-    m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setMinimumHeight(122);
-    m_empty->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
+    m_empty = makeSettingsEmptyState(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."),
+                                     QStringLiteral("resale.emptyState"), body);
     column->addWidget(m_empty);
     m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, nullptr, this);
     auto* layout = new QVBoxLayout(this);
