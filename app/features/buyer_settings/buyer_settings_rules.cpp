@@ -99,9 +99,9 @@ std::optional<QString> contactEmailsError(const QString& text)
 {
     if (text.trimmed().isEmpty())
         return QStringLiteral("Required");
-    const QStringList pieces = text.split(QLatin1Char(','));
-    for (const QString& piece : pieces)
-        if (piece.trimmed().isEmpty() || !isSettingsEmail(piece.trimmed()))
+    const QStringList entries = text.split(QLatin1Char(','));
+    for (const QString& entry : entries)
+        if (entry.trimmed().isEmpty() || !isSettingsEmail(entry.trimmed()))
             return QStringLiteral("Enter valid email");
     return std::nullopt;
 }

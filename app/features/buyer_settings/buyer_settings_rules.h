@@ -21,7 +21,7 @@ QList<CompanyType> allCompanyTypes();
 
 // The whole text is one address (no blanks, one "@", a dot after it).
 bool isSettingsEmail(const QString& text);
-// "Required" for a blank text, "Enter valid email" unless every comma piece is an address.
+// "Required" for a blank text, "Enter valid email" unless every comma-separated entry is an address.
 std::optional<QString> contactEmailsError(const QString& text);
 
 FormErrors companyFormErrors(const CompanyFormModel& model, bool isZdx);

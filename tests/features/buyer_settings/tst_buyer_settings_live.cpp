@@ -429,7 +429,7 @@ private Q_SLOTS:
         QTest::newRow("user: bad e-mail") << "user-mail" << "email" << "Invalid email format";
         QTest::newRow("company: no type") << "company-type" << "companyType" << "Company type is required";
         QTest::newRow("company: invoice list bad") << "company-invoice" << "sendInvoicesTo" << "Send Invoices To is not valid";
-        QTest::newRow("ship-to: contact e-mail with a bad piece") << "ship-contact" << "contact.email" << "Enter valid email";
+        QTest::newRow("ship-to: contact e-mail with a bad entry") << "ship-contact" << "contact.email" << "Enter valid email";
         QTest::newRow("ship-to: line 1") << "ship-line1" << "address.line1" << "Address Line 1 is required";
     }
     void formChecks()

@@ -39,8 +39,8 @@ bool zipInState(const QString& zip, const QString& stateCode)
 bool validEmailList(const QString& text)
 {
     static const QRegularExpression email(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    for (const QString& piece : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!email.match(piece.trimmed()).hasMatch())
+    for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!email.match(entry.trimmed()).hasMatch())
             return false;
     return true;
 }
