@@ -24,6 +24,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/client_branding/branding_client.h"
 #include "features/notifications/notification_realtime_feed.h"
+#include "features/notifications/notification_wiring.h"
 #include "features/seller_orders/seller_order_groups.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "core/supabase/supabase_client.h"
@@ -32,6 +33,7 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
@@ -111,10 +113,9 @@ std::shared_ptr<const NotificationChannelHooks> notificationChannelHooksFor(Prov
 {
     ProviderContainer* c = &container;
     auto hooks = std::make_shared<NotificationChannelHooks>();
-    hooks->clear = [c] { c->read(notificationRealtimeFeedProvider).dispose(); };
-    hooks->connect = [c](bool, std::int64_t userId) {
-        const QString topic = userTopicFor(c->read(clientConfigProvider).state(), QString::number(userId));
-        c->read(notificationRealtimeFeedProvider).connect(topic);
+    hooks->clear = [c] { c->read(notificationRealtimeFeedProvider).clear(); };
+    hooks->connect = [c](bool isSeller, std::int64_t userId) {
+        c->read(notificationRealtimeFeedProvider).connect(userId, isSeller);
     };
     hooks->awaitConnected = [c]() -> QCoro::Task<void> {
         co_await c->read(notificationRealtimeFeedProvider).awaitConnected(c->read(schedulerProvider), 3000);
@@ -168,6 +169,7 @@ void registerAppScreens(ProviderContainer& container)
                                return createOrderManagementScreen(*context.container, context.router);
                            });
     registerSellerScreens(screens);
+    registerBuyerSettingsScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
@@ -281,6 +283,7 @@ VelkAppParts appParts(QWidget* appView)
         held.push_back(std::make_shared<ProviderSubscription<AppLinkDrain>>(container.watch(appLinkDrainProvider)));
         held.push_back(
             std::make_shared<ProviderSubscription<DeepLinkListener>>(container.watch(deepLinkListenerProvider)));
+        held.push_back(installNotificationWiring(container));
         auto& maintenance = container.read(maintenanceVisibleProvider);
         auto link = std::make_shared<ListenerHandle>(maintenance.listen([&container](const bool&, const bool& now) {
             container.read(appLinkGateProvider).setMaintenanceVisible(now);

@@ -92,23 +92,26 @@ std::optional<IntakeLink> linkFromUri(const QString& link, const DeepLinkIntake&
     return IntakeLink{parts.join(QLatin1Char('/')), std::nullopt};
 }
 
+void receiveDeepLink(ProviderContainer& container, const QString& link)
+{
+    qCDebug(lcDeepLinks).noquote() << "[DeepLinkListener] runtime link:" << loggableLink(link);
+    const std::optional<IntakeLink> intake = linkFromUri(link, container.read(deepLinkIntakeProvider));
+    if (!intake) {
+        qCWarning(lcDeepLinks).noquote() << "[DeepLinkListener] ignored a link of another scheme or host:"
+                                         << loggableLink(link);
+        return;
+    }
+    if (intake->notificationId)
+        container.read(appLinkGateProvider).markNotificationReadWhenReady(*intake->notificationId);
+    launchDetached(QStringLiteral("openAppLink"), openAppLink(container, intake->text.value_or(QString()), false));
+}
+
 const Provider<DeepLinkListener> deepLinkListenerProvider("deepLinkListener", [](Ref& ref) {
     QPointer<ProviderContainer> container(&ref.container());
     platform::DeepLinkStream& stream = ref.watch(deepLinkStreamProvider);
     auto onLink = [container](const QString& link) {
-        if (!container)
-            return;
-        qCDebug(lcDeepLinks).noquote() << "[DeepLinkListener] runtime link:" << loggableLink(link);
-        const std::optional<IntakeLink> intake = linkFromUri(link, container->read(deepLinkIntakeProvider));
-        if (!intake) {
-            qCWarning(lcDeepLinks).noquote() << "[DeepLinkListener] ignored a link of another scheme or host:"
-                                             << loggableLink(link);
-            return;
-        }
-        if (intake->notificationId)
-            container->read(appLinkGateProvider).markNotificationReadWhenReady(*intake->notificationId);
-        launchDetached(QStringLiteral("openAppLink"),
-                       openAppLink(*container, intake->text.value_or(QString()), false));
+        if (container)
+            receiveDeepLink(*container, link);
     };
     return std::make_shared<DeepLinkListener>(platform::DeepLinkSubscription(stream, onLink));
 }, ProviderOptions{.autoDispose = true});

@@ -41,6 +41,12 @@ struct IntakeLink {
 // The link text of a received link, or none when it is not one of ours.
 std::optional<IntakeLink> linkFromUri(const QString& link, const DeepLinkIntake& intake);
 
+// Handles one received link as the stream's links are handled: a
+// notification link marks its notification read when the session is ready;
+// the link text goes to openAppLink. Links of another scheme are dropped.
+// Also the road of a click on an operating-system notification.
+void receiveDeepLink(ProviderContainer& container, const QString& link);
+
 class DeepLinkListener {
 public:
     explicit DeepLinkListener(platform::DeepLinkSubscription subscription) : m_subscription(std::move(subscription)) {}

@@ -4,12 +4,13 @@
 #include "core/providers/provider.h"
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/buyer_settings/buyer_settings_data.h"
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/onboarding/onboard_source_survey.h"
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
-#include "features/notifications/notification_realtime_feed.h"
+#include "features/notifications/notification_wiring.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/state/checkout_config_state.h"
 #include "features/purchase_order/state/draft_list_state.h"
@@ -194,13 +195,7 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         connectCatalogUpdateRealtime(*c);
         co_return;
     };
-    r.onNotificationRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
-        const QString topic =
-            userTopicFor(c->read(clientConfigProvider.key()).state(), QString::number(user.userId));
-        c->read(notificationRealtimeFeedProvider.key()).connect(topic);
-        co_return;
-    };
-    r.onNotificationRealtimeClear = [c] { c->read(notificationRealtimeFeedProvider.key()).dispose(); };
+    installNotificationSteps(r, container);
     r.onOnboardSourceRealtimeConnect = [c](const PostLoginUser& user) -> QCoro::Task<void> {
         c->read(onboardSourceRealtimeProvider.key()).connect(user.userId);
         co_return;
@@ -249,16 +244,18 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         if (c->exists(checkoutConfigRealtimeProvider.key()))
             c->read(checkoutConfigRealtimeProvider.key()).clear();
     };
-    r.onBuyerSettingsFetch = [guarded](const PostLoginUser&) {
+    r.onBuyerSettingsFetch = [guarded](const PostLoginUser& user) {
         // The previous user's delivery addresses and checkout configuration
         // must not reach this user's drafts.
         if (guarded && guarded->exists(deliveryAddressesProvider.key()))
             guarded->read(deliveryAddressesProvider.key()).markStale();
         if (guarded && guarded->exists(adminCheckoutConfigProvider.key()))
             guarded->read(adminCheckoutConfigProvider.key()).discard();
-        return fetchBuyerSettings(guarded);
+        return fetchLiveBuyerSettings(guarded, user.userId);
     };
     r.onBuyerSettingsClear = [c] {
+        if (c->exists(buyerSettingsDataProvider.key()))
+            c->read(buyerSettingsDataProvider.key()).clear();
         if (c->exists(priceSearchBuyerSettingsProvider.key()))
             c->read(priceSearchBuyerSettingsProvider.key()).set(std::nullopt);
     };

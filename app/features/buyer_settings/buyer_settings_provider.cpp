@@ -18,6 +18,7 @@ BuyerSettingsState buyerSettingsStateFor(const std::optional<Json>& settings, co
         return state;
     try {
         state.model = BuyerSettingsModel::fromBuyingPreference(*settings, referenceData);
+        state.loaded = true;
     } catch (const std::exception& e) {
         state.error = QString::fromUtf8(e.what());
         qCWarning(lcBuyerSettings).noquote() << "cannot read the buyer settings:" << state.error;

@@ -15,6 +15,8 @@ struct BuyerSettingsState {
     BuyerSettingsModel model;
     // Why the held map could not be read; empty otherwise.
     QString error;
+    // A map is held and could be read: saves are allowed only then.
+    bool loaded = false;
 
     bool operator==(const BuyerSettingsState&) const = default;
 };

@@ -10,12 +10,20 @@ namespace ferrolyn {
 
 namespace {
 
-QStringList nonBlank(const QStringList& ids)
+// The ids that are not blank (untrimmed); says how many were dropped.
+QStringList nonBlankNotificationIds(const QStringList& ids, const QString& operation)
 {
     QStringList out;
     for (const auto& id : ids) {
         if (!id.trimmed().isEmpty())
             out.push_back(id);
+    }
+    if (out.size() != ids.size()) {
+        qCInfo(lcInAppNotifications).noquote()
+            << QStringLiteral("[InAppNotificationService] %1 dropped %2 blank id(s) the backend would 400 on; %3 left")
+                   .arg(operation)
+                   .arg(ids.size() - out.size())
+                   .arg(out.size());
     }
     return out;
 }
@@ -58,9 +66,9 @@ QCoro::Task<std::vector<InAppNotification>> InAppNotificationService::fetch() co
 
 QCoro::Task<bool> InAppNotificationService::markRead(QStringList ids) const
 {
-    const QStringList kept = nonBlank(ids);
+    const QStringList kept = nonBlankNotificationIds(ids, QStringLiteral("markAsReadBatch"));
     if (kept.isEmpty())
-        co_return false;
+        co_return true;
     Json body = kept;
     co_return co_await postQuietly(m_client, QStringLiteral("notifications/in-app/read"), std::move(body),
                                    QStringLiteral("[InAppNotificationService]"));
@@ -68,24 +76,38 @@ QCoro::Task<bool> InAppNotificationService::markRead(QStringList ids) const
 
 QCoro::Task<bool> InAppNotificationService::clear(QStringList ids) const
 {
-    const QStringList kept = nonBlank(ids);
+    const QStringList kept = nonBlankNotificationIds(ids, QStringLiteral("clear"));
     if (kept.isEmpty())
-        co_return false;
+        co_return true;
     Json body = Json::object();
     body["notification_id"] = kept;
     co_return co_await postQuietly(m_client, QStringLiteral("notifications/in-app/clear"), std::move(body),
                                    QStringLiteral("[InAppNotificationService]"));
 }
 
-QCoro::Task<bool> NotificationReadService::markAsRead(QString notificationId, ApiClient client, QString deviceId)
+QCoro::Task<bool> InAppNotificationService::markAsRead(QString deviceId, QStringList ids) const
 {
-    if (notificationId.trimmed().isEmpty() || deviceId.trimmed().isEmpty())
+    if (deviceId.trimmed().isEmpty()) {
+        qCInfo(lcInAppNotifications) << "[InAppNotificationService] markAsRead skipped: blank device_id";
         co_return false;
+    }
+    const QStringList kept = nonBlankNotificationIds(ids, QStringLiteral("markAsRead"));
+    if (kept.isEmpty())
+        co_return true;
     Json body = Json::object();
     body["device_id"] = deviceId;
-    body["notification_id"] = QStringList{notificationId};
-    co_return co_await postQuietly(std::move(client), QStringLiteral("notifications/mark-as-read"), std::move(body),
-                                   QStringLiteral("[MarkAsRead]"));
+    body["notification_id"] = kept;
+    co_return co_await postQuietly(m_client, QStringLiteral("notifications/mark-as-read"), std::move(body),
+                                   QStringLiteral("[InAppNotificationService]"));
+}
+
+QCoro::Task<bool> NotificationReadService::markAsRead(QString notificationId, ApiClient client, QString deviceId)
+{
+    const InAppNotificationService service(std::move(client));
+    QStringList ids;
+    ids.push_back(notificationId);
+    const bool ok = co_await service.markAsRead(deviceId, ids);
+    co_return ok;
 }
 
 } // namespace ferrolyn

@@ -23,8 +23,12 @@ public:
     // GET "notifications/in-app": a list of objects (other items skipped); a
     // reply that is not a list gives an empty list. A failed request throws.
     QCoro::Task<std::vector<InAppNotification>> fetch() const;
+    // POST "notifications/mark-as-read" with {"device_id", "notification_id":
+    // ids}: false without posting for a blank device id; blank ids dropped,
+    // true without posting when none is left. Never throws.
+    QCoro::Task<bool> markAsRead(QString deviceId, QStringList ids) const;
     // POST "notifications/in-app/read" with the ids as a JSON array (blank ids
-    // dropped; nothing posted when none is left). Never throws.
+    // dropped; true without posting when none is left). Never throws.
     QCoro::Task<bool> markRead(QStringList ids) const;
     // POST "notifications/in-app/clear" with {"notification_id": ids}. Never throws.
     QCoro::Task<bool> clear(QStringList ids) const;
@@ -37,8 +41,7 @@ private:
 
 class NotificationReadService {
 public:
-    // POST "notifications/mark-as-read" with {"device_id", "notification_id": [id]}
-    // when both are not blank; false when nothing was sent or it failed. Never throws.
+    // InAppNotificationService::markAsRead of one id. Never throws.
     static QCoro::Task<bool> markAsRead(QString notificationId, ApiClient client, QString deviceId);
 };
 

@@ -42,19 +42,87 @@ QString twelveHourTime(const QTime& time)
 
 } // namespace
 
-std::optional<AppNotification> AppNotification::fromPayload(const Json& payload)
+AppNotificationAction AppNotificationAction::fromJson(const Json& object)
 {
+    AppNotificationAction a;
+    if (!object.is_object())
+        return a;
+    std::optional<QString> value;
+    if (readOptionalText(object, "label", value))
+        a.label = value.value_or(QString());
+    if (readOptionalText(object, "action_identifier", value))
+        a.actionIdentifier = value.value_or(QString());
+    return a;
+}
+
+namespace {
+
+std::vector<AppNotificationAction> actionsOfArray(const Json& array)
+{
+    std::vector<AppNotificationAction> out;
+    for (const auto& item : array) {
+        if (item.is_object())
+            out.push_back(AppNotificationAction::fromJson(item));
+    }
+    return out;
+}
+
+// "actions" as an array or as a text holding one; false on anything else.
+bool readActions(const Json& object, std::vector<AppNotificationAction>& out)
+{
+    out.clear();
+    const auto it = object.find("actions");
+    if (it == object.end() || it->is_null())
+        return true;
+    if (it->is_array()) {
+        out = actionsOfArray(*it);
+        return true;
+    }
+    if (!it->is_string())
+        return false;
+    const QString text = fromStd(it->get<std::string>()).trimmed();
+    if (text.isEmpty())
+        return true;
+    const auto parsed = tryParseJson(text);
+    if (!parsed || !parsed->is_array())
+        return false;
+    out = actionsOfArray(*parsed);
+    return true;
+}
+
+} // namespace
+
+std::optional<AppNotification> AppNotification::fromBroadcastPayload(const QString& source, const Json& payload,
+                                                                      QString* problem)
+{
+    const auto fail = [problem](const char* key) -> std::optional<AppNotification> {
+        if (problem)
+            *problem = QString::fromLatin1(key);
+        return std::nullopt;
+    };
     if (!payload.is_object())
-        return std::nullopt;
+        return fail("payload");
     AppNotification n;
-    const bool ok = readText(payload, "notification_id", n.notificationId) && readText(payload, "event", n.event)
-                    && readText(payload, "title", n.title) && readOptionalText(payload, "body", n.body)
-                    && readOptionalText(payload, "priority", n.priority)
-                    && readOptionalText(payload, "action", n.action)
-                    && readOptionalText(payload, "route", n.route)
-                    && readOptionalText(payload, "reference_id", n.referenceId);
-    if (!ok)
-        return std::nullopt;
+    n.source = source;
+    struct Field {
+        const char* key;
+        QString* text;
+        std::optional<QString>* optional;
+    };
+    const Field fields[] = {
+        {"notification_id", &n.notificationId, nullptr}, {"event", &n.event, nullptr},
+        {"title", &n.title, nullptr},                    {"body", nullptr, &n.body},
+        {"priority", nullptr, &n.priority},              {"action", nullptr, &n.action},
+        {"route", nullptr, &n.route},                    {"reference_id", nullptr, &n.referenceId},
+        {"sent_date", nullptr, &n.sentDate},             {"created_date", nullptr, &n.createdDate},
+    };
+    for (const Field& f : fields) {
+        const bool ok = f.text ? readText(payload, f.key, *f.text) : readOptionalText(payload, f.key, *f.optional);
+        if (!ok)
+            return fail(f.key);
+    }
+    if (!readActions(payload, n.actions))
+        return fail("actions");
     return n;
 }
 
@@ -65,10 +133,16 @@ InAppNotification InAppNotification::fromJson(const Json& item)
     InAppNotification n;
     const bool ok = readText(item, "notification_id", n.notificationId) && readText(item, "event", n.event)
                     && readText(item, "title", n.title) && readText(item, "body", n.body)
-                    && readText(item, "sent_date", n.sentDate) && readOptionalText(item, "route", n.route)
+                    && readText(item, "sent_date", n.sentDate) && readOptionalText(item, "priority", n.priority)
+                    && readOptionalText(item, "action", n.action) && readOptionalText(item, "route", n.route)
                     && readOptionalText(item, "reference_id", n.referenceId);
     if (!ok)
         return {};
+    if (const auto it = item.find("actions"); it != item.end() && !it->is_null()) {
+        if (!it->is_array())
+            return {};
+        n.actions = actionsOfArray(*it);
+    }
     if (const auto it = item.find("is_read_in_app"); it != item.end()) {
         if (it->is_boolean())
             n.isRead = it->get<bool>();
@@ -85,8 +159,11 @@ InAppNotification InAppNotification::fromAppNotification(const AppNotification& 
     n.event = notification.event;
     n.title = notification.title;
     n.body = notification.body.value_or(QString());
+    n.priority = notification.priority;
+    n.action = notification.action;
     n.route = notification.route;
     n.referenceId = notification.referenceId;
+    n.actions = notification.actions;
     n.isRead = false;
     n.sentDate = formatSentDate(now.toLocalTime());
     return n;
@@ -140,7 +217,11 @@ QString formatInAppNotificationRelativeLabel(const QString& sentDate, const QDat
 {
     const QDateTime localNow = now.toLocalTime();
     const QDateTime sent = parseSentDate(sentDate).value_or(localNow);
-    const qint64 days = sent.date().daysTo(localNow.date());
+    // Truncated division of the two local midnights' distance, not a count
+    // of calendar days (a day with a clock change is shorter or longer).
+    const QDateTime todayMidnight(localNow.date(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime sentMidnight(sent.date(), QTime(0, 0), Qt::LocalTime);
+    const qint64 days = (todayMidnight.toMSecsSinceEpoch() - sentMidnight.toMSecsSinceEpoch()) / 86'400'000;
     if (days <= 0)
         return twelveHourTime(sent.time());
     if (days == 1)

@@ -1,8 +1,9 @@
 #pragma once
 
-// Notification values: `AppNotification` (a live notification, shown as a
-// toast) and `InAppNotification` (one row of the in-app list), their readers
-// from outside JSON, and the sent-date text with the row's relative label.
+// Notification values: `AppNotification` (a live notification from a realtime
+// event, a catch-up list or a push message), its action buttons, and
+// `InAppNotification` (one row of the in-app list); their readers from outside
+// JSON, and the sent-date text with the row's relative label.
 
 #include "core/utils/json.h"
 
@@ -10,8 +11,22 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace ferrolyn {
+
+// The two channel columns of the notification preferences; `desktop` is
+// stored as the "pusher" flag.
+enum class NotificationChannelKind { email, desktop };
+
+struct AppNotificationAction {
+    QString label;
+    QString actionIdentifier;
+
+    bool operator==(const AppNotificationAction&) const = default;
+    // "label" and "action_identifier"; absent (or not texts) gives empty.
+    static AppNotificationAction fromJson(const Json& object);
+};
 
 struct AppNotification {
     QString notificationId;
@@ -22,12 +37,22 @@ struct AppNotification {
     std::optional<QString> action;
     std::optional<QString> route;
     std::optional<QString> referenceId;
+    std::vector<AppNotificationAction> actions;
+    std::optional<QString> sentDate;
+    std::optional<QString> createdDate;
+    // The road it came by ("TOAST_NOTIFICATION", "LOGIN_CATCHUP_UNREAD",
+    // "BEAMS_PUSH", ...); set by the code that builds it.
+    QString source;
 
     bool operator==(const AppNotification&) const = default;
 
-    // A realtime payload: an object whose present fields are texts (null counts
-    // as absent). Anything else is refused: none.
-    static std::optional<AppNotification> fromPayload(const Json& payload);
+    // A payload object whose present fields are texts (null counts as absent);
+    // "actions" is a JSON array or a text holding one (empty text: none;
+    // items that are not objects are skipped). A wrongly typed field, an
+    // "actions" text that is not a JSON array, or a payload that is not an
+    // object gives none, and `problem` (when given) says which key.
+    static std::optional<AppNotification> fromBroadcastPayload(const QString& source, const Json& payload,
+                                                                QString* problem = nullptr);
 };
 
 struct InAppNotification {
@@ -35,15 +60,19 @@ struct InAppNotification {
     QString event;
     QString title;
     QString body;
+    std::optional<QString> priority;
+    std::optional<QString> action;
     std::optional<QString> route;
     std::optional<QString> referenceId;
+    std::vector<AppNotificationAction> actions;
     bool isRead = false;
     QString sentDate;
 
     bool operator==(const InAppNotification&) const = default;
 
     // One row of the backend's list; an item that cannot be read becomes the
-    // empty row (all texts empty, unread).
+    // empty row (all texts empty, unread). "is_read_in_app" is read only as
+    // the number 1 or true.
     static InAppNotification fromJson(const Json& item);
     // The row a live notification adds: unread, sent `now`.
     static InAppNotification fromAppNotification(const AppNotification& notification, const QDateTime& now);

@@ -236,7 +236,9 @@ private Q_SLOTS:
                                             << false;
         QTest::addRow("title object ignored")
             << "TOAST_NOTIFICATION" << QByteArray(R"({"notification_id":"n1","title":{"x":1}})") << false << false;
-        QTest::addRow("no id ignored") << "TOAST_NOTIFICATION" << QByteArray(R"({"title":"Hi"})") << false << false;
+        // Shown without de-duplication, never listed (a row needs an id).
+        QTest::addRow("no id: shown, not listed") << "TOAST_NOTIFICATION" << QByteArray(R"({"title":"Hi"})") << true
+                                                  << false;
         QTest::addRow("array payload") << "TOAST_NOTIFICATION" << QByteArray(R"([1,"a"])") << false << false;
         QTest::addRow("bare string") << "TOAST_NOTIFICATION" << QByteArray(R"("boom")") << false << false;
         QTest::addRow("other event") << "USER_UI_UPLOAD_LOG" << QByteArray(R"({"notification_id":"n1"})") << false

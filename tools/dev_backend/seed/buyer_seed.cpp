@@ -3,6 +3,8 @@
 
 #include "seed/seed_data.h"
 
+#include "seed/buyer_settings_seed.h"
+
 #include <QUuid>
 
 #include <array>
@@ -259,6 +261,8 @@ Json deliveryAddressesFor(const DemoAccount& account)
     Json out = Json::array();
     if (!isSeededBuyer(account))
         return out;
+    if (isSettingsBuyer(account))
+        return settingsBuyerLocations(account, kSettingsBuyerLocations);
     const int indiana = stateIdForCode("IN");
     Json main{{"id", toStd(fixedId(account.email + QStringLiteral(":main-yard")))},
               {"location_nickname", "Main yard"},
@@ -311,6 +315,8 @@ Json buyerSettingsSeed(const DemoAccount& account)
     Json settings{{"company", Json::object()}, {"payments", Json::object()}};
     if (!buyer_seed_detail::isSeededBuyer(account))
         return settings;
+    if (isSettingsBuyer(account))
+        return settingsBuyerDocument(account);
     settings["company"] = Json{
         {"name", account.user.value("company_name", std::string())},
         {"type", "Fabricator"},

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "seed/buyer_settings_seed.h"
+
 #include <stdexcept>
 
 #include <QLocale>
@@ -210,6 +212,7 @@ std::vector<DemoAccount> demoAccounts()
         account(QStringLiteral("admin"), 1003, QStringLiteral("Alex"), QStringLiteral("Admin"), QStringLiteral("BUYER"),
                 QStringLiteral("Ferrolyn"), 500, QStringLiteral("super_admin"),
                 QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a03"), true, false, 1.0),
+        settingsBuyerAccount(),
     };
 }
 
@@ -435,6 +438,9 @@ Json referenceData()
     data["volume_pricing_brackets"] = std::move(bracketList);
     data["sales_tax_exempt_all_users"] = false;
     data["onboarding_sources"] = onboardingSources();
+    data["pgpm_mapping"] = Json::array({Json{{"user_type", "buyer"}, {"payment_gateway", "BALANCE"}, {"payment_method", "mardex_pay"}}});
+    data["account_routing_number"] =
+        Json{{"account_name", "Ferrolyn Marketplace"}, {"routing_number", "021000021"}, {"account_number", "9876543210"}};
     return data;
 }
 
@@ -448,6 +454,7 @@ Json appConfig()
     config["quoteMode"] = false;
     config["external_api_enabled"] = false;
     config["admin_sandbox_from_env"] = false;
+    config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}};
     return config;
 }
 

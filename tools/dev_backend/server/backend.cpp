@@ -115,6 +115,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addBuyerSettingsRoutes(m_router, *this);
     addOrderRoutes(m_router, *this);
     addOnboardingRoutes(m_router, *this);
+    addNotificationServiceRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -296,6 +297,7 @@ void Backend::seed()
     }
     seedOnboardingAccounts(*this, m_settings.demoPassword);
     seedOrders();
+    seedNotificationRows(*this);
 }
 
 void Backend::seedOrders()

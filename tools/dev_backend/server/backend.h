@@ -149,6 +149,10 @@ void addOnboardingRoutes(Router& router, Backend& backend);
 void seedOnboardingAccounts(Backend& backend, const QString& password);
 // {"approved": ...} for a new sign-up by the seed's approval rule.
 Json signupReview(const QString& email);
+// The catch-up lists, notification settings, the push token and the test-only live event.
+void addNotificationServiceRoutes(Router& router, Backend& backend);
+// In-app and catch-up rows of every notification event for the demo buyer and seller.
+void seedNotificationRows(Backend& backend);
 // Seller claiming; registered before the surfaces whose seller paths it answers.
 void addSellerOrderRoutes(Router& router, Backend& backend);
 

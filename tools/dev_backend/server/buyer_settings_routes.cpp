@@ -2,7 +2,7 @@
 // locations, each change echoed with the new map on the buyer's topic, and the
 // seller pickup address of the will-call tenant.
 
-#include "server/backend.h"
+#include "server/buyer_settings_store.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -40,6 +40,11 @@ Json storedSettings(Backend& backend, qint64 userId)
     const QString text = backend.store().meta(QStringLiteral("buyer_settings:") + QString::number(userId));
     const Json stored = tryParseJson(text.toUtf8()).value_or(Json::object());
     return stored.is_object() ? stored : Json::object();
+}
+
+void setStoredSettings(Backend& backend, qint64 userId, const Json& stored)
+{
+    backend.store().setMeta(QStringLiteral("buyer_settings:") + QString::number(userId), QString::fromUtf8(dumpJson(stored)));
 }
 
 Json settingsMap(Backend& backend, const Caller& caller)
@@ -303,6 +308,7 @@ void addBuyerSettingsRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("buyer/settings/shipments"), [b](Request& request) { return saveShipment(*b, request); });
     router.add("DELETE", kFn + QStringLiteral("buyer/settings/shipments/([^/]+)"),
                [b](Request& request) { return deleteShipment(*b, request); });
+    addBuyerSettingsWriteRoutes(router, backend);
     router.add("GET", kFn + QStringLiteral("buyer/pickup-address"), [b](Request& request) {
         const Caller caller = requireSettingsBuyer(*b, request);
         const Json address = pickupAddressFor(caller.tenant);

@@ -1,5 +1,7 @@
 #include "features/search_pricing/providers/price_search_header_providers.h"
 
+#include "features/buyer_settings/buyer_settings_data.h"
+
 #include "core/config/runtime_client.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -72,7 +74,8 @@ QCoro::Task<void> fetchBuyerSettings(QPointer<ProviderContainer> container)
         co_return;
     if (!reply.data.is_object())
         throw std::runtime_error("buyer settings reply is not an object");
-    container->read(priceSearchBuyerSettingsProvider).set(reply.data);
+    // The live settings document owns the map; it mirrors it back here.
+    container->read(buyerSettingsDataProvider).adopt(reply.data);
 }
 
 const Provider<ValueNotifier<QString>> defaultPriceSearchZipProvider("defaultPriceSearchZipProvider", [](Ref& ref) {

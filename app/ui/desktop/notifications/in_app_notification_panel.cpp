@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ferrolyn {
 
 namespace {
@@ -277,6 +279,151 @@ void NotificationClearAllButton::mouseReleaseEvent(QMouseEvent* event)
         m_onTap();
 }
 
+// ---- rows column ----
+
+InAppNotificationRowsColumn::InAppNotificationRowsColumn(ProviderContainer& container, QScrollArea* area,
+                                                         double factor)
+    : QWidget(nullptr), m_container(&container), m_area(area), m_factor(factor)
+{
+    setObjectName(QStringLiteral("notificationPanelBody"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("#notificationPanelBody{background:transparent;}"));
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { materialise(); });
+}
+
+void InAppNotificationRowsColumn::setItems(std::vector<InAppNotification> items)
+{
+    m_items = std::move(items);
+    for (auto& [index, widget] : m_live)
+        delete widget;
+    m_live.clear();
+    m_entries.clear();
+    const auto px = [this](double units) { return scaledPx(units, m_factor); };
+    int y = 0;
+    const int rowHeight = px(kRowHeight);
+    std::size_t firstRead = m_items.size();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].isRead) {
+            firstRead = i;
+            break;
+        }
+    }
+    const auto addRows = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (i > from)
+                y += px(2);
+            m_entries.push_back({Entry::Kind::row, y, rowHeight, static_cast<int>(i)});
+            y += rowHeight;
+        }
+        y += px(12);
+    };
+    if (firstRead > 0)
+        addRows(0, firstRead);
+    if (firstRead < m_items.size()) {
+        const int buttonHeight = px(28);
+        m_entries.push_back({Entry::Kind::clearAll, y, buttonHeight, -1});
+        y += buttonHeight + px(12);
+        addRows(firstRead, m_items.size());
+    }
+    m_total = y;
+    setMinimumHeight(m_total);
+    updateGeometry();
+    materialise();
+}
+
+QSize InAppNotificationRowsColumn::sizeHint() const
+{
+    return QSize(scaledPx(kPanelWidth, m_factor), m_total);
+}
+
+void InAppNotificationRowsColumn::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (auto& [index, widget] : m_live)
+        place(index, widget);
+    materialise();
+}
+
+void InAppNotificationRowsColumn::place(int entryIndex, QWidget* widget) const
+{
+    const Entry& e = m_entries[static_cast<std::size_t>(entryIndex)];
+    const int right = scaledPx(10, m_factor);
+    if (e.kind == Entry::Kind::clearAll)
+        widget->move(width() - right - widget->width(), e.y);
+    else
+        widget->setGeometry(0, e.y, qMax(0, width() - right), e.height);
+}
+
+QWidget* InAppNotificationRowsColumn::build(int entryIndex)
+{
+    const Entry& e = m_entries[static_cast<std::size_t>(entryIndex)];
+    if (e.kind == Entry::Kind::clearAll) {
+        QPointer<ProviderContainer> container = m_container;
+        return new NotificationClearAllButton(
+            [container] {
+                if (!container)
+                    return;
+                auto* list = &container->read(inAppNotificationListProvider);
+                launchDetached(QStringLiteral("in-app notifications clear read"), ignoreResult(list->clearAllRead()));
+            },
+            this);
+    }
+    const InAppNotification& n = m_items[static_cast<std::size_t>(e.item)];
+    return new InAppNotificationRow(*m_container, n, !n.isRead, this);
+}
+
+void InAppNotificationRowsColumn::materialise()
+{
+    if (!m_container || m_entries.empty())
+        return;
+    // Only what the viewport shows, with a screen of margin each way.
+    const int viewport = m_area->viewport()->height() > 0 ? m_area->viewport()->height() : scaledPx(600, m_factor);
+    const int top = m_area->verticalScrollBar()->value() - viewport;
+    const int bottom = m_area->verticalScrollBar()->value() + 2 * viewport;
+    const auto first = std::lower_bound(m_entries.begin(), m_entries.end(), top,
+                                        [](const Entry& e, int y) { return e.y + e.height < y; });
+    int from = static_cast<int>(first - m_entries.begin());
+    int to = from;
+    while (to < static_cast<int>(m_entries.size()) && m_entries[static_cast<std::size_t>(to)].y <= bottom)
+        ++to;
+    for (auto it = m_live.begin(); it != m_live.end();) {
+        if (it->first < from || it->first >= to) {
+            it->second->deleteLater();
+            it->second->hide();
+            it = m_live.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = from; i < to; ++i) {
+        if (m_live.count(i))
+            continue;
+        QWidget* w = build(i);
+        place(i, w);
+        w->show();
+        m_live.emplace(i, w);
+    }
+}
+
+QList<InAppNotificationRow*> InAppNotificationRowsColumn::liveRows() const
+{
+    QList<InAppNotificationRow*> out;
+    for (const auto& [index, widget] : m_live) {
+        if (auto* row = qobject_cast<InAppNotificationRow*>(widget))
+            out.push_back(row);
+    }
+    return out;
+}
+
+NotificationClearAllButton* InAppNotificationRowsColumn::liveClearAll() const
+{
+    for (const auto& [index, widget] : m_live) {
+        if (auto* button = qobject_cast<NotificationClearAllButton*>(widget))
+            return button;
+    }
+    return nullptr;
+}
+
 // ---- panel ----
 
 InAppNotificationPanel::InAppNotificationPanel(ProviderContainer& container, QWidget* parent)
@@ -309,12 +456,14 @@ QString InAppNotificationPanel::message() const
 
 QList<InAppNotificationRow*> InAppNotificationPanel::rows() const
 {
-    return m_content ? m_content->findChildren<InAppNotificationRow*>() : QList<InAppNotificationRow*>();
+    auto* column = m_scroll ? qobject_cast<InAppNotificationRowsColumn*>(m_scroll->widget()) : nullptr;
+    return column ? column->liveRows() : QList<InAppNotificationRow*>();
 }
 
 NotificationClearAllButton* InAppNotificationPanel::clearAllButton() const
 {
-    return m_content ? m_content->findChild<NotificationClearAllButton*>() : nullptr;
+    auto* column = m_scroll ? qobject_cast<InAppNotificationRowsColumn*>(m_scroll->widget()) : nullptr;
+    return column ? column->liveClearAll() : nullptr;
 }
 
 int InAppNotificationPanel::heightFor(int maxHeight) const
@@ -371,41 +520,18 @@ void InAppNotificationPanel::rebuild()
         scroll->viewport()->setAutoFillBackground(false);
         scroll->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
         styleScrollBar(scroll, f);
-        auto* body = new QWidget;
-        body->setObjectName(QStringLiteral("notificationPanelBody"));
-        body->setAttribute(Qt::WA_TranslucentBackground);
-        body->setStyleSheet(QStringLiteral("#notificationPanelBody{background:transparent;}"));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, scaledPx(10, f), 0);
-        column->setSpacing(0);
-        std::vector<InAppNotification> unread;
-        std::vector<InAppNotification> read;
-        for (const auto& n : state.items)
-            (n.isRead ? read : unread).push_back(n);
-        auto addSection = [&](const std::vector<InAppNotification>& rows, bool isUnread) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (i > 0)
-                    column->addSpacing(scaledPx(2, f));
-                column->addWidget(new InAppNotificationRow(*m_container, rows[i], isUnread, body));
-            }
-            column->addSpacing(scaledPx(12, f));
-        };
-        if (!unread.empty())
-            addSection(unread, true);
-        if (!read.empty()) {
-            QPointer<ProviderContainer> container = m_container;
-            auto* clearAll = new NotificationClearAllButton(
-                [container] {
-                    if (!container)
-                        return;
-                    auto* list = &container->read(inAppNotificationListProvider);
-                    launchDetached(QStringLiteral("in-app notifications clear read"), ignoreResult(list->clearAllRead()));
-                },
-                body);
-            column->addWidget(clearAll, 0, Qt::AlignRight);
-            column->addSpacing(scaledPx(12, f));
-            addSection(read, false);
+        auto* body = new InAppNotificationRowsColumn(*m_container, scroll, f);
+        std::vector<InAppNotification> ordered;
+        ordered.reserve(state.items.size());
+        for (const auto& n : state.items) {
+            if (!n.isRead)
+                ordered.push_back(n);
         }
+        for (const auto& n : state.items) {
+            if (n.isRead)
+                ordered.push_back(n);
+        }
+        body->setItems(std::move(ordered));
         scroll->setWidget(body);
         m_scroll = scroll;
         m_content = scroll;

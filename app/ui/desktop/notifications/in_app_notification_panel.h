@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 
 class QScrollArea;
@@ -72,6 +74,43 @@ private:
     std::function<void()> m_onTap;
     bool m_hovered = false;
     ScaleBinding* m_scale;
+};
+
+// The panel's scrolling column: unread rows, "Clear All", read rows. Only
+// the rows near the viewport exist as widgets; the others are positions.
+class InAppNotificationRowsColumn : public QWidget {
+    Q_OBJECT
+public:
+    InAppNotificationRowsColumn(ProviderContainer& container, QScrollArea* area, double factor);
+    // Unread rows first, then read rows.
+    void setItems(std::vector<InAppNotification> items);
+    QSize sizeHint() const override;
+    QList<InAppNotificationRow*> liveRows() const;
+    NotificationClearAllButton* liveClearAll() const;
+    int liveCount() const { return static_cast<int>(m_live.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct Entry {
+        enum class Kind { row, clearAll };
+        Kind kind;
+        int y;
+        int height;
+        int item;
+    };
+    void materialise();
+    QWidget* build(int entryIndex);
+    void place(int entryIndex, QWidget* widget) const;
+
+    QPointer<ProviderContainer> m_container;
+    QScrollArea* m_area;
+    double m_factor;
+    std::vector<InAppNotification> m_items;
+    std::vector<Entry> m_entries;
+    std::map<int, QWidget*> m_live;
+    int m_total = 0;
 };
 
 class InAppNotificationPanel : public QWidget {

@@ -1,0 +1,95 @@
+#pragma once
+
+// The live buyer settings document: GET "/buyer/settings" once per sign-in,
+// then kept current by the buyer's realtime topic (whole replacements and
+// two small patches) and by quiet re-reads. Save actions wait for the next
+// replacement (`nextUpdate`), which brings their change into the screens.
+//
+// Every new map is mirrored into `priceSearchBuyerSettingsProvider`, the raw
+// map the order screens, the price search and the PDF export read.
+
+#include "core/async/async.h"
+#include "core/providers/provider.h"
+#include "core/realtime/realtime_channel_manager.h"
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ferrolyn {
+
+class ApiClient;
+
+struct BuyerSettingsDataState {
+    enum class Kind { loading, data, error };
+    Kind kind = Kind::data;
+    // The map while `kind` is data; none before the first load and after logout.
+    std::optional<Json> map;
+    // Why the last full load failed (kind error).
+    QString error;
+
+    bool holdsMap() const { return kind == Kind::data && map.has_value(); }
+    bool operator==(const BuyerSettingsDataState&) const = default;
+};
+
+// The settings map a replacing event carries: the payload's "data" object, or
+// the payload itself; the payload is message["payload"], or the message.
+// None when the payload is present but not an object.
+std::optional<Json> buyerSettingsBroadcastData(const Json& message);
+
+// The events the document follows, in the order it asks for them.
+QStringList buyerSettingsEvents();
+
+class BuyerSettingsDataNotifier : public Notifier<BuyerSettingsDataState> {
+public:
+    static constexpr int kEchoWaitMs = 5000;
+
+    explicit BuyerSettingsDataNotifier(ProviderContainer& container);
+    ~BuyerSettingsDataNotifier() override;
+
+    // Full load for the user, then joins "user:<tenant>:<userId>" whatever the outcome.
+    QCoro::Task<void> fetch(qint64 userId);
+    // Logout: no map, topic left, pending loads dropped.
+    void clear();
+    // Waits for the next replacement, at most 5 s; then one quiet re-read.
+    QCoro::Task<void> nextUpdate();
+    // Re-reads without a loading state; needs a held map.
+    QCoro::Task<void> refetchQuietly();
+    // A resync: a quiet re-read of a held map, or a new full load when the
+    // last one failed (the user is still signed in).
+    void onResync();
+    void onBroadcast(const QString& event, const Json& message);
+    // A map read elsewhere (an order screen's reload) becomes the document.
+    void adopt(Json map);
+
+    // Waiters still pending (for tests and diagnostics).
+    int pendingWaiters() const { return static_cast<int>(m_waiters.size()); }
+    std::optional<QString> topic() const { return m_realtime->topic(); }
+
+private:
+    void apply(BuyerSettingsDataState next);
+    void releaseWaiters();
+
+    QPointer<ProviderContainer> m_container;
+    std::unique_ptr<RealtimeChannelManager> m_realtime;
+    std::vector<std::shared_ptr<Completer<bool>>> m_waiters;
+    // The user of the last fetch; none after clear.
+    std::optional<qint64> m_userId;
+    LoadGeneration m_session;
+    Lifetime m_lifetime;
+};
+
+extern const Provider<BuyerSettingsDataNotifier> buyerSettingsDataProvider;
+
+// The sign-in step: the document's full load for the user (nothing without a container).
+QCoro::Task<void> fetchLiveBuyerSettings(QPointer<ProviderContainer> container, qint64 userId);
+
+// GET "/buyer/settings": the decoded reply object. Failures pass through.
+QCoro::Task<Json> fetchBuyerSettingsData(const ApiClient& client);
+
+} // namespace ferrolyn

@@ -1,0 +1,80 @@
+#include "features/buyer_settings/buyer_settings_form_state.h"
+
+namespace ferrolyn {
+
+void BuyerSettingsSaveHandleNotifier::registerHandle(BuyerSettingsSaveHandle handle)
+{
+    if (state() && state()->isDirty == handle.isDirty && state()->owner == handle.owner)
+        return;
+    setState(std::move(handle));
+}
+
+void BuyerSettingsSaveHandleNotifier::unregister()
+{
+    if (state())
+        setState(std::nullopt);
+}
+
+FormErrors::FormErrors(std::initializer_list<QPair<QString, QString>> entries)
+{
+    for (const auto& entry : entries)
+        set(entry.first, entry.second);
+}
+
+bool FormErrors::contains(const QString& key) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [&key](const auto& e) { return e.first == key; });
+}
+
+QString FormErrors::value(const QString& key) const
+{
+    for (const auto& entry : m_entries)
+        if (entry.first == key)
+            return entry.second;
+    return {};
+}
+
+QStringList FormErrors::keys() const
+{
+    QStringList out;
+    for (const auto& entry : m_entries)
+        out << entry.first;
+    return out;
+}
+
+void FormErrors::set(const QString& key, const QString& message)
+{
+    for (auto& entry : m_entries) {
+        if (entry.first == key) {
+            entry.second = message;
+            return;
+        }
+    }
+    m_entries.append({key, message});
+}
+
+void FormErrors::remove(const QString& key)
+{
+    m_entries.removeIf([&key](const auto& e) { return e.first == key; });
+}
+
+const Provider<BuyerSettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider(
+    "buyerSettingsSaveHandleProvider", [](Ref&) { return std::make_shared<BuyerSettingsSaveHandleNotifier>(); });
+
+const Provider<SaveStatusNotifier> saveStatusProvider(
+    "saveStatusProvider", [](Ref&) { return std::make_shared<SaveStatusNotifier>(); });
+
+const Provider<FormErrorsNotifier> companyFormErrorsProvider(
+    "companyFormErrorsProvider", [](Ref&) { return std::make_shared<FormErrorsNotifier>(); });
+const Provider<FormErrorsNotifier> userFormErrorsProvider(
+    "userFormErrorsProvider", [](Ref&) { return std::make_shared<FormErrorsNotifier>(); });
+const Provider<FormErrorsNotifier> shipmentFormErrorsProvider(
+    "shipmentFormErrorsProvider", [](Ref&) { return std::make_shared<FormErrorsNotifier>(); });
+const Provider<FormErrorsNotifier> paymentsFormErrorsProvider(
+    "paymentsFormErrorsProvider", [](Ref&) { return std::make_shared<FormErrorsNotifier>(); });
+
+const Provider<ValueNotifier<std::optional<QString>>> buyerSettingsApiErrorProvider(
+    "buyerSettingsApiErrorProvider",
+    [](Ref&) { return std::make_shared<ValueNotifier<std::optional<QString>>>(std::nullopt); });
+
+} // namespace ferrolyn

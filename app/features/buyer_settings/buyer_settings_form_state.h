@@ -1,0 +1,78 @@
+#pragma once
+
+// Shared screen state of the settings pages: the save handle the shell's Save
+// button runs, the save status, one field-message map per form and the text
+// of the last failed backend action.
+
+#include "core/providers/provider.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ferrolyn {
+
+enum class SaveStatus { idle, saving, saved };
+
+struct BuyerSettingsSaveHandle {
+    bool isDirty = false;
+    std::function<QCoro::Task<bool>()> save;
+    // A handle is told apart by its flag and its owner.
+    const void* owner = nullptr;
+    bool operator==(const BuyerSettingsSaveHandle& other) const
+    {
+        return isDirty == other.isDirty && owner == other.owner && static_cast<bool>(save) == static_cast<bool>(other.save);
+    }
+};
+
+class BuyerSettingsSaveHandleNotifier : public Notifier<std::optional<BuyerSettingsSaveHandle>> {
+public:
+    // Takes the handle unless one with the same dirty flag is held.
+    void registerHandle(BuyerSettingsSaveHandle handle);
+    void unregister();
+};
+
+class SaveStatusNotifier : public ValueNotifier<SaveStatus> {
+public:
+    SaveStatusNotifier() : ValueNotifier<SaveStatus>(SaveStatus::idle) {}
+};
+
+// An ordered map from field key ("address.zip") to its message.
+class FormErrors {
+public:
+    FormErrors() = default;
+    FormErrors(std::initializer_list<QPair<QString, QString>> entries);
+
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    int size() const { return static_cast<int>(m_entries.size()); }
+    bool contains(const QString& key) const;
+    // The message, or empty.
+    QString value(const QString& key) const;
+    QStringList keys() const;
+    // Replaces the message of a key in place, or appends it.
+    void set(const QString& key, const QString& message);
+    void remove(const QString& key);
+    bool operator==(const FormErrors&) const = default;
+
+private:
+    QList<QPair<QString, QString>> m_entries;
+};
+
+using FormErrorsNotifier = ValueNotifier<FormErrors>;
+
+extern const Provider<BuyerSettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider;
+extern const Provider<SaveStatusNotifier> saveStatusProvider;
+extern const Provider<FormErrorsNotifier> companyFormErrorsProvider;
+extern const Provider<FormErrorsNotifier> userFormErrorsProvider;
+extern const Provider<FormErrorsNotifier> shipmentFormErrorsProvider;
+extern const Provider<FormErrorsNotifier> paymentsFormErrorsProvider;
+extern const Provider<ValueNotifier<std::optional<QString>>> buyerSettingsApiErrorProvider;
+
+inline const QString kBuyerSettingsGenericError = QStringLiteral("Something went wrong. Please try again in sometime");
+
+} // namespace ferrolyn

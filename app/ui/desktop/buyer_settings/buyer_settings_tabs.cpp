@@ -1,0 +1,1610 @@
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+
+#include "core/async/async.h"
+#include "core/config/runtime_client.h"
+#include "core/platform/file_dialogs.h"
+#include "core/router/app_router.h"
+#include "core/services/file_storage_upload_service.h"
+#include "features/account/account_notifiers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/buyer_settings/buyer_settings_actions.h"
+#include "features/buyer_settings/buyer_settings_data.h"
+#include "features/buyer_settings/buyer_settings_documents.h"
+#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/buyer_settings/buyer_settings_provider.h"
+#include "features/purchase_order/models/address_input_value.h"
+#include "ui/desktop/buyer_settings/notifications_tab.h"
+#include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/email_tag_input.h"
+#include "ui/desktop/common/file_upload_input.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/router/screen_registry.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/text_controller.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace ferrolyn {
+
+namespace buyer_settings_tabs_detail {
+
+const QString kFieldStyle = QStringLiteral(
+    "QLabel[readOnlyBox=\"true\"]{color:white;padding-left:16px;min-height:40px;}"
+    "QComboBox{background:rgba(255,255,255,18);color:white;border:none;border-radius:12px;min-height:40px;padding-left:16px;}"
+    "QComboBox[error=\"true\"]{border:1px solid #FF5A5F;}"
+    "QComboBox QAbstractItemView{background:#20242B;color:white;selection-background-color:#2F3540;}"
+    "QLineEdit{background:rgba(255,255,255,18);color:white;border:none;border-radius:12px;min-height:40px;padding-left:16px;}"
+    "QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-radius:18px;min-height:36px;padding:0 18px;}"
+    "QPushButton:hover{color:white;} QPushButton:disabled{color:rgba(201,205,212,90);}");
+
+QWidget* scrollBody(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+AddressInputValue toInputValue(const CompanyAddressValue& a)
+{
+    return AddressInputValue{a.line1, a.line2, a.city, a.stateCode.isEmpty() ? std::nullopt : std::optional<QString>(a.stateCode), a.zip};
+}
+
+CompanyAddressValue fromInputValue(const AddressInputValue& v, const CompanyAddressValue& loaded, const QList<StateRef>& states)
+{
+    CompanyAddressValue a;
+    a.line1 = v.address1;
+    a.line2 = v.address2;
+    a.city = v.city;
+    a.stateCode = v.state.value_or(QString());
+    a.stateId = resolveStateId(loaded, a.stateCode, states);
+    a.zip = v.zip;
+    return a;
+}
+
+QStringList stateCodesOf(const QList<StateRef>& states)
+{
+    QStringList codes;
+    for (const StateRef& s : states)
+        codes << s.code;
+    return codes;
+}
+
+std::optional<QString> errorOf(const FormErrors& errors, const QString& key)
+{
+    return errors.contains(key) ? std::optional<QString>(errors.value(key)) : std::nullopt;
+}
+
+QString hourText(const QString& hour)
+{
+    bool ok = false;
+    const int h = hour.toInt(&ok);
+    if (!ok)
+        return hour;
+    if (h == 0)
+        return QStringLiteral("12 am");
+    if (h == 12)
+        return QStringLiteral("12 pm");
+    return h < 12 ? QStringLiteral("%1 am").arg(h) : QStringLiteral("%1 pm").arg(h - 12);
+}
+
+// The e-mail change's code dialog: the verified address, or none when closed.
+QCoro::Task<std::optional<QString>> runOtpDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container, QString email)
+{
+    if (!parent || !container)
+        co_return std::nullopt;
+    QPointer<QDialog> dialog = new QDialog(parent->window());
+    dialog->setModal(true);
+    dialog->setWindowTitle(QStringLiteral("CHANGE YOUR EMAIL"));
+    dialog->setObjectName(QStringLiteral("user.otpDialog"));
+    dialog->setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}") + kFieldStyle);
+    dialog->setMaximumWidth(789);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(new QLabel(QStringLiteral("CHANGE YOUR EMAIL"), dialog));
+    column->addWidget(new QLabel(QStringLiteral("ENTER YOUR NEW EMAIL: ") + email, dialog));
+    column->addWidget(new QLabel(QStringLiteral("ONE-TIME PASSWORD (OTP)"), dialog));
+    auto* code = new QLineEdit(dialog);
+    code->setObjectName(QStringLiteral("user.otpCode"));
+    code->setMaxLength(6);
+    code->setAlignment(Qt::AlignCenter);
+    code->setPlaceholderText(QStringLiteral("\u00B7\u00B7\u00B7\u00B7\u00B7\u00B7"));
+    code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), code));
+    column->addWidget(code);
+    auto* message = new QLabel(dialog);
+    message->setObjectName(QStringLiteral("user.otpMessage"));
+    column->addWidget(message);
+    auto* buttons = new QHBoxLayout;
+    auto* resend = new QPushButton(QStringLiteral("Resend OTP"), dialog);
+    auto* verify = new QPushButton(QStringLiteral("Continue"), dialog);
+    verify->setObjectName(QStringLiteral("user.otpContinue"));
+    verify->setEnabled(false);
+    buttons->addStretch(1);
+    buttons->addWidget(resend);
+    buttons->addWidget(verify);
+    column->addLayout(buttons);
+    auto result = std::make_shared<std::optional<QString>>();
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(code, &QLineEdit::textChanged, dialog, [verify, message, code, busy](const QString& text) {
+        message->setStyleSheet(QString());
+        if (message->property("isError").toBool())
+            message->clear();
+        verify->setEnabled(!text.isEmpty() && !*busy);
+        Q_UNUSED(code);
+    });
+    auto textFor = [](const EmailChangeResult& r) {
+        if (r.error && isKnownFieldError(*r.error) && r.message)
+            return *r.message;
+        switch (r.error.value_or(EmailChangeError::unknown)) {
+        case EmailChangeError::rateLimited:
+            return QStringLiteral("Too many attempts. Please try again in a few minutes.");
+        case EmailChangeError::network:
+            return QStringLiteral("No internet connection. Please try again.");
+        case EmailChangeError::sendFailed:
+            return QStringLiteral("We couldn't send the code. Please try again.");
+        default:
+            return kBuyerSettingsGenericError;
+        }
+    };
+    auto doVerify = [dialog, container, email, code, message, verify, busy, result, textFor]() {
+        if (*busy || code->text().trimmed().isEmpty() || !container)
+            return;
+        *busy = true;
+        verify->setEnabled(false);
+        container->read(selfInitiatedSecurityChangeProvider).set(true);
+        launch(QStringLiteral("UserTab.verify"), [dialog, container, email, code, message, verify, busy, result, textFor]() -> QCoro::Task<void> {
+            const EmailChangeResult r = co_await container->read(emailChangeProvider).verify(email, code->text().trimmed());
+            if (!dialog || !container)
+                co_return;
+            *busy = false;
+            if (r.ok) {
+                *result = r.emailId.value_or(email);
+                dialog->accept();
+                co_return;
+            }
+            container->read(selfInitiatedSecurityChangeProvider).set(false);
+            verify->setEnabled(!code->text().isEmpty());
+            message->setProperty("isError", true);
+            message->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
+            message->setText(textFor(r));
+        });
+    };
+    QObject::connect(verify, &QPushButton::clicked, dialog, doVerify);
+    QObject::connect(code, &QLineEdit::returnPressed, dialog, doVerify);
+    QObject::connect(resend, &QPushButton::clicked, dialog, [dialog, container, email, code, message, busy, textFor] {
+        if (*busy || !container)
+            return;
+        *busy = true;
+        launch(QStringLiteral("UserTab.resend"), [dialog, container, email, code, message, busy, textFor]() -> QCoro::Task<void> {
+            const EmailChangeResult r = co_await container->read(emailChangeProvider).resend(email);
+            if (!dialog)
+                co_return;
+            *busy = false;
+            code->clear();
+            message->setProperty("isError", !r.ok);
+            message->setText(r.ok ? QStringLiteral("Verification code resent.") : textFor(r));
+        });
+    });
+    Completer<void> closed;
+    QObject::connect(dialog, &QDialog::finished, dialog, [closed]() mutable { closed.complete(); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await closed;
+    // A dialog closed while its check ran must not leave the flag raised.
+    if (!*result && container)
+        container->read(selfInitiatedSecurityChangeProvider).set(false);
+    co_return *result;
+}
+
+// A read-only table of a settings list: striped rows, no selection; keys
+// `area` + ".table" and `area` + ".tableHeader".
+QTableView* makeSettingsTable(QAbstractItemModel* model, const QString& area, int rowHeight, QWidget* parent)
+{
+    auto* table = new QTableView(parent);
+    table->setObjectName(area + QStringLiteral(".table"));
+    table->setModel(model);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table->horizontalHeader()->setObjectName(area + QStringLiteral(".tableHeader"));
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setStyleSheet(QStringLiteral(
+        "QTableView{background:#171A20;alternate-background-color:#1D2128;color:#DDE1E7;border:none;gridline-color:rgba(255,255,255,18);}"
+        "QHeaderView::section{background:#22262E;color:#9BA1AB;border:none;padding:4px 8px;}"));
+    return table;
+}
+
+QLabel* makeSettingsEmptyState(const QString& text, const QString& key, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(key);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMinimumHeight(122);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
+    return label;
+}
+
+} // namespace buyer_settings_tabs_detail
+
+using namespace buyer_settings_tabs_detail;
+
+SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(label.toUpper(), this)), m_divider(showDivider)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 11, 0, 11);
+    QFont font(QStringLiteral("Syncopate"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
+    m_label->setFont(font);
+    setActive(false);
+    row->addWidget(m_label, 1);
+    row->addSpacing(8);
+    if (field) {
+        field->setParent(this);
+        row->addWidget(field, 1);
+    }
+}
+
+void SettingsFormRow::setActive(bool active)
+{
+    m_label->setStyleSheet(active ? QStringLiteral("color:white;") : QStringLiteral("color:#8A9099;"));
+}
+
+void SettingsFormRow::paintEvent(QPaintEvent*)
+{
+    if (!m_divider)
+        return;
+    QPainter p(this);
+    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 0x12));
+}
+
+QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent)
+{
+    auto* label = new QLabel(value, parent);
+    label->setProperty("readOnlyBox", true);
+    label->setAccessibleName(accessibleName);
+    label->setMinimumHeight(40);
+    label->setStyleSheet(QStringLiteral("color:white;padding-left:16px;"));
+    return label;
+}
+
+// ---- Company ----
+
+CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    const BuyerSettingsState& state = container.read(buyerSettingsProvider).state();
+    m_controller = std::make_shared<CompanyTabController>(state.model.company);
+    const bool zdx = container.read(clientConfigProvider).state().isZdx();
+    const QList<StateRef> states = container.read(refStatesProvider).state();
+
+    auto* content = new QWidget;
+    content->setStyleSheet(kFieldStyle);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(0);
+    const CompanyTabValue& v = m_controller->value();
+
+    auto* name = makeSettingsReadOnly(v.companyName, QStringLiteral("Company name"), content);
+    name->setObjectName(QStringLiteral("company.name"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Company Name"), name, true, content));
+
+    m_type = new QComboBox(content);
+    m_type->setObjectName(QStringLiteral("company.type"));
+    m_type->setAccessibleName(QStringLiteral("Company type"));
+    m_type->addItem(QStringLiteral("Select"));
+    for (CompanyType t : allCompanyTypes())
+        m_type->addItem(companyTypeLabel(t));
+    connect(m_type, &QComboBox::activated, this, [this](int index) {
+        CompanyTabValue next = m_controller->value();
+        next.companyType = index <= 0 ? std::nullopt : std::optional<CompanyType>(allCompanyTypes().at(index - 1));
+        edit(next);
+    });
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Company Type"), m_type, true, content));
+
+    AddressInputInputs address;
+    address.value = toInputValue(v.address);
+    address.label = QStringLiteral("Company Address");
+    address.semanticsLabel = QStringLiteral("Address input");
+    address.stateCodes = stateCodesOf(states);
+    QPointer<CompanyTabScreen> self(this);
+    address.onChanged = [self](const AddressInputValue& value) {
+        if (!self || !self->m_container)
+            return;
+        const QList<StateRef> refs = self->m_container->read(refStatesProvider).state();
+        const AddressInputValue previous = toInputValue(self->m_controller->value().address);
+        CompanyTabValue next = self->m_controller->value();
+        next.address = fromInputValue(value, self->m_controller->loaded().address, refs);
+        self->edit(next);
+        if (value.stateOrZipChangedFrom(previous))
+            launchDetached(QStringLiteral("CompanyTab.stateZip"),
+                           self->m_container->read(buyerSettingsActionsProvider).validateCompanyStateZip(next.address));
+    };
+    m_address = new AddressInput(address, content);
+    m_address->setObjectName(QStringLiteral("company.address"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Company Address"), m_address, true, content));
+
+    if (!zdx) {
+        auto* w9Box = new QWidget(content);
+        auto* w9Row = new QHBoxLayout(w9Box);
+        w9Row->setContentsMargins(0, 0, 0, 0);
+        FileUploadInput::Inputs w9;
+        w9.fileName = v.w9Filename;
+        w9.semanticLabel = QStringLiteral("Upload W-9 file");
+        w9.onTap = [self] {
+            if (self)
+                launchDetached(QStringLiteral("CompanyTab.pickW9"), self->pickW9());
+        };
+        m_w9 = new FileUploadInput(w9, w9Box);
+        m_w9->setObjectName(QStringLiteral("company.w9"));
+        auto* view = new QPushButton(QStringLiteral("VIEW"), w9Box);
+        view->setObjectName(QStringLiteral("company.w9View"));
+        view->setAccessibleName(QStringLiteral("View file"));
+        connect(view, &QPushButton::clicked, this, [self] {
+            if (self)
+                launchDetached(QStringLiteral("CompanyTab.viewW9"), self->viewW9());
+        });
+        w9Row->addWidget(m_w9, 1);
+        w9Row->addWidget(view);
+        rows->addWidget(new SettingsFormRow(QStringLiteral("Company W-9"), w9Box, true, content));
+
+        m_apNameText = new TextController(v.apContactName, this);
+        m_apNameFocus = new FocusHandle(this);
+        FormInputOptions options;
+        options.semanticsLabel = QStringLiteral("AP Contact Name");
+        options.onChanged = [self](const QString& text) {
+            if (!self)
+                return;
+            CompanyTabValue next = self->m_controller->value();
+            next.apContactName = text;
+            self->edit(next);
+        };
+        m_apName = new FormInputField(m_apNameText, m_apNameFocus, options, content);
+        m_apName->setObjectName(QStringLiteral("company.apName"));
+        auto* apNameRow = new SettingsFormRow(QStringLiteral("AP Contact Name"), m_apName, true, content);
+        connect(m_apNameFocus, &FocusHandle::focusChanged, apNameRow, &SettingsFormRow::setActive);
+        rows->addWidget(apNameRow);
+
+        EmailTagInputInputs ap;
+        ap.maxEmails = 5;
+        ap.initialEmails = v.apContactEmails;
+        ap.semanticLabel = QStringLiteral("AP contact email");
+        ap.onChanged = [self](const QStringList& list) {
+            if (!self)
+                return;
+            CompanyTabValue next = self->m_controller->value();
+            next.apContactEmails = list;
+            self->edit(next);
+        };
+        m_apEmails = new EmailTagInput(ap, content);
+        m_apEmails->setObjectName(QStringLiteral("company.apEmail"));
+        rows->addWidget(new SettingsFormRow(QStringLiteral("AP Contact Email"), m_apEmails, true, content));
+
+        EmailTagInputInputs invoices = ap;
+        invoices.initialEmails = v.invoiceEmails;
+        invoices.semanticLabel = QStringLiteral("Send invoices to");
+        invoices.onChanged = [self](const QStringList& list) {
+            if (!self)
+                return;
+            CompanyTabValue next = self->m_controller->value();
+            next.invoiceEmails = list;
+            self->edit(next);
+        };
+        m_invoiceEmails = new EmailTagInput(invoices, content);
+        m_invoiceEmails->setObjectName(QStringLiteral("company.invoiceEmail"));
+        rows->addWidget(new SettingsFormRow(QStringLiteral("Send Invoices To"), m_invoiceEmails, true, content));
+    }
+    EmailTagInputInputs statements;
+    statements.initialEmails = v.statementEmails;
+    statements.disabled = true;
+    statements.semanticLabel = QStringLiteral("Account statement email");
+    m_statementEmails = new EmailTagInput(statements, content);
+    m_statementEmails->setObjectName(QStringLiteral("company.statementEmail"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Account Statement Email"), m_statementEmails, false, content));
+    rows->addStretch(1);
+
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::company, scrollBody(content), nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+    refreshFields({int(CompanyField::type)});
+
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const BuyerSettingsState&, const BuyerSettingsState& next) {
+        if (!next.loaded)
+            return;
+        const RemoteApplyOutcome outcome = m_controller->applyRemote(next.model.company);
+        refreshFields(outcome.reseeded);
+        m_shell->setNotice(m_controller->serverChangedUnderneath() ? kServerChangedNotice : QString());
+        scheduleHandle();
+    });
+    m_errorWatch = container.read(companyFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
+    // Messages of an earlier visit are not shown.
+    QTimer::singleShot(0, this, [this] {
+        if (m_container)
+            m_container->read(companyFormErrorsProvider).set(FormErrors{});
+    });
+    scheduleHandle();
+}
+
+CompanyTabScreen::~CompanyTabScreen()
+{
+    *m_alive = false;
+    unregisterSaveHandleLater(m_container, this);
+}
+
+void CompanyTabScreen::edit(CompanyTabValue next)
+{
+    m_controller->edit(std::move(next));
+    scheduleHandle();
+}
+
+void CompanyTabScreen::refreshFields(const QList<int>& fields)
+{
+    const CompanyTabValue& v = m_controller->value();
+    for (int field : fields) {
+        switch (CompanyField(field)) {
+        case CompanyField::type:
+            m_type->setCurrentIndex(v.companyType ? int(allCompanyTypes().indexOf(*v.companyType)) + 1 : 0);
+            break;
+        case CompanyField::address: {
+            AddressInputInputs in = m_address->inputs();
+            in.value = toInputValue(v.address);
+            m_address->setInputs(in);
+            break;
+        }
+        case CompanyField::w9:
+            if (m_w9) {
+                FileUploadInput::Inputs in;
+                in.fileName = v.w9Filename;
+                in.semanticLabel = QStringLiteral("Upload W-9 file");
+                QPointer<CompanyTabScreen> self(this);
+                in.onTap = [self] {
+                    if (self)
+                        launchDetached(QStringLiteral("CompanyTab.pickW9"), self->pickW9());
+                };
+                m_w9->setInputs(in);
+            }
+            break;
+        case CompanyField::apName:
+            // The focused field keeps what the buyer sees.
+            if (m_apNameText && !m_apNameFocus->hasFocus() && m_apNameText->text() != v.apContactName)
+                m_apNameText->setText(v.apContactName);
+            break;
+        case CompanyField::apEmails:
+            if (m_apEmails) {
+                EmailTagInputInputs in;
+                in.maxEmails = 5;
+                in.initialEmails = v.apContactEmails;
+                m_apEmails->setInputs(in);
+            }
+            break;
+        case CompanyField::invoiceEmails:
+            if (m_invoiceEmails) {
+                EmailTagInputInputs in;
+                in.maxEmails = 5;
+                in.initialEmails = v.invoiceEmails;
+                m_invoiceEmails->setInputs(in);
+            }
+            break;
+        case CompanyField::statementEmails: {
+            EmailTagInputInputs in;
+            in.disabled = true;
+            in.initialEmails = v.statementEmails;
+            m_statementEmails->setInputs(in);
+            break;
+        }
+        }
+    }
+}
+
+void CompanyTabScreen::refreshErrors()
+{
+    if (!m_container)
+        return;
+    const FormErrors errors = m_container->read(companyFormErrorsProvider).state();
+    m_type->setProperty("error", errors.contains(QStringLiteral("companyType")));
+    m_type->style()->unpolish(m_type);
+    m_type->style()->polish(m_type);
+    AddressInputInputs in = m_address->inputs();
+    in.line1Error = errorOf(errors, QStringLiteral("address.line1"));
+    in.cityError = errorOf(errors, QStringLiteral("address.city"));
+    in.stateError = errorOf(errors, QStringLiteral("address.state"));
+    in.zipError = errorOf(errors, QStringLiteral("address.zip"));
+    m_address->setInputs(in);
+    if (m_apName)
+        m_apName->setHasError(errors.contains(QStringLiteral("apContactName")));
+}
+
+void CompanyTabScreen::scheduleHandle()
+{
+    QPointer<CompanyTabScreen> self(this);
+    std::weak_ptr<CompanyTabController> controller = m_controller;
+    registerSaveHandleLater(
+        m_container, this, [controller] { return controller.lock() && controller.lock()->isDirty(); },
+        [self]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await self->save();
+        });
+}
+
+QCoro::Task<bool> CompanyTabScreen::save()
+{
+    QPointer<CompanyTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    std::shared_ptr<CompanyTabController> controller = m_controller;
+    if (!container)
+        co_return false;
+    CompanyTabController::Ports ports;
+    ports.check = [container](CompanyFormModel m) -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).checkCompany(m);
+    };
+    ports.save = [container](CompanyFormModel m) -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).saveCompany(m);
+    };
+    ports.uploadW9 = [container](QByteArray bytes, QString fileName) -> QCoro::Task<std::optional<QString>> {
+        if (!container)
+            co_return std::nullopt;
+        const std::optional<PostLoginUser> user = container->read(currentUserProvider).state();
+        if (!user)
+            co_return std::nullopt;
+        QStringList folders;
+        folders << container->read(clientConfigProvider).state().id << QString::number(user->userId) << QStringLiteral("w9");
+        const QString bucket = SupabaseFileUploadService::kUploadsBucket;
+        try {
+            const UploadedFileResult uploaded = co_await SupabaseFileUploadService::upload(bucket, bytes, folders, fileName);
+            co_return uploaded.publicUrl;
+        } catch (const std::exception& error) {
+            qDebug().noquote() << "W9 upload failed: " + QString::fromUtf8(error.what());
+            co_return std::nullopt;
+        }
+    };
+    const QList<StateRef> states = container->read(refStatesProvider).state();
+    const bool ok = co_await controller->save(ports, states);
+    if (!self || !container)
+        co_return ok;
+    if (ok) {
+        self->refreshFields({int(CompanyField::type), int(CompanyField::address), int(CompanyField::w9), int(CompanyField::apName),
+                             int(CompanyField::apEmails), int(CompanyField::invoiceEmails)});
+        self->m_shell->setNotice(QString());
+        self->scheduleHandle();
+        co_return true;
+    }
+    const FormErrors errors = container->read(companyFormErrorsProvider).state();
+    if (errors.contains(QStringLiteral("companyType")))
+        self->m_type->setFocus();
+    else if (errors.contains(QStringLiteral("apContactName")) && self->m_apNameFocus)
+        self->m_apNameFocus->requestFocus();
+    else if (errors.isEmpty() && !controller->value().w9PendingBytes)
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return false;
+}
+
+QCoro::Task<void> CompanyTabScreen::pickW9()
+{
+    QPointer<CompanyTabScreen> self(this);
+    QStringList extensions;
+    extensions << QStringLiteral("pdf");
+    const std::optional<PickedFile> picked = co_await FileDialogs::pickFile(extensions);
+    if (!picked || !self)
+        co_return;
+    const QByteArray bytes = co_await picked->readAsBytes();
+    if (!self)
+        co_return;
+    CompanyTabValue next = self->m_controller->value();
+    next.w9Filename = picked->name();
+    next.w9PendingBytes = bytes;
+    self->edit(next);
+    self->refreshFields({int(CompanyField::w9)});
+}
+
+QCoro::Task<void> CompanyTabScreen::viewW9()
+{
+    QPointer<CompanyTabScreen> self(this);
+    const CompanyTabValue v = m_controller->value();
+    const QString name = v.w9Filename.value_or(QString());
+    try {
+        FileDownloadResult result = FileDownloadResult::cancelled;
+        if (v.w9PendingBytes)
+            result = co_await FileDownloadService::saveLocalBytes(*v.w9PendingBytes, name);
+        else
+            result = co_await downloadSettingsDocument(v.w9Url, name);
+        if (self && result == FileDownloadResult::saved)
+            co_await showSettingsSuccess(self, QStringLiteral("File Saved Successfully"));
+    } catch (...) {
+        if (self)
+            launchDetached(QStringLiteral("CompanyTab.viewFailed"),
+                           showSettingsError(self, QStringLiteral("Something went wrong downloading the file. Please try again.")));
+    }
+}
+
+// ---- User ----
+
+UserTabScreen::UserTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container), m_router(router)
+{
+    m_controller = std::make_shared<UserTabController>(container.read(buyerSettingsProvider).state().model.user);
+    const bool zdx = container.read(clientConfigProvider).state().isZdx();
+    const UserTabValue& v = m_controller->value();
+    auto* content = new QWidget;
+    content->setStyleSheet(kFieldStyle);
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(0);
+    auto* type = makeSettingsReadOnly(QStringLiteral("Buyer"), QStringLiteral("User type"), content);
+    type->setObjectName(QStringLiteral("user.userType"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("User Type"), type, true, content));
+    auto* names = new QWidget(content);
+    auto* nameRow = new QHBoxLayout(names);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->setSpacing(8);
+    auto* first = makeSettingsReadOnly(v.firstName, QStringLiteral("First name"), names);
+    first->setObjectName(QStringLiteral("user.firstName"));
+    auto* last = makeSettingsReadOnly(v.lastName, QStringLiteral("Last name"), names);
+    last->setObjectName(QStringLiteral("user.lastName"));
+    nameRow->addWidget(first, 1);
+    nameRow->addWidget(last, 1);
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Your First & Last Name"), names, true, content));
+
+    QPointer<UserTabScreen> self(this);
+    m_emailText = new TextController(v.email, this);
+    m_emailFocus = new FocusHandle(this);
+    FormInputOptions email;
+    email.keyboardType = KeyboardKind::Email;
+    email.semanticsLabel = QStringLiteral("Email address");
+    email.onChanged = [self](const QString& text) {
+        if (!self)
+            return;
+        self->m_controller->setEmail(text);
+        self->scheduleHandle();
+    };
+    m_email = new FormInputField(m_emailText, m_emailFocus, email, content);
+    m_email->setObjectName(QStringLiteral("user.email"));
+    auto* emailRow = new SettingsFormRow(QStringLiteral("Your Email Address"), m_email, !zdx, content);
+    connect(m_emailFocus, &FocusHandle::focusChanged, emailRow, &SettingsFormRow::setActive);
+    rows->addWidget(emailRow);
+    if (!zdx) {
+        m_phoneText = new TextController(formatPhoneDigits(v.phoneDigits), this);
+        m_phoneFocus = new FocusHandle(this);
+        FormInputOptions phone;
+        phone.keyboardType = KeyboardKind::Phone;
+        phone.semanticsLabel = QStringLiteral("Phone number");
+        phone.onChanged = [self](const QString& text) {
+            if (!self)
+                return;
+            self->m_controller->setPhone(text);
+            const QString formatted = formatPhoneDigits(text);
+            if (formatted != text)
+                QTimer::singleShot(0, self, [self, formatted] {
+                    if (self)
+                        self->m_phoneText->setText(formatted);
+                });
+            self->scheduleHandle();
+        };
+        m_phone = new FormInputField(m_phoneText, m_phoneFocus, phone, content);
+        m_phone->setObjectName(QStringLiteral("user.phone"));
+        auto* phoneRow = new SettingsFormRow(QStringLiteral("Phone Number"), m_phone, false, content);
+        connect(m_phoneFocus, &FocusHandle::focusChanged, phoneRow, &SettingsFormRow::setActive);
+        rows->addWidget(phoneRow);
+    }
+    rows->addStretch(1);
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::user, scrollBody(content), nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+
+    QPointer<ProviderContainer> guarded(&container);
+    m_ports.validate = [guarded](const UserFormModel& m) {
+        return guarded && guarded->read(buyerSettingsActionsProvider).validateUser(m);
+    };
+    m_ports.commit = [guarded](UserFormModel m) -> QCoro::Task<bool> {
+        if (!guarded)
+            co_return false;
+        co_return co_await guarded->read(buyerSettingsActionsProvider).commitUser(m);
+    };
+    m_ports.showCommitError = [self, guarded]() -> QCoro::Task<void> {
+        if (self && guarded)
+            co_await showSettingsError(self, guarded->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    };
+    m_ports.confirmEmailChange = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool yes = co_await askSettingsYesNo(
+            self, QStringLiteral("Are you sure you want to change your email? You will get logged out from all devices."));
+        co_return yes && self;
+    };
+    m_ports.verifyEmailChange = [self, guarded](QString newEmail) -> QCoro::Task<std::optional<QString>> {
+        if (!self || !guarded)
+            co_return std::nullopt;
+        const EmailChangeResult requested = co_await guarded->read(emailChangeProvider).request(newEmail);
+        if (!self || !guarded)
+            co_return std::nullopt;
+        if (!requested.ok) {
+            QString text = kBuyerSettingsGenericError;
+            if (requested.error && isKnownFieldError(*requested.error) && requested.message)
+                text = *requested.message;
+            else if (requested.error == EmailChangeError::rateLimited)
+                text = QStringLiteral("Too many attempts. Please try again in a few minutes.");
+            else if (requested.error == EmailChangeError::network)
+                text = QStringLiteral("No internet connection. Please try again.");
+            else if (requested.error == EmailChangeError::sendFailed)
+                text = QStringLiteral("We couldn't send the code. Please try again.");
+            co_await showSettingsError(self, text);
+            co_return std::nullopt;
+        }
+        co_return co_await runOtpDialog(self.data(), guarded, newEmail);
+    };
+    m_ports.finishEmailChange = [self, guarded]() -> QCoro::Task<void> {
+        if (!self || !guarded)
+            co_return;
+        co_await showSettingsSuccess(self, QStringLiteral("Email Changed Successfully"), std::chrono::milliseconds(5000));
+        if (!self || !guarded)
+            co_return;
+        guarded->read(selfInitiatedSecurityChangeProvider).set(false);
+        AppRouter* router = &self->m_router;
+        co_await performSecurityLogout(*guarded);
+        if (self)
+            router->go(QStringLiteral("/login"));
+    };
+
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const BuyerSettingsState&, const BuyerSettingsState& next) {
+        if (!next.loaded)
+            return;
+        refreshFields(m_controller->applyRemote(next.model.user).reseeded);
+        m_shell->setNotice(m_controller->serverChangedUnderneath() ? kServerChangedNotice : QString());
+        scheduleHandle();
+    });
+    m_errorWatch = container.read(userFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
+    QTimer::singleShot(0, this, [this] {
+        if (m_container)
+            m_container->read(userFormErrorsProvider).set(FormErrors{});
+    });
+    scheduleHandle();
+}
+
+UserTabScreen::~UserTabScreen()
+{
+    *m_alive = false;
+    unregisterSaveHandleLater(m_container, this);
+}
+
+void UserTabScreen::refreshFields(const QList<int>& fields)
+{
+    const UserTabValue& v = m_controller->value();
+    if (fields.contains(0) && !m_emailFocus->hasFocus() && m_emailText->text() != v.email)
+        m_emailText->setText(v.email);
+    if (fields.contains(1) && m_phoneText && !m_phoneFocus->hasFocus())
+        m_phoneText->setText(formatPhoneDigits(v.phoneDigits));
+}
+
+void UserTabScreen::refreshErrors()
+{
+    if (!m_container)
+        return;
+    const FormErrors errors = m_container->read(userFormErrorsProvider).state();
+    m_email->setHasError(errors.contains(QStringLiteral("email")));
+    if (m_phone)
+        m_phone->setHasError(errors.contains(QStringLiteral("phone")));
+}
+
+void UserTabScreen::scheduleHandle()
+{
+    QPointer<UserTabScreen> self(this);
+    std::weak_ptr<UserTabController> weak = m_controller;
+    registerSaveHandleLater(
+        m_container, this, [weak] { return weak.lock() && weak.lock()->isDirty(); },
+        [self]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            std::shared_ptr<UserTabController> controller = self->m_controller;
+            const UserTabController::Ports ports = self->m_ports;
+            const bool ok = co_await controller->save(ports);
+            if (self) {
+                self->refreshFields({0, 1});
+                self->scheduleHandle();
+            }
+            co_return ok;
+        });
+}
+
+// ---- Ship-to locations ----
+
+QString formatShipToHoursRow(const ReceivingHoursRow& row)
+{
+    const QString day = row.displayName.isEmpty() ? row.day.left(3) : row.displayName;
+    if (!row.isAvailable || row.from == QLatin1String("closed") || row.to == QLatin1String("closed"))
+        return day + QStringLiteral(" Closed");
+    return day + QLatin1Char(' ') + hourText(row.from) + QStringLiteral(" - ") + hourText(row.to);
+}
+
+void ShipToTableModel::setLocations(const QList<ShipmentFormModel>& next)
+{
+    // Same ids in the same order: repaint the rows that changed.
+    bool sameIds = next.size() == m_rows.size();
+    for (qsizetype i = 0; sameIds && i < next.size(); ++i)
+        sameIds = next[i].id == m_rows[i].id;
+    if (sameIds) {
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            if (!(next[i] == m_rows[i])) {
+                m_rows[i] = next[i];
+                emit dataChanged(index(int(i), 0), index(int(i), columnCount_ - 1));
+            }
+        }
+        return;
+    }
+    // Removals and insertions one location at a time, by id.
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
+        const bool kept = std::any_of(next.begin(), next.end(), [&](const ShipmentFormModel& s) { return s.id == m_rows[i].id; });
+        if (!kept) {
+            beginRemoveRows({}, i, i);
+            m_rows.removeAt(i);
+            endRemoveRows();
+        }
+    }
+    for (int i = 0; i < int(next.size()); ++i) {
+        if (i < int(m_rows.size()) && m_rows[i].id == next[i].id) {
+            if (!(m_rows[i] == next[i])) {
+                m_rows[i] = next[i];
+                emit dataChanged(index(i, 0), index(i, columnCount_ - 1));
+            }
+            continue;
+        }
+        const auto at = std::find_if(m_rows.begin() + i, m_rows.end(), [&](const ShipmentFormModel& s) { return s.id == next[i].id; });
+        if (at != m_rows.end()) {
+            const int from = int(at - m_rows.begin());
+            beginMoveRows({}, from, from, {}, i);
+            m_rows.move(from, i);
+            endMoveRows();
+            m_rows[i] = next[i];
+            emit dataChanged(index(i, 0), index(i, columnCount_ - 1));
+        } else {
+            beginInsertRows({}, i, i);
+            m_rows.insert(i, next[i]);
+            endInsertRows();
+        }
+    }
+}
+
+QVariant ShipToTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ShipmentFormModel& s = m_rows[index.row()];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+        return {};
+    switch (index.column()) {
+    case nickname:
+        return s.locationNickName;
+    case address: {
+        QStringList lines;
+        if (!s.address.line1.isEmpty())
+            lines << s.address.line1;
+        if (!s.address.line2.isEmpty())
+            lines << s.address.line2;
+        QStringList tail;
+        for (const QString& part : {s.address.city, s.address.stateCode, s.address.zip})
+            if (!part.isEmpty())
+                tail << part;
+        if (!tail.isEmpty())
+            lines << tail.join(QStringLiteral("  "));
+        return lines.join(QLatin1Char('\n'));
+    }
+    case hours: {
+        QStringList lines;
+        for (const ReceivingHoursRow& row : s.receivingHours)
+            lines << formatShipToHoursRow(row);
+        return lines.join(QLatin1Char('\n'));
+    }
+    case appointment:
+        return s.deliveryApptRequired ? QStringLiteral("Yes") : QStringLiteral("No");
+    case contact: {
+        QStringList lines;
+        const QString name = QStringList{s.deliveryContact.firstName, s.deliveryContact.lastName}.filter(QRegularExpression(QStringLiteral("."))).join(QLatin1Char(' '));
+        for (const QString& part : {name, s.deliveryContact.email, formatPhoneDigits(s.deliveryContact.phone)})
+            if (!part.isEmpty())
+                lines << part;
+        return lines.join(QLatin1Char('\n'));
+    }
+    case docs:
+        return s.shippingDocsEmails.join(QStringLiteral(", "));
+    case isDefault:
+        return s.isDefault ? QStringLiteral("\u2713") : QString();
+    case edit:
+        return QStringLiteral("Edit");
+    default:
+        return {};
+    }
+}
+
+QVariant ShipToTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList labels{QStringLiteral("LOCATION\nNICKNAME"), QStringLiteral("ADDRESS"), QStringLiteral("HOURS"),
+                                    QStringLiteral("APPT\nREQ'D"),        QStringLiteral("DELIVERY\nCONTACT"),
+                                    QStringLiteral("EMAIL\nDOCS TO"),     QStringLiteral("SET AS\nDEFAULT"), QString()};
+    return labels.value(section);
+}
+
+ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_model = new ShipToTableModel(this);
+    m_table = makeSettingsTable(m_model, QStringLiteral("shipment"), 96, body);
+    m_table->horizontalHeader()->setFixedHeight(46);
+    m_table->setWordWrap(true);
+    column->addWidget(m_table, 1);
+    m_empty = makeSettingsEmptyState(QStringLiteral("No ship-to addresses yet. Use \"Create New Ship-to\" to add one."),
+                                     QStringLiteral("shipment.emptyState"), body);
+    column->addWidget(m_empty);
+    const bool willCallOnly = container.read(clientConfigProvider).state().isDuvanel();
+    m_create = new QPushButton(QStringLiteral("Create New Ship-to  \u2295"));
+    m_create->setObjectName(QStringLiteral("shipment.createNew"));
+    m_create->setEnabled(!willCallOnly);
+    m_create->setStyleSheet(kFieldStyle);
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::shipments, body, m_create, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+    if (willCallOnly) {
+        m_table->hide();
+        m_empty->setText(QStringLiteral("This application currently supports 'Will Call' orders only. You can enter your company's "
+                                        "shipping destinations for 'Delivered' orders once enabled."));
+    }
+    refresh();
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
+    auto openEditor = [this](std::optional<ShipmentFormModel> existing) {
+        if (!m_container)
+            return;
+        auto* dialog = new ShipToEditorDialog(*m_container, std::move(existing), window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    };
+    connect(m_create, &QPushButton::clicked, this, [openEditor] { openEditor(std::nullopt); });
+    connect(m_table, &QTableView::clicked, this, [this, openEditor](const QModelIndex& index) {
+        if (index.column() == ShipToTableModel::edit && index.row() < m_model->locations().size())
+            openEditor(m_model->locations().at(index.row()));
+    });
+}
+
+ShipmentsTabScreen::~ShipmentsTabScreen() = default;
+
+void ShipmentsTabScreen::refresh()
+{
+    if (!m_container)
+        return;
+    const auto& items = m_container->read(buyerSettingsProvider).state().model.shipments.items;
+    m_model->setLocations(items);
+    const bool willCallOnly = m_container->read(clientConfigProvider).state().isDuvanel();
+    m_empty->setVisible(willCallOnly || items.isEmpty());
+}
+
+// ---- Payments ----
+
+QString netTermsStatusLabel(const PaymentsFormModel& p)
+{
+    switch (p.bnplStatus) {
+    case BnplStatus::notApplied:
+        return QStringLiteral("Not Applied");
+    case BnplStatus::pending:
+        return QStringLiteral("Pending Review");
+    case BnplStatus::rejected:
+        return QStringLiteral("Rejected");
+    case BnplStatus::approved:
+        if (p.bnplAccountStatus == BnplAccountStatus::onCreditHold)
+            return QStringLiteral("On Credit Hold");
+        if (p.bnplAccountStatus == BnplAccountStatus::restricted)
+            return QStringLiteral("Restricted");
+        return QStringLiteral("Approved");
+    }
+    return {};
+}
+
+PaymentsTabScreen::PaymentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    auto* content = new QWidget;
+    content->setStyleSheet(kFieldStyle + QStringLiteral("QLabel{color:white;}"));
+    auto* rows = new QVBoxLayout(content);
+    rows->setContentsMargins(0, 0, 8, 0);
+    rows->setSpacing(0);
+    m_status = makeSettingsReadOnly(QString(), QStringLiteral("Net terms status"), content);
+    m_status->setObjectName(QStringLiteral("payments.net30.status"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Net 30 Terms"), m_status, true, content));
+    m_duns = new QLineEdit(content);
+    m_duns->setObjectName(QStringLiteral("payments.net30.duns"));
+    m_duns->setAccessibleName(QStringLiteral("D&B Number"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("D&B Number"), m_duns, true, content));
+    m_ein = new QLineEdit(content);
+    m_ein->setObjectName(QStringLiteral("payments.net30.ein"));
+    m_ein->setAccessibleName(QStringLiteral("EIN"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Company EIN"), m_ein, true, content));
+    m_limit = new QLineEdit(content);
+    m_limit->setObjectName(QStringLiteral("payments.net30.creditLine"));
+    m_limit->setAccessibleName(QStringLiteral("Desired credit line"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Desired Credit Line"), m_limit, true, content));
+    m_creditLine = makeSettingsReadOnly(QString(), QStringLiteral("Credit line"), content);
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Credit Line"), m_creditLine, true, content));
+    m_available = makeSettingsReadOnly(QString(), QStringLiteral("Available credit"), content);
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Available Credit"), m_available, true, content));
+    m_errors = new QLabel(content);
+    m_errors->setObjectName(QStringLiteral("payments.net30.errors"));
+    m_errors->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
+    rows->addWidget(m_errors);
+    auto* buttons = new QHBoxLayout;
+    m_apply = new QPushButton(QStringLiteral("Apply"), content);
+    m_apply->setObjectName(QStringLiteral("payments.net30.apply"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel Application"), content);
+    m_cancel->setObjectName(QStringLiteral("payments.net30.cancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_apply);
+    rows->addLayout(buttons);
+    m_bank = makeSettingsReadOnly(QString(), QStringLiteral("Cash in advance bank details"), content);
+    m_bank->setObjectName(QStringLiteral("payments.cia.bank"));
+    m_bank->setWordWrap(true);
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Cash In Advance"), m_bank, false, content));
+    rows->addStretch(1);
+    connect(m_apply, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("PaymentsTab.apply"), [](QPointer<PaymentsTabScreen> s) -> QCoro::Task<void> {
+                if (s)
+                    co_await s->apply();
+            }(this)); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("PaymentsTab.cancel"), [](QPointer<PaymentsTabScreen> s) -> QCoro::Task<void> {
+                if (s)
+                    co_await s->cancelApplication();
+            }(this)); });
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::payments, scrollBody(content), nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+    const PaymentsFormModel& p = container.read(buyerSettingsProvider).state().model.payments;
+    m_duns->setText(p.dunsNumber);
+    m_ein->setText(p.bnplStatus == BnplStatus::pending ? QString() : p.companyEin);
+    m_limit->setText(p.desiredCreditLimit ? QString::number(*p.desiredCreditLimit) : QString());
+    refresh();
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
+    m_errorWatch = container.read(paymentsFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
+    QTimer::singleShot(0, this, [this] {
+        if (m_container)
+            m_container->read(paymentsFormErrorsProvider).set(FormErrors{});
+    });
+}
+
+PaymentsTabScreen::~PaymentsTabScreen()
+{
+    *m_alive = false;
+}
+
+void PaymentsTabScreen::refresh()
+{
+    if (!m_container)
+        return;
+    const BuyerSettingsState& state = m_container->read(buyerSettingsProvider).state();
+    const PaymentsFormModel& p = state.model.payments;
+    m_status->setText(netTermsStatusLabel(p));
+    const bool editable = p.bnplStatus == BnplStatus::notApplied || p.bnplStatus == BnplStatus::rejected
+                          || p.bnplStatus == BnplStatus::pending;
+    for (QLineEdit* field : {m_duns, m_ein, m_limit})
+        field->setEnabled(editable && !m_busy);
+    m_apply->setText(p.bnplStatus == BnplStatus::pending ? QStringLiteral("Update Application") : QStringLiteral("Apply"));
+    m_apply->setEnabled(state.loaded && editable && !m_busy);
+    m_cancel->setVisible(p.bnplStatus == BnplStatus::pending);
+    m_cancel->setEnabled(!m_busy);
+    m_creditLine->setText(QLocale(QLocale::English).toCurrencyString(double(p.creditLimit), QStringLiteral("$"), 0));
+    m_available->setText(QLocale(QLocale::English).toCurrencyString(double(p.availableCreditLimit), QStringLiteral("$"), 0));
+    QStringList bank;
+    if (!p.bankName.isEmpty())
+        bank << p.bankName;
+    if (!p.accountName.isEmpty())
+        bank << p.accountName;
+    if (!p.routingNumber.isEmpty())
+        bank << QStringLiteral("Routing ") + p.routingNumber;
+    if (!p.accountNumber.isEmpty())
+        bank << QStringLiteral("Account \u2022\u2022\u2022\u2022") + p.accountNumber.right(4);
+    m_bank->setText(bank.join(QStringLiteral("  \u00B7  ")));
+}
+
+void PaymentsTabScreen::refreshErrors()
+{
+    if (!m_container)
+        return;
+    const FormErrors errors = m_container->read(paymentsFormErrorsProvider).state();
+    QStringList lines;
+    for (const QString& key : errors.keys())
+        lines << errors.value(key);
+    m_errors->setText(lines.join(QLatin1Char('\n')));
+}
+
+QCoro::Task<bool> PaymentsTabScreen::apply()
+{
+    if (!m_container || m_busy)
+        co_return false;
+    QPointer<PaymentsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    PaymentsFormModel model = container->read(buyerSettingsProvider).state().model.payments;
+    const bool pending = model.bnplStatus == BnplStatus::pending;
+    model.dunsNumber = m_duns->text().trimmed();
+    model.companyEin = m_ein->text().trimmed();
+    bool ok = false;
+    const qint64 limit = digitsOnly(m_limit->text()).toLongLong(&ok);
+    model.desiredCreditLimit = ok ? std::optional<qint64>(limit) : std::nullopt;
+    m_busy = true;
+    refresh();
+    const bool saved = co_await container->read(buyerSettingsActionsProvider).applyForTerms(model, pending);
+    if (!self || !container)
+        co_return saved;
+    m_busy = false;
+    refresh();
+    if (!saved && container->read(paymentsFormErrorsProvider).state().isEmpty())
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    if (saved && self)
+        m_ein->clear();
+    co_return saved;
+}
+
+QCoro::Task<bool> PaymentsTabScreen::cancelApplication()
+{
+    if (!m_container || m_busy)
+        co_return false;
+    QPointer<PaymentsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to cancel your net terms application?"));
+    if (!yes || !self || !container)
+        co_return false;
+    m_busy = true;
+    refresh();
+    const bool done = co_await container->read(buyerSettingsActionsProvider).cancelBnplRequest();
+    if (!self || !container)
+        co_return done;
+    m_busy = false;
+    refresh();
+    if (!done)
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return done;
+}
+
+// ---- Ship-to editor ----
+
+namespace buyer_settings_tabs_detail {
+
+QStringList hourChoices()
+{
+    QStringList out{QStringLiteral("closed")};
+    for (int h = 0; h < 24; ++h)
+        out << QString::number(h);
+    return out;
+}
+
+} // namespace buyer_settings_tabs_detail
+
+ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent)
+    : QDialog(parent), m_container(&container), m_existing(std::move(existing))
+{
+    setObjectName(QStringLiteral("shipment.editor"));
+    setModal(true);
+    setWindowTitle(m_existing ? QStringLiteral("Edit Ship-to") : QStringLiteral("Create New Ship-to"));
+    setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}") + kFieldStyle);
+    setMinimumWidth(760);
+    const ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    m_addressValue = m.address;
+    auto* column = new QVBoxLayout(this);
+    auto line = [this](const QString& text, const QString& key) {
+        auto* edit = new QLineEdit(text, this);
+        edit->setObjectName(key);
+        return edit;
+    };
+    m_nickname = line(m.locationNickName, QStringLiteral("shipment.nickname"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Location Nickname"), m_nickname, true, this));
+    AddressInputInputs address;
+    address.value = toInputValue(m.address);
+    address.label = QStringLiteral("Ship-to Address");
+    address.semanticsLabel = QStringLiteral("Address input");
+    address.stateCodes = stateCodesOf(container.read(refStatesProvider).state());
+    QPointer<ShipToEditorDialog> self(this);
+    address.onChanged = [self](const AddressInputValue& value) {
+        if (!self || !self->m_container)
+            return;
+        const AddressInputValue previous = toInputValue(self->m_addressValue);
+        self->m_addressValue = fromInputValue(value, self->m_existing ? self->m_existing->address : CompanyAddressValue{},
+                                              self->m_container->read(refStatesProvider).state());
+        if (value.stateOrZipChangedFrom(previous))
+            launchDetached(QStringLiteral("ShipToEditor.stateZip"),
+                           self->m_container->read(buyerSettingsActionsProvider).validateShipmentStateZip(self->m_addressValue));
+    };
+    m_address = new AddressInput(address, this);
+    m_address->setObjectName(QStringLiteral("shipment.address"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Address"), m_address, true, this));
+
+    auto* hours = new QWidget(this);
+    auto* grid = new QHBoxLayout(hours);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    for (int d = 0; d < 5; ++d) {
+        auto* day = new QVBoxLayout;
+        day->addWidget(new QLabel(rows[d].displayName, hours));
+        m_from[d] = new QComboBox(hours);
+        m_to[d] = new QComboBox(hours);
+        for (QComboBox* box : {m_from[d], m_to[d]})
+            for (const QString& h : hourChoices())
+                box->addItem(h == QLatin1String("closed") ? QStringLiteral("Closed") : hourText(h), h);
+        m_from[d]->setObjectName(QStringLiteral("shipment.hours.%1.from").arg(d));
+        m_to[d]->setObjectName(QStringLiteral("shipment.hours.%1.to").arg(d));
+        m_from[d]->setCurrentIndex(qMax(0, m_from[d]->findData(rows[d].isAvailable ? rows[d].from : QStringLiteral("closed"))));
+        m_to[d]->setCurrentIndex(qMax(0, m_to[d]->findData(rows[d].isAvailable ? rows[d].to : QStringLiteral("closed"))));
+        day->addWidget(m_from[d]);
+        day->addWidget(m_to[d]);
+        grid->addLayout(day);
+    }
+    column->addWidget(new SettingsFormRow(QStringLiteral("Receiving Hours"), hours, true, this));
+
+    m_appointment = new QComboBox(this);
+    m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
+    m_appointment->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+    m_appointment->setCurrentIndex(m.deliveryApptRequired ? 1 : 0);
+    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required"), m_appointment, true, this));
+    const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"), QStringLiteral("email")};
+    const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone, m.deliveryContact.email};
+    const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
+                                     QStringLiteral("Contact Phone"), QStringLiteral("Contact Email")};
+    for (int i = 0; i < 4; ++i) {
+        m_contact[i] = line(contactTexts[i], QStringLiteral("shipment.contact.") + contactKeys[i]);
+        column->addWidget(new SettingsFormRow(contactLabels[i], m_contact[i], true, this));
+    }
+    m_docs = line(m.shippingDocsEmails.join(QStringLiteral(", ")), QStringLiteral("shipment.docsEmail"));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Email Docs To"), m_docs, true, this));
+    m_default = new QComboBox(this);
+    m_default->setObjectName(QStringLiteral("shipment.isDefault"));
+    m_default->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
+    m_default->setCurrentIndex(m.isDefault ? 1 : 0);
+    column->addWidget(new SettingsFormRow(QStringLiteral("Set as Default"), m_default, false, this));
+    m_errors = new QLabel(this);
+    m_errors->setObjectName(QStringLiteral("shipment.errors"));
+    m_errors->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
+    m_errors->setWordWrap(true);
+    column->addWidget(m_errors);
+    auto* buttons = new QHBoxLayout;
+    m_delete = new QPushButton(QStringLiteral("Delete"), this);
+    m_delete->setObjectName(QStringLiteral("shipment.delete"));
+    m_delete->setVisible(m_existing && m_existing->id);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_save = new QPushButton(QStringLiteral("Save"), this);
+    m_save->setObjectName(QStringLiteral("shipment.save"));
+    buttons->addWidget(m_delete);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(m_save);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, [self] {
+        if (self)
+            launch(QStringLiteral("ShipToEditor.save"), [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->save();
+            });
+    });
+    connect(m_delete, &QPushButton::clicked, this, [self] {
+        if (self)
+            launch(QStringLiteral("ShipToEditor.delete"), [self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->remove();
+            });
+    });
+    // The contact becomes required with an appointment: show it at once.
+    connect(m_appointment, &QComboBox::currentIndexChanged, this, [this] { refreshErrors(); });
+    m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
+    container.read(shipmentFormErrorsProvider).set(FormErrors{});
+}
+
+ShipmentFormModel ShipToEditorDialog::value() const
+{
+    ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    m.locationNickName = m_nickname->text();
+    m.address = m_addressValue;
+    m.deliveryApptRequired = m_appointment->currentIndex() == 1;
+    m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()), m_contact[3]->text()};
+    m.shippingDocsEmails = splitEmails(m_docs->text());
+    m.isDefault = m_default->currentIndex() == 1;
+    QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    for (int d = 0; d < 5; ++d) {
+        const QString from = m_from[d]->currentData().toString();
+        const QString to = m_to[d]->currentData().toString();
+        rows[d].isAvailable = from != QLatin1String("closed") && to != QLatin1String("closed");
+        rows[d].from = from;
+        rows[d].to = to;
+    }
+    m.receivingHours = rows;
+    return m;
+}
+
+void ShipToEditorDialog::refreshErrors()
+{
+    if (!m_container)
+        return;
+    const FormErrors errors = m_container->read(shipmentFormErrorsProvider).state();
+    QStringList lines;
+    for (const QString& key : errors.keys())
+        lines << errors.value(key);
+    m_errors->setText(lines.join(QLatin1Char('\n')));
+    AddressInputInputs in = m_address->inputs();
+    in.line1Error = errorOf(errors, QStringLiteral("address.line1"));
+    in.cityError = errorOf(errors, QStringLiteral("address.city"));
+    in.stateError = errorOf(errors, QStringLiteral("address.state"));
+    in.zipError = errorOf(errors, QStringLiteral("address.zip"));
+    m_address->setInputs(in);
+    const bool contactRequired = m_appointment->currentIndex() == 1;
+    for (QLineEdit* field : m_contact)
+        field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
+}
+
+void ShipToEditorDialog::setBusy(bool busy)
+{
+    m_save->setEnabled(!busy);
+    m_delete->setEnabled(!busy);
+}
+
+QCoro::Task<bool> ShipToEditorDialog::save()
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ShipToEditorDialog> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    setBusy(true);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).saveShipment(value());
+    if (!self || !container)
+        co_return ok;
+    setBusy(false);
+    if (ok) {
+        accept();
+        co_return true;
+    }
+    if (container->read(shipmentFormErrorsProvider).state().isEmpty())
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return false;
+}
+
+QCoro::Task<bool> ShipToEditorDialog::remove()
+{
+    if (!m_container || !m_existing || !m_existing->id)
+        co_return false;
+    QPointer<ShipToEditorDialog> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    // The id is taken now: the list may change while the question is open.
+    const QString id = *m_existing->id;
+    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
+    if (!yes || !self || !container)
+        co_return false;
+    setBusy(true);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteShipment(id);
+    if (!self || !container)
+        co_return ok;
+    setBusy(false);
+    if (ok) {
+        accept();
+        co_return true;
+    }
+    co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return false;
+}
+
+// ---- Resale certificates ----
+
+void ResaleCertTableModel::setRecords(const QList<ResaleCertRecord>& records)
+{
+    if (records == m_rows)
+        return;
+    beginResetModel();
+    m_rows = records;
+    endResetModel();
+}
+
+bool ResaleCertTableModel::canDelete(const ResaleCertRecord& r)
+{
+    return r.id.has_value() && r.isDeletable && r.status == ResaleCertStatus::approved;
+}
+
+QVariant ResaleCertTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const ResaleCertRecord& r = m_rows[index.row()];
+    if (role == Qt::ForegroundRole && index.column() == status) {
+        switch (r.status) {
+        case ResaleCertStatus::pending:
+            return QColor(0xF5, 0xC4, 0x51);
+        case ResaleCertStatus::approved:
+            return QColor(0x3D, 0xD6, 0x8C);
+        case ResaleCertStatus::rejected:
+        case ResaleCertStatus::expired:
+            return QColor(0xFF, 0x5A, 0x5F);
+        }
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case certificate:
+        return r.certificateUrl ? QStringLiteral("View Certificate") : QString();
+    case states:
+        return r.stateCodes.join(QStringLiteral(", "));
+    case expiration:
+        if (r.neverExpires)
+            return QStringLiteral("Never expires");
+        return r.expirationDate ? QStringLiteral("%1/%2/%3")
+                                      .arg(r.expirationDate->month(), 2, 10, QLatin1Char('0'))
+                                      .arg(r.expirationDate->day(), 2, 10, QLatin1Char('0'))
+                                      .arg(r.expirationDate->year())
+                                : QString();
+    case status:
+        switch (r.status) {
+        case ResaleCertStatus::pending:
+            return QStringLiteral("Pending Review");
+        case ResaleCertStatus::approved:
+            return QStringLiteral("Approved");
+        case ResaleCertStatus::rejected:
+            return QStringLiteral("Rejected");
+        case ResaleCertStatus::expired:
+            return QStringLiteral("Expired");
+        }
+        return {};
+    case remove:
+        return canDelete(r) ? QStringLiteral("\u2715") : QString();
+    default:
+        return {};
+    }
+}
+
+QVariant ResaleCertTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList labels{QStringLiteral("CERTIFICATE"), QStringLiteral("STATE"), QStringLiteral("EXPIRATION"),
+                                    QStringLiteral("STATUS"), QString()};
+    return labels.value(section);
+}
+
+ResaleCertsTabScreen::ResaleCertsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_model = new ResaleCertTableModel(this);
+    m_table = makeSettingsTable(m_model, QStringLiteral("resale"), 61, body);
+    m_table->horizontalHeader()->setSectionResizeMode(ResaleCertTableModel::remove, QHeaderView::Fixed);
+    m_table->horizontalHeader()->resizeSection(ResaleCertTableModel::remove, 40);
+    column->addWidget(m_table, 1);
+    m_empty = makeSettingsEmptyState(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."),
+                                     QStringLiteral("resale.emptyState"), body);
+    column->addWidget(m_empty);
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, nullptr, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_shell);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        QPointer<ResaleCertsTabScreen> self(this);
+        const int row = index.row();
+        if (index.column() == ResaleCertTableModel::remove)
+            launch(QStringLiteral("ResaleCertsTab.delete"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->confirmDelete(row);
+            });
+        else if (index.column() == ResaleCertTableModel::certificate)
+            launch(QStringLiteral("ResaleCertsTab.view"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->view(row);
+            });
+    });
+    refresh();
+    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
+}
+
+ResaleCertsTabScreen::~ResaleCertsTabScreen() = default;
+
+void ResaleCertsTabScreen::refresh()
+{
+    if (!m_container)
+        return;
+    const auto& items = m_container->read(buyerSettingsProvider).state().model.resaleCerts.items;
+    m_model->setRecords(items);
+    m_empty->setVisible(items.isEmpty());
+    m_table->setVisible(!items.isEmpty());
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
+{
+    if (!m_container || m_busy || row < 0 || row >= m_model->records().size())
+        co_return false;
+    const ResaleCertRecord record = m_model->records().at(row);
+    if (!ResaleCertTableModel::canDelete(record))
+        co_return false;
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    // Taken at the tap: an echo while the question is open cannot change which one goes.
+    const QString id = *record.id;
+    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
+    if (!yes || !self || !container)
+        co_return false;
+    m_busy = true;
+    m_table->setEnabled(false);
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    if (!self || !container)
+        co_return ok;
+    m_busy = false;
+    m_table->setEnabled(true);
+    if (!ok)
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return ok;
+}
+
+QCoro::Task<void> ResaleCertsTabScreen::view(int row)
+{
+    if (row < 0 || row >= m_model->records().size())
+        co_return;
+    QPointer<ResaleCertsTabScreen> self(this);
+    const ResaleCertRecord record = m_model->records().at(row);
+    if (!record.certificateUrl || record.certificateUrl->isEmpty())
+        co_return;
+    bool failed = false;
+    try {
+        const FileDownloadResult result = co_await downloadSettingsDocument(*record.certificateUrl, record.fileName);
+        if (self && result == FileDownloadResult::saved)
+            co_await showSettingsSuccess(self, QStringLiteral("File Saved Successfully"));
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self)
+        co_await showSettingsError(self, QStringLiteral("Something went wrong downloading the file. Please try again."));
+}
+
+void registerBuyerSettingsScreens(ScreenRegistry& screens)
+{
+    screens.registerScreen(QStringLiteral("buyer-settings-company"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new CompanyTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-user"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new UserTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-shipments"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new ShipmentsTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-notifications"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new NotificationsTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-resale-certs"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new ResaleCertsTabScreen(*c.container, c.router);
+    });
+    screens.registerScreen(QStringLiteral("buyer-settings-payments"), [](const RouteMatch&, const ScreenContext& c) -> QWidget* {
+        return new PaymentsTabScreen(*c.container, c.router);
+    });
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,329 @@
+#pragma once
+
+// The buyer settings pages: company, user, ship-to locations and payments,
+// each inside its own `BuyerSettingsShell`, and their registration with the
+// screen registry.
+
+#include "core/providers/provider.h"
+#include "features/buyer_settings/buyer_settings_models.h"
+#include "ui/desktop/buyer_settings/buyer_settings_shell.h"
+#include "ui/desktop/buyer_settings/settings_tab_controllers.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QLineEdit;
+
+namespace ferrolyn {
+
+class AppRouter;
+class AddressInput;
+class EmailTagInput;
+class FileUploadInput;
+class FormInputField;
+class FocusHandle;
+class ScreenRegistry;
+class TextController;
+
+// One labelled line of a settings form: the label (upper case) on the left
+// half, the field on the right half, a faint divider below.
+class SettingsFormRow : public QWidget {
+    Q_OBJECT
+public:
+    SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent = nullptr);
+    QLabel* label() const { return m_label; }
+    void setActive(bool active);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLabel* m_label;
+    bool m_divider;
+};
+
+// A value shown in a box that cannot be edited there.
+QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent);
+
+class CompanyTabScreen : public QWidget {
+    Q_OBJECT
+public:
+    CompanyTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+    ~CompanyTabScreen() override;
+
+    BuyerSettingsShell* shell() const { return m_shell; }
+    CompanyTabController& controller() { return *m_controller; }
+    QComboBox* typeField() const { return m_type; }
+    FormInputField* apNameField() const { return m_apName; }
+    TextController* apNameText() const { return m_apNameText; }
+    FocusHandle* apNameFocus() const { return m_apNameFocus; }
+    AddressInput* addressField() const { return m_address; }
+
+private:
+    void edit(CompanyTabValue next);
+    void refreshFields(const QList<int>& fields);
+    void refreshErrors();
+    void scheduleHandle();
+    QCoro::Task<bool> save();
+    QCoro::Task<void> pickW9();
+    QCoro::Task<void> viewW9();
+
+    QPointer<ProviderContainer> m_container;
+    std::shared_ptr<CompanyTabController> m_controller;
+    BuyerSettingsShell* m_shell = nullptr;
+    QComboBox* m_type = nullptr;
+    AddressInput* m_address = nullptr;
+    FileUploadInput* m_w9 = nullptr;
+    TextController* m_apNameText = nullptr;
+    FocusHandle* m_apNameFocus = nullptr;
+    FormInputField* m_apName = nullptr;
+    EmailTagInput* m_apEmails = nullptr;
+    EmailTagInput* m_invoiceEmails = nullptr;
+    EmailTagInput* m_statementEmails = nullptr;
+    ListenerHandle m_modelWatch;
+    ListenerHandle m_errorWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+class UserTabScreen : public QWidget {
+    Q_OBJECT
+public:
+    UserTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+    ~UserTabScreen() override;
+
+    BuyerSettingsShell* shell() const { return m_shell; }
+    UserTabController& controller() { return *m_controller; }
+    TextController* emailText() const { return m_emailText; }
+    TextController* phoneText() const { return m_phoneText; }
+    FormInputField* emailField() const { return m_email; }
+    FormInputField* phoneField() const { return m_phone; }
+    FocusHandle* emailFocus() const { return m_emailFocus; }
+
+    // The flows the save runs (the e-mail confirmation, code and logout); tests replace them.
+    UserTabController::Ports& ports() { return m_ports; }
+
+private:
+    void refreshFields(const QList<int>& fields);
+    void refreshErrors();
+    void scheduleHandle();
+
+    QPointer<ProviderContainer> m_container;
+    AppRouter& m_router;
+    std::shared_ptr<UserTabController> m_controller;
+    UserTabController::Ports m_ports;
+    BuyerSettingsShell* m_shell = nullptr;
+    TextController* m_emailText = nullptr;
+    TextController* m_phoneText = nullptr;
+    FocusHandle* m_emailFocus = nullptr;
+    FocusHandle* m_phoneFocus = nullptr;
+    FormInputField* m_email = nullptr;
+    FormInputField* m_phone = nullptr;
+    ListenerHandle m_modelWatch;
+    ListenerHandle m_errorWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The ship-to rows as a table model: one row per location, texts built when a
+// cell is painted, so 500 locations cost 500 small records, not 500 widgets.
+class ShipToTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { nickname, address, hours, appointment, contact, docs, isDefault, edit, columnCount_ };
+
+    explicit ShipToTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    // Rows matched by id: changed rows repaint, new and gone rows are inserted and removed.
+    void setLocations(const QList<ShipmentFormModel>& locations);
+    const QList<ShipmentFormModel>& locations() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columnCount_; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<ShipmentFormModel> m_rows;
+};
+
+// "Mon 7 am - 4 pm", "Fri Closed".
+QString formatShipToHoursRow(const ReceivingHoursRow& row);
+
+class ShipmentsTabScreen : public QWidget {
+    Q_OBJECT
+public:
+    ShipmentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+    ~ShipmentsTabScreen() override;
+
+    BuyerSettingsShell* shell() const { return m_shell; }
+    ShipToTableModel* model() const { return m_model; }
+    QTableView* table() const { return m_table; }
+    QPushButton* createButton() const { return m_create; }
+    QLabel* emptyState() const { return m_empty; }
+
+private:
+    void refresh();
+
+    QPointer<ProviderContainer> m_container;
+    BuyerSettingsShell* m_shell = nullptr;
+    ShipToTableModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
+    QPushButton* m_create = nullptr;
+    QLabel* m_empty = nullptr;
+    ListenerHandle m_modelWatch;
+};
+
+class PaymentsTabScreen : public QWidget {
+    Q_OBJECT
+public:
+    PaymentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+    ~PaymentsTabScreen() override;
+
+    BuyerSettingsShell* shell() const { return m_shell; }
+    QLabel* statusValue() const { return m_status; }
+    QLineEdit* dunsField() const { return m_duns; }
+    QLineEdit* einField() const { return m_ein; }
+    QLineEdit* limitField() const { return m_limit; }
+    QPushButton* applyButton() const { return m_apply; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    QCoro::Task<bool> apply();
+    QCoro::Task<bool> cancelApplication();
+
+private:
+    void refresh();
+    void refreshErrors();
+
+    QPointer<ProviderContainer> m_container;
+    BuyerSettingsShell* m_shell = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_creditLine = nullptr;
+    QLabel* m_available = nullptr;
+    QLabel* m_bank = nullptr;
+    QLineEdit* m_duns = nullptr;
+    QLineEdit* m_ein = nullptr;
+    QLineEdit* m_limit = nullptr;
+    QLabel* m_errors = nullptr;
+    QPushButton* m_apply = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_busy = false;
+    ListenerHandle m_modelWatch;
+    ListenerHandle m_errorWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// "Pending Review", "Approved", ...: the net-terms state the payments tab shows.
+QString netTermsStatusLabel(const PaymentsFormModel& payments);
+
+void registerBuyerSettingsScreens(ScreenRegistry& screens);
+
+} // namespace ferrolyn
+
+namespace ferrolyn {
+
+// The ship-to editor: a new location (no `existing`) or a saved one, with its
+// address, receiving hours, appointment and contact, documents e-mails and the
+// default flag. Saves and deletes go through the settings actions; the dialog
+// closes once the backend's echo has come back.
+class ShipToEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent = nullptr);
+
+    // The location as the form holds it now.
+    ShipmentFormModel value() const;
+    QLineEdit* nicknameField() const { return m_nickname; }
+    AddressInput* addressField() const { return m_address; }
+    QComboBox* appointmentField() const { return m_appointment; }
+    QLineEdit* contactField(int index) const { return m_contact[index]; }
+    QLineEdit* docsField() const { return m_docs; }
+    QComboBox* hoursFrom(int day) const { return m_from[day]; }
+    QComboBox* hoursTo(int day) const { return m_to[day]; }
+    QLabel* errorsLabel() const { return m_errors; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* deleteButton() const { return m_delete; }
+
+    QCoro::Task<bool> save();
+    QCoro::Task<bool> remove();
+
+private:
+    void refreshErrors();
+    void setBusy(bool busy);
+
+    QPointer<ProviderContainer> m_container;
+    std::optional<ShipmentFormModel> m_existing;
+    CompanyAddressValue m_addressValue;
+    QLineEdit* m_nickname = nullptr;
+    AddressInput* m_address = nullptr;
+    QComboBox* m_appointment = nullptr;
+    QLineEdit* m_contact[4] = {};
+    QLineEdit* m_docs = nullptr;
+    QComboBox* m_from[5] = {};
+    QComboBox* m_to[5] = {};
+    QComboBox* m_default = nullptr;
+    QLabel* m_errors = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_delete = nullptr;
+    ListenerHandle m_errorWatch;
+};
+
+} // namespace ferrolyn
+
+namespace ferrolyn {
+
+// The resale certificates as a table model: certificate link, states,
+// expiration, status and the delete control of approved, deletable ones.
+class ResaleCertTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { certificate, states, expiration, status, remove, columnCount_ };
+    explicit ResaleCertTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    void setRecords(const QList<ResaleCertRecord>& records);
+    const QList<ResaleCertRecord>& records() const { return m_rows; }
+    // The certificate shows its delete control.
+    static bool canDelete(const ResaleCertRecord& record);
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columnCount_; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<ResaleCertRecord> m_rows;
+};
+
+class ResaleCertsTabScreen : public QWidget {
+    Q_OBJECT
+public:
+    ResaleCertsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
+    ~ResaleCertsTabScreen() override;
+
+    BuyerSettingsShell* shell() const { return m_shell; }
+    ResaleCertTableModel* model() const { return m_model; }
+    QTableView* table() const { return m_table; }
+    QLabel* emptyState() const { return m_empty; }
+
+    // The delete control of row `row`: the certificate is fixed at the tap,
+    // whatever the list becomes while the question is open.
+    QCoro::Task<bool> confirmDelete(int row);
+    QCoro::Task<void> view(int row);
+
+private:
+    void refresh();
+
+    QPointer<ProviderContainer> m_container;
+    BuyerSettingsShell* m_shell = nullptr;
+    ResaleCertTableModel* m_model = nullptr;
+    QTableView* m_table = nullptr;
+    QLabel* m_empty = nullptr;
+    bool m_busy = false;
+    ListenerHandle m_modelWatch;
+};
+
+} // namespace ferrolyn

@@ -1,0 +1,237 @@
+// The buyer settings against the real local backend, through the app's
+// screens: the company tab saved and echoed, a change from a second client
+// that leaves the field being edited alone, the ship-to page with 500
+// locations, and net terms applied for, approved by the backend's test call
+// and offered at checkout.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/buyer_settings/buyer_settings_data.h"
+#include "features/buyer_settings/buyer_settings_provider.h"
+#include "features/purchase_order/checkout/payment_methods.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/text_controller.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace buyer_settings_flow_detail {
+
+constexpr int kSlow = 30000;
+const QString kSettingsBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// A second client of the same buyer: the password grant and the function routes.
+class SecondClient {
+public:
+    SecondClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+
+    bool signIn()
+    {
+        const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                         Json{{"email", toStd(kSettingsBuyer)}, {"password", toStd(kPassword)}});
+        if (status != 200 || !body.is_object() || !body.contains("access_token"))
+            return false;
+        m_token = fromStd(body["access_token"].get<std::string>());
+        return true;
+    }
+    int call(const QByteArray& verb, const QString& path, const Json& body = Json::object())
+    {
+        return send(verb, QStringLiteral("/functions/v1/") + path, body).first;
+    }
+
+private:
+    std::pair<int, Json> send(const QByteArray& verb, const QString& path, const Json& body)
+    {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("apikey", m_key.toUtf8());
+        if (!m_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const Json parsed = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return {status, parsed};
+    }
+
+    QNetworkAccessManager m_net;
+    QString m_base;
+    QString m_key;
+    QString m_token;
+};
+
+} // namespace buyer_settings_flow_detail
+
+using namespace buyer_settings_flow_detail;
+
+class TestBuyerSettingsFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_second = std::make_unique<SecondClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        QVERIFY(m_second->signIn());
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void theSettingsBuyerSignsIn()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), kSettingsBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).topic().has_value(), kSlow);
+    }
+
+    void theCompanyTabSavesAndTheEchoConfirmsIt()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/company"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlow);
+        CompanyTabScreen* tab = screen<CompanyTabScreen>();
+        QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables"));
+        tab->apNameFocus()->requestFocus();
+        QTest::keyClicks(tab->apNameField()->editor(), QStringLiteral(" II"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QCOMPARE(tab->shell()->statusLabel()->text(), QStringLiteral("Saved"));
+        QCOMPARE(container().read(buyerSettingsProvider).state().model.company.apContactName, QStringLiteral("Pat Payables II"));
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->shell()->saveButton()->isEnabled(), kSlow);
+    }
+
+    // A second client changes the company while the buyer types in AP Contact Name.
+    void aSecondClientsChangeLeavesTheFieldBeingEditedAlone()
+    {
+        CompanyTabScreen* tab = screen<CompanyTabScreen>();
+        QVERIFY(tab);
+        tab->apNameFocus()->requestFocus();
+        QTest::keyClicks(tab->apNameField()->editor(), QStringLiteral("I"));
+        const Json body{{"company_type", "Mill"},
+                        {"company_address", {{"line1", "900 Commerce Dr"}, {"line2", "Suite 4"}, {"city", "Indianapolis"},
+                                             {"state_id", 15}, {"zip", "46204"}}},
+                        {"company_w9_pdf_name", nullptr}, {"company_w9_pdf_url", nullptr},
+                        {"ap_contact_name", "Someone Else"}, {"ap_email_id", "ap@bulk-steel.test"},
+                        {"send_invoices_to", "invoices@bulk-steel.test"}, {"send_remittances_to", "ar@ferrolyn.com"}};
+        QCOMPARE(m_second->call("POST", QStringLiteral("buyer/settings/company"), body), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(buyerSettingsProvider).state().model.company.companyType, QStringLiteral("Mill"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->typeField()->currentText(), QStringLiteral("Mill"), kSlow);
+        QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables III"));
+        QVERIFY(tab->shell()->noticeLabel()->isVisibleTo(tab));
+    }
+
+    void aChangedPhoneIsSavedWithoutAQuestion()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlow);
+        UserTabScreen* tab = screen<UserTabScreen>();
+        tab->phoneText()->setText(QString());
+        QTest::keyClicks(tab->phoneField()->editor(), QStringLiteral("(317) 555-0142"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("317-555-0142"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QCOMPARE(container().read(buyerSettingsProvider).state().model.user.phone, QStringLiteral("3175550142"));
+    }
+
+    void fiveHundredLocationsAreListedAndTheEditorChecksBeforeSending()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlow);
+        QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
+        QTest::mouseClick(screen<ShipmentsTabScreen>()->createButton(), Qt::LeftButton);
+        ShipToEditorDialog* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlow);
+        editor->nicknameField()->setText(QStringLiteral("South dock"));
+        editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
+        editor->appointmentField()->setCurrentIndex(1);
+        // An appointment needs a contact: refused before anything is sent.
+        QVERIFY(!runTask(editor->save(), kSlow));
+        QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")));
+        editor->appointmentField()->setCurrentIndex(0);
+        QVERIFY(!runTask(editor->save(), kSlow)); // no address yet
+        QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("Address Line 1 is required")));
+        editor->reject();
+        QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
+    }
+
+    void netTermsAreAppliedForApprovedAndOfferedAtCheckout()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/payments"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<PaymentsTabScreen>(), kSlow);
+        PaymentsTabScreen* tab = screen<PaymentsTabScreen>();
+        QCOMPARE(tab->statusValue()->text(), QStringLiteral("Not Applied"));
+        tab->dunsField()->setText(QStringLiteral("123456789"));
+        tab->einField()->setText(QStringLiteral("987654321"));
+        tab->limitField()->setText(QStringLiteral("50000"));
+        QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlow);
+        QCOMPARE(container().read(netTermsStandingProvider).state().status, BnplStatus::pending);
+
+        QCOMPARE(m_second->call("POST", QStringLiteral("test/buyer-settings/net-terms/approve")), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Approved"), kSlow);
+        const NetTermsStanding standing = container().read(netTermsStandingProvider).state();
+        QCOMPARE(standing.status, BnplStatus::approved);
+        QCOMPARE(standing.availableCredit, qint64(50000));
+        // Checkout offers net terms with the available balance and needs no setup.
+        QVERIFY(!paymentMethodNeedsSetup(standing));
+        QCOMPARE(netTermsAvailableBalance(QStringLiteral("ferrolyn"), standing), std::optional<qint64>(50000));
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    ProviderContainer& container() const { return m_root->container(); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    std::unique_ptr<SecondClient> m_second;
+};
+
+QTEST_MAIN(TestBuyerSettingsFlow)
+#include "tst_buyer_settings_flow.moc"

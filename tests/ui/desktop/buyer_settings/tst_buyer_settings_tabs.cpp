@@ -1,0 +1,489 @@
+// The settings pages in the app's widget tree: Save waits for the settings,
+// a change from the server leaves the field being edited alone, the ship-to
+// table follows the document row by row, and the save flows of the company
+// and user forms run their steps in a safe order.
+
+#include "core/common/app_dialog.h"
+#include "core/config/runtime_client.h"
+#include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
+#include "core/router/app_router.h"
+#include "features/auth_onboarding/catalogue_realtime_fixture.h"
+#include "features/buyer_settings/buyer_settings_data.h"
+#include "features/buyer_settings/buyer_settings_documents.h"
+#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/buyer_settings/notifications_tab.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/text_controller.h"
+
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "support/loopback_http_server.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+Json documentWith(const char* extra = "{}")
+{
+    Json map = Json::parse(R"({
+        "company": {"name": "Acme Steel", "type": "Fabricator", "ap_contact_name": "Pat",
+                    "ap_email_id": "ap@acme.test", "send_invoices_to": "inv@acme.test",
+                    "statement_email_id": "st@acme.test",
+                    "address": {"line1": "1 Main", "city": "Indianapolis", "state_code": "IN", "state_id": 15, "zip": "46204"}},
+        "user": {"first_name": "Ann", "last_name": "Lee", "email_id": "ann@acme.test", "phone": "3175550100"},
+        "shipments": [], "resale_certs": [],
+        "payments": {"ach_credit": {"bank_name": "First Prairie Bank", "routing_number": "071000013", "account_number": "000123456789"}}})");
+    map.merge_patch(Json::parse(extra));
+    return map;
+}
+
+Json locations(int count)
+{
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i)
+        list.push_back(Json{{"id", toStd(QStringLiteral("loc-%1").arg(i))},
+                            {"location_nickname", toStd(QStringLiteral("Yard %1").arg(i))},
+                            {"line1", "9 Rail Rd"}, {"city", "Columbus"}, {"state_code", "OH"}, {"zip", "43215"},
+                            {"is_default", i == 0 ? 1 : 0}, {"shipping_docs_to", "docs@acme.test"},
+                            {"availability", Json::array({Json{{"day", "Friday"}, {"display_name", "Fri"}, {"is_available", false}}})}});
+    return list;
+}
+
+struct Rig {
+    RealtimeFixture rt;
+    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json{{"success", true}}); }};
+    AppNetworkState network;
+    std::unique_ptr<ProviderContainer> container;
+    AppRouter router{[] { return RedirectInput{}; }};
+
+    explicit Rig(QString clientId = QStringLiteral("ferrolyn"))
+    {
+        ClientConfig client;
+        client.id = clientId;
+        client.name = QStringLiteral("Ferrolyn");
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); }),
+            schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&rt.clock, [](Scheduler*) {})),
+            clientConfigProvider.overrideWithValue(std::make_shared<ValueNotifier<ClientConfig>>(client)),
+        });
+    }
+    BuyerSettingsDataNotifier& doc() { return container->read(buyerSettingsDataProvider); }
+};
+
+// Two approved certificates and a pending one.
+Json resaleCertsFixture()
+{
+    Json list = Json::array();
+    list.push_back(Json{{"id", "cert-a"}, {"file_name", "a.pdf"}, {"certificate_url", "https://x/a.pdf"},
+                        {"state_code", Json::array({"IN"})}, {"expiration_date", "never_expires"}, {"status", "Approved"},
+                        {"is_deletable", 1}});
+    list.push_back(Json{{"id", "cert-b"}, {"file_name", "b.pdf"}, {"certificate_url", "https://x/b.pdf"},
+                        {"state_code", Json::array({"OH"})}, {"expiration_date", "03/05/2027"}, {"status", "Approved"},
+                        {"is_deletable", 1}});
+    list.push_back(Json{{"id", "cert-c"}, {"file_name", "c.pdf"}, {"state_code", Json::array({"TX"})}, {"status", "Pending"},
+                        {"is_deletable", 1}});
+    return list;
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+void shoot(QWidget& window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestBuyerSettingsTabs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pillsFollowTheTenant_data()
+    {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<bool>("exempt");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("certsDisabled");
+        QTest::newRow("this build: certificates shown but disabled") << "ferrolyn" << false << 6 << true;
+        QTest::newRow("zdx: disabled") << "zdx" << false << 6 << true;
+        QTest::newRow("duvanel: left out") << "duvanel" << false << 5 << false;
+        QTest::newRow("mardex: open") << "mardex" << false << 6 << false;
+        QTest::newRow("a tax-exempt tenant: disabled") << "mardex" << true << 6 << true;
+    }
+    void pillsFollowTheTenant()
+    {
+        QFETCH(QString, clientId);
+        QFETCH(bool, exempt);
+        QFETCH(int, count);
+        QFETCH(bool, certsDisabled);
+        const QList<BuyerSettingsPill> pills = buyerSettingsPills(clientId, exempt);
+        QCOMPARE(pills.size(), count);
+        bool disabled = false;
+        for (const BuyerSettingsPill& p : pills)
+            disabled = disabled || (p.tab == BuyerSettingsTab::resaleCerts && p.disabled);
+        QCOMPARE(disabled, certsDisabled);
+    }
+
+    // Nothing loaded: an edit does not make Save available; the load does.
+    void saveWaitsForTheSettings()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 800);
+        auto* screen = new CompanyTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        QVERIFY(tree.show());
+        CompanyTabValue edited = screen->controller().value();
+        edited.companyType = CompanyType::mill;
+        screen->controller().edit(edited);
+        screen->typeField()->setCurrentIndex(5);
+        emit screen->typeField()->activated(5);
+        settle();
+        QVERIFY(screen->controller().isDirty());
+        QVERIFY(!screen->shell()->saveButton()->isEnabled());
+        rig.doc().adopt(documentWith());
+        settle();
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+    }
+
+    // A change from a second client: the field being typed in keeps its text,
+    // the other fields follow, and the buyer is told.
+    void aServerChangeLeavesTheEditedFieldAlone()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 800);
+        auto* screen = new CompanyTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        QVERIFY(tree.show());
+        screen->apNameFocus()->requestFocus();
+        QTest::keyClicks(screen->apNameField()->editor(), QStringLiteral(" Jr"));
+        settle();
+        QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
+
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"),
+                              documentWith(R"({"company": {"ap_contact_name": "Sam", "type": "Mill"}})"));
+        settle();
+        QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
+        QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
+        QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
+        QCOMPARE(screen->typeField()->currentText(), QStringLiteral("Mill"));
+        QVERIFY(screen->shell()->noticeLabel()->isVisibleTo(screen));
+
+        // A reference-data change rebuilds the model without touching the form.
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerPayment"),
+                              documentWith(R"({"company": {"ap_contact_name": "Sam", "type": "Mill"}, "payments": {}})"));
+        settle();
+        QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
+        QVERIFY(screen->controller().isDirty());
+    }
+
+    void theShipToTableChangesRowByRow()
+    {
+        ShipToTableModel model;
+        QList<ShipmentFormModel> list = ShipmentsListModel::fromBuyingPreference(Json{{"shipments", locations(3)}}).items;
+        model.setLocations(list);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.data(model.index(0, ShipToTableModel::hours), Qt::DisplayRole).toString(),
+                 QStringLiteral("Mon 7 am - 4 pm\nTue 7 am - 4 pm\nWed 7 am - 4 pm\nThu 7 am - 4 pm\nFri Closed"));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        list[1].locationNickName = QStringLiteral("Renamed");
+        model.setLocations(list);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        list.removeAt(0);
+        model.setLocations(list);
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(reset.size(), 0);
+    }
+
+    // The W-9 is uploaded only once the form passed its checks.
+    void aFormThatFailsItsChecksUploadsNothing()
+    {
+        CompanyTabController controller(CompanyFormModel::fromBuyingPreference(documentWith()));
+        CompanyTabValue v = controller.value();
+        v.w9Filename = QStringLiteral("w9.pdf");
+        v.w9PendingBytes = QByteArray("%PDF");
+        controller.edit(v);
+        int uploads = 0;
+        int saves = 0;
+        CompanyTabController::Ports ports;
+        ports.check = [](CompanyFormModel) -> QCoro::Task<bool> { co_return false; };
+        ports.uploadW9 = [&uploads](QByteArray, QString) -> QCoro::Task<std::optional<QString>> {
+            ++uploads;
+            co_return QStringLiteral("https://x/w9.pdf");
+        };
+        ports.save = [&saves](CompanyFormModel) -> QCoro::Task<bool> {
+            ++saves;
+            co_return true;
+        };
+        QVERIFY(!runTask(controller.save(ports, {})));
+        QCOMPARE(uploads, 0);
+        QVERIFY(controller.value().w9PendingBytes);
+        ports.check = [](CompanyFormModel) -> QCoro::Task<bool> { co_return true; };
+        // A refused save after the upload keeps the stored file: the next try uploads nothing.
+        ports.save = [&saves](CompanyFormModel) -> QCoro::Task<bool> {
+            ++saves;
+            co_return false;
+        };
+        QVERIFY(!runTask(controller.save(ports, {})));
+        QCOMPARE(uploads, 1);
+        QVERIFY(controller.isDirty());
+        ports.save = [&saves](CompanyFormModel m) -> QCoro::Task<bool> {
+            ++saves;
+            co_return m.w9PdfUrl == QStringLiteral("https://x/w9.pdf");
+        };
+        QVERIFY(runTask(controller.save(ports, {})));
+        QCOMPARE(uploads, 1);
+        QCOMPARE(saves, 2);
+        QCOMPARE(controller.value().w9Url, QStringLiteral("https://x/w9.pdf"));
+        QVERIFY(!controller.isDirty());
+    }
+
+    // A phone changed together with the e-mail is committed before the e-mail change.
+    void thePhoneIsCommittedBeforeTheEmailChange()
+    {
+        UserTabController controller(UserFormModel{"Ann", "Lee", "ann@acme.test", "3175550100"});
+        controller.setEmail(QStringLiteral("ann@new.test"));
+        controller.setPhone(QStringLiteral("(317) 555-0199"));
+        QStringList steps;
+        UserTabController::Ports ports;
+        ports.validate = [](const UserFormModel&) { return true; };
+        ports.commit = [&steps](UserFormModel m) -> QCoro::Task<bool> {
+            steps << QStringLiteral("commit ") + m.email + QLatin1Char(' ') + m.phone;
+            co_return true;
+        };
+        ports.showCommitError = [&steps]() -> QCoro::Task<void> {
+            steps << QStringLiteral("error");
+            co_return;
+        };
+        ports.confirmEmailChange = []() -> QCoro::Task<bool> { co_return true; };
+        ports.verifyEmailChange = [&steps](QString email) -> QCoro::Task<std::optional<QString>> {
+            steps << QStringLiteral("verify ") + email;
+            co_return email;
+        };
+        ports.finishEmailChange = [&steps]() -> QCoro::Task<void> {
+            steps << QStringLiteral("logout");
+            co_return;
+        };
+        QVERIFY(runTask(controller.save(ports)));
+        QCOMPARE(steps, (QStringList{"commit ann@acme.test 3175550199", "verify ann@new.test", "logout"}));
+
+        // A failed phone commit stops before any e-mail change is requested.
+        UserTabController second(UserFormModel{"Ann", "Lee", "ann@acme.test", "3175550100"});
+        second.setEmail(QStringLiteral("ann@new.test"));
+        second.setPhone(QStringLiteral("3175550111"));
+        steps.clear();
+        ports.commit = [&steps](UserFormModel) -> QCoro::Task<bool> {
+            steps << QStringLiteral("commit");
+            co_return false;
+        };
+        QVERIFY(!runTask(second.save(ports)));
+        QCOMPARE(steps, (QStringList{"commit", "error"}));
+        QVERIFY(second.isDirty());
+    }
+
+    // With an appointment the contact is required; nothing is sent until the form passes.
+    void theShipToEditorChecksBeforeSending()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        dialog.nicknameField()->setText(QStringLiteral("North yard"));
+        dialog.docsField()->setText(QStringLiteral("docs@acme.test"));
+        dialog.appointmentField()->setCurrentIndex(1);
+        dialog.hoursFrom(4)->setCurrentIndex(0); // Friday closed
+        QVERIFY(!runTask(dialog.save()));
+        const QString errors = dialog.errorsLabel()->text();
+        QVERIFY2(errors.contains(QStringLiteral("Address Line 1 is required")), qPrintable(errors));
+        QVERIFY(errors.contains(QStringLiteral("First name is required")));
+        QVERIFY(errors.contains(QStringLiteral("Phone must be at least 10 digits")));
+        QVERIFY(!errors.contains(QStringLiteral("At least one email is required")));
+        QCOMPARE(rig.server.requests().size(), 0);
+        const ShipmentFormModel v = dialog.value();
+        QVERIFY(!v.receivingHours[4].isAvailable);
+        QVERIFY(v.receivingHours[0].isAvailable);
+        QVERIFY(v.deliveryApptRequired);
+    }
+
+    // Toggles make a draft that Save sends; the tenant decides the e-mail column.
+    void notificationChipsEditADraft()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        rig.server.setHandler([](const RecordedRequest& r) {
+            if (r.path == QLatin1String("/reference-data/notifications/settings"))
+                return TestReply::json(Json::parse(R"({"ORDER UPDATES": [
+                    {"reference_column": "order_placed", "display_title": "Order Placed", "to_user_type": "buyer",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1},
+                    {"reference_column": "offer_made", "display_title": "Offer Made", "to_user_type": "seller",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1}]})"));
+            if (r.path == QLatin1String("/notifications/settings") && r.method == QLatin1String("GET"))
+                return TestReply::json(Json::parse(R"({"order_placed": {"email": true, "text": false, "pusher": false}})"));
+            return TestReply::json(Json{{"success", true}});
+        });
+        runTask(rig.container->read(notificationSettingsProvider).fetch(7));
+        AppWindowTree tree(1366, 800);
+        auto* screen = new NotificationsTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        rig.doc().adopt(documentWith());
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("offer_made"), NotificationChannelKind::email)); // a seller's event
+        QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email)->isChecked());
+        QVERIFY(!screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QVERIFY(screen->draft()->prefsFor(QStringLiteral("order_placed")).pusher);
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/notifications/settings");
+        }));
+        QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+        shoot(tree.window, QStringLiteral("notifications-1366"));
+
+        QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));
+        QVERIFY(!notificationEmailColumnShown(QStringLiteral("ferrolyn")));
+    }
+
+    // An echo that reorders the certificates while the question is open does
+    // not change which one is deleted.
+    void theCertificateDeletedIsTheOneTapped()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        const Json certs = resaleCertsFixture();
+        Json doc = documentWith();
+        doc["resale_certs"] = certs;
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 800);
+        auto* screen = new ResaleCertsTabScreen(*rig.container, rig.router, tree.page);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(screen);
+        QVERIFY(tree.show());
+        settle();
+        const ResaleCertTableModel* model = screen->model();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->data(model->index(0, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("Never expires"));
+        QCOMPARE(model->data(model->index(1, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("03/05/2027"));
+        QCOMPARE(model->data(model->index(2, ResaleCertTableModel::status), Qt::DisplayRole).toString(), QStringLiteral("Pending Review"));
+        QVERIFY(model->data(model->index(2, ResaleCertTableModel::remove), Qt::DisplayRole).toString().isEmpty());
+        shoot(tree.window, QStringLiteral("resale-certs-1366"));
+
+        Rig* rigPtr = &rig;
+        ScopedAppDialogBuilder answer([rigPtr, certs](QObject*, AppDialogContent) -> QCoro::Task<std::optional<int>> {
+            // The first certificate goes away elsewhere before the buyer answers.
+            Json next = documentWith();
+            next["resale_certs"] = Json::array({certs[1], certs[2]});
+            rigPtr->doc().onBroadcast(QStringLiteral("updateBuyerResaleCertificate"), next);
+            co_return 0;
+        });
+        auto del = startTask(screen->confirmDelete(1));
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(),
+                                [](const RecordedRequest& r) { return r.method == QLatin1String("DELETE"); }));
+        QCOMPARE(rig.server.requests().last().target, QByteArray("/buyer/settings/resale-certificates/cert-b"));
+        rig.rt.clock.advance(5000);
+        QTRY_VERIFY(del->done);
+    }
+
+    void documentAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://files.example.com/a.pdf" << true;
+        QTest::newRow("plain http elsewhere") << "http://files.example.com/a.pdf" << false;
+        QTest::newRow("http on loopback") << "http://127.0.0.1:5000/a.pdf" << true;
+        QTest::newRow("http localhost") << "http://localhost/a.pdf" << true;
+        QTest::newRow("file scheme") << "file:///etc/passwd" << false;
+        QTest::newRow("no host") << "https:///a.pdf" << false;
+    }
+    void documentAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(isAllowedDocumentUrl(QUrl(url)), allowed);
+    }
+
+    void storedDocumentsAreReadByPathNotByPublicAddress()
+    {
+        QCOMPARE(storageObjectPathOf(QStringLiteral("https://b.example/storage/v1/object/public/velk-uploads/ferrolyn/7/w9/a.pdf"),
+                                     QStringLiteral("velk-uploads")),
+                 std::optional<QString>(QStringLiteral("ferrolyn/7/w9/a.pdf")));
+        QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/storage/v1/object/public/velk-uploads/../x"),
+                                     QStringLiteral("velk-uploads")));
+        QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/other/a.pdf"), QStringLiteral("velk-uploads")));
+    }
+
+    void tabsAtBothWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void tabsAtBothWidths()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(500);
+        doc["payments"]["bnpl_settings"] = Json{{"bnpl_status", "PENDING"}, {"duns", "123456789"}, {"requested_credit_limit", 50000}};
+        rig.doc().adopt(doc);
+        for (const QString& name : {QStringLiteral("company"), QStringLiteral("user"), QStringLiteral("shipments"), QStringLiteral("payments")}) {
+            AppWindowTree tree(width, width * 9 / 16);
+            auto* layout = new QVBoxLayout(tree.page);
+            layout->setContentsMargins(0, 0, 0, 0);
+            QWidget* screen = nullptr;
+            if (name == QLatin1String("company"))
+                screen = new CompanyTabScreen(*rig.container, rig.router);
+            else if (name == QLatin1String("user"))
+                screen = new UserTabScreen(*rig.container, rig.router);
+            else if (name == QLatin1String("shipments"))
+                screen = new ShipmentsTabScreen(*rig.container, rig.router);
+            else
+                screen = new PaymentsTabScreen(*rig.container, rig.router);
+            layout->addWidget(screen);
+            QVERIFY(tree.show());
+            settle();
+            if (auto* ship = qobject_cast<ShipmentsTabScreen*>(screen))
+                QCOMPARE(ship->model()->rowCount(), 500);
+            if (auto* pay = qobject_cast<PaymentsTabScreen*>(screen)) {
+                QCOMPARE(pay->statusValue()->text(), QStringLiteral("Pending Review"));
+                QVERIFY(pay->cancelButton()->isVisibleTo(pay));
+            }
+            shoot(tree.window, name + QLatin1Char('-') + QString::number(width));
+        }
+    }
+};
+
+QTEST_MAIN(TestBuyerSettingsTabs)
+#include "tst_buyer_settings_tabs.moc"
