@@ -148,13 +148,22 @@ std::vector<AppNotification> latestCatchupForDisplay(const std::vector<AppNotifi
     return out;
 }
 
+namespace login_catchup_detail {
+
+QCoro::Task<QString> deviceIdFrom(DeviceInfoLoader* loader)
+{
+    const DeviceInfo info = co_await loader->get();
+    co_return info.deviceId;
+}
+
+} // namespace login_catchup_detail
+
 const Provider<NotificationDeviceIdReader> notificationDeviceIdReaderProvider(
     "notificationDeviceIdReader", [](Ref& ref) {
         auto* loader = &ref.read(deviceInfoProvider);
-        return std::make_shared<NotificationDeviceIdReader>([loader]() -> QCoro::Task<QString> {
-            const DeviceInfo info = co_await loader->get();
-            co_return info.deviceId;
-        });
+        // A plain function, not a capturing coroutine lambda (see the compiler note on captures).
+        return std::make_shared<NotificationDeviceIdReader>(
+            [loader] { return login_catchup_detail::deviceIdFrom(loader); });
     });
 
 const Provider<LoginCatchupNotificationService> loginCatchupNotificationServiceProvider(

@@ -3,73 +3,34 @@
 
 #include "features/notifications/os/freedesktop_notifications.h"
 #include "support/async_test.h"
+#include "support/fake_notification_service.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::FakeNotificationService;
 using ferrolyn::test::runTask;
-
-// The notification service as the desktop offers it, recording each call.
-class FakeNotificationService : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call {
-        QString app, icon, summary, body;
-        uint replaces = 0;
-        QStringList actions;
-        QVariantMap hints;
-    };
-    std::vector<Call> calls;
-    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body-markup")};
-    uint nextId = 40;
-
-public Q_SLOTS:
-    QStringList GetCapabilities() { return capabilities; }
-    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
-                const QStringList& actions, const QVariantMap& hints, int)
-    {
-        calls.push_back({app, icon, summary, body, replaces, actions, hints});
-        return replaces ? replaces : ++nextId;
-    }
-
-Q_SIGNALS:
-    void ActionInvoked(uint id, const QString& actionKey);
-    void NotificationClosed(uint id, uint reason);
-};
 
 class TestFreedesktopNotifications : public QObject {
     Q_OBJECT
 
-    QProcess m_daemon;
-    QString m_address;
+    ferrolyn::test::PrivateSessionBus m_bus;
 
-    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_address, name); }
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(m_bus.address(), name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY(m_daemon.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return m_daemon.canReadLine(); }, 5000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        QVERIFY(!m_address.isEmpty());
+        if (!m_bus.start())
+            QSKIP(qPrintable(m_bus.error()));
     }
     void cleanupTestCase()
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("service"));
         QDBusConnection::disconnectFromBus(QStringLiteral("app"));
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
     }
 
     void showsAndOpensTheClickedLink()

@@ -145,7 +145,7 @@ Reply emitLive(Backend& backend, Request& request)
             row["created_date"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         backend.store().putRow(kTable, fromStd(payload["notification_id"].get<std::string>()), user->id, row);
     }
-    backend.realtime().broadcast(topic, event, Json{{"payload", payload}});
+    backend.realtime().broadcast(topic, event, payload);
     return Reply::json(Json{{"topic", topic}, {"event", event}});
 }
 
@@ -194,7 +194,7 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
         b->store().setMeta(d::settingsKey(caller.userId), dumpJsonString(merged));
         const QString event = caller.kind == QLatin1String("seller") ? QStringLiteral("updateSellerNotification")
                                                                      : QStringLiteral("updateBuyerNotification");
-        b->realtime().broadcast(userTopicOf(caller), event, Json{{"payload", merged}});
+        b->realtime().broadcast(userTopicOf(caller), event, merged);
         return Reply::json(Json{{"data", merged}});
     });
     const auto beamsAuth = [b](Request& request) {
