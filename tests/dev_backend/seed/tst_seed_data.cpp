@@ -340,12 +340,14 @@ private Q_SLOTS:
     void demoAccountsHaveTheirRoles()
     {
         const auto accounts = demoAccounts();
-        QCOMPARE(accounts.size(), std::size_t(3));
+        // The buyer, the seller, the admin and the settings buyer with 500 ship-to locations.
+        QCOMPARE(accounts.size(), std::size_t(4));
         QSet<QString> emails;
         QSet<qint64> ids;
         for (const DemoAccount& a : accounts) {
             QCOMPARE(a.tenant, QStringLiteral("ferrolyn"));
-            QCOMPARE(a.email, a.kind + QStringLiteral("@demo.ferrolyn.test"));
+            QVERIFY2(a.email.endsWith(QStringLiteral("@demo.ferrolyn.test")), qPrintable(a.email));
+            QVERIFY2(QStringList({"buyer", "seller", "admin"}).contains(a.kind), qPrintable(a.kind));
             emails.insert(a.email);
             ids.insert(a.user["id"].get<qint64>());
             const Json reply = authReply(a, Json::object({{"access_token", "t"}, {"refresh_token", "r"}}));
@@ -368,8 +370,8 @@ private Q_SLOTS:
             QCOMPARE(admin, a.kind == u"admin");
             QCOMPARE(a.canImpersonate, admin);
         }
-        QCOMPARE(emails.size(), 3);
-        QCOMPARE(ids.size(), 3);
+        QCOMPARE(emails.size(), 4);
+        QCOMPARE(ids.size(), 4);
         QVERIFY(defaultDemoPassword().size() >= 12);
     }
 

@@ -101,7 +101,8 @@ void typeInto(QWidget* editor, const QString& text)
     QWidget* window = editor->window();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window);
+    // Offscreen windows may never report active; the focus is set either way.
+    (void)QTest::qWaitForWindowActive(window);
     editor->setFocus();
     QTest::keyClicks(editor, text);
 }
