@@ -395,7 +395,8 @@ private Q_SLOTS:
         for (const DemoAccount& a : demoAccounts()) {
             const Json lists = savedSearchesFor(a, rows);
             QVERIFY(lists.is_array());
-            if (a.kind == u"seller") {
+            // Sellers have none, and the settings buyer none (the lists' ids are fixed).
+            if (a.kind == u"seller" || a.email == QLatin1String("bulk@demo.ferrolyn.test")) {
                 QVERIFY(lists.empty());
                 continue;
             }

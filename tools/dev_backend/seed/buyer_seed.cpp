@@ -351,7 +351,9 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 {
     using namespace buyer_seed_detail;
     Json out = Json::array();
-    if (!isSeededBuyer(account) || !catalogue.is_array() || catalogue.empty())
+    // The settings buyer has no drafts: the seeded drafts' ids are fixed, and
+    // a second owner would take them over from the demo buyer.
+    if (!isSeededBuyer(account) || isSettingsBuyer(account) || !catalogue.is_array() || catalogue.empty())
         return out;
     const Json addresses = deliveryAddressesFor(account);
     const QDate offered = offeredDeliveryDate(now.date());

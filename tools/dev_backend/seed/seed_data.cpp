@@ -302,7 +302,8 @@ Json notificationsFor(const DemoAccount& account, const QDateTime& now)
 Json savedSearchesFor(const DemoAccount& account, const Json& catalogue)
 {
     Json out = Json::array();
-    if (account.kind == u"seller")
+    // Saved searches have fixed ids: only one buyer owns them.
+    if (account.kind == u"seller" || isSettingsBuyer(account))
         return out;
     struct List {
         const char* id;
