@@ -329,14 +329,22 @@ private Q_SLOTS:
         QVERIFY(!body.contains("id"));
         QCOMPARE(body["user_delivery_receiving_availability_details"][0]["is_user_available"], Json(1));
         QVERIFY(!body["user_delivery_receiving_availability_details"][0].contains("id"));
-        rig.rt.clock.advance(5000);
-        QTRY_VERIFY(save->done);
+        // The echo wait starts once the reply is read, which may come after the
+        // request is seen: the clock moves on until the action ends.
+        QTRY_VERIFY([&] {
+            rig.rt.clock.advance(1000);
+            return save->done;
+        }());
 
         auto del = startTask(rig.actions().deleteShipment(QStringLiteral("../x y")));
         QTRY_COMPARE(rig.server.requests().last().method, QStringLiteral("DELETE"));
         QCOMPARE(rig.server.requests().last().target, QByteArray("/buyer/settings/shipments/..%2Fx%20y"));
-        rig.rt.clock.advance(5000);
-        QTRY_VERIFY(del->done);
+        // The echo wait starts once the reply is read, which may come after the
+        // request is seen: the clock moves on until the action ends.
+        QTRY_VERIFY([&] {
+            rig.rt.clock.advance(1000);
+            return del->done;
+        }());
     }
 
     void netTermsWithdrawsThePendingApplicationOnlyJustBeforeTheNewOne()
