@@ -131,10 +131,8 @@ QCoro::Task<void> InviteTeamPanelController::send(ShareSubmission submission)
 
 void InviteTeamPanelController::shareAgain()
 {
-    auto next = state();
-    next.sent = false;
-    next.error.reset();
-    setState(next);
+    // Built whole rather than copied and reset: gcc -O2 warns on the copy of a reset optional.
+    setState(InviteTeamPanelState{false, state().sending, std::nullopt});
 }
 
 void InviteTeamPanelController::close()
