@@ -201,14 +201,14 @@ QCoro::Task<void> SellerMainPanel::confirmAndCancelOrder(std::shared_ptr<const O
         co_return;
     const QString po = smp::sellerCancelPoNumber(*detail);
     const QString orderId = detail->id;
+    // Named first: a capturing lambda inside the co_await expression is destroyed twice by gcc 12.
+    auto cancel = [c, orderId, po]() -> QCoro::Task<void> {
+        co_await c->read(orderManagementEditServiceProvider).submitCancelOrder(orderId, po, kSellerOrderCancel,
+                                                                                std::nullopt);
+    };
     try {
         co_await c->read(submitGuardProvider)
-            .run(OrderSubmitGuard::keyFor(po, OrderSubmitAction::cancelOrder),
-                 [c, orderId, po]() -> QCoro::Task<void> {
-                     co_await c->read(orderManagementEditServiceProvider).submitCancelOrder(orderId, po, kSellerOrderCancel,
-                                                                                             std::nullopt);
-                 },
-                 [] {});
+            .run(OrderSubmitGuard::keyFor(po, OrderSubmitAction::cancelOrder), std::move(cancel), [] {});
     } catch (...) {
         if (self)
             self->showFailure(orderEditFailureText(std::current_exception(),
