@@ -54,8 +54,8 @@ class TestNotificationsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!g_bus)
-            QSKIP("no private session bus (dbus-daemon missing)");
+        // scripts/install-deps installs dbus: a bus that does not start is a failure, not a skip.
+        QVERIFY2(g_bus, "no private session bus (is dbus-daemon installed?)");
         m_serviceBus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(g_bus->address(), QStringLiteral("notification-service")));
         QVERIFY(m_serviceBus->isConnected());

@@ -24,8 +24,8 @@ class TestFreedesktopNotifications : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!m_bus.start())
-            QSKIP(qPrintable(m_bus.error()));
+        // scripts/install-deps installs dbus: a bus that does not start is a failure, not a skip.
+        QVERIFY2(m_bus.start(), qPrintable(m_bus.error()));
     }
     void cleanupTestCase()
     {
