@@ -26,11 +26,13 @@ public:
 
     // Starts the process and waits for its "listening on" line; false (with
     // `error()`) when it does not come within the time limit.
-    bool start(int timeoutMs = 20000);
+    // A new data folder is seeded first: under the sanitizers and a full
+    // parallel test run that takes more than 20 s.
+    bool start(int timeoutMs = 90000);
     // Stops the process; the data folder stays for a restart.
     void stop();
     // Starts again on the same data folder and, if it is free, the same port.
-    bool restart(int timeoutMs = 20000);
+    bool restart(int timeoutMs = 90000);
 
     bool isRunning() const;
     // The process id while it runs, else 0.
