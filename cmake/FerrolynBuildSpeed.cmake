@@ -86,7 +86,9 @@ function(ferrolyn_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # gcc takes the batched .cpp files for headers and warns about every
   # coroutine frame that holds a file-local type.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # A precompiled header that gcc rejects is silently parsed as text: say so.

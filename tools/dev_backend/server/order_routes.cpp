@@ -277,8 +277,8 @@ int bracketWithout(const OrderRow& order, const std::vector<qint64>& cancelled)
 
 class DisputeEngine {
 public:
-    DisputeEngine(Backend& backend, OrderRow& order, OrderSide side, qint64 now)
-        : m_backend(backend), m_order(order), m_side(side), m_now(now)
+    DisputeEngine(OrderRow& order, OrderSide side, qint64 now)
+        : m_order(order), m_side(side), m_now(now)
     {
         if (!m_order.dispute.is_object())
             m_order.dispute = Json::object();
@@ -717,7 +717,6 @@ public:
     bool releasedClaim = false;
 
 private:
-    Backend& m_backend;
     OrderRow& m_order;
     OrderSide m_side;
     qint64 m_now;
@@ -756,7 +755,7 @@ Reply dispute(Backend& backend, Request& request)
     const qint64 formerCompany = order.sellerCompanyId;
     const QString formerSellerPo = order.sellerPoNumber;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    DisputeEngine engine(backend, order, side, now);
+    DisputeEngine engine(order, side, now);
     if (body.contains("po_name")) {
         if (side != OrderSide::Buyer)
             throw refused(QStringLiteral("Only the buyer names the order."));

@@ -146,7 +146,7 @@ void NotificationsTabScreen::rebuild()
     kinds << NotificationChannelKind::desktop;
     for (const auto& [label, name] : categoryOrder()) {
         const auto category = std::find_if(m_draft->categories.begin(), m_draft->categories.end(),
-                                           [&label](const NotificationCategory& c) { return c.name == label; });
+                                           [&wanted = label](const NotificationCategory& c) { return c.name == wanted; });
         if (category == m_draft->categories.end())
             continue;
         std::vector<NotificationEventDef> events;

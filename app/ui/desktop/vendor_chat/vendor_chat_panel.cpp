@@ -318,7 +318,7 @@ void VendorChatPanel::scrollToBottom(bool animate, int attempt)
         }
         bar->setValue(bar->maximum());
         if (attempt < 3) {
-            QTimer::singleShot(0, self, [self, animate, attempt] {
+            QTimer::singleShot(0, self, [self, attempt] {
                 if (!self)
                     return;
                 QScrollBar* b = self->m_list->view()->verticalScrollBar();

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -520,7 +522,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 QTEST_GUILESS_MAIN(TestDraftRepricing)
 #include "tst_draft_repricing.moc"

@@ -159,10 +159,11 @@ private slots:
 
     void openingTheDialogClosesAnOpenMenu()
     {
+        // Outlives the screen: the close hook below still reads it while the screen goes.
+        QPointer<OverlayEntry> menu;
         Screen s;
         auto* anchor = new QWidget(&s.window);
         anchor->setGeometry(10, 10, 100, 30);
-        QPointer<OverlayEntry> menu;
         new CloseOverlayOnRouteCovered(anchor, [&] { return !menu.isNull(); }, [&] { delete menu.data(); });
         QVERIFY(s.show());
         menu = new OverlayEntry(anchor, new QLabel("menu"));
