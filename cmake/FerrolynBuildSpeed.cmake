@@ -13,14 +13,11 @@ option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
 # translation unit.
 set(FERROLYN_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 
-# full: -g (the default for builds without sanitizers).
-# lines: -g1, function names and file:line only: enough for sanitizer reports
-# and backtraces (the default for sanitizer builds).
-if(FERROLYN_SANITIZE)
-  set(_ferrolyn_debug_info_default lines)
-else()
-  set(_ferrolyn_debug_info_default full)
-endif()
+# full: -g, everything a debugger shows.
+# lines: -g1, function names and file:line only: enough for sanitizer reports,
+# backtraces and crash reports, at a third less compile time with -O2 (the
+# default).
+set(_ferrolyn_debug_info_default lines)
 set(FERROLYN_DEBUG_INFO ${_ferrolyn_debug_info_default} CACHE STRING "Debug information: full or lines")
 set_property(CACHE FERROLYN_DEBUG_INFO PROPERTY STRINGS full lines)
 if(FERROLYN_DEBUG_INFO STREQUAL "lines")
