@@ -2,13 +2,17 @@
 
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/global_search/global_search_service.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <stdexcept>
 
 namespace ferrolyn {
 
@@ -23,6 +27,19 @@ constexpr std::array kCategories{GlobalSearchCategory::previewOrder, GlobalSearc
 const QString kSearchResultPath = QStringLiteral("/search-result");
 
 } // namespace
+
+QString globalSearchCategoryName(GlobalSearchCategory category)
+{
+    switch (category) {
+    case GlobalSearchCategory::previewOrder: return QStringLiteral("previewOrder");
+    case GlobalSearchCategory::claimOrder: return QStringLiteral("claimOrder");
+    case GlobalSearchCategory::pricing: return QStringLiteral("pricing");
+    case GlobalSearchCategory::quote: return QStringLiteral("quote");
+    case GlobalSearchCategory::purchase: return QStringLiteral("purchase");
+    case GlobalSearchCategory::order: return QStringLiteral("order");
+    }
+    return {};
+}
 
 std::optional<GlobalSearchCategory> globalSearchCategoryForLabel(const QString& label)
 {
@@ -121,6 +138,7 @@ void GlobalSearchNotifier::onTextChanged(const QString& text)
             s.searchText = text;
             s.showWarmupLoading = false;
             s.results = {};
+            s.searchFailed = false;
             s.selectedIndex.reset();
         });
         return;
@@ -228,11 +246,11 @@ QCoro::Task<void> GlobalSearchNotifier::awaitSearch(std::uint64_t run, QString t
     // An overtaken run writes nothing.
     if (!alive || !m_runs.isCurrent(run))
         co_return;
+    // A failed run leaves no hits: the previous term's would stand under this one.
     update([&found](GlobalSearchState& s) {
-        if (found) {
-            s.results = std::move(*found);
-            s.selectedIndex.reset();
-        }
+        s.results = found ? std::move(*found) : GlobalSearchResults{};
+        s.searchFailed = !found;
+        s.selectedIndex.reset();
         s.isPending = false;
     });
     finishWarmup();
@@ -249,9 +267,42 @@ void GlobalSearchNotifier::finishWarmup()
 
 // --- providers
 
-const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSource", [](Ref&) {
+namespace global_search_source_detail {
+
+QCoro::Task<GlobalSearchResults> runBackendSearch(QPointer<ProviderContainer> container, QString term, QString label)
+{
+    if (!container)
+        throw std::runtime_error("the app is shutting down");
+    const auto& entity = container->read(decryptionEntityProvider).state();
+    if (!entity || entity->search_res_key.isEmpty()) {
+        qCInfo(lcGlobalSearch).noquote() << "[GlobalSearch] _runSearch: no searchResKey yet, skipping";
+        throw std::runtime_error("no search reply key yet");
+    }
+    const QString key = entity->search_res_key;
+    const auto& user = container->read(loginAuthProvider).state().user;
+    const bool seller = user && user->isSeller();
+    const QString criterion = globalSearchCriterionForLabel(label);
+    const QString sent = seller ? QStringLiteral("all") : criterion;
+    qCDebug(lcGlobalSearch).noquote() << "[GlobalSearch] _runSearch label=" << label << "criteria=" << criterion
+                                      << "sent=" << sent << "isSeller=" << seller;
+    const GlobalSearchService service = container->read(globalSearchServiceProvider);
+    GlobalSearchResults results = co_await service.search(term, sent, key);
+    co_return results;
+}
+
+} // namespace global_search_source_detail
+
+GlobalSearchFunction createBackendGlobalSearch(ProviderContainer& container)
+{
+    QPointer<ProviderContainer> c = &container;
+    return [c](QString term, QString label) -> QCoro::Task<GlobalSearchResults> {
+        return global_search_source_detail::runBackendSearch(c, std::move(term), std::move(label));
+    };
+}
+
+const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSource", [](Ref& ref) {
     auto source = std::make_shared<GlobalSearchSource>();
-    source->search = [](QString, QString) -> QCoro::Task<GlobalSearchResults> { co_return GlobalSearchResults{}; };
+    source->search = createBackendGlobalSearch(ref.container());
     return source;
 });
 

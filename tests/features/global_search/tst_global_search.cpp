@@ -231,19 +231,31 @@ private Q_SLOTS:
         QVERIFY(!f.s().showWarmupLoading);
     }
 
-    void failedSearchKeepsTheResults()
+    // The hits of "abc" must not stand under "abcd" when the search for "abcd" fails.
+    void failedSearchClearsThePreviousTermsHits()
     {
         Fixture f;
         f.searchWith(threeHits());
         f.clock.runDue();
+        QVERIFY(!f.s().searchFailed);
         f.notifier.onTextChanged(QStringLiteral("abcd"));
         f.clock.advance(GlobalSearchNotifier::kDebounceMs);
+        f.notifier.moveSelection(1);
         QVERIFY(f.s().isPending);
         f.search.fail(1);
         QVERIFY(!f.s().isPending);
-        QCOMPARE(f.s().results, threeHits());
+        QVERIFY(f.s().results.allItems().empty());
+        QVERIFY(f.s().visibleItems().empty());
+        QVERIFY(!f.s().selectedItem());
+        QVERIFY(f.s().searchFailed);
         f.clock.runDue();
         QVERIFY(!f.s().showWarmupLoading);
+        // The next good run clears the mark.
+        f.notifier.onTextChanged(QStringLiteral("abcde"));
+        f.clock.advance(GlobalSearchNotifier::kDebounceMs);
+        f.search.answer(2, threeHits());
+        QVERIFY(!f.s().searchFailed);
+        QCOMPARE(f.s().results, threeHits());
     }
 
     void overtakenReplyIsDropped()
