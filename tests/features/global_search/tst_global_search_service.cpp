@@ -82,8 +82,8 @@ private Q_SLOTS:
         const int pricing = int(GlobalSearchCategory::pricing);
         const int order = int(GlobalSearchCategory::order);
         QTest::newRow("city without found text") << QByteArray(R"({"city":"Chicago"})") << order << "chicago" << "Chicago";
-        QTest::newRow("blank found text falls back") << QByteArray(R"({"found_text":"  ","zip":"60601"})") << order
-                                                     << "606" << "60601";
+        QTest::newRow("blank found text falls back") << QByteArray(R"({"found_text":"  ","address":"12 Dock Rd"})")
+                                                     << order << "dock" << "12 Dock Rd";
         QTest::newRow("nothing matches: the term") << QByteArray(R"({"city":"Denver"})") << order << " w8x " << "w8x";
         QTest::newRow("number gets two decimals") << QByteArray(R"({"found_text":"1500"})") << order << "15" << "1500.00";
         QTest::newRow("decimals are rounded") << QByteArray(R"({"found_text":"3.14159"})") << order << "3" << "3.14";
