@@ -80,6 +80,7 @@ void seedSearchAndDeletedItems(Backend& backend)
             const QString created = now.addDays(-daysAgo).toString(Qt::ISODate);
             row["id"] = toStd(id);
             row["title"] = title;
+            row["user_id"] = toStd(QString::number(buyer->id));
             row["created_at"] = toStd(created);
             row["search_date_time"] = toStd(created);
             row["updated_at"] = toStd(created);

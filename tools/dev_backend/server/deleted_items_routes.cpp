@@ -119,7 +119,9 @@ void addDeletedItemsRoutes(Router& router, Backend& backend)
         if (id.isEmpty())
             throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("id is required."));
         if (type == QLatin1String("INSTANT_PRICING")) {
-            const Json row = restoredRow(d::ownDeletedRow(*b, kSavedSearchesTable, id, caller), true);
+            Json row = restoredRow(d::ownDeletedRow(*b, kSavedSearchesTable, id, caller), true);
+            // The owner as the live list checks it.
+            row["user_id"] = toStd(QString::number(caller.userId));
             b->store().putRow(kSavedSearchesTable, id, caller.userId, row);
             b->realtime().broadcast(QStringLiteral("saved-search:") + caller.tenant + QLatin1Char(':') +
                                         QString::number(caller.userId),
