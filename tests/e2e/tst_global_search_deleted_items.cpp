@@ -14,9 +14,11 @@
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "ui/desktop/chrome/global_search_widgets.h"
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
+#include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/global_search/global_search_left_panel.h"
 #include "ui/desktop/global_search/search_result_screen.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 
@@ -203,11 +205,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
         const DeletedItemsResult& bin = container().read(deletedItemsProvider).state();
         QVERIFY(!bin.quotes.empty());
-        container().read(selectedDeletedItemProvider).set(DeletedItemSelection{DeletedItemsCategory::quoting, bin.quotes.front().id});
+        const QString id = bin.quotes.front().id;
+        RecordList* list = binView()->draftList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->cardRect(id).isEmpty(), kSlow);
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect(id).center() - QPoint(40, 0));
+        QTRY_VERIFY(container().read(selectedDeletedItemProvider).state().has_value());
+        QCOMPARE(container().read(selectedDeletedItemProvider).state()->id, id);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->centrePane() && binView()->centrePane()->objectName() == QLatin1String("deletedDraftPane"),
                                  kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
-        QTest::qWait(1500); // the lines arrive
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<OrderPreview*>(), kSlow);
+        QVERIFY(binView()->undeleteButton() && binView()->undeleteButton()->isEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_draft"));
     }
 

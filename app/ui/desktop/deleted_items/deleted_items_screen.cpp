@@ -186,9 +186,19 @@ private:
     QLabel* m_status = nullptr;
 };
 
+namespace deleted_items_screen_detail {
+// Views alive now: a view that goes while a newer one shows leaves the selection to it.
+int& liveViews()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace deleted_items_screen_detail
+
 DeletedItemsView::DeletedItemsView(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container)
 {
+    ++dis::liveViews();
     setObjectName(QStringLiteral("deletedItemsView"));
     m_selection = &container.read(selectedDeletedItemProvider);
     m_left = new QWidget;
@@ -231,10 +241,11 @@ DeletedItemsView::DeletedItemsView(ProviderContainer& container, QWidget* parent
 DeletedItemsView::~DeletedItemsView()
 {
     *m_alive = false;
+    --dis::liveViews();
     // The next visit starts with an empty viewing pane.
     QPointer<SelectedDeletedItemNotifier> selection = m_selection;
     QTimer::singleShot(0, [selection] {
-        if (selection)
+        if (selection && dis::liveViews() == 0)
             selection->clear();
     });
 }
