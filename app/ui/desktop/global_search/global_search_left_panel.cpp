@@ -40,11 +40,7 @@ constexpr double kDimmed = 0.3;
 
 TextStyle textOf(double size, int weight, const QColor& color)
 {
-    TextStyle s;
-    s.pixelSize = size;
-    s.weight = weight;
-    s.color = color;
-    return s;
+    return TextStyle().withSize(size).withWeight(weight).withColor(color);
 }
 
 } // namespace global_search_left_panel_detail

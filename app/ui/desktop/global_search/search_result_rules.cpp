@@ -57,8 +57,8 @@ bool before(const SearchResultCard& a, const SearchResultCard& b, SavedSearchSor
     switch (sort) {
     case SavedSearchSortOption::newestToOldest: return a.date > b.date;
     case SavedSearchSortOption::oldestToNewest: return a.date < b.date;
-    case SavedSearchSortOption::aToZ: return a.title.toLower() < b.title.toLower();
-    case SavedSearchSortOption::zToA: return a.title.toLower() > b.title.toLower();
+    case SavedSearchSortOption::aToZ: return a.title.compare(b.title, Qt::CaseInsensitive) < 0;
+    case SavedSearchSortOption::zToA: return a.title.compare(b.title, Qt::CaseInsensitive) > 0;
     case SavedSearchSortOption::highestToLowest: return a.number && b.number && *a.number > *b.number;
     case SavedSearchSortOption::lowestToHighest: return a.number && b.number && *a.number < *b.number;
     }
