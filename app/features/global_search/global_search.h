@@ -70,7 +70,8 @@ struct GlobalSearchState {
 using GlobalSearchFunction = std::function<QCoro::Task<GlobalSearchResults>(QString text, QString categoryLabel)>;
 
 // The seam the search runs through; by default the backend search of the
-// signed-in user (`createBackendGlobalSearch`).
+// signed-in user (`createBackendGlobalSearch`), with a seller's offered orders
+// searched on the device.
 struct GlobalSearchSource {
     GlobalSearchFunction search;
 };
@@ -123,8 +124,19 @@ public:
     void clear() { set(std::nullopt); }
 };
 
+struct SellerOrder;
+
+// The seller's own search over the offered orders: hidden orders never match;
+// PENDING ones are preview hits, READY_TO_CLAIM ones claim hits ("preview_orders"
+// keeps only the first, "claim_orders" only the second). The label is the
+// first order text holding the term, as stored.
+GlobalSearchResults searchSellerOrdersLocally(const std::vector<SellerOrder>& orders, const QString& term,
+                                              const QString& criterion, bool isZdx);
+
 // The backend search over the container's service, key bundle and login: a
-// seller's criterion is always "all"; without the key bundle a run fails.
+// seller's criterion is always "all", and the seller's preview and claim hits
+// come from the offered orders (only those for "Preview Orders" and "Claim
+// Orders"); without the key bundle a server run fails.
 GlobalSearchFunction createBackendGlobalSearch(ProviderContainer& container);
 
 // The app's search holder over the container's search source, login and
