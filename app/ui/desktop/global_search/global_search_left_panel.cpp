@@ -294,6 +294,7 @@ void GlobalSearchLeftPanel::applyScale()
     m_empty->setFont(m_scale->font(glp::textOf(14, 400, t.textMuted)));
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(t.textMuted.name()));
     layout()->setSpacing(m_scale->px(10));
+    layout()->setContentsMargins(m_scale->px(14), m_scale->px(14), m_scale->px(10), 0);
     m_view->doItemsLayout();
 }
 
