@@ -221,6 +221,30 @@ private Q_SLOTS:
         QVERIFY(!holdsId(runTask(bin.getDeletedItems()).purchaseOrders, id));
     }
 
+    // Ordering takes a draft out of the list as deleting does; only the delete files it in the bin.
+    void aPlacedOrdersDraftIsNotInTheBin()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        PurchaseOrderService drafts(*buyer->api, PurchaseOrderService::Hooks{});
+        const QString ordered = runTask(drafts.saveDraft(Json{{"buyer_internal_po", "Ordered job"}, {"order_type", "PO"}}));
+        const QString deleted = runTask(drafts.saveDraft(Json{{"buyer_internal_po", "Dropped job"}, {"order_type", "PO"}}));
+        Json order = Json::parse(R"({"internal_po_number":"Job 12","delivery_date":"3/10/26","payment_method":"ach_credit",
+            "freight_term":"Delivered","checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis","state_id":14,
+                                "zip":"46204","address_nickname":null,"delivery_address_id":null},
+            "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
+                           "description":"Flat bar","domestic_material_only":false,"product_tag":""}],
+            "user_resale_cert_uuid":null,"delivery_date_offset":null,"order_type":"PO"})");
+        order["draft_id"] = toStd(ordered);
+        const RawReply placed = m_backend->call("POST", QStringLiteral("orders/buyer/checkout"), buyer->token, order);
+        QCOMPARE(placed.status, 200);
+        runTask(drafts.cancelDraftPo(deleted));
+        const DeletedItemsResult bin = runTask(DeletedItemsService(*buyer->api).getDeletedItems());
+        QVERIFY(holdsId(bin.purchaseOrders, deleted));
+        QVERIFY(!holdsId(bin.purchaseOrders, ordered));
+        QVERIFY(!holdsId(bin.quotes, ordered));
+    }
+
     void onlyTheOwnerReachesTheBin()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
