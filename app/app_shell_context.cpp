@@ -33,6 +33,7 @@
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/global_search/global_search.h"
+#include "ui/desktop/global_search/global_search_open.h"
 #include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/providers/order_management_list_items.h"
 #include "ui/desktop/order_management/order_management_view.h"
@@ -235,7 +236,7 @@ void AppShellContext::storeSearchSelection(const GlobalSearchResultItem& item)
 
 void AppShellContext::selectSearchHitInFeature(const GlobalSearchResultItem& item)
 {
-    qCInfo(lcApp).noquote() << "[shell] no feature selects search hits yet; dropped" << item.id;
+    selectGlobalSearchHitInFeature(m_container, item);
 }
 
 // --- panels

@@ -37,6 +37,8 @@
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
+#include "ui/desktop/deleted_items/deleted_items_screen.h"
+#include "ui/desktop/global_search/search_result_screen.h"
 #include "ui/desktop/onboarding/onboarding_screens.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/login/login_screen.h"
@@ -170,6 +172,8 @@ void registerAppScreens(ProviderContainer& container)
                            });
     registerSellerScreens(screens);
     registerBuyerSettingsScreens(screens);
+    registerSearchResultScreen(screens);
+    registerDeletedItemsScreen(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)

@@ -8,6 +8,7 @@
 #include "features/auth_onboarding/catalogue_bootstrap.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/onboarding/onboard_source_survey.h"
+#include "features/deleted_items/deleted_items.h"
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/notifications/notification_wiring.h"
@@ -207,6 +208,8 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onSurveyCounterClear = [c] { clearSurveyProductsPricedCount(*c); };
     r.onOrderManagementClear = [c] { clearOrderManagementState(*c); };
     r.onProductCatalogClear = [c] {
+        // The bin first: the live lists' emptying below is not a delete.
+        clearDeletedItems(*c);
         clearProductCatalogStep(*c);
         c->read(savedSearchesProvider.key()).clear();
         c->read(deletedSearchesProvider.key()).clear();
@@ -226,6 +229,10 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     r.onProductTagRealtimeClear = [c] { clearProductTagRealtime(*c); };
     r.onCatalogUpdateRealtimeClear = [c] { clearCatalogUpdateRealtime(*c); };
     r.onGlobalSearchClear = [c] { clearGlobalSearch(*c); };
+    r.onDeletedItemsFetch = [guarded]() -> QCoro::Task<void> {
+        if (guarded)
+            co_await guarded->read(deletedItemsProvider.key()).fetch();
+    };
     r.onQuotesFetch = [c](const PostLoginUser& user) { return loadDraftsAndConnect(c, user.userId); };
     r.onPoDraftsClear = [c] {
         if (c->exists(poDraftsProvider.key()))

@@ -2,13 +2,20 @@
 
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "core/utils/number_text.h"
+#include "features/global_search/global_search_service.h"
+#include "features/seller_orders/seller_order.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <stdexcept>
 
 namespace ferrolyn {
 
@@ -23,6 +30,19 @@ constexpr std::array kCategories{GlobalSearchCategory::previewOrder, GlobalSearc
 const QString kSearchResultPath = QStringLiteral("/search-result");
 
 } // namespace
+
+QString globalSearchCategoryName(GlobalSearchCategory category)
+{
+    switch (category) {
+    case GlobalSearchCategory::previewOrder: return QStringLiteral("previewOrder");
+    case GlobalSearchCategory::claimOrder: return QStringLiteral("claimOrder");
+    case GlobalSearchCategory::pricing: return QStringLiteral("pricing");
+    case GlobalSearchCategory::quote: return QStringLiteral("quote");
+    case GlobalSearchCategory::purchase: return QStringLiteral("purchase");
+    case GlobalSearchCategory::order: return QStringLiteral("order");
+    }
+    return {};
+}
 
 std::optional<GlobalSearchCategory> globalSearchCategoryForLabel(const QString& label)
 {
@@ -121,6 +141,7 @@ void GlobalSearchNotifier::onTextChanged(const QString& text)
             s.searchText = text;
             s.showWarmupLoading = false;
             s.results = {};
+            s.searchFailed = false;
             s.selectedIndex.reset();
         });
         return;
@@ -228,11 +249,11 @@ QCoro::Task<void> GlobalSearchNotifier::awaitSearch(std::uint64_t run, QString t
     // An overtaken run writes nothing.
     if (!alive || !m_runs.isCurrent(run))
         co_return;
+    // A failed run leaves no hits: the previous term's would stand under this one.
     update([&found](GlobalSearchState& s) {
-        if (found) {
-            s.results = std::move(*found);
-            s.selectedIndex.reset();
-        }
+        s.results = found ? std::move(*found) : GlobalSearchResults{};
+        s.searchFailed = !found;
+        s.selectedIndex.reset();
         s.isPending = false;
     });
     finishWarmup();
@@ -249,9 +270,120 @@ void GlobalSearchNotifier::finishWarmup()
 
 // --- providers
 
-const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSource", [](Ref&) {
+namespace global_search_source_detail {
+
+std::optional<QString> firstSellerMatch(const SellerOrder& o, const QString& needle, bool isZdx)
+{
+    const auto stamp = [](const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); };
+    std::vector<QString> texts{o.buyerPoNumber,           o.city,         QString::number(o.stateId),
+                               o.zip,                     stamp(o.deliveryDate), stamp(o.createdDate),
+                               realText(o.sellerPoPrice), o.freightTerm,  realText(o.totalWeight)};
+    if (isZdx) {
+        texts.push_back(o.buyerCompanyName.value_or(QString()));
+        texts.push_back(o.buyerInternalPo.value_or(QString()));
+    }
+    for (const SellerOrderLine& line : o.items)
+        texts.push_back(line.description);
+    for (const QString& text : texts) {
+        if (!text.isEmpty() && text.contains(needle, Qt::CaseInsensitive))
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool isSellerOnlyCriterion(const QString& criterion)
+{
+    return criterion == QLatin1String("preview_orders") || criterion == QLatin1String("claim_orders");
+}
+
+QCoro::Task<GlobalSearchResults> runBackendSearch(QPointer<ProviderContainer> container, QString term, QString label)
+{
+    if (!container)
+        throw std::runtime_error("the app is shutting down");
+    const auto& user = container->read(loginAuthProvider).state().user;
+    const bool seller = user && user->isSeller();
+    const QString criterion = globalSearchCriterionForLabel(label);
+    const bool zdx = container->read(clientConfigProvider).state().isZdx();
+    const auto offered = [&container]() -> std::vector<SellerOrder> {
+        const SellerOrdersState& s = container->read(sellerOrdersProvider).state();
+        return s.hasData() ? s.orders : std::vector<SellerOrder>{};
+    };
+    // A seller's preview and claim orders are searched here only.
+    if (seller && isSellerOnlyCriterion(criterion))
+        co_return searchSellerOrdersLocally(offered(), term, criterion, zdx);
+
+    const auto& entity = container->read(decryptionEntityProvider).state();
+    if (!entity || entity->search_res_key.isEmpty()) {
+        qCInfo(lcGlobalSearch).noquote() << "[GlobalSearch] _runSearch: no searchResKey yet, skipping";
+        throw std::runtime_error("no search reply key yet");
+    }
+    const QString key = entity->search_res_key;
+    const QString sent = seller ? QStringLiteral("all") : criterion;
+    qCDebug(lcGlobalSearch).noquote() << "[GlobalSearch] _runSearch label=" << label << "criteria=" << criterion
+                                      << "sent=" << sent << "isSeller=" << seller;
+    const GlobalSearchService service = container->read(globalSearchServiceProvider);
+    GlobalSearchResults results = co_await service.search(term, sent, key);
+    if (container && seller && (criterion == QLatin1String("all") || criterion == QLatin1String("order_management"))) {
+        const GlobalSearchResults local =
+            searchSellerOrdersLocally(offered(), term, QStringLiteral("order_management"), zdx);
+        for (GlobalSearchCategory c : {GlobalSearchCategory::previewOrder, GlobalSearchCategory::claimOrder}) {
+            auto& into = results.categories[c];
+            const auto it = local.categories.find(c);
+            if (it != local.categories.end())
+                into.insert(into.end(), it->second.begin(), it->second.end());
+        }
+    }
+    QStringList counts;
+    for (const auto& [category, items] : results.categories)
+        counts << QStringLiteral("%1: %2").arg(globalSearchCategoryName(category)).arg(items.size());
+    qCDebug(lcGlobalSearch).noquote() << "[GlobalSearch] _runSearch final counts:" << counts.join(QStringLiteral(", "));
+    co_return results;
+}
+
+} // namespace global_search_source_detail
+
+GlobalSearchResults searchSellerOrdersLocally(const std::vector<SellerOrder>& orders, const QString& term,
+                                              const QString& criterion, bool isZdx)
+{
+    const QString needle = term.trimmed();
+    std::vector<GlobalSearchResultItem> preview;
+    std::vector<GlobalSearchResultItem> claim;
+    for (const SellerOrder& order : orders) {
+        if (order.isOrderHidden || needle.isEmpty())
+            continue;
+        const std::optional<QString> match = global_search_source_detail::firstSellerMatch(order, needle, isZdx);
+        if (!match)
+            continue;
+        const bool pending = order.isPending();
+        if (!pending && !order.isReadyToClaim())
+            continue;
+        GlobalSearchResultItem item;
+        item.id = order.id;
+        item.category = pending ? GlobalSearchCategory::previewOrder : GlobalSearchCategory::claimOrder;
+        item.label = *match;
+        if (order.deliveryDate.isValid())
+            item.dateText = order.deliveryDate.toString(QStringLiteral("MM-dd-")) + QString::number(order.deliveryDate.date().year());
+        (pending ? preview : claim).push_back(std::move(item));
+    }
+    GlobalSearchResults out;
+    if (criterion != QLatin1String("claim_orders"))
+        out.categories[GlobalSearchCategory::previewOrder] = std::move(preview);
+    if (criterion != QLatin1String("preview_orders"))
+        out.categories[GlobalSearchCategory::claimOrder] = std::move(claim);
+    return out;
+}
+
+GlobalSearchFunction createBackendGlobalSearch(ProviderContainer& container)
+{
+    QPointer<ProviderContainer> c = &container;
+    return [c](QString term, QString label) -> QCoro::Task<GlobalSearchResults> {
+        return global_search_source_detail::runBackendSearch(c, std::move(term), std::move(label));
+    };
+}
+
+const Provider<GlobalSearchSource> globalSearchSourceProvider("globalSearchSource", [](Ref& ref) {
     auto source = std::make_shared<GlobalSearchSource>();
-    source->search = [](QString, QString) -> QCoro::Task<GlobalSearchResults> { co_return GlobalSearchResults{}; };
+    source->search = createBackendGlobalSearch(ref.container());
     return source;
 });
 

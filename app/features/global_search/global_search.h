@@ -2,8 +2,10 @@
 
 // The app-wide search state behind the header's search box: the typed text,
 // the chosen category, the loading flags, the hits and the keyboard highlight.
-// Typing is debounced (300 ms, more than 2 characters); the search itself is a
-// seam (`globalSearchSourceProvider`) until the backend search exists.
+// Typing is debounced (300 ms, more than 2 characters); the search runs through
+// `globalSearchSourceProvider`, which the backend search fills by default. A
+// run that fails clears the hits and marks the state failed, so the old term's
+// hits never stand under a new term.
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
@@ -22,6 +24,9 @@
 #include <vector>
 
 namespace ferrolyn {
+
+// The member name of a category, as log lines show it ("previewOrder").
+QString globalSearchCategoryName(GlobalSearchCategory category);
 
 // The category whose display label is `label`; none for "All" and unknown labels.
 std::optional<GlobalSearchCategory> globalSearchCategoryForLabel(const QString& label);
@@ -50,6 +55,8 @@ struct GlobalSearchState {
     bool showWarmupLoading = false;
     GlobalSearchResults results;
     std::optional<int> selectedIndex;
+    // The last run for the current text failed (its hits were cleared).
+    bool searchFailed = false;
 
     bool operator==(const GlobalSearchState&) const = default;
 
@@ -62,7 +69,9 @@ struct GlobalSearchState {
 // Searches `text` (trimmed) in the category `categoryLabel`; failures throw.
 using GlobalSearchFunction = std::function<QCoro::Task<GlobalSearchResults>(QString text, QString categoryLabel)>;
 
-// The seam the backend search fills; by default every search finds nothing.
+// The seam the search runs through; by default the backend search of the
+// signed-in user (`createBackendGlobalSearch`), with a seller's offered orders
+// searched on the device.
 struct GlobalSearchSource {
     GlobalSearchFunction search;
 };
@@ -114,6 +123,21 @@ public:
     using ValueNotifier::ValueNotifier;
     void clear() { set(std::nullopt); }
 };
+
+struct SellerOrder;
+
+// The seller's own search over the offered orders: hidden orders never match;
+// PENDING ones are preview hits, READY_TO_CLAIM ones claim hits ("preview_orders"
+// keeps only the first, "claim_orders" only the second). The label is the
+// first order text holding the term, as stored.
+GlobalSearchResults searchSellerOrdersLocally(const std::vector<SellerOrder>& orders, const QString& term,
+                                              const QString& criterion, bool isZdx);
+
+// The backend search over the container's service, key bundle and login: a
+// seller's criterion is always "all", and the seller's preview and claim hits
+// come from the offered orders (only those for "Preview Orders" and "Claim
+// Orders"); without the key bundle a server run fails.
+GlobalSearchFunction createBackendGlobalSearch(ProviderContainer& container);
 
 // The app's search holder over the container's search source, login and
 // client, on the given time sources (globalSearchProvider passes the container's).

@@ -1,4 +1,5 @@
 #include "features/global_search/global_search.h"
+#include "features/seller_orders/seller_order.h"
 
 #include "core/config/runtime_client.h"
 #include "core/providers/core_providers.h"
@@ -88,6 +89,23 @@ struct Fixture {
         search.answer(search.calls.size() - 1, std::move(results));
     }
 };
+
+SellerOrder offered(const char* id, const char* claim, const char* po, bool hidden = false)
+{
+    SellerOrder o;
+    o.id = id;
+    o.claimedBy = claim;
+    o.buyerPoNumber = po;
+    o.isOrderHidden = hidden;
+    o.city = QStringLiteral("Tulsa");
+    o.buyerCompanyName = QStringLiteral("Acme Steel");
+    o.deliveryDate = QDateTime(QDate(2025, 7, 4), QTime(10, 0));
+    o.createdDate = QDateTime(QDate(2025, 6, 1), QTime(8, 0));
+    SellerOrderLine line;
+    line.description = QStringLiteral("W8X31 A992 40'");
+    o.items.push_back(line);
+    return o;
+}
 
 } // namespace
 
@@ -231,19 +249,77 @@ private Q_SLOTS:
         QVERIFY(!f.s().showWarmupLoading);
     }
 
-    void failedSearchKeepsTheResults()
+    // The hits of "abc" must not stand under "abcd" when the search for "abcd" fails.
+    void sellerOrdersAreSearchedOnTheDevice_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("criterion");
+        QTest::addColumn<bool>("zdx");
+        QTest::addColumn<QStringList>("preview");
+        QTest::addColumn<QStringList>("claim");
+        QTest::newRow("po number, both kinds") << "po-1" << "order_management" << false << QStringList{"PO-10"}
+                                               << QStringList{"PO-11"};
+        QTest::newRow("preview only") << "po-1" << "preview_orders" << false << QStringList{"PO-10"} << QStringList{};
+        QTest::newRow("claim only") << "po-1" << "claim_orders" << false << QStringList{} << QStringList{"PO-11"};
+        QTest::newRow("a line's description as stored") << "w8x31" << "order_management" << false
+                                                        << QStringList{"W8X31 A992 40'"} << QStringList{"W8X31 A992 40'"};
+        QTest::newRow("company name only for zdx") << "acme" << "order_management" << false << QStringList{}
+                                                   << QStringList{};
+        QTest::newRow("company name for zdx") << "acme" << "order_management" << true << QStringList{"Acme Steel"}
+                                              << QStringList{"Acme Steel"};
+        QTest::newRow("city before the lines") << "uls" << "order_management" << false << QStringList{"Tulsa"}
+                                               << QStringList{"Tulsa"};
+    }
+    void sellerOrdersAreSearchedOnTheDevice()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, criterion);
+        QFETCH(bool, zdx);
+        QFETCH(QStringList, preview);
+        QFETCH(QStringList, claim);
+        // The hidden order matches every term and is never a hit.
+        const std::vector<SellerOrder> orders{offered("1", "PENDING", "PO-10"), offered("2", "READY_TO_CLAIM", "PO-11"),
+                                              offered("3", "PENDING", "PO-12", true)};
+        const GlobalSearchResults r = searchSellerOrdersLocally(orders, term, criterion, zdx);
+        const auto labels = [&r](Cat c) {
+            QStringList out;
+            const auto it = r.categories.find(c);
+            if (it != r.categories.end())
+                for (const auto& i : it->second)
+                    out << i.label;
+            return out;
+        };
+        QCOMPARE(labels(Cat::previewOrder), preview);
+        QCOMPARE(labels(Cat::claimOrder), claim);
+        QCOMPARE(r.categories.count(Cat::claimOrder), criterion == QLatin1String("preview_orders") ? 0u : 1u);
+        for (const auto& item : r.allItems())
+            QCOMPARE(item.dateText, std::optional<QString>("07-04-2025"));
+    }
+
+    void failedSearchClearsThePreviousTermsHits()
     {
         Fixture f;
         f.searchWith(threeHits());
         f.clock.runDue();
+        QVERIFY(!f.s().searchFailed);
         f.notifier.onTextChanged(QStringLiteral("abcd"));
         f.clock.advance(GlobalSearchNotifier::kDebounceMs);
+        f.notifier.moveSelection(1);
         QVERIFY(f.s().isPending);
         f.search.fail(1);
         QVERIFY(!f.s().isPending);
-        QCOMPARE(f.s().results, threeHits());
+        QVERIFY(f.s().results.allItems().empty());
+        QVERIFY(f.s().visibleItems().empty());
+        QVERIFY(!f.s().selectedItem());
+        QVERIFY(f.s().searchFailed);
         f.clock.runDue();
         QVERIFY(!f.s().showWarmupLoading);
+        // The next good run clears the mark.
+        f.notifier.onTextChanged(QStringLiteral("abcde"));
+        f.clock.advance(GlobalSearchNotifier::kDebounceMs);
+        f.search.answer(2, threeHits());
+        QVERIFY(!f.s().searchFailed);
+        QCOMPARE(f.s().results, threeHits());
     }
 
     void overtakenReplyIsDropped()

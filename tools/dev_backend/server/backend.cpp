@@ -1,4 +1,5 @@
 #include "server/backend.h"
+#include "server/deleted_items_store.h"
 
 #include "server/http_server.h"
 #include "server/pdf_writer.h"
@@ -107,6 +108,8 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addFunctionRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);
     addDraftRoutes(m_router, *this);
+    addDeletedItemsRoutes(m_router, *this);
+    addSearchRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
     addSellerOrderRoutes(m_router, *this);
@@ -298,6 +301,7 @@ void Backend::seed()
     seedOnboardingAccounts(*this, m_settings.demoPassword);
     seedOrders();
     seedNotificationRows(*this);
+    seedSearchAndDeletedItems(*this);
 }
 
 void Backend::seedOrders()

@@ -3,6 +3,7 @@
 // Repricing and order charges live with the checkout calls.
 
 #include "server/backend.h"
+#include "server/deleted_items_store.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -29,14 +30,14 @@ bool isPo(const Json& row)
     return row.value("order_type", Json()) == Json("PO");
 }
 
-// The caller's own draft; another user's draft is as missing as no draft.
+// The caller's own draft; another user's draft, or one in the recycle bin, is as missing as no draft.
 Json ownDraft(Backend& backend, const QString& id, const Caller& caller)
 {
     const auto owner = backend.store().rowOwner(kTable, id);
     if (!owner || *owner != caller.userId)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
     for (const Json& row : backend.store().rows(kTable, caller.userId)) {
-        if (jsonToText(row.value("id", Json())) == id)
+        if (jsonToText(row.value("id", Json())) == id && !isSoftDeleted(row))
             return row;
     }
     throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Draft not found."));
@@ -47,6 +48,8 @@ Json listOf(Backend& backend, const Caller& caller, bool pos)
 {
     Json list = Json::array();
     for (const Json& row : backend.store().rows(kTable, caller.userId)) {
+        if (isSoftDeleted(row))
+            continue;
         const bool convertedQuote = !pos && isPo(row) && row.value("is_converted_draft_po", Json()) == Json(true);
         if (isPo(row) != pos && !convertedQuote)
             continue;
@@ -147,8 +150,12 @@ void addDraftRoutes(Router& router, Backend& backend)
             if (owner)
                 own << id;
         }
-        for (const QString& id : own)
-            b->store().deleteRow(kTable, id);
+        // Into the recycle bin, not gone: the buyer may restore it.
+        for (const Json& row : b->store().rows(kTable, caller.userId)) {
+            const QString id = jsonToText(row.value("id", Json()));
+            if (own.contains(id) && !isSoftDeleted(row))
+                b->store().putRow(kTable, id, caller.userId, softDeletedRow(row, false));
+        }
         b->realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", own}});
         return Reply::json(Json{{"success", true}});
     });

@@ -3,6 +3,7 @@
 
 #include "server/auth_bodies.h"
 #include "server/backend.h"
+#include "server/deleted_items_store.h"
 #include "server/pdf_writer.h"
 
 #include "seed/seed_data.h"
@@ -284,8 +285,10 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
     router.add("GET", path, [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json list = Json::array();
-        for (const Json& row : b->store().rows(table, caller.userId))
-            list.push_back(row);
+        for (const Json& row : b->store().rows(table, caller.userId)) {
+            if (!isSoftDeleted(row))
+                list.push_back(row);
+        }
         return Reply::json(wrapped(list));
     });
     router.add("POST", path, [b, table](Request& request) {
@@ -321,8 +324,12 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
         const Caller caller = b->sessions().require(request);
         const QStringList ids = idList(parseJsonBody(request), "The body");
         requireOwnRows(*b, table, ids, caller);
-        for (const QString& id : ids)
-            b->store().deleteRow(table, id);
+        // Into the recycle bin, not gone: the buyer may restore it.
+        for (const Json& row : b->store().rows(table, caller.userId)) {
+            const QString id = jsonToText(row.value("id", Json()));
+            if (ids.contains(id) && !isSoftDeleted(row))
+                b->store().putRow(table, id, caller.userId, softDeletedRow(row, true));
+        }
         b->realtime().broadcast(personalTopic("saved-search:", caller), QStringLiteral("removedSavedSearchProducts"),
                                 Json{{"removed_ids", ids}});
         return Reply::json(wrapped(true));

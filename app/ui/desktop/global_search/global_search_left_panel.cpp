@@ -1,0 +1,403 @@
+#include "ui/desktop/global_search/global_search_left_panel.h"
+
+#include "core/providers/provider.h"
+#include "core/theme/app_theme.h"
+#include "features/global_search/global_search.h"
+#include "features/order_management/providers/order_management_list_items.h"
+#include "features/purchase_order/state/draft_list_state.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "ui/desktop/common/sort_pill_dropdown.h"
+#include "ui/desktop/global_search/global_search_category_icon.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_parts.h"
+#include "ui/responsive/ui_scale.h"
+
+#include <QAbstractListModel>
+#include <QDate>
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ferrolyn {
+
+namespace global_search_left_panel_detail {
+
+constexpr double kHeaderHeight = 34;
+constexpr double kCardHeight = 76;
+constexpr double kOtherHeight = 36;
+constexpr double kCardGap = 2;
+constexpr double kGroupGap = 10;
+constexpr double kPad = 14;
+constexpr double kDimmed = 0.3;
+
+TextStyle textOf(double size, int weight, const QColor& color)
+{
+    return TextStyle().withSize(size).withWeight(weight).withColor(color);
+}
+
+} // namespace global_search_left_panel_detail
+
+namespace glp = global_search_left_panel_detail;
+
+// The panel's entries for the list view; the panel paints them.
+class SearchResultListModel : public QAbstractListModel {
+public:
+    explicit SearchResultListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+    void reset(const SearchResultRows* rows, const std::vector<SearchResultEntry>* entries)
+    {
+        beginResetModel();
+        m_rows = rows;
+        m_entries = entries;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_entries ? 0 : int(m_entries->size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!m_entries || !index.isValid() || index.row() >= int(m_entries->size()))
+            return {};
+        const SearchResultEntry& e = (*m_entries)[std::size_t(index.row())];
+        if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole) {
+            switch (e.kind) {
+            case SearchResultEntry::Kind::header: return e.text;
+            case SearchResultEntry::Kind::card: return m_rows->cards[std::size_t(e.index)].title;
+            case SearchResultEntry::Kind::other: return m_rows->others[std::size_t(e.index)].label;
+            }
+        }
+        return {};
+    }
+    const SearchResultEntry* entry(int row) const
+    {
+        return m_entries && row >= 0 && row < int(m_entries->size()) ? &(*m_entries)[std::size_t(row)] : nullptr;
+    }
+    const SearchResultRows* rows() const { return m_rows; }
+
+private:
+    const SearchResultRows* m_rows = nullptr;
+    const std::vector<SearchResultEntry>* m_entries = nullptr;
+};
+
+// Paints headers, cards and plain rows; reads the selection and dim state from the panel.
+class SearchResultDelegate : public QStyledItemDelegate {
+public:
+    SearchResultDelegate(SearchResultListModel* model, std::function<std::optional<QString>()> selected,
+                         std::function<bool()> dimmed, std::function<double()> factor, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_selected(std::move(selected)), m_dimmed(std::move(dimmed)),
+          m_factor(std::move(factor))
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const double f = m_factor();
+        const SearchResultEntry* e = m_model->entry(index.row());
+        if (!e)
+            return {};
+        double h = glp::kOtherHeight;
+        if (e->kind == SearchResultEntry::Kind::header)
+            h = glp::kHeaderHeight;
+        else if (e->kind == SearchResultEntry::Kind::card)
+            h = glp::kCardHeight + (e->lastOfGroup ? glp::kGroupGap : glp::kCardGap);
+        return QSize(option.rect.width(), scaledPx(h, f));
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const SearchResultEntry* e = m_model->entry(index.row());
+        if (!e)
+            return;
+        const double f = m_factor();
+        const AppTokens& t = appTokens();
+        const std::optional<QString> selected = m_selected();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(option.rect);
+        const double pad = scaledPxF(glp::kPad, f);
+        bool isSelected = false;
+        if (e->kind == SearchResultEntry::Kind::card)
+            isSelected = selected && m_model->rows()->cards[std::size_t(e->index)].hit.id == *selected;
+        p->setOpacity(m_dimmed() && !isSelected ? glp::kDimmed : 1.0);
+
+        if (e->kind == SearchResultEntry::Kind::header) {
+            p->setFont(scaledFont(glp::textOf(12, 700, t.textMuted), f));
+            p->setPen(t.textMuted);
+            p->drawText(r.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, e->text);
+        } else if (e->kind == SearchResultEntry::Kind::card) {
+            const SearchResultCard& card = m_model->rows()->cards[std::size_t(e->index)];
+            const QRectF box(r.left(), r.top(), r.width(), scaledPxF(glp::kCardHeight, f));
+            QPainterPath path;
+            const double radius = scaledPxF(8, f);
+            path.addRoundedRect(box, e->lastOfGroup ? radius : scaledPxF(2, f), e->lastOfGroup ? radius : scaledPxF(2, f));
+            p->fillPath(path, isSelected ? QColor(0x4A, 0x4E, 0x57) : QColor(0x1B, 0x1D, 0x22));
+            if (isSelected) {
+                p->setPen(QPen(t.accent, scaledPxF(1.5, f)));
+                p->drawPath(path);
+            }
+            const double line = scaledPxF(20, f);
+            double x = box.left() + pad;
+            const double iconSize = scaledPxF(14, f);
+            const QRectF titleRow(x, box.top() + scaledPxF(10, f), box.width() - 2 * pad, line);
+            if (paintGlobalSearchCategoryIcon(*p, card.hit.category, QRectF(x, titleRow.center().y() - iconSize / 2, iconSize, iconSize)))
+                x += iconSize + scaledPxF(4, f);
+            p->setFont(scaledFont(glp::textOf(14, 700, Qt::white), f));
+            p->setPen(Qt::white);
+            const QFontMetricsF tm(p->font());
+            const double amountWidth = card.amountText.isEmpty() ? 0 : tm.horizontalAdvance(card.amountText) + pad;
+            const QRectF titleRect(x, titleRow.top(), titleRow.right() - x - amountWidth, line);
+            p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                        tm.elidedText(card.title.isEmpty() ? QStringLiteral("Untitled") : card.title, Qt::ElideRight, titleRect.width()));
+            if (!card.amountText.isEmpty())
+                p->drawText(titleRow, Qt::AlignRight | Qt::AlignVCenter, card.amountText);
+            p->setFont(scaledFont(glp::textOf(12, 400, t.textMuted), f));
+            p->setPen(isSelected ? QColor(Qt::white) : QColor(0x9A, 0x9E, 0xA6));
+            const QFontMetricsF mm(p->font());
+            const QRectF sub(box.left() + pad, titleRow.bottom() + scaledPxF(2, f), box.width() - 2 * pad, line);
+            p->drawText(sub, Qt::AlignLeft | Qt::AlignVCenter, mm.elidedText(card.subtitle, Qt::ElideRight, sub.width()));
+            const QRectF meta(sub.left(), sub.bottom(), sub.width(), line);
+            p->drawText(meta, Qt::AlignLeft | Qt::AlignVCenter, card.dateText);
+            p->drawText(meta, Qt::AlignRight | Qt::AlignVCenter, card.hit.label);
+        } else {
+            const GlobalSearchResultItem& hit = m_model->rows()->others[std::size_t(e->index)];
+            const QRectF row = r.adjusted(pad, 0, -pad, 0);
+            p->setFont(scaledFont(glp::textOf(13, 400, Qt::white), f));
+            p->setPen(Qt::white);
+            const QFontMetricsF fm(p->font());
+            const QString date = hit.dateText.value_or(QString());
+            const double dateWidth = date.isEmpty() ? 0 : fm.horizontalAdvance(date) + pad;
+            p->drawText(QRectF(row.left(), row.top(), row.width() - dateWidth, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        fm.elidedText(hit.label, Qt::ElideRight, row.width() - dateWidth));
+            if (!date.isEmpty()) {
+                p->setPen(t.textMuted);
+                p->drawText(row, Qt::AlignRight | Qt::AlignVCenter, date);
+            }
+        }
+        p->restore();
+    }
+
+private:
+    SearchResultListModel* m_model;
+    std::function<std::optional<QString>()> m_selected;
+    std::function<bool()> m_dimmed;
+    std::function<double()> m_factor;
+};
+
+GlobalSearchLeftPanel::GlobalSearchLeftPanel(ProviderContainer& container, OpenHit openHit, QWidget* parent)
+    : QWidget(parent), m_container(container), m_open(std::move(openHit))
+{
+    setObjectName(QStringLiteral("globalSearchLeftPanel"));
+    setAttribute(Qt::WA_Hover);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_createNew = new CreateNewButton(this);
+    m_createNew->setState(false, {});
+    layout->addWidget(m_createNew, 0, Qt::AlignLeft);
+    m_title = new QLabel(QStringLiteral("SEARCH RESULTS"), this);
+    m_title->setObjectName(QStringLiteral("globalSearchTitle"));
+    layout->addWidget(m_title);
+
+    m_sortPill = new SortPillDropdown(SortPillInputs{}, this);
+    layout->addWidget(m_sortPill, 0, Qt::AlignLeft);
+
+    m_view = new QListView(this);
+    m_view->setObjectName(QStringLiteral("globalSearchResultList"));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setUniformItemSizes(false);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_model = new SearchResultListModel(this);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new SearchResultDelegate(
+        m_model, [this] { return selectedId(); }, [this] { return m_dimmed; }, [this] { return UiScale::of(this); }, this));
+    layout->addWidget(m_view, 1);
+    connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) {
+        const SearchResultEntry* e = m_model->entry(index.row());
+        if (!e || !m_open)
+            return;
+        if (e->kind == SearchResultEntry::Kind::card)
+            m_open(m_rows.cards[std::size_t(e->index)].hit);
+        else if (e->kind == SearchResultEntry::Kind::other)
+            m_open(m_rows.others[std::size_t(e->index)]);
+    });
+
+    m_empty = new QLabel(QStringLiteral("No search results found"), this);
+    m_empty->setObjectName(QStringLiteral("globalSearchEmpty"));
+    m_empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    layout->addWidget(m_empty, 1);
+
+    const auto follow = [this](NotifierBase& holder) {
+        connect(&holder, &NotifierBase::changed, this, [this] { rebuild(); });
+    };
+    auto search = std::make_shared<ProviderSubscription<GlobalSearchNotifier>>(container.watch(globalSearchProvider));
+    follow(search->get());
+    auto selection =
+        std::make_shared<ProviderSubscription<GlobalSearchSelectionNotifier>>(container.watch(globalSearchSelectionProvider));
+    follow(selection->get());
+    m_watches = {search, selection};
+
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
+    rebuild();
+}
+
+GlobalSearchLeftPanel::~GlobalSearchLeftPanel() = default;
+
+std::optional<QString> GlobalSearchLeftPanel::selectedId() const
+{
+    const auto& selected = m_container.read(globalSearchSelectionProvider).state();
+    return selected ? std::optional<QString>(selected->id) : std::nullopt;
+}
+
+void GlobalSearchLeftPanel::setSortOption(SavedSearchSortOption option)
+{
+    if (option == m_sort)
+        return;
+    m_sort = option;
+    rebuild();
+}
+
+QString GlobalSearchLeftPanel::emptyText() const
+{
+    return m_empty->isVisibleTo(this) ? m_empty->text() : QString();
+}
+
+QRect GlobalSearchLeftPanel::entryRect(const QString& id) const
+{
+    const int row = searchResultEntryOf(m_entries, m_rows, id);
+    return row < 0 ? QRect() : m_view->visualRect(m_model->index(row));
+}
+
+QSize GlobalSearchLeftPanel::sizeHint() const
+{
+    return QSize(m_scale ? m_scale->px(281) : 281, m_scale ? m_scale->px(600) : 600);
+}
+
+void GlobalSearchLeftPanel::applyScale()
+{
+    const AppTokens& t = appTokens();
+    m_title->setFont(m_scale->font(glp::textOf(16, 700, Qt::white)));
+    m_title->setStyleSheet(QStringLiteral("color: white;"));
+    m_empty->setFont(m_scale->font(glp::textOf(14, 400, t.textMuted)));
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(t.textMuted.name()));
+    layout()->setSpacing(m_scale->px(10));
+    layout()->setContentsMargins(m_scale->px(14), m_scale->px(14), m_scale->px(10), 0);
+    m_view->doItemsLayout();
+}
+
+void GlobalSearchLeftPanel::rebuild()
+{
+    const GlobalSearchResults& results = m_container.read(globalSearchProvider).state().results;
+    SearchResultRecords records;
+    const auto hasHits = [&results](GlobalSearchCategory c) {
+        const auto it = results.categories.find(c);
+        return it != results.categories.end() && !it->second.empty();
+    };
+    // Record lists are followed only once their category has hits.
+    const auto followOnce = [this](const auto& provider, bool& followed) -> auto& {
+        using Holder = std::remove_reference_t<decltype(m_container.read(provider))>;
+        if (!followed) {
+            followed = true;
+            auto sub = std::make_shared<ProviderSubscription<Holder>>(m_container.watch(provider));
+            connect(&sub->get(), &NotifierBase::changed, this, [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
+            m_watches.push_back(sub);
+        }
+        return m_container.read(provider);
+    };
+    if (hasHits(GlobalSearchCategory::pricing))
+        records.savedSearches = followOnce(savedSearchesProvider, m_followsSearches).state();
+    if (hasHits(GlobalSearchCategory::order)) {
+        const auto& state = followOnce(orderManagementListItemsProvider, m_followsOrders).state();
+        if (state.hasData() && state.value)
+            records.orders = *state.value;
+    }
+    if (hasHits(GlobalSearchCategory::quote) || hasHits(GlobalSearchCategory::purchase)) {
+        const PoDraftListState& drafts = followOnce(poDraftsProvider, m_followsDrafts).state();
+        for (const PoDraftModel& d : drafts.drafts)
+            (d.orderType == PoDraftOrderType::Po ? records.purchaseOrders : records.quotes).push_back(d);
+    }
+    m_rows = mergeSearchResultRows(results, records);
+    m_entries = searchResultEntries(m_rows, m_sort, QDate::currentDate());
+    m_model->reset(&m_rows, &m_entries);
+
+    SortPillInputs pill;
+    pill.value = int(m_sort);
+    pill.label = savedSearchSortOptionLabel(m_sort);
+    pill.semanticLabel = QStringLiteral("Sort");
+    for (int i = 0; i < 6; ++i)
+        pill.options.push_back({QVariant(i), savedSearchSortOptionLabel(SavedSearchSortOption(i))});
+    pill.onChanged = [this](const QVariant& value) { setSortOption(SavedSearchSortOption(value.toInt())); };
+    m_sortPill->setInputs(std::move(pill));
+
+    const bool empty = m_entries.empty();
+    m_view->setVisible(!empty);
+    m_empty->setVisible(empty);
+    updateDim();
+    scrollSelectedIntoView();
+}
+
+void GlobalSearchLeftPanel::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    updateDim();
+    QWidget::enterEvent(event);
+}
+
+void GlobalSearchLeftPanel::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    updateDim();
+    QWidget::leaveEvent(event);
+}
+
+void GlobalSearchLeftPanel::updateDim()
+{
+    const bool dim = !m_hovered && selectedId().has_value();
+    if (dim == m_dimmed)
+        return;
+    m_dimmed = dim;
+    const double opacity = dim ? glp::kDimmed : 1.0;
+    for (QWidget* w : {static_cast<QWidget*>(m_createNew), static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_sortPill),
+                       static_cast<QWidget*>(m_empty)}) {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(w);
+            w->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(opacity);
+    }
+    m_view->viewport()->update();
+}
+
+void GlobalSearchLeftPanel::scrollSelectedIntoView()
+{
+    const std::optional<QString> id = selectedId();
+    if (!id)
+        return;
+    const int index = searchResultEntryOf(m_entries, m_rows, *id);
+    if (index < 0 || (m_lastScrolledId == id && m_lastScrolledIndex == index))
+        return;
+    m_lastScrolledId = id;
+    m_lastScrolledIndex = index;
+    QPointer<GlobalSearchLeftPanel> self(this);
+    QTimer::singleShot(0, this, [self, index] {
+        if (!self || index >= self->m_model->rowCount())
+            return;
+        self->m_view->scrollTo(self->m_model->index(index), QAbstractItemView::EnsureVisible);
+    });
+}
+
+} // namespace ferrolyn

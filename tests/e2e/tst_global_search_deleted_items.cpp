@@ -1,0 +1,263 @@
+// The header search and the recycle bin against the real local backend,
+// through the app's own screens: "W8x" typed in the header gives grouped hits
+// after the debounce, the arrows wrap, Enter opens the hit's screen, the
+// results panel sorts; a price search deleted on "/home" shows in Deleted
+// Items and UNDELETE brings it back on "/home" over realtime.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/deleted_items/deleted_items.h"
+#include "features/global_search/global_search.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "ui/desktop/chrome/global_search_widgets.h"
+#include "ui/desktop/deleted_items/deleted_items_screen.h"
+#include "ui/desktop/draft_records/record_list.h"
+#include "ui/desktop/global_search/global_search_left_panel.h"
+#include "ui/desktop/global_search/search_result_screen.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(20, w->width() / 2), w->height() / 2));
+}
+
+} // namespace
+
+class TestGlobalSearchDeletedItems : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp(QSize(1366, 800));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void theBuyerSignsIn()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        // The bin was loaded at sign-in with the seeded deleted items.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deletedItemsProvider).state().quotes.empty(), kSlow);
+    }
+
+    void typingGroupsTheHitsAndTheArrowsWrap()
+    {
+        auto* box = m_window->findChild<GlobalSearchBox*>();
+        QVERIFY(box);
+        QLineEdit* field = box->field();
+        click(field);
+        QTest::keyClicks(field, QStringLiteral("W8x"));
+        QCOMPARE(location(), QStringLiteral("/search-result"));
+        // Nothing before the debounce, then the hits grouped by kind.
+        QVERIFY(search().state().results.allItems().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlow);
+        QStringList groups;
+        for (const auto& [label, items] : search().state().results.groupsForDisplay())
+            groups << label;
+        QVERIFY2(groups.contains(QStringLiteral("Instant Price Search")), qPrintable(groups.join(',')));
+        QVERIFY2(groups.contains(QStringLiteral("Quoting")), qPrintable(groups.join(',')));
+        QVERIFY2(groups.contains(QStringLiteral("Purchasing")), qPrintable(groups.join(',')));
+        QVERIFY(!search().state().searchFailed);
+
+        const int count = int(search().state().visibleItems().size());
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(search().state().selectedIndex, std::optional<int>(count - 1));
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(search().state().selectedIndex, std::optional<int>(0));
+        QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(search().state().selectedIndex, std::optional<int>(count - 1));
+
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_dropdown"));
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && !resultPanel()->entries().empty(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_results"));
+    }
+
+    void enterOpensTheHitsScreen()
+    {
+        auto* field = m_window->findChild<GlobalSearchBox*>()->field();
+        // Walk to the quote "W8x31 dock beams".
+        const auto items = search().state().visibleItems();
+        const auto it = std::find_if(items.begin(), items.end(),
+                                     [](const GlobalSearchResultItem& i) { return i.label == QLatin1String("W8x31 dock beams"); });
+        QVERIFY(it != items.end());
+        const int target = int(it - items.begin());
+        while (search().state().selectedIndex != target)
+            QTest::keyClick(field, Qt::Key_Down);
+        const QString id = it->id;
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(container().read(globalSearchSelectionProvider).state().has_value());
+        QCOMPARE(container().read(globalSearchSelectionProvider).state()->id, id);
+        QVERIFY(!search().state().isDropdownOpen());
+        QCOMPARE(location(), QStringLiteral("/search-result"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == GlobalSearchCategory::quote, kSlow);
+        QVERIFY(screen()->featureScreen());
+        // The results stay on the left of the quoting screen.
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_opened_quote"));
+    }
+
+    void theResultsPanelSorts()
+    {
+        GlobalSearchLeftPanel* panel = resultPanel();
+        QVERIFY(panel);
+        const auto titles = [panel] {
+            QStringList out;
+            for (const SearchResultEntry& e : panel->entries())
+                if (e.kind == SearchResultEntry::Kind::card)
+                    out << panel->rows().cards[std::size_t(e.index)].title.toLower();
+            return out;
+        };
+        panel->setSortOption(SavedSearchSortOption::aToZ);
+        const QStringList az = titles();
+        QVERIFY(az.size() >= 2);
+        panel->setSortOption(SavedSearchSortOption::zToA);
+        const QStringList za = titles();
+        QCOMPARE(za.size(), az.size());
+        // Within one date group the order flips; across groups the group order stays.
+        QVERIFY(az != za);
+    }
+
+    void aDeletedPriceSearchShowsInTheBinAndUndeleteBringsItBack()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlow);
+        const SavedSearchList live = container().read(savedSearchesProvider).state();
+        QVERIFY(!live.isEmpty());
+        const QString id = live.front().id;
+        SavedSearchItemTile* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((tile = homeView()->savedSearchList()->tileFor(id)) && tile->isVisible(), kSlow);
+        auto* remove = tile->findChild<QWidget*>(QStringLiteral("deleteSearch"));
+        QVERIFY(remove);
+        // The icons show on hover.
+        QTest::mouseMove(tile);
+        QTRY_VERIFY(remove->isVisible());
+        click(remove);
+        QTRY_VERIFY_WITH_TIMEOUT(!inLiveList(id), kSlow);
+        QTRY_VERIFY(inBin(id));
+
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->searchList(), kSlow);
+        SavedSearchItemTile* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((row = binView()->searchList()->tileFor(id)) && row->isVisible(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("deleted_items_list"));
+        click(row);
+        QTRY_VERIFY(binView()->undeleteButton());
+        QTRY_COMPARE(binView()->centrePane()->objectName(), QStringLiteral("deleted-") + id);
+        saveWindowShots(m_window.get(), QStringLiteral("deleted_items_search"));
+        click(binView()->undeleteButton());
+        // Out of the bin, the pane empty again, and back in the live list over realtime.
+        QTRY_VERIFY_WITH_TIMEOUT(!inBin(id), kSlow);
+        QTRY_VERIFY(!container().read(selectedDeletedItemProvider).state().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(inLiveList(id), kSlow);
+
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(homeView()->savedSearchList()->tileFor(id), kSlow);
+    }
+
+    void aDeletedDraftShowsItsLines()
+    {
+        container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::quoting);
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
+        const DeletedItemsResult& bin = container().read(deletedItemsProvider).state();
+        QVERIFY(!bin.quotes.empty());
+        const QString id = bin.quotes.front().id;
+        RecordList* list = binView()->draftList();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->cardRect(id).isEmpty(), kSlow);
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect(id).center() - QPoint(40, 0));
+        QTRY_VERIFY(container().read(selectedDeletedItemProvider).state().has_value());
+        QCOMPARE(container().read(selectedDeletedItemProvider).state()->id, id);
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->centrePane() && binView()->centrePane()->objectName() == QLatin1String("deletedDraftPane"),
+                                 kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<OrderPreview*>(), kSlow);
+        QVERIFY(binView()->undeleteButton() && binView()->undeleteButton()->isEnabled());
+        saveWindowShots(m_window.get(), QStringLiteral("deleted_items_draft"));
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    QString location() const { return container().read(appRouterProvider).location(); }
+    GlobalSearchNotifier& search() const { return container().read(globalSearchProvider); }
+    SearchResultScreen* screen() const { return m_window->findChild<SearchResultScreen*>(); }
+    GlobalSearchLeftPanel* resultPanel() const
+    {
+        for (auto* p : m_window->findChildren<GlobalSearchLeftPanel*>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    }
+    InstantPriceSearchView* homeView() const
+    {
+        for (auto* s : m_window->findChildren<InstantPriceSearchHomeScreen*>())
+            if (s->isVisible() && s->view())
+                return s->view();
+        return nullptr;
+    }
+    DeletedItemsView* binView() const
+    {
+        auto* s = m_window->findChild<BuyerDeletedItemsScreen*>();
+        return s ? s->view() : nullptr;
+    }
+    bool inLiveList(const QString& id) const
+    {
+        const SavedSearchList& list = container().read(savedSearchesProvider).state();
+        return std::any_of(list.cbegin(), list.cend(), [&](const SavedSearchModel& s) { return s.id == id; });
+    }
+    bool inBin(const QString& id) const
+    {
+        const auto& list = container().read(deletedItemsProvider).state().savedSearches;
+        return std::any_of(list.cbegin(), list.cend(), [&](const SavedSearchModel& s) { return s.id == id; });
+    }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestGlobalSearchDeletedItems)
+#include "tst_global_search_deleted_items.moc"

@@ -1,0 +1,205 @@
+// The recycle-bin view in the app's tree over the real holders and a loopback
+// backend: restoring from UNDELETE and from a row, the failure dialogs, the
+// selection across a filter change, and the busy mark.
+
+#include "core/common/app_dialog.h"
+#include "core/network/network_providers.h"
+#include "core/network/session_recovery.h"
+#include "core/providers/core_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/deleted_items/deleted_items.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/deleted_items/deleted_items_screen.h"
+#include "ui/desktop/draft_records/record_list.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "support/loopback_http_server.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+Json quote(const char* id, const char* title)
+{
+    return Json{{"id", id}, {"order_type", "QUOTE"}, {"buyer_internal_po", title}, {"created_date", "2026-01-05 10:00:00"},
+                {"delivery_date", "3/7/2026"}, {"buyer_po_price", 100}, {"sales_tax", 7}};
+}
+
+struct BinRig {
+    AppNetworkState network;
+    LoopbackHttpServer server;
+    // Restore replies by id: status and body.
+    QHash<QString, QPair<int, QByteArray>> restoreReplies;
+    std::unique_ptr<ProviderContainer> container;
+    AppWindowTree tree{1366, 800};
+    DeletedItemsView* view = nullptr;
+    QStringList dialogs;
+    std::unique_ptr<ScopedAppDialogBuilder> dialogBuilder;
+
+    BinRig()
+        : server([this](const RecordedRequest& r) {
+              if (r.path == QLatin1String("/buyer/deleted-items"))
+                  return TestReply::json(Json{{"QUOTE", Json::array({quote("q1", "Dock beams"), quote("q2", "Fence posts")})},
+                                              {"PO", Json::array()}});
+              if (r.path == QLatin1String("/buyer/deleted-items/restore")) {
+                  const QString id = fromStd(r.json().value_or(Json::object()).value("id", std::string()));
+                  const auto reply = restoreReplies.value(id, {200, QByteArray(R"({"success":true})")});
+                  return TestReply(reply.first, reply.second);
+              }
+              if (r.path.startsWith(QLatin1String("/buyer/deleted-items/")))
+                  return TestReply::json(Json::parse(R"([{"po_line":1,"description":"W8x10","qty":2}])"));
+              return TestReply::json(Json::object());
+          })
+    {
+        resetSessionRecoveryForTesting();
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); })});
+        dialogBuilder = std::make_unique<ScopedAppDialogBuilder>(
+            [this](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+                dialogs << content.message;
+                co_return 0;
+            });
+        runTask(bin().fetch());
+        container->read(deletedItemsCategoryProvider).set(DeletedItemsCategory::quoting);
+        auto* column = new QVBoxLayout(tree.page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* layout = new LockedDesktopLayout(tree.page);
+        column->addWidget(layout);
+        view = new DeletedItemsView(*container);
+        layout->setContent(view);
+        tree.show();
+    }
+    ~BinRig()
+    {
+        delete view;
+        QTest::qWait(0);
+        container.reset();
+    }
+
+    DeletedItemsNotifier& bin() { return container->read(deletedItemsProvider); }
+    std::optional<DeletedItemSelection> selection() { return container->read(selectedDeletedItemProvider).state(); }
+    QStringList quoteIds()
+    {
+        QStringList out;
+        for (const auto& q : bin().state().quotes)
+            out << q.id;
+        return out;
+    }
+    // A click on the card of `id` in the draft list.
+    bool clickCard(const QString& id)
+    {
+        RecordList* list = view->draftList();
+        if (!list || list->cardRect(id).isEmpty())
+            return false;
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect(id).center() - QPoint(40, 0));
+        return true;
+    }
+};
+
+} // namespace
+
+class TestDeletedItemsScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    void undeleteRestoresTheSelectedDraft()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q1")));
+        QTRY_VERIFY(rig.selection() && rig.selection()->id == QLatin1String("q1"));
+        QTRY_VERIFY(rig.view->centrePane() && rig.view->centrePane()->objectName() == QLatin1String("deletedDraftPane"));
+        // The header and the lines of the deleted draft, read-only.
+        QTRY_VERIFY(rig.view->findChild<OrderPreview*>());
+        QCOMPARE(rig.view->findChild<QLabel*>(QStringLiteral("deletedDraftHeader2"))->text(), QStringLiteral("03/07/2026"));
+        QPushButton* undelete = rig.view->undeleteButton();
+        QVERIFY(undelete && undelete->isEnabled());
+        QCOMPARE(undelete->text(), QStringLiteral("UNDELETE"));
+        QTest::mouseClick(undelete, Qt::LeftButton);
+        QTRY_COMPARE(rig.quoteIds(), QStringList{"q2"});
+        // The restored item was the selected one: the viewing pane is empty again.
+        QTRY_VERIFY(!rig.selection());
+        QTRY_COMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedItemsEmptyPane"));
+        QVERIFY(!rig.view->restoringId());
+        QVERIFY(rig.dialogs.isEmpty());
+        const RecordedRequest& sent = rig.server.requests().constLast();
+        QCOMPARE(sent.path, QStringLiteral("/buyer/deleted-items/restore"));
+        QCOMPARE(sent.body, QByteArray(R"({"id":"q1","order_type":"QUOTE"})"));
+    }
+
+    void restoringAnotherRowKeepsTheSelection()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q1")));
+        QTRY_VERIFY(rig.selection());
+        rig.view->restore(QStringLiteral("q2"), DeletedItemsCategory::quoting);
+        QTRY_COMPARE(rig.quoteIds(), QStringList{"q1"});
+        QCOMPARE(rig.selection()->id, QStringLiteral("q1"));
+        QCOMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedDraftPane"));
+    }
+
+    void failedRestores_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused with a reason") << 422 << "This quote was restored on another device.";
+        QTest::newRow("server error") << 500 << "Something went wrong. Please try again in sometime";
+    }
+    void failedRestores()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        BinRig rig;
+        rig.restoreReplies.insert(QStringLiteral("q1"),
+                                  {status, QByteArray(R"({"error":"This quote was restored on another device."})")});
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q1")));
+        QTRY_VERIFY(rig.view->undeleteButton());
+        QTest::mouseClick(rig.view->undeleteButton(), Qt::LeftButton);
+        // Busy while it runs.
+        QCOMPARE(rig.view->restoringId(), std::optional<QString>("q1"));
+        QCOMPARE(rig.view->undeleteButton()->text(), QStringLiteral("RESTORING..."));
+        QVERIFY(!rig.view->undeleteButton()->isEnabled());
+        QTRY_COMPARE(rig.dialogs, QStringList{message});
+        // The item stays in the bin and selected; the busy mark is gone.
+        QCOMPARE(rig.quoteIds(), (QStringList{"q1", "q2"}));
+        QVERIFY(!rig.view->restoringId());
+        QVERIFY(rig.view->undeleteButton()->isEnabled());
+        QCOMPARE(rig.selection()->id, QStringLiteral("q1"));
+    }
+
+    void aFilterChangeKeepsTheSelectedItemShown()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q2")));
+        QTRY_VERIFY(rig.selection());
+        rig.container->read(deletedItemsCategoryProvider).set(DeletedItemsCategory::purchasing);
+        QTRY_VERIFY(rig.view->draftList() && rig.view->draftList()->shownIds().isEmpty());
+        QCOMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedDraftPane"));
+        QVERIFY(!rig.view->draftList()->inputs().selectedId);
+        QVERIFY(rig.view->undeleteButton());
+    }
+
+    void leavingTheViewClearsTheSelection()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q2")));
+        QTRY_VERIFY(rig.selection());
+        delete rig.view;
+        rig.view = nullptr;
+        QTRY_VERIFY(!rig.selection());
+        // The chosen category stays.
+        QCOMPARE(rig.container->read(deletedItemsCategoryProvider).state(), DeletedItemsCategory::quoting);
+    }
+};
+
+QTEST_MAIN(TestDeletedItemsScreen)
+#include "tst_deleted_items_screen.moc"
