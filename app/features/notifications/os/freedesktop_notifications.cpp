@@ -68,8 +68,10 @@ FreedesktopNotificationSurface::~FreedesktopNotificationSurface()
 QCoro::Task<bool> FreedesktopNotificationSurface::bodyMarkup()
 {
     namespace d = freedesktop_notifications_detail;
-    if (m_bodyMarkup)
-        co_return *m_bodyMarkup;
+    if (m_bodyMarkup) {
+        const bool known = *m_bodyMarkup;
+        co_return known;
+    }
     const QPointer<FreedesktopNotificationSurface> self(this);
     const QDBusMessage reply = co_await d::awaitCall(
         m_bus, QDBusMessage::createMethodCall(d::kService, d::kPath, d::kInterface, QStringLiteral("GetCapabilities")));

@@ -74,8 +74,11 @@ const Provider<PoDeliveryService> poDeliveryServiceProvider("poDeliveryService",
 
 QCoro::Task<std::vector<PoDeliveryAddressModel>> PoDeliveryAddressesHolder::addresses()
 {
-    if (m_cached)
-        co_return *m_cached;
+    if (m_cached) {
+        // A copy: the task's promise moves from whatever lvalue it is given.
+        std::vector<PoDeliveryAddressModel> kept = *m_cached;
+        co_return kept;
+    }
     const quint64 generation = m_generation;
     std::vector<PoDeliveryAddressModel> fresh = co_await m_fetch();
     // A list asked for before a `markStale` is still handed out, not kept.

@@ -466,6 +466,26 @@ private Q_SLOTS:
         const Json payload{{"shipping_details", {{"delivery_address_id", "a-1"}, {"zip", "1"}}}};
         QCOMPARE(test::runTask(rig.actions.withPayloadDeliveryAddressId(payload)), payload);
     }
+
+    // The held list is handed out again and again, not emptied by the first read.
+    void cachedAddressesSurviveRepeatedReads()
+    {
+        int fetches = 0;
+        PoDeliveryAddressesHolder holder([&fetches]() -> QCoro::Task<std::vector<PoDeliveryAddressModel>> {
+            ++fetches;
+            PoDeliveryAddressModel a;
+            a.id = QStringLiteral("addr-1");
+            a.line1 = QStringLiteral("1 Mill Road");
+            co_return std::vector<PoDeliveryAddressModel>{a};
+        });
+        for (int read = 0; read < 3; ++read) {
+            const std::vector<PoDeliveryAddressModel> got = test::runTask(holder.addresses());
+            QCOMPARE(got.size(), std::size_t(1));
+            QCOMPARE(got.front().line1, QStringLiteral("1 Mill Road"));
+        }
+        QCOMPARE(fetches, 1);
+        QVERIFY(holder.loaded() && holder.loaded()->size() == 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPoHeaderDelivery)
