@@ -86,6 +86,15 @@ QString sellerPoFromBuyerPo(const QString& buyerPoNumber)
     return po;
 }
 
+SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel& settings)
+{
+    SellerShipmentPreferences preferences;
+    preferences.orderClaimPreferences = settings.orderClaimPreferences;
+    for (const qint64 id : settings.orderFulfillmentStateIds)
+        preferences.fulfillmentStateIds.insert(id);
+    return preferences;
+}
+
 SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent)
     : QWidget(parent)
     , m_container(&container)
@@ -222,6 +231,12 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_listens.push_back(container.read(sellerOrderSortProvider).listen([this](SellerOrderSort, SellerOrderSort) {
         rebuild();
     }));
+    m_listens.push_back(container.read(sellerSettingsProvider)
+                            .listen([this](const SellerSettingsModel& previous, const SellerSettingsModel& next) {
+                                if (previous.orderClaimPreferences != next.orderClaimPreferences ||
+                                    previous.orderFulfillmentStateIds != next.orderFulfillmentStateIds)
+                                    rebuild();
+                            }));
     QPointer<ProviderContainer> c = m_container;
     m_listens.push_back(container.read(pendingSellerOrderPoProvider)
                             .listen([c](const std::optional<QString>& previous, const std::optional<QString>& next) {
@@ -292,8 +307,8 @@ void SellerView::rebuild()
     } else {
         m_stack->setCurrentWidget(m_body);
     }
-    // No fulfilment preferences are loaded on the client yet: every order is in "All".
-    m_groups = sortSellerOrderGroups(sellerOrderGroups(state.orders, m_mode, SellerShipmentPreferences{}),
+    m_groups = sortSellerOrderGroups(sellerOrderGroups(state.orders, m_mode,
+                                                       sellerShipmentPreferencesOf(m_container->read(sellerSettingsProvider).state())),
                                      m_container->read(sellerOrderSortProvider).state());
     const int minutes = availInMinutes();
     const QDateTime now = m_container->read(clockProvider).now();

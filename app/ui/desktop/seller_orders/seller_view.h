@@ -29,6 +29,7 @@ class JustMissedItDialog;
 class OrderConfirmationDialog;
 class SellerOnboardingGateDialog;
 class PreviewOrderList;
+struct SellerSettingsModel;
 
 struct SellerViewTexts {
     QString title;
@@ -39,6 +40,8 @@ SellerViewTexts sellerViewTexts(SellerOrderMode mode);
 QString sellerEmptyPaneText(SellerOrderMode mode);
 // Whether the selected order may stay selected on this screen.
 bool sellerSelectionStillValid(const std::optional<SellerOrder>& order, SellerOrderMode mode);
+// The fulfilment states and the claim-preferences flag of the seller's shipments settings.
+SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel& settings);
 // The buyer's PO number with its first "S" turned into "P".
 QString sellerPoFromBuyerPo(const QString& buyerPoNumber);
 

@@ -192,6 +192,61 @@ private slots:
         QVERIFY(list->allGroup()->builtRows().size() < 20);
     }
 
+    // The "Filtered" group holds the orders bound for the seller's fulfilment states, read from the
+    // shipments settings as the backend sends them; a later settings change regroups the open screen.
+    void filteredGroupFollowsTheShipmentSettings_data()
+    {
+        QTest::addColumn<QByteArray>("shipments");
+        QTest::addColumn<QStringList>("filtered");
+        QTest::addColumn<int>("all");
+        QTest::newRow("preferences on (1)") << QByteArray(R"({"order_fulfillment_states":[5,8],"order_claim_preferences":1})")
+                                            << QStringList{"ny", "pa"} << 1;
+        QTest::newRow("preferences on (true)") << QByteArray(R"({"order_fulfillment_states":[8],"order_claim_preferences":true})")
+                                               << QStringList{"pa"} << 2;
+        QTest::newRow("preferences off keeps all in All")
+            << QByteArray(R"({"order_fulfillment_states":[5,8],"order_claim_preferences":0})") << QStringList{} << 3;
+        QTest::newRow("no states") << QByteArray(R"({"order_claim_preferences":1})") << QStringList{} << 3;
+    }
+    void filteredGroupFollowsTheShipmentSettings()
+    {
+        QFETCH(QByteArray, shipments);
+        QFETCH(QStringList, filtered);
+        QFETCH(int, all);
+        ViewRig r;
+        SellerOrder ny = pendingOffer("ny", "S1", 10);
+        SellerOrder pa = pendingOffer("pa", "S2", 20);
+        pa.stateId = 8;
+        SellerOrder tx = pendingOffer("tx", "S3", 30);
+        tx.stateId = 44;
+        r.load({ny, pa, tx});
+        r.show(SellerOrderMode::preview);
+        PreviewOrderList* list = r.view->list();
+        QVERIFY(list->filteredGroup()->orders().empty());
+
+        const Json reply = Json{{"shipments", Json::parse(shipments.toStdString())}};
+        SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
+        const SellerSettingsModel read = SellerSettingsModel::fromJson(reply);
+        settings.orderFulfillmentStateIds = read.orderFulfillmentStateIds;
+        settings.orderClaimPreferences = read.orderClaimPreferences;
+        r.container->read(sellerSettingsProvider).set(settings);
+        spin();
+
+        QStringList ids;
+        for (const PreviewOrder& o : list->filteredGroup()->orders()) {
+            QVERIFY(o.inFilteredGroup);
+            ids << o.id;
+        }
+        ids.sort();
+        QCOMPARE(ids, filtered);
+        QCOMPARE(int(list->allGroup()->orders().size()), all);
+        QVERIFY2(list->allHeader()->text().startsWith(QStringLiteral("ALL (%1)").arg(all)), qPrintable(list->allHeader()->text()));
+        // "Filtered" is open without a click, and its rows are built.
+        for (const QString& id : filtered)
+            QVERIFY(list->filteredGroup()->builtRowFor(id) != nullptr);
+        if (filtered.size() == 2)
+            r.shoot(QStringLiteral("preview-filtered-1366"));
+    }
+
     void tickMovesOnlyTheCountdown()
     {
         ViewRig r;
