@@ -425,6 +425,11 @@ private slots:
         spin();
         OrderConfirmationDialog* dialog = r.view->confirmationDialog();
         QVERIFY(dialog && dialog->isVisible());
+        // Sized in base units at the window's scale, wholly inside the view.
+        const double f = UiScale::of(r.view);
+        QCOMPARE(dialog->size(), QSize(scaledPx(557, f), scaledPx(672, f)));
+        QCOMPARE(dialog->acceptButton()->size(), QSize(scaledPx(309, f), scaledPx(57, f)));
+        QVERIFY(r.view->rect().contains(QRect(dialog->mapTo(r.view, QPoint(0, 0)), dialog->size())));
         // Unticked: accepting does nothing, however often.
         QVERIFY(!dialog->acceptButton()->isEnabled());
         QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
@@ -456,6 +461,8 @@ private slots:
         }
         if (justMissed) {
             QVERIFY(r.view->justMissedDialog()->isVisible());
+            QCOMPARE(r.view->justMissedDialog()->width(), scaledPx(555, f));
+            QCOMPARE(r.view->justMissedDialog()->claimAnotherButton()->height(), scaledPx(60, f));
             r.shoot(QStringLiteral("just-missed-%1").arg(width));
             QTest::mouseClick(r.view->justMissedDialog()->closeButton(), Qt::LeftButton);
             spin();
