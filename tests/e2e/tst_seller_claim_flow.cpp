@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -300,17 +301,19 @@ private:
         terms = nullptr;
         router().go(QStringLiteral("/claim-order"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
-        SellerView* view = visibleSellerView(SellerOrderMode::claim);
+        // Held weakly: a screen that is built again while the test waits must fail here, not be used freed.
+        QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = rowOnScreen(view, order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlow);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton()->isEnabled(), kSlow);
+        QVERIFY2(view, "the claim screen was built again after the order was selected");
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
         QTest::mouseClick(view->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->confirmationDialog(), kSlow);
-        OrderConfirmationDialog* dialog = view->confirmationDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog(), kSlow);
+        QPointer<OrderConfirmationDialog> dialog = view->confirmationDialog();
         QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->acceptButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->acceptButton()->isEnabled(), kSlow);
         terms = dialog;
     }
     JustMissedItDialog* justMissed() const
