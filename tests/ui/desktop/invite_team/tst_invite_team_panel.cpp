@@ -12,6 +12,7 @@
 #include "ui/desktop/share/share_recipients_input.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -66,6 +67,14 @@ struct Rig : Backend, ferrolyn::test::StandInShellWindow {
         QTest::keyClick(entry(), Qt::Key_Return);
     }
     void clickWidget(QWidget* w) { test::clickAt(&window, w->mapTo(&window, w->rect().center())); }
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 };
 
 } // namespace
@@ -101,6 +110,7 @@ private Q_SLOTS:
         rig.addRecipient(QStringLiteral("\"ops;yard\"@mill.example"));
         QCOMPARE(rig.recipients(), (QStringList{QStringLiteral("buyer@mill.example"), QStringLiteral("\"ops;yard\"@mill.example")}));
         QVERIFY(rig.form()->canSend());
+        rig.shoot(QStringLiteral("invite-share-window-1366"));
 
         rig.form()->messageBody()->setHtml(QStringLiteral(
             "<p>Join us <b>now</b><img src=\"x\" onerror=\"alert(1)\"></p><script>alert(2)</script>"
@@ -119,6 +129,7 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->success());
         QVERIFY(!rig.form());
         QCOMPARE(panel->success()->titleLabel()->text(), shareEmailCopy(ShareEmailMode::invite).successTitle);
+        rig.shoot(QStringLiteral("invite-success-1366"));
         // "SHARE AGAIN" brings back an empty window with no error.
         rig.clickWidget(panel->success()->shareAgainButton());
         QTRY_VERIFY(rig.form());
