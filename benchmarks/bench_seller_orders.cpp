@@ -1,7 +1,8 @@
 // 2,000 offered orders as the available-orders reply brings them: decoded
 // from JSON text, read, split into the preview slice's groups and sorted (a
-// load); the same from the decoded reply (what the list state itself does);
-// and re-sorted alone (a sort change).
+// load); the same from the decoded reply; the bytes decoded as the worker
+// thread does it and the grouping and sorting left to the UI thread; and
+// re-sorted alone (a sort change).
 
 #include "core/utils/json.h"
 #include "features/seller_orders/seller_order.h"
@@ -99,6 +100,30 @@ void BM_ReadGroupSort2000(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReadGroupSort2000)->Unit(benchmark::kMillisecond);
+
+// The load as the app runs it: the reply's bytes decoded (on the worker thread), then what is left
+// for the UI thread once the orders arrive: grouping and sorting.
+void BM_DecodeBytes2000(benchmark::State& state)
+{
+    const QByteArray text = offersReply(kOffers);
+    for (auto _ : state) {
+        std::vector<SellerOrder> orders = sellerOrdersFromReplyBytes(text);
+        benchmark::DoNotOptimize(orders);
+    }
+}
+BENCHMARK(BM_DecodeBytes2000)->Unit(benchmark::kMillisecond);
+
+void BM_UiThreadGroupSort2000(benchmark::State& state)
+{
+    const QByteArray text = offersReply(kOffers);
+    const std::vector<SellerOrder> orders = sellerOrdersFromReplyBytes(text);
+    for (auto _ : state) {
+        SellerOrderGroups groups = sortSellerOrderGroups(sellerOrderGroups(orders, SellerOrderMode::preview, preferences()),
+                                                         SellerOrderSort::newestFirst);
+        benchmark::DoNotOptimize(groups);
+    }
+}
+BENCHMARK(BM_UiThreadGroupSort2000)->Unit(benchmark::kMillisecond);
 
 void BM_Resort2000(benchmark::State& state)
 {

@@ -151,20 +151,49 @@ private Q_SLOTS:
         QCOMPARE(jsonString(session["user"], "onboard_source"), QStringLiteral("linkedin"));
     }
 
+    // Invitations name their recipients as a list: each address whole (a quoted local part may
+    // hold ";" or ","), at most 50; a joined string is refused.
+    void invitationsGoToTheOutbox_data()
+    {
+        QTest::addColumn<QByteArray>("toEmail");
+        QTest::addColumn<int>("sent"); // 0: refused with an "error_message"
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("two addresses") << QByteArray(R"(["ana@mill.example","bo@mill.example"])") << 2
+                                       << "ana@mill.example, bo@mill.example";
+        QTest::newRow("quoted local part") << QByteArray("[\"\\\"ops;yard\\\"@mill.example\"]") << 1 << "\"ops;yard\"@mill.example";
+        QTest::newRow("one bad address") << QByteArray(R"(["ana@mill.example","not-an-address"])") << 0 << "not-an-address";
+        QTest::newRow("a joined string") << QByteArray(R"("ana@mill.example;bo@mill.example")") << 0 << "ana@mill.example;bo";
+        QTest::newRow("empty list") << QByteArray("[]") << 0 << "";
+        QByteArray many = "[";
+        for (int i = 0; i < 51; ++i)
+            many += (i ? ",\"" : "\"") + QByteArray::number(i) + "@mill.example\"";
+        QTest::newRow("51 addresses") << many + "]" << 0 << "50@mill.example";
+    }
     void invitationsGoToTheOutbox()
     {
+        QFETCH(QByteArray, toEmail);
+        QFETCH(int, sent);
+        QFETCH(QString, logged);
         const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
-        const RawReply bad = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
-                                             Json{{"to_email", "ana@mill.example;not-an-address"}, {"email_content", nullptr}});
-        QVERIFY(bad.json().contains("error_message"));
-        QVERIFY(!outbox().contains(QStringLiteral("not-an-address")));
-        const RawReply ok = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
-                                            Json{{"to_email", "ana@mill.example;bo@mill.example"}, {"email_content", "<p>Hi</p>"}});
-        QCOMPARE(ok.status, 200);
-        QCOMPARE(ok.json(), (Json{{"sent", 2}}));
-        QVERIFY(outbox().contains(QStringLiteral("team invitation from user")));
-        QVERIFY(outbox().contains(QStringLiteral("ana@mill.example;bo@mill.example")));
-        QCOMPARE(m_backend->call("POST", QStringLiteral("user/share-widget-request"), QString(), Json{{"to_email", "a@b.cc"}})
+        const QString before = outbox();
+        const RawReply reply = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
+                                               Json{{"to_email", Json::parse(toEmail.toStdString())}, {"email_content", "<p>Hi</p>"}});
+        QCOMPARE(reply.status, 200);
+        const QString added = outbox().mid(before.size());
+        if (sent == 0) {
+            QVERIFY(reply.json().contains("error_message"));
+            QVERIFY(!added.contains(QStringLiteral("team invitation")));
+            return;
+        }
+        QCOMPARE(reply.json(), (Json{{"sent", sent}}));
+        QVERIFY(added.contains(QStringLiteral("team invitation from user")));
+        QVERIFY2(added.contains(logged), qPrintable(added));
+    }
+
+    void invitationsNeedASession()
+    {
+        QCOMPARE(m_backend->call("POST", QStringLiteral("user/share-widget-request"), QString(),
+                                 Json{{"to_email", Json::array({"a@b.cc"})}})
                      .status,
                  401);
     }

@@ -100,11 +100,10 @@ private Q_SLOTS:
         sorted.sort();
         expected.sort();
         QCOMPARE(sorted, expected);
-        // Marking them read on the backend needs this device's id, which the
-        // device information of this build does not give here (see the
-        // unit tests for the one mark-read request).
-        if (!runTask(container().read(deviceInfoProvider).get(), kSlow).deviceId.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("notifications/unread"))["notificationList"].empty(), kSlow);
+        // They are marked read on the backend with this installation's device id.
+        const QString deviceId = runTask(container().read(deviceInfoProvider).get(), kSlow).deviceId;
+        QVERIFY2(!deviceId.isEmpty(), "the app has no device id");
+        QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("notifications/unread"))["notificationList"].empty(), kSlow);
         logOut();
     }
 
@@ -141,8 +140,7 @@ private Q_SLOTS:
         // The desktop reports the click.
         emit m_service.ActionInvoked(*surface->serviceIdFor(QStringLiteral("e2e-live-1")), QStringLiteral("default"));
         QTRY_VERIFY_WITH_TIMEOUT(location().startsWith(QStringLiteral("/order-management")), kSlow);
-        if (!runTask(container().read(deviceInfoProvider).get(), kSlow).deviceId.isEmpty())
-            QTRY_VERIFY_WITH_TIMEOUT(!unreadIds().contains(QStringLiteral("e2e-live-1")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!unreadIds().contains(QStringLiteral("e2e-live-1")), kSlow);
     }
 
     void closingThePanelMarksTheShownRowsRead()
@@ -200,7 +198,9 @@ private:
     QStringList unreadIds()
     {
         QStringList out;
-        for (const Json& row : get(QStringLiteral("notifications/unread"))["notificationList"])
+        // Held here: a loop over a member of the temporary reply would outlive it.
+        const Json unread = get(QStringLiteral("notifications/unread"));
+        for (const Json& row : unread.value("notificationList", Json::array()))
             out << QString::fromStdString(row.value("notification_id", std::string()));
         return out;
     }

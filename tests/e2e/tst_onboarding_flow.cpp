@@ -120,20 +120,21 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteTeamButton")), kSlow);
         // A press on the button itself: on a small offscreen screen the search box overlaps it.
         QTest::mouseClick(visible(QStringLiteral("inviteTeamButton")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(visible<QLineEdit>(QStringLiteral("inviteRecipientEntry")), kSlow);
-        QLineEdit* entry = visible<QLineEdit>(QStringLiteral("inviteRecipientEntry"));
+        // The one share window, in its invite mode.
+        QTRY_VERIFY_WITH_TIMEOUT(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")), kSlow);
+        QLineEdit* entry = visible<QLineEdit>(QStringLiteral("shareRecipientEntry"));
         entry->setFocus();
         QTest::keyClicks(entry, QStringLiteral("mo@mill.example;"));
         QTest::keyClicks(entry, QStringLiteral("li@mill.example;"));
-        QWidget* send = visible(QStringLiteral("inviteSend"));
+        QWidget* send = visible(QStringLiteral("shareSend"));
         QTRY_VERIFY(send && send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteShareSuccess")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("shareEmailSuccess")), kSlow);
         QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
         QVERIFY(outbox.open(QIODevice::ReadOnly));
         const QString log = QString::fromUtf8(outbox.readAll());
         QCOMPARE(log.count(QStringLiteral("team invitation")), 1);
-        QVERIFY(log.contains(QStringLiteral("mo@mill.example;li@mill.example")));
+        QVERIFY(log.contains(QStringLiteral("to mo@mill.example, li@mill.example")));
     }
 
     void theSetupCardLeadsToTheFirstMissingTab()

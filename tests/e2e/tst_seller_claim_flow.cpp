@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -175,8 +176,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(offerNamed(po) && offerNamed(po)->isPending(), kSlow);
         SellerView* preview = visibleSellerView(SellerOrderMode::preview);
         QVERIFY(preview);
-        expandAll(preview);
-        QTRY_VERIFY_WITH_TIMEOUT(preview->list()->allGroup()->builtRowFor(offerNamed(po)->id), kSlow);
+        const QString id = offerNamed(po)->id;
+        QTRY_VERIFY_WITH_TIMEOUT(rowOnScreen(preview, id), kSlow);
         shoot(QStringLiteral("preview-live-offer"));
     }
 
@@ -268,11 +269,31 @@ private:
                 return v;
         return nullptr;
     }
-    void expandAll(SellerView* view)
+    // The row of order `id` wholly inside its group's view, as a seller scrolls to it: the group
+    // it is listed in ("Filtered" or the expanded "All"), scrolled so that the row sits in the
+    // middle. Other offers turn claimable while the test runs and push a chosen row down the
+    // newest-first list, out of view or half under the group's edge, where a click misses it.
+    PreviewOrderRow* rowOnScreen(SellerView* view, const QString& id)
     {
-        if (!view->list()->isAllExpanded())
-            QTest::mouseClick(view->list()->allHeader(), Qt::LeftButton);
-        QTest::qWait(50);
+        PreviewOrderList* list = view->list();
+        SellerOrderRowsView* group = nullptr;
+        for (SellerOrderRowsView* g : {list->filteredGroup(), list->allGroup()})
+            for (const PreviewOrder& o : g->orders())
+                if (o.id == id)
+                    group = g;
+        if (!group)
+            return nullptr;
+        if (group == list->allGroup() && !list->isAllExpanded()) {
+            QTest::mouseClick(list->allHeader(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        group->scrollToOrder(id);
+        QCoreApplication::processEvents();
+        PreviewOrderRow* row = group->builtRowFor(id);
+        if (!row)
+            return nullptr;
+        const QRect onScreen(row->mapTo(group->viewport(), QPoint(0, 0)), row->size());
+        return group->viewport()->rect().contains(onScreen) ? row : nullptr;
     }
     // The claim screen with `order` chosen by a click on its row, ACCEPT ORDER pressed and the terms ticked.
     void openTerms(const SellerOrder& order, OrderConfirmationDialog*& terms)
@@ -280,18 +301,19 @@ private:
         terms = nullptr;
         router().go(QStringLiteral("/claim-order"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
-        SellerView* view = visibleSellerView(SellerOrderMode::claim);
-        expandAll(view);
+        // Held weakly: a screen that is built again while the test waits must fail here, not be used freed.
+        QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = view->list()->allGroup()->builtRowFor(order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlow);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view->actionButton()->isEnabled(), kSlow);
+        QVERIFY2(view, "the claim screen was built again after the order was selected");
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
         QTest::mouseClick(view->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->confirmationDialog(), kSlow);
-        OrderConfirmationDialog* dialog = view->confirmationDialog();
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog(), kSlow);
+        QPointer<OrderConfirmationDialog> dialog = view->confirmationDialog();
         QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->acceptButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->acceptButton()->isEnabled(), kSlow);
         terms = dialog;
     }
     JustMissedItDialog* justMissed() const

@@ -123,8 +123,11 @@ QCoro::Task<void> DeviceInfoLoader::fill(std::shared_ptr<Completer<DeviceInfo>> 
 
 QCoro::Task<DeviceInfo> DeviceInfoLoader::get()
 {
-    if (m_value)
-        co_return *m_value;
+    if (m_value) {
+        // A named copy: QCoro's return_value moves from what `co_return` names, which would empty the kept value.
+        DeviceInfo kept = *m_value;
+        co_return kept;
+    }
     if (!m_pending) {
         m_pending = std::make_shared<Completer<DeviceInfo>>();
         launchDetached(QStringLiteral("device-info"), fill(m_pending, m_sources));

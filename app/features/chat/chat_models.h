@@ -74,6 +74,9 @@ struct VendorChatMessage {
     std::optional<QString> senderName;
     std::optional<QString> roleLabel;
     std::optional<QString> senderUserId;
+    // The message's likes, and whether the signed-in user is among them.
+    int likeCount = 0;
+    bool likedByMe = false;
     bool operator==(const VendorChatMessage&) const = default;
 };
 

@@ -5,19 +5,9 @@
 #include "core/network/network_providers.h"
 #include "features/invite_team/email_html_sanitizer.h"
 
-#include <QRegularExpression>
-
 namespace ferrolyn {
 
 namespace {
-
-bool isValidEmail(const QString& text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
-                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.[A-Za-z]{2,}$"));
-    return pattern.match(text).hasMatch();
-}
 
 // The kind of a failed send, without the reply body (it may echo the addresses).
 QString inviteFailureKind(std::exception_ptr failure)
@@ -35,25 +25,14 @@ QString inviteFailureKind(std::exception_ptr failure)
 
 } // namespace
 
-std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,
-                                            const std::optional<QString>& senderEmail)
-{
-    const QString email = entry.trimmed();
-    if (senderEmail && email.compare(senderEmail->trimmed(), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("To and from email cannot be same.");
-    for (const auto& r : recipients) {
-        if (r.compare(email, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("This email address is already added");
-    }
-    if (!isValidEmail(email))
-        return QStringLiteral("Please enter a valid email address");
-    return std::nullopt;
-}
-
 QCoro::Task<void> InviteTeamService::sendInvite(QString content, QStringList recipients) const
 {
     Json body = Json::object();
-    body["to_email"] = recipients.join(QLatin1Char(';'));
+    // A list: an address may hold "," or ";" inside a quoted local part.
+    Json to = Json::array();
+    for (const QString& address : recipients)
+        to.push_back(toStd(address));
+    body["to_email"] = std::move(to);
     body["email_content"] = content.isEmpty() ? Json(nullptr) : Json(content);
     const ApiClient client = m_client;
     // Addresses and message stay out of the log.

@@ -1,7 +1,6 @@
 #pragma once
 
-// Inviting colleagues by e-mail: the form's submission, the recipient checks,
-// the invite service, the panel's open flag, the sender address seam and the
+// Inviting colleagues by e-mail: the invite service, the panel's open flag, the sender address seam and the
 // panel's widget-free controller (form, sending, success and error text).
 
 #include "core/async/async.h"
@@ -18,15 +17,11 @@
 
 namespace ferrolyn {
 
-// The message shown when `entry` (trimmed) cannot become a recipient, or none.
-std::optional<QString> inviteRecipientError(const QString& entry, const QStringList& recipients,
-                                            const std::optional<QString>& senderEmail);
-
 class InviteTeamService {
 public:
     explicit InviteTeamService(ApiClient client) : m_client(std::move(client)) {}
 
-    // POST "user/share-widget-request" {"to_email": joined with ";",
+    // POST "user/share-widget-request" {"to_email": the addresses as a list,
     // "email_content": the content or null}. A failed request throws the
     // request failure (with the reply when there is one).
     QCoro::Task<void> sendInvite(QString content, QStringList recipients) const;

@@ -1,8 +1,14 @@
 #include "features/seller_orders/seller_order_service.h"
 
+#include "core/async/async.h"
+#include "core/network/interceptors/error_mapping_interceptor.h"
 #include "core/network/network_providers.h"
 
+#include <QFuture>
 #include <QLoggingCategory>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 Q_LOGGING_CATEGORY(lcSellerOrderService, "ferrolyn.seller_orders.service")
 
@@ -27,11 +33,56 @@ std::vector<SellerOrder> sellerOrdersFromReply(const Json& reply)
     return orders;
 }
 
+std::vector<SellerOrder> sellerOrdersFromReplyBytes(const QByteArray& raw)
+{
+    if (raw.trimmed().isEmpty())
+        return {};
+    const std::optional<Json> parsed = tryParseJson(raw);
+    if (!parsed)
+        throw SellerOrderFormatError("seller orders: the reply is not JSON");
+    return sellerOrdersFromReply(*parsed);
+}
+
+namespace seller_order_service_detail {
+struct DecodedOffers {
+    std::vector<SellerOrder> orders;
+    std::optional<std::string> error;
+    bool staleSecurity = false;
+};
+
+DecodedOffers decodeOffers(const QByteArray& raw, int status)
+{
+    DecodedOffers out;
+    try {
+        out.orders = sellerOrdersFromReplyBytes(raw);
+    } catch (const SellerOrderFormatError& error) {
+        out.error = error.what();
+        // The transport's own check of a stale security header, which a bytes reply skips.
+        const std::optional<Json> parsed = tryParseJson(raw);
+        out.staleSecurity = isAttestationSwallow(parsed ? *parsed : Json(toStd(QString::fromUtf8(raw).trimmed())), status);
+    }
+    return out;
+}
+} // namespace seller_order_service_detail
+
 QCoro::Task<std::vector<SellerOrder>> SellerOrderService::fetchOrders()
 {
+    namespace d = seller_order_service_detail;
     const ApiClient api = m_api;
-    const HttpResponse reply = co_await api.transport.get(QStringLiteral("/orders/seller/available"));
-    co_return sellerOrdersFromReply(reply.data);
+    // The list arrives as bytes and is decoded on a worker: 2,000 offers are about
+    // 3 MB of JSON, whose decoding would hold the UI thread for tens of milliseconds.
+    RequestOptions options;
+    options.responseType = ResponseType::Bytes;
+    options.maxBodyBytes = 32 * 1024 * 1024;
+    const HttpResponse reply = co_await api.transport.get(QStringLiteral("/orders/seller/available"), options);
+    QFuture<d::DecodedOffers> decoding =
+        QtConcurrent::run([raw = reply.raw, status = reply.statusCode] { return d::decodeOffers(raw, status); });
+    d::DecodedOffers decoded = co_await decoding;
+    if (decoded.staleSecurity)
+        launchDetached(QStringLiteral("securityRefreshPrompt"), SecurityRefreshPromptInterceptor::prompt());
+    if (decoded.error)
+        throw SellerOrderFormatError(*decoded.error);
+    co_return std::move(decoded.orders);
 }
 
 QCoro::Task<Json> SellerOrderService::claimPo(QString buyerPoNumber)

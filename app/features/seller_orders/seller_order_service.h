@@ -8,6 +8,7 @@
 #include "features/seller_orders/seller_order.h"
 
 #include <QCoroTask>
+#include <QByteArray>
 #include <QStringList>
 
 #include <vector>
@@ -18,6 +19,8 @@ namespace ferrolyn {
 // list fails; a row that cannot be read is skipped and logged, so one bad
 // row does not hide every other offer.
 std::vector<SellerOrder> sellerOrdersFromReply(const Json& reply);
+// The same from the reply's bytes: none for an empty body; a body that is not JSON raises.
+std::vector<SellerOrder> sellerOrdersFromReplyBytes(const QByteArray& raw);
 
 class SellerOrderService {
 public:

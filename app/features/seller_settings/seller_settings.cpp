@@ -28,6 +28,12 @@ SellerSettingsModel SellerSettingsModel::fromJson(const Json& settings)
     m.stockingAddress = CompanyAddressValue::fromJson(settingsObject(shipments, "stocking_address"));
     m.mainStockingLocationAddress = CompanyAddressValue::fromJson(
         settingsObject(settingsObject(shipments, "main_stocking_location"), "location_address"));
+    if (const auto states = shipments.find("order_fulfillment_states"); states != shipments.end() && states->is_array())
+        for (const Json& id : *states)
+            if (id.is_number_integer())
+                m.orderFulfillmentStateIds.push_back(id.get<qint64>());
+    if (const auto flag = shipments.find("order_claim_preferences"); flag != shipments.end())
+        m.orderClaimPreferences = (flag->is_boolean() && flag->get<bool>()) || (flag->is_number() && flag->get<double>() == 1);
 
     const Json& payments = settingsObject(settings, "payments");
     const Json& funding = settingsObject(payments, "funding_settings");

@@ -23,6 +23,9 @@ struct SellerSettingsModel {
     QString phone;
     CompanyAddressValue stockingAddress;
     CompanyAddressValue mainStockingLocationAddress;
+    // "order_fulfillment_states" (integers) and "order_claim_preferences" (1 or true).
+    QList<qint64> orderFulfillmentStateIds;
+    bool orderClaimPreferences = false;
     QString bankName;
     QString routingNumber;
     QString accountNumber;

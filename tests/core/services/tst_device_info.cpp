@@ -144,8 +144,10 @@ private Q_SLOTS:
         };
         DeviceInfoLoader loader(s);
         const DeviceInfo a = test::runTask(loader.get());
-        const DeviceInfo b = test::runTask(loader.get());
-        QCOMPARE(a, b);
+        QVERIFY(!a.deviceId.isEmpty());
+        // Every later read gives the kept value again (a read must not empty it for the next).
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(test::runTask(loader.get()), a);
         QCOMPARE(gathered, 1);
     }
 };

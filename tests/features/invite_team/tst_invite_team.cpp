@@ -67,26 +67,6 @@ private Q_SLOTS:
         QCOMPARE((ShareSubmission{{}, text, html}.emailContent()), content);
     }
 
-    void recipientChecks_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QString>("message");
-        QTest::addRow("valid") << "  new@mill.example " << "";
-        QTest::addRow("sender, other case") << "Me@Mill.example" << "To and from email cannot be same.";
-        QTest::addRow("duplicate ignoring case") << "ANA@mill.example" << "This email address is already added";
-        QTest::addRow("no domain") << "ana@" << "Please enter a valid email address";
-        QTest::addRow("no at") << "ana.mill.example" << "Please enter a valid email address";
-        QTest::addRow("blank inside") << "a na@mill.example" << "Please enter a valid email address";
-    }
-    void recipientChecks()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QString, message);
-        const auto error = inviteRecipientError(entry, {QStringLiteral("ana@mill.example")},
-                                                QStringLiteral("me@mill.example"));
-        QCOMPARE(error.value_or(QString()), message);
-    }
-
     void sanitiserStripsHostileMarkup()
     {
         const QString clean = sanitizeEmailHtml(QString::fromUtf8(kHostileFixture));
@@ -118,8 +98,15 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().size(), 1);
         const auto& r = rig.server.requests().first();
         QCOMPARE(r.path, QStringLiteral("/user/share-widget-request"));
-        QCOMPARE(*r.json(), (Json{{"to_email", "b@mill.example;a@mill.example"}, {"email_content", "<p>Hello</p>"}}));
+        QCOMPARE(*r.json(), (Json{{"to_email", Json::array({"b@mill.example", "a@mill.example"})}, {"email_content", "<p>Hello</p>"}}));
         QCOMPARE(controller.state(), (InviteTeamPanelState{true, false, std::nullopt}));
+
+        // A quoted local part may hold ";" and ",": each address stays whole in the list.
+        controller.shareAgain();
+        test::runTask(controller.send(ShareSubmission{{QStringLiteral("\"ops;yard\"@mill.example"),
+                                                       QStringLiteral("\"a,b\"@mill.example")}, {}, {}}));
+        QCOMPARE(rig.server.requests().last().json()->at("to_email"),
+                 Json::array({"\"ops;yard\"@mill.example", "\"a,b\"@mill.example"}));
 
         // Nothing written: null content.
         controller.shareAgain();

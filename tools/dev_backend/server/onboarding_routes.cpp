@@ -24,6 +24,16 @@ bool looksLikeAddress(const QString& email)
     return pattern.match(email).hasMatch();
 }
 
+// The most addresses one invitation may name, as the client's share window allows.
+constexpr int kMaxInvitees = 50;
+
+// An invitee: a plain address, or one whose local part is quoted (and may hold blanks, ";" and ",").
+bool looksLikeInvitee(const QString& email)
+{
+    static const QRegularExpression quoted(QStringLiteral("^\"[^\"\\x00-\\x1f]+\"@[^\\s@;,]+\\.[^\\s@;,]+$"));
+    return looksLikeAddress(email) || quoted.match(email).hasMatch();
+}
+
 // The terms entries of the tenant, with their documents under this server.
 Json termsEntries(const Backend& backend)
 {
@@ -178,19 +188,30 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     router.add("POST", kFn + QStringLiteral("user/share-widget-request"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
-        const QStringList recipients =
-            jsonString(body, "to_email").split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // The addresses as a list (a quoted local part may hold ";" or ","), at most 50.
+        const auto to = body.find("to_email");
+        if (to == body.end() || !to->is_array())
+            return Reply::json(refused(QStringLiteral("to_email must be a list of e-mail addresses.")));
+        QStringList recipients;
+        for (const Json& entry : *to) {
+            if (!entry.is_string())
+                return Reply::json(refused(QStringLiteral("Please enter a valid email address")));
+            recipients << fromStd(entry.get<std::string>()).trimmed();
+        }
         if (recipients.isEmpty())
             return Reply::json(refused(QStringLiteral("Add at least one e-mail address.")));
+        if (recipients.size() > onboarding_routes_detail::kMaxInvitees)
+            return Reply::json(refused(QStringLiteral("An invitation may name at most %1 recipients.")
+                                           .arg(onboarding_routes_detail::kMaxInvitees)));
         for (const QString& address : recipients)
-            if (!looksLikeAddress(address.trimmed()))
+            if (!looksLikeInvitee(address))
                 return Reply::json(refused(QStringLiteral("Please enter a valid email address")));
         const Json content = body.value("email_content", Json());
         if (!content.is_null() && !content.is_string())
             throw HttpError(422, QStringLiteral("invalid_content"), QStringLiteral("\"email_content\" must be text."));
         b->store().record(QStringLiteral("team-invitation"), caller.userId,
-                          Json{{"to_email", jsonString(body, "to_email")}, {"email_content", content}});
-        writeOutbox(*b, QStringLiteral("team invitation from user %1 to %2").arg(caller.userId).arg(recipients.join(QLatin1Char(';'))));
+                          Json{{"to_email", *to}, {"email_content", content}});
+        writeOutbox(*b, QStringLiteral("team invitation from user %1 to %2").arg(caller.userId).arg(recipients.join(QStringLiteral(", "))));
         return Reply::json(Json{{"sent", int(recipients.size())}});
     });
 }

@@ -10,6 +10,7 @@
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/order_management/services/order_management_ratings_service.h"
+#include "features/onboarding/onboard_source_survey.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/seller_orders/seller_arrival_confirmed.h"
@@ -132,7 +133,11 @@ QCoro::Task<void> OrderManagementScreen::handleArrival()
     if (isSeller) {
         const auto& seller = c->read(currentUserProvider).state();
         SellerArrivalConfirmedActions actions;
-        actions.onClose = [this] { closeConfirmed(); };
+        // Only the close action asks the survey; claiming another order does not.
+        actions.onClose = [this] {
+            closeConfirmed();
+            triggerSurveyAfterPurchase(m_container);
+        };
         actions.onFeedback = [this, poNumber](bool thumbsUp) { submitRating(poNumber, thumbsUp); };
         actions.onClaimAnother = [this] {
             closeConfirmed();
@@ -162,7 +167,11 @@ void OrderManagementScreen::showBuyerConfirmed(const QString& poNumber, const QS
     in.isZdx = config.id == QLatin1String("zdx");
     in.tenantName = config.name;
     in.poMailbox = oms::purchaseOrderMailbox();
-    in.onClose = [this] { closeConfirmed(); };
+    // Only the close action asks the survey; a new purchase order does not.
+    in.onClose = [this] {
+        closeConfirmed();
+        triggerSurveyAfterPurchase(m_container);
+    };
     in.onThumbsUp = [this, poNumber] { submitRating(poNumber, true); };
     in.onThumbsDown = [this, poNumber] { submitRating(poNumber, false); };
     in.onCreateAnotherPo = [this] {

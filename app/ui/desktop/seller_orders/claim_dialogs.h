@@ -2,14 +2,18 @@
 
 // The dialogs of a claim: the fulfilment terms the seller accepts, and the
 // answer when another supplier claimed the order first. They send nothing:
-// every choice goes to the seller view as a signal.
+// every choice goes to the seller view as a signal. Sizes and fonts are in
+// base units, scaled with the window's UiScale.
 
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 
 namespace ferrolyn {
+
+class ScaleBinding;
 
 // The dark rounded panel every seller dialog sits on.
 void paintSellerDialogPanel(QWidget* panel, double radius);
@@ -22,6 +26,7 @@ public:
     explicit ClaimAgreementRow(bool ticked, QWidget* parent = nullptr);
     bool isTicked() const { return m_ticked; }
     QSize sizeHint() const override;
+    void setFactor(double factor);
 
 signals:
     void toggled(bool ticked);
@@ -36,6 +41,7 @@ protected:
 private:
     void toggle();
     bool m_ticked;
+    double m_factor = 1;
 };
 
 class OrderConfirmationDialog : public QWidget {
@@ -62,10 +68,17 @@ protected:
 
 private:
     void refreshButtons();
+    void applyScale();
 
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_title = nullptr;
+    QWidget* m_termsCard = nullptr;
+    QVBoxLayout* m_termsColumn = nullptr;
+    QList<QLabel*> m_termLabels;
     ClaimAgreementRow* m_agreement = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_accept = nullptr;
+    ScaleBinding* m_scale = nullptr;
     bool m_actionsEnabled = true;
 };
 
@@ -83,8 +96,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void applyScale();
+
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_title = nullptr;
+    QList<QLabel*> m_lines;
     QPushButton* m_claimAnother = nullptr;
     QPushButton* m_close = nullptr;
+    ScaleBinding* m_scale = nullptr;
 };
 
 } // namespace ferrolyn

@@ -230,6 +230,8 @@ PreviewOrderList::PreviewOrderList(PreviewOrderListConfig config, QWidget* paren
     m_filtered->setEmptyMessage(m_config.filteredEmptyMessage);
     filteredColumn->addWidget(m_filtered);
     wireGroup(m_filtered);
+    // Never taller than its rows: what is left goes to "All", or below it while it is collapsed.
+    m_filteredBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     column->addWidget(m_filteredBox);
     m_filteredBox->setVisible(grouped);
 
@@ -248,6 +250,8 @@ PreviewOrderList::PreviewOrderList(PreviewOrderListConfig config, QWidget* paren
     m_all->setAccessibleName(QStringLiteral("All group"));
     m_all->setEmptyMessage(m_config.allEmptyMessage);
     allColumn->addWidget(m_all, 1);
+    // Keeps the header at the top while the rows are hidden.
+    allColumn->addStretch(0);
     wireGroup(m_all);
     column->addWidget(allBox, 1);
 
@@ -302,6 +306,10 @@ void PreviewOrderList::refreshHeaders()
                                                                                          : QStringLiteral("expand")));
     }
     m_all->setVisible(m_allExpanded);
+    // An open "All" keeps room for two rows even when "Filtered" could fill the panel; the
+    // "Filtered" rows then scroll.
+    const int allRows = std::min<int>(2, int(m_all->orders().size()));
+    m_all->setMinimumHeight(m_allExpanded && allRows > 0 ? m_all->contentHeight() / int(m_all->orders().size()) * allRows : 0);
 }
 
 void PreviewOrderList::setSelectedId(const std::optional<QString>& id)

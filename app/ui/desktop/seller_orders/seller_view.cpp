@@ -9,6 +9,7 @@
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "features/seller_orders/viewed_orders_badge.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 #include "features/seller_settings/seller_settings.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
@@ -86,6 +87,37 @@ QString sellerPoFromBuyerPo(const QString& buyerPoNumber)
     return po;
 }
 
+std::vector<OrderPreviewLine> sellerOrderPreviewLines(const SellerOrder& order)
+{
+    std::vector<OrderPreviewLine> lines;
+    lines.reserve(order.items.size());
+    for (const SellerOrderLine& item : order.items) {
+        OrderPreviewLine line;
+        line.poLineNumber = item.poLine;
+        line.description = item.description;
+        line.quantity = item.qty;
+        line.quantityUnit = item.qtyUnit;
+        line.unitPrice = item.sellerPricePerUnit;
+        line.priceUnit = item.priceUnit;
+        line.extended = item.sellerLineTotal;
+        if (item.productId)
+            line.productId = QString::number(*item.productId);
+        line.productTag = item.productTag;
+        line.domesticOnly = item.domesticMaterialOnly;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel& settings)
+{
+    SellerShipmentPreferences preferences;
+    preferences.orderClaimPreferences = settings.orderClaimPreferences;
+    for (const qint64 id : settings.orderFulfillmentStateIds)
+        preferences.fulfillmentStateIds.insert(id);
+    return preferences;
+}
+
 SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent)
     : QWidget(parent)
     , m_container(&container)
@@ -154,12 +186,10 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_centreDetails->setWordWrap(true);
     m_centreDetails->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 14px;"));
     orderColumn->addWidget(m_centreDetails);
-    m_centreLines = new QLabel;
-    m_centreLines->setWordWrap(true);
-    m_centreLines->setTextFormat(Qt::RichText);
-    m_centreLines->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
-    orderColumn->addWidget(m_centreLines);
-    orderColumn->addStretch(1);
+    // The order's lines in the read-only lines table, preview look.
+    m_centreLines = new OrderPreview(OrderPreviewInputs{});
+    m_centreLines->setObjectName(QStringLiteral("sellerOrderLines"));
+    orderColumn->addWidget(m_centreLines, 1);
     centreColumn->addWidget(m_centreOrder);
     connect(m_previous, &QPushButton::clicked, this, [this] {
         if (const auto order = selectedOrder())
@@ -222,6 +252,12 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_listens.push_back(container.read(sellerOrderSortProvider).listen([this](SellerOrderSort, SellerOrderSort) {
         rebuild();
     }));
+    m_listens.push_back(container.read(sellerSettingsProvider)
+                            .listen([this](const SellerSettingsModel& previous, const SellerSettingsModel& next) {
+                                if (previous.orderClaimPreferences != next.orderClaimPreferences ||
+                                    previous.orderFulfillmentStateIds != next.orderFulfillmentStateIds)
+                                    rebuild();
+                            }));
     QPointer<ProviderContainer> c = m_container;
     m_listens.push_back(container.read(pendingSellerOrderPoProvider)
                             .listen([c](const std::optional<QString>& previous, const std::optional<QString>& next) {
@@ -292,8 +328,8 @@ void SellerView::rebuild()
     } else {
         m_stack->setCurrentWidget(m_body);
     }
-    // No fulfilment preferences are loaded on the client yet: every order is in "All".
-    m_groups = sortSellerOrderGroups(sellerOrderGroups(state.orders, m_mode, SellerShipmentPreferences{}),
+    m_groups = sortSellerOrderGroups(sellerOrderGroups(state.orders, m_mode,
+                                                       sellerShipmentPreferencesOf(m_container->read(sellerSettingsProvider).state())),
                                      m_container->read(sellerOrderSortProvider).state());
     const int minutes = availInMinutes();
     const QDateTime now = m_container->read(clockProvider).now();
@@ -330,14 +366,16 @@ void SellerView::refreshPanes()
             .arg(order->buyerPoNumber,
                  formatSummaryDestination(order->city, state, order->zip, order->line1, order->line2),
                  formatPreviewDeliveryDate(order->deliveryDate, order->freightTerm == kWillCall)));
-    QString lines;
-    for (const SellerOrderLine& line : order->items)
-        lines += QStringLiteral("<p><b>%1.</b> %2<br>%3 %4 &middot; %5 &middot; %6</p>")
-                     .arg(line.poLine)
-                     .arg(line.description.toHtmlEscaped())
-                     .arg(QString::number(line.qty, 'f', 0), line.qtyUnit.toHtmlEscaped(),
-                          formatPreviewWeight(line.totalWeight), formatOrderDetailsMoney(line.sellerLineTotal));
-    m_centreLines->setText(lines);
+    OrderPreviewInputs lines;
+    lines.lines = sellerOrderPreviewLines(*order);
+    lines.chrome = OrderPreviewChrome::preview;
+    lines.isZdxTenant = m_container && m_container->read(clientConfigProvider).state().isZdx();
+    lines.lineDateLabel = QStringLiteral("Deliver New Line by:");
+    if (m_container)
+        lines.fourDecimalUnits = m_container->read(fourDecimalUnitsProvider).state();
+    if (!(lines.lines == m_centreLines->inputs().lines && lines.isZdxTenant == m_centreLines->inputs().isZdxTenant &&
+          lines.fourDecimalUnits == m_centreLines->inputs().fourDecimalUnits))
+        m_centreLines->setInputs(std::move(lines));
 
     const QDateTime availableAt = sellerOrderAvailableAt(*order, availInMinutes());
     const bool taxPending = m_container && (m_container->read(clientConfigProvider).state().isZdx() ||

@@ -8,6 +8,7 @@
 #include "core/async/async.h"
 #include "core/providers/provider.h"
 #include "features/seller_orders/seller_order.h"
+#include "features/order_management/models/order_preview_line.h"
 #include "features/seller_orders/seller_order_groups.h"
 
 #include <QPointer>
@@ -28,7 +29,9 @@ class DesktopModuleBody;
 class JustMissedItDialog;
 class OrderConfirmationDialog;
 class SellerOnboardingGateDialog;
+class OrderPreview;
 class PreviewOrderList;
+struct SellerSettingsModel;
 
 struct SellerViewTexts {
     QString title;
@@ -39,6 +42,10 @@ SellerViewTexts sellerViewTexts(SellerOrderMode mode);
 QString sellerEmptyPaneText(SellerOrderMode mode);
 // Whether the selected order may stay selected on this screen.
 bool sellerSelectionStillValid(const std::optional<SellerOrder>& order, SellerOrderMode mode);
+// The order's lines as the read-only lines table shows them: no counters, no delivery text.
+std::vector<OrderPreviewLine> sellerOrderPreviewLines(const SellerOrder& order);
+// The fulfilment states and the claim-preferences flag of the seller's shipments settings.
+SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel& settings);
 // The buyer's PO number with its first "S" turned into "P".
 QString sellerPoFromBuyerPo(const QString& buyerPoNumber);
 
@@ -56,6 +63,7 @@ public:
     QPushButton* actionButton() const { return m_action; }
     QLabel* statusLabel() const { return m_status; }
     QLabel* centreTitle() const { return m_centreTitle; }
+    OrderPreview* centreLines() const { return m_centreLines; }
     bool isTicking() const { return m_ticker.isActive(); }
     // One tick of the countdowns, at the clock's time.
     void tick();
@@ -100,7 +108,7 @@ private:
     QWidget* m_centreOrder = nullptr;
     QLabel* m_centreTitle = nullptr;
     QLabel* m_centreDetails = nullptr;
-    QLabel* m_centreLines = nullptr;
+    OrderPreview* m_centreLines = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
     QLabel* m_details = nullptr;

@@ -58,6 +58,8 @@ VendorChatParticipant orderChatParticipant(const OrderManagementSelectedOrderDet
 
 QString formatChatTimestamp(const QDateTime& time)
 {
+    if (!time.isValid())
+        return {};
     const QDateTime local = time.toLocalTime();
     const QDate d = local.date();
     const QTime t = local.time();
@@ -80,6 +82,8 @@ VendorChatMessage orderChatBubble(const ChatMessageModel& m, const QString& myId
     b.attachmentUrl = m.attachmentUrl;
     b.fileName = m.fileName;
     b.isPending = m.isPending;
+    b.likeCount = int(m.likes.size());
+    b.likedByMe = !myId.isEmpty() && m.likes.contains(myId);
     return b;
 }
 
@@ -210,6 +214,7 @@ void OrderChatSection::refreshPanel()
             const auto hit = m_bubbles.constFind(m.get());
             VendorChatMessage bubble = hit != m_bubbles.constEnd() ? *hit : orderChatBubble(*m, me);
             bubble.isMine = m->senderUserId == me;
+            bubble.likedByMe = !me.isEmpty() && m->likes.contains(me);
             next.insert(m.get(), bubble);
             in.messages.push_back(std::move(bubble));
         }
@@ -244,6 +249,10 @@ void OrderChatSection::refreshPanel()
             co_return co_await t->sendAttachment(file.bytes, caption, file.fileName, file.mimeType);
         };
         in.pickAttachment = [] { return pickChatAttachment(); };
+        in.onToggleLike = [threadOf](QString messageId) {
+            if (ChatThreadNotifier* t = threadOf())
+                launchDetached(QStringLiteral("chat like"), t->toggleLike(std::move(messageId)));
+        };
         in.onTyping = [threadOf] {
             if (ChatThreadNotifier* t = threadOf())
                 t->notifyTyping();

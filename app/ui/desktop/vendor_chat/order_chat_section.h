@@ -27,6 +27,8 @@ VendorChatParticipant orderChatParticipant(const OrderManagementSelectedOrderDet
                                            bool isSeller);
 // "Feb 3, 2025 2:05pm" in local time.
 QString formatChatTimestamp(const QDateTime& time);
+// One message's bubble for the signed-in user `myId`.
+VendorChatMessage orderChatBubble(const ChatMessageModel& m, const QString& myId);
 // The panel's inputs for a thread value (actions not included).
 VendorChatPanelInputs orderChatPanelState(const VendorChatParticipant& participant, const ChatThreadValue& value,
                                           const QString& myId);

@@ -34,6 +34,13 @@ const QColor kLightText(0xF9, 0xFA, 0xFB);
 const QColor kDarkText(0x11, 0x18, 0x27);
 const QColor kMuted(0x9C, 0xA3, 0xAF);
 const QColor kAdminBlue(0x60, 0xA5, 0xFA);
+const QColor kLikedRed(0xF8, 0x71, 0x71);
+
+// The like control's text: a heart, and the count once someone likes the message.
+QString likeText(const VendorChatMessage& m)
+{
+    return m.likeCount > 0 ? QStringLiteral("\u2665 %1").arg(m.likeCount) : QStringLiteral("\u2661");
+}
 
 ChatUrlOpener& opener()
 {
@@ -273,6 +280,13 @@ VendorChatBubbleDelegate::Layout VendorChatBubbleDelegate::layoutFor(const Vendo
     const int x = m.isMine ? width - side - bodyWidth : side;
     const int headerWidth = small.horizontalAdvance(vcl::headerText(m) + (m.isModerator ? QStringLiteral("  Admin") : QString()));
     l.header = QRect(m.isMine ? width - side - headerWidth : side, gap, headerWidth, headerHeight);
+    if (!m.isPending) {
+        // Beside the header, on the side away from the window's edge.
+        const int likeWidth = small.horizontalAdvance(vcl::likeText(m)) + scaledPx(8, f);
+        const int likeGap = scaledPx(6, f);
+        l.like = m.isMine ? QRect(l.header.left() - likeGap - likeWidth, gap, likeWidth, headerHeight)
+                          : QRect(l.header.right() + 1 + likeGap, gap, likeWidth, headerHeight);
+    }
     l.bubble = QRect(x, gap + headerHeight + scaledPx(2, f), bodyWidth, contentHeight + 2 * pad);
     if (hasCard) {
         l.card = QRect(l.bubble.left() + pad, l.bubble.top() + pad, bodyWidth - 2 * pad, cardHeight);
@@ -329,6 +343,10 @@ void VendorChatBubbleDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         const int at = QFontMetrics(smallFont()).horizontalAdvance(header + QStringLiteral("  "));
         p->drawText(l.header.adjusted(header.isEmpty() ? 0 : at, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                     QStringLiteral("Admin"));
+    }
+    if (!l.like.isEmpty()) {
+        p->setPen(m->likedByMe ? vcl::kLikedRed : vcl::kMuted);
+        p->drawText(l.like, Qt::AlignCenter, vcl::likeText(*m));
     }
     const QColor fill = m->isModerator ? vcl::kModeratorFill : m->isMine ? vcl::kMineFill : vcl::kOtherFill;
     const QColor textColor = m->isModerator || m->isMine ? vcl::kLightText : vcl::kDarkText;
@@ -477,14 +495,21 @@ bool VendorChatMessageList::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
         const VendorChatMessage* m = m_model->messageAt(index.row());
+        const bool click = event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton;
         bool onLink = false;
-        if (m && m->attachmentUrl && !m->isSystem) {
+        if (m && !m->isSystem) {
             const QRect row = m_view->visualRect(index);
             const auto l = m_delegate->layoutFor(*m, row.width());
             const QPoint local = mouse->position().toPoint() - row.topLeft();
-            onLink = l.preview.contains(local) || l.download.contains(local);
-            if (onLink && event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+            const bool onAttachment = m->attachmentUrl && (l.preview.contains(local) || l.download.contains(local));
+            const bool onLike = l.like.contains(local);
+            onLink = onAttachment || onLike;
+            if (onAttachment && click)
                 openChatAttachment(*m->attachmentUrl);
+            if (onLike && click) {
+                const QString id = m->id;
+                Q_EMIT likeToggled(id);
+            }
         }
         m_view->viewport()->setCursor(onLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }

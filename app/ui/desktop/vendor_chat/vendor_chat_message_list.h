@@ -74,6 +74,8 @@ public:
         QRect preview;
         QRect download;
         QRect text;
+        // The heart and like count beside the header; empty for system lines and unsent messages.
+        QRect like;
         int height = 0;
     };
     Layout layoutFor(const VendorChatMessage& message, int width) const;
@@ -96,6 +98,9 @@ public:
     VendorChatMessageModel* model() const { return m_model; }
     bool isShowingSpinner() const;
     bool isShowingEmpty() const;
+
+Q_SIGNALS:
+    void likeToggled(const QString& messageId);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -43,6 +43,10 @@ VendorChatPanel::VendorChatPanel(VendorChatPanelInputs inputs, QWidget* parent) 
     areaLayout->setContentsMargins(0, 0, 0, 0);
     m_list = new VendorChatMessageList(m_messageArea);
     areaLayout->addWidget(m_list);
+    connect(m_list, &VendorChatMessageList::likeToggled, this, [this](const QString& id) {
+        if (m_in.onToggleLike)
+            m_in.onToggleLike(id);
+    });
     m_pill = new VendorChatNewMessagePill(m_messageArea);
     m_pill->hide();
     connect(m_pill, &QAbstractButton::clicked, this, [this] {

@@ -51,6 +51,8 @@ struct VendorChatPanelInputs {
     std::function<QCoro::Task<bool>(QString html, PickedChatFile file)> onSendAttachment;
     std::function<QCoro::Task<ChatFilePick>()> pickAttachment;
     std::function<void()> onTyping;
+    // The heart beside a message's header: like it, or take the like back.
+    std::function<void(QString messageId)> onToggleLike;
     bool canCompose = false;
     std::optional<QString> typingText;
     bool isSending = false;

@@ -7,10 +7,14 @@
 #include "ui/desktop/invite_team/invite_team_panel.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "ui/desktop/share/share_email_window.h"
+#include "ui/desktop/share/share_message_editor.h"
+#include "ui/desktop/share/share_recipients_input.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -53,14 +57,24 @@ struct Rig : Backend, ferrolyn::test::StandInShellWindow {
     }
 
     InviteTeamPanelNotifier& flag() { return container.read(inviteTeamPanelOpenProvider); }
-    InviteShareWindow* form() const { return overlay->panel() ? overlay->panel()->form() : nullptr; }
+    ShareEmailWindow* form() const { return overlay->panel() ? overlay->panel()->form() : nullptr; }
+    QLineEdit* entry() const { return form()->recipientsInput()->entry(); }
+    QStringList recipients() const { return form()->recipientsInput()->recipients(); }
     void addRecipient(const QString& address)
     {
-        form()->recipientEntry()->setFocus();
-        QTest::keyClicks(form()->recipientEntry(), address);
-        QTest::keyClick(form()->recipientEntry(), Qt::Key_Return);
+        entry()->setFocus();
+        QTest::keyClicks(entry(), address);
+        QTest::keyClick(entry(), Qt::Key_Return);
     }
     void clickWidget(QWidget* w) { test::clickAt(&window, w->mapTo(&window, w->rect().center())); }
+    void shoot(const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
 };
 
 } // namespace
@@ -71,36 +85,34 @@ class TestInviteTeamPanel : public QObject {
 private Q_SLOTS:
     void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
+    // The header's invite button opens the one share window in its invite mode; SEND posts the
+    // recipients as a list with the sanitised message, and the invite success view follows.
     void sendsSanitisedBodyAndShowsSuccess()
     {
         Rig rig;
         rig.build();
-        rig.flag().toggle(); // the header's invite button
+        rig.flag().toggle();
         QTRY_VERIFY(rig.form());
+        QCOMPARE(rig.form()->mode(), ShareEmailMode::invite);
+        QCOMPARE(rig.form()->titleLabel()->text(), shareEmailCopy(ShareEmailMode::invite).title);
         auto* panel = rig.overlay->panel();
         const double f = UiScale::of(panel);
         QCOMPARE(panel->width(), scaledPx(kContentWidth, f));
         QCOMPARE(panel->mapTo(&rig.window, QPoint(0, 0)).y(), scaledPx(kHeader + 10, f));
         QCOMPARE(panel->mapTo(&rig.window, QPoint(panel->width(), 0)).x(), 1366 - scaledPx(kInset, f));
-        QVERIFY(!rig.form()->sendButton()->isEnabled());
+        QVERIFY(!rig.form()->canSend());
 
-        // The window's checks refuse the sender, a duplicate and a malformed address.
-        rig.addRecipient(QStringLiteral("buyer@mill.example"));
+        // The sender's own address is refused by the window's recipient checks.
         rig.addRecipient(QStringLiteral("ME@mill.example"));
-        QCOMPARE(rig.form()->recipientMessage(), QStringLiteral("To and from email cannot be same."));
-        rig.form()->recipientEntry()->clear();
-        rig.addRecipient(QStringLiteral("Buyer@Mill.example"));
-        QCOMPARE(rig.form()->recipientMessage(), QStringLiteral("This email address is already added"));
-        rig.form()->recipientEntry()->clear();
-        rig.addRecipient(QStringLiteral("not-an-address"));
-        QCOMPARE(rig.form()->recipientMessage(), QStringLiteral("Please enter a valid email address"));
-        rig.form()->recipientEntry()->clear();
-        rig.addRecipient(QStringLiteral("second@mill.example"));
-        QCOMPARE(rig.form()->recipients(),
-                 (QStringList{QStringLiteral("buyer@mill.example"), QStringLiteral("second@mill.example")}));
-        QVERIFY(rig.form()->sendButton()->isEnabled());
+        QCOMPARE(rig.form()->recipientErrorLabel()->text().contains(QStringLiteral("To and from email cannot be same.")), true);
+        rig.entry()->clear();
+        rig.addRecipient(QStringLiteral("buyer@mill.example"));
+        rig.addRecipient(QStringLiteral("\"ops;yard\"@mill.example"));
+        QCOMPARE(rig.recipients(), (QStringList{QStringLiteral("buyer@mill.example"), QStringLiteral("\"ops;yard\"@mill.example")}));
+        QVERIFY(rig.form()->canSend());
+        rig.shoot(QStringLiteral("invite-share-window-1366"));
 
-        rig.form()->messageEditor()->setHtml(QStringLiteral(
+        rig.form()->messageBody()->setHtml(QStringLiteral(
             "<p>Join us <b>now</b><img src=\"x\" onerror=\"alert(1)\"></p><script>alert(2)</script>"
             "<a href=\"javascript:steal()\">here</a><iframe src=\"https://evil.example\"></iframe>"));
         rig.clickWidget(rig.form()->sendButton());
@@ -108,64 +120,55 @@ private Q_SLOTS:
         const auto& request = rig.server.requests().first();
         QCOMPARE(request.path, QStringLiteral("/user/share-widget-request"));
         const Json body = *request.json();
-        QCOMPARE(body.at("to_email"), Json("buyer@mill.example;second@mill.example"));
+        QCOMPARE(body.at("to_email"), Json::array({"buyer@mill.example", "\"ops;yard\"@mill.example"}));
         const QString content = fromStd(body.at("email_content").get<std::string>());
-        QVERIFY(content.contains(QLatin1String("Join us")));
-        QVERIFY(content.contains(QLatin1String("now")));
+        QVERIFY2(content.contains(QLatin1String("Join us")), qPrintable(content));
         for (const char* banned : {"script", "onerror", "javascript", "iframe", "alert", "<html", "<head"})
             QVERIFY2(!content.contains(QLatin1String(banned), Qt::CaseInsensitive), banned);
 
         QTRY_VERIFY(panel->success());
         QVERIFY(!rig.form());
-        // "SHARE AGAIN" brings back an empty form with no error.
+        QCOMPARE(panel->success()->titleLabel()->text(), shareEmailCopy(ShareEmailMode::invite).successTitle);
+        rig.shoot(QStringLiteral("invite-success-1366"));
+        // "SHARE AGAIN" brings back an empty window with no error.
         rig.clickWidget(panel->success()->shareAgainButton());
         QTRY_VERIFY(rig.form());
-        QVERIFY(rig.form()->recipients().isEmpty());
-        QVERIFY(rig.form()->errorText().isEmpty());
-        QVERIFY(rig.form()->messageEditor()->toPlainText().isEmpty());
+        QVERIFY(rig.recipients().isEmpty());
+        QVERIFY(rig.form()->errorTextLabel()->isHidden() || rig.form()->errorTextLabel()->text().isEmpty());
+        QVERIFY(rig.form()->messageBody()->toPlainText().isEmpty());
     }
 
-    // An address typed and not yet confirmed with Enter is sent by SEND; a
-    // malformed one stops it with the field's message.
-    void sendTakesTheTypedAddress()
+    void failureKeepsTheFormAndShowsTheBackendText_data()
     {
-        Rig rig;
-        rig.build();
-        rig.flag().open();
-        QTRY_VERIFY(rig.form());
-        QLineEdit* entry = rig.form()->recipientEntry();
-        entry->setFocus();
-        QTest::keyClicks(entry, QStringLiteral("not-an-address"));
-        QVERIFY2(rig.form()->sendButton()->isEnabled(), "SEND is offered while an address is typed");
-        rig.clickWidget(rig.form()->sendButton());
-        QCOMPARE(rig.form()->recipientMessage(), QStringLiteral("Please enter a valid email address"));
-        QTest::qWait(50);
-        QVERIFY(rig.server.requests().isEmpty());
-
-        entry->clear();
-        QVERIFY(!rig.form()->sendButton()->isEnabled());
-        QTest::keyClicks(entry, QStringLiteral("typed@mill.example"));
-        rig.clickWidget(rig.form()->sendButton());
-        QTRY_COMPARE(rig.server.requests().size(), 1);
-        QCOMPARE(rig.server.requests().first().json()->at("to_email"), Json("typed@mill.example"));
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("backend error text") << 400 << QByteArray(R"({"error":"Invites are paused for your company"})")
+                                            << "Invites are paused for your company";
+        QTest::newRow("refused with 200") << 200 << QByteArray(R"({"error_message":"Daily invite limit reached"})")
+                                          << "Daily invite limit reached";
+        QTest::newRow("no text") << 500 << QByteArray("{}") << "Something went wrong. Please try again.";
     }
-
     void failureKeepsTheFormAndShowsTheBackendText()
     {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, shown);
         Rig rig;
-        rig.reply = TestReply::json(Json{{"error", "Invites are paused for your company"}}, 400);
+        rig.reply = TestReply(status, reply);
         rig.build();
         rig.flag().open();
         QTRY_VERIFY(rig.form());
         rig.addRecipient(QStringLiteral("buyer@mill.example"));
-        QTest::keyClicks(rig.form()->messageEditor(), QStringLiteral("Hi"));
+        rig.form()->messageBody()->setFocus();
+        QTest::keyClicks(rig.form()->messageBody(), QStringLiteral("Hi"));
         rig.clickWidget(rig.form()->sendButton());
-        QTRY_COMPARE(rig.form()->errorText(), QStringLiteral("Invites are paused for your company"));
-        QCOMPARE(rig.form()->recipients(), QStringList{QStringLiteral("buyer@mill.example")});
-        QCOMPARE(rig.form()->messageEditor()->toPlainText(), QStringLiteral("Hi"));
-        QVERIFY(rig.form()->sendButton()->isEnabled());
-        QCOMPARE(*rig.server.requests().first().json(),
-                 (Json{{"to_email", "buyer@mill.example"}, {"email_content", rig.server.requests().first().json()->at("email_content")}}));
+        QTRY_COMPARE(rig.form()->errorTextLabel()->text(), shown);
+        QVERIFY(rig.form()->errorTextLabel()->isVisible());
+        QVERIFY(!rig.overlay->panel()->success());
+        QCOMPARE(rig.recipients(), QStringList{QStringLiteral("buyer@mill.example")});
+        QCOMPARE(rig.form()->messageBody()->toPlainText(), QStringLiteral("Hi"));
+        QVERIFY(rig.form()->canSend());
     }
 
     void outsideClickAndEscapeCloseAndDiscardState()
@@ -178,9 +181,10 @@ private Q_SLOTS:
         rig.addRecipient(QStringLiteral("buyer@mill.example"));
         rig.clickWidget(rig.form()->sendButton());
         QTRY_COMPARE(rig.server.requests().size(), 1);
-        QVERIFY(!rig.form()->sendButton()->isEnabled()); // in flight
+        QVERIFY(!rig.form()->canSend()); // in flight
         // A second SEND while in flight is ignored.
-        rig.form()->sendButton()->click();
+        rig.form()->handleSend();
+        rig.clickWidget(rig.form()->sendButton());
         QTest::qWait(30);
         QCOMPARE(rig.server.requests().size(), 1);
 
@@ -190,13 +194,13 @@ private Q_SLOTS:
         QVERIFY(!rig.flag().state());
         QTRY_VERIFY(!rig.overlay->panel());
 
-        // Reopened: an empty form.
+        // Reopened: an empty window.
         rig.flag().open();
         QTRY_VERIFY(rig.form());
-        QVERIFY(rig.form()->recipients().isEmpty());
-        // Escape in the form closes it.
-        rig.form()->recipientEntry()->setFocus();
-        QTest::keyClick(rig.form()->recipientEntry(), Qt::Key_Escape);
+        QVERIFY(rig.recipients().isEmpty());
+        // Escape in the window closes it.
+        rig.entry()->setFocus();
+        QTest::keyClick(rig.entry(), Qt::Key_Escape);
         QVERIFY(!rig.flag().state());
         QTRY_VERIFY(!rig.overlay->panel());
         test::clickAt(&rig.window, QPoint(100, 400));

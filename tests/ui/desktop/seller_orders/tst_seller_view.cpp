@@ -3,6 +3,7 @@
 #include "core/common/app_dialog.h"
 #include "core/config/runtime_client.h"
 #include "core/router/app_router.h"
+#include "core/theme/app_theme.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/order_management/order_management_arrival.h"
 #include "features/seller_orders/seller_orders_notifier.h"
@@ -13,14 +14,18 @@
 #include "support/loopback_api_client.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/app_window_tree.h"
+#include "ui/responsive/ui_scale.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -155,6 +160,8 @@ std::vector<SellerOrder> manyOffers(int count, const QString& claimedBy)
 class TestSellerView : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
     void listShowsOnlyTheModesOrdersAndBuildsOnlyVisibleRows_data()
     {
         QTest::addColumn<int>("width");
@@ -190,6 +197,153 @@ private slots:
         spin();
         QVERIFY(list->allGroup()->builtRowFor(QStringLiteral("150")) != nullptr);
         QVERIFY(list->allGroup()->builtRows().size() < 20);
+    }
+
+    // The "Filtered" group holds the orders bound for the seller's fulfilment states, read from the
+    // shipments settings as the backend sends them; a later settings change regroups the open screen.
+    void filteredGroupFollowsTheShipmentSettings_data()
+    {
+        QTest::addColumn<QByteArray>("shipments");
+        QTest::addColumn<QStringList>("filtered");
+        QTest::addColumn<int>("all");
+        QTest::newRow("preferences on (1)") << QByteArray(R"({"order_fulfillment_states":[5,8],"order_claim_preferences":1})")
+                                            << QStringList{"ny", "pa"} << 1;
+        QTest::newRow("preferences on (true)") << QByteArray(R"({"order_fulfillment_states":[8],"order_claim_preferences":true})")
+                                               << QStringList{"pa"} << 2;
+        QTest::newRow("preferences off keeps all in All")
+            << QByteArray(R"({"order_fulfillment_states":[5,8],"order_claim_preferences":0})") << QStringList{} << 3;
+        QTest::newRow("no states") << QByteArray(R"({"order_claim_preferences":1})") << QStringList{} << 3;
+    }
+    void filteredGroupFollowsTheShipmentSettings()
+    {
+        QFETCH(QByteArray, shipments);
+        QFETCH(QStringList, filtered);
+        QFETCH(int, all);
+        ViewRig r;
+        SellerOrder ny = pendingOffer("ny", "S1", 10);
+        SellerOrder pa = pendingOffer("pa", "S2", 20);
+        pa.stateId = 8;
+        SellerOrder tx = pendingOffer("tx", "S3", 30);
+        tx.stateId = 44;
+        r.load({ny, pa, tx});
+        r.show(SellerOrderMode::preview);
+        PreviewOrderList* list = r.view->list();
+        QVERIFY(list->filteredGroup()->orders().empty());
+
+        const Json reply = Json{{"shipments", Json::parse(shipments.toStdString())}};
+        SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
+        const SellerSettingsModel read = SellerSettingsModel::fromJson(reply);
+        settings.orderFulfillmentStateIds = read.orderFulfillmentStateIds;
+        settings.orderClaimPreferences = read.orderClaimPreferences;
+        r.container->read(sellerSettingsProvider).set(settings);
+        spin();
+
+        QStringList ids;
+        for (const PreviewOrder& o : list->filteredGroup()->orders()) {
+            QVERIFY(o.inFilteredGroup);
+            ids << o.id;
+        }
+        ids.sort();
+        QCOMPARE(ids, filtered);
+        QCOMPARE(int(list->allGroup()->orders().size()), all);
+        QVERIFY2(list->allHeader()->text().startsWith(QStringLiteral("ALL (%1)").arg(all)), qPrintable(list->allHeader()->text()));
+        // "Filtered" is open without a click, and its rows are built.
+        for (const QString& id : filtered)
+            QVERIFY(list->filteredGroup()->builtRowFor(id) != nullptr);
+        // "Filtered" is as tall as its rows; the collapsed "All" header follows 12 px below it.
+        SellerOrderRowsView* rows = list->filteredGroup();
+        QTRY_COMPARE(rows->height(), rows->contentHeight());
+        const int filteredBottom = rows->mapTo(list, QPoint(0, rows->height())).y();
+        const int allTop = list->allHeader()->mapTo(list, QPoint(0, 0)).y();
+        QVERIFY2(allTop - filteredBottom <= scaledPx(12, UiScale::of(list)) + 1,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(filteredBottom).arg(allTop)));
+        if (filtered.size() == 2)
+            r.shoot(QStringLiteral("preview-filtered-1366"));
+    }
+
+    // The selected order's lines stand in the read-only lines table: seller prices, units, part
+    // numbers and the domestic flag, no counters; another order replaces them.
+    void selectedOrderShowsItsLinesInTheTable()
+    {
+        ViewRig r;
+        SellerOrder first = pendingOffer("1", "S1", 10);
+        SellerOrderLine second = first.items.front();
+        second.id = QStringLiteral("1-2");
+        second.poLine = 2;
+        second.description = QStringLiteral("Beam W8X18\nA992, 40'");
+        second.qty = 12;
+        second.qtyUnit = QStringLiteral("FT");
+        second.priceUnit = QStringLiteral("LB");
+        second.sellerPricePerUnit = 0.8125;
+        second.sellerLineTotal = 1404;
+        second.productId = 501;
+        second.productTag = QStringLiteral("BM-8");
+        second.domesticMaterialOnly = true;
+        first.items.push_back(second);
+        r.load({first, pendingOffer("2", "S2", 20)});
+        r.show(SellerOrderMode::preview);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("1"));
+        spin();
+        OrderPreview* table = r.view->centreLines();
+        QVERIFY(table->isVisible());
+        const std::vector<OrderPreviewLine>& lines = table->inputs().lines;
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[1].poLineNumber, std::optional<int>(2));
+        QCOMPARE(lines[1].description, second.description);
+        QCOMPARE(lines[1].quantity, 12.0);
+        QCOMPARE(lines[1].quantityUnit, QStringLiteral("FT"));
+        QCOMPARE(lines[1].unitPrice, 0.8125);
+        QCOMPARE(lines[1].priceUnit, QStringLiteral("LB"));
+        QCOMPARE(lines[1].extended, 1404.0);
+        QCOMPARE(lines[1].productId, std::optional<QString>(QStringLiteral("501")));
+        QCOMPARE(lines[1].productTag, std::optional<QString>(QStringLiteral("BM-8")));
+        QVERIFY(lines[1].domesticOnly);
+        QCOMPARE(lines[1].counterCount, 0);
+        QVERIFY(!lines[1].latestCounterStatus);
+        QCOMPARE(table->inputs().chrome, OrderPreviewChrome::preview);
+        QTRY_VERIFY(!table->builtPositions().isEmpty());
+        r.shoot(QStringLiteral("preview-selected-1366"));
+
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("2"));
+        spin();
+        QCOMPARE(table->inputs().lines.size(), std::size_t(1));
+        QCOMPARE(table->inputs().lines[0].description, QStringLiteral("Plate 1/2\" A36"));
+    }
+
+    // With more "Filtered" rows than the panel holds, an expanded "All" still shows two whole
+    // rows and "Filtered" scrolls.
+    void expandedAllKeepsRoomBesideALongFilteredGroup_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void expandedAllKeepsRoomBesideALongFilteredGroup()
+    {
+        QFETCH(int, width);
+        ViewRig r(width);
+        SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
+        settings.orderClaimPreferences = true;
+        settings.orderFulfillmentStateIds = {5};
+        r.container->read(sellerSettingsProvider).set(settings);
+        std::vector<SellerOrder> orders = manyOffers(20, kSellerPending);
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray id = "out-" + QByteArray::number(i);
+            orders.push_back(pendingOffer(id.constData(), ("S9" + QByteArray::number(i)).constData(), 5));
+            orders.back().stateId = 44;
+        }
+        r.load(orders);
+        r.show(SellerOrderMode::preview);
+        PreviewOrderList* list = r.view->list();
+        QCOMPARE(int(list->filteredGroup()->orders().size()), 20);
+        r.expandAll();
+        SellerOrderRowsView* all = list->allGroup();
+        const int row = all->contentHeight() / 3;
+        QTRY_VERIFY2(all->viewport()->height() >= 2 * row, qPrintable(QString::number(all->viewport()->height())));
+        for (const QString id : {QStringLiteral("out-0"), QStringLiteral("out-1")})
+            QVERIFY(all->builtRowFor(id) != nullptr);
+        QVERIFY(list->filteredGroup()->verticalScrollBar()->maximum() > 0);
+        r.shoot(QStringLiteral("preview-both-groups-%1").arg(width));
     }
 
     void tickMovesOnlyTheCountdown()
@@ -271,6 +425,11 @@ private slots:
         spin();
         OrderConfirmationDialog* dialog = r.view->confirmationDialog();
         QVERIFY(dialog && dialog->isVisible());
+        // Sized in base units at the window's scale, wholly inside the view.
+        const double f = UiScale::of(r.view);
+        QCOMPARE(dialog->size(), QSize(scaledPx(557, f), scaledPx(672, f)));
+        QCOMPARE(dialog->acceptButton()->size(), QSize(scaledPx(309, f), scaledPx(57, f)));
+        QVERIFY(r.view->rect().contains(QRect(dialog->mapTo(r.view, QPoint(0, 0)), dialog->size())));
         // Unticked: accepting does nothing, however often.
         QVERIFY(!dialog->acceptButton()->isEnabled());
         QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
@@ -302,6 +461,8 @@ private slots:
         }
         if (justMissed) {
             QVERIFY(r.view->justMissedDialog()->isVisible());
+            QCOMPARE(r.view->justMissedDialog()->width(), scaledPx(555, f));
+            QCOMPARE(r.view->justMissedDialog()->claimAnotherButton()->height(), scaledPx(60, f));
             r.shoot(QStringLiteral("just-missed-%1").arg(width));
             QTest::mouseClick(r.view->justMissedDialog()->closeButton(), Qt::LeftButton);
             spin();

@@ -273,6 +273,66 @@ private Q_SLOTS:
         QCOMPARE(chatFileGlyphFor("README").kind, QStringLiteral("file"));
     }
 
+    // The heart beside a message's header likes it (the host toggles); an unsent message and a
+    // system line have none, and a click elsewhere on the bubble likes nothing.
+    void heartTogglesTheLike_data()
+    {
+        QTest::addColumn<bool>("mine");
+        QTest::addRow("other's message") << false;
+        QTest::addRow("own message") << true;
+    }
+    void heartTogglesTheLike()
+    {
+        QFETCH(bool, mine);
+        VendorChatMessage liked = bubble(1, mine, QStringLiteral("Truck is on its way"));
+        liked.likeCount = 2;
+        liked.likedByMe = true;
+        VendorChatMessage pending = bubble(2, true, QStringLiteral("sending"));
+        pending.isPending = true;
+        VendorChatMessage system = bubble(3, false, QStringLiteral("Seller joined"));
+        system.isSystem = true;
+        PanelRig rig({liked, pending, system});
+        QStringList toggled;
+        VendorChatPanelInputs in = rig.panel->inputs();
+        in.onToggleLike = [&toggled](QString id) { toggled << id; };
+        rig.panel->setInputs(in);
+        QVERIFY(rig.tree.show());
+        QListView* view = rig.panel->messageList()->view();
+        QTRY_VERIFY(view->visualRect(view->model()->index(0, 0)).height() > 0);
+        auto* delegate = static_cast<VendorChatBubbleDelegate*>(view->itemDelegate());
+        auto layoutAt = [&](int row, const VendorChatMessage& m) {
+            return delegate->layoutFor(m, view->visualRect(view->model()->index(row, 0)).width());
+        };
+        const auto l = layoutAt(0, liked);
+        QVERIFY(!l.like.isEmpty());
+        QVERIFY(!l.like.intersects(l.header));
+        QVERIFY(layoutAt(1, pending).like.isEmpty());
+        QVERIFY(layoutAt(2, system).like.isEmpty());
+        const QPoint origin = view->visualRect(view->model()->index(0, 0)).topLeft();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, origin + l.bubble.center());
+        QVERIFY(toggled.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, origin + l.like.center());
+        QCOMPARE(toggled, QStringList{QStringLiteral("1")});
+    }
+
+    // The thread's likes become the bubble's count and the signed-in user's own like.
+    void likesMapToTheBubble()
+    {
+        ChatMessageModel m;
+        m.id = QStringLiteral("m1");
+        m.senderUserId = QStringLiteral("9");
+        m.likes = {QStringLiteral("9"), QStringLiteral("7")};
+        const VendorChatMessage byMe = orderChatBubble(m, QStringLiteral("7"));
+        QCOMPARE(byMe.likeCount, 2);
+        QVERIFY(byMe.likedByMe);
+        QVERIFY(!orderChatBubble(m, QStringLiteral("5")).likedByMe);
+        QVERIFY(!orderChatBubble(m, QString()).likedByMe);
+        m.likes.clear();
+        QCOMPARE(orderChatBubble(m, QStringLiteral("7")).likeCount, 0);
+        // A message without a time has an empty time label.
+        QCOMPARE(byMe.timeLabel, QString());
+    }
+
     // Message texts are painted as plain runs; no label ever takes them as markup.
     void messagesAreShownAsPlainText()
     {
