@@ -122,7 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("patch");
         QTest::addColumn<int>("status");
         QTest::newRow("unknown type") << R"({"company_type": "Bakery"})" << 422;
-        QTest::newRow("zip of another state") << R"({"company_address": {"zip": "10001"}})" << 422;
+        QTest::newRow("zip of another state") << R"({"company_address": {"zip": "60601"}})" << 422;
         QTest::newRow("four-digit zip") << R"({"company_address": {"zip": "7702"}})" << 422;
         QTest::newRow("bad AR e-mail") << R"({"ar_email_id": "ar@"})" << 422;
         QTest::newRow("valid") << "{}" << 200;

@@ -23,6 +23,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/log_capture.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -43,25 +44,6 @@ const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 const QString kRouting = QStringLiteral("021000021");
 const QString kAccount = QStringLiteral("55501234567");
-
-QStringList& capturedLog()
-{
-    static QStringList lines;
-    return lines;
-}
-
-QtMessageHandler& previousHandler()
-{
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    capturedLog() << message;
-    if (previousHandler())
-        previousHandler()(type, context, message);
-}
 
 class SellerClient {
 public:
@@ -114,8 +96,7 @@ class TestSellerSettingsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        previousHandler() = qInstallMessageHandler(captureMessage);
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.*.debug=true"));
         m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), QStringList{});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
         pointAppAtBackend(*m_backend);
@@ -141,18 +122,20 @@ private Q_SLOTS:
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
-        qInstallMessageHandler(previousHandler());
     }
 
     void theSellerWithoutAddressOrPhoneIsSentToCompany()
     {
         QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).state().holdsDocument(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).topic().has_value(), kSlow);
         // The claim gate asks before a first claim.
         QVERIFY(!isRequiredSellerSettingsFilled(container().read(sellerSettingsProvider).state()));
         router().go(QStringLiteral("/seller-settings/payments"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_shown.contains(QStringLiteral("Please update your company address and phone number")), kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(m_shown.contains(QStringLiteral("Please update your company address and phone number")),
+                                  qPrintable(router().location() + QStringLiteral(" | ") + m_shown.join(QStringLiteral(" | "))),
+                                  kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/seller-settings/company"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(screen<SellerCompanyTabScreen>(), kSlow);
     }
@@ -213,7 +196,7 @@ private Q_SLOTS:
 
     void thePaymentsTabKeepsOnlyMaskedNumbersOutsideTheVault()
     {
-        capturedLog().clear();
+        const LogCapture log;
         router().go(QStringLiteral("/seller-settings/payments"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<SellerPaymentsTabScreen>(), kSlow);
         SellerPaymentsTabScreen* tab = screen<SellerPaymentsTabScreen>();
@@ -242,8 +225,8 @@ private Q_SLOTS:
         QCOMPARE(vault["account_number"], Json(toStd(kAccount)));
         QVERIFY(stored.contains("cass_unique_id")); // the payment service registered the supplier
 
-        const QString log = capturedLog().join(QLatin1Char('\n'));
-        QVERIFY(!capturedLog().isEmpty());
+        // Everything the app logged from opening the tab to the echo.
+        QVERIFY(log.contains(QStringLiteral("[SellerFunding] funding saved")));
         QVERIFY(!log.contains(kRouting));
         QVERIFY(!log.contains(kAccount));
     }
@@ -254,7 +237,6 @@ private Q_SLOTS:
         QVERIFY(tab);
         const auto [before, document] = m_client->call("GET", QStringLiteral("seller/settings"));
         QCOMPARE(before, 200);
-        capturedLog().clear();
         QTest::keyClicks(tab->remittanceField()->entry(), QStringLiteral("ap@demosteel.example"));
         QTest::keyClick(tab->remittanceField()->entry(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);

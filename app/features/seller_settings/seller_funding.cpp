@@ -15,8 +15,11 @@
 #include "features/buyer_settings/buyer_settings_actions.h"
 #include "features/seller_settings/seller_settings_data.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QUrl>
+
+Q_LOGGING_CATEGORY(lcSellerFunding, "ferrolyn.seller.funding")
 
 namespace ferrolyn {
 
@@ -346,7 +349,10 @@ QCoro::Task<bool> SellerSettingsNotifier::savePayments(seller::PaymentsFormModel
     if (failure) {
         if (!container)
             co_return false;
-        container->read(sellerPaymentsSaveErrorProvider).set(fundingErrorText(failure));
+        const QString message = fundingErrorText(failure);
+        // The message only: request bodies and numbers are never logged.
+        qCWarning(lcSellerFunding).noquote() << "[SellerFunding] save failed:" << message;
+        container->read(sellerPaymentsSaveErrorProvider).set(message);
         try {
             std::rethrow_exception(failure);
         } catch (const CassException&) {
@@ -359,6 +365,9 @@ QCoro::Task<bool> SellerSettingsNotifier::savePayments(seller::PaymentsFormModel
         }
         co_return false;
     }
+    qCInfo(lcSellerFunding).noquote() << "[SellerFunding] funding saved; bank details changed:" << changed
+                                      << "routing" << seller::maskLastFour(model.routingNo) << "account"
+                                      << seller::maskLastFour(model.accountNo);
     if (!container)
         co_return true;
     co_await container->read(sellerSettingsDataProvider).nextUpdate();

@@ -585,6 +585,8 @@ private Q_SLOTS:
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
         const QString all = captured.join(QLatin1Char('\n'));
+        QVERIFY(all.contains(QStringLiteral("[SellerFunding] funding saved")));
+        QVERIFY(all.contains(QStringLiteral("[SellerFunding] save failed")));
         QVERIFY(!all.contains(kRouting));
         QVERIFY(!all.contains(kAccount));
     }

@@ -414,7 +414,7 @@ Reply setCassErrors(Backend& backend, Request& request)
     const Json errors = body.value("errors", Json::array());
     if (!errors.is_array())
         throw invalid(QStringLiteral("errors must be a list."));
-    backend.store().setMeta(kCassErrorsKey, errors.empty() ? QString() : QString::fromUtf8(dumpJson(errors)));
+    backend.store().setMeta(kCassErrorsKey, QString::fromUtf8(dumpJson(errors)));
     return Reply::json(Json{{"success", true}});
 }
 

@@ -1393,7 +1393,13 @@ void SellerNotificationsTabScreen::scheduleHandle()
     QPointer<SellerNotificationsTabScreen> self(this);
     registerSellerSaveHandleLater(
         m_container, this,
-        [self] { return self && self->m_container && self->m_draft && self->m_container->read(notificationSettingsProvider).isDirty(*self->m_draft); },
+        [self] {
+            if (!self || !self->m_container || !self->m_draft)
+                return false;
+            NotificationSettingsNotifier& holder = self->m_container->read(notificationSettingsProvider);
+            // Before any load or save the shown model is the baseline.
+            return holder.saved() ? holder.isDirty(*self->m_draft) : !(*self->m_draft == holder.state().model);
+        },
         [self]() -> QCoro::Task<bool> {
             if (!self || !self->m_container || !self->m_draft)
                 co_return false;

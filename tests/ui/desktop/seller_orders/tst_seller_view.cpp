@@ -474,7 +474,8 @@ private slots:
         QVERIFY(!company.contains("company_name"));
         const Json profile = *r.server.requests()[1].json();
         QCOMPARE(profile, (Json{{"phone", "5185550199"}}));
-        // The backend's echo brings the saved document.
+        // The backend's echo brings the saved document once the save waits for it.
+        QTRY_VERIFY(r.container->read(sellerSettingsDataProvider).pendingWaiters() > 0);
         r.container->read(sellerSettingsDataProvider)
             .onBroadcast(QStringLiteral("updateSellerUser"),
                          Json{{"company", {{"name", "North Mill"},

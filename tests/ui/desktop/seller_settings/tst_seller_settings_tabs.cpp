@@ -63,7 +63,14 @@ struct Rig {
     }};
     AppNetworkState network;
     std::unique_ptr<ProviderContainer> container;
-    AppRouter router{[] { return RedirectInput{}; }};
+    AppRouter router{[] {
+        RedirectInput in;
+        in.environmentApplied = true;
+        in.clientId = QStringLiteral("ferrolyn");
+        in.user = RedirectUser{};
+        in.user->type = QStringLiteral("SELLER");
+        return in;
+    }};
     QStringList dialogs;
     std::unique_ptr<ScopedAppDialogBuilder> dialogBuilder;
 
@@ -150,7 +157,7 @@ private Q_SLOTS:
             QVERIFY(tree.show());
             settle();
             // A clean tab leaves Save disabled; the selected pill cannot be tapped.
-            QVERIFY(!shell->saveButton()->isEnabled());
+            QVERIFY2(!shell->saveButton()->isEnabled(), qPrintable(tab));
             QVERIFY(!shell->pill(shell->tab())->isEnabled());
             QVERIFY(shell->pill(SellerSettingsTab::company)->isEnabled() == (shell->tab() != SellerSettingsTab::company));
             shoot(tree.window, QStringLiteral("seller-settings-%1-%2").arg(tab).arg(width));
