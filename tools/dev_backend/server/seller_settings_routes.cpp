@@ -224,9 +224,10 @@ Reply saveProfile(Backend& backend, Request& request)
     // The e-mail changes only through its verified change; names are the account's.
     if (body.contains("email_id") && textOf(body, "email_id").trimmed().compare(row->email, Qt::CaseInsensitive) != 0)
         throw invalid(QStringLiteral("Use the e-mail change to change your e-mail address."));
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{10,15}$"));
-    const QString phone = textOf(body, "phone");
-    if (!digits.match(phone).hasMatch())
+    // Stored as digits only, whatever separators were typed.
+    QString phone = textOf(body, "phone");
+    phone.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (phone.size() < 10 || phone.size() > 15)
         throw invalid(QStringLiteral("Phone number must have at least 10 digits"));
     Json doc = storedDocument(backend, caller);
     Json user = doc.value("user", Json::object());

@@ -92,6 +92,23 @@ std::optional<QString> sellerErrorOf(const FormErrors& errors, const QString& ke
     return errors.contains(key) ? std::optional<QString>(errors.value(key)) : std::nullopt;
 }
 
+// The address input's settings shared by every tab: value, label, the
+// reference states' codes and the four field messages.
+AddressInputInputs sellerAddressInputs(AddressInputValue value, const QString& label, const QList<StateRef>& states,
+                                       const FormErrors& errors)
+{
+    AddressInputInputs address;
+    address.value = std::move(value);
+    address.label = label;
+    address.semanticsLabel = QStringLiteral("Address input");
+    address.stateCodes = sellerStateCodes(states);
+    address.line1Error = sellerErrorOf(errors, QStringLiteral("address.line1"));
+    address.cityError = sellerErrorOf(errors, QStringLiteral("address.city"));
+    address.stateError = sellerErrorOf(errors, QStringLiteral("address.state"));
+    address.zipError = sellerErrorOf(errors, QStringLiteral("address.zip"));
+    return address;
+}
+
 // Digits only, at most `limit` of them, the caret at the end.
 class SellerDigitsFormatter final : public TextInputFormatter {
 public:
@@ -208,25 +225,10 @@ SellerCompanyTabScreen::SellerCompanyTabScreen(ProviderContainer& container, App
     });
     rows->addWidget(sellerRow(QStringLiteral("Company Type"), m_type, true, content));
 
-    AddressInputInputs address;
-    address.value = m_value.companyAddress;
-    address.label = QStringLiteral("Company Address");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(container.read(refStatesProvider).state());
+    AddressInputInputs address = sellerAddressInputs(m_value.companyAddress, QStringLiteral("Company Address"), container.read(refStatesProvider).state(), FormErrors{});
     address.onChanged = [self](const AddressInputValue& v) {
-        if (!self || !self->m_container)
-            return;
-        const AddressInputValue previous = self->m_value.companyAddress;
-        SellerCompanyTabValue next = self->m_value;
-        next.companyAddress = v;
-        self->emitValue(next);
-        if (v.stateOrZipChangedFrom(previous)) {
-            const CompanyAddressValue checked = sellerAddressFrom(
-                v, self->m_container->read(sellerSettingsProvider).state().company.address,
-                self->m_container->read(refStatesProvider).state());
-            launchDetached(QStringLiteral("SellerCompanyTab.stateZip"),
-                           self->m_container->read(sellerSettingsProvider).validateCompanyStateZip(checked));
-        }
+        if (self)
+            self->addressChanged(v);
     };
     m_address = new AddressInput(address, content);
     m_address->setObjectName(QStringLiteral("seller.company.address"));
@@ -278,11 +280,26 @@ SellerCompanyTabScreen::~SellerCompanyTabScreen()
     unregisterSellerSaveHandleLater(m_container, this);
 }
 
-void SellerCompanyTabScreen::rebuildEmails()
+void SellerCompanyTabScreen::addressChanged(const AddressInputValue& v)
+{
+    if (!m_container)
+        return;
+    const AddressInputValue previous = m_value.companyAddress;
+    SellerCompanyTabValue next = m_value;
+    next.companyAddress = v;
+    emitValue(next);
+    // Only a new state or zip is checked against each other, in the background.
+    if (v.stateOrZipChangedFrom(previous)) {
+        const CompanyAddressValue checked = sellerAddressFrom(v, m_container->read(sellerSettingsProvider).state().company.address,
+                                                              m_container->read(refStatesProvider).state());
+        launchDetached(QStringLiteral("SellerCompanyTab.stateZip"),
+                       m_container->read(sellerSettingsProvider).validateCompanyStateZip(checked));
+    }
+}
+
+EmailTagInputInputs SellerCompanyTabScreen::emailInputs(bool hasError)
 {
     QPointer<SellerCompanyTabScreen> self(this);
-    if (m_arEmails)
-        m_arEmails->deleteLater();
     EmailTagInputInputs ar;
     ar.maxEmails = 5;
     ar.initialEmails = m_value.arContactEmails;
@@ -294,8 +311,17 @@ void SellerCompanyTabScreen::rebuildEmails()
         next.arContactEmails = list;
         self->emitValue(next);
     };
-    ar.hasError = m_container && m_container->read(sellerCompanyFormErrorsProvider).state().contains(QStringLiteral("arContactEmails"));
-    m_arEmails = new EmailTagInput(ar, m_emailsHost);
+    ar.hasError = hasError;
+    return ar;
+}
+
+void SellerCompanyTabScreen::rebuildEmails()
+{
+    if (m_arEmails)
+        m_arEmails->deleteLater();
+    m_arEmails = new EmailTagInput(
+        emailInputs(m_container && m_container->read(sellerCompanyFormErrorsProvider).state().contains(QStringLiteral("arContactEmails"))),
+        m_emailsHost);
     m_arEmails->setObjectName(QStringLiteral("seller.company.arEmail"));
     m_emailsHost->layout()->addWidget(m_arEmails);
 }
@@ -343,46 +369,14 @@ void SellerCompanyTabScreen::refreshErrors()
     m_type->style()->unpolish(m_type);
     m_type->style()->polish(m_type);
     m_arName->setHasError(errors.contains(QStringLiteral("arContactName")));
-    AddressInputInputs address;
-    address.value = m_value.companyAddress;
-    address.label = QStringLiteral("Company Address");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(m_container->read(refStatesProvider).state());
-    address.line1Error = sellerErrorOf(errors, QStringLiteral("address.line1"));
-    address.cityError = sellerErrorOf(errors, QStringLiteral("address.city"));
-    address.stateError = sellerErrorOf(errors, QStringLiteral("address.state"));
-    address.zipError = sellerErrorOf(errors, QStringLiteral("address.zip"));
+    AddressInputInputs address = sellerAddressInputs(m_value.companyAddress, QStringLiteral("Company Address"), m_container->read(refStatesProvider).state(), errors);
     address.onChanged = [self](const AddressInputValue& v) {
-        if (!self || !self->m_container)
-            return;
-        const AddressInputValue previous = self->m_value.companyAddress;
-        SellerCompanyTabValue next = self->m_value;
-        next.companyAddress = v;
-        self->emitValue(next);
-        if (v.stateOrZipChangedFrom(previous)) {
-            const CompanyAddressValue checked = sellerAddressFrom(
-                v, self->m_container->read(sellerSettingsProvider).state().company.address,
-                self->m_container->read(refStatesProvider).state());
-            launchDetached(QStringLiteral("SellerCompanyTab.stateZip"),
-                           self->m_container->read(sellerSettingsProvider).validateCompanyStateZip(checked));
-        }
+        if (self)
+            self->addressChanged(v);
     };
     m_address->setInputs(address);
-    if (m_arEmails) {
-        EmailTagInputInputs ar;
-        ar.maxEmails = 5;
-        ar.initialEmails = m_value.arContactEmails;
-        ar.semanticLabel = QStringLiteral("AR contact email");
-        ar.onChanged = [self](const QStringList& list) {
-            if (!self)
-                return;
-            SellerCompanyTabValue next = self->m_value;
-            next.arContactEmails = list;
-            self->emitValue(next);
-        };
-        ar.hasError = errors.contains(QStringLiteral("arContactEmails"));
-        m_arEmails->setInputs(ar);
-    }
+    if (m_arEmails)
+        m_arEmails->setInputs(emailInputs(errors.contains(QStringLiteral("arContactEmails"))));
 }
 
 QCoro::Task<bool> SellerCompanyTabScreen::save()
@@ -617,11 +611,7 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     auto* stocking = new QHBoxLayout;
     auto* stockingLabel = new QLabel(QStringLiteral("MAIN STOCKING LOCATION"), content);
     stockingLabel->setObjectName(QStringLiteral("seller.ship.stockingLabel"));
-    AddressInputInputs address;
-    address.value = sellerInputValue(m_value.address);
-    address.label = QStringLiteral("Main Stocking Location");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(states);
+    AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Main Stocking Location"), states, FormErrors{});
     address.width = 560;
     m_address = new AddressInput(address, content);
     m_address->setObjectName(QStringLiteral("seller.ship.stockingAddress"));
@@ -649,10 +639,20 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     m_deselectAll->setAccessibleName(QStringLiteral("Deselect All"));
     m_deselectAll->setFocusPolicy(Qt::NoFocus);
     m_deselectAll->setCursor(Qt::PointingHandCursor);
-    m_selectAll->setFixedWidth(280);
-    m_deselectAll->setFixedWidth(280);
-    fulfil->addWidget(m_selectAll);
-    fulfil->addWidget(m_deselectAll);
+    // One 560 x 40 pair: "Select All" on the left half with a dark divider, "Deselect All" on the right.
+    auto* pair = new QWidget(content);
+    auto* pairRow = new QHBoxLayout(pair);
+    pairRow->setContentsMargins(0, 0, 0, 0);
+    pairRow->setSpacing(0);
+    m_selectAll->setFixedSize(280, 40);
+    m_deselectAll->setFixedSize(280, 40);
+    m_selectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-top-left-radius:20px;"
+                                              "border-bottom-left-radius:20px;border-right:1px solid #0D0F13;}"));
+    m_deselectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-top-right-radius:20px;"
+                                                "border-bottom-right-radius:20px;}"));
+    pairRow->addWidget(m_selectAll);
+    pairRow->addWidget(m_deselectAll);
+    fulfil->addWidget(pair, 0, Qt::AlignVCenter);
     column->addLayout(fulfil);
     connect(m_selectAll, &QPushButton::clicked, this, [this, states] {
         seller::ShipmentFormModel next = m_value;
@@ -726,7 +726,8 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     description->setProperty("note", true);
     claimRow->addWidget(m_claim, 0, Qt::AlignTop);
     claimRow->addSpacing(12);
-    claimRow->addWidget(description, 1);
+    claimRow->addWidget(description);
+    claimRow->addStretch(1);
     column->addLayout(claimRow);
     column->addStretch(1);
 
@@ -795,16 +796,8 @@ void SellerShipmentsTabScreen::refresh()
     m_claim->setText(m_value.orderClaimPreferences ? QStringLiteral("YES") : QStringLiteral("NO"));
     const FormErrors errors = m_container->read(sellerShipmentFormErrorsProvider).state();
     const QList<StateRef> states = m_container->read(refStatesProvider).state();
-    AddressInputInputs address;
-    address.value = sellerInputValue(m_value.address);
-    address.label = QStringLiteral("Main Stocking Location");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(states);
+    AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Main Stocking Location"), states, errors);
     address.width = 560;
-    address.line1Error = sellerErrorOf(errors, QStringLiteral("address.line1"));
-    address.cityError = sellerErrorOf(errors, QStringLiteral("address.city"));
-    address.stateError = sellerErrorOf(errors, QStringLiteral("address.state"));
-    address.zipError = sellerErrorOf(errors, QStringLiteral("address.zip"));
     address.onChanged = [self](const AddressInputValue& v) {
         if (!self || !self->m_container)
             return;
@@ -893,11 +886,7 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
                                    QStringLiteral("Location Name"),
                                    [](auto& m, const QString& t) { m.locationName = t; }),
                               true, content));
-    AddressInputInputs address;
-    address.value = sellerInputValue(m_value.address);
-    address.label = QStringLiteral("Location Address");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(container.read(refStatesProvider).state());
+    AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), container.read(refStatesProvider).state(), FormErrors{});
     m_address = new AddressInput(address, content);
     m_address->setObjectName(QStringLiteral("seller.pickup.address"));
     rows->addWidget(sellerRow(QStringLiteral("Location Address"), m_address, true, content));
@@ -1051,15 +1040,7 @@ void SellerPickupTabScreen::refresh()
     const FormErrors errors = m_container->read(sellerAlternateShipmentFormErrorsProvider).state();
     m_phoneError->setText(errors.value(QStringLiteral("pickupContact.phone")));
     m_emailError->setText(errors.value(QStringLiteral("pickupContact.email")));
-    AddressInputInputs address;
-    address.value = sellerInputValue(m_value.address);
-    address.label = QStringLiteral("Location Address");
-    address.semanticsLabel = QStringLiteral("Address input");
-    address.stateCodes = sellerStateCodes(m_container->read(refStatesProvider).state());
-    address.line1Error = sellerErrorOf(errors, QStringLiteral("address.line1"));
-    address.cityError = sellerErrorOf(errors, QStringLiteral("address.city"));
-    address.stateError = sellerErrorOf(errors, QStringLiteral("address.state"));
-    address.zipError = sellerErrorOf(errors, QStringLiteral("address.zip"));
+    AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), m_container->read(refStatesProvider).state(), errors);
     address.onChanged = [self](const AddressInputValue& v) {
         if (!self || !self->m_container)
             return;
@@ -1179,11 +1160,9 @@ SellerPaymentsTabScreen::~SellerPaymentsTabScreen()
     unregisterSellerSaveHandleLater(m_container, this);
 }
 
-void SellerPaymentsTabScreen::rebuildEmails()
+EmailTagInputInputs SellerPaymentsTabScreen::emailInputs(bool hasError)
 {
     QPointer<SellerPaymentsTabScreen> self(this);
-    if (m_remittance)
-        m_remittance->deleteLater();
     EmailTagInputInputs inputs;
     inputs.maxEmails = 5;
     inputs.initialEmails = m_value.remittanceEmails;
@@ -1194,8 +1173,17 @@ void SellerPaymentsTabScreen::rebuildEmails()
         self->m_value.remittanceEmails = list;
         self->bankEdited(SellerBankField::bankName, self->m_value.bankName1);
     };
-    inputs.hasError = m_container && m_container->read(sellerPaymentsFormErrorsProvider).state().contains(QStringLiteral("remittanceEmails"));
-    m_remittance = new EmailTagInput(inputs, m_emailsHost);
+    inputs.hasError = hasError;
+    return inputs;
+}
+
+void SellerPaymentsTabScreen::rebuildEmails()
+{
+    if (m_remittance)
+        m_remittance->deleteLater();
+    m_remittance = new EmailTagInput(
+        emailInputs(m_container && m_container->read(sellerPaymentsFormErrorsProvider).state().contains(QStringLiteral("remittanceEmails"))),
+        m_emailsHost);
     m_remittance->setObjectName(QStringLiteral("seller.payments.remittanceEmail"));
     m_emailsHost->layout()->addWidget(m_remittance);
 }
@@ -1255,21 +1243,8 @@ void SellerPaymentsTabScreen::refreshErrors()
     m_bank->setHasError(errors.contains(QStringLiteral("bankName1")));
     m_routing->setHasError(errors.contains(QStringLiteral("routingNo")));
     m_account->setHasError(errors.contains(QStringLiteral("accountNo")));
-    if (m_remittance) {
-        QPointer<SellerPaymentsTabScreen> self(this);
-        EmailTagInputInputs inputs;
-        inputs.maxEmails = 5;
-        inputs.initialEmails = m_value.remittanceEmails;
-        inputs.semanticLabel = QStringLiteral("Remittance email");
-        inputs.onChanged = [self](const QStringList& list) {
-            if (!self)
-                return;
-            self->m_value.remittanceEmails = list;
-            self->bankEdited(SellerBankField::bankName, self->m_value.bankName1);
-        };
-        inputs.hasError = errors.contains(QStringLiteral("remittanceEmails"));
-        m_remittance->setInputs(inputs);
-    }
+    if (m_remittance)
+        m_remittance->setInputs(emailInputs(errors.contains(QStringLiteral("remittanceEmails"))));
 }
 
 QCoro::Task<bool> SellerPaymentsTabScreen::save()

@@ -11,6 +11,8 @@
 #include "features/notifications/notification_settings.h"
 #include "features/purchase_order/models/address_input_value.h"
 #include "features/seller_settings/seller_settings_models.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/desktop/common/email_tag_input.h" // after focus_handle.h: its inline accessors need the type
 #include "ui/desktop/seller_settings/seller_settings_shell.h"
 
 #include <QPointer>
@@ -67,6 +69,8 @@ public:
 
 private:
     void emitValue(SellerCompanyTabValue next);
+    void addressChanged(const AddressInputValue& value);
+    EmailTagInputInputs emailInputs(bool hasError);
     void reseed();
     void refreshErrors();
     void rebuildEmails();
@@ -215,6 +219,7 @@ private:
     void reseed();
     void refreshErrors();
     void rebuildEmails();
+    EmailTagInputInputs emailInputs(bool hasError);
     QCoro::Task<void> promptForMissingDetails();
 
     QPointer<ProviderContainer> m_container;

@@ -59,6 +59,19 @@ struct Rig {
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
         if (r.path == QLatin1String("/reference-data"))
             return TestReply::json(reference);
+        if (r.path == QLatin1String("/reference-data/notifications/settings"))
+            return TestReply::json(Json::parse(R"({
+                "ORDER UPDATES": [
+                    {"reference_column": "po_ready", "display_title": "Order ready to claim", "to_user_type": "seller",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1},
+                    {"reference_column": "po_cancel", "display_title": "Order cancelled", "is_email_enabled": 1,
+                     "is_pusher_enabled": 0},
+                    {"reference_column": "buyer_quote", "display_title": "Quote expiring", "to_user_type": "buyer",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1}],
+                "User Account": [
+                    {"reference_column": "odd_case", "display_title": "Other letter case", "is_email_enabled": 1}]})"));
+        if (r.path == QLatin1String("/notifications/settings") && r.method == QLatin1String("GET"))
+            return TestReply::json(Json::parse(R"({"po_ready": {"email": true, "text": false, "pusher": false}})"));
         return TestReply::json(Json{{"success", true}});
     }};
     AppNetworkState network;
@@ -257,6 +270,31 @@ private Q_SLOTS:
         rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44], "order_claim_preferences": 1}})"));
         QTRY_COMPARE(screen->shell()->statusLabel()->text(), QStringLiteral("Saved"));
         QVERIFY(!screen->isDirty());
+    }
+
+    // Seller events of the three categories only; a chip toggled twice is clean
+    // again, one the event does not offer changes nothing.
+    void notificationChipsEditTheDraft()
+    {
+        Rig rig;
+        runTask(rig.container->read(notificationSettingsProvider).fetch(77));
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerNotificationsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("buyer_quote"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("odd_case"), NotificationChannelKind::email));
+        QVERIFY(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::email)->isChecked());
+        QVERIFY(!screen->chip(QStringLiteral("po_cancel"), NotificationChannelKind::desktop)->isEnabled());
+        shoot(tree.window, QStringLiteral("seller-settings-notifications-data-1366"));
+
+        QTest::mouseClick(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
     }
 
     void paymentsSendsTheSellerToTheMissingDetails_data()
