@@ -646,9 +646,9 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     pairRow->setSpacing(0);
     m_selectAll->setFixedSize(280, 40);
     m_deselectAll->setFixedSize(280, 40);
-    m_selectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-top-left-radius:20px;"
+    m_selectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-radius:0px;border-top-left-radius:20px;"
                                               "border-bottom-left-radius:20px;border-right:1px solid #0D0F13;}"));
-    m_deselectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-top-right-radius:20px;"
+    m_deselectAll->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#C9CDD4;border:none;border-radius:0px;border-top-right-radius:20px;"
                                                 "border-bottom-right-radius:20px;}"));
     pairRow->addWidget(m_selectAll);
     pairRow->addWidget(m_deselectAll);
@@ -724,10 +724,9 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     description->setWordWrap(true);
     description->setMaximumWidth(779);
     description->setProperty("note", true);
-    claimRow->addWidget(m_claim, 0, Qt::AlignTop);
+    claimRow->addWidget(m_claim, 0, Qt::AlignLeft | Qt::AlignTop);
     claimRow->addSpacing(12);
-    claimRow->addWidget(description);
-    claimRow->addStretch(1);
+    claimRow->addWidget(description, 1);
     column->addLayout(claimRow);
     column->addStretch(1);
 
