@@ -12,6 +12,7 @@
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -20,6 +21,7 @@
 #include "ui/shared/text_controller.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -452,6 +454,16 @@ SellerUserTabScreen::SellerUserTabScreen(ProviderContainer& container, AppRouter
                                    content);
     rows->addWidget(sellerRow(QStringLiteral("Your Email Address"), m_emailField, true, content, m_emailFocus));
 
+    m_password = new QPushButton(QStringLiteral("Change Password"), content);
+    m_password->setObjectName(QStringLiteral("seller.user.password"));
+    m_password->setAccessibleName(QStringLiteral("Change password"));
+    m_password->setCursor(Qt::PointingHandCursor);
+    connect(m_password, &QPushButton::clicked, this, [self] {
+        if (self)
+            launchDetached(QStringLiteral("SellerUserTab.changePassword"), self->changePassword());
+    });
+    rows->addWidget(sellerRow(QStringLiteral("Your Password"), m_password, true, content));
+
     m_phoneText = new TextController(seller::formatPhone(m_phoneDigits), this);
     m_phoneFocus = new FocusHandle(this);
     m_phone = sellerTextField(m_phoneText, m_phoneFocus, QStringLiteral("seller.user.phone"), QStringLiteral("Phone number"),
@@ -593,6 +605,126 @@ QCoro::Task<bool> SellerUserTabScreen::save()
     if (self)
         router->go(QStringLiteral("/login"));
     co_return true;
+}
+
+// The change-password dialog: true once the password was changed.
+QCoro::Task<bool> runSellerPasswordDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container, AppRouter* router)
+{
+    if (!parent || !container)
+        co_return false;
+    QPointer<QDialog> dialog = new QDialog(parent->window());
+    dialog->setModal(true);
+    dialog->setObjectName(QStringLiteral("seller.user.passwordDialog"));
+    dialog->setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}"));
+    dialog->setMaximumWidth(789);
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(40, 56, 40, 56);
+    column->addWidget(new QLabel(container->read(clientConfigProvider).state().name.toUpper(), dialog), 0, Qt::AlignHCenter);
+    column->addWidget(new QLabel(QStringLiteral("CHANGE YOUR PASSWORD"), dialog), 0, Qt::AlignHCenter);
+    auto busy = std::make_shared<bool>(false);
+    auto changed = std::make_shared<bool>(false);
+    ChangePasswordForm* form = nullptr;
+    auto inputs = std::make_shared<ChangePasswordFormInputs>();
+    inputs->showCurrentPasswordField = true;
+    inputs->showForgotPasswordLink = true;
+    inputs->submitLabel = QStringLiteral("SAVE PASSWORD");
+    form = new ChangePasswordForm(*inputs, dialog);
+    QPointer<ChangePasswordForm> guardedForm(form);
+    // The form's callbacks hold the inputs weakly: the inputs own those callbacks.
+    const std::weak_ptr<ChangePasswordFormInputs> weakInputs = inputs;
+    inputs->onCurrentPasswordChanged = [weakInputs, guardedForm](const QString&) {
+        const std::shared_ptr<ChangePasswordFormInputs> inputs = weakInputs.lock();
+        if (inputs && guardedForm && inputs->currentPasswordError) {
+            inputs->currentPasswordError.reset();
+            QTimer::singleShot(0, guardedForm, [inputs, guardedForm] {
+                if (guardedForm)
+                    guardedForm->setInputs(*inputs);
+            });
+        }
+    };
+    inputs->onForgotPassword = [dialog, container, router] {
+        auto leave = [](QPointer<QDialog> d, QPointer<ProviderContainer> c, AppRouter* r) -> QCoro::Task<void> {
+            const bool yes = co_await askSettingsYesNo(d, QStringLiteral("Are you sure you want to leave and reset your password?"));
+            if (!yes || !d || !c)
+                co_return;
+            d->reject();
+            r->go(QStringLiteral("/forgot-password"));
+            co_await performSecurityLogout(*c);
+        };
+        launchDetached(QStringLiteral("SellerUserTab.forgotPassword"), leave(dialog, container, router));
+    };
+    inputs->onSubmit = [dialog, container, busy, changed, weakInputs, guardedForm](const QString& current, const QString& password,
+                                                                                   const QString& confirm) {
+        const std::shared_ptr<ChangePasswordFormInputs> inputs = weakInputs.lock();
+        if (*busy || !container || !inputs)
+            return;
+        auto run = [](QPointer<QDialog> d, QPointer<ProviderContainer> c, std::shared_ptr<bool> isBusy,
+                      std::shared_ptr<bool> done, std::shared_ptr<ChangePasswordFormInputs> in,
+                      QPointer<ChangePasswordForm> f, QString cur, QString pw, QString conf) -> QCoro::Task<void> {
+            *isBusy = true;
+            in->isSubmitting = true;
+            in->currentPasswordError.reset();
+            in->newPasswordError.reset();
+            if (f)
+                f->setInputs(*in);
+            c->read(selfInitiatedSecurityChangeProvider).set(true);
+            const ChangePasswordResult r = co_await c->read(changePasswordProvider).changePassword(conf, cur, pw);
+            if (!d || !c)
+                co_return;
+            if (r.ok) {
+                *done = true;
+                d->accept();
+                co_return;
+            }
+            c->read(selfInitiatedSecurityChangeProvider).set(false);
+            *isBusy = false;
+            in->isSubmitting = false;
+            const QString text = r.message.value_or(kSellerSettingsGenericError);
+            if (r.error == ChangePasswordError::wrongCurrentPassword)
+                in->currentPasswordError = text;
+            else if (r.error == ChangePasswordError::samePassword || r.error == ChangePasswordError::mismatch
+                     || r.error == ChangePasswordError::passwordRule)
+                in->newPasswordError = text;
+            if (f)
+                f->setInputs(*in);
+            if (!in->currentPasswordError && !in->newPasswordError)
+                co_await showSettingsError(d, r.error == ChangePasswordError::rateLimited
+                                                  ? QStringLiteral("Too many attempts. Please try again in a few minutes.")
+                                              : r.error == ChangePasswordError::network
+                                                  ? QStringLiteral("No internet connection. Please try again.")
+                                                  : kSellerSettingsGenericError);
+        };
+        launchDetached(QStringLiteral("SellerUserTab.savePassword"),
+                       run(dialog, container, busy, changed, inputs, guardedForm, current, password, confirm));
+    };
+    form->setInputs(*inputs);
+    column->addWidget(form);
+    Completer<void> closed;
+    QObject::connect(dialog, &QDialog::finished, dialog, [closed]() mutable { closed.complete(); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await closed;
+    // A dialog closed while its change ran must not leave the flag raised.
+    if (!*changed && container)
+        container->read(selfInitiatedSecurityChangeProvider).set(false);
+    co_return *changed;
+}
+
+QCoro::Task<void> SellerUserTabScreen::changePassword()
+{
+    QPointer<SellerUserTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    AppRouter* router = &m_router;
+    const bool changed = co_await runSellerPasswordDialog(self.data(), container, router);
+    if (!changed || !self || !container)
+        co_return;
+    co_await showSettingsSuccess(self, QStringLiteral("Password Changed Successfully"), std::chrono::milliseconds(5000));
+    if (!self || !container)
+        co_return;
+    container->read(selfInitiatedSecurityChangeProvider).set(false);
+    co_await performSecurityLogout(*container);
+    if (self)
+        router->go(QStringLiteral("/login"));
 }
 
 // ---- Shipments -----------------------------------------------------------

@@ -104,7 +104,10 @@ public:
     TextController* phoneText() const { return m_phoneText; }
     FormInputField* phoneField() const { return m_phone; }
     bool isDirty() const;
+    QPushButton* passwordChip() const { return m_password; }
     QCoro::Task<bool> save();
+    // The change-password dialog; a change ends with a security logout and "/login".
+    QCoro::Task<void> changePassword();
 
 private:
     void reset();
@@ -124,6 +127,7 @@ private:
     TextController* m_phoneText = nullptr;
     FocusHandle* m_phoneFocus = nullptr;
     FormInputField* m_phone = nullptr;
+    QPushButton* m_password = nullptr;
     ListenerHandle m_modelWatch;
     ListenerHandle m_errorWatch;
 };

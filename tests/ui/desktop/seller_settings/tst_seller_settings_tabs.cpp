@@ -14,6 +14,8 @@
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
 #include "ui/app_window_tree.h"
+#include "features/account/account_notifiers.h"
+#include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -25,6 +27,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -295,6 +298,30 @@ private Q_SLOTS:
         QTest::mouseClick(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::desktop), Qt::LeftButton);
         settle();
         QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+    }
+
+    // The chip opens the change-password dialog; closing it changes nothing and logs nobody out.
+    void passwordChipOpensTheDialog()
+    {
+        Rig rig;
+        QStringList went;
+        QObject::connect(&rig.router, &AppRouter::locationChanged, [&went](const QString& l) { went << l; });
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerUserTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(screen->passwordChip(), Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<QDialog*>(QStringLiteral("seller.user.passwordDialog"))) != nullptr);
+        auto* form = dialog->findChild<ChangePasswordForm*>();
+        QVERIFY(form);
+        QVERIFY(!form->isValid());
+        QVERIFY(form->forgotLink());
+        dialog->reject();
+        settle();
+        QTest::qWait(50);
+        QVERIFY(went.isEmpty());
+        QVERIFY(!rig.container->read(selfInitiatedSecurityChangeProvider).state());
     }
 
     void paymentsSendsTheSellerToTheMissingDetails_data()
