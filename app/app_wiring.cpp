@@ -34,6 +34,7 @@
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
@@ -174,6 +175,7 @@ void registerAppScreens(ProviderContainer& container)
     registerBuyerSettingsScreens(screens);
     registerSearchResultScreen(screens);
     registerDeletedItemsScreen(screens);
+    registerSellerSettingsScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)

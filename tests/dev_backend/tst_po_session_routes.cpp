@@ -134,9 +134,9 @@ private Q_SLOTS:
 
         const RawReply reply = call("GET", QStringLiteral("seller/settings"), tokenOf(QStringLiteral("seller")));
         QCOMPARE(reply.status, 200);
-        const SellerSettingsModel seller = SellerSettingsModel::fromJson(reply.json());
-        QCOMPARE(seller.email, demoAccountOfKind(QStringLiteral("seller")).email);
-        QVERIFY(!seller.firstName.isEmpty());
+        const SellerSettingsModel seller = SellerSettingsModel::fromSellingPreference(reply.json(), 0);
+        QCOMPARE(seller.user.emailId, demoAccountOfKind(QStringLiteral("seller")).email);
+        QVERIFY(!seller.user.firstName.isEmpty());
         QCOMPARE(call("GET", QStringLiteral("seller/settings"), m_buyer).status, 403);
         QCOMPARE(call("GET", QStringLiteral("seller/settings"), QString()).status, 401);
     }

@@ -268,11 +268,8 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
     };
     r.onSellerOrdersFetch = [guarded](const PostLoginUser& user) { return startSellerOrders(guarded, user.userId); };
     r.onSellerOrdersClear = [c] { clearSellerOrders(*c); };
-    r.onSellerSettingsFetch = [guarded](const PostLoginUser&) { return fetchSellerSettings(guarded); };
-    r.onSellerSettingsClear = [c] {
-        if (c->exists(sellerSettingsProvider.key()))
-            c->read(sellerSettingsProvider.key()).set(SellerSettingsModel{});
-    };
+    r.onSellerSettingsFetch = [guarded](const PostLoginUser& user) { return fetchSellerSettings(guarded, user.userId); };
+    r.onSellerSettingsClear = [c] { clearSellerSettings(*c); };
     r.onSellerPickupAddressLoaded = [c](const Json& address) -> QCoro::Task<void> {
         SellerPickupAddressNotifier& pickup = c->read(sellerPickupAddressProvider.key());
         if (pickup.setSellerPickupAddress(address)) {

@@ -96,14 +96,17 @@ AccountSetupStatus validateSellerAccountSetup(const SellerSettingsModel& s, cons
     using S = AccountSetupSection;
     AccountSetupStatus status;
     status.applicable = {S::company, S::user, S::shipment, S::payment};
+    const seller::CompanyFormModel& c = s.company;
     mark(status, S::company,
-         allFilled({filled(s.companyName), filled(s.companyType), addressFilled(s.companyAddress, true),
-                    filled(s.arContactName), filled(s.arContactEmails)}));
-    mark(status, S::user, allFilled({filled(s.firstName), filled(s.lastName), filled(s.email), filled(s.phone)}));
-    const CompanyAddressValue& stocking = config.isDuvanel() ? s.mainStockingLocationAddress : s.stockingAddress;
+         allFilled({filled(c.companyName), filled(c.companyType), addressFilled(c.address, true),
+                    filled(c.arContactName), filled(c.arContactEmails)}));
+    const seller::UserFormModel& u = s.user;
+    mark(status, S::user, allFilled({filled(u.firstName), filled(u.lastName), filled(u.emailId), filled(u.phone)}));
+    const CompanyAddressValue& stocking = config.isDuvanel() ? s.mainStockingLocation.address : s.shipments.address;
     mark(status, S::shipment, addressFilled(stocking, false));
+    const seller::PaymentsFormModel& p = s.payments;
     mark(status, S::payment,
-         allFilled({filled(s.bankName), filled(s.routingNumber), filled(s.accountNumber), filled(s.remittanceEmails)}));
+         allFilled({filled(p.bankName1), filled(p.routingNo), filled(p.accountNo), filled(p.remittanceEmails)}));
     return status;
 }
 

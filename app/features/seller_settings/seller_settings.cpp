@@ -1,103 +1,392 @@
 #include "features/seller_settings/seller_settings.h"
 
 #include "core/network/network_providers.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/buyer_settings/buyer_settings_actions.h"
+#include "features/buyer_settings/buyer_settings_rules.h"
+#include "features/seller_settings/seller_settings_data.h"
 
-#include <stdexcept>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSellerSettings, "ferrolyn.seller.settings")
 
 namespace ferrolyn {
 
-SellerSettingsModel SellerSettingsModel::fromJson(const Json& settings)
+namespace seller_settings_detail {
+
+const QString kSellerSettingsPath = QStringLiteral("/seller/settings");
+
+Json textOrNullIfEmpty(const QString& text)
 {
-    if (!settings.is_object())
-        throw std::invalid_argument("seller settings: the reply is not an object");
-    SellerSettingsModel m;
-    const Json& company = settingsObject(settings, "company");
-    m.companyName = settingsText(company, "name");
-    m.companyType = settingsText(company, "type");
-    m.companyAddress = CompanyAddressValue::fromJson(settingsObject(company, "address"));
-    m.arContactName = settingsText(company, "ar_contact_name");
-    m.arContactEmails = splitEmails(settingsText(company, "ar_email_id"));
-
-    const Json& user = settingsObject(settings, "user");
-    m.firstName = settingsText(user, "first_name");
-    m.lastName = settingsText(user, "last_name");
-    m.email = settingsText(user, "email_id");
-    m.phone = settingsText(user, "phone");
-
-    const Json& shipments = settingsObject(settings, "shipments");
-    m.stockingAddress = CompanyAddressValue::fromJson(settingsObject(shipments, "stocking_address"));
-    m.mainStockingLocationAddress = CompanyAddressValue::fromJson(
-        settingsObject(settingsObject(shipments, "main_stocking_location"), "location_address"));
-    if (const auto states = shipments.find("order_fulfillment_states"); states != shipments.end() && states->is_array())
-        for (const Json& id : *states)
-            if (id.is_number_integer())
-                m.orderFulfillmentStateIds.push_back(id.get<qint64>());
-    if (const auto flag = shipments.find("order_claim_preferences"); flag != shipments.end())
-        m.orderClaimPreferences = (flag->is_boolean() && flag->get<bool>()) || (flag->is_number() && flag->get<double>() == 1);
-
-    const Json& payments = settingsObject(settings, "payments");
-    const Json& funding = settingsObject(payments, "funding_settings");
-    m.bankName = settingsText(funding, "bank_name");
-    m.routingNumber = settingsText(funding, "routing_number");
-    m.accountNumber = settingsText(funding, "account_number");
-    m.remittanceEmails = splitEmails(settingsText(payments, "remittance_email"));
-    return m;
+    return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
 }
 
-const Provider<ValueNotifier<SellerSettingsModel>> sellerSettingsProvider(
-    "sellerSettingsProvider", [](Ref&) { return std::make_shared<ValueNotifier<SellerSettingsModel>>(SellerSettingsModel{}); });
+} // namespace seller_settings_detail
 
-QCoro::Task<void> fetchSellerSettings(QPointer<ProviderContainer> container)
+using namespace seller_settings_detail;
+
+Json sellerAddressBody(const CompanyAddressValue& a)
 {
-    if (!container)
-        co_return;
-    const ApiClient client = container->read(apiClientProvider);
-    const HttpResponse reply = co_await client.transport.get(QStringLiteral("seller/settings"));
-    if (!container)
-        co_return;
-    container->read(sellerSettingsProvider).set(SellerSettingsModel::fromJson(reply.data));
+    Json body = Json::object();
+    body["line1"] = a.line1.toStdString();
+    body["line2"] = a.line2.trimmed().isEmpty() ? Json(nullptr) : Json(a.line2.toStdString());
+    body["city"] = a.city.toStdString();
+    body["state_id"] = a.stateId ? Json(*a.stateId) : Json(nullptr);
+    body["zip"] = a.zip.toStdString();
+    return body;
+}
+
+Json sellerCompanyBody(const seller::CompanyFormModel& m)
+{
+    Json body = Json::object();
+    body["company_name"] = m.companyName.toStdString();
+    body["company_type"] = m.companyType.toStdString();
+    body["company_address"] = sellerAddressBody(m.address);
+    body["ar_contact_name"] = m.arContactName.toStdString();
+    body["ar_email_id"] = m.arContactEmails.join(QLatin1Char(',')).toStdString();
+    body["send_invoices_to"] = m.sendInvoicesTo.toStdString();
+    body["shipping_docs_to"] = m.shippingDocsTo.toStdString();
+    return body;
+}
+
+Json sellerUserBody(const seller::UserFormModel& m)
+{
+    Json body = Json::object();
+    body["first_name"] = m.firstName.toStdString();
+    body["last_name"] = m.lastName.toStdString();
+    body["email_id"] = m.emailId.toStdString();
+    body["phone"] = digitsOnly(m.phone).toStdString();
+    return body;
+}
+
+Json sellerShipmentBody(const seller::ShipmentFormModel& m)
+{
+    QList<qint64> ids(m.fulfillmentStateIds.cbegin(), m.fulfillmentStateIds.cend());
+    std::sort(ids.begin(), ids.end());
+    Json states = Json::array();
+    for (qint64 id : ids)
+        states.push_back(id);
+    Json body = Json::object();
+    body["stocking_address"] = sellerAddressBody(m.address);
+    body["order_fulfillment_states"] = std::move(states);
+    body["order_claim_preferences"] = m.orderClaimPreferences;
+    return body;
+}
+
+Json sellerAlternateShipmentBody(const seller::AlternateShipmentFormModel& m)
+{
+    Json hours = Json::array();
+    for (const ReceivingHoursRow& r : m.loadingHours)
+        hours.push_back(Json{{"day", r.day.toStdString()},
+                             {"from", r.from.toStdString()},
+                             {"to", r.to.toStdString()},
+                             {"is_user_available", r.isAvailable},
+                             {"display_name", r.displayName.toStdString()}});
+    Json body = Json::object();
+    body["location_name"] = m.locationName.toStdString();
+    body["location_address"] = sellerAddressBody(m.address);
+    body["pickup_appt_required"] = m.pickupApptRequired;
+    body["pickup_contact_first_name"] = textOrNullIfEmpty(m.pickupContact.firstName);
+    body["pickup_contact_last_name"] = textOrNullIfEmpty(m.pickupContact.lastName);
+    body["pickup_contact_phone"] = textOrNullIfEmpty(m.pickupContact.phone);
+    body["pickup_contact_email"] = textOrNullIfEmpty(m.pickupContact.email);
+    body["loading_hours"] = std::move(hours);
+    body["additional_instructions"] = textOrNullIfEmpty(m.additionalInstructions);
+    return body;
 }
 
 bool isRequiredSellerSettingsFilled(const SellerSettingsModel& settings)
 {
-    const CompanyAddressValue& a = settings.companyAddress;
+    const CompanyAddressValue& a = settings.company.address;
     for (const QString* part : {&a.line1, &a.city, &a.stateCode, &a.zip})
         if (part->trimmed().isEmpty())
             return false;
-    int digits = 0;
-    for (const QChar c : settings.phone)
-        digits += c.isDigit() ? 1 : 0;
-    return digits >= 10;
+    return digitsOnly(settings.user.phone).size() >= 10;
 }
 
-QCoro::Task<void> saveSellerOnboardingGate(QPointer<ProviderContainer> container, CompanyAddressValue address,
-                                           QString phoneDigits)
+SellerSettingsNotifier::SellerSettingsNotifier(ProviderContainer& container)
+    : Notifier<SellerSettingsModel>(SellerSettingsModel{}), m_container(&container)
+{
+}
+
+void SellerSettingsNotifier::rederive()
+{
+    if (!m_container)
+        return;
+    const qint64 mapping = m_container->read(achPgpmMappingIdProvider).state();
+    const SellerSettingsDataState& data = m_container->read(sellerSettingsDataProvider).state();
+    if (!data.holdsDocument() || data.document->is_null()) {
+        m_saved.reset();
+        setState(SellerSettingsModel::empty(mapping));
+        return;
+    }
+    SellerSettingsModel model;
+    try {
+        model = SellerSettingsModel::fromSellingPreference(*data.document, mapping);
+    } catch (const std::exception& e) {
+        qCWarning(lcSellerSettings).noquote() << "[SellerSettings] unreadable settings document:" << e.what();
+        m_saved.reset();
+        setState(SellerSettingsModel::empty(mapping));
+        return;
+    }
+    m_saved = model;
+    setState(std::move(model));
+}
+
+bool SellerSettingsNotifier::documentHeld() const
+{
+    return m_container && m_saved.has_value() && m_container->read(sellerSettingsDataProvider).state().holdsDocument();
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::stateZipMatches(CompanyAddressValue address)
+{
+    if (address.zip.trimmed().size() <= 4 || !address.stateId || !m_container)
+        co_return true;
+    const BuyerSettingsPorts ports = m_container->read(buyerSettingsPortsProvider);
+    co_return co_await ports.zipMatchesState(address.zip.trimmed(), *address.stateId);
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::gate(FormErrors checks, CompanyAddressValue address,
+                                               const Provider<FormErrorsNotifier>& holder)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    if (!checks.isEmpty()) {
+        container->read(holder).set(checks);
+        co_return false;
+    }
+    const bool matches = co_await stateZipMatches(address);
+    if (!container)
+        co_return false;
+    if (!matches) {
+        FormErrors next = container->read(holder).state();
+        next.set(QStringLiteral("address.state"), kStateZipMismatch);
+        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
+        container->read(holder).set(next);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> SellerSettingsNotifier::liveStateZip(CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder)
+{
+    if (!m_container || address.zip.trimmed().size() <= 4 || !address.stateId)
+        co_return;
+    QPointer<ProviderContainer> container = m_container;
+    const bool matches = co_await stateZipMatches(address);
+    if (!container)
+        co_return;
+    FormErrors next = container->read(holder).state();
+    if (matches) {
+        next.remove(QStringLiteral("address.state"));
+        next.remove(QStringLiteral("address.zip"));
+    } else {
+        next.set(QStringLiteral("address.state"), kStateZipMismatch);
+        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
+    }
+    container->read(holder).set(next);
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::post(QString path, Json body,
+                                               const Provider<ValueNotifier<std::optional<QString>>>& errorHolder)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    if (!documentHeld()) {
+        container->read(errorHolder).set(kBuyerSettingsNotLoaded);
+        co_return false;
+    }
+    const ApiClient client = container->read(apiClientProvider);
+    try {
+        const RequestOptions options;
+        co_await client.transport.post(path, HttpBody(std::move(body)), options);
+    } catch (...) {
+        if (container)
+            container->read(errorHolder).set(buyerSettingsErrorText(std::current_exception()));
+        co_return false;
+    }
+    if (!container)
+        co_return true;
+    co_await container->read(sellerSettingsDataProvider).nextUpdate();
+    co_return true;
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::saveCompany(seller::CompanyFormModel model)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    const bool gated = co_await gate(model.errors(), model.address, sellerCompanyFormErrorsProvider);
+    if (!gated || !container)
+        co_return false;
+    const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/company"), sellerCompanyBody(model),
+                                  sellerSettingsApiErrorProvider);
+    if (ok && container)
+        container->read(sellerCompanyFormErrorsProvider).set(FormErrors{});
+    co_return ok;
+}
+
+bool SellerSettingsNotifier::validateUser(const seller::UserFormModel& model)
+{
+    const FormErrors errors = model.errors();
+    if (m_container)
+        m_container->read(sellerUserFormErrorsProvider).set(errors);
+    return errors.isEmpty();
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::commitUser(seller::UserFormModel model)
+{
+    co_return co_await post(kSellerSettingsPath + QStringLiteral("/profile"), sellerUserBody(model),
+                            sellerSettingsApiErrorProvider);
+}
+
+void SellerSettingsNotifier::discardUserToSaved()
+{
+    if (m_saved)
+        setState(state().withUser(m_saved->user));
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::saveShipment(seller::ShipmentFormModel model)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    const bool gated = co_await gate(model.errors(), model.address, sellerShipmentFormErrorsProvider);
+    if (!gated || !container)
+        co_return false;
+    const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/shipments"), sellerShipmentBody(model),
+                                  sellerSettingsApiErrorProvider);
+    if (ok && container)
+        container->read(sellerShipmentFormErrorsProvider).set(FormErrors{});
+    co_return ok;
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::saveAlternateShipment(seller::AlternateShipmentFormModel model)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    const bool gated = co_await gate(model.errors(), model.address, sellerAlternateShipmentFormErrorsProvider);
+    if (!gated || !container)
+        co_return false;
+    const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/shipments"), sellerAlternateShipmentBody(model),
+                                  sellerSettingsApiErrorProvider);
+    if (ok && container)
+        container->read(sellerAlternateShipmentFormErrorsProvider).set(FormErrors{});
+    co_return ok;
+}
+
+QCoro::Task<void> SellerSettingsNotifier::validateCompanyStateZip(CompanyAddressValue address)
+{
+    co_await liveStateZip(std::move(address), sellerCompanyFormErrorsProvider);
+}
+
+QCoro::Task<void> SellerSettingsNotifier::validateShipmentStateZip(CompanyAddressValue address)
+{
+    co_await liveStateZip(std::move(address), sellerShipmentFormErrorsProvider);
+}
+
+QCoro::Task<void> SellerSettingsNotifier::validateAlternateShipmentStateZip(CompanyAddressValue address)
+{
+    co_await liveStateZip(std::move(address), sellerAlternateShipmentFormErrorsProvider);
+}
+
+QCoro::Task<bool> SellerSettingsNotifier::saveOnboardingGate(CompanyAddressValue address, QString phone)
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ProviderContainer> container = m_container;
+    for (const QString* part : {&address.line1, &address.city, &address.stateCode, &address.zip})
+        if (part->trimmed().isEmpty())
+            co_return false;
+    const QString digits = digitsOnly(phone);
+    if (digits.size() < 10)
+        co_return false;
+    // Without the document the stored names and e-mail are unknown: sending
+    // the empty model's blanks would wipe the profile.
+    if (!documentHeld()) {
+        container->read(sellerOnboardingGateErrorProvider).set(kBuyerSettingsNotLoaded);
+        co_return false;
+    }
+    const ApiClient client = container->read(apiClientProvider);
+    Json companyBody = Json::object();
+    companyBody["company_address"] = sellerAddressBody(address);
+    Json profileBody = Json::object();
+    profileBody["phone"] = digits.toStdString();
+    const QString companyPath = kSellerSettingsPath + QStringLiteral("/company");
+    const QString profilePath = kSellerSettingsPath + QStringLiteral("/profile");
+    try {
+        const RequestOptions options;
+        co_await client.transport.post(companyPath, HttpBody(companyBody), options);
+        co_await client.transport.post(profilePath, HttpBody(profileBody), options);
+    } catch (...) {
+        if (container)
+            container->read(sellerOnboardingGateErrorProvider).set(buyerSettingsErrorText(std::current_exception()));
+        co_return false;
+    }
+    if (!container)
+        co_return true;
+    co_await container->read(sellerSettingsDataProvider).nextUpdate();
+    co_return true;
+}
+
+QCoro::Task<void> fetchSellerSettings(QPointer<ProviderContainer> container, qint64 userId)
 {
     if (!container)
         co_return;
-    const ApiClient client = container->read(apiClientProvider);
-    const SellerSettingsModel current = container->read(sellerSettingsProvider).state();
-    Json stored = Json{{"line1", address.line1.toStdString()},
-                       {"city", address.city.toStdString()},
-                       {"zip", address.zip.toStdString()}};
-    stored["line2"] = address.line2.trimmed().isEmpty() ? Json() : Json(address.line2.toStdString());
-    stored["state_id"] = address.stateId ? Json(*address.stateId) : Json();
-    // Paths and bodies are built first: gcc 12 rejects a text literal inside a co_await.
-    const QString companyPath = QString::fromLatin1("seller/settings/company");
-    const QString profilePath = QString::fromLatin1("seller/settings/profile");
-    const Json companyBody{{"company_name", current.companyName.toStdString()}, {"company_address", stored}};
-    const Json profileBody{{"first_name", current.firstName.toStdString()},
-                           {"last_name", current.lastName.toStdString()},
-                           {"email", current.email.toStdString()},
-                           {"phone", phoneDigits.toStdString()}};
-    co_await client.transport.post(companyPath, companyBody);
-    co_await client.transport.post(profilePath, profileBody);
-    if (!container)
-        co_return;
-    SellerSettingsModel next = container->read(sellerSettingsProvider).state();
-    next.companyAddress = address;
-    next.phone = phoneDigits;
-    container->read(sellerSettingsProvider).set(next);
+    co_await container->read(sellerSettingsDataProvider).fetch(userId);
 }
+
+void clearSellerSettings(ProviderContainer& container)
+{
+    if (container.exists(sellerSettingsDataProvider.key()))
+        container.read(sellerSettingsDataProvider).clear();
+}
+
+const Provider<ValueNotifier<qint64>> achPgpmMappingIdProvider("achPgpmMappingIdProvider", [](Ref& ref) {
+    auto& reference = ref.read(referenceDataProvider);
+    auto holder = std::make_shared<ValueNotifier<qint64>>(achPgpmMappingIdOf(reference.state().currentMap()));
+    auto* raw = holder.get();
+    ref.listen(referenceDataProvider, [raw, &reference](const auto&, const auto&) {
+        raw->set(achPgpmMappingIdOf(reference.state().currentMap()));
+    });
+    return holder;
+});
+
+const Provider<SellerSettingsNotifier> sellerSettingsProvider("sellerSettingsProvider", [](Ref& ref) {
+    auto holder = std::make_shared<SellerSettingsNotifier>(ref.container());
+    auto* raw = holder.get();
+    raw->rederive();
+    ref.listen(sellerSettingsDataProvider, [raw](const auto&, const auto&) { raw->rederive(); });
+    ref.listen(achPgpmMappingIdProvider, [raw](const auto&, const auto&) { raw->rederive(); });
+    return holder;
+});
+
+namespace seller_settings_detail {
+std::shared_ptr<FormErrorsNotifier> emptyErrors(Ref&)
+{
+    return std::make_shared<FormErrorsNotifier>(FormErrors{});
+}
+std::shared_ptr<ValueNotifier<std::optional<QString>>> noText(Ref&)
+{
+    return std::make_shared<ValueNotifier<std::optional<QString>>>(std::nullopt);
+}
+} // namespace seller_settings_detail
+
+const Provider<FormErrorsNotifier> sellerCompanyFormErrorsProvider("sellerCompanyFormErrorsProvider", emptyErrors);
+const Provider<FormErrorsNotifier> sellerUserFormErrorsProvider("sellerUserFormErrorsProvider", emptyErrors);
+const Provider<FormErrorsNotifier> sellerShipmentFormErrorsProvider("sellerShipmentFormErrorsProvider", emptyErrors);
+const Provider<FormErrorsNotifier> sellerAlternateShipmentFormErrorsProvider("sellerAlternateShipmentFormErrorsProvider",
+                                                                             emptyErrors);
+const Provider<FormErrorsNotifier> sellerPaymentsFormErrorsProvider("sellerPaymentsFormErrorsProvider", emptyErrors);
+const Provider<ValueNotifier<std::optional<QString>>> sellerSettingsApiErrorProvider("sellerSettingsApiErrorProvider", noText);
+const Provider<ValueNotifier<std::optional<QString>>> sellerPaymentsSaveErrorProvider("sellerPaymentsSaveErrorProvider",
+                                                                                     noText);
+const Provider<ValueNotifier<std::optional<QString>>> sellerOnboardingGateErrorProvider(
+    "sellerOnboardingGateErrorProvider", noText);
 
 } // namespace ferrolyn

@@ -6,6 +6,7 @@
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
+#include "features/seller_settings/seller_settings_data.h"
 
 #include "support/expect_thrown.h"
 
@@ -211,20 +212,20 @@ private Q_SLOTS:
         Json map = completeSellerMap();
         if (!path.isEmpty())
             setAt(map, path, Json::parse(value.toStdString()));
-        const auto status = validateSellerAccountSetup(SellerSettingsModel::fromJson(map), tenant(tenantId));
+        const auto status = validateSellerAccountSetup(SellerSettingsModel::fromSellingPreference(map, 0), tenant(tenantId));
         QCOMPARE(names(status.applicable), QStringLiteral("company,user,shipment,payment"));
         QCOMPARE(incompleteNames(status), incomplete);
     }
 
     void sellerSettingsReading()
     {
-        const SellerSettingsModel m = SellerSettingsModel::fromJson(completeSellerMap());
-        QCOMPARE(m.arContactEmails, (QStringList{"ar@s.io", "x@s.io"}));
-        QCOMPARE(m.stockingAddress.stateId, std::optional<qint64>(15));
-        QCOMPARE(m.mainStockingLocationAddress, CompanyAddressValue{});
-        QCOMPARE(SellerSettingsModel::fromJson(Json::object()), SellerSettingsModel{});
-        expectThrown<std::invalid_argument>([] { SellerSettingsModel::fromJson(Json{{"user", {{"phone", 5}}}}); });
-        expectThrown<std::invalid_argument>([] { SellerSettingsModel::fromJson(Json::array()); });
+        const SellerSettingsModel m = SellerSettingsModel::fromSellingPreference(completeSellerMap(), 0);
+        QCOMPARE(m.company.arContactEmails, (QStringList{"ar@s.io", "x@s.io"}));
+        QCOMPARE(m.shipments.address.stateId, std::optional<qint64>(15));
+        QCOMPARE(m.mainStockingLocation.address, CompanyAddressValue{});
+        QCOMPARE(SellerSettingsModel::fromSellingPreference(Json::object(), 0).company.address, CompanyAddressValue{});
+        expectThrown<std::invalid_argument>([] { SellerSettingsModel::fromSellingPreference(Json{{"user", {{"phone", 5}}}}, 0); });
+        expectThrown<std::invalid_argument>([] { SellerSettingsModel::fromSellingPreference(Json::array(), 0); });
     }
 
     void homePaths_data()
@@ -304,7 +305,7 @@ private Q_SLOTS:
         auto& login = static_cast<TestLogin&>(container.read(loginAuthProvider));
         login.logIn("SELLER");
         QCOMPARE(incompleteNames(status.state()), QStringLiteral("company,user,shipment,payment"));
-        container.read(sellerSettingsProvider).set(SellerSettingsModel::fromJson(completeSellerMap()));
+        container.read(sellerSettingsDataProvider).onBroadcast(QStringLiteral("updateSellerCompany"), completeSellerMap());
         QVERIFY(status.state().isValid());
         login.logIn("BUYER");
         QVERIFY(status.state().isValid());

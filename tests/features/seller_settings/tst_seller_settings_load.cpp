@@ -5,7 +5,6 @@
 #include "features/seller_settings/seller_settings.h"
 
 #include "support/async_test.h"
-#include "support/expect_thrown.h"
 #include "support/loopback_api_client.h"
 
 #include <QtTest>
@@ -44,32 +43,31 @@ private Q_SLOTS:
                                                    "user": {"first_name": "Sam", "phone": "555"}})"));
         runTask(rig.registry.onSellerSettingsFetch(rig.seller));
         QCOMPARE(rig.paths, QStringList{"GET /seller/settings"});
-        const ValueNotifier<SellerSettingsModel>& held = rig.container.read(sellerSettingsProvider);
-        QCOMPARE(held.state().companyName, QStringLiteral("Steelco"));
-        QCOMPARE(held.state().arContactEmails, QStringList{"a@s.io"});
-        QCOMPARE(held.state().phone, QStringLiteral("555"));
+        const SellerSettingsNotifier& held = rig.container.read(sellerSettingsProvider);
+        QCOMPARE(held.state().company.companyName, QStringLiteral("Steelco"));
+        QCOMPARE(held.state().company.arContactEmails, QStringList{"a@s.io"});
+        QCOMPARE(held.state().user.phone, QStringLiteral("555"));
 
         rig.registry.onSellerSettingsClear();
-        QCOMPARE(held.state(), SellerSettingsModel{});
+        QCOMPARE(held.state(), SellerSettingsModel::empty(0));
+        QVERIFY(!held.saved());
     }
 
-    // An unreadable reply fails the step and keeps what was held.
-    void unreadableReplyKeepsTheHeldSettings_data()
+    // An unreadable reply gives the empty model and allows no save; the step does not fail.
+    void unreadableReplyGivesTheEmptyModel_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("list") << QByteArray("[]");
         QTest::newRow("name as number") << QByteArray(R"({"company": {"name": 7}})");
     }
-    void unreadableReplyKeepsTheHeldSettings()
+    void unreadableReplyGivesTheEmptyModel()
     {
         QFETCH(QByteArray, body);
         Rig rig;
-        SellerSettingsModel before;
-        before.companyName = QStringLiteral("Kept");
-        rig.container.read(sellerSettingsProvider).set(before);
         rig.reply = TestReply(200, body);
-        expectThrown<std::invalid_argument>([&] { runTask(rig.registry.onSellerSettingsFetch(rig.seller)); });
-        QCOMPARE(rig.container.read(sellerSettingsProvider).state(), before);
+        runTask(rig.registry.onSellerSettingsFetch(rig.seller));
+        QCOMPARE(rig.container.read(sellerSettingsProvider).state(), SellerSettingsModel::empty(0));
+        QVERIFY(!rig.container.read(sellerSettingsProvider).documentHeld());
     }
 };
 

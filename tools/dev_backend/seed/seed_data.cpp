@@ -407,6 +407,11 @@ Json referenceData()
     Json general = Json::object();
     general["four_decimal_units"] = Json::array({"lb"});
     general["seller_avail_in_minutes"] = 3;
+    general["cass_master_data_create"] = true;
+    general["cass_disbursement_transaction_code"] = 210;
+    general["cass_refund_transaction_code"] = "REF";
+    general["cass_seller_unique_identifier_prefix"] = "FER-S-";
+    general["cass_unique_identifier_tag"] = "user_id";
     data["general_settings"] = std::move(general);
 
     struct Bracket {
@@ -439,7 +444,9 @@ Json referenceData()
     data["volume_pricing_brackets"] = std::move(bracketList);
     data["sales_tax_exempt_all_users"] = false;
     data["onboarding_sources"] = onboardingSources();
-    data["pgpm_mapping"] = Json::array({Json{{"user_type", "buyer"}, {"payment_gateway", "BALANCE"}, {"payment_method", "mardex_pay"}}});
+    data["pgpm_mapping"] = Json::array({Json{{"user_type", "buyer"}, {"payment_gateway", "BALANCE"}, {"payment_method", "mardex_pay"}},
+                                        Json{{"id", 7}, {"user_type", "seller"}, {"payment_gateway", "CASS"}, {"payment_method", "ACH"}}});
+    data["cass_disbursement_method"] = Json::array({Json{{"pgpm_mapping_id", 7}, {"cass_code", "ACH"}}});
     data["account_routing_number"] =
         Json{{"account_name", "Ferrolyn Marketplace"}, {"routing_number", "021000021"}, {"account_number", "9876543210"}};
     return data;
@@ -455,7 +462,9 @@ Json appConfig()
     config["quoteMode"] = false;
     config["external_api_enabled"] = false;
     config["admin_sandbox_from_env"] = false;
-    config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}};
+    config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}, {"seller_vault_id", "seller-vault"}};
+    // The payment service's master-data stand-in beside the functions (resolved against the backend).
+    config["cass"] = Json{{"client_key", "ferrolyn-dev"}, {"cass_save_master_service", "/cass/v1/master-data"}};
     return config;
 }
 

@@ -112,6 +112,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addSearchRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
+    addSellerSettingsRoutes(m_router, *this); // before seller claiming, which once answered these paths
     addSellerOrderRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
     addShareRoutes(m_router, *this);

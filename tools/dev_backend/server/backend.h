@@ -153,6 +153,8 @@ Json signupReview(const QString& email);
 void addNotificationServiceRoutes(Router& router, Backend& backend);
 // In-app and catch-up rows of every notification event for the demo buyer and seller.
 void seedNotificationRows(Backend& backend);
+// The seller settings document, its saves and the payment-service stand-in.
+void addSellerSettingsRoutes(Router& router, Backend& backend);
 // Seller claiming; registered before the surfaces whose seller paths it answers.
 void addSellerOrderRoutes(Router& router, Backend& backend);
 

@@ -255,7 +255,10 @@ Reply approveApplication(Backend& backend, Request& request)
 
 Reply vaultToken(Backend& backend, Request& request)
 {
-    const Caller caller = requireSettingsBuyer(backend, request);
+    // Buyers (net terms) and sellers (bank funding) both keep numbers in the vault.
+    const Caller caller = backend.sessions().require(request);
+    if (caller.kind != QLatin1String("seller"))
+        requireSettingsBuyer(backend, request);
     const QString token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + kVaultTokenSeconds;
     backend.store().setMeta(kVaultTokenPrefix + token, QString::fromUtf8(dumpJson(Json{{"user", caller.userId}, {"exp", expires}})));
@@ -282,7 +285,7 @@ qint64 vaultCaller(Backend& backend, const Request& request)
 Reply createVaultDocument(Backend& backend, Request& request)
 {
     const qint64 owner = vaultCaller(backend, request);
-    if (request.params.value(0) != QLatin1String("buyer-vault"))
+    if (request.params.value(0) != QLatin1String("buyer-vault") && request.params.value(0) != QLatin1String("seller-vault"))
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such vault."));
     const Json body = parseJsonObject(request);
     const Json document = body.value("document", Json());

@@ -245,6 +245,12 @@ QLabel* makeSettingsEmptyState(const QString& text, const QString& key, QWidget*
 
 } // namespace buyer_settings_tabs_detail
 
+QCoro::Task<std::optional<QString>> runEmailChangeCodeDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container,
+                                                             QString email)
+{
+    co_return co_await buyer_settings_tabs_detail::runOtpDialog(parent, container, std::move(email));
+}
+
 using namespace buyer_settings_tabs_detail;
 
 SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent)

@@ -50,6 +50,11 @@ private:
     bool m_divider;
 };
 
+// The e-mail change's code dialog (also the seller user tab's): the verified
+// address, or none when it was closed.
+QCoro::Task<std::optional<QString>> runEmailChangeCodeDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container,
+                                                             QString email);
+
 // A value shown in a box that cannot be edited there.
 QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent);
 

@@ -66,7 +66,7 @@ SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& contai
     column->addWidget(intro);
 
     const SellerSettingsModel settings = container.read(sellerSettingsProvider).state();
-    const CompanyAddressValue& a = settings.companyAddress;
+    const CompanyAddressValue& a = settings.company.address;
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignLeft);
     form->setHorizontalSpacing(24);
@@ -98,7 +98,7 @@ SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& contai
     cityRow->addWidget(m_zip, 1);
     addressColumn->addLayout(cityRow);
     form->addRow(QStringLiteral("Company Address"), address);
-    m_phone = edit(formatSellerGatePhone(settings.phone), QStringLiteral("Phone number"),
+    m_phone = edit(formatSellerGatePhone(settings.user.phone), QStringLiteral("Phone number"),
                    QStringLiteral("Your Phone Number"));
     connect(m_phone, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString formatted = formatSellerGatePhone(text);
@@ -188,13 +188,7 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
     address.city = m_city->text();
     address.zip = m_zip->text();
     address.stateCode = stateCode;
-    if (stored.companyAddress.stateCode == stateCode && stored.companyAddress.stateId) {
-        address.stateId = stored.companyAddress.stateId;
-    } else {
-        for (const StateRef& s : m_container->read(refStatesProvider).state())
-            if (s.code == stateCode)
-                address.stateId = s.id;
-    }
+    address.stateId = seller::resolveStateId(stored.company.address, stateCode, m_container->read(refStatesProvider).state());
 
     m_saving = true;
     m_save->setEnabled(false);
@@ -202,13 +196,9 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
     m_status->setStyleSheet(QStringLiteral("color: #32CCFF;"));
     m_status->setText(QStringLiteral("Saving\u2026"));
     const AliveGuard alive = m_lifetime.guard();
-    bool ok = true;
-    try {
-        co_await saveSellerOnboardingGate(m_container, address, phone);
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!alive)
+    m_container->read(sellerOnboardingGateErrorProvider).set(std::nullopt);
+    const bool ok = co_await m_container->read(sellerSettingsProvider).saveOnboardingGate(address, phone);
+    if (!alive || !m_container)
         co_return;
     m_saving = false;
     m_save->setEnabled(true);
@@ -217,7 +207,8 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
         m_status->clear();
         std::vector<AppDialogAction<bool>> actions;
         actions.push_back(AppDialogAction<bool>{QString::fromLatin1("Ok"), true});
-        const QString message = QString::fromLatin1("Something went wrong. Please try again in sometime");
+        const std::optional<QString> held = m_container->read(sellerOnboardingGateErrorProvider).state();
+        const QString message = held ? *held : QString::fromLatin1("Something went wrong. Please try again in sometime");
         co_await showAppDialog<bool>(this, std::move(actions), message, AppDialogStatus::error);
         co_return;
     }

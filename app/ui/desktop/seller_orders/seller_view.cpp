@@ -112,9 +112,8 @@ std::vector<OrderPreviewLine> sellerOrderPreviewLines(const SellerOrder& order)
 SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel& settings)
 {
     SellerShipmentPreferences preferences;
-    preferences.orderClaimPreferences = settings.orderClaimPreferences;
-    for (const qint64 id : settings.orderFulfillmentStateIds)
-        preferences.fulfillmentStateIds.insert(id);
+    preferences.orderClaimPreferences = settings.shipments.orderClaimPreferences;
+    preferences.fulfillmentStateIds = settings.shipments.fulfillmentStateIds;
     return preferences;
 }
 
@@ -254,8 +253,8 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     }));
     m_listens.push_back(container.read(sellerSettingsProvider)
                             .listen([this](const SellerSettingsModel& previous, const SellerSettingsModel& next) {
-                                if (previous.orderClaimPreferences != next.orderClaimPreferences ||
-                                    previous.orderFulfillmentStateIds != next.orderFulfillmentStateIds)
+                                if (previous.shipments.orderClaimPreferences != next.shipments.orderClaimPreferences ||
+                                    previous.shipments.fulfillmentStateIds != next.shipments.fulfillmentStateIds)
                                     rebuild();
                             }));
     QPointer<ProviderContainer> c = m_container;

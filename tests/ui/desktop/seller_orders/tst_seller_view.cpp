@@ -9,6 +9,7 @@
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "features/seller_orders/seller_orders_fakes.h"
 #include "features/seller_settings/seller_settings.h"
+#include "features/seller_settings/seller_settings_data.h"
 #include "core/network/network_providers.h"
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
@@ -79,17 +80,18 @@ struct ViewRig {
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(clientConfigProvider).set(ClientConfig{QStringLiteral("ferrolyn"), QStringLiteral("t-1")});
         container->read(refStatesProvider).set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")}});
-        SellerSettingsModel settings;
-        settings.companyAddress = {QStringLiteral("1 Mill Rd"), QString(), QStringLiteral("Albany"),
-                                   QStringLiteral("NY"), 5, QStringLiteral("12207")};
-        settings.phone = QStringLiteral("5185550100");
-        settings.companyName = QStringLiteral("North Mill");
+        Json address = Json{{"line1", "1 Mill Rd"}, {"line2", nullptr}, {"city", "Albany"},
+                            {"state_code", "NY"}, {"state_id", 5}, {"zip", "12207"}};
+        std::string phone = "5185550100";
         if (!settingsFilled) {
-            settings.companyAddress.line1.clear();
-            settings.companyAddress.zip.clear();
-            settings.phone = QStringLiteral("518-555");
+            address["line1"] = "";
+            address["zip"] = "";
+            phone = "518-555";
         }
-        container->read(sellerSettingsProvider).set(settings);
+        const Json document{{"company", {{"name", "North Mill"}, {"address", address}}},
+                            {"user", {{"first_name", "Nora"}, {"last_name", "Mill"}, {"email_id", "nora@mill.example"},
+                                      {"phone", phone}}}};
+        container->read(sellerSettingsDataProvider).onBroadcast(QStringLiteral("updateSellerCompany"), document);
     }
     ~ViewRig()
     {
@@ -230,11 +232,8 @@ private slots:
         PreviewOrderList* list = r.view->list();
         QVERIFY(list->filteredGroup()->orders().empty());
 
-        const Json reply = Json{{"shipments", Json::parse(shipments.toStdString())}};
         SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
-        const SellerSettingsModel read = SellerSettingsModel::fromJson(reply);
-        settings.orderFulfillmentStateIds = read.orderFulfillmentStateIds;
-        settings.orderClaimPreferences = read.orderClaimPreferences;
+        settings.shipments = seller::ShipmentFormModel::fromJson(Json::parse(shipments.toStdString()));
         r.container->read(sellerSettingsProvider).set(settings);
         spin();
 
@@ -323,8 +322,8 @@ private slots:
         QFETCH(int, width);
         ViewRig r(width);
         SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
-        settings.orderClaimPreferences = true;
-        settings.orderFulfillmentStateIds = {5};
+        settings.shipments.orderClaimPreferences = true;
+        settings.shipments.fulfillmentStateIds = {5};
         r.container->read(sellerSettingsProvider).set(settings);
         std::vector<SellerOrder> orders = manyOffers(20, kSellerPending);
         for (int i = 0; i < 3; ++i) {
@@ -629,8 +628,18 @@ private slots:
         QCOMPARE(company["company_address"]["line1"], Json("9 Dock St"));
         QCOMPARE(company["company_address"]["state_id"], Json(5));
         QVERIFY(company["company_address"]["line2"].is_null());
-        QCOMPARE(company["company_name"], Json("North Mill"));
-        QCOMPARE((*r.server.requests()[1].json())["phone"], Json("5185550199"));
+        // Only the address and the phone travel: nothing else of the profile is overwritten.
+        QVERIFY(!company.contains("company_name"));
+        const Json profile = *r.server.requests()[1].json();
+        QCOMPARE(profile, (Json{{"phone", "5185550199"}}));
+        // The backend's echo brings the saved document once the save waits for it.
+        QTRY_VERIFY(r.container->read(sellerSettingsDataProvider).pendingWaiters() > 0);
+        r.container->read(sellerSettingsDataProvider)
+            .onBroadcast(QStringLiteral("updateSellerUser"),
+                         Json{{"company", {{"name", "North Mill"},
+                                           {"address", {{"line1", "9 Dock St"}, {"city", "Albany"}, {"state_code", "NY"},
+                                                        {"state_id", 5}, {"zip", "12207"}}}}},
+                              {"user", {{"phone", "5185550199"}}}});
         QTRY_VERIFY(!r.view->gateDialog());
         QVERIFY(isRequiredSellerSettingsFilled(r.container->read(sellerSettingsProvider).state()));
         QCOMPARE(r.view->confirmationDialog() != nullptr, confirmationAfter);

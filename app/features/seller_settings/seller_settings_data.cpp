@@ -1,0 +1,162 @@
+#include "features/seller_settings/seller_settings_data.h"
+
+#include "core/config/runtime_client.h"
+#include "core/network/api_client.h"
+#include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
+#include "core/realtime/resync_signal.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSellerSettingsRealtime, "ferrolyn.seller.settings.realtime")
+
+namespace ferrolyn {
+
+namespace seller_settings_data_detail {
+
+QString sellerSettingsFailureText(const std::exception& error)
+{
+    if (const auto* failure = dynamic_cast<const HttpFailure*>(&error)) {
+        if (const ApiException* api = apiExceptionOf(*failure))
+            return api->toString();
+        return failure->message;
+    }
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace seller_settings_data_detail
+
+QStringList sellerSettingsEvents()
+{
+    return {QStringLiteral("updateSellerCompany"), QStringLiteral("updateSellerUser"),
+            QStringLiteral("updateSellerShipment"), QStringLiteral("updateSellerPayment")};
+}
+
+Json sellerSettingsBroadcastDocument(const Json& message)
+{
+    if (message.is_object()) {
+        if (const auto it = message.find("payload"); it != message.end() && it->is_object())
+            return *it;
+    }
+    return message;
+}
+
+QCoro::Task<std::optional<Json>> fetchSellerSettingsData(const ApiClient& client)
+{
+    const RequestOptions options;
+    const HttpResponse reply = co_await client.transport.get(QStringLiteral("/seller/settings"), options);
+    if (reply.data.is_null())
+        co_return std::nullopt;
+    co_return reply.data;
+}
+
+SellerSettingsDataNotifier::SellerSettingsDataNotifier(ProviderContainer& container)
+    : m_container(&container),
+      m_realtime(std::make_unique<RealtimeChannelManager>(
+          sellerSettingsEvents(), [this](const QString& event, const Json& message) { onBroadcast(event, message); },
+          QStringLiteral("SellerSettingsRealtime")))
+{
+}
+
+SellerSettingsDataNotifier::~SellerSettingsDataNotifier()
+{
+    m_realtime->dispose();
+    releaseWaiters();
+}
+
+QCoro::Task<void> SellerSettingsDataNotifier::fetch(qint64 userId)
+{
+    using namespace seller_settings_data_detail;
+    if (!m_container)
+        co_return;
+    QPointer<ProviderContainer> container = m_container;
+    const AliveGuard alive = m_lifetime.guard();
+    const std::uint64_t session = m_session.next();
+    setState(SellerSettingsDataState{SellerSettingsDataState::Kind::loading, std::nullopt, {}});
+    const ApiClient client = container->read(apiClientProvider);
+    SellerSettingsDataState outcome;
+    try {
+        outcome.document = co_await fetchSellerSettingsData(client);
+    } catch (const std::exception& error) {
+        outcome.kind = SellerSettingsDataState::Kind::error;
+        outcome.error = sellerSettingsFailureText(error);
+        qCWarning(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] load failed: " + outcome.error;
+    }
+    if (!alive || !container || !m_session.isCurrent(session))
+        co_return;
+    setState(std::move(outcome));
+    m_realtime->connect(userTopicFor(container->read(clientConfigProvider).state(), QString::number(userId)));
+}
+
+void SellerSettingsDataNotifier::clear()
+{
+    m_session.invalidate();
+    setState(SellerSettingsDataState{});
+    m_realtime->dispose();
+}
+
+QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate()
+{
+    if (!m_container)
+        co_return;
+    const AliveGuard alive = m_lifetime.guard();
+    auto waiter = std::make_shared<Completer<bool>>();
+    m_waiters.push_back(waiter);
+    TimerHandle timeout = m_container->read(schedulerProvider).callLater(kEchoWaitMs, [weak = std::weak_ptr(waiter)] {
+        if (auto w = weak.lock())
+            w->complete(false);
+    });
+    const bool echoed = co_await *waiter;
+    timeout.cancel();
+    if (!alive)
+        co_return;
+    std::erase(m_waiters, waiter);
+    if (!echoed)
+        co_await refetchQuietly();
+}
+
+QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
+{
+    using namespace seller_settings_data_detail;
+    if (!m_container || !state().holdsDocument())
+        co_return;
+    QPointer<ProviderContainer> container = m_container;
+    const AliveGuard alive = m_lifetime.guard();
+    const std::uint64_t session = m_session.current();
+    const ApiClient client = container->read(apiClientProvider);
+    try {
+        std::optional<Json> document = co_await fetchSellerSettingsData(client);
+        if (!alive || !container || !m_session.isCurrent(session) || !document || !state().holdsDocument())
+            co_return;
+        setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, std::move(document), {}});
+    } catch (const std::exception& error) {
+        if (alive)
+            qCDebug(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] post-save re-fetch failed: "
+                    + sellerSettingsFailureText(error);
+    }
+}
+
+void SellerSettingsDataNotifier::releaseWaiters()
+{
+    const auto waiting = std::exchange(m_waiters, {});
+    for (const auto& waiter : waiting)
+        waiter->complete(true);
+}
+
+void SellerSettingsDataNotifier::onBroadcast(const QString& event, const Json& message)
+{
+    // The event and the document are not logged: the document holds bank details.
+    Q_UNUSED(event);
+    setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, sellerSettingsBroadcastDocument(message), {}});
+    releaseWaiters();
+}
+
+const Provider<SellerSettingsDataNotifier> sellerSettingsDataProvider("sellerSettingsDataProvider", [](Ref& ref) {
+    auto holder = std::make_shared<SellerSettingsDataNotifier>(ref.container());
+    auto* raw = holder.get();
+    listenForResync(ref, [raw] { launchDetached(QStringLiteral("SellerSettingsRealtime.resync"), raw->refetchQuietly()); });
+    return holder;
+});
+
+} // namespace ferrolyn

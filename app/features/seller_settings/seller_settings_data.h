@@ -1,0 +1,77 @@
+#pragma once
+
+// The live seller settings document: GET "/seller/settings" once per sign-in,
+// then replaced whole by the four "updateSeller..." events on the user's
+// topic. Saves wait for the next replacement (`nextUpdate`), at most 5 s,
+// then re-read it quietly.
+
+#include "core/async/async.h"
+#include "core/providers/provider.h"
+#include "core/realtime/realtime_channel_manager.h"
+#include "core/utils/json.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ferrolyn {
+
+class ApiClient;
+
+struct SellerSettingsDataState {
+    enum class Kind { loading, data, error };
+    Kind kind = Kind::data;
+    // The document while `kind` is data; none before the first load and after logout.
+    std::optional<Json> document;
+    QString error;
+
+    bool holdsDocument() const { return kind == Kind::data && document.has_value(); }
+    bool operator==(const SellerSettingsDataState&) const = default;
+};
+
+// "updateSellerCompany", "updateSellerUser", "updateSellerShipment", "updateSellerPayment".
+QStringList sellerSettingsEvents();
+// The new document an event carries: message["payload"] when it is an object, else the message.
+Json sellerSettingsBroadcastDocument(const Json& message);
+
+class SellerSettingsDataNotifier : public Notifier<SellerSettingsDataState> {
+public:
+    static constexpr int kEchoWaitMs = 5000;
+
+    explicit SellerSettingsDataNotifier(ProviderContainer& container);
+    ~SellerSettingsDataNotifier() override;
+
+    // Full load, then joins "user:<tenant>:<userId>" whatever the outcome. Never throws.
+    QCoro::Task<void> fetch(qint64 userId);
+    // Logout: no document, topic left, pending loads dropped.
+    void clear();
+    // The next document by realtime, or after 5 s one quiet re-read. Never throws.
+    QCoro::Task<void> nextUpdate();
+    // Re-reads without a loading state; only while a document is held.
+    QCoro::Task<void> refetchQuietly();
+    void onBroadcast(const QString& event, const Json& message);
+
+    int pendingWaiters() const { return static_cast<int>(m_waiters.size()); }
+    std::optional<QString> topic() const { return m_realtime->topic(); }
+
+private:
+    void releaseWaiters();
+
+    QPointer<ProviderContainer> m_container;
+    std::unique_ptr<RealtimeChannelManager> m_realtime;
+    std::vector<std::shared_ptr<Completer<bool>>> m_waiters;
+    LoadGeneration m_session;
+    Lifetime m_lifetime;
+};
+
+extern const Provider<SellerSettingsDataNotifier> sellerSettingsDataProvider;
+
+// GET "/seller/settings": the decoded reply, none for an empty reply. Failures pass through.
+QCoro::Task<std::optional<Json>> fetchSellerSettingsData(const ApiClient& client);
+
+} // namespace ferrolyn

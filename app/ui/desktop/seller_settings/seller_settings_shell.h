@@ -1,0 +1,78 @@
+#pragma once
+
+// The frame of every seller settings page: the save row (Save, its status and
+// the "SETTINGS" title), the five tab pills and the page body. Save runs the
+// handle the visible tab registered; while it runs the tab is dimmed and
+// takes no input. A failed load of the settings document is told once.
+
+#include "core/providers/provider.h"
+#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/seller_settings/seller_settings_models.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace ferrolyn {
+
+class AppRouter;
+class ScaleBinding;
+
+// A seller tab's save handle: its dirty flag and its save action (the buyer settings' handle type).
+using SellerSettingsSaveHandle = BuyerSettingsSaveHandle;
+extern const Provider<BuyerSettingsSaveHandleNotifier> sellerSettingsSaveHandleProvider;
+extern const Provider<SaveStatusNotifier> sellerSaveStatusProvider;
+
+// Registers the tab's handle after the current event (while `owner` lives);
+// withdraws it after the tab went when it is still the tab's own.
+void registerSellerSaveHandleLater(QPointer<ProviderContainer> container, QObject* owner, std::function<bool()> isDirty,
+                                   std::function<QCoro::Task<bool>()> save);
+void unregisterSellerSaveHandleLater(QPointer<ProviderContainer> container, const void* owner);
+
+class SellerSettingsShell : public QWidget {
+    Q_OBJECT
+public:
+    SellerSettingsShell(ProviderContainer& container, AppRouter& router, SellerSettingsTab tab, QWidget* body,
+                        QWidget* parent = nullptr);
+    ~SellerSettingsShell() override;
+
+    SellerSettingsTab tab() const { return m_tab; }
+    QPushButton* saveButton() const { return m_save; }
+    QLabel* statusLabel() const { return m_status; }
+    QPushButton* pill(SellerSettingsTab tab) const;
+    QWidget* workingArea() const { return m_working; }
+    void runSave();
+
+private:
+    void refreshSaveRow();
+    void onStatus(SaveStatus previous, SaveStatus next);
+    void applyScale();
+
+    QPointer<ProviderContainer> m_container;
+    AppRouter& m_router;
+    SellerSettingsTab m_tab;
+    QWidget* m_working = nullptr;
+    QPushButton* m_save = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_title = nullptr;
+    QList<QPair<SellerSettingsTab, QPushButton*>> m_pills;
+    QGraphicsOpacityEffect* m_statusOpacity = nullptr;
+    QPropertyAnimation* m_statusFade = nullptr;
+    QTimer* m_fadeTimer = nullptr;
+    ScaleBinding* m_scale = nullptr;
+    SaveStatusNotifier* m_statusHolder = nullptr;
+    ListenerHandle m_handleWatch;
+    ListenerHandle m_statusWatch;
+    ListenerHandle m_dataWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace ferrolyn

@@ -1,0 +1,360 @@
+// The seller settings pages in the app's widget tree: Save follows the tab's
+// edits, a server change never replaces unsaved edits, the bank fields clear
+// only masked numbers, the shipments grid and switch edit the working copy,
+// and the payments page sends a seller without an address or phone to the
+// tab that asks for it. Set FERROLYN_SHOT_DIR to write each tab's picture.
+
+#include "core/common/app_dialog.h"
+#include "core/config/runtime_client.h"
+#include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
+#include "core/router/app_router.h"
+#include "features/auth_onboarding/catalogue_realtime_fixture.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/seller_settings/seller_settings.h"
+#include "features/seller_settings/seller_settings_data.h"
+#include "ui/app_window_tree.h"
+#include "features/account/account_notifiers.h"
+#include "ui/desktop/common/change_password_form.h"
+#include "ui/desktop/common/email_tag_input.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/seller_settings/seller_settings_tabs.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/text_controller.h"
+
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "support/loopback_http_server.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+Json sellerDoc(const char* extra = "{}")
+{
+    Json doc = Json::parse(R"({
+        "company": {"name": "Gulf Coast Metals", "type": "Distributor", "ar_contact_name": "Gail",
+                    "ar_email_id": "ar@gulf.example", "send_invoices_to": "",
+                    "address": {"line1": "900 Industrial Blvd", "city": "Houston", "state_code": "TX", "state_id": 44, "zip": "77029"}},
+        "user": {"first_name": "Gail", "last_name": "Coast", "email_id": "gail@gulf.example", "phone": "7135550188"},
+        "shipments": {"stocking_address": {"line1": "1 Yard", "city": "Houston", "state_code": "TX", "state_id": 44, "zip": "77029"},
+                      "order_fulfillment_states": [44], "order_claim_preferences": 0},
+        "payments": {"funding_settings": {"bank_name": "Lexington", "routing_number": "xxxxx0021",
+                                          "account_number": "xxxxxxx8901", "reference_document_id": "doc-0"},
+                     "remittance_email": "pay@gulf.example"}})");
+    doc.merge_patch(Json::parse(extra));
+    return doc;
+}
+
+struct Rig {
+    RealtimeFixture rt;
+    Json reference = Json::parse(R"({"states": [{"id": 37, "code": "OK", "value": "Oklahoma"},
+                                                {"id": 44, "code": "TX", "value": "Texas"},
+                                                {"id": 5, "code": "NY", "value": "New York"}]})");
+    LoopbackHttpServer server{[this](const RecordedRequest& r) {
+        if (r.path == QLatin1String("/reference-data"))
+            return TestReply::json(reference);
+        if (r.path == QLatin1String("/reference-data/notifications/settings"))
+            return TestReply::json(Json::parse(R"({
+                "ORDER UPDATES": [
+                    {"reference_column": "po_ready", "display_title": "Order ready to claim", "to_user_type": "seller",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1},
+                    {"reference_column": "po_cancel", "display_title": "Order cancelled", "is_email_enabled": 1,
+                     "is_pusher_enabled": 0},
+                    {"reference_column": "buyer_quote", "display_title": "Quote expiring", "to_user_type": "buyer",
+                     "is_email_enabled": 1, "is_pusher_enabled": 1}],
+                "User Account": [
+                    {"reference_column": "odd_case", "display_title": "Other letter case", "is_email_enabled": 1}]})"));
+        if (r.path == QLatin1String("/notifications/settings") && r.method == QLatin1String("GET"))
+            return TestReply::json(Json::parse(R"({"po_ready": {"email": true, "text": false, "pusher": false}})"));
+        return TestReply::json(Json{{"success", true}});
+    }};
+    AppNetworkState network;
+    std::unique_ptr<ProviderContainer> container;
+    AppRouter router{[] {
+        RedirectInput in;
+        in.environmentApplied = true;
+        in.clientId = QStringLiteral("ferrolyn");
+        in.user = RedirectUser{};
+        in.user->type = QStringLiteral("SELLER");
+        return in;
+    }};
+    QStringList dialogs;
+    std::unique_ptr<ScopedAppDialogBuilder> dialogBuilder;
+
+    explicit Rig(const Json& doc = sellerDoc())
+    {
+        ClientConfig client;
+        client.id = QStringLiteral("ferrolyn");
+        client.name = QStringLiteral("Ferrolyn");
+        client.tenantId = QStringLiteral("t1");
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); }),
+            schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&rt.clock, [](Scheduler*) {})),
+            clientConfigProvider.overrideWithValue(std::make_shared<ValueNotifier<ClientConfig>>(client)),
+        });
+        runTask(container->read(referenceDataProvider).fetch());
+        dialogBuilder = std::make_unique<ScopedAppDialogBuilder>(
+            [this](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+                dialogs << content.message;
+                co_return 0;
+            });
+        broadcast(doc);
+    }
+    void broadcast(const Json& doc)
+    {
+        container->read(sellerSettingsDataProvider).onBroadcast(QStringLiteral("updateSellerCompany"), doc);
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <typename Screen>
+Screen* mount(Rig& rig, AppWindowTree& tree)
+{
+    auto* screen = new Screen(*rig.container, rig.router, tree.page);
+    auto* layout = new QVBoxLayout(tree.page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    return screen;
+}
+
+void shoot(QWidget& window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (!dir.isEmpty())
+        window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestSellerSettingsTabs : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachTabAtBothWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void eachTabAtBothWidths()
+    {
+        QFETCH(int, width);
+        for (const QString& tab : {QStringLiteral("company"), QStringLiteral("user"), QStringLiteral("shipments"),
+                                   QStringLiteral("payments"), QStringLiteral("notifications")}) {
+            Rig rig;
+            AppWindowTree tree(width, width == 1366 ? 768 : 1080);
+            QWidget* screen = nullptr;
+            SellerSettingsShell* shell = nullptr;
+            if (tab == u"company")
+                shell = mount<SellerCompanyTabScreen>(rig, tree)->shell();
+            else if (tab == u"user")
+                shell = mount<SellerUserTabScreen>(rig, tree)->shell();
+            else if (tab == u"shipments")
+                shell = mount<SellerShipmentsTabScreen>(rig, tree)->shell();
+            else if (tab == u"payments")
+                shell = mount<SellerPaymentsTabScreen>(rig, tree)->shell();
+            else
+                shell = mount<SellerNotificationsTabScreen>(rig, tree)->shell();
+            Q_UNUSED(screen);
+            QVERIFY(tree.show());
+            settle();
+            // A clean tab leaves Save disabled; the selected pill cannot be tapped.
+            QVERIFY2(!shell->saveButton()->isEnabled(), qPrintable(tab));
+            QVERIFY(!shell->pill(shell->tab())->isEnabled());
+            QVERIFY(shell->pill(SellerSettingsTab::company)->isEnabled() == (shell->tab() != SellerSettingsTab::company));
+            shoot(tree.window, QStringLiteral("seller-settings-%1-%2").arg(tab).arg(width));
+        }
+    }
+
+    // Typing into the routing number clears the masked account number; the
+    // bank name is a name ("Lexington" holds an x) and stays.
+    void routingEditClearsOnlyTheMaskedAccount()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerPaymentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(screen->routingField()->editor(), Qt::LeftButton);
+        QTest::keyClick(screen->routingField()->editor(), Qt::Key_End);
+        QTest::keyClicks(screen->routingField()->editor(), QStringLiteral("7a"));
+        settle();
+        QCOMPARE(screen->routingText()->text(), QStringLiteral("00217"));
+        QCOMPARE(screen->value().accountNo, QString());
+        QCOMPARE(screen->accountText()->text(), QString());
+        QCOMPARE(screen->value().bankName1, QStringLiteral("Lexington"));
+        QCOMPARE(screen->bankNameText()->text(), QStringLiteral("Lexington"));
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+    }
+
+    // An echo of another save (or another client's change) never replaces
+    // what the seller is editing on this tab.
+    void serverChangeKeepsUnsavedEdits()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* shipments = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(shipments->stateCell(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(shipments->isDirty());
+        rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5], "order_claim_preferences": 1}})"));
+        settle();
+        QCOMPARE(shipments->value().fulfillmentStateIds, (QSet<qint64>{44, 37}));
+        QVERIFY(!shipments->value().orderClaimPreferences);
+        QVERIFY(shipments->stateCell(QStringLiteral("OK"))->isChecked());
+        QVERIFY(!shipments->stateCell(QStringLiteral("NY"))->isChecked());
+
+        // Clicking it again restores the baseline: clean, so the next change is taken.
+        QTest::mouseClick(shipments->stateCell(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(!shipments->isDirty());
+        rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5]}})"));
+        settle();
+        QCOMPARE(shipments->value().fulfillmentStateIds, (QSet<qint64>{5}));
+        QVERIFY(shipments->stateCell(QStringLiteral("NY"))->isChecked());
+    }
+
+    void paymentsEditsSurviveAnEcho()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerPaymentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        screen->bankNameText()->setText(QStringLiteral("Lexington Trust"));
+        QTest::mouseClick(screen->routingField()->editor(), Qt::LeftButton);
+        QTest::keyClick(screen->routingField()->editor(), Qt::Key_End);
+        QTest::keyClicks(screen->routingField()->editor(), QStringLiteral("1"));
+        settle();
+        QVERIFY(screen->isDirty());
+        rig.broadcast(sellerDoc(R"({"payments": {"remittance_email": "other@gulf.example"}})"));
+        settle();
+        QCOMPARE(screen->routingText()->text(), QStringLiteral("00211"));
+        QCOMPARE(screen->value().remittanceEmails, QStringList{QStringLiteral("pay@gulf.example")});
+    }
+
+    void shipmentsSelectAllAndClaimSwitch()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+        QCOMPARE(screen->value().fulfillmentStateIds, (QSet<qint64>{37, 44, 5}));
+        QTest::mouseClick(screen->claimSwitch(), Qt::LeftButton);
+        QVERIFY(screen->value().orderClaimPreferences);
+        QCOMPARE(screen->claimSwitch()->text(), QStringLiteral("YES"));
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->deselectAllButton(), Qt::LeftButton);
+        QVERIFY(screen->value().fulfillmentStateIds.isEmpty());
+
+        QTest::mouseClick(screen->selectAllButton(), Qt::LeftButton);
+        QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.server.requests().empty() && rig.server.requests().back().path == QLatin1String("/seller/settings/shipments"));
+        const Json body = *rig.server.requests().back().json();
+        QCOMPARE(body["order_fulfillment_states"], Json::array({5, 37, 44}));
+        QCOMPARE(body["order_claim_preferences"], Json(true));
+        QVERIFY(screen->shell()->statusLabel()->text().startsWith(QStringLiteral("Saving")));
+        rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44], "order_claim_preferences": 1}})"));
+        QTRY_COMPARE(screen->shell()->statusLabel()->text(), QStringLiteral("Saved"));
+        QVERIFY(!screen->isDirty());
+    }
+
+    // Seller events of the three categories only; a chip toggled twice is clean
+    // again, one the event does not offer changes nothing.
+    void notificationChipsEditTheDraft()
+    {
+        Rig rig;
+        runTask(rig.container->read(notificationSettingsProvider).fetch(77));
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerNotificationsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("buyer_quote"), NotificationChannelKind::email));
+        QVERIFY(!screen->chip(QStringLiteral("odd_case"), NotificationChannelKind::email));
+        QVERIFY(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::email)->isChecked());
+        QVERIFY(!screen->chip(QStringLiteral("po_cancel"), NotificationChannelKind::desktop)->isEnabled());
+        shoot(tree.window, QStringLiteral("seller-settings-notifications-data-1366"));
+
+        QTest::mouseClick(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(screen->chip(QStringLiteral("po_ready"), NotificationChannelKind::desktop), Qt::LeftButton);
+        settle();
+        QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+    }
+
+    // The chip opens the change-password dialog; closing it changes nothing and logs nobody out.
+    void passwordChipOpensTheDialog()
+    {
+        Rig rig;
+        QStringList went;
+        QObject::connect(&rig.router, &AppRouter::locationChanged, [&went](const QString& l) { went << l; });
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerUserTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(screen->passwordChip(), Qt::LeftButton);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<QDialog*>(QStringLiteral("seller.user.passwordDialog"))) != nullptr);
+        auto* form = dialog->findChild<ChangePasswordForm*>();
+        QVERIFY(form);
+        QVERIFY(!form->isValid());
+        QVERIFY(form->forgotLink());
+        dialog->reject();
+        settle();
+        QTest::qWait(50);
+        QVERIFY(went.isEmpty());
+        QVERIFY(!rig.container->read(selfInitiatedSecurityChangeProvider).state());
+    }
+
+    void paymentsSendsTheSellerToTheMissingDetails_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("no address") << R"({"company": {"address": null}})"
+                                    << "Please update your company address and phone number" << "/seller-settings/company";
+        QTest::newRow("no phone") << R"({"user": {"phone": ""}})" << "Please update your phone number" << "/seller-settings/user";
+        QTest::newRow("both held") << "{}" << "" << "";
+    }
+    void paymentsSendsTheSellerToTheMissingDetails()
+    {
+        QFETCH(QString, patch);
+        QFETCH(QString, message);
+        QFETCH(QString, route);
+        Rig rig(sellerDoc(patch.toUtf8().constData()));
+        QStringList went;
+        QObject::connect(&rig.router, &AppRouter::locationChanged, [&went](const QString& l) { went << l; });
+        AppWindowTree tree(1366, 768);
+        mount<SellerPaymentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        if (message.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(rig.dialogs.isEmpty());
+            return;
+        }
+        QTRY_COMPARE(rig.dialogs, QStringList{message});
+        QTRY_VERIFY(!went.isEmpty());
+        QCOMPARE(went.last(), route);
+    }
+};
+
+QTEST_MAIN(TestSellerSettingsTabs)
+#include "tst_seller_settings_tabs.moc"
