@@ -186,6 +186,17 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
             in.onCancelToggled = [f, n](bool on) { f(n, on); };
         }
     }
+    if (const auto badge = m_inputs.lineChangeBadges.constFind(n); badge != m_inputs.lineChangeBadges.cend())
+        in.changeBadge = *badge;
+    in.newLineDateLabel = m_inputs.newLineDateLabel;
+    if (m_inputs.newLineDateLines.contains(n)) {
+        in.isNewLine = true;
+        in.newLineAllowedDates = m_inputs.newLineSelectableDates;
+        if (m_callbacks.onNewLineDateSelected) {
+            auto f = m_callbacks.onNewLineDateSelected;
+            in.onNewLineDateSelected = [f, n](const QDate& date) { f(n, date); };
+        }
+    }
     in.usesQtySuggestions = m_inputs.qtySuggestionsEnabled;
     in.bundleMultiplierApplies = m_inputs.bundleMultiplierApplies;
     in.lineLocked = m_inputs.productLockedLines.contains(n);

@@ -62,6 +62,12 @@ struct LineItemsTableInputs {
     // A placed order's lines that can be ticked for cancellation, and those ticked.
     QSet<int> cancelableLines;
     QSet<int> selectedCancelLines;
+    // Change badges of the lines edited in a placed order, by line number.
+    QMap<int, LineChangeBadge> lineChangeBadges;
+    // Lines added in an order edit, which pick their own delivery date, and the dates offered.
+    QSet<int> newLineDateLines;
+    QSet<QDate> newLineSelectableDates;
+    QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
 };
 
 struct LineItemsTableCallbacks {
@@ -85,6 +91,7 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&, const std::optional<QString>&)> onProductSearchAnalytic;
     std::function<void(int, const QString&)> onLineStatusChanged;
     std::function<void(int, bool)> onCancelLineToggled;
+    std::function<void(int, const QDate&)> onNewLineDateSelected;
 };
 
 class LineItemsTable : public QWidget, public PoFocusStopSource {
