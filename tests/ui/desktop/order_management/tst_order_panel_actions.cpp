@@ -37,6 +37,7 @@
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -171,6 +172,15 @@ Json orderRow(Shape shape, double qty)
     return row;
 }
 
+// Monday two weeks ahead, and the days after it: the delivery days the rig offers.
+QDate newLineDay(int offset)
+{
+    QDate monday = QDate::currentDate().addDays(14);
+    while (monday.dayOfWeek() != Qt::Monday)
+        monday = monday.addDays(1);
+    return monday.addDays(offset);
+}
+
 // A backend holding one order; a PUT of the buyer's edit changes line 1's quantity.
 struct OrderBackend {
     Shape shape;
@@ -187,6 +197,14 @@ struct OrderBackend {
                         if (item["id"] == Json("c1") && item["qty"].is_number())
                             qty = item["qty"].get<double>();
                 return TestReply::json(Json::object());
+            }
+            if (r.path == "/buyer/delivery-dates") {
+                Json days = Json::array();
+                for (int i = 0; i < 3; ++i)
+                    days.push_back(Json{{"value", newLineDay(i).toString(QStringLiteral("M/d/yyyy")).toStdString()},
+                                        {"title", "day"},
+                                        {"disabled", i == 2}});
+                return TestReply::json(days);
             }
             if (r.path == "/buyer/orders" || r.path == "/seller/orders")
                 return TestReply::json(Json::array({orderRow(shape, qty)}));
@@ -397,6 +415,51 @@ private slots:
             ledger = rig.screen->view()->buyerLedger();
             return ledger && ledger->inputs().totalOverride == std::optional<double>(1200);
         }));
+    }
+
+    // A line added while editing a claimed order gets its own delivery-date
+    // picker over the new-line days; the pick becomes the line's date. The
+    // order's own lines get none.
+    void addedLineTakesItsOwnDeliveryDate()
+    {
+        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        // What the product search hands the table for the empty third row.
+        edit->onLineProductSelected(3, makeProductRow(productRow(101)));
+        LineItemsTable* table = nullptr;
+        QVERIFY(omWaitFor([&] {
+            table = rig.pane()->linesTable();
+            return table && table->builtRow(2) && table->builtRow(2)->newLineDatePicker();
+        }));
+        QVERIFY(!table->builtRow(0)->newLineDatePicker());
+        QVERIFY(!table->builtRow(1)->newLineDatePicker());
+        QCOMPARE(table->inputs().newLineDateLabel, QStringLiteral("Deliver New Line by:"));
+        // Both date lists arrive and rebuild the pane: the picker is read afresh each time.
+        auto picker = [&]() -> DatePicker* {
+            LineItemsTable* t = rig.pane() ? rig.pane()->linesTable() : nullptr;
+            CreatePoLineRow* row = t ? t->builtRow(2) : nullptr;
+            return row ? row->newLineDatePicker() : nullptr;
+        };
+        QVERIFY(omWaitFor([&] { return picker() && picker()->inputs().allowedDates &&
+                                       picker()->inputs().allowedDates->size() == 2; }));
+        QTest::qWait(100);
+        QVERIFY(picker()->isVisible());
+        QVERIFY(picker()->isPickable(newLineDay(1)));
+        QVERIFY(!picker()->isPickable(newLineDay(2))); // a disabled option
+        QVERIFY(!edit->canRequestChanges());                 // a claimed order's new line needs its date
+        shot(rig, QStringLiteral("buyer-new-line-date"));
+        click(picker());
+        QVERIFY(omWaitFor([&] { return picker() && picker()->isMenuOpen(); }));
+        picker()->pickFromMenu(newLineDay(1));
+        QVERIFY(omWaitFor([&] {
+            const auto line = edit->currentLine(3);
+            return line && line->deliveryDate == std::optional<QDate>(newLineDay(1));
+        }));
+        QVERIFY(omWaitFor([&] { return picker() && picker()->inputs().value == std::optional<QDate>(newLineDay(1)); }));
+        QCOMPARE(edit->undoStack().back().field, std::optional<OrderEditUndoField>(OrderEditUndoField::deliveryDate));
     }
 
     // Leaving edit mode with a change not yet sent asks first; "keep editing" keeps it.
