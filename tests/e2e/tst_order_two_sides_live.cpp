@@ -24,6 +24,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/log_capture.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ Json lastCounter(const Json& detail, const char* trail)
 
 class TstOrderTwoSidesLive : public QObject {
     Q_OBJECT
+    std::unique_ptr<LogCapture> m_log; // made before the app, after the test runner's own handler
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<BuyerPeer> m_buyer;
     std::unique_ptr<QWidget> m_window;
@@ -131,10 +133,18 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_buyerPo;
 
     ProviderContainer& container() const { return m_root->container(); }
+    bool subscribedToUserTopic() const
+    {
+        for (const QString& line : m_log->lines())
+            if (line.contains(QLatin1String("subscribe(user:ferrolyn:")) && line.contains(QLatin1String("-> SUBSCRIBED")))
+                return true;
+        return false;
+    }
 
 private Q_SLOTS:
     void initTestCase()
     {
+        m_log = std::make_unique<LogCapture>();
         WholeAppWindow app;
         const QString started =
             startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1366, 800));
@@ -162,6 +172,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         m_buyer.reset();
         m_backend.reset();
+        m_log.reset();
     }
 
     void sellerAnswersTheDateAndTheBuyerSeesIt()
@@ -196,7 +207,9 @@ private Q_SLOTS:
 
     void cancellationRequestAndFeeFollowLive()
     {
-        // The buyer asks to cancel; the seller's screen shows it without any action there.
+        // The buyer asks to cancel once the seller's user topic is joined; the
+        // seller's screen shows it without any action there.
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedToUserTopic(), 90000);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}}),
                  200);
