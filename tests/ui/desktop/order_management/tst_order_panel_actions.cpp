@@ -17,6 +17,7 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/common/price_display_widgets.h"
 #include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
@@ -92,6 +93,7 @@ enum class Shape {
     bracketFeeBySeller, // a line cancel changed the bracket; the seller asks a fee
     dateRequested,    // the buyer asks for another delivery date
     dateCountered,    // the seller countered the buyer's date
+    lineCanceled,     // line 2 of a claimed order was canceled with a fee
 };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
@@ -161,6 +163,13 @@ Json orderRow(Shape shape, double qty)
             trail.push_back(answer);
         }
         row["order_level_dispute"] = Json{{"deliver_by", trail}};
+    }
+    if (shape == Shape::lineCanceled) {
+        row["seller_name"] = "Sam Seller";
+        row["seller_company_name"] = "North Steel";
+        row["cart_items"][1]["line_cancel_date"] = "2026-03-04";
+        row["cart_items"][1]["restocking_fee"] = 150;
+        row["cart_items"][1]["is_active"] = false;
     }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
@@ -460,6 +469,61 @@ private slots:
         }));
         QVERIFY(omWaitFor([&] { return picker() && picker()->inputs().value == std::optional<QDate>(newLineDay(1)); }));
         QCOMPARE(edit->undoStack().back().field, std::optional<OrderEditUndoField>(OrderEditUndoField::deliveryDate));
+    }
+
+    // A canceled line folds to its number under the banner, read-only and
+    // without a tick, in both modes; "Show Details" opens it with its fee.
+    void canceledLineFoldsUnderItsBanner_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("edit mode") << true;
+    }
+    void canceledLineFoldsUnderItsBanner()
+    {
+        QFETCH(bool, editing);
+        ActionsRig rig(Shape::lineCanceled, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        if (editing) {
+            click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+            QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        }
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table);
+        QVERIFY(omWaitFor([&] { return table->builtRow(1) && table->canceledBanner(2); }));
+        CreatePoLineRow* canceled = table->builtRow(1);
+        CreatePoLineRow* after = table->builtRow(2);
+        const double f = rig.tree.scale->factor();
+        QCOMPARE(canceled->height(), qRound(LineItemsTable::kCanceledFoldedHeight * f));
+        QVERIFY(!canceled->mask().isEmpty());
+        QVERIFY(canceled->mask().boundingRect().width() <= qRound(table->columns().descLeft * f));
+        QVERIFY(!canceled->inputs().editable);
+        QVERIFY(!canceled->inputs().cancelSelected.has_value());
+        QVERIFY(!table->inputs().cancelableLines.contains(2));
+        QVERIFY(!CreatePoLineRow::stopTakesPart(canceled->inputs(), PoRowStop::quantity));
+        QVERIFY(table->builtRow(0)->inputs().editable == editing);
+        // The next row moves up: the folded line takes 61.48 instead of 162.
+        if (after)
+            QCOMPARE(after->geometry().top() - canceled->geometry().top(),
+                     qRound((LineItemsTable::kCanceledFoldedHeight + LineItemsTable::kRowGap) * f));
+        QVERIFY(!table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")));
+        shot(rig, editing ? QStringLiteral("buyer-canceled-line-edit") : QStringLiteral("buyer-canceled-line"));
+
+        click(table->canceledBanner(2));
+        QVERIFY(omWaitFor([&] { return table->canceledLineExpanded(2); }));
+        QVERIFY(omWaitFor([&] {
+            CreatePoLineRow* row = table->builtRow(1);
+            return row && row->height() == qRound((kCreatePoRowHeight + LineItemsTable::kCanceledOpenInset) * f) &&
+                   row->mask().isEmpty();
+        }));
+        QVERIFY(table->canceledBanner(2)->isOpen());
+        QWidget* note = table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->accessibleName().contains(QStringLiteral("150.00")) ||
+                static_cast<CanceledLineRestockingFeeNote*>(note)->text().contains(QStringLiteral("150.00")));
+        shot(rig, QStringLiteral("buyer-canceled-line-open"));
+        click(table->canceledBanner(2));
+        QVERIFY(omWaitFor([&] { return !table->canceledLineExpanded(2) && !table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")); }));
     }
 
     // Leaving edit mode with a change not yet sent asks first; "keep editing" keeps it.

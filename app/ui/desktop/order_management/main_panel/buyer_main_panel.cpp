@@ -260,12 +260,10 @@ QMap<int, LineChangeBadge> BuyerMainPanel::lineBadges() const
 std::vector<CreatePoLine> BuyerMainPanel::visibleLines(const OrderManagementSelectedOrderDetail& d) const
 {
     const bool editing = m_paneEditing;
+    // Canceled lines stay in place, folded under their banner by the table.
     std::vector<CreatePoLine> lines;
-    for (const CreatePoLine& line : d.createPoLines) {
-        if (editing && d.canceledLines.contains(line.lineNumber))
-            continue;
+    for (const CreatePoLine& line : d.createPoLines)
         lines.push_back(editing ? m_edit->effectiveLine(line) : line);
-    }
     if (editing) {
         for (CreatePoLine& line : m_edit->addedLines())
             lines.push_back(std::move(line));
@@ -683,6 +681,8 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
     in.buyerLines.selectedCancelLines = m_edit->selectedCancelLines();
     in.buyerLines.lineChangeBadges = lineBadges();
     fillNewLineDates(in.buyerLines, d);
+    for (auto it = d.canceledLines.cbegin(); it != d.canceledLines.cend(); ++it)
+        in.buyerLines.canceledLines.insert(it.key(), CanceledLineRecord{it->cancelDate.value_or(QString()), it->restockingFee});
     in.buyerLineCallbacks = lineCallbacks();
     if (!editing)
         fillLineDisputes(in, d);
