@@ -23,14 +23,12 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/log_capture.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -51,40 +49,13 @@ QString textOf(const Json& object, const char* key)
 // The buyer as a plain HTTP client of the backend's functions.
 class BuyerPeer {
 public:
-    BuyerPeer(QUrl base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
-
-    bool signIn()
-    {
-        const QByteArray body = dumpJson(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}});
-        const auto [status, reply] = send("POST", m_base.toString() + "/auth/v1/token?grant_type=password", body);
-        m_token = textOf(reply, "access_token");
-        return status == 200 && !m_token.isEmpty();
-    }
-    Json get(const QString& path) { return send("GET", fn(path), QByteArray()).second; }
-    int post(const QString& path, const Json& body) { return send("POST", fn(path), dumpJson(body)).first; }
+    BuyerPeer(QUrl base, QString key) : m_http(std::move(base), std::move(key)) {}
+    bool signIn() { return m_http.signIn(kBuyer, kPassword); }
+    Json get(const QString& path) { return m_http.get(path).second; }
+    int post(const QString& path, const Json& body) { return m_http.post(path, body).first; }
 
 private:
-    QString fn(const QString& path) const { return m_base.toString() + "/functions/v1/" + path; }
-    std::pair<int, Json> send(const QByteArray& verb, const QString& url, const QByteArray& body)
-    {
-        QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("apikey", m_key.toUtf8());
-        if (!m_token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, body);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            done.wait(kSlow);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const Json json = tryParseJson(reply->readAll()).value_or(Json());
-        reply->deleteLater();
-        return {status, json};
-    }
-    QNetworkAccessManager m_net;
-    QUrl m_base;
-    QString m_key;
-    QString m_token;
+    BackendHttpPeer m_http;
 };
 
 template <typename T>

@@ -88,11 +88,12 @@ void BuyerMainPanel::resetPerOrder()
     m_edit->setOrder(std::nullopt);
 }
 
-// The delivery days the order's ship-to allows, once per order; a reply for
-// an order no longer shown is dropped.
+// The delivery days the order's ship-to allows, once per order; with
+// `forNewLines` the days for lines added in edit mode (from today, no freight
+// term). A reply for an order no longer shown is dropped.
 QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                     std::optional<QString> addressId, QString freightTerm,
-                                                    std::optional<QDateTime> createdDate)
+                                                    std::optional<QDateTime> createdDate, bool forNewLines)
 {
     if (!self)
         co_return;
@@ -102,34 +103,16 @@ QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> se
         options = co_await c->read(poDeliveryServiceProvider)
                       .getDeliveryDates(addressId.value_or(QString()), freightTerm, createdDate);
     } catch (const std::exception& e) {
-        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] delivery dates failed for order" << orderId << e.what();
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement]" << (forNewLines ? "new-line delivery dates" : "delivery dates")
+                                       << "failed for order" << orderId << e.what();
         co_return;
     }
     if (!self || !self->shownDetail() || self->shownDetail()->id != orderId)
         co_return;
-    self->m_dates = duplicateOrderDates(options);
-    self->requestRebuild();
-}
-
-// The days for lines added in edit mode: from today, for the ship-to's default address.
-QCoro::Task<void> BuyerMainPanel::fetchNewLineDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
-                                                           std::optional<QString> addressId)
-{
-    if (!self)
-        co_return;
-    QPointer<ProviderContainer> c = self->guardedContainer();
-    std::vector<PoDeliveryDateOptionModel> options;
-    try {
-        options = co_await c->read(poDeliveryServiceProvider)
-                      .getDeliveryDates(addressId.value_or(QString()), QString(), std::nullopt);
-    } catch (const std::exception& e) {
-        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] new-line delivery dates failed for order" << orderId
-                                       << e.what();
-        co_return;
-    }
-    if (!self || !self->shownDetail() || self->shownDetail()->id != orderId)
-        co_return;
-    self->m_newLineDates = duplicateOrderDates(options).allowed;
+    if (forNewLines)
+        self->m_newLineDates = duplicateOrderDates(options).allowed;
+    else
+        self->m_dates = duplicateOrderDates(options);
     self->requestRebuild();
 }
 
@@ -165,7 +148,8 @@ void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSe
     std::optional<QString> defaultAddressId;
     if (const auto& loaded = container().read(deliveryAddressesProvider).loaded())
         defaultAddressId = duplicateOrderAddressId(*loaded, std::nullopt);
-    launchDetached(QStringLiteral("orderEditNewLineDates"), fetchNewLineDeliveryDates(this, detail->id, defaultAddressId));
+    launchDetached(QStringLiteral("orderEditNewLineDates"),
+                   fetchDeliveryDates(this, detail->id, defaultAddressId, QString(), std::nullopt, true));
     const bool duvanel = container().read(clientConfigProvider).state().isDuvanel();
     launchDetached(QStringLiteral("orderEditDeliveryDates"),
                    fetchDeliveryDates(this, detail->id, addressId,

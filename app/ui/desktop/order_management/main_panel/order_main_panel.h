@@ -166,9 +166,7 @@ private:
 
     static QCoro::Task<void> fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                 std::optional<QString> addressId, QString freightTerm,
-                                                std::optional<QDateTime> createdDate);
-    static QCoro::Task<void> fetchNewLineDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
-                                                       std::optional<QString> addressId);
+                                                std::optional<QDateTime> createdDate, bool forNewLines = false);
     OrderHeaderEditContext headerContext(const OrderManagementSelectedOrderDetail& detail);
     // The date pickers of the lines added in edit mode.
     void fillNewLineDates(LineItemsTableInputs& lines, const OrderManagementSelectedOrderDetail& detail) const;
