@@ -19,6 +19,8 @@
 #include "ui/shared/focus_handle.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -354,16 +356,18 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
         p.drawText(QRectF(pxF(left), pxF(t + 124), pxF(NewLineDateTrigger::kWidth), pxF(20)), Qt::AlignCenter,
                    formatNewLineSelectedDate(*line.deliveryDate));
     } else if (!m_inputs.isNewLine && line.lineDeliveryDateLabel && !line.lineDeliveryDateLabel->isEmpty()) {
-        // A line that already has its own date shows it in a pill.
-        const QRectF pill(pxF(left), pxF(t + 80), pxF(NewLineDateTrigger::kWidth), pxF(NewLineDateTrigger::kHeight));
+        // A line that already has its own date shows it in a pill, as wide as its text allows.
+        p.setFont(m_scale->font(cellStyle(11, 500)));
+        const QString text = m_inputs.newLineDateLabel + QLatin1Char(' ') + *line.lineDeliveryDateLabel;
+        const double room = std::max(pxF(NewLineDateTrigger::kWidth), pxF(c.totalWidth() - left - 4));
+        const double width = std::clamp(p.fontMetrics().horizontalAdvance(text) + pxF(32), pxF(NewLineDateTrigger::kWidth), room);
+        const QRectF pill(pxF(left), pxF(t + 80), width, pxF(NewLineDateTrigger::kHeight));
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(0x14FFFFFF));
         p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-        p.setFont(m_scale->font(cellStyle(12, 500)));
         p.setPen(Qt::white);
-        p.drawText(pill.adjusted(pxF(12), 0, -pxF(12), 0), Qt::AlignVCenter | Qt::AlignLeft,
-                   p.fontMetrics().elidedText(m_inputs.newLineDateLabel + QLatin1Char(' ') + *line.lineDeliveryDateLabel,
-                                              Qt::ElideRight, int(pill.width() - pxF(24))));
+        p.drawText(pill.adjusted(pxF(10), 0, -pxF(10), 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(pill.width() - pxF(20))));
     }
 }
 
