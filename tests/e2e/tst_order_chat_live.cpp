@@ -20,6 +20,7 @@
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -63,23 +64,11 @@ private:
 // The seller: password sign-in, function calls, and the chat topic over its own websocket.
 class SellerClient {
 public:
-    SellerClient(QUrl base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+    SellerClient(QUrl base, QString key) : m_http(base, key), m_base(std::move(base)), m_key(std::move(key)) {}
 
-    bool signIn(const QString& email = kSeller)
-    {
-        const QByteArray body = dumpJson(Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
-        const auto [status, reply] = send("POST", m_base.toString() + "/auth/v1/token?grant_type=password", body);
-        m_token = text(reply, "access_token");
-        return status == 200 && !m_token.isEmpty();
-    }
-    Json call(const QString& path, const Json& body)
-    {
-        return send("POST", m_base.toString() + "/functions/v1/" + path, dumpJson(body)).second;
-    }
-    Json get(const QString& path)
-    {
-        return send("GET", m_base.toString() + "/functions/v1/" + path, QByteArray()).second;
-    }
+    bool signIn(const QString& email = kSeller) { return m_http.signIn(email, kPassword); }
+    Json call(const QString& path, const Json& body) { return m_http.post(path, body).second; }
+    Json get(const QString& path) { return m_http.get(path).second; }
     QByteArray download(const QString& url)
     {
         QNetworkReply* reply = m_net.get(QNetworkRequest(QUrl(url)));
@@ -102,7 +91,7 @@ public:
         if (!connected.wait(kSlow))
             return false;
         m_socket.sendTextMessage(dumpJsonString(Json{{"topic", toStd("realtime:chat:" + channel)}, {"event", "phx_join"},
-                                                     {"ref", "1"}, {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_token)}}}}));
+                                                     {"ref", "1"}, {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_http.token())}}}}));
         return QTest::qWaitFor([this] {
             for (const Json& e : events) {
                 if (text(e, "event") == "phx_reply" && text(e, "ref") == "1")
@@ -123,27 +112,11 @@ public:
     std::vector<Json> events;
 
 private:
-    std::pair<int, Json> send(const QByteArray& verb, const QString& url, const QByteArray& body)
-    {
-        QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("apikey", m_key.toUtf8());
-        if (!m_token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, body);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            done.wait(kSlow);
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const Json json = tryParseJson(reply->readAll()).value_or(Json());
-        reply->deleteLater();
-        return {status, json};
-    }
+    BackendHttpPeer m_http;
     QNetworkAccessManager m_net;
     QWebSocket m_socket;
     QUrl m_base;
     QString m_key;
-    QString m_token;
 };
 
 template <typename T>

@@ -19,6 +19,8 @@
 #include "core/utils/clock.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/order_management/order_management_arrival.h"
+#include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
@@ -30,6 +32,8 @@
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
+#include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
 #include "ui/desktop/shell/restart_flush.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -324,6 +328,7 @@ private Q_SLOTS:
 
         const QString poNumber = runTask(checkout.onPlaceOrderPressed(), kSlow);
         QVERIFY2(poNumber.startsWith(QStringLiteral("PO-")), qPrintable(poNumber));
+        m_placedPo = poNumber;
 
         // The order exists on the server with the draft's lines and choices.
         const Json orders = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/orders")), kSlow).data;
@@ -347,6 +352,29 @@ private Q_SLOTS:
         QVERIFY(!entryOf(container().read(poDraftsProvider).state(), m_draftId, PoMode::Purchase));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::nullopt);
         QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Purchase)));
+    }
+
+    // After the order is placed the buyer lands in order management on it, as
+    // the order screen hands it over; the confirmation card comes up and a
+    // thumbs-up reaches the backend's ratings.
+    void thePlacedOrderIsConfirmedAndRated()
+    {
+        QVERIFY(!m_placedPo.isEmpty());
+        LogCapture log;
+        container().read(orderManagementArrivalProvider).set({m_placedPo});
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        BuyerOrderConfirmedDialog* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = m_root->window()->findChild<BuyerOrderConfirmedDialog*>()) && card->isVisible(),
+                                 kSlow);
+        const auto& detail = container().read(orderManagementSelectedOrderDetailProvider).state();
+        QTRY_VERIFY_WITH_TIMEOUT(detail.detail.value && detail.detail.value->buyerPoNumber == m_placedPo, kSlow);
+        OrderConfirmedThumbButton* up = card->feedbackRow()->thumbsUp();
+        QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
+        QCOMPARE(card->feedback(), OrderConfirmedFeedback::thumbsUp);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[OrderManagementRatingsService] POST orders/ratings response")),
+                                 kSlow);
+        QVERIFY(!log.contains(QStringLiteral("rating submit failed")));
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_order_confirmed"));
     }
 
     // The seeded drafts open in the app with the prices the pricing call gives
@@ -388,6 +416,7 @@ private:
     std::unique_ptr<SecondClient> m_second;
     QString m_topic;
     QString m_draftId;
+    QString m_placedPo;
     std::vector<qint64> m_productIds;
 };
 

@@ -110,8 +110,11 @@ OrderManagementListItem mapRow(const Json& row, bool isSeller, bool isDuvanel)
     item.id = po_read::shortestText(value("id"));
     item.buyerInternalPo = po_read::text(row, "buyer_internal_po");
     item.poNumber = po_read::text(row, isSeller ? "seller_po_number" : "buyer_po_number");
-    item.amountText = currency(value("total_purchase"));
-    item.amount = amount(value("total_purchase"));
+    // A seller's row carries no buyer total: the seller's own price stands in,
+    // as on the seller's ledger.
+    const Json& total = isSeller && !presentField(row, "total_purchase") ? value("seller_po_price") : value("total_purchase");
+    item.amountText = currency(total);
+    item.amount = amount(total);
     item.listDate = listDate(po_read::optText(row, isSeller ? "claimed_date" : "created_date"));
     item.weightText = weight(value("total_weight"));
     item.location = location(row);

@@ -154,6 +154,20 @@ private Q_SLOTS:
         QCOMPARE((*staging.state().lineAnswer(1))["action"], Json("counter"));
     }
 
+    // The reply of a seller's submit may come after the app's state is gone
+    // (logout or quit meanwhile): nothing is touched then.
+    void submitOutlivingItsContainerTouchesNothing()
+    {
+        auto rig = std::make_unique<OmStateRig>([](const RecordedRequest&) { return TestReply::json(Json::object()); });
+        auto& staging = rig->container->read(sellerDisputeStagingProvider.key());
+        staging.stageLine(3, Json{{"po_line", 3}, {"action", "accept"}});
+        auto submit = startTask(submitStagedSellerReply(*rig->container, "S1"));
+        QVERIFY(omWaitFor([&] { return !rig->server.requests().empty(); }));
+        rig->container.reset();
+        QTest::qWait(100);
+        QVERIFY(submit->done);
+    }
+
     void failedSubmitKeepsTheStaging()
     {
         OmStateRig rig([](const RecordedRequest&) { return TestReply::json(Json{{"message", "no"}}, 500); });

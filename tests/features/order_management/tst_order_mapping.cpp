@@ -82,6 +82,16 @@ private Q_SLOTS:
         QCOMPARE(item.location, std::optional<QString>("Austin, TX"));
         QCOMPARE(item.listDate.date(), QDate(2026, 4, 1));
         QCOMPARE(sideNavCountsOf({item}).ordersWithUnreadChat, 1);
+        QCOMPARE(item.amountText, QStringLiteral("$0.00"));
+        // The seller's list rows carry the seller's price, not the buyer's total.
+        Json priced = row;
+        priced["seller_po_price"] = 1840.5;
+        QCOMPARE(mapSellerOrderToListItem(priced, false).amountText, QStringLiteral("$1,840.50"));
+        QCOMPARE(mapSellerOrderToListItem(priced, false).amount, 1840.5);
+        priced["total_purchase"] = 2000;
+        QCOMPARE(mapSellerOrderToListItem(priced, false).amountText, QStringLiteral("$2,000.00"));
+        priced.erase("total_purchase");
+        QCOMPARE(mapBuyerOrderToListItem(priced, false).amountText, QStringLiteral("$0.00"));
         QVERIFY_THROWS_EXCEPTION(PoRowTypeError, mapBuyerOrderToListItem(Json{{"id", 1}, {"buyer_po_number", 5}}, false));
         QVERIFY_THROWS_EXCEPTION(PoRowTypeError, mapBuyerOrderToListItem(Json{{"id", 1}, {"dispute_count", "2"}}, false));
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QPointer>
+
 namespace ferrolyn {
 
 namespace seller_staging_detail {
@@ -107,9 +109,11 @@ QCoro::Task<bool> submitStagedSellerReply(ProviderContainer& container, QString 
     const SellerDisputeStagingState sent = staging.state();
     auto& service = container.read(orderManagementDisputeServiceProvider.key());
     auto request = service.submitSellerReply(sent.orderLevel, sent.lineLevel, poNumber);
+    // The reply may come after the container is gone (logout, quit).
+    const QPointer<ProviderContainer> alive(&container);
     const bool ok = co_await std::move(request);
-    if (ok && container.exists(sellerDisputeStagingProvider.key()))
-        container.read(sellerDisputeStagingProvider.key()).removeSent(sent);
+    if (ok && alive && alive->exists(sellerDisputeStagingProvider.key()))
+        alive->read(sellerDisputeStagingProvider.key()).removeSent(sent);
     co_return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/desktop/common/address_input.h"
 
+#include "ui/desktop/common/address_input_suggestions.h"
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/primitives/field_error_tooltip.h"
@@ -33,8 +34,6 @@ constexpr double kZipWidth = 104;
 constexpr double kGap = 4;
 constexpr double kTextInset = 12;
 constexpr double kSuggestionWidth = 544;
-constexpr double kSuggestionMaxHeight = 160;
-constexpr double kSuggestionRowHeight = 28;
 
 const QColor kFill = QColor::fromRgba(0x0AFFFFFF);
 const QColor kErrorRed = QColor::fromRgba(0xFFFF4859);
@@ -75,96 +74,6 @@ const FieldSpec kFieldSpecs[4] = {
     {"Address 2", 300, "AddressInput/Address2"},
     {"City", 300, "AddressInput/City"},
     {"Zip Code", 400, "AddressInput/Zip"},
-};
-
-// One suggestion row: hover fill, pointing hand, pick on a click. Takes no focus.
-class SuggestionRow : public QWidget {
-public:
-    SuggestionRow(const AddressSavedOption& option, std::function<void()> onTap, double factor)
-        : m_text(savedAddressRowText(option.value)), m_onTap(std::move(onTap)), m_factor(factor)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(scaledPx(kSuggestionRowHeight, factor));
-        setAccessibleName(m_text);
-    }
-    const QString& text() const { return m_text; }
-    bool hovered() const { return m_hovered; }
-
-protected:
-    void enterEvent(QEnterEvent*) override { m_hovered = true; update(); }
-    void leaveEvent(QEvent*) override { m_hovered = false; update(); }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (m_onTap)
-            m_onTap();
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (m_hovered)
-            p.fillRect(rect(), QColor::fromRgba(0x1AFFFFFF));
-        TextStyle s;
-        s.pixelSize = 13;
-        p.setFont(scaledFont(s, m_factor));
-        p.setPen(Qt::white);
-        const QRect r = rect().adjusted(scaledPx(12, m_factor), 0, -scaledPx(12, m_factor), 0);
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_text, Qt::ElideRight, r.width()));
-    }
-
-private:
-    QString m_text;
-    std::function<void()> m_onTap;
-    double m_factor;
-    bool m_hovered = false;
-};
-
-class SuggestionPanel : public QWidget {
-public:
-    explicit SuggestionPanel(double factor) : m_factor(factor)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(1, scaledPx(4, factor), 1, scaledPx(4, factor));
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setFocusPolicy(Qt::NoFocus);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        outer->addWidget(m_scroll);
-    }
-    void setRows(const std::vector<AddressSavedOption>& options, const std::function<void(const AddressSavedOption&)>& pick)
-    {
-        auto* list = new QWidget;
-        list->setFocusPolicy(Qt::NoFocus);
-        auto* col = new QVBoxLayout(list);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        for (const auto& o : options)
-            col->addWidget(new SuggestionRow(o, [pick, o] { pick(o); }, m_factor));
-        col->addStretch();
-        m_scroll->setWidget(list);
-        // From the rounded parts: rounding the sum could leave the rows a pixel short and show a scroll bar.
-        const int content = int(options.size()) * scaledPx(kSuggestionRowHeight, m_factor) + 2 * scaledPx(4, m_factor);
-        setFixedSize(scaledPx(kSuggestionWidth, m_factor), std::min(content, scaledPx(kSuggestionMaxHeight, m_factor)));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double r = 8 * m_factor;
-        p.setBrush(QColor::fromRgba(0xFF23242A));
-        p.setPen(QPen(QColor::fromRgba(0x29FFFFFF), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
-
-private:
-    double m_factor;
-    QScrollArea* m_scroll;
 };
 
 // The grid menu's two pieces in one transparent layer; a press between them closes.
@@ -977,15 +886,15 @@ void AddressInput::refreshAutocomplete()
     }
     auto pick = [this](const AddressSavedOption& o) { selectSavedAddress(o); };
     if (!m_suggestions) {
-        auto* panel = new SuggestionPanel(m_scale->factor());
-        panel->setRows(matches, pick);
+        auto* panel = new SavedAddressSuggestionPanel({}, m_scale->factor());
+        panel->setRows(matches, kSuggestionWidth, pick);
         OverlayEntryOptions options;
         options.barrier = true;
         options.onBarrierTap = [this] { closeAutocomplete(); };
         m_suggestions = new OverlayEntry(m_boxes[0], panel, options);
         connect(m_suggestions, &OverlayEntry::anchorMoved, this, &AddressInput::placeSuggestions);
     } else {
-        static_cast<SuggestionPanel*>(m_suggestions->content())->setRows(matches, pick);
+        static_cast<SavedAddressSuggestionPanel*>(m_suggestions->content())->setRows(matches, kSuggestionWidth, pick);
     }
     placeSuggestions();
 }

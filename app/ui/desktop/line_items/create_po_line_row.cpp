@@ -7,15 +7,20 @@
 #include "ui/desktop/line_items/cells/bundle_offer_banner.h"
 #include "ui/desktop/line_items/cells/domestic_line_chip.h"
 #include "ui/desktop/line_items/cells/line_cell_rules.h"
+#include "ui/desktop/line_items/cells/new_line_date_trigger.h"
 #include "ui/desktop/line_items/cells/price_cell.h"
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/shared/after_frame.h"
 #include "ui/shared/focus_handle.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -172,8 +177,66 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
 
     syncPopovers();
     syncBom();
+    syncBadge();
+    syncNewLineDate();
     relayout();
     update();
+}
+
+void CreatePoLineRow::syncNewLineDate()
+{
+    if (!m_inputs.isNewLine || m_inputs.removedBomLine()) {
+        delete std::exchange(m_newLineDate, nullptr);
+        m_newLineTrigger = nullptr; // the picker owned it
+        return;
+    }
+    if (!m_newLineDate) {
+        m_newLineTrigger = new NewLineDateTrigger(m_inputs.newLineDateLabel);
+        m_newLineDate = new DatePicker({}, this);
+        m_newLineDate->setObjectName(QStringLiteral("newLineDatePicker"));
+    }
+    m_newLineTrigger->setLabel(m_inputs.newLineDateLabel);
+    DatePickerInputs date;
+    date.value = m_inputs.line.deliveryDate;
+    date.label = QStringLiteral("Deliver By");
+    date.allowedDates = m_inputs.newLineAllowedDates;
+    date.businessDaysOnly = true;
+    date.trigger = m_newLineTrigger;
+    QPointer<CreatePoLineRow> self(this);
+    date.onChanged = [self](const QDate& day) {
+        // The picker reports from inside its own menu: the row may be rebound after it has closed.
+        runAfterFrame(self.data(), [self, day] {
+            if (self && self->m_inputs.onNewLineDateSelected)
+                self->m_inputs.onNewLineDateSelected(day);
+        });
+    };
+    m_newLineDate->setInputs(std::move(date));
+    m_newLineDate->show();
+}
+
+void CreatePoLineRow::syncBadge()
+{
+    const std::optional<LineChangeBadge>& badge = m_inputs.removedBomLine() ? std::nullopt : m_inputs.changeBadge;
+    if (!badge) {
+        delete std::exchange(m_badgeTick, nullptr);
+        delete std::exchange(m_savedPill, nullptr);
+        return;
+    }
+    if (!m_badgeTick)
+        m_badgeTick = new SlideLabelTick(badge->content, SlideLabelSkin::line, this);
+    else
+        m_badgeTick->setContent(badge->content);
+    m_badgeTick->show();
+    m_badgeTick->raise();
+    if (badge->justSaved) {
+        if (!m_savedPill)
+            m_savedPill = new SlideLabelSavedPill(this);
+        m_savedPill->setBadge(m_inputs.line.lineNumber, badge->content.title);
+        m_savedPill->show();
+        m_savedPill->raise();
+    } else {
+        delete std::exchange(m_savedPill, nullptr);
+    }
 }
 
 bool CreatePoLineRow::stopTakesPart(const CreatePoLineRowInputs& inputs, PoRowStop stop)
@@ -254,6 +317,18 @@ void CreatePoLineRow::relayout()
     if (m_placeholder)
         m_placeholder->setGeometry(px(c.descLeft), px(t + 5), std::max(0, right - px(c.descLeft)),
                                    m_placeholder->sizeHint().height());
+    if (m_newLineDate)
+        m_newLineDate->setGeometry(px(c.qtyGroupLeft()), px(t + 80), px(NewLineDateTrigger::kWidth),
+                                   px(NewLineDateTrigger::kHeight));
+    // The change badge sits near the extended price's right end, 20 higher over a banner.
+    const double lift = (m_offer || m_accepted) ? 20 : 0;
+    if (m_badgeTick) {
+        const double tick = slideLabelTickSize(this);
+        m_badgeTick->setGeometry(px(c.extLeft + c.extWidth - 21.2 - tick), px(t + 71 - tick - lift), px(tick), px(tick));
+    }
+    if (m_savedPill)
+        m_savedPill->setGeometry(px(c.extLeft + c.extWidth - 19.52 - SlideLabelSavedPill::kWidth), px(t + 56.85 - lift),
+                                 px(SlideLabelSavedPill::kWidth), px(SlideLabelSavedPill::kHeight));
     updateGeometry();
 }
 
@@ -273,6 +348,26 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
         p.setPen(Qt::white);
         p.drawText(QRectF(pxF(c.extLeft), pxF(t + 14), pxF(c.extWidth - c.extRightInset), pxF(20)),
                    Qt::AlignRight | Qt::AlignVCenter, formatCreatePoMoney(*line.extendedPrice));
+    }
+    const double left = c.qtyGroupLeft();
+    if (m_inputs.isNewLine && line.deliveryDate) {
+        p.setFont(m_scale->font(cellStyle(12, 400)));
+        p.setPen(Qt::white);
+        p.drawText(QRectF(pxF(left), pxF(t + 124), pxF(NewLineDateTrigger::kWidth), pxF(20)), Qt::AlignCenter,
+                   formatNewLineSelectedDate(*line.deliveryDate));
+    } else if (!m_inputs.isNewLine && line.lineDeliveryDateLabel && !line.lineDeliveryDateLabel->isEmpty()) {
+        // A line that already has its own date shows it in a pill, as wide as its text allows.
+        p.setFont(m_scale->font(cellStyle(11, 500)));
+        const QString text = m_inputs.newLineDateLabel + QLatin1Char(' ') + *line.lineDeliveryDateLabel;
+        const double room = std::max(pxF(NewLineDateTrigger::kWidth), pxF(c.totalWidth() - left - 4));
+        const double width = std::clamp(p.fontMetrics().horizontalAdvance(text) + pxF(32), pxF(NewLineDateTrigger::kWidth), room);
+        const QRectF pill(pxF(left), pxF(t + 80), width, pxF(NewLineDateTrigger::kHeight));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0x14FFFFFF));
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        p.setPen(Qt::white);
+        p.drawText(pill.adjusted(pxF(10), 0, -pxF(10), 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(pill.width() - pxF(20))));
     }
 }
 

@@ -5,10 +5,12 @@
 // by the table: `setInputs` rebinds a row to another line.
 
 #include "features/purchase_order/models/create_po_line.h"
+#include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_columns.h"
 #include "ui/desktop/line_items/po_focus_order.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QDate>
 #include <QSet>
 #include <QWidget>
 
@@ -23,6 +25,8 @@ class BundleQtyOfferAcceptedBanner;
 class BundleQtyOfferBanner;
 class CreatePoQuantityInput;
 class CreatePoUnitDropdown;
+class DatePicker;
+class NewLineDateTrigger;
 class DescriptionCell;
 class DomesticLineChip;
 class PriceCell;
@@ -64,6 +68,13 @@ struct CreatePoLineRowInputs {
     // A placed order's line that can be cancelled: the tick under its number, ticked or not.
     std::optional<bool> cancelSelected;
     std::function<void(bool)> onCancelToggled;
+    // The line's change in an order edit: the tick near the extended price.
+    std::optional<LineChangeBadge> changeBadge;
+    // A line added in an order edit picks its own delivery date.
+    bool isNewLine = false;
+    QSet<QDate> newLineAllowedDates;
+    std::function<void(const QDate&)> onNewLineDateSelected;
+    QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
 
     // Derived flags.
     bool interactive() const { return editable && headerComplete && !lineLocked; }
@@ -103,6 +114,9 @@ public:
     CreatePoUnitDropdown* pricingUnitDropdown() const { return m_priceUnit; }
     PriceCell* priceCell() const { return m_price; }
     QWidget* quantityPopover() const;
+    SlideLabelTick* changeTick() const { return m_badgeTick; }
+    SlideLabelSavedPill* savedPill() const { return m_savedPill; }
+    DatePicker* newLineDatePicker() const { return m_newLineDate; }
 
     QSize sizeHint() const override;
 
@@ -113,6 +127,8 @@ private:
     void relayout();
     void syncPopovers();
     void syncBom();
+    void syncBadge();
+    void syncNewLineDate();
 
     CreatePoLineRowInputs m_inputs;
     DomesticLineChip* m_chip;
@@ -128,6 +144,10 @@ private:
     DescriptionCell* m_description;
     CreatePoQuantityInput* m_quantity;
     LineCancelCheckbox* m_cancelBox = nullptr;
+    SlideLabelTick* m_badgeTick = nullptr;
+    SlideLabelSavedPill* m_savedPill = nullptr;
+    DatePicker* m_newLineDate = nullptr;
+    NewLineDateTrigger* m_newLineTrigger = nullptr;
     QtyIncrementTooltip* m_tooltip;
     ScaleBinding* m_scale;
 };

@@ -1,7 +1,9 @@
 #include "ui/desktop/line_items/lines_table.h"
 
 #include "core/utils/json.h"
+#include "ui/desktop/common/price_display_widgets.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
@@ -131,6 +133,7 @@ void LineItemsTable::resetPerLineState()
     m_draftResetLine = m_focusedQuantityLine;
     closeProductSearch();
     m_quantityBeforeEdit.clear();
+    m_expandedCanceled.clear();
     m_analytics->reset();
 }
 
@@ -186,6 +189,18 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
             in.onCancelToggled = [f, n](bool on) { f(n, on); };
         }
     }
+    if (const auto badge = m_inputs.lineChangeBadges.constFind(n); badge != m_inputs.lineChangeBadges.cend())
+        in.changeBadge = *badge;
+    const bool canceled = rowIndex < int(m_inputs.lines.size()) && m_inputs.canceledLines.contains(n);
+    in.newLineDateLabel = m_inputs.newLineDateLabel;
+    if (m_inputs.newLineDateLines.contains(n)) {
+        in.isNewLine = true;
+        in.newLineAllowedDates = m_inputs.newLineSelectableDates;
+        if (m_callbacks.onNewLineDateSelected) {
+            auto f = m_callbacks.onNewLineDateSelected;
+            in.onNewLineDateSelected = [f, n](const QDate& date) { f(n, date); };
+        }
+    }
     in.usesQtySuggestions = m_inputs.qtySuggestionsEnabled;
     in.bundleMultiplierApplies = m_inputs.bundleMultiplierApplies;
     in.lineLocked = m_inputs.productLockedLines.contains(n);
@@ -230,6 +245,17 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
     in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
     in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);
+    if (canceled) {
+        // A canceled line is shown, never edited, ticked or searched.
+        in.editable = false;
+        in.lineLocked = true;
+        in.cancelSelected.reset();
+        in.onCancelToggled = {};
+        in.onOpenProductSearch = {};
+        in.changeBadge.reset();
+        in.isNewLine = false;
+        in.topInset = m_expandedCanceled.contains(n) ? kCanceledOpenInset : 0;
+    }
     return in;
 }
 
@@ -515,7 +541,34 @@ QRect LineItemsTable::viewportRect() const
 
 double LineItemsTable::rowTop(int rowIndex) const
 {
+    if (!m_rowOffsets.empty() && rowIndex >= 0 && rowIndex < int(m_rowOffsets.size()))
+        return m_scale->pxF(kListPadding + m_rowOffsets[size_t(rowIndex)]);
     return m_scale->pxF(kListPadding + rowIndex * (kCreatePoRowHeight + kRowGap));
+}
+
+double LineItemsTable::rowHeightUnits(int rowIndex) const
+{
+    if (m_inputs.canceledLines.isEmpty() || rowIndex >= int(m_inputs.lines.size()))
+        return kCreatePoRowHeight;
+    const int n = m_inputs.lines[size_t(rowIndex)].lineNumber;
+    if (!m_inputs.canceledLines.contains(n))
+        return kCreatePoRowHeight;
+    return m_expandedCanceled.contains(n) ? kCreatePoRowHeight + kCanceledOpenInset : kCanceledFoldedHeight;
+}
+
+void LineItemsTable::rebuildRowOffsets()
+{
+    m_rowOffsets.clear();
+    if (m_inputs.canceledLines.isEmpty())
+        return;
+    const int rows = rowCount();
+    m_rowOffsets.reserve(size_t(rows) + 1);
+    double top = 0;
+    for (int i = 0; i < rows; ++i) {
+        m_rowOffsets.push_back(top);
+        top += rowHeightUnits(i) + kRowGap;
+    }
+    m_rowOffsets.push_back(top);
 }
 
 double LineItemsTable::contentHeight() const
@@ -523,7 +576,94 @@ double LineItemsTable::contentHeight() const
     const int rows = rowCount();
     if (rows == 0)
         return m_scale->pxF(2 * kListPadding);
+    if (!m_rowOffsets.empty())
+        return m_scale->pxF(2 * kListPadding + m_rowOffsets.back() - kRowGap);
     return m_scale->pxF(2 * kListPadding + rows * kCreatePoRowHeight + (rows - 1) * kRowGap);
+}
+
+void LineItemsTable::toggleCanceledLine(int lineNumber)
+{
+    if (!m_inputs.canceledLines.contains(lineNumber))
+        return;
+    if (!m_expandedCanceled.remove(lineNumber))
+        m_expandedCanceled.insert(lineNumber);
+    ++m_generation;
+    relayout();
+}
+
+CanceledLineBanner* LineItemsTable::canceledBanner(int lineNumber) const
+{
+    const auto it = m_banners.find(lineNumber);
+    return it == m_banners.end() ? nullptr : it->second.data();
+}
+
+// The banner (and, opened, the fee note) of each built canceled row, in the
+// viewport over it; a folded row shows only its number column.
+void LineItemsTable::syncCanceledDecorations()
+{
+    QSet<int> shown;
+    for (const auto& [index, row] : m_built) {
+        if (index >= int(m_inputs.lines.size()))
+            continue;
+        const int n = m_inputs.lines[size_t(index)].lineNumber;
+        if (!m_inputs.canceledLines.contains(n)) {
+            row->clearMask();
+            continue;
+        }
+        shown.insert(n);
+        const bool open = m_expandedCanceled.contains(n);
+        if (open)
+            row->clearMask();
+        else
+            row->setMask(QRegion(0, 0, m_scale->px(m_columns.descLeft), m_scale->px(kCanceledFoldedHeight)));
+        QPointer<CanceledLineBanner>& banner = m_banners[n];
+        if (!banner) {
+            QPointer<LineItemsTable> self = this;
+            banner = new CanceledLineBanner(open, [self, n] {
+                // The press comes from the banner itself: the table rebuilds after it.
+                runAfterFrame(self.data(), [self, n] {
+                    if (self)
+                        self->toggleCanceledLine(n);
+                });
+            }, m_viewport);
+            banner->setObjectName(QStringLiteral("canceledLineBanner.%1").arg(n));
+        }
+        banner->setOpen(open);
+        const QRect r = row->geometry();
+        const int h = banner->sizeHint().height();
+        banner->setGeometry(r.x() + m_scale->px(m_columns.descLeft), r.y(),
+                            std::max(0, m_scale->px(m_columns.descWidth - 8)), h);
+        banner->show();
+        banner->raise();
+        const double fee = m_inputs.canceledLines.value(n).restockingFee.value_or(0);
+        QPointer<QWidget>& note = m_feeNotes[n];
+        if (open && fee > 0) {
+            if (!note) {
+                note = new CanceledLineRestockingFeeNote(fee, m_inputs.canceledLines.value(n).cancelDate, m_viewport);
+                note->setObjectName(QStringLiteral("canceledLineFeeNote.%1").arg(n));
+            }
+            const QSize size = note->sizeHint();
+            note->setGeometry(r.x() + m_scale->px(m_columns.qtyLeft + 22), r.bottom() + 1 - size.height(), size.width(),
+                              size.height());
+            note->show();
+            note->raise();
+        } else if (note) {
+            delete note.data();
+        }
+    }
+    for (auto it = m_banners.begin(); it != m_banners.end();) {
+        if (!shown.contains(it->first)) {
+            if (it->second)
+                it->second->deleteLater();
+            if (auto note = m_feeNotes.find(it->first); note != m_feeNotes.end()) {
+                delete note->second.data();
+                m_feeNotes.erase(note);
+            }
+            it = m_banners.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void LineItemsTable::relayout()
@@ -549,6 +689,7 @@ void LineItemsTable::relayout()
         }
     }
     m_viewport->setGeometry(viewportRect());
+    rebuildRowOffsets();
     PoScrollController* controller = scrollController();
     controller->setMaxExtent(std::max(0.0, contentHeight() - m_viewport->height()));
     layoutRows();
@@ -573,6 +714,15 @@ void LineItemsTable::layoutRows()
     const double padding = m_scale->pxF(kListPadding);
     int first = int(std::floor((offset - padding) / pitch)) - kRowMargin;
     int last = int(std::ceil((offset + viewH - padding) / pitch)) + kRowMargin;
+    if (!m_rowOffsets.empty()) {
+        // Rows of different heights: the rows whose span meets the view.
+        const double f = std::max(0.01, m_scale->factor());
+        const double from = (offset - padding) / f;
+        const double to = (offset + viewH - padding) / f;
+        first = int(std::upper_bound(m_rowOffsets.begin(), m_rowOffsets.end() - 1, from) - m_rowOffsets.begin()) - 1 -
+                kRowMargin;
+        last = int(std::lower_bound(m_rowOffsets.begin(), m_rowOffsets.end() - 1, to) - m_rowOffsets.begin()) + kRowMargin;
+    }
     first = std::clamp(first, 0, std::max(0, rows - 1));
     last = std::clamp(last, -1, rows - 1);
     if (viewH <= 0)
@@ -613,7 +763,7 @@ void LineItemsTable::layoutRows()
         }
         const int x = m_scale->px(kListPadding);
         const int y = int(std::lround(rowTop(index) - offset));
-        row->setGeometry(x, y, m_scale->px(m_columns.totalWidth()), m_scale->px(kCreatePoRowHeight));
+        row->setGeometry(x, y, m_scale->px(m_columns.totalWidth()), m_scale->px(rowHeightUnits(index)));
         if (!row->isVisible())
             row->show();
     };
@@ -621,6 +771,8 @@ void LineItemsTable::layoutRows()
         place(i);
     if (pinned >= 0 && pinned < rows && (pinned < first || pinned > last))
         place(pinned);
+    if (!m_inputs.canceledLines.isEmpty() || !m_banners.empty())
+        syncCanceledDecorations();
 }
 
 void LineItemsTable::rebindBuiltRows(bool resetTexts)
@@ -677,7 +829,7 @@ void LineItemsTable::ensureRowVisible(int rowIndex)
 {
     PoScrollController* c = scrollController();
     const double top = rowTop(rowIndex);
-    const double bottom = top + m_scale->pxF(kCreatePoRowHeight);
+    const double bottom = top + m_scale->pxF(rowHeightUnits(rowIndex));
     const double viewH = m_viewport->height();
     if (top < c->offset())
         c->jumpTo(top - m_scale->pxF(kListPadding));

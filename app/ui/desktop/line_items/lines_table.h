@@ -16,6 +16,7 @@
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_search_analytics.h"
 #include "ui/desktop/line_items/po_focus_order.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QHash>
@@ -35,6 +36,7 @@ namespace ferrolyn {
 class CloseOverlayOnRouteCovered;
 class LineProductIndex;
 class ProductSearchOverlay;
+class CanceledLineBanner;
 class PoScrollController;
 class PoScrollShell;
 
@@ -62,6 +64,15 @@ struct LineItemsTableInputs {
     // A placed order's lines that can be ticked for cancellation, and those ticked.
     QSet<int> cancelableLines;
     QSet<int> selectedCancelLines;
+    // Lines canceled on a placed order: folded to their number under a
+    // "Line Canceled / Deleted" banner until "Show Details" opens them.
+    QMap<int, CanceledLineRecord> canceledLines;
+    // Change badges of the lines edited in a placed order, by line number.
+    QMap<int, LineChangeBadge> lineChangeBadges;
+    // Lines added in an order edit, which pick their own delivery date, and the dates offered.
+    QSet<int> newLineDateLines;
+    QSet<QDate> newLineSelectableDates;
+    QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
 };
 
 struct LineItemsTableCallbacks {
@@ -85,6 +96,7 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&, const std::optional<QString>&)> onProductSearchAnalytic;
     std::function<void(int, const QString&)> onLineStatusChanged;
     std::function<void(int, bool)> onCancelLineToggled;
+    std::function<void(int, const QDate&)> onNewLineDateSelected;
 };
 
 class LineItemsTable : public QWidget, public PoFocusStopSource {
@@ -140,6 +152,13 @@ public:
 
     std::vector<Stop> poFocusStops(const QWidget* current) const override;
 
+    // Canceled lines whose details are shown, and the banner of a built canceled row.
+    bool canceledLineExpanded(int lineNumber) const { return m_expandedCanceled.contains(lineNumber); }
+    void toggleCanceledLine(int lineNumber);
+    CanceledLineBanner* canceledBanner(int lineNumber) const;
+    static constexpr double kCanceledFoldedHeight = 61.48;
+    static constexpr double kCanceledOpenInset = 49.2;
+
 signals:
     void rowCountChanged(int rows);
 
@@ -164,6 +183,10 @@ private:
     void resetPerLineState();
     int rowIndexContaining(const QWidget* widget) const;
     double rowTop(int rowIndex) const;
+    // Base units: 162, a folded canceled line 61.48, an opened one 162 + 49.2.
+    double rowHeightUnits(int rowIndex) const;
+    void rebuildRowOffsets();
+    void syncCanceledDecorations();
     double contentHeight() const;
     QRect viewportRect() const;
     bool userScrollable() const;
@@ -190,6 +213,12 @@ private:
 
     QWidget* m_viewport;
     std::map<int, CreatePoLineRow*> m_built;
+    // Row tops in base units below the list padding (rows + 1 entries); empty
+    // while every row has the same height.
+    std::vector<double> m_rowOffsets;
+    QSet<int> m_expandedCanceled;
+    std::map<int, QPointer<CanceledLineBanner>> m_banners;
+    std::map<int, QPointer<QWidget>> m_feeNotes;
     std::vector<CreatePoLineRow*> m_free;
     std::uint64_t m_generation = 1;
     QHash<CreatePoLineRow*, std::uint64_t> m_boundGeneration;

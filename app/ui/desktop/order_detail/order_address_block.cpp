@@ -1,5 +1,6 @@
 #include "ui/desktop/order_detail/order_address_block.h"
 
+#include "ui/desktop/common/address_input_suggestions.h"
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_menu_rules.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
@@ -63,111 +64,13 @@ OrderDetailsAddress addressFromSaved(const AddressSavedOption& option)
     return a;
 }
 
-// One saved address: hover fill, pointing hand, a pick on a press. Takes no focus.
-class SavedAddressRow : public QWidget {
-public:
-    SavedAddressRow(const AddressSavedOption& option, std::function<void()> onTap, double factor)
-        : m_text(savedAddressRowText(option.value)), m_onTap(std::move(onTap)), m_factor(factor)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(scaledPx(kListRowHeight, factor));
-        setAccessibleName(m_text);
-    }
-    const QString& text() const { return m_text; }
-
-protected:
-    void enterEvent(QEnterEvent*) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override
-    {
-        m_hovered = false;
-        update();
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (m_onTap)
-            m_onTap(); // may delete this row
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (m_hovered)
-            p.fillRect(rect(), QColor(255, 255, 255, 26));
-        TextStyle s{QStringLiteral("Inter"), 13, 400, 0, 0, Qt::white};
-        p.setFont(scaledFont(s, m_factor));
-        p.setPen(Qt::white);
-        const QRect r = rect().adjusted(scaledPx(12, m_factor), 0, -scaledPx(12, m_factor), 0);
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_text, Qt::ElideRight, r.width()));
-    }
-
-private:
-    QString m_text;
-    std::function<void()> m_onTap;
-    double m_factor;
-    bool m_hovered = false;
-};
-
-class SavedAddressList : public QWidget {
-public:
-    explicit SavedAddressList(double factor) : m_factor(factor)
-    {
-        setObjectName(QStringLiteral("orderAddressSavedList"));
-        setFocusPolicy(Qt::NoFocus);
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(1, scaledPx(4, factor), 1, scaledPx(4, factor));
-        m_scroll = new QScrollArea(this);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setFocusPolicy(Qt::NoFocus);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-        outer->addWidget(m_scroll);
-    }
-    void setRows(const std::vector<AddressSavedOption>& options, double width,
-                 const std::function<void(const AddressSavedOption&)>& pick)
-    {
-        auto* list = new QWidget;
-        list->setFocusPolicy(Qt::NoFocus);
-        auto* col = new QVBoxLayout(list);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        for (const auto& o : options)
-            col->addWidget(new SavedAddressRow(o, [pick, o] { pick(o); }, m_factor));
-        col->addStretch();
-        m_scroll->setWidget(list);
-        const int content = int(options.size()) * scaledPx(kListRowHeight, m_factor) + 2 * scaledPx(4, m_factor);
-        setFixedSize(scaledPx(width, m_factor), std::min(content, scaledPx(kListMaxHeight, m_factor)));
-    }
-    QStringList rowTexts() const
-    {
-        QStringList out;
-        if (QWidget* list = m_scroll->widget())
-            for (auto* row : list->findChildren<SavedAddressRow*>(Qt::FindDirectChildrenOnly))
-                out << row->text();
-        return out;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double r = 8 * m_factor;
-        p.setBrush(QColor::fromRgba(0xFF23242A));
-        p.setPen(QPen(QColor(255, 255, 255, 41), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
-
-private:
-    double m_factor;
-    QScrollArea* m_scroll;
-};
+SavedAddressSuggestionStyle savedListStyle()
+{
+    SavedAddressSuggestionStyle style;
+    style.rowHeight = kListRowHeight;
+    style.maxHeight = kListMaxHeight;
+    return style;
+}
 
 // The state menu's two pieces in one layer; the rest of the layer lets the barrier take the press.
 class StateMenuLayer : public QWidget {
@@ -509,7 +412,8 @@ void OrderAddressBlock::refreshAutocomplete()
     auto pick = [this](const AddressSavedOption& o) { pickSaved(o); };
     const double width = m_lastWidth ? *m_lastWidth - 8 : 196;
     if (!m_list) {
-        auto* panel = new oabd::SavedAddressList(m_scale->factor());
+        auto* panel = new SavedAddressSuggestionPanel(oabd::savedListStyle(), m_scale->factor());
+        panel->setObjectName(QStringLiteral("orderAddressSavedList"));
         panel->setRows(matches, width, pick);
         OverlayEntryOptions options;
         options.barrier = true;
@@ -517,7 +421,7 @@ void OrderAddressBlock::refreshAutocomplete()
         m_list = new OverlayEntry(m_boxes[int(*m_active)], panel, options);
         connect(m_list, &OverlayEntry::anchorMoved, this, &OrderAddressBlock::placeAutocomplete);
     } else {
-        static_cast<oabd::SavedAddressList*>(m_list->content())->setRows(matches, width, pick);
+        static_cast<SavedAddressSuggestionPanel*>(m_list->content())->setRows(matches, width, pick);
     }
     placeAutocomplete();
 }

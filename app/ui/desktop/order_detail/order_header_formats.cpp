@@ -24,11 +24,15 @@ QString formatOrderDetailsDeliveryDate(const QDate& date)
 
 QString formatOrderDetailsPoCreateDate(const QDateTime& date)
 {
+    if (!date.isValid())
+        return QStringLiteral("-");
     return order_header_formats_detail::usLocale().toString(date.date(), QStringLiteral("ddd, MMM dd, yyyy"));
 }
 
 QString formatOrderDetailsPoCreateTime(const QDateTime& date)
 {
+    if (!date.isValid())
+        return {};
     const int hour = date.time().hour();
     const int h12 = hour % 12 == 0 ? 12 : hour % 12;
     return QStringLiteral("%1:%2%3")

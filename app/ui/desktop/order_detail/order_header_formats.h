@@ -15,9 +15,9 @@ namespace ferrolyn {
 
 // "Monday, January 5, 2026".
 QString formatOrderDetailsDeliveryDate(const QDate& date);
-// "Mon, Jan 05, 2026".
+// "Mon, Jan 05, 2026"; "-" for an unreadable date.
 QString formatOrderDetailsPoCreateDate(const QDateTime& date);
-// "09:05PM"; hours 0 and 12 read 12.
+// "09:05PM"; hours 0 and 12 read 12; empty for an unreadable date.
 QString formatOrderDetailsPoCreateTime(const QDateTime& date);
 // Street line and city line ("City, ST ZIP"), the empty one dropped; nothing trimmed.
 QString formatOrderDetailsAddress(const OrderDetailsAddress& address);

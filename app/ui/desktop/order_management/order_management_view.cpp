@@ -3,6 +3,7 @@
 #include "core/config/runtime_client.h"
 #include "core/logging/logging.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/order_management/edit/order_edit_controller.h"
 #include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/edit/order_edit_state.h"
 #include "features/order_management/models/order_management_selected_order_detail.h"
@@ -79,6 +80,7 @@ struct OrderManagementView::Subscriptions {
     ProviderSubscription<SelectedOrderManagementIdNotifier> selection;
     ProviderSubscription<OrderManagementSelectedOrderDetailNotifier> detail;
     ProviderSubscription<SellerDisputeStagingNotifier> staging;
+    ProviderSubscription<OrderManagementEditNotifier> edit;
 };
 
 QCoro::Task<void> selectOrderManagementOrder(ProviderContainer& container, QString orderId)
@@ -188,6 +190,12 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     });
     connect(&m_subs->detail.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
     connect(&m_subs->staging.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
+    // The buyer's ledger follows the working copy of an edit: its overrides,
+    // charges and the quantities being typed.
+    m_subs->edit = container.watch(orderManagementEditProvider);
+    connect(&m_subs->edit.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
+    if (auto* buyer = qobject_cast<BuyerMainPanel*>(m_mainPanel); buyer && buyer->editController())
+        connect(buyer->editController(), &OrderEditController::changed, this, [this] { rebuildRight(); });
     rebuildLeft();
     rebuildRight();
 }
@@ -253,6 +261,20 @@ void OrderManagementView::rebuildRight()
         in.freight = d.freightFee;
         in.showFreight = tenant == QLatin1String("duvanel");
         in.totalOverride = d.totalPurchase;
+        const OrderManagementEditState& edit = m_subs->edit->state();
+        if (edit.isEditing) {
+            auto* buyer = qobject_cast<BuyerMainPanel*>(m_mainPanel);
+            const OrderEditController* controller = buyer ? buyer->editController() : nullptr;
+            if (controller && !edit.linePriceOverrides.isEmpty()) {
+                in.totalWeight = qRound64(controller->currentTotalWeight());
+                in.materialTotal = controller->currentMaterialTotal();
+                in.totalOverride = std::nullopt;
+            }
+            if (edit.salesTax)
+                in.salesTax = *edit.salesTax;
+            if (edit.deposit)
+                in.deposit = *edit.deposit;
+        }
         if (!m_buyerLedger) {
             m_buyerLedger = new OrderManagementLedger(m_container, in, m_right);
             m_rightColumn->insertWidget(0, m_buyerLedger);

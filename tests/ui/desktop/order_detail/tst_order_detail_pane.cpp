@@ -96,6 +96,9 @@ void TestOrderDetailPane::headerFormats()
     QCOMPARE(formatOrderDetailsPoCreateTime(created), QStringLiteral("12:07AM"));
     QCOMPARE(formatOrderDetailsPoCreateTime(QDateTime(QDate(2026, 1, 5), QTime(12, 30))), QStringLiteral("12:30PM"));
     QCOMPARE(formatOrderDetailsPoCreateTime(QDateTime(QDate(2026, 1, 5), QTime(23, 59))), QStringLiteral("11:59PM"));
+    // An unreadable create date reads as missing, not as a clock of -1s.
+    QCOMPARE(formatOrderDetailsPoCreateDate(QDateTime()), QStringLiteral("-"));
+    QCOMPARE(formatOrderDetailsPoCreateTime(QDateTime()), QString());
     const OrderDetailsAddress lineAndZip{QStringLiteral("1 Main St"), std::nullopt, {}, {}, QStringLiteral("60601")};
     QCOMPARE(formatOrderDetailsAddress(lineAndZip), QStringLiteral("1 Main St\n60601"));
     QCOMPARE(formatOrderDetailsAddress(OrderDetailsAddress{}), QString());

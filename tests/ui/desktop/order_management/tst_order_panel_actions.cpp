@@ -17,12 +17,16 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/common/price_display_widgets.h"
+#include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
+#include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
@@ -34,6 +38,7 @@
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -77,7 +82,19 @@ Json cartItem(int line, double qty)
                 {"seller_price_per_unit", 11}, {"seller_line_total", qty * 11}, {"is_active", true}};
 }
 
-enum class Shape { unclaimed, claimed, sellerCountered, cancelRequested, buyerRequested };
+enum class Shape {
+    unclaimed,
+    claimed,
+    sellerCountered,
+    cancelRequested,
+    buyerRequested,
+    bracketChanged,   // the buyer's edit moved the order into another price bracket
+    addressChanged,   // the buyer moved the ship-to to another state / ZIP
+    bracketFeeBySeller, // a line cancel changed the bracket; the seller asks a fee
+    dateRequested,    // the buyer asks for another delivery date
+    dateCountered,    // the seller countered the buyer's date
+    lineCanceled,     // line 2 of a claimed order was canceled with a fee
+};
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
 Json orderRow(Shape shape, double qty)
@@ -107,6 +124,53 @@ Json orderRow(Shape shape, double qty)
                 {Json{{"po_line", i + 1}, {"created_by", "BUYER"}, {"qty", 2 + i}, {"qty_unit", "pc"},
                       {"counter_id", "br-" + std::to_string(i + 1)}, {"counter_status", "PENDING"}}});
     }
+    auto counter = [](const char* id, const char* by, const char* status) {
+        return Json{{"counter_id", id}, {"created_by", by}, {"counter_status", status}};
+    };
+    if (shape == Shape::bracketChanged) {
+        row["in_dispute"] = 1;
+        row["order_level_dispute"] = Json{{"volume_bracket_dispute", true}, {"original_amount", 1200}};
+    }
+    if (shape == Shape::addressChanged) {
+        row["in_dispute"] = 1;
+        Json moved = counter("dt-2", "BUYER", "PENDING");
+        moved.update(Json{{"line1", "45 Foundry Ln"}, {"city", "Fort Wayne"}, {"state_id", 15}, {"zip", "46802"}});
+        row["order_level_dispute"] =
+            Json{{"state_zip_dispute", true},
+                 {"deliver_to", Json::array({Json{{"counter_id", "dt-1"}, {"line1", "12 Harbor Rd"}, {"city", "Tacoma"},
+                                                  {"zip", "98402"}},
+                                             moved})}};
+    }
+    if (shape == Shape::bracketFeeBySeller) {
+        row["in_dispute"] = 1;
+        Json fee = counter("cl-3", "SELLER", "COUNTERED");
+        fee["restocking_fee"] = 75;
+        row["order_level_dispute"] =
+            Json{{"volume_bracket_dispute", true},
+                 {"original_amount", 1200},
+                 {"cancel_line", Json::array({Json{{"counter_id", "cl-1"}, {"restocking_fee", nullptr}},
+                                              counter("cl-2", "BUYER", "PENDING"), fee})}};
+    }
+    if (shape == Shape::dateRequested || shape == Shape::dateCountered) {
+        row["in_dispute"] = 1;
+        Json trail = Json::array({Json{{"counter_id", "db-1"}, {"delivery_date", "2026-03-10"}}});
+        Json asked = counter("db-2", "BUYER", "PENDING");
+        asked["delivery_date"] = "2026-03-20";
+        trail.push_back(asked);
+        if (shape == Shape::dateCountered) {
+            Json answer = counter("db-3", "SELLER", "COUNTERED");
+            answer["delivery_date"] = "2026-03-24";
+            trail.push_back(answer);
+        }
+        row["order_level_dispute"] = Json{{"deliver_by", trail}};
+    }
+    if (shape == Shape::lineCanceled) {
+        row["seller_name"] = "Sam Seller";
+        row["seller_company_name"] = "North Steel";
+        row["cart_items"][1]["line_cancel_date"] = "2026-03-04";
+        row["cart_items"][1]["restocking_fee"] = 150;
+        row["cart_items"][1]["is_active"] = false;
+    }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
         row["order_level_dispute"] = Json{
@@ -115,6 +179,15 @@ Json orderRow(Shape shape, double qty)
             {"original_amount", 1200}};
     }
     return row;
+}
+
+// Monday two weeks ahead, and the days after it: the delivery days the rig offers.
+QDate newLineDay(int offset)
+{
+    QDate monday = QDate::currentDate().addDays(14);
+    while (monday.dayOfWeek() != Qt::Monday)
+        monday = monday.addDays(1);
+    return monday.addDays(offset);
 }
 
 // A backend holding one order; a PUT of the buyer's edit changes line 1's quantity.
@@ -133,6 +206,14 @@ struct OrderBackend {
                         if (item["id"] == Json("c1") && item["qty"].is_number())
                             qty = item["qty"].get<double>();
                 return TestReply::json(Json::object());
+            }
+            if (r.path == "/buyer/delivery-dates") {
+                Json days = Json::array();
+                for (int i = 0; i < 3; ++i)
+                    days.push_back(Json{{"value", newLineDay(i).toString(QStringLiteral("M/d/yyyy")).toStdString()},
+                                        {"title", "day"},
+                                        {"disabled", i == 2}});
+                return TestReply::json(days);
             }
             if (r.path == "/buyer/orders" || r.path == "/seller/orders")
                 return TestReply::json(Json::array({orderRow(shape, qty)}));
@@ -229,6 +310,15 @@ DisputeActionButton* tileButton(QWidget* root, const QString& label)
     return nullptr;
 }
 
+CancelLineWhenUnclaimedDialog* openCompareDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
+            if (auto* content = qobject_cast<CancelLineWhenUnclaimedDialog*>(layer->content()))
+                return content;
+    return nullptr;
+}
+
 RestockingFeeDialogContent* openFeeDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -293,6 +383,147 @@ private slots:
         QVERIFY(omWaitFor([&] { return !rig.editing(); }));
         QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().buyerLines.lines.size() == 2 &&
                                        rig.pane()->inputs().buyerLines.lines[0].quantity == std::optional<double>(6); }));
+    }
+
+    // While editing, the ledger and the line show the working copy: the typed
+    // quantity's material total in place of the stored total, and the line's
+    // change badge. Undo brings the order's own back.
+    void editShowsTheWorkingCopy()
+    {
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        OrderManagementLedger* ledger = nullptr;
+        QVERIFY(omWaitFor([&] { return (ledger = rig.screen->view()->buyerLedger()) && ledger->isVisible(); }));
+        QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(1200));
+        QCOMPARE(ledger->inputs().materialTotal, 0.0); // the row has no "buyer_po_price"
+        editLineOne(rig, QStringLiteral("6"));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        QVERIFY(omWaitFor([&] { return edit->undoDepth() == 1; }));
+        QVERIFY(omWaitFor([&] { return !ledger->inputs().totalOverride.has_value(); }));
+        // The rig prices nothing: the lines keep their totals (4 x 12.5 and 10 x 12.5).
+        QCOMPARE(ledger->inputs().materialTotal, edit->currentMaterialTotal());
+        QCOMPARE(ledger->inputs().materialTotal, 4 * 12.5 + 10 * 12.5);
+        QCOMPARE(ledger->inputs().totalWeight, qRound64(edit->currentTotalWeight()));
+
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(omWaitFor([&] { return table->builtRow(0) && table->builtRow(0)->changeTick(); }));
+        QCOMPARE(table->builtRow(0)->changeTick()->content().title, QStringLiteral("Quantity Change"));
+        QCOMPARE(table->builtRow(0)->changeTick()->content().detail, std::optional<QString>(QStringLiteral("Originally 4 PC")));
+        QVERIFY(table->builtRow(0)->changeTick()->isVisible());
+        QVERIFY(!table->builtRow(1)->changeTick());
+        shot(rig, QStringLiteral("buyer-edit-badge"));
+
+        click(menuButton<QWidget>(rig.pane(), "orderEditMenu.undo"));
+        QVERIFY(omWaitFor([&] { return rig.pane()->linesTable()->builtRow(0) &&
+                                       !rig.pane()->linesTable()->builtRow(0)->changeTick(); }));
+        QCOMPARE(ledger->inputs().materialTotal, edit->currentMaterialTotal());
+        // Out of edit mode the order's own total shows again.
+        click(rig.pane()->exitButton());
+        QVERIFY(omWaitFor([&] { return !rig.editing(); }));
+        QVERIFY(omWaitFor([&] {
+            ledger = rig.screen->view()->buyerLedger();
+            return ledger && ledger->inputs().totalOverride == std::optional<double>(1200);
+        }));
+    }
+
+    // A line added while editing a claimed order gets its own delivery-date
+    // picker over the new-line days; the pick becomes the line's date. The
+    // order's own lines get none.
+    void addedLineTakesItsOwnDeliveryDate()
+    {
+        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        // What the product search hands the table for the empty third row.
+        edit->onLineProductSelected(3, makeProductRow(productRow(101)));
+        LineItemsTable* table = nullptr;
+        QVERIFY(omWaitFor([&] {
+            table = rig.pane()->linesTable();
+            return table && table->builtRow(2) && table->builtRow(2)->newLineDatePicker();
+        }));
+        QVERIFY(!table->builtRow(0)->newLineDatePicker());
+        QVERIFY(!table->builtRow(1)->newLineDatePicker());
+        QCOMPARE(table->inputs().newLineDateLabel, QStringLiteral("Deliver New Line by:"));
+        // Both date lists arrive and rebuild the pane: the picker is read afresh each time.
+        auto picker = [&]() -> DatePicker* {
+            LineItemsTable* t = rig.pane() ? rig.pane()->linesTable() : nullptr;
+            CreatePoLineRow* row = t ? t->builtRow(2) : nullptr;
+            return row ? row->newLineDatePicker() : nullptr;
+        };
+        QVERIFY(omWaitFor([&] { return picker() && picker()->inputs().allowedDates &&
+                                       picker()->inputs().allowedDates->size() == 2; }));
+        QTest::qWait(100);
+        QVERIFY(picker()->isVisible());
+        QVERIFY(picker()->isPickable(newLineDay(1)));
+        QVERIFY(!picker()->isPickable(newLineDay(2))); // a disabled option
+        QVERIFY(!edit->canRequestChanges());                 // a claimed order's new line needs its date
+        shot(rig, QStringLiteral("buyer-new-line-date"));
+        click(picker());
+        QVERIFY(omWaitFor([&] { return picker() && picker()->isMenuOpen(); }));
+        picker()->pickFromMenu(newLineDay(1));
+        QVERIFY(omWaitFor([&] {
+            const auto line = edit->currentLine(3);
+            return line && line->deliveryDate == std::optional<QDate>(newLineDay(1));
+        }));
+        QVERIFY(omWaitFor([&] { return picker() && picker()->inputs().value == std::optional<QDate>(newLineDay(1)); }));
+        QCOMPARE(edit->undoStack().back().field, std::optional<OrderEditUndoField>(OrderEditUndoField::deliveryDate));
+    }
+
+    // A canceled line folds to its number under the banner, read-only and
+    // without a tick, in both modes; "Show Details" opens it with its fee.
+    void canceledLineFoldsUnderItsBanner_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("edit mode") << true;
+    }
+    void canceledLineFoldsUnderItsBanner()
+    {
+        QFETCH(bool, editing);
+        ActionsRig rig(Shape::lineCanceled, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        if (editing) {
+            click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+            QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        }
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table);
+        QVERIFY(omWaitFor([&] { return table->builtRow(1) && table->canceledBanner(2); }));
+        CreatePoLineRow* canceled = table->builtRow(1);
+        CreatePoLineRow* after = table->builtRow(2);
+        const double f = rig.tree.scale->factor();
+        QCOMPARE(canceled->height(), qRound(LineItemsTable::kCanceledFoldedHeight * f));
+        QVERIFY(!canceled->mask().isEmpty());
+        QVERIFY(canceled->mask().boundingRect().width() <= qRound(table->columns().descLeft * f));
+        QVERIFY(!canceled->inputs().editable);
+        QVERIFY(!canceled->inputs().cancelSelected.has_value());
+        QVERIFY(!table->inputs().cancelableLines.contains(2));
+        QVERIFY(!CreatePoLineRow::stopTakesPart(canceled->inputs(), PoRowStop::quantity));
+        QVERIFY(table->builtRow(0)->inputs().editable == editing);
+        // The next row moves up: the folded line takes 61.48 instead of 162.
+        if (after)
+            QCOMPARE(after->geometry().top() - canceled->geometry().top(),
+                     qRound((LineItemsTable::kCanceledFoldedHeight + LineItemsTable::kRowGap) * f));
+        QVERIFY(!table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")));
+        shot(rig, editing ? QStringLiteral("buyer-canceled-line-edit") : QStringLiteral("buyer-canceled-line"));
+
+        click(table->canceledBanner(2));
+        QVERIFY(omWaitFor([&] { return table->canceledLineExpanded(2); }));
+        QVERIFY(omWaitFor([&] {
+            CreatePoLineRow* row = table->builtRow(1);
+            return row && row->height() == qRound((kCreatePoRowHeight + LineItemsTable::kCanceledOpenInset) * f) &&
+                   row->mask().isEmpty();
+        }));
+        QVERIFY(table->canceledBanner(2)->isOpen());
+        QWidget* note = table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY(note->accessibleName().contains(QStringLiteral("150.00")) ||
+                static_cast<CanceledLineRestockingFeeNote*>(note)->text().contains(QStringLiteral("150.00")));
+        shot(rig, QStringLiteral("buyer-canceled-line-open"));
+        click(table->canceledBanner(2));
+        QVERIFY(omWaitFor([&] { return !table->canceledLineExpanded(2) && !table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")); }));
     }
 
     // Leaving edit mode with a change not yet sent asks first; "keep editing" keeps it.
@@ -363,6 +594,49 @@ private slots:
         QCOMPARE(lines[0]["action"], Json("cancel_line"));
         QCOMPARE(lines[0]["qty"], Json(0));
         QVERIFY(rig.dialogs->messages.last().contains(QStringLiteral("CANCEL selected lines")));
+    }
+
+    // Cancelling a line of an unclaimed order reprices the rest: the compare
+    // table comes first, NO sends nothing, YES sends the cancellation.
+    void unclaimedLineCancelShowsTheCompareTable_data()
+    {
+        QTest::addColumn<bool>("proceed");
+        QTest::newRow("no, take me back") << false;
+        QTest::newRow("yes, proceed") << true;
+    }
+    void unclaimedLineCancelShowsTheCompareTable()
+    {
+        QFETCH(bool, proceed);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"), 1920);
+        QVERIFY(rig.open());
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table && table->builtRow(1) && table->builtRow(1)->cancelCheckbox());
+        click(table->builtRow(1)->cancelCheckbox());
+        OrderMenuSplitButton* cancel = nullptr;
+        QVERIFY(omWaitFor([&] {
+            cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
+            return cancel && cancel->label() == QStringLiteral("Cancel x 1");
+        }));
+        click(cancel);
+        QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
+        for (OrderExportOption* option : cancel->menu()->rows())
+            if (option->option().label == QStringLiteral("Cancel Selected Lines"))
+                click(option);
+        CancelLineWhenUnclaimedDialog* dialog = nullptr;
+        QVERIFY(omWaitFor([&] { return (dialog = openCompareDialog()) != nullptr; }));
+        shot(rig, QStringLiteral("buyer-compare-dialog"));
+        const QString cancelPath = QStringLiteral("/orders/1/cancel");
+        click(proceed ? dialog->proceedButton() : dialog->backButton());
+        QVERIFY(omWaitFor([&] { return openCompareDialog() == nullptr; }));
+        if (proceed) {
+            QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("POST"), cancelPath).empty(); }));
+            const Json body = *rig.requests(QStringLiteral("POST"), cancelPath).back().json();
+            QCOMPARE(body.dump().find("c2") != std::string::npos, true);
+            QCOMPARE(rig.requests(QStringLiteral("POST"), cancelPath).size(), std::size_t(1));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(rig.requests(QStringLiteral("POST"), cancelPath).empty());
+        }
     }
 
     // The seller countered line 1; the buyer's Accept on the line's tile sends that answer once.
@@ -442,6 +716,142 @@ private slots:
         }));
         click(accept);
         QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
+    }
+
+    // The seller's card over a locked order: the bracket change and the
+    // state/ZIP change each send their own answer, once for a double click.
+    void sellerAnswersLockedChanges_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected"); // the order_level part of the body
+        QTest::newRow("bracket: accept") << int(Shape::bracketChanged) << "Accept Changes"
+                                         << R"({"volume_bracket_dispute":"accept"})";
+        QTest::newRow("address: accept")
+            << int(Shape::addressChanged) << "Accept Change"
+            << R"({"deliver_to":{"line1":"45 Foundry Ln","line2":null,"city":"Fort Wayne","state_id":15,"zip":"46802","counter_id":"dt-2","action":"accept"}})";
+        QTest::newRow("address: cancel order")
+            << int(Shape::addressChanged) << "Cancel Order"
+            << R"({"deliver_to":{"line1":"45 Foundry Ln","line2":null,"city":"Fort Wayne","state_id":15,"zip":"46802","counter_id":"dt-2","action":"cancel_order"}})";
+    }
+    void sellerAnswersLockedChanges()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        ActionsRig rig(Shape(shape), QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        auto* card = rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("sellerPriceBracketDispute"));
+        QVERIFY(card);
+        QStringList labels;
+        for (OrderPillButton* b : card->buttons())
+            labels << b->label();
+        QCOMPARE(labels.first(), shape == int(Shape::bracketChanged) ? QStringLiteral("Accept Changes")
+                                                                     : QStringLiteral("Accept Change"));
+        if (shape == int(Shape::addressChanged))
+            shot(rig, QStringLiteral("seller-address-card"));
+        OrderPillButton* pressed = card->button(button);
+        QVERIFY(pressed && pressed->isActive());
+        click(pressed);
+        click(pressed);
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        QTest::qWait(50);
+        const Json body = *rig.lastDisputeBody();
+        QCOMPARE(body["po_number"], Json("P-1"));
+        QCOMPARE(body["order_level"], Json::parse(expected.toStdString()));
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // The buyer's bracket gate after the seller asked a restocking fee for the
+    // changes: the fee text, and what each answer sends.
+    void buyerAnswersTheBracketGate_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("accept the fee") << "Accept Restocking Fee" << "accept";
+        QTest::newRow("rescind the changes") << "Rescind changes, No Fee" << "reject";
+    }
+    void buyerAnswersTheBracketGate()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, action);
+        ActionsRig rig(Shape::bracketFeeBySeller, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        auto* card = rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("buyerPriceBracketDispute"));
+        QVERIFY(card);
+        QCOMPARE(card->view().heading, QStringLiteral("Seller Accepted Order Changes - Restocking Fee Applied"));
+        QVERIFY(card->view().message.endsWith(QStringLiteral("$75")));
+        QVERIFY(card->button(QStringLiteral("Counter")));
+        shot(rig, QStringLiteral("buyer-bracket-gate"));
+        click(card->button(button));
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json level = (*rig.lastDisputeBody())["order_level"];
+        QCOMPARE(level["volume_bracket_dispute"], Json(action.toStdString()));
+        QVERIFY(!level.contains("restocking_fee"));
+        // Answered: the gate goes until the order says otherwise.
+        QVERIFY(omWaitFor([&] { return !rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("buyerPriceBracketDispute")); }));
+    }
+
+    // The seller's delivery-date trail stages each answer (nothing is sent);
+    // the ledger's submit sends the one staged answer.
+    void sellerAnswersTheDateTrail_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("date"); // the date the staged answer carries
+        QTest::newRow("accept: the buyer's date") << "accept" << "3/20/26";
+        QTest::newRow("reject: the order's date") << "reject" << "3/10/26";
+    }
+    void sellerAnswersTheDateTrail()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, date);
+        ActionsRig rig(Shape::dateRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        auto* trail = rig.pane()->findChild<OrderDisputeCounterTrail*>(QStringLiteral("sellerDeliverByTrail"));
+        QVERIFY(trail);
+        QVERIFY(trail->acceptButton() && trail->rejectButton() && trail->counterButton());
+        click(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
+        auto& staging = rig.state.container->read(sellerDisputeStagingProvider);
+        QVERIFY(omWaitFor([&] { return staging.state().orderAnswer(QStringLiteral("deliver_by")) != nullptr; }));
+        const Json staged = *staging.state().orderAnswer(QStringLiteral("deliver_by"));
+        QCOMPARE(staged["action"], Json(answer.toStdString()));
+        QCOMPARE(staged["delivery_date"], Json(date.toStdString()));
+        QCOMPARE(staged["counter_id"], Json("db-2"));
+        QVERIFY(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).empty());
+        // The rebuilt trail says it waits in the queue.
+        QVERIFY(omWaitFor([&] {
+            auto* t = rig.pane()->findChild<OrderDisputeCounterTrail*>(QStringLiteral("sellerDeliverByTrail"));
+            return t && t->inputs().note == std::optional<QString>(QStringLiteral("In submission queue"));
+        }));
+        shot(rig, QStringLiteral("seller-date-trail-staged"));
+        SellerOrderManagementLedger* ledger = rig.screen->view()->sellerLedger();
+        QVERIFY(omWaitFor([&] { return ledger && ledger->submitButton() && ledger->submitButton()->isVisible(); }));
+        click(ledger->submitButton());
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        QCOMPARE((*rig.lastDisputeBody())["order_level"]["deliver_by"], staged);
+    }
+
+    // The buyer answers the seller's counter on the date trail at once.
+    void buyerAnswersTheDateTrail_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("accept") << "accept";
+        QTest::newRow("reject") << "reject";
+    }
+    void buyerAnswersTheDateTrail()
+    {
+        QFETCH(QString, answer);
+        ActionsRig rig(Shape::dateCountered, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        auto* trail = rig.pane()->findChild<OrderDisputeCounterTrail*>(QStringLiteral("buyerDeliverByTrail"));
+        QVERIFY(trail);
+        shot(rig, QStringLiteral("buyer-date-trail"));
+        click(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json sent = (*rig.lastDisputeBody())["order_level"]["deliver_by"];
+        QCOMPARE(sent["action"], Json(answer.toStdString()));
+        QCOMPARE(sent["counter_id"], Json("db-3"));
+        QCOMPARE(sent["delivery_date"], Json("3/24/26"));
     }
 
     // "Accept Cancelation" opens the fee dialog: SUBMIT with a fee sends a counter

@@ -30,6 +30,14 @@ struct SlideLabelContent {
     bool operator==(const SlideLabelContent&) const = default;
 };
 
+// The change badge of a line in an order edit; `justSaved` shows the saved
+// pill over the tick (the quantity was committed a moment ago).
+struct LineChangeBadge {
+    SlideLabelContent content;
+    bool justSaved = false;
+    bool operator==(const LineChangeBadge&) const = default;
+};
+
 // The tick's size in base units: 12 / factor, so that it is 12 pixels on screen.
 double slideLabelTickSize(const QWidget* context);
 // slideLabelTickSize / 2 + 12.

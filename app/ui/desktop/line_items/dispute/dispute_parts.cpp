@@ -79,6 +79,11 @@ void paintArrow(QPainter& p, const QRectF& box, double turn, const QColor& tint)
 
 } // namespace dispute_parts_detail
 
+void paintOrderDropdownArrow(QPainter& painter, const QRectF& box, double turn, const QColor& tint)
+{
+    dispute_parts_detail::paintArrow(painter, box, turn, tint);
+}
+
 using dispute_parts_detail::isActivationKey;
 using dispute_parts_detail::pillStyle;
 

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 
+class QPainter;
+
 namespace ferrolyn {
 
 class OverlayEntry;
@@ -28,6 +30,9 @@ QColor orange();
 QColor lightGrey();
 QColor tone(dispute_rules::Tone tone); // plain is white
 } // namespace dispute_colors
+
+// "assets/order_management/dropdown_arrow.svg" in `tint`, turned by `turn` (1 = a full turn) about its centre.
+void paintOrderDropdownArrow(QPainter& painter, const QRectF& box, double turn, const QColor& tint);
 
 // A 28-px pill with a 12-px label; active exactly when it has a tap action.
 class DisputeActionButton : public QWidget {

@@ -103,10 +103,9 @@ void CreatePoUnitDropdown::toggle()
         close();
         return;
     }
-    if (hasFocus())
-        open();
-    else
-        setFocus(Qt::MouseFocusReason); // opens through the focus gain
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    open();
 }
 
 void CreatePoUnitDropdown::open()
@@ -233,10 +232,9 @@ void CreatePoUnitDropdown::mousePressEvent(QMouseEvent* event)
 
 void CreatePoUnitDropdown::focusInEvent(QFocusEvent* event)
 {
+    // Focus alone never opens the menu: Tab walks through the line, and the
+    // keys or a click open it.
     QWidget::focusInEvent(event);
-    // A click's own press opens the menu after the focus it brings.
-    if (m_in.enabled && !isOpen() && event->reason() != Qt::MouseFocusReason)
-        open();
 }
 
 void CreatePoUnitDropdown::focusOutEvent(QFocusEvent* event)

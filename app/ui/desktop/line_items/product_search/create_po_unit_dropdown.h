@@ -1,8 +1,8 @@
 #pragma once
 
 // The compact unit picker of an order line: the unit upper-cased with a small
-// triangle; its menu of the allowed units opens under it on a click, on focus
-// gain and on Arrow Down / Up, Enter or Space; arrows move the highlight,
+// triangle; its menu of the allowed units opens under it on a click and on
+// Arrow Down / Up, Enter or Space (not on focus gain); arrows move the highlight,
 // Enter or Space choose, Escape, a click outside and focus loss close it.
 // Tab is left to the focus chain. The focus policy follows `enabled` and
 // `skipTraversal` (click focus only) when either changes; a policy set from

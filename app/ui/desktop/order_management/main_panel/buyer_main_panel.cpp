@@ -16,9 +16,11 @@
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/duplicate_order_flow.h"
 #include "ui/desktop/order_detail/order_header_edit_binding.h"
+#include "ui/desktop/order_detail/order_header_formats.h"
 #include "core/config/runtime_client.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/header/delivery_state.h"
+#include "ui/desktop/order_management/main_panel/order_change_badges.h"
 #include "ui/desktop/order_management/main_panel/order_panel_dialogs.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
 
@@ -70,6 +72,7 @@ BuyerMainPanel::BuyerMainPanel(ProviderContainer& container, QWidget* parent) : 
     m_editState = container.watch(orderManagementEditProvider);
     connect(&m_editState.get(), &NotifierBase::changed, this, [this] { onEditChanged(); });
     installOrderEditFeeDialog(container, this, actionGate());
+    installOrderEditCompareDialog(container, this, actionGate());
     start();
 }
 
@@ -80,15 +83,17 @@ void BuyerMainPanel::resetPerOrder()
     m_priceBracketSubmitted = false;
     m_filter = OrderDisputeFilter::allLines;
     m_dates.reset();
+    m_newLineDates.clear();
     m_datesRequestedFor.reset();
     m_edit->setOrder(std::nullopt);
 }
 
-// The delivery days the order's ship-to allows, once per order; a reply for
-// an order no longer shown is dropped.
+// The delivery days the order's ship-to allows, once per order; with
+// `forNewLines` the days for lines added in edit mode (from today, no freight
+// term). A reply for an order no longer shown is dropped.
 QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                     std::optional<QString> addressId, QString freightTerm,
-                                                    std::optional<QDateTime> createdDate)
+                                                    std::optional<QDateTime> createdDate, bool forNewLines)
 {
     if (!self)
         co_return;
@@ -98,13 +103,34 @@ QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> se
         options = co_await c->read(poDeliveryServiceProvider)
                       .getDeliveryDates(addressId.value_or(QString()), freightTerm, createdDate);
     } catch (const std::exception& e) {
-        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] delivery dates failed for order" << orderId << e.what();
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement]" << (forNewLines ? "new-line delivery dates" : "delivery dates")
+                                       << "failed for order" << orderId << e.what();
         co_return;
     }
     if (!self || !self->shownDetail() || self->shownDetail()->id != orderId)
         co_return;
-    self->m_dates = duplicateOrderDates(options);
+    if (forNewLines)
+        self->m_newLineDates = duplicateOrderDates(options).allowed;
+    else
+        self->m_dates = duplicateOrderDates(options);
     self->requestRebuild();
+}
+
+void BuyerMainPanel::fillNewLineDates(LineItemsTableInputs& lines, const OrderManagementSelectedOrderDetail& d) const
+{
+    lines.newLineDateLabel = orderNewLineLabel(d.freightTerm.value_or(QString()));
+    lines.newLineSelectableDates = m_newLineDates;
+    lines.newLineDateLines.clear();
+    if (!m_paneEditing)
+        return;
+    for (const CreatePoLine& line : lines.lines) {
+        const CreatePoLine* base = nullptr;
+        for (const CreatePoLine& own : d.createPoLines)
+            if (own.lineNumber == line.lineNumber)
+                base = &own;
+        if (!(base && base->cartItemId) && line.description)
+            lines.newLineDateLines.insert(line.lineNumber);
+    }
 }
 
 void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail)
@@ -119,6 +145,11 @@ void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSe
         if (loaded)
             addressId = duplicateOrderAddressId(*loaded, std::nullopt);
     }
+    std::optional<QString> defaultAddressId;
+    if (const auto& loaded = container().read(deliveryAddressesProvider).loaded())
+        defaultAddressId = duplicateOrderAddressId(*loaded, std::nullopt);
+    launchDetached(QStringLiteral("orderEditNewLineDates"),
+                   fetchDeliveryDates(this, detail->id, defaultAddressId, QString(), std::nullopt, true));
     const bool duvanel = container().read(clientConfigProvider).state().isDuvanel();
     launchDetached(QStringLiteral("orderEditDeliveryDates"),
                    fetchDeliveryDates(this, detail->id, addressId,
@@ -145,6 +176,8 @@ OrderHeaderEditContext BuyerMainPanel::headerContext(const OrderManagementSelect
     if (!states.isEmpty())
         ctx.availableStateCodes = states;
     ctx.lineLevelChangesLock = d.changesLocked;
+    ctx.headerDeliveryDateBadge =
+        orderHeaderDeliveryDateBadge(m_edit->undoStack(), m_edit->workingDeliveryDate(), m_edit->isEditing());
     QPointer<BuyerMainPanel> self(this);
     ctx.onNoDeliveryDates = [self] {
         if (self)
@@ -195,19 +228,26 @@ void BuyerMainPanel::onEditChanged()
         LineItemsTableInputs lines = table->inputs();
         lines.lines = visibleLines(*detail);
         lines.selectedCancelLines = m_edit->selectedCancelLines();
+        lines.lineChangeBadges = lineBadges();
+        fillNewLineDates(lines, *detail);
         table->setInputs(std::move(lines));
     }
+}
+
+QMap<int, LineChangeBadge> BuyerMainPanel::lineBadges() const
+{
+    const std::optional<OrderEditOrder>& order = m_edit->order();
+    return orderLineChangeBadges(m_edit->undoStack(), order ? &*order : nullptr, m_edit->justCommittedLines(),
+                                 m_paneEditing && m_edit->isEditing());
 }
 
 std::vector<CreatePoLine> BuyerMainPanel::visibleLines(const OrderManagementSelectedOrderDetail& d) const
 {
     const bool editing = m_paneEditing;
+    // Canceled lines stay in place, folded under their banner by the table.
     std::vector<CreatePoLine> lines;
-    for (const CreatePoLine& line : d.createPoLines) {
-        if (editing && d.canceledLines.contains(line.lineNumber))
-            continue;
+    for (const CreatePoLine& line : d.createPoLines)
         lines.push_back(editing ? m_edit->effectiveLine(line) : line);
-    }
     if (editing) {
         for (CreatePoLine& line : m_edit->addedLines())
             lines.push_back(std::move(line));
@@ -318,6 +358,10 @@ LineItemsTableCallbacks BuyerMainPanel::lineCallbacks()
     cb.onBundleQtyOfferUndo = [edit](int n) {
         if (edit)
             edit->onLineBundleQtyOfferUndo(n);
+    };
+    cb.onNewLineDateSelected = [edit](int n, const QDate& date) {
+        if (edit)
+            edit->onLineDeliveryDateChanged(n, date);
     };
     return cb;
 }
@@ -619,6 +663,10 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
     in.buyerLines.lines = visibleLines(d);
     in.buyerLines.cancelableLines = d.cancelableLineNumbers(editing);
     in.buyerLines.selectedCancelLines = m_edit->selectedCancelLines();
+    in.buyerLines.lineChangeBadges = lineBadges();
+    fillNewLineDates(in.buyerLines, d);
+    for (auto it = d.canceledLines.cbegin(); it != d.canceledLines.cend(); ++it)
+        in.buyerLines.canceledLines.insert(it.key(), CanceledLineRecord{it->cancelDate.value_or(QString()), it->restockingFee});
     in.buyerLineCallbacks = lineCallbacks();
     if (!editing)
         fillLineDisputes(in, d);

@@ -150,6 +150,8 @@ private:
     OrderMenuEditModeInputs editMenuInputs(const OrderManagementSelectedOrderDetail& detail) const;
     OrderAttentionItems changesCreated(const OrderManagementSelectedOrderDetail& detail) const;
     std::vector<CreatePoLine> visibleLines(const OrderManagementSelectedOrderDetail& detail) const;
+    // The change badges of the lines edited so far (none outside edit mode).
+    QMap<int, LineChangeBadge> lineBadges() const;
     LineItemsTableCallbacks lineCallbacks();
     QWidget* cancellationCard(const OrderManagementSelectedOrderDetail& detail);
     QWidget* priceBracketCard(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail);
@@ -164,12 +166,16 @@ private:
 
     static QCoro::Task<void> fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                 std::optional<QString> addressId, QString freightTerm,
-                                                std::optional<QDateTime> createdDate);
+                                                std::optional<QDateTime> createdDate, bool forNewLines = false);
     OrderHeaderEditContext headerContext(const OrderManagementSelectedOrderDetail& detail);
+    // The date pickers of the lines added in edit mode.
+    void fillNewLineDates(LineItemsTableInputs& lines, const OrderManagementSelectedOrderDetail& detail) const;
 
     OrderEditController* m_edit = nullptr;
     ProviderSubscription<OrderManagementEditNotifier> m_editState;
     std::optional<DuplicateOrderDates> m_dates;
+    // The days a line added in edit mode may be delivered (counted from today).
+    QSet<QDate> m_newLineDates;
     std::optional<QString> m_datesRequestedFor;
     bool m_paneEditing = false;
     bool m_priceBracketSubmitted = false;

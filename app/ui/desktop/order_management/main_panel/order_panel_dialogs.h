@@ -1,6 +1,6 @@
 #pragma once
 
-// The restocking-fee dialog as the panels ask it: shown in the order modal
+// The restocking-fee and compare dialogs as the panels ask them: shown in the order modal
 // layer over the panel, it answers with what was entered (or SKIP), or none
 // when it was closed. The buyer's edit controller reaches it through its
 // dialog seam, which the buyer panel fills while it is shown.
@@ -36,5 +36,13 @@ std::optional<double> orderFeeAmount(const QString& text);
 // Points the edit controller's fee dialog at `opener` while it lives; the
 // previous dialog comes back when `opener` goes.
 void installOrderEditFeeDialog(ProviderContainer& container, QWidget* opener, OrderActionGate* gate);
+
+// The repriced-order compare table over `opener`: true when YES was chosen,
+// false for NO, the close mark or a click outside.
+QCoro::Task<bool> askOrderCompare(QPointer<QWidget> opener, QPointer<OrderActionGate> gate, OrderEditCompareDialog dialog);
+
+// Points the edit controller's compare dialog at `opener` while it lives, as
+// the fee dialog above.
+void installOrderEditCompareDialog(ProviderContainer& container, QWidget* opener, OrderActionGate* gate);
 
 } // namespace ferrolyn

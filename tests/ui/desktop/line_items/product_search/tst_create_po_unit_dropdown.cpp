@@ -83,7 +83,10 @@ private Q_SLOTS:
         Rig rig(Rig::units(value));
         rig.tabIn();
         QVERIFY(rig.picker->hasFocus());
-        QVERIFY(rig.picker->isOpen()); // the focus opens the menu
+        QVERIFY(!rig.picker->isOpen()); // Tab alone leaves the menu shut
+        QTest::keyClick(rig.picker, Qt::Key_Down);
+        QVERIFY(rig.picker->isOpen());
+        QCOMPARE(rig.picker->highlighted(), std::nullopt); // the opening key moves nothing
         for (QChar c : keys) {
             const Qt::Key k = c == u'd' || c == u'o' ? Qt::Key_Down
                 : c == u'u'                       ? Qt::Key_Up
@@ -101,6 +104,7 @@ private Q_SLOTS:
     {
         Rig rig(Rig::units(QStringLiteral("pc")));
         rig.tabIn();
+        QTest::keyClick(rig.picker, Qt::Key_Down); // opens
         QTest::keyClick(rig.picker, Qt::Key_Down);
         QCOMPARE(rig.picker->highlighted(), std::optional<QString>(QStringLiteral("ft")));
         QCOMPARE(rig.picker->menu()->inputs().highlighted, std::optional<QVariant>(QVariant(QStringLiteral("ft"))));
@@ -113,6 +117,8 @@ private Q_SLOTS:
         Rig rig(Rig::units(QStringLiteral("pc")));
         rig.tabIn();
         QTest::keyClick(rig.picker, Qt::Key_Down);
+        QTest::keyClick(rig.picker, Qt::Key_Down);
+        QVERIFY(rig.picker->highlighted());
         QTest::keyClick(rig.picker, Qt::Key_Tab);
         QVERIFY(rig.after->hasFocus());
         QVERIFY(!rig.picker->isOpen());
@@ -179,6 +185,7 @@ private Q_SLOTS:
     {
         Rig rig(Rig::units(QStringLiteral("pc")));
         rig.tabIn();
+        QTest::keyClick(rig.picker, Qt::Key_Space);
         QVERIFY(rig.picker->isOpen());
         PopupRouteObserver().didPush();
         QTRY_VERIFY(!rig.picker->isOpen());
