@@ -88,11 +88,18 @@ struct ViewRig {
             address["zip"] = "";
             phone = "518-555";
         }
-        const Json document{{"company", {{"name", "North Mill"}, {"address", address}}},
-                            {"user", {{"first_name", "Nora"}, {"last_name", "Mill"}, {"email_id", "nora@mill.example"},
-                                      {"phone", phone}}}};
+        document = Json{{"company", {{"name", "North Mill"}, {"address", address}}},
+                        {"user", {{"first_name", "Nora"}, {"last_name", "Mill"}, {"email_id", "nora@mill.example"},
+                                  {"phone", phone}}}};
         container->read(sellerSettingsDataProvider).onBroadcast(QStringLiteral("updateSellerCompany"), document);
     }
+    // The shipments settings as the backend's echo brings them.
+    void applyShipments(const Json& shipments)
+    {
+        document["shipments"] = shipments;
+        container->read(sellerSettingsDataProvider).onBroadcast(QStringLiteral("updateSellerShipment"), document);
+    }
+    Json document;
     ~ViewRig()
     {
         delete layout;
@@ -232,9 +239,7 @@ private slots:
         PreviewOrderList* list = r.view->list();
         QVERIFY(list->filteredGroup()->orders().empty());
 
-        SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
-        settings.shipments = seller::ShipmentFormModel::fromJson(Json::parse(shipments.toStdString()));
-        r.container->read(sellerSettingsProvider).set(settings);
+        r.applyShipments(Json::parse(shipments.toStdString()));
         spin();
 
         QStringList ids;
@@ -321,10 +326,7 @@ private slots:
     {
         QFETCH(int, width);
         ViewRig r(width);
-        SellerSettingsModel settings = r.container->read(sellerSettingsProvider).state();
-        settings.shipments.orderClaimPreferences = true;
-        settings.shipments.fulfillmentStateIds = {5};
-        r.container->read(sellerSettingsProvider).set(settings);
+        r.applyShipments(Json{{"order_fulfillment_states", {5}}, {"order_claim_preferences", true}});
         std::vector<SellerOrder> orders = manyOffers(20, kSellerPending);
         for (int i = 0; i < 3; ++i) {
             const QByteArray id = "out-" + QByteArray::number(i);
@@ -339,7 +341,7 @@ private slots:
         SellerOrderRowsView* all = list->allGroup();
         const int row = all->contentHeight() / 3;
         QTRY_VERIFY2(all->viewport()->height() >= 2 * row, qPrintable(QString::number(all->viewport()->height())));
-        for (const QString id : {QStringLiteral("out-0"), QStringLiteral("out-1")})
+        for (const QString& id : {QStringLiteral("out-0"), QStringLiteral("out-1")})
             QVERIFY(all->builtRowFor(id) != nullptr);
         QVERIFY(list->filteredGroup()->verticalScrollBar()->maximum() > 0);
         r.shoot(QStringLiteral("preview-both-groups-%1").arg(width));
