@@ -38,6 +38,10 @@
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
 #include "ui/desktop/forgot_password/account_screens.h"
 #include "ui/desktop/onboarding/onboarding_screens.h"
+
+#include <QUrl>
+#include "ui/desktop/video_library/video_library_screen.h"
+#include "features/video_library/video_library_session.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
@@ -93,6 +97,16 @@ RouterEnvironment appRouterEnvironment()
             QTimer::singleShot(0, [c, po] {
                 if (c)
                     c->read(pendingSellerOrderPoProvider).set(po);
+            });
+            return;
+        }
+        if (const auto* video = std::get_if<PendingVideoDeepLink>(&action)) {
+            // Queued so the redirect that asked for it finishes first.
+            QPointer<ProviderContainer> c = &ref.container();
+            const QString id = QUrl::fromPercentEncoding(video->videoId.toUtf8());
+            QTimer::singleShot(0, [c, id] {
+                if (c)
+                    c->read(videoLibrarySessionProvider).setPendingDeepLink(id);
             });
             return;
         }
@@ -170,6 +184,7 @@ void registerAppScreens(ProviderContainer& container)
                            });
     registerSellerScreens(screens);
     registerBuyerSettingsScreens(screens);
+    registerVideoLibraryScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
