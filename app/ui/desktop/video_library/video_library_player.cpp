@@ -10,13 +10,16 @@
 #include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 namespace ferrolyn {
 
@@ -254,10 +257,16 @@ VideoLibraryPlayer::VideoLibraryPlayer(ProviderContainer& container, Inputs inpu
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
-    m_player->setAudioOutput(m_audio);
-    m_video = new QVideoWidget(this);
-    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
-    m_player->setVideoOutput(m_video);
+    // Without any audio device the media back end fails on its sound thread: play silently then.
+    if (!QMediaDevices::audioOutputs().isEmpty())
+        m_player->setAudioOutput(m_audio);
+    // Frames are painted here, fitted on black, so captions and controls draw over them.
+    m_sink = new QVideoSink(this);
+    m_player->setVideoSink(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        m_frame = frame.toImage();
+        update();
+    });
     m_captionMedia = std::make_unique<vlp_detail::NoMedia>();
     m_captions = std::make_unique<HoverVideoPlayerController>(*m_captionMedia,
                                                               container.read(hoverVideoCaptionFetcherProvider));
@@ -319,6 +328,7 @@ void VideoLibraryPlayer::openSelectedVideo()
     const int generation = ++m_openGeneration;
     m_errorText.clear();
     m_streamError.clear();
+    m_frame = QImage();
     if (!m_inputs.videoUrl || m_inputs.videoUrl->isEmpty()) {
         m_player->stop();
         m_player->setSource(QUrl());
@@ -451,7 +461,6 @@ int VideoLibraryPlayer::sliderMaximum() const { return m_bar->seek->maximum(); }
 void VideoLibraryPlayer::refresh()
 {
     const bool error = !m_errorText.isEmpty();
-    m_video->setVisible(!error && !(m_inputs.handedToPip));
     m_bar->setVisible(controlsShown());
     m_bar->sync();
     const QString caption = m_inputs.handedToPip || error ? QString() : m_captions->captionAt(m_player->position());
@@ -495,7 +504,6 @@ void VideoLibraryPlayer::layoutChildren()
 {
     const double f = m_scale ? m_scale->factor() : 1.0;
     const QRect box = rect();
-    m_video->setGeometry(box);
     m_surface->setGeometry(box);
     const int barHeight = m_bar->isVisible() ? m_bar->sizeHint().height() : 0;
     m_bar->setGeometry(0, box.height() - barHeight, box.width(), barHeight);
@@ -526,6 +534,11 @@ void VideoLibraryPlayer::paintEvent(QPaintEvent*)
     const double radius = m_inputs.isPipDockMode ? 0 : scaledPxF(15, m_scale->factor());
     clip.addRoundedRect(QRectF(rect()), radius, radius);
     p.fillPath(clip, Qt::black);
+    if (m_frame.isNull() || !m_errorText.isEmpty() || m_inputs.handedToPip)
+        return;
+    p.setClipPath(clip);
+    const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
+    p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_frame);
 }
 
 } // namespace ferrolyn

@@ -9,6 +9,7 @@
 
 #include "features/hover_video/hover_video_player_controller.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
-class QVideoWidget;
+class QVideoSink;
 
 namespace ferrolyn {
 
@@ -98,7 +99,8 @@ private:
     Inputs m_inputs;
     QMediaPlayer* m_player;
     QAudioOutput* m_audio;
-    QVideoWidget* m_video;
+    QVideoSink* m_sink;
+    QImage m_frame;
     std::unique_ptr<HoverVideoMedia> m_captionMedia;
     std::unique_ptr<HoverVideoPlayerController> m_captions;
     QLabel* m_caption;

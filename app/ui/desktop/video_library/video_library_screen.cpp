@@ -404,7 +404,7 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
                 session.ensureDefaultSelection(panel);
             }
             sync();
-        }, Qt::UniqueConnection);
+        });
     });
     m_session = container.watch(videoLibrarySessionProvider.key(), [this](VideoLibrarySessionNotifier& n) {
         connect(&n, &NotifierBase::changed, this, &VideoLibraryView::sync, Qt::UniqueConnection);
@@ -421,12 +421,20 @@ VideoLibraryView::~VideoLibraryView() = default;
 
 QList<QPushButton*> VideoLibraryView::sectionHeaders() const
 {
-    return m_sectionsBox->findChildren<QPushButton*>(QStringLiteral("videoLibrarySectionHeader"));
+    QList<QPushButton*> out;
+    for (const auto& h : m_headers)
+        if (h)
+            out.push_back(h);
+    return out;
 }
 
 QList<QListView*> VideoLibraryView::sectionLists() const
 {
-    return m_sectionsBox->findChildren<QListView*>(QStringLiteral("videoLibrarySectionRows"));
+    QList<QListView*> out;
+    for (const auto& l : m_lists)
+        if (l)
+            out.push_back(l);
+    return out;
 }
 
 void VideoLibraryView::rebuildSections()
@@ -435,10 +443,15 @@ void VideoLibraryView::rebuildSections()
     const auto& library = m_data->state();
     const auto& session = m_session->state();
     while (auto* item = m_sectionsLayout->takeAt(0)) {
-        if (auto* w = item->widget())
+        if (auto* w = item->widget()) {
+            // A row list may be the sender of the click that got here: it goes on the next turn.
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
+    m_headers.clear();
+    m_lists.clear();
     m_shownPanel = library.data->panel;
     m_shownSearch = session.searchText;
     m_shownSection = session.selectedSection;
@@ -461,6 +474,7 @@ void VideoLibraryView::rebuildSections()
             sync();
         });
         m_sectionsLayout->addWidget(header);
+        m_headers.push_back(header);
         if (collapsed)
             continue;
         auto rows = visibleVideoLibraryItems(section.key, section.videos, session.searchText);
@@ -477,6 +491,7 @@ void VideoLibraryView::rebuildSections()
         }
         auto* list = makeRowList(m_sectionsBox);
         list->setObjectName(QStringLiteral("videoLibrarySectionRows"));
+        list->setProperty("sectionKey", section.key);
         auto* model = new RowModel;
         model->setParent(list);
         const bool here = session.selectedSection == section.key;
@@ -498,6 +513,7 @@ void VideoLibraryView::rebuildSections()
             m_container->read(videoLibrarySessionProvider).selectVideo(key, v);
         });
         m_sectionsLayout->addWidget(list);
+        m_lists.push_back(list);
     }
     m_sectionsLayout->addStretch(1);
     m_sectionsBuilt = true;
@@ -550,9 +566,21 @@ void VideoLibraryView::sync()
     m_search->setVisible(!failed);
     if (data) {
         const QString key = session.selectedVideo ? session.selectedVideo->key() : QString();
-        if (!m_sectionsBuilt || m_shownPanel != library.data->panel || m_shownSearch != session.searchText
-            || m_shownSection != session.selectedSection || m_shownKey != key)
+        if (!m_sectionsBuilt || m_shownPanel != library.data->panel || m_shownSearch != session.searchText) {
             rebuildSections();
+        } else if (m_shownSection != session.selectedSection || m_shownKey != key) {
+            // Only the highlight moves: the rows stay.
+            m_shownSection = session.selectedSection;
+            m_shownKey = key;
+            for (const auto& list : m_lists) {
+                if (!list)
+                    continue;
+                auto* model = static_cast<RowModel*>(list->model());
+                const bool here = session.selectedSection == list->property("sectionKey").toString();
+                model->selectedKey = here ? key : QString();
+                list->viewport()->update();
+            }
+        }
         rebuildPills();
     }
     if (m_search->text() != session.searchText) {

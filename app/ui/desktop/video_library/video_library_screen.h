@@ -101,6 +101,8 @@ private:
     bool m_sectionsBuilt = false;
     std::optional<VideoItem> m_lastShown;
     QMap<QString, bool> m_collapsed;
+    QList<QPointer<QPushButton>> m_headers;
+    QList<QPointer<QListView>> m_lists;
 };
 
 } // namespace ferrolyn
