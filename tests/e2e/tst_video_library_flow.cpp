@@ -4,12 +4,15 @@
 // changes on the backend and a change made by a second client of the same
 // buyer reaches the screen over realtime, a video is shared by e-mail (into
 // the backend's outbox) and by link, and leaving and coming back keeps the
-// selection. With FERROLYN_SHOT_DIR set, the playing library is saved at
+// selection, and picture-in-picture outlives the library and hands the position
+// back to the main player. With FERROLYN_SHOT_DIR set, the playing library is saved at
 // 1366 and 1920 wide.
 
 #include "app.h"
 #include "core/router/router_providers.h"
 #include "features/video_library/video_library_data.h"
+#include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 
 #include "support/async_test.h"
@@ -232,6 +235,48 @@ private Q_SLOTS:
         QVERIFY(!container().read(videoLibrarySessionProvider).state().shareTarget);
     }
 
+    // Pop out to picture-in-picture, leave the library with the card playing,
+    // close it, and the main player continues from where the card was.
+    void pictureInPictureOutlivesTheLibraryAndHandsBack()
+    {
+        VideoLibraryPlayer* main = view()->player();
+        QVERIFY(main->popOutEnabled());
+        main->popOut();
+        QTRY_VERIFY_WITH_TIMEOUT(pip() && pip()->isVisible(), kSlow);
+        QVERIFY(container().read(videoLibrarySessionProvider).state().showPip);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->inputs().handedToPip, kSlow);
+        QCOMPARE(pip()->player()->inputs().videoId, QStringLiteral("vid-007"));
+        QVERIFY(pip()->player()->inputs().isPipDockMode);
+        QVERIFY(!pip()->player()->fullscreenButtonShown());
+        QCOMPARE(pip()->titleLabel()->text(), QStringLiteral("FROM QUOTE TO PURCHASE ORDER"));
+
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        QVERIFY(pip() && pip()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->player()->playbackPosition() > 1000, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("video_library_pip_home"));
+        QTest::mouseClick(pip()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        const auto seek = container().read(videoLibrarySessionProvider).state().seekTimeMs;
+        QVERIFY2(seek > 1000, qPrintable(QString::number(seek)));
+
+        container().read(appRouterProvider).go(QStringLiteral("/video-library"));
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kSlow);
+        QCOMPARE(view()->player()->inputs().startPositionMs, seek);
+        QVERIFY(!view()->player()->inputs().handedToPip);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->playbackPosition() >= seek - 200, kSlow);
+
+        // Help mode and picture-in-picture exclude each other.
+        view()->player()->popOut();
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->isVisible(), kSlow);
+        container().read(hoverVideoSessionProvider).setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        view()->player()->popOut();
+        QTest::qWait(300);
+        QVERIFY(!container().read(videoLibrarySessionProvider).state().showPip);
+        container().read(hoverVideoSessionProvider).setEnabled(false);
+    }
+
     void leavingAndComingBackKeepsTheSelection()
     {
         container().read(appRouterProvider).go(QStringLiteral("/home"));
@@ -250,6 +295,7 @@ private:
                 return list;
         return nullptr;
     }
+    VideoLibraryPipOverlay* pip() const { return m_window->findChild<VideoLibraryPipOverlay*>(); }
     VideoLibraryView* view() const
     {
         for (auto* v : m_window->findChildren<VideoLibraryView*>())

@@ -136,18 +136,29 @@ protected:
                     QRectF((width() - side) / 2.0, (height() - side) / 2.0, side, side));
         }
     }
+    // A tap (press and release in place) toggles; a press that moves is a drag of whatever holds the player.
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && tapArea()) {
+        if (event->button() == Qt::LeftButton)
+            m_pressAt = event->position();
+        QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool tap = event->button() == Qt::LeftButton && m_pressAt
+                         && (event->position() - *m_pressAt).manhattanLength() < 5;
+        m_pressAt.reset();
+        if (tap && tapArea()) {
             m_owner->togglePlay();
             event->accept();
             return;
         }
-        QWidget::mousePressEvent(event);
+        QWidget::mouseReleaseEvent(event);
     }
 
 private:
     VideoLibraryPlayer* m_owner;
+    std::optional<QPointF> m_pressAt;
 };
 
 class VideoLibraryPlayer::ControlBar : public QWidget {
@@ -508,7 +519,8 @@ void VideoLibraryPlayer::layoutChildren()
     const int barHeight = m_bar->isVisible() ? m_bar->sizeHint().height() : 0;
     m_bar->setGeometry(0, box.height() - barHeight, box.width(), barHeight);
     const int side = scaledPx(24, f);
-    const int bottom = scaledPx(m_inputs.isPipDockMode ? 40 : 52, f);
+    // Captions stay clear of the control bar.
+    const int bottom = std::max(scaledPx(m_inputs.isPipDockMode ? 40 : 52, f), barHeight + scaledPx(6, f));
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(scaledPx(m_inputs.isPipDockMode ? 22 : 24, f));
     m_caption->setFont(font);

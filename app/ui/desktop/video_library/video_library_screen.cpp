@@ -657,8 +657,15 @@ void VideoLibraryView::syncMain()
     in.handedToPip = session.showPip;
     in.showPopOutButton = !session.showPip;
     in.hideFullscreenButton = session.showPip;
-    // No picture-in-picture card is built yet, so the pop-out stays disabled.
     QPointer<ProviderContainer> c = m_container;
+    if (!session.showPip) {
+        in.onPopOut = [c](std::int64_t position) {
+            // Help mode and picture-in-picture exclude each other.
+            if (!c || c->read(hoverVideoSessionProvider).state().enabled)
+                return;
+            c->read(videoLibrarySessionProvider).openPip(position);
+        };
+    }
     in.onFullscreenChanged = [c](bool fullscreen) {
         if (c)
             c->read(videoLibrarySessionProvider).setVideoFullscreen(fullscreen);
