@@ -12,6 +12,7 @@
 #include "core/router/router_providers.h"
 #include "features/video_library/video_library_data.h"
 #include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
 #include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 
@@ -275,6 +276,20 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!container().read(videoLibrarySessionProvider).state().showPip);
         container().read(hoverVideoSessionProvider).setEnabled(false);
+    }
+
+    // The extractor's watch-demo dialog plays the library's demo row.
+    void theWatchDemoPlaysFromTheLibrary()
+    {
+        auto* dialog = BomWatchDemoDialog::open(container(), view());
+        QVERIFY(dialog);
+        auto* player = qobject_cast<VideoLibraryPlayer*>(dialog->player());
+        QVERIFY(player);
+        QCOMPARE(player->inputs().videoId, QStringLiteral("bom-pdf-extractor-watch-demo"));
+        QVERIFY(player->inputs().videoUrl->startsWith(m_backend->baseUrl().toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playbackPosition() > 0, kSlow);
+        QVERIFY(player->errorText().isEmpty());
+        dialog->close();
     }
 
     void leavingAndComingBackKeepsTheSelection()

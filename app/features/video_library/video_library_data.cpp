@@ -510,6 +510,20 @@ VideoLibraryLabels videoLibrarySectionLabelsOf(const VideoLibraryState& library)
     return library.data ? videoLibrarySectionLabels(library.data->tags) : VideoLibraryLabels{};
 }
 
+std::optional<QString> videoLibraryVideoUrlOf(ProviderContainer& container, const QString& key)
+{
+    const auto& library = container.read(videoLibraryDataProvider).state();
+    if (!library.hasData())
+        return std::nullopt;
+    for (const auto& section : library.data->panel) {
+        for (const auto& v : section.videos) {
+            if (v.key() == key && v.videoS3Url && !v.videoS3Url->isEmpty())
+                return transformVideoLibraryVideoUrl(v.videoS3Url, library.data->mediaFlags, v.isLargeFile, section.key);
+        }
+    }
+    return std::nullopt;
+}
+
 void resetVideoLibraryState(ProviderContainer& container)
 {
     container.read(videoLibrarySessionProvider).reset();

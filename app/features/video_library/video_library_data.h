@@ -133,6 +133,9 @@ extern const Provider<VideoLibraryDataNotifier> videoLibraryDataProvider;
 std::optional<VideoItem> transformedSelectedVideo(const VideoLibraryState& library, const VideoLibrarySession& session);
 VideoLibraryLabels videoLibrarySectionLabelsOf(const VideoLibraryState& library);
 
+// The played address of the loaded library's video with `key` (any section, shown or not).
+std::optional<QString> videoLibraryVideoUrlOf(ProviderContainer& container, const QString& key);
+
 // Logout: the session back to its start, the library built anew on next read.
 void resetVideoLibraryState(ProviderContainer& container);
 

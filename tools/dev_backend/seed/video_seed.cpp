@@ -172,6 +172,16 @@ VideoSeedResult seedVideoLibrary(Store& store, const QDir& dataDir, int bulk)
             ++id;
         }
     }
+    // The extractor's watch-demo plays this one; it is not listed in the library.
+    {
+        Json demo = result.videos.front();
+        demo["id"] = "row-demo";
+        demo["video_id"] = "bom-pdf-extractor-watch-demo";
+        demo["title"] = "Bill of materials extractor";
+        demo["show_on_ui"] = 0;
+        demo["share_video_url"] = "";
+        result.videos.push_back(std::move(demo));
+    }
     if (bulk > 0) {
         const Json first = result.videos.front();
         result.tags.push_back(Json{{"id", "bulk"}, {"name", "More Videos"}, {"display_title", "More Videos"},
