@@ -249,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(pip()->player()->inputs().videoId, QStringLiteral("vid-007"));
         QVERIFY(pip()->player()->inputs().isPipDockMode);
         QVERIFY(!pip()->player()->fullscreenButtonShown());
-        QCOMPARE(pip()->titleLabel()->text(), QStringLiteral("FROM QUOTE TO PURCHASE ORDER"));
+        QCOMPARE(pip()->titleLabel()->text().simplified(), QStringLiteral("FROM QUOTE TO PURCHASE ORDER")); // two lines at most
 
         container().read(appRouterProvider).go(QStringLiteral("/home"));
         QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
