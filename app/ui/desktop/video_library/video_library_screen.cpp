@@ -452,6 +452,11 @@ void VideoLibraryView::rebuildSections()
     }
     m_headers.clear();
     m_lists.clear();
+    if (!m_sectionsBuilt || m_shownPanel != library.data->panel) {
+        m_sorted.clear();
+        for (const auto& section : library.data->panel)
+            m_sorted.emplace_back(section.key, visibleVideoLibraryItems(section.key, section.videos));
+    }
     m_shownPanel = library.data->panel;
     m_shownSearch = session.searchText;
     m_shownSection = session.selectedSection;
@@ -477,7 +482,16 @@ void VideoLibraryView::rebuildSections()
         m_headers.push_back(header);
         if (collapsed)
             continue;
-        auto rows = visibleVideoLibraryItems(section.key, section.videos, session.searchText);
+        // The same as visibleVideoLibraryItems with the search: the order is kept, the titles filtered.
+        std::vector<VideoItem> rows;
+        const QString needle = session.searchText.trimmed();
+        for (const auto& [key, sorted] : m_sorted) {
+            if (key != section.key)
+                continue;
+            for (const auto& v : sorted)
+                if (needle.isEmpty() || v.title.contains(needle, Qt::CaseInsensitive))
+                    rows.push_back(v);
+        }
         if (rows.empty()) {
             const bool watch = section.key == kVideoLibraryWatchListKey;
             auto* empty = label(QStringLiteral("Inter"), 13, false, QColor(0xAA, 0xAA, 0xAA), m_sectionsBox);

@@ -101,6 +101,8 @@ private:
     bool m_sectionsBuilt = false;
     std::optional<VideoItem> m_lastShown;
     QMap<QString, bool> m_collapsed;
+    // Each section's visible videos in display order, for the panel last shown: a search only filters them.
+    std::vector<std::pair<QString, std::vector<VideoItem>>> m_sorted;
     QList<QPointer<QPushButton>> m_headers;
     QList<QPointer<QListView>> m_lists;
 };
