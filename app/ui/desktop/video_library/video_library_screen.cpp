@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "features/auth_onboarding/auth_gate.h"
+#include "features/hover_video/hover_video_player_controller.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/video_library/video_library_media.h"
 #include "ui/desktop/chrome/chrome_paint.h"
@@ -12,6 +13,9 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QAbstractListModel>
+#include <QCache>
+#include <QPainterPath>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +36,74 @@ const QString kUnableToLoad = QStringLiteral("Unable to load the video library."
 const QString kNoVideos = QStringLiteral("No videos yet");
 const QString kEmptyWatchlist = QStringLiteral(
     "You haven\u2019t saved any videos yet. Add to \u201cMy Watchlist\u201d to build your own playlist.");
+
+// Thumbnails fetched when a row or card is first painted, kept for the view's life
+// (at most kMaxImages); a failed or refused address shows the placeholder.
+class ThumbnailCache : public QObject {
+public:
+    static constexpr int kMaxImages = 400;
+    ThumbnailCache(HoverVideoCaptionFetcher fetch, std::function<void()> arrived, QObject* parent)
+        : QObject(parent), m_fetch(std::move(fetch)), m_arrived(std::move(arrived))
+    {
+        m_images.setMaxCost(kMaxImages);
+    }
+    const QImage* image(const std::optional<QString>& url)
+    {
+        if (!url || url->isEmpty() || m_failed.contains(*url))
+            return nullptr;
+        if (const QImage* hit = m_images.object(*url))
+            return hit;
+        if (!m_pending.contains(*url) && m_fetch && isAllowedVideoLibraryMediaUrl(*url))
+            start(*url);
+        return nullptr;
+    }
+
+private:
+    void start(const QString& url)
+    {
+        m_pending.insert(url);
+        const QPointer<ThumbnailCache> self(this);
+        auto fetch = m_fetch;
+        launch(QStringLiteral("video library thumbnail"), [self, fetch, url]() -> QCoro::Task<void> {
+            QByteArray bytes;
+            bool ok = true;
+            try {
+                bytes = co_await fetch(url);
+            } catch (...) {
+                ok = false;
+            }
+            if (!self)
+                co_return;
+            self->m_pending.remove(url);
+            QImage image = ok ? QImage::fromData(bytes) : QImage();
+            if (image.isNull()) {
+                self->m_failed.insert(url);
+                co_return;
+            }
+            self->m_images.insert(url, new QImage(image.scaled(320, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            if (self->m_arrived)
+                self->m_arrived();
+        });
+    }
+
+    HoverVideoCaptionFetcher m_fetch;
+    std::function<void()> m_arrived;
+    QCache<QString, QImage> m_images;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+};
+
+void drawCovered(QPainter* p, const QImage& image, const QRect& box, double radius)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(box), radius, radius);
+    p->save();
+    p->setClipPath(clip);
+    const QSize covered = image.size().scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    p->drawImage(QRect(QPoint(box.center().x() - covered.width() / 2, box.center().y() - covered.height() / 2), covered),
+                 image);
+    p->restore();
+}
 
 // One section's visible rows; painted by the delegate, so only rows in view cost anything.
 class RowModel : public QAbstractListModel {
@@ -56,7 +128,10 @@ public:
 
 class RowDelegate : public QStyledItemDelegate {
 public:
-    explicit RowDelegate(RowModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    RowDelegate(RowModel* model, ThumbnailCache* thumbnails, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_thumbnails(thumbnails)
+    {
+    }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         return {option.rect.width(), 121};
@@ -87,8 +162,11 @@ public:
         const QRect thumb(r.left() + 12, r.top() + 36, 48, 48);
         p->setBrush(QColor(0x11, 0x13, 0x17));
         p->drawRoundedRect(thumb, 6, 6);
-        drawSvg(*p, QStringLiteral("assets/video_library/smallWindowVideoPlayButton.svg"),
-                QRectF(thumb.center().x() - 14, thumb.center().y() - 14, 28, 28));
+        if (const QImage* image = m_thumbnails ? m_thumbnails->image(videoLibraryRowThumbnailUrl(v)) : nullptr)
+            drawCovered(p, *image, thumb, 6);
+        else
+            drawSvg(*p, QStringLiteral("assets/video_library/smallWindowVideoPlayButton.svg"),
+                    QRectF(thumb.center().x() - 14, thumb.center().y() - 14, 28, 28));
         p->setPen(selected ? Qt::white : QColor(0xAA, 0xAA, 0xAA));
         const QRect captionBox(thumb.right() + 12, thumb.top(), r.width() - 48 - 24 - 12 - (v.canShare() ? 32 : 0), 72);
         p->drawText(captionBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, v.caption.value_or(QString()).trimmed());
@@ -100,6 +178,7 @@ public:
 
 private:
     RowModel* m_model;
+    ThumbnailCache* m_thumbnails;
 };
 
 class RailModel : public QAbstractListModel {
@@ -126,7 +205,10 @@ public:
 
 class CardDelegate : public QStyledItemDelegate {
 public:
-    explicit CardDelegate(RailModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    CardDelegate(RailModel* model, ThumbnailCache* thumbnails, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_thumbnails(thumbnails)
+    {
+    }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {152 + 12, 172}; }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -140,6 +222,8 @@ public:
         const QRect tile(card.left(), card.top(), 152, 112);
         p->setBrush(QColor(0x11, 0x13, 0x17));
         p->drawRoundedRect(tile, 8, 8);
+        if (const QImage* image = m_thumbnails ? m_thumbnails->image(videoLibraryPosterUrl(v)) : nullptr)
+            drawCovered(p, *image, tile, 8);
         if (v.key() == m_model->currentKey) {
             p->fillRect(tile, QColor(255, 255, 255, 40));
             p->fillRect(QRect(tile.left(), tile.bottom() - 34, tile.width(), 34), QColor(0, 0, 0, 150));
@@ -169,6 +253,7 @@ public:
 
 private:
     RailModel* m_model;
+    ThumbnailCache* m_thumbnails;
 };
 
 QLabel* label(const QString& family, int size, bool bold, const QColor& color, QWidget* parent)
@@ -345,7 +430,13 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     auto* railModel = new RailModel;
     railModel->setParent(m_rail);
     m_rail->setModel(railModel);
-    m_rail->setItemDelegate(new CardDelegate(railModel, m_rail));
+    m_thumbnails = new ThumbnailCache(container.read(hoverVideoCaptionFetcherProvider), [this] {
+        for (const auto& list : m_lists)
+            if (list)
+                list->viewport()->update();
+        m_rail->viewport()->update();
+    }, this);
+    m_rail->setItemDelegate(new CardDelegate(railModel, static_cast<ThumbnailCache*>(m_thumbnails), m_rail));
     box->addWidget(m_rail);
     box->addStretch(1);
     m_mainScroll->setWidget(m_mainBox);
@@ -511,7 +602,7 @@ void VideoLibraryView::rebuildSections()
         const bool here = session.selectedSection == section.key;
         model->reset(std::move(rows), here ? m_shownKey : QString());
         list->setModel(model);
-        list->setItemDelegate(new RowDelegate(model, list));
+        list->setItemDelegate(new RowDelegate(model, static_cast<ThumbnailCache*>(m_thumbnails), list));
         list->setFixedHeight(std::min<int>(410, int(model->rows.size()) * 121));
         connect(list, &QListView::clicked, this, [this, model, key](const QModelIndex& index) {
             if (!m_container || index.row() >= int(model->rows.size()))

@@ -94,6 +94,7 @@ private:
     QLabel* m_empty;
     QWidget* m_mainError;
     QPointer<VideoLibraryShareDialog> m_share;
+    QObject* m_thumbnails = nullptr;
     VideoPanel m_shownPanel;
     QString m_shownSearch;
     std::optional<QString> m_shownSection;
