@@ -26,6 +26,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -533,6 +534,12 @@ void VideoLibraryView::rebuildSections()
     using namespace vls_screen;
     const auto& library = m_data->state();
     const auto& session = m_session->state();
+    // A rebuild (a new count, a patch, a search) keeps where the user had scrolled.
+    const int outerScroll = m_sectionsScroll->verticalScrollBar()->value();
+    QHash<QString, int> listScroll;
+    for (const auto& list : m_lists)
+        if (list)
+            listScroll.insert(list->property("sectionKey").toString(), list->verticalScrollBar()->value());
     while (auto* item = m_sectionsLayout->takeAt(0)) {
         if (auto* w = item->widget()) {
             // A row list may be the sender of the click that got here: it goes on the next turn.
@@ -622,6 +629,16 @@ void VideoLibraryView::rebuildSections()
     }
     m_sectionsLayout->addStretch(1);
     m_sectionsBuilt = true;
+    // Restored once the new rows are laid out (their ranges are empty until then).
+    const QPointer<QScrollArea> scroll(m_sectionsScroll);
+    const QList<QPointer<QListView>> lists = m_lists;
+    QTimer::singleShot(0, this, [scroll, outerScroll, lists, listScroll] {
+        for (const auto& list : lists)
+            if (list)
+                list->verticalScrollBar()->setValue(listScroll.value(list->property("sectionKey").toString(), 0));
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(outerScroll);
+    });
 }
 
 void VideoLibraryView::rebuildPills()

@@ -16,6 +16,8 @@
 #include <QListView>
 #include <QMediaPlayer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -258,6 +260,27 @@ private Q_SLOTS:
         QVERIFY(rig.view->player());
         QCOMPARE(rig.view->player()->inputs().videoUrl, std::optional<QString>(QStringLiteral("https://cdn.test/1.mp4?tag=a")));
         rig.shot(QStringLiteral("video_library_screen_1920"));
+    }
+
+    // A count that changes while the user has scrolled down rebuilds the rows where they were.
+    void aPatchKeepsTheScrollPosition()
+    {
+        std::vector<VideoItem> many;
+        for (int i = 0; i < 12; ++i)
+            many.push_back(clip(QString::number(i), "a"));
+        ScreenRig rig({{QStringLiteral("a"), many}, {QStringLiteral("b"), many}});
+        QVERIFY(rig.shown());
+        auto* outer = rig.view->leftPanel()->findChild<QScrollArea*>();
+        QVERIFY(outer);
+        QVERIFY(outer->verticalScrollBar()->maximum() > 100);
+        outer->verticalScrollBar()->setValue(100);
+        QListView* rows = rig.view->sectionLists().front();
+        rows->verticalScrollBar()->setValue(200);
+        rig.container.read(videoLibraryDataProvider)
+            .handleRealtime(QStringLiteral("notifyVideoViewCount"), Json{{"tag", "a"}, {"video_id", "3"}, {"view_count", 9}});
+        QVERIFY(rig.view->sectionLists().front() != rows); // rebuilt
+        QTRY_COMPARE(outer->verticalScrollBar()->value(), 100);
+        QTRY_COMPARE(rig.view->sectionLists().front()->verticalScrollBar()->value(), 200);
     }
 
     void actionRow()
