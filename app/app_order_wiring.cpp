@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "features/video_library/video_library_data.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
@@ -134,6 +135,10 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
         if (!c || !c->exists(activeListingControllerProvider))
             co_return;
         co_await c->read(activeListingControllerProvider).saveActiveListingIfPending();
+    };
+    steps.resetVideoLibraryState = [c] {
+        if (c)
+            resetVideoLibraryState(*c);
     };
     installUserLogoutSteps(std::move(steps));
 

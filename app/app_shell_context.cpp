@@ -9,6 +9,7 @@
 #include "features/onboarding/onboard_source_survey.h"
 #include "ui/desktop/onboarding/how_did_you_hear_dialog.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/chrome/app_header_rules.h"
 #include "ui/desktop/invite_team/invite_team_panel.h"
@@ -409,6 +410,19 @@ std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(She
                                                grid->rightPanelWidth};
             };
             return new HoverVideoOverlay(*container, std::move(metrics), host);
+        });
+        // The library's picture-in-picture card floats above it, over every page.
+        layers.pageOverlays.push_back([container](QWidget* host, ShellContext&) -> QWidget* {
+            QPointer<QWidget> area(host);
+            auto metrics = [area]() -> std::optional<VideoLibraryPipMetrics> {
+                const std::optional<DesktopLayoutMetrics> grid =
+                    area ? DesktopLayoutScope::maybeOf(area.data()) : std::nullopt;
+                if (!grid)
+                    return std::nullopt;
+                return VideoLibraryPipMetrics{grid->leftPanelWidth, grid->gapWidth, grid->centerWidth,
+                                              grid->rightPanelWidth};
+            };
+            return new VideoLibraryPipOverlay(*container, std::move(metrics), host);
         });
     }
     auto frame = authenticatedShellFrame(context, std::move(layers));

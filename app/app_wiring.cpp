@@ -41,6 +41,8 @@
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
 #include "ui/desktop/global_search/search_result_screen.h"
 #include "ui/desktop/onboarding/onboarding_screens.h"
+#include "ui/desktop/video_library/video_library_screen.h"
+#include "features/video_library/video_library_session.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/boot/boot_screen.h"
@@ -56,6 +58,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 namespace ferrolyn {
 
@@ -96,6 +99,16 @@ RouterEnvironment appRouterEnvironment()
             QTimer::singleShot(0, [c, po] {
                 if (c)
                     c->read(pendingSellerOrderPoProvider).set(po);
+            });
+            return;
+        }
+        if (const auto* video = std::get_if<PendingVideoDeepLink>(&action)) {
+            // Queued so the redirect that asked for it finishes first.
+            QPointer<ProviderContainer> c = &ref.container();
+            const QString id = QUrl::fromPercentEncoding(video->videoId.toUtf8());
+            QTimer::singleShot(0, [c, id] {
+                if (c)
+                    c->read(videoLibrarySessionProvider).setPendingDeepLink(id);
             });
             return;
         }
@@ -176,6 +189,7 @@ void registerAppScreens(ProviderContainer& container)
     registerSearchResultScreen(screens);
     registerDeletedItemsScreen(screens);
     registerSellerSettingsScreens(screens);
+    registerVideoLibraryScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)

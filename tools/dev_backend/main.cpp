@@ -44,7 +44,10 @@ int main(int argc, char** argv)
     const QCommandLineOption catalogueRows(QStringLiteral("catalogue-rows"),
                                            QStringLiteral("Catalogue rows of a new data folder (load tests: 50000)."),
                                            QStringLiteral("count"), QStringLiteral("6000"));
-    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows});
+    const QCommandLineOption seedVideos(QStringLiteral("seed-videos"),
+                                        QStringLiteral("Extra library videos of a new data folder (load tests: 2000)."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows, seedVideos});
     parser.process(app);
 
     BackendSettings settings;
@@ -68,6 +71,11 @@ int main(int argc, char** argv)
     settings.seedOrders = parser.value(seedOrders).toInt(&ok);
     if (!ok || settings.seedOrders < 0 || settings.seedOrders > 100000) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --seed-orders must be 0..100000\n");
+        return 2;
+    }
+    settings.seedVideos = parser.value(seedVideos).toInt(&ok);
+    if (!ok || settings.seedVideos < 0 || settings.seedVideos > 20000) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --seed-videos must be 0..20000\n");
         return 2;
     }
     settings.catalogueRows = parser.value(catalogueRows).toInt(&ok);

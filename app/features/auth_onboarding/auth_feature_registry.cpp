@@ -11,6 +11,7 @@
 #include "features/deleted_items/deleted_items.h"
 #include "features/global_search/global_search.h"
 #include "features/hover_video/hover_video_session.h"
+#include "features/video_library/video_library_models.h"
 #include "features/notifications/notification_wiring.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/state/checkout_config_state.h"
@@ -222,6 +223,12 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
         co_return;
     };
     r.onHoverVideoClear = [c] { resetHoverVideoState(*c); };
+    r.onHomepageMediaFlagsLoaded = [guarded](const Json& entries) -> QCoro::Task<void> {
+        if (guarded)
+            guarded->read(homepageMediaFlagsProvider.key()).set(homepageMediaFlagsFromConfigEntries(entries));
+        co_return;
+    };
+    r.onHomepageMediaFlagsClear = [c] { c->read(homepageMediaFlagsProvider.key()).reset(); };
     r.onSavedSearchesFetch = [c](const PostLoginUser& user) {
         return startSavedSearchSync(c->read(savedSearchesProvider.key()), user.userId,
                                     savedSearchTenantKey(c->read(clientConfigProvider.key()).state()));

@@ -1,5 +1,8 @@
 #include "features/hover_video/hover_video_session.h"
 
+#include "features/video_library/video_library_media.h"
+#include "features/video_library/video_library_session.h"
+
 namespace ferrolyn {
 
 HoverVideoEntry HoverVideoEntry::fromJson(const Json& object)
@@ -9,8 +12,10 @@ HoverVideoEntry HoverVideoEntry::fromJson(const Json& object)
         return entry;
     auto text = [&](const char* key) -> std::optional<QString> {
         const auto it = object.find(key);
-        if (it == object.end() || !it->is_string())
+        if (it == object.end() || it->is_null())
             return std::nullopt;
+        if (!it->is_string())
+            throw VideoLibraryFormatError(std::string("hover video: \"") + key + "\" is not text");
         return fromStd(it->get<std::string>());
     };
     entry.videoUrl = text("videoUrl").value_or(QString());
@@ -70,12 +75,21 @@ const Provider<HoverVideoConfigNotifier> hoverVideoConfigProvider(
 const Provider<HoverVideoSessionNotifier> hoverVideoSessionProvider(
     "hoverVideoSession", [](Ref& ref) { return std::make_shared<HoverVideoSessionNotifier>(ref.container()); });
 
-const Provider<HoverVideoUrlRewriter> hoverVideoUrlRewriterProvider("hoverVideoUrlRewriter", [](Ref&) {
-    return std::make_shared<HoverVideoUrlRewriter>([](const QString& url) { return url; });
+const Provider<HoverVideoUrlRewriter> hoverVideoUrlRewriterProvider("hoverVideoUrlRewriter", [](Ref& ref) {
+    QPointer<ProviderContainer> container = &ref.container();
+    return std::make_shared<HoverVideoUrlRewriter>([container](const QString& url) {
+        const HomepageMediaFlags flags = container ? container->read(homepageMediaFlagsProvider).state() : HomepageMediaFlags{};
+        return transformHoverVideoUrl(url, flags);
+    });
 });
 
-const Provider<HoverVideoPipHider> hoverVideoPipHiderProvider(
-    "hoverVideoPipHider", [](Ref&) { return std::make_shared<HoverVideoPipHider>([] {}); });
+const Provider<HoverVideoPipHider> hoverVideoPipHiderProvider("hoverVideoPipHider", [](Ref& ref) {
+    QPointer<ProviderContainer> container = &ref.container();
+    return std::make_shared<HoverVideoPipHider>([container] {
+        if (container)
+            container->read(videoLibrarySessionProvider).setPipVisible(false);
+    });
+});
 
 std::optional<HoverVideoEntry> activeHoverVideoEntry(ProviderContainer& container)
 {
@@ -95,13 +109,17 @@ std::optional<QString> activeHoverVideoUrl(ProviderContainer& container)
     if (!entry)
         return std::nullopt;
     const auto& rewrite = container.read(hoverVideoUrlRewriterProvider);
-    return rewrite ? rewrite(entry->videoUrl) : entry->videoUrl;
+    const QString url = rewrite ? rewrite(entry->videoUrl) : entry->videoUrl;
+    // Played over https only (plain http from a loopback host).
+    if (!isAllowedVideoLibraryMediaUrl(url))
+        return std::nullopt;
+    return url;
 }
 
 std::optional<QString> activeHoverVideoCaptionUrl(ProviderContainer& container)
 {
     const auto entry = activeHoverVideoEntry(container);
-    if (!entry || !entry->captionUrl || entry->captionUrl->isEmpty())
+    if (!entry || !entry->captionUrl || entry->captionUrl->isEmpty() || !isAllowedVideoLibraryMediaUrl(*entry->captionUrl))
         return std::nullopt;
     return entry->captionUrl;
 }

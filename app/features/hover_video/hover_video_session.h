@@ -2,8 +2,8 @@
 
 // Help videos: the configuration (element id -> entry), the session (enabled
 // flag and the active element id) and what the overlay reads of them. The
-// media-CDN rewrite and hiding the video library's picture-in-picture player
-// are seams the app fills.
+// video URL goes through the media-CDN rewrite of the library's media flags,
+// and turning help mode on hides the library's picture-in-picture player.
 
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
@@ -24,14 +24,16 @@ struct HoverVideoEntry {
     QString description;
     bool operator==(const HoverVideoEntry&) const = default;
 
-    // "videoUrl", "captionUrl", "title", "description"; wrong types count as absent.
+    // "videoUrl", "captionUrl", "title", "description"; missing or null give the
+    // defaults, a value that is not text throws VideoLibraryFormatError.
     static HoverVideoEntry fromJson(const Json& object);
 };
 
 using HoverVideoConfig = QMap<QString, HoverVideoEntry>;
 
 // Each key of the reply whose value is an object becomes an entry; other
-// values are skipped. Anything but an object gives an empty configuration.
+// values are skipped; an entry that fails to read fails the whole call.
+// Anything but an object gives an empty configuration.
 HoverVideoConfig hoverVideoConfigFromResponse(const Json& reply);
 
 class HoverVideoConfigNotifier : public Notifier<HoverVideoConfig> {
@@ -65,9 +67,9 @@ using HoverVideoPipHider = std::function<void()>;
 
 extern const Provider<HoverVideoConfigNotifier> hoverVideoConfigProvider;
 extern const Provider<HoverVideoSessionNotifier> hoverVideoSessionProvider;
-// Media-CDN rewrite of a video URL; unchanged by default.
+// Media-CDN rewrite of a video URL (the library's media flags).
 extern const Provider<HoverVideoUrlRewriter> hoverVideoUrlRewriterProvider;
-// Hides the video library's picture-in-picture player; nothing by default.
+// Hides the video library's picture-in-picture player.
 extern const Provider<HoverVideoPipHider> hoverVideoPipHiderProvider;
 
 std::optional<HoverVideoEntry> activeHoverVideoEntry(ProviderContainer& container);

@@ -3,6 +3,8 @@
 #include "features/hover_video/hover_video_player_controller.h"
 #include "features/hover_video/hover_video_session.h"
 #include "features/hover_video/webvtt.h"
+#include "features/video_library/video_library_media.h"
+#include "features/video_library/video_library_session.h"
 #include "support/async_test.h"
 
 #include <QtTest>
@@ -143,11 +145,49 @@ private Q_SLOTS:
         QVERIFY(container.read(hoverVideoConfigProvider).state().isEmpty());
     }
 
+    // Turning help mode on closes the library's picture-in-picture card; the
+    // played address follows the media flags and must be https (http on loopback).
+    void libraryWiring()
+    {
+        VideoLibraryMediaSettings media;
+        media.cdnBaseUrl = QStringLiteral("https://ik.test/video-library");
+        media.storageDomains = {QStringLiteral("store.test")};
+        VideoLibraryMediaSettings::overrideForTests(media);
+        ProviderContainer container;
+        container.read(videoLibrarySessionProvider).openPip(5000);
+        container.read(hoverVideoConfigProvider)
+            .set({{QStringLiteral("s"), HoverVideoEntry{QStringLiteral("https://a.store.test/storage/v1/object/public/b/h.mp4"),
+                                                        QStringLiteral(""), QString(), QString()}},
+                  {QStringLiteral("plain"), HoverVideoEntry{QStringLiteral("http://media.test/h.mp4"),
+                                                            QStringLiteral("http://media.test/h.vtt"), QString(), QString()}},
+                  {QStringLiteral("local"), HoverVideoEntry{QStringLiteral("http://127.0.0.1:9/h.mp4"), std::nullopt,
+                                                            QString(), QString()}}});
+        auto& session = container.read(hoverVideoSessionProvider);
+        session.setEnabled(true);
+        QVERIFY(!container.read(videoLibrarySessionProvider).state().showPip);
+        QCOMPARE(container.read(videoLibrarySessionProvider).state().seekTimeMs, 5000);
+        session.onTargetEnter(QStringLiteral("s"));
+        QCOMPARE(*activeHoverVideoUrl(container), QStringLiteral("https://a.store.test/storage/v1/object/public/b/h.mp4"));
+        QVERIFY(!activeHoverVideoCaptionUrl(container)); // empty caption text
+        container.read(homepageMediaFlagsProvider).set({true});
+        QCOMPARE(*activeHoverVideoUrl(container), QStringLiteral("https://ik.test/video-library/h.mp4"));
+        container.read(homepageMediaFlagsProvider).reset();
+        session.onTargetEnter(QStringLiteral("plain"));
+        QVERIFY(!activeHoverVideoUrl(container));
+        QVERIFY(!activeHoverVideoCaptionUrl(container));
+        session.onTargetEnter(QStringLiteral("local"));
+        QCOMPARE(*activeHoverVideoUrl(container), QStringLiteral("http://127.0.0.1:9/h.mp4"));
+        VideoLibraryMediaSettings::overrideForTests(std::nullopt);
+    }
+
     void entryFromJson()
     {
         const auto e = HoverVideoEntry::fromJson(
-            Json{{"videoUrl", "https://v/a.mp4"}, {"captionUrl", "https://v/a.vtt"}, {"title", 5}});
+            Json{{"videoUrl", "https://v/a.mp4"}, {"captionUrl", "https://v/a.vtt"}, {"title", nullptr}});
         QCOMPARE(e, (HoverVideoEntry{"https://v/a.mp4", QStringLiteral("https://v/a.vtt"), QString(), QString()}));
+        // A title that is not text fails the entry, and with it the whole configuration.
+        Json reply{{"a", Json{{"videoUrl", "https://v/a.mp4"}}}, {"b", Json{{"title", 5}}}};
+        QVERIFY_THROWS_EXCEPTION(VideoLibraryFormatError, hoverVideoConfigFromResponse(reply));
         QCOMPARE(HoverVideoEntry::fromJson(Json::array()), HoverVideoEntry{});
     }
 

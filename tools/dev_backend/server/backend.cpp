@@ -105,6 +105,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
 
     addChatRoutes(m_router, *this); // before storage: its signed links live under /storage
     addAuthRoutes(m_router, *this);
+    addVideoRoutes(m_router, *this); // before the function stubs: it serves the hover videos
     addFunctionRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);
     addDraftRoutes(m_router, *this);

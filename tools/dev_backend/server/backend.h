@@ -41,6 +41,8 @@ struct BackendSettings {
     int documentLinkSeconds = 3600;
     // Extra seeded orders for load tests.
     int seedOrders = 0;
+    // Extra videos in one more library section (load tests: 2000).
+    int seedVideos = 0;
     // Catalogue rows of a new data folder (a folder keeps the count it was seeded with).
     int catalogueRows = 6000;
 };
@@ -133,6 +135,7 @@ inline const QString kResaleCertificateList = QStringLiteral("resale_certificate
 // Each surface's routes.
 void addAuthRoutes(Router& router, Backend& backend);
 void addFunctionRoutes(Router& router, Backend& backend);
+void addVideoRoutes(Router& router, Backend& backend);
 void addStorageRoutes(Router& router, Backend& backend);
 void addDraftRoutes(Router& router, Backend& backend);
 void addCheckoutRoutes(Router& router, Backend& backend);

@@ -38,6 +38,8 @@ constexpr TenantTopicRule kTenantTopics[] = {
     {"broadcast-seller:", "seller"},
     {"broadcast-buyer:", "buyer"},
     {"broadcast:", nullptr},
+    {"video-library-tag-update:", nullptr},
+    {"video-library:", nullptr},
 };
 
 const TenantTopicRule* tenantTopicRule(const QString& topic)

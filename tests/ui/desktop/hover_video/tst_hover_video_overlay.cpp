@@ -44,10 +44,10 @@ struct Rig {
     {
         container.read(hoverVideoConfigProvider)
             .set({{QStringLiteral("claim-order-page"),
-                   HoverVideoEntry{QStringLiteral("file:///videos/page.mp4"), QString(), QStringLiteral("  claim page "),
+                   HoverVideoEntry{QStringLiteral("https://media.test/videos/page.mp4"), QString(), QStringLiteral("  claim page "),
                                    QStringLiteral(" How claiming works ")}},
                   {QStringLiteral("invite-user"),
-                   HoverVideoEntry{QStringLiteral("file:///videos/invite.mp4"), QStringLiteral("https://c/help.vtt"),
+                   HoverVideoEntry{QStringLiteral("https://media.test/videos/invite.mp4"), QStringLiteral("https://c/help.vtt"),
                                    QStringLiteral("Invite"), QString()}}});
         window.resize(1366, 768);
         auto* outerLayout = new QVBoxLayout(&window);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         Rig::enter(rig.outer);
         QVERIFY(rig.overlay->player());
         QPointer<HoverVideoPlayer> pagePlayer = rig.overlay->player();
-        QCOMPARE(pagePlayer->mediaPlayer()->source(), QUrl(QStringLiteral("file:///videos/page.mp4")));
+        QCOMPARE(pagePlayer->mediaPlayer()->source(), QUrl(QStringLiteral("https://media.test/videos/page.mp4")));
         QCOMPARE(pagePlayer->titleLabel()->text(), QStringLiteral("CLAIM PAGE"));
         QCOMPARE(pagePlayer->descriptionLabel()->text(), QStringLiteral("How claiming works"));
         QVERIFY(!rig.overlay->placeholder()->isVisible());
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pagePlayer);
         auto* invite = rig.overlay->player();
         QVERIFY(invite);
-        QCOMPARE(invite->mediaPlayer()->source(), QUrl(QStringLiteral("file:///videos/invite.mp4")));
+        QCOMPARE(invite->mediaPlayer()->source(), QUrl(QStringLiteral("https://media.test/videos/invite.mp4")));
         QVERIFY(invite->descriptionLabel()->isHidden());
         QTRY_COMPARE(invite->controller().cues().size(), std::size_t(1));
         invite->showCaptionAt(500);

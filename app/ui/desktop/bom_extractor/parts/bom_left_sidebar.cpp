@@ -1,5 +1,8 @@
 #include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
 
+#include "features/video_library/video_library_data.h"
+#include "ui/desktop/video_library/video_library_player.h"
+
 #include "core/theme/app_theme.h"
 #include "ui/desktop/bom_extractor/parts/bom_paint.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
@@ -467,10 +470,30 @@ private:
 BomWatchDemoDialog::BomWatchDemoDialog(ProviderContainer& container, QWidget* anchor) : m_anchor(anchor)
 {
     setObjectName(QStringLiteral("bomWatchDemoDialog"));
-    HoverVideoPlayer::Inputs in;
+    // The demo plays from the video library (its row keyed by the demo id), unless a URL is configured.
+    VideoLibraryPlayer::Inputs in;
     in.videoId = kBomDemoVideoId;
-    in.videoUrl = bomDemoVideoUrl();
-    m_player = new HoverVideoPlayer(container, in, this);
+    const QString configured = qEnvironmentVariable("FERROLYN_BOM_DEMO_VIDEO_URL");
+    const auto fromLibrary = videoLibraryVideoUrlOf(container, kBomDemoVideoId);
+    in.videoUrl = !configured.isEmpty() ? configured : fromLibrary.value_or(bomDemoVideoUrl());
+    in.autoPlay = true;
+    auto* player = new VideoLibraryPlayer(container, in, this);
+    m_player = player;
+    if (configured.isEmpty() && !fromLibrary) {
+        // The library may still be loading: the demo starts once its row is there.
+        QPointer<VideoLibraryPlayer> guarded(player);
+        QPointer<ProviderContainer> c(&container);
+        connect(&container.read(videoLibraryDataProvider), &NotifierBase::changed, this, [guarded, c] {
+            if (!guarded || !c)
+                return;
+            const auto url = videoLibraryVideoUrlOf(*c, kBomDemoVideoId);
+            if (url && guarded->inputs().videoUrl != url) {
+                auto next = guarded->inputs();
+                next.videoUrl = url;
+                guarded->setInputs(next);
+            }
+        });
+    }
     m_player->setObjectName(QStringLiteral("bomDemoPlayer"));
     m_close = new bsd::DemoCloseButton([this] { close(); }, this);
     m_scale = new ScaleBinding(this, [this] { place(); });

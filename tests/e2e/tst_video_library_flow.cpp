@@ -1,0 +1,330 @@
+// The video library against the real local backend, through the app's
+// screens: the seeded sections load, the search filters the rows, a video
+// plays with its captions and is counted once per selection, the watch list
+// changes on the backend and a change made by a second client of the same
+// buyer reaches the screen over realtime, a video is shared by e-mail (into
+// the backend's outbox) and by link, and leaving and coming back keeps the
+// selection, and picture-in-picture outlives the library and hands the position
+// back to the main player. With FERROLYN_SHOT_DIR set, the playing library is saved at
+// 1366 and 1920 wide.
+
+#include "app.h"
+#include "core/router/router_providers.h"
+#include "features/video_library/video_library_data.h"
+#include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
+#include "ui/desktop/video_library/video_library_pip_overlay.h"
+#include "ui/desktop/video_library/video_library_screen.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListView>
+#include <QMediaPlayer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace video_library_flow_detail {
+
+constexpr int kSlow = 60000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// A second client of the same buyer over the function routes.
+class VideoSecondClient {
+public:
+    VideoSecondClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+
+    bool signIn()
+    {
+        const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                         Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}});
+        if (status != 200 || !body.is_object() || !body.contains("access_token"))
+            return false;
+        m_token = fromStd(body["access_token"].get<std::string>());
+        return true;
+    }
+    std::pair<int, Json> call(const QByteArray& verb, const QString& path, const Json& body = Json::object())
+    {
+        return send(verb, QStringLiteral("/functions/v1/") + path, body);
+    }
+    // The view count and watch-list flag of one video as the backend serves it.
+    Json row(const QString& section, const QString& videoId)
+    {
+        const auto [status, body] = call("GET", QStringLiteral("video/library?tags=") + section);
+        if (status != 200 || !body.contains(toStd(section)))
+            return Json();
+        for (const Json& r : body[toStd(section)])
+            if (fromStd(r.value("video_id", "")) == videoId)
+                return r;
+        return Json();
+    }
+
+private:
+    std::pair<int, Json> send(const QByteArray& verb, const QString& path, const Json& body)
+    {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("apikey", m_key.toUtf8());
+        if (!m_token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply* reply = verb == "GET" ? m_net.get(request)
+                                             : m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const Json parsed = Json::parse(reply->readAll().toStdString(), nullptr, false);
+        reply->deleteLater();
+        return {status, parsed};
+    }
+
+    QNetworkAccessManager m_net;
+    QString m_base;
+    QString m_key;
+    QString m_token;
+};
+
+QPoint rowCentre(QListView* list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center() - QPoint(60, 0);
+}
+
+} // namespace video_library_flow_detail
+
+using namespace video_library_flow_detail;
+
+class TestVideoLibraryFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The app's own media back end (GStreamer crashes here).
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        WholeAppWindow app;
+        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        m_second = std::make_unique<VideoSecondClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        QVERIFY(m_second->signIn());
+        // The first call seeds the library's clips (ffmpeg), before the app asks.
+        QCOMPARE(m_second->call("GET", QStringLiteral("video/library/tags")).first, 200);
+        const QString home = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        QVERIFY2(home.isEmpty(), qPrintable(home));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void theLibraryLoadsItsSections()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/video-library"));
+        QTRY_VERIFY_WITH_TIMEOUT(view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibraryDataProvider).state().hasData(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->sectionHeaders().size(), 5, kSlow); // the watch list and four sections
+        QCOMPARE(view()->pills().size(), 4);
+        QCOMPARE(view()->pills().front()->text(), QStringLiteral("Getting Started"));
+        // The first visible video is selected and shown.
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player(), kSlow);
+        QCOMPARE(view()->player()->inputs().videoId, QStringLiteral("vid-001"));
+        QVERIFY(view()->player()->inputs().videoUrl->contains(QStringLiteral("?tag=getting-started")));
+    }
+
+    void theSearchFiltersTheRows()
+    {
+        QLineEdit* search = view()->searchField();
+        QTest::keyClicks(search, QStringLiteral("order"));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText, QStringLiteral("order"), kSlow);
+        int rows = 0;
+        for (QListView* list : view()->sectionLists())
+            rows += list->model()->rowCount();
+        // "From quote to purchase order", "Placing the order", "Order list and filters", "Changing an open order"
+        QCOMPARE(rows, 4);
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Backspace);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText.isEmpty(), kSlow);
+    }
+
+    void aSelectedVideoPlaysWithCaptionsAndIsCountedOnce()
+    {
+        const auto before = m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["view_count"].get<qint64>();
+        QListView* ordering = orderingRows();
+        QVERIFY(ordering);
+        QTest::mouseClick(ordering->viewport(), Qt::LeftButton, {}, rowCentre(ordering, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(view()->player()->inputs().videoId, QStringLiteral("vid-007"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["view_count"].get<qint64>(),
+                                  before + 1, kSlow);
+        // With a poster the video opens paused; play it and wait for a caption.
+        VideoLibraryPlayer* player = view()->player();
+        if (player->mediaPlayer()->playbackState() != QMediaPlayer::PlayingState)
+            player->togglePlay();
+        QTRY_VERIFY_WITH_TIMEOUT(!player->shownCaption().isEmpty(), kSlow);
+        QCOMPARE(player->shownCaption(), QStringLiteral("From quote to purchase order"));
+        saveWindowShots(m_window.get(), QStringLiteral("video_library_playing"));
+        // Selecting the same video again sends no second view (the rows were rebuilt with the new count).
+        ordering = orderingRows();
+        QVERIFY(ordering);
+        QTest::mouseClick(ordering->viewport(), Qt::LeftButton, {}, rowCentre(ordering, 0));
+        QTest::qWait(1500);
+        QCOMPARE(m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["view_count"].get<qint64>(), before + 1);
+    }
+
+    void theWatchListChangesHereAndFromASecondClient()
+    {
+        QPushButton* watch = view()->watchlistButton();
+        QTest::mouseClick(watch, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["is_in_watch_list"] == true,
+                                 kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(watch->text().startsWith(QStringLiteral("\u2212")), kSlow);
+        // Another client of the same buyer adds a second video: it arrives over realtime.
+        QCOMPARE(m_second->call("POST", QStringLiteral("video/library/watchlist"),
+                                Json{{"video_id", "vid-002"}, {"is_in_watch_list", true}}).first,
+                 200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto& state = container().read(videoLibraryDataProvider).state();
+                const auto* list = state.data ? findPanelSection(state.data->panel, kVideoLibraryWatchListKey) : nullptr;
+                return list && list->videos.size() == 2 && list->videos.front().key() == QStringLiteral("vid-002");
+            }(),
+            kSlow);
+    }
+
+    void aVideoIsSharedByEmailAndByLink()
+    {
+        QTest::mouseClick(view()->shareButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->shareDialog(), kSlow);
+        VideoLibraryShareDialog* dialog = view()->shareDialog();
+        QTest::mouseClick(dialog->option(QStringLiteral("email")), Qt::LeftButton);
+        QVERIFY(dialog->emailField()->isVisibleTo(dialog));
+        QVERIFY(!dialog->sendButton()->isEnabled());
+        QTest::keyClicks(dialog->emailField(), QStringLiteral("pat@acme"));
+        QCOMPARE(dialog->errorLine()->text(), QStringLiteral("Invalid Email Format"));
+        QTest::keyClicks(dialog->emailField(), QStringLiteral(".com"));
+        QVERIFY(dialog->errorLine()->text().isEmpty());
+        QTest::keyClick(dialog->emailField(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->successLine()->text(), QStringLiteral("Sent Successfully"), kSlow);
+        const auto [status, outbox] = m_second->call("GET", QStringLiteral("video/library/share"));
+        QCOMPARE(status, 200);
+        QVERIFY(!outbox["data"].empty());
+        QCOMPARE(outbox["data"].back().value("receiver", ""), std::string("pat@acme.com"));
+        QCOMPARE(outbox["data"].back().value("video_id", ""), std::string("vid-007"));
+
+        QTest::mouseClick(dialog->option(QStringLiteral("copy-link")), Qt::LeftButton);
+        QCOMPARE(dialog->successLine()->text(), QStringLiteral("Copied Successfully"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://ferrolyn.example/videos/vid-007"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->successLine()->text().isEmpty(), 5000);
+        // A click beside the card closes the dialog.
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->shareDialog(), kSlow);
+        QVERIFY(!container().read(videoLibrarySessionProvider).state().shareTarget);
+    }
+
+    // Pop out to picture-in-picture, leave the library with the card playing,
+    // close it, and the main player continues from where the card was.
+    void pictureInPictureOutlivesTheLibraryAndHandsBack()
+    {
+        VideoLibraryPlayer* main = view()->player();
+        QVERIFY(main->popOutEnabled());
+        main->popOut();
+        QTRY_VERIFY_WITH_TIMEOUT(pip() && pip()->isVisible(), kSlow);
+        QVERIFY(container().read(videoLibrarySessionProvider).state().showPip);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->inputs().handedToPip, kSlow);
+        QCOMPARE(pip()->player()->inputs().videoId, QStringLiteral("vid-007"));
+        QVERIFY(pip()->player()->inputs().isPipDockMode);
+        QVERIFY(!pip()->player()->fullscreenButtonShown());
+        QCOMPARE(pip()->titleLabel()->text().simplified(), QStringLiteral("FROM QUOTE TO PURCHASE ORDER")); // two lines at most
+
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        QVERIFY(pip() && pip()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->player()->playbackPosition() > 1000, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("video_library_pip_home"));
+        QTest::mouseClick(pip()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        const auto seek = container().read(videoLibrarySessionProvider).state().seekTimeMs;
+        QVERIFY2(seek > 1000, qPrintable(QString::number(seek)));
+
+        container().read(appRouterProvider).go(QStringLiteral("/video-library"));
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kSlow);
+        QCOMPARE(view()->player()->inputs().startPositionMs, seek);
+        QVERIFY(!view()->player()->inputs().handedToPip);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->playbackPosition() >= seek - 200, kSlow);
+
+        // Help mode and picture-in-picture exclude each other.
+        view()->player()->popOut();
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->isVisible(), kSlow);
+        container().read(hoverVideoSessionProvider).setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        view()->player()->popOut();
+        QTest::qWait(300);
+        QVERIFY(!container().read(videoLibrarySessionProvider).state().showPip);
+        container().read(hoverVideoSessionProvider).setEnabled(false);
+    }
+
+    // The extractor's watch-demo dialog plays the library's demo row.
+    void theWatchDemoPlaysFromTheLibrary()
+    {
+        auto* dialog = BomWatchDemoDialog::open(container(), view());
+        QVERIFY(dialog);
+        auto* player = qobject_cast<VideoLibraryPlayer*>(dialog->player());
+        QVERIFY(player);
+        QCOMPARE(player->inputs().videoId, QStringLiteral("bom-pdf-extractor-watch-demo"));
+        QVERIFY(player->inputs().videoUrl->startsWith(m_backend->baseUrl().toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(player->playbackPosition() > 0, kSlow);
+        QVERIFY(player->errorText().isEmpty());
+        dialog->close();
+    }
+
+    void leavingAndComingBackKeepsTheSelection()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/video-library"));
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kSlow);
+        QCOMPARE(view()->player()->inputs().videoId, QStringLiteral("vid-007"));
+    }
+
+private:
+    // The rows of the "Ordering" section, as shown now.
+    QListView* orderingRows() const
+    {
+        for (QListView* list : view()->sectionLists())
+            if (list->property("sectionKey").toString() == QStringLiteral("ordering"))
+                return list;
+        return nullptr;
+    }
+    VideoLibraryPipOverlay* pip() const { return m_window->findChild<VideoLibraryPipOverlay*>(); }
+    VideoLibraryView* view() const
+    {
+        for (auto* v : m_window->findChildren<VideoLibraryView*>())
+            if (v->isVisible())
+                return v;
+        return nullptr;
+    }
+    ProviderContainer& container() const { return m_root->container(); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    std::unique_ptr<VideoSecondClient> m_second;
+};
+
+QTEST_MAIN(TestVideoLibraryFlow)
+#include "tst_video_library_flow.moc"
