@@ -141,8 +141,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("viewport");
         QTest::addColumn<double>("expected");
-        QTest::addRow("1400 gives 21 %") << 1400.0 << 210.0;
-        QTest::addRow("1401 gives 23.61 %") << 1401.0 << 236.1;
+        QTest::newRow("1400 gives 21 %") << 1400.0 << 210.0;
+        QTest::newRow("1401 gives 23.61 %") << 1401.0 << 236.1;
     }
     void leftPanelWidth()
     {
