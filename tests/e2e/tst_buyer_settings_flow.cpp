@@ -153,7 +153,7 @@ private Q_SLOTS:
                         {"send_invoices_to", "invoices@bulk-steel.test"}, {"send_remittances_to", "ar@ferrolyn.com"}};
         QCOMPARE(m_second->call("POST", QStringLiteral("buyer/settings/company"), body), 200);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(buyerSettingsProvider).state().model.company.companyType, QStringLiteral("Mill"), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->typeField()->currentText(), QStringLiteral("Mill"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->typeField()->shownLabel(), QStringLiteral("Mill"), kSlow);
         QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables III"));
         QVERIFY(tab->shell()->noticeLabel()->isVisibleTo(tab));
     }
@@ -199,9 +199,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen<PaymentsTabScreen>(), kSlow);
         PaymentsTabScreen* tab = screen<PaymentsTabScreen>();
         QCOMPARE(tab->statusValue()->text(), QStringLiteral("Not Applied"));
-        tab->dunsField()->setText(QStringLiteral("123456789"));
-        tab->einField()->setText(QStringLiteral("987654321"));
-        tab->limitField()->setText(QStringLiteral("50000"));
+        tab->dunsField()->focusHandle()->requestFocus();
+        QTest::keyClicks(tab->dunsField()->editor(), QStringLiteral("123456789"));
+        tab->einField()->focusHandle()->requestFocus();
+        QTest::keyClicks(tab->einField()->editor(), QStringLiteral("987654321"));
+        // Tab out of the EIN opens the credit-limit field.
+        QTest::keyClick(tab->einField()->editor(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->limitField()->isVisible(), kSlow);
+        QTest::keyClicks(tab->limitField()->editor(), QStringLiteral("50000"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
         QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlow);
         QCOMPARE(container().read(netTermsStandingProvider).state().status, BnplStatus::pending);

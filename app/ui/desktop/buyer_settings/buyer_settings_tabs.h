@@ -7,7 +7,11 @@
 #include "core/providers/provider.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
+#include "ui/desktop/buyer_settings/payments_tab.h"
+#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
+#include "ui/desktop/common/file_upload_input.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -33,25 +37,8 @@ class FocusHandle;
 class ScreenRegistry;
 class TextController;
 
-// One labelled line of a settings form: the label (upper case) on the left
-// half, the field on the right half, a faint divider below.
-class SettingsFormRow : public QWidget {
-    Q_OBJECT
-public:
-    SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent = nullptr);
-    QLabel* label() const { return m_label; }
-    void setActive(bool active);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_label;
-    bool m_divider;
-};
-
-// A value shown in a box that cannot be edited there.
-QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent);
+// "VIEW" is offered for a named W-9 that is stored or picked.
+bool canViewW9(const CompanyTabValue& value);
 
 class CompanyTabScreen : public QWidget {
     Q_OBJECT
@@ -61,7 +48,8 @@ public:
 
     BuyerSettingsShell* shell() const { return m_shell; }
     CompanyTabController& controller() { return *m_controller; }
-    QComboBox* typeField() const { return m_type; }
+    SettingsMenuField* typeField() const { return m_type; }
+    FileUploadViewLink* w9ViewLink() const { return m_w9View; }
     FormInputField* apNameField() const { return m_apName; }
     TextController* apNameText() const { return m_apNameText; }
     FocusHandle* apNameFocus() const { return m_apNameFocus; }
@@ -69,6 +57,7 @@ public:
 
 private:
     void edit(CompanyTabValue next);
+    FileUploadInput::Inputs w9Inputs();
     void refreshFields(const QList<int>& fields);
     void refreshErrors();
     void scheduleHandle();
@@ -79,9 +68,10 @@ private:
     QPointer<ProviderContainer> m_container;
     std::shared_ptr<CompanyTabController> m_controller;
     BuyerSettingsShell* m_shell = nullptr;
-    QComboBox* m_type = nullptr;
+    SettingsMenuField* m_type = nullptr;
     AddressInput* m_address = nullptr;
     FileUploadInput* m_w9 = nullptr;
+    FileUploadViewLink* m_w9View = nullptr;
     TextController* m_apNameText = nullptr;
     FocusHandle* m_apNameFocus = nullptr;
     FormInputField* m_apName = nullptr;
@@ -106,6 +96,7 @@ public:
     FormInputField* emailField() const { return m_email; }
     FormInputField* phoneField() const { return m_phone; }
     FocusHandle* emailFocus() const { return m_emailFocus; }
+    SettingsChangePasswordChip* passwordChip() const { return m_password; }
 
     // The flows the save runs (the e-mail confirmation, code and logout); tests replace them.
     UserTabController::Ports& ports() { return m_ports; }
@@ -126,6 +117,7 @@ private:
     FocusHandle* m_phoneFocus = nullptr;
     FormInputField* m_email = nullptr;
     FormInputField* m_phone = nullptr;
+    SettingsChangePasswordChip* m_password = nullptr;
     ListenerHandle m_modelWatch;
     ListenerHandle m_errorWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -136,20 +128,27 @@ private:
 class ShipToTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { nickname, address, hours, appointment, contact, docs, isDefault, edit, columnCount_ };
+    enum Column { nickname, address, hours, appointment, contact, docs, isDefault, status, edit, columnCount_ };
 
-    explicit ShipToTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit ShipToTableModel(QObject* parent = nullptr);
     // Rows matched by id: changed rows repaint, new and gone rows are inserted and removed.
     void setLocations(const QList<ShipmentFormModel>& locations);
     const QList<ShipmentFormModel>& locations() const { return m_rows; }
+    // The approval column instead of appointment, contact and documents (the ZDX tenant).
+    void setShowStatus(bool showStatus);
+    bool showStatus() const { return m_showStatus; }
+    // The column shown at `section`.
+    Column columnAt(int section) const { return m_columns.value(section, columnCount_); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columnCount_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_columns.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<ShipmentFormModel> m_rows;
+    QList<Column> m_columns;
+    bool m_showStatus = false;
 };
 
 // "Mon 7 am - 4 pm", "Fri Closed".
@@ -178,48 +177,6 @@ private:
     QLabel* m_empty = nullptr;
     ListenerHandle m_modelWatch;
 };
-
-class PaymentsTabScreen : public QWidget {
-    Q_OBJECT
-public:
-    PaymentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
-    ~PaymentsTabScreen() override;
-
-    BuyerSettingsShell* shell() const { return m_shell; }
-    QLabel* statusValue() const { return m_status; }
-    QLineEdit* dunsField() const { return m_duns; }
-    QLineEdit* einField() const { return m_ein; }
-    QLineEdit* limitField() const { return m_limit; }
-    QPushButton* applyButton() const { return m_apply; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-    QCoro::Task<bool> apply();
-    QCoro::Task<bool> cancelApplication();
-
-private:
-    void refresh();
-    void refreshErrors();
-
-    QPointer<ProviderContainer> m_container;
-    BuyerSettingsShell* m_shell = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_creditLine = nullptr;
-    QLabel* m_available = nullptr;
-    QLabel* m_bank = nullptr;
-    QLineEdit* m_duns = nullptr;
-    QLineEdit* m_ein = nullptr;
-    QLineEdit* m_limit = nullptr;
-    QLabel* m_errors = nullptr;
-    QPushButton* m_apply = nullptr;
-    QPushButton* m_cancel = nullptr;
-    bool m_busy = false;
-    ListenerHandle m_modelWatch;
-    ListenerHandle m_errorWatch;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
-
-// "Pending Review", "Approved", ...: the net-terms state the payments tab shows.
-QString netTermsStatusLabel(const PaymentsFormModel& payments);
 
 void registerBuyerSettingsScreens(ScreenRegistry& screens);
 

@@ -155,12 +155,16 @@ private Q_SLOTS:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
         QVERIFY(tree.show());
-        CompanyTabValue edited = screen->controller().value();
-        edited.companyType = CompanyType::mill;
-        screen->controller().edit(edited);
-        screen->typeField()->setCurrentIndex(5);
-        emit screen->typeField()->activated(5);
+        // Mill, the last choice of the type menu, picked by keyboard.
+        screen->typeField()->setFocus();
+        QTest::keyClick(screen->typeField(), Qt::Key_Down);
+        QVERIFY(screen->typeField()->isMenuOpen());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(screen->typeField(), Qt::Key_Down);
+        QTest::keyClick(screen->typeField(), Qt::Key_Return);
         settle();
+        QVERIFY(!screen->typeField()->isMenuOpen());
+        QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
         QVERIFY(screen->controller().isDirty());
         QVERIFY(!screen->shell()->saveButton()->isEnabled());
         rig.doc().adopt(documentWith());
@@ -191,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
-        QCOMPARE(screen->typeField()->currentText(), QStringLiteral("Mill"));
+        QCOMPARE(screen->typeField()->shownLabel(), QStringLiteral("Mill"));
         QVERIFY(screen->shell()->noticeLabel()->isVisibleTo(screen));
 
         // A reference-data change rebuilds the model without touching the form.
