@@ -15,11 +15,14 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
+#include "ui/desktop/change_password/change_password_dialog.h"
+#include "features/account/account_notifiers.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
 #include "support/async_test.h"
+#include "support/widget_clicks.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
@@ -103,6 +106,19 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
+}
+
+template <typename Screen>
+Screen* mount(AppWindowTree& tree, Rig& rig)
+{
+    auto* screen = new Screen(*rig.container, rig.router, tree.page);
+    auto* layout = new QVBoxLayout(tree.page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    if (!tree.show())
+        return nullptr;
+    settle();
+    return screen;
 }
 
 void shoot(QWidget& window, const QString& name)
@@ -446,6 +462,192 @@ private Q_SLOTS:
         QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/storage/v1/object/public/velk-uploads/../x"),
                                      QStringLiteral("velk-uploads")));
         QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/other/a.pdf"), QStringLiteral("velk-uploads")));
+    }
+
+
+    // The tenant decides what the payments page holds.
+    void paymentsFollowTheTenant_data()
+    {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QString>("bnpl");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("increase");
+        const QString approved = QStringLiteral(R"({"bnpl_status": "APPROVED", "balance_credit_limit": 50000,
+            "outstanding_amount": 1500, "balance_available_credit_limit": 48500})");
+        const QStringList cia{"BANK NAME", "ACCOUNT NAME", "BANK ROUTING NUMBER", "BANK ACCOUNT NUMBER"};
+        QTest::newRow("ferrolyn, approved: three balances, the increase, cash in advance")
+            << "ferrolyn" << approved << "NET 30 TERMS"
+            << (QStringList{"CREDIT LINE", "OUTSTANDING BALANCE", "AVAILABLE BALANCE"} + cia) << true;
+        QTest::newRow("kestrom, approved: the credit line only, no increase, no cash in advance")
+            << "kestrom" << approved << "NET TERMS" << QStringList{"CREDIT LINE"} << false;
+        QTest::newRow("zdx, pending: the summary, no cash in advance")
+            << "zdx" << QStringLiteral(R"({"bnpl_status": "PENDING", "duns": "123456789", "ein_number": "987654321", "requested_credit_limit": 50000})")
+            << "NET TERMS" << QStringList{"D&B NUMBER", "COMPANY EIN", "DESIRED CREDIT LIMIT"} << false;
+        QTest::newRow("kestrom, not applied: the application form")
+            << "kestrom" << QStringLiteral("{}") << "NET TERMS" << QStringList{"D&B NUMBER", "COMPANY EIN", "DESIRED CREDIT LIMIT"} << false;
+        QTest::newRow("duvanel: the header alone, then cash in advance")
+            << "duvanel" << QStringLiteral(R"({"bnpl_status": "PENDING", "duns": "123456789"})") << "NET 30 TERMS" << cia << false;
+    }
+    void paymentsFollowTheTenant()
+    {
+        QFETCH(QString, clientId);
+        QFETCH(QString, bnpl);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, increase);
+        Rig rig(clientId);
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json::parse(bnpl.toStdString());
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->sectionTitle()->text(), title);
+        QCOMPARE(screen->visibleRowLabels(), rows);
+        QCOMPARE(screen->requestIncreaseButton()->isVisibleTo(screen), increase);
+        shoot(tree.window, QStringLiteral("payments-") + clientId + QStringLiteral("-1366"));
+    }
+
+    // Approved: ask for more, see it pending, take it back.
+    void aCreditIncreaseIsRequestedAndCancelled()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json{{"bnpl_status", "APPROVED"}, {"balance_credit_limit", 50000}};
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->view(), Net30View::approved);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("Approved"));
+        QVERIFY(!screen->increaseField()->isVisibleTo(screen));
+        QTest::mouseClick(screen->requestIncreaseButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->increaseField()->focusHandle()->hasFocus());
+        QVERIFY(!screen->requestIncreaseButton()->isVisibleTo(screen));
+        QVERIFY(!screen->increaseSubmitButton()->isEnabled());
+        QTest::keyClicks(screen->increaseField()->editor(), QStringLiteral("75000"));
+        QCOMPARE(screen->increaseField()->controller()->text(), QStringLiteral("75,000"));
+        QVERIFY(screen->increaseSubmitButton()->isEnabled());
+        QTest::mouseClick(screen->increaseSubmitButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/buyer/settings/credit-increase-requests")
+                   && Json::parse(r.body.toStdString(), nullptr, false).value("request_increase_credit", 0) == 75000;
+        }));
+        // A second tap while it runs sends nothing more.
+        QVERIFY(!screen->increaseSubmitButton()->isEnabled());
+        Json echo = doc;
+        echo["payments"]["bnpl_settings"]["credit_status"] = "Pending Increase";
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerPayment"), echo);
+        QTRY_COMPARE(screen->view(), Net30View::increasePending);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("CL Increase Pending Review"));
+        QTRY_VERIFY(!screen->increaseField()->isVisibleTo(screen));
+        QCOMPARE(rig.server.count(QStringLiteral("/buyer/settings/credit-increase-requests")), 1);
+
+        QVERIFY(screen->cancelButton()->isVisibleTo(screen));
+        QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("DELETE") && r.path == QLatin1String("/buyer/settings/credit-increase-requests");
+        }));
+        // Not the application's cancel.
+        QCOMPARE(rig.server.count(QStringLiteral("/buyer/settings/payments/bnpl-request")), 0);
+        rig.rt.clock.advance(5000);
+    }
+
+    void anAccountOnHoldCannotAskForMore()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json{{"bnpl_status", "ON HOLD"}};
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("On Credit Hold"));
+        QVERIFY(screen->requestIncreaseButton()->isVisibleTo(screen));
+        QVERIFY(!screen->requestIncreaseButton()->isEnabled());
+    }
+
+    // The application form: Tab out of the EIN opens the limit; an echo keeps what is typed.
+    void theApplicationFormKeepsTypedValuesAcrossAnEcho()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->view(), Net30View::form);
+        QVERIFY(!screen->applyButton()->isEnabled());
+        QVERIFY(screen->limitDisplay()->muted());
+        screen->dunsField()->focusHandle()->requestFocus();
+        QTest::keyClicks(screen->dunsField()->editor(), QStringLiteral("12a3456789x0"));
+        QCOMPARE(screen->dunsField()->controller()->text(), QStringLiteral("123456789"));
+        screen->einField()->focusHandle()->requestFocus();
+        QTest::keyClicks(screen->einField()->editor(), QStringLiteral("987654321"));
+        QCOMPARE(screen->einField()->controller()->text(), QStringLiteral("98-7654321"));
+        QTest::keyClick(screen->einField()->editor(), Qt::Key_Tab);
+        QTRY_VERIFY(screen->limitField()->focusHandle()->hasFocus());
+        QTest::keyClicks(screen->limitField()->editor(), QStringLiteral("50000"));
+        QCOMPARE(screen->draft().desiredCreditLimit, std::optional<qint64>(50000));
+        QVERIFY(screen->applyButton()->isEnabled());
+
+        // Someone else changes the company: the form is not rebuilt.
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"), documentWith(R"({"company": {"ap_contact_name": "Sam"}})"));
+        settle();
+        QCOMPARE(screen->dunsField()->controller()->text(), QStringLiteral("123456789"));
+        QCOMPARE(screen->einField()->controller()->text(), QStringLiteral("98-7654321"));
+        QCOMPARE(screen->draft().desiredCreditLimit, std::optional<qint64>(50000));
+        QVERIFY(screen->applyButton()->isEnabled());
+
+        // Enter leaves the limit field for its value box.
+        QTest::keyClick(screen->limitField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(screen->limitDisplay()->isVisibleTo(screen));
+        QCOMPARE(screen->limitDisplay()->value(), QStringLiteral("$50,000.00"));
+    }
+
+    // The password row opens the dialog over the window; a click outside closes it and lowers the flag.
+    void thePasswordRowOpensTheDialog()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<UserTabScreen>(tree, rig);
+        QVERIFY(screen->passwordChip());
+        QTest::mouseClick(screen->passwordChip(), Qt::LeftButton);
+        ChangePasswordDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<ChangePasswordDialog*>()) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->width() <= scaledPx(789, tree.scale->factor()));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("changePasswordDialog.title"))->text(), QStringLiteral("CHANGE YOUR PASSWORD"));
+        settle();
+        shoot(tree.window, QStringLiteral("change-password-1366"));
+        QPointer<ChangePasswordDialog> guard(dialog);
+        clickAt(&tree.window, QPoint(5, 5));
+        QTRY_VERIFY(!guard);
+        QVERIFY(!rig.container->read(selfInitiatedSecurityChangeProvider).state());
+        QCOMPARE(rig.router.location(), QString());
+    }
+
+    // ZDX: the approval column replaces appointment, contact and documents.
+    void theZdxShipToTableShowsApproval()
+    {
+        Rig rig(QStringLiteral("zdx"));
+        Json doc = documentWith();
+        Json list = locations(3);
+        list[0]["is_approved"] = 1;
+        list[1]["is_approved"] = 0;
+        doc["shipments"] = list;
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<ShipmentsTabScreen>(tree, rig);
+        const ShipToTableModel* model = screen->model();
+        QStringList header;
+        for (int c = 0; c < model->columnCount(); ++c)
+            header << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(header, (QStringList{"LOCATION\nNICKNAME", "ADDRESS", "HOURS", "SET AS\nDEFAULT", "STATUS", ""}));
+        const int status = 4;
+        QCOMPARE(model->data(model->index(0, status), Qt::DisplayRole).toString(), QStringLiteral("Approved"));
+        QCOMPARE(model->data(model->index(1, status), Qt::DisplayRole).toString(), QStringLiteral("Rejected"));
+        QCOMPARE(model->data(model->index(2, status), Qt::DisplayRole).toString(), QStringLiteral("Pending"));
+        // The edit column still opens the editor.
+        QCOMPARE(model->columnAt(5), ShipToTableModel::edit);
+        shoot(tree.window, QStringLiteral("shipments-zdx-1366"));
     }
 
     void tabsAtBothWidths_data()
