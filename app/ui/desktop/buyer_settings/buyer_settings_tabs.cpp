@@ -18,6 +18,7 @@
 #include "ui/desktop/buyer_settings/payments_tab.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/change_password/change_password_dialog.h"
+#include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/common/file_upload_input.h"
@@ -1325,7 +1326,19 @@ ResaleCertsTabScreen::ResaleCertsTabScreen(ProviderContainer& container, AppRout
     m_empty = makeSettingsEmptyState(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."),
                                      QStringLiteral("resale.emptyState"), body);
     column->addWidget(m_empty);
-    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, nullptr, this);
+    m_add = new QPushButton(QStringLiteral("Add New Cert  \u2295"));
+    m_add->setObjectName(QStringLiteral("resale.addButton"));
+    m_add->setAccessibleName(QStringLiteral("Add New Cert"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(kFieldStyle);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        QPointer<ResaleCertsTabScreen> self(this);
+        launch(QStringLiteral("ResaleCertsTab.add"), [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->addCertificate();
+        });
+    });
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, m_add, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
@@ -1376,6 +1389,28 @@ QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
     m_busy = true;
     m_table->setEnabled(false);
     const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    if (!self || !container)
+        co_return ok;
+    m_busy = false;
+    m_table->setEnabled(true);
+    if (!ok)
+        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
+    co_return ok;
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::addCertificate()
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    const std::optional<ResaleCertRecord> record = co_await showSettingsResaleCertDialog(*container, this);
+    if (!record || !self || !container)
+        co_return false;
+    m_busy = true;
+    m_table->setEnabled(false);
+    const ResaleCertRecord toSave = *record;
+    const bool ok = co_await container->read(buyerSettingsActionsProvider).addResaleCertificate(toSave);
     if (!self || !container)
         co_return ok;
     m_busy = false;

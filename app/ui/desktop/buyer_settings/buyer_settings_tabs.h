@@ -270,6 +270,9 @@ public:
     // whatever the list becomes while the question is open.
     QCoro::Task<bool> confirmDelete(int row);
     QCoro::Task<void> view(int row);
+    // "Add New Cert": the form, then the save; false when cancelled or refused.
+    QCoro::Task<bool> addCertificate();
+    QPushButton* addButton() const { return m_add; }
 
 private:
     void refresh();
@@ -279,6 +282,7 @@ private:
     ResaleCertTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_empty = nullptr;
+    QPushButton* m_add = nullptr;
     bool m_busy = false;
     ListenerHandle m_modelWatch;
 };

@@ -1,5 +1,7 @@
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 
+#include "ui/desktop/buyer_settings/settings_dialogs.h"
+
 #include "core/async/async.h"
 #include "core/providers/provider.h"
 #include "ui/desktop/common/expiration_date_field.h"
@@ -178,6 +180,24 @@ void ExpirationField::setInputs(Inputs inputs)
 AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mode, QWidget* parent)
     : QWidget(parent), m_container(&container), m_mode(mode)
 {
+    build();
+}
+
+AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    build();
+    setObjectName(QStringLiteral("resale.modal"));
+    m_fileInput->setObjectName(QStringLiteral("resale.modal.upload"));
+    m_statesField->setObjectName(QStringLiteral("resale.modal.state"));
+    m_submit->setObjectName(QStringLiteral("resale.modal.submit"));
+    m_cancel->setObjectName(QStringLiteral("resale.modal.cancel"));
+    for (QWidget* w : {static_cast<QWidget*>(m_applyLabel), m_apply, static_cast<QWidget*>(m_applyError)})
+        w->hide();
+}
+
+void AddResaleCertDialog::build()
+{
     setObjectName(QStringLiteral("addResaleCertDialog"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#addResaleCertDialog { background: #17191E; border-radius: 14px; }"
@@ -218,6 +238,8 @@ AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mo
     grid->setVerticalSpacing(4);
     const auto addRow = [&](int row, const QString& label, QWidget* control, QLabel*& error) {
         auto* l = new QLabel(label.toUpper(), m_fields);
+        if (row == 3)
+            m_applyLabel = l;
         l->setFont(scaledFont(dialogText(12, 600), 1));
         grid->addWidget(l, row * 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(control, row * 2, 1);
@@ -381,7 +403,8 @@ void AddResaleCertDialog::submit()
     if (m_submitting || !m_container)
         return;
     const ResaleCertPorts& ports = m_container->read(resaleCertPortsProvider);
-    m_errors = validateResaleCertForm(m_values, ports.today());
+    m_errors = m_mode ? validateResaleCertForm(m_values, ports.today())
+                      : validateResaleCertFormWithoutApply(m_values, ports.today());
     m_formMessage.clear();
     if (!m_errors.ok()) {
         refresh();
@@ -396,8 +419,26 @@ QCoro::Task<void> AddResaleCertDialog::submitBody()
 {
     const std::shared_ptr<bool> alive = m_alive;
     const ResaleCertPorts ports = m_container->read(resaleCertPortsProvider);
+    if (!m_mode) {
+        const ResaleCertFormValues values = m_values;
+        const std::optional<ResaleCertRecord> record = co_await uploadResaleCertificate(ports, values);
+        // Cancelled meanwhile: the upload's result is dropped.
+        if (!*alive)
+            co_return;
+        if (record) {
+            emit recordReady(*record);
+            emit closed();
+            co_return;
+        }
+        m_submitting = false;
+        refresh();
+        if (ports.userId && ports.userId())
+            co_await showSettingsError(this, kResaleCertUploadFailed);
+        co_return;
+    }
+    const PoMode mode = *m_mode;
     const QString tenant = ports.tenantDisplayName ? ports.tenantDisplayName() : QString();
-    const ResaleCertSubmitOutcome outcome = co_await submitResaleCertificate(ports, m_mode, m_values);
+    const ResaleCertSubmitOutcome outcome = co_await submitResaleCertificate(ports, mode, m_values);
     // Closed meanwhile: the certificate is registered and attached all the same.
     if (!*alive)
         co_return;
@@ -423,7 +464,8 @@ QCoro::Task<void> AddResaleCertDialog::submitBody()
 
 void AddResaleCertDialog::cancel()
 {
-    if (m_submitting && !m_success)
+    // The order's dialog waits for its registration; the settings' form can go at once.
+    if (m_submitting && !m_success && m_mode)
         return;
     emit closed();
 }
@@ -477,7 +519,7 @@ void AddResaleCertDialog::refresh()
         m_fields->setGraphicsEffect(effect);
     }
     m_saving->setVisible(m_submitting);
-    m_cancel->setEnabled(!m_submitting);
+    m_cancel->setEnabled(!m_submitting || !m_mode);
     m_submit->setEnabled(!m_submitting && resaleCertCanAttemptSubmit(m_values));
 }
 
@@ -505,6 +547,34 @@ QCoro::Task<void> showAddResaleCertDialog(ProviderContainer& container, QWidget*
     co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
     if (guard)
         guard->deleteLater();
+}
+
+QCoro::Task<std::optional<ResaleCertRecord>> showSettingsResaleCertDialog(ProviderContainer& container, QWidget* parent)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (!window)
+        co_return std::nullopt;
+    // A click outside does not close this one.
+    auto* layer = new ResaleCertDialogLayer(window, [] {});
+    UiScale::setScaleSource(layer, parent);
+    QPointer<AddResaleCertDialog> dialog = new AddResaleCertDialog(container, layer);
+    dialog->setMinimumWidth(715);
+    layer->dialog = dialog;
+    auto result = std::make_shared<std::optional<ResaleCertRecord>>();
+    QObject::connect(dialog, &AddResaleCertDialog::recordReady, layer, [result](const ResaleCertRecord& r) { *result = r; });
+    layer->show();
+    layer->raise();
+    layer->resize(window->size());
+    dialog->adjustSize();
+    dialog->move((layer->width() - dialog->width()) / 2, (layer->height() - dialog->height()) / 2);
+    dialog->show();
+    QPointer<ResaleCertDialogLayer> guard(layer);
+    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
+    if (guard) {
+        guard->hide();
+        guard->deleteLater();
+    }
+    co_return *result;
 }
 
 } // namespace ferrolyn
