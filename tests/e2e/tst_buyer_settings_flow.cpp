@@ -182,11 +182,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlow);
         editor->nicknameField()->setText(QStringLiteral("South dock"));
         editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
-        editor->appointmentField()->setCurrentIndex(1);
+        editor->setAppointmentRequired(true);
         // An appointment needs a contact: refused before anything is sent.
         QVERIFY(!runTask(editor->save(), kSlow));
         QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")));
-        editor->appointmentField()->setCurrentIndex(0);
+        editor->setAppointmentRequired(false);
         QVERIFY(!runTask(editor->save(), kSlow)); // no address yet
         QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("Address Line 1 is required")));
         editor->reject();

@@ -16,6 +16,7 @@
 #include "features/purchase_order/models/address_input_value.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
 #include "ui/desktop/buyer_settings/payments_tab.h"
+#include "ui/desktop/buyer_settings/receiving_hours.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/change_password/change_password_dialog.h"
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
@@ -93,19 +94,6 @@ QStringList stateCodesOf(const QList<StateRef>& states)
 std::optional<QString> errorOf(const FormErrors& errors, const QString& key)
 {
     return errors.contains(key) ? std::optional<QString>(errors.value(key)) : std::nullopt;
-}
-
-QString hourText(const QString& hour)
-{
-    bool ok = false;
-    const int h = hour.toInt(&ok);
-    if (!ok)
-        return hour;
-    if (h == 0)
-        return QStringLiteral("12 am");
-    if (h == 12)
-        return QStringLiteral("12 pm");
-    return h < 12 ? QStringLiteral("%1 am").arg(h) : QStringLiteral("%1 pm").arg(h - 12);
 }
 
 // The e-mail change's code dialog: the verified address, or none when closed.
@@ -806,14 +794,6 @@ void UserTabScreen::scheduleHandle()
 
 // ---- Ship-to locations ----
 
-QString formatShipToHoursRow(const ReceivingHoursRow& row)
-{
-    const QString day = row.displayName.isEmpty() ? row.day.left(3) : row.displayName;
-    if (!row.isAvailable || row.from == QLatin1String("closed") || row.to == QLatin1String("closed"))
-        return day + QStringLiteral(" Closed");
-    return day + QLatin1Char(' ') + hourText(row.from) + QStringLiteral(" - ") + hourText(row.to);
-}
-
 ShipToTableModel::ShipToTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     setShowStatus(false);
@@ -912,7 +892,7 @@ QVariant ShipToTableModel::data(const QModelIndex& index, int role) const
     case hours: {
         QStringList lines;
         for (const ReceivingHoursRow& row : s.receivingHours)
-            lines << formatShipToHoursRow(row);
+            lines << formatHoursRow(row);
         return lines.join(QLatin1Char('\n'));
     }
     case appointment:
@@ -1016,17 +996,7 @@ void ShipmentsTabScreen::refresh()
 
 // ---- Ship-to editor ----
 
-namespace buyer_settings_tabs_detail {
 
-QStringList hourChoices()
-{
-    QStringList out{QStringLiteral("closed")};
-    for (int h = 0; h < 24; ++h)
-        out << QString::number(h);
-    return out;
-}
-
-} // namespace buyer_settings_tabs_detail
 
 ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent)
     : QDialog(parent), m_container(&container), m_existing(std::move(existing))
@@ -1069,30 +1039,45 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     auto* hours = new QWidget(this);
     auto* grid = new QHBoxLayout(hours);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    m_hours = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
     for (int d = 0; d < 5; ++d) {
         auto* day = new QVBoxLayout;
-        day->addWidget(new QLabel(rows[d].displayName, hours));
-        m_from[d] = new QComboBox(hours);
-        m_to[d] = new QComboBox(hours);
-        for (QComboBox* box : {m_from[d], m_to[d]})
-            for (const QString& h : hourChoices())
-                box->addItem(h == QLatin1String("closed") ? QStringLiteral("Closed") : hourText(h), h);
-        m_from[d]->setObjectName(QStringLiteral("shipment.hours.%1.from").arg(d));
-        m_to[d]->setObjectName(QStringLiteral("shipment.hours.%1.to").arg(d));
-        m_from[d]->setCurrentIndex(qMax(0, m_from[d]->findData(rows[d].isAvailable ? rows[d].from : QStringLiteral("closed"))));
-        m_to[d]->setCurrentIndex(qMax(0, m_to[d]->findData(rows[d].isAvailable ? rows[d].to : QStringLiteral("closed"))));
-        day->addWidget(m_from[d]);
-        day->addWidget(m_to[d]);
+        day->addWidget(new QLabel(m_hours[d].displayName, hours));
+        for (bool isFrom : {true, false}) {
+            SettingsMenuFieldInputs in;
+            in.centred = true;
+            in.height = 30;
+            in.radius = 4;
+            in.placeholder = QStringLiteral("Closed");
+            in.onSelected = [this, d, isFrom](const QVariant& v) {
+                m_hours[d] = applyReceivingHourSelection(m_hours[d], isFrom, v.toString());
+                refreshHours(d);
+            };
+            auto* field = new SettingsMenuField(in, hours);
+            field->setObjectName(QStringLiteral("shipment.hours.%1.%2").arg(d).arg(isFrom ? QStringLiteral("from") : QStringLiteral("to")));
+            field->setAccessibleName(m_hours[d].displayName + (isFrom ? QStringLiteral(" from") : QStringLiteral(" to")));
+            (isFrom ? m_from : m_to)[d] = field;
+            day->addWidget(field);
+        }
+        refreshHours(d);
         grid->addLayout(day);
     }
     column->addWidget(new SettingsFormRow(QStringLiteral("Receiving Hours"), hours, true, this));
 
-    m_appointment = new QComboBox(this);
+    SettingsMenuFieldInputs appt;
+    appt.options = {MenuOption{QVariant(true), QStringLiteral("Yes"), true, QString()},
+                    MenuOption{QVariant(false), QStringLiteral("No"), true, QString()}};
+    appt.value = QVariant(m.deliveryApptRequired);
+    appt.accessiblePrefix = QStringLiteral("Delivery appointment required, ");
+    appt.onSelected = [this](const QVariant& v) {
+        m_apptRequired = v.toBool();
+        // The contact becomes required with an appointment: show it at once.
+        refreshErrors();
+    };
+    m_apptRequired = m.deliveryApptRequired;
+    m_appointment = new SettingsMenuField(appt, this);
     m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
-    m_appointment->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-    m_appointment->setCurrentIndex(m.deliveryApptRequired ? 1 : 0);
-    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required"), m_appointment, true, this));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required?"), m_appointment, true, this));
     const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"), QStringLiteral("email")};
     const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone, m.deliveryContact.email};
     const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
@@ -1140,8 +1125,6 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
                     co_await self->remove();
             });
     });
-    // The contact becomes required with an appointment: show it at once.
-    connect(m_appointment, &QComboBox::currentIndexChanged, this, [this] { refreshErrors(); });
     m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
     container.read(shipmentFormErrorsProvider).set(FormErrors{});
 }
@@ -1151,20 +1134,33 @@ ShipmentFormModel ShipToEditorDialog::value() const
     ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
     m.locationNickName = m_nickname->text();
     m.address = m_addressValue;
-    m.deliveryApptRequired = m_appointment->currentIndex() == 1;
+    m.deliveryApptRequired = m_apptRequired;
     m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()), m_contact[3]->text()};
     m.shippingDocsEmails = splitEmails(m_docs->text());
     m.isDefault = m_default->currentIndex() == 1;
-    QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
-    for (int d = 0; d < 5; ++d) {
-        const QString from = m_from[d]->currentData().toString();
-        const QString to = m_to[d]->currentData().toString();
-        rows[d].isAvailable = from != QLatin1String("closed") && to != QLatin1String("closed");
-        rows[d].from = from;
-        rows[d].to = to;
-    }
-    m.receivingHours = rows;
+    m.receivingHours = m_hours;
     return m;
+}
+
+void ShipToEditorDialog::setAppointmentRequired(bool required)
+{
+    m_apptRequired = required;
+    m_appointment->setValue(QVariant(required));
+    refreshErrors();
+}
+
+void ShipToEditorDialog::refreshHours(int day)
+{
+    const ReceivingHoursRow& row = m_hours[day];
+    for (bool isFrom : {true, false}) {
+        SettingsMenuField* field = (isFrom ? m_from : m_to)[day];
+        SettingsMenuFieldInputs in = field->inputs();
+        in.options.clear();
+        for (const QString& value : receivingHourChoices(isFrom))
+            in.options.push_back(MenuOption{QVariant(value), formatShipmentHour(value), isReceivingHourSelectable(row, isFrom, value), QString()});
+        in.value = row.isAvailable ? QVariant(isFrom ? row.from : row.to) : QVariant(QStringLiteral("closed"));
+        field->setInputs(in);
+    }
 }
 
 void ShipToEditorDialog::refreshErrors()
@@ -1182,7 +1178,7 @@ void ShipToEditorDialog::refreshErrors()
     in.stateError = errorOf(errors, QStringLiteral("address.state"));
     in.zipError = errorOf(errors, QStringLiteral("address.zip"));
     m_address->setInputs(in);
-    const bool contactRequired = m_appointment->currentIndex() == 1;
+    const bool contactRequired = m_apptRequired;
     for (QLineEdit* field : m_contact)
         field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
 }

@@ -151,8 +151,6 @@ private:
     bool m_showStatus = false;
 };
 
-// "Mon 7 am - 4 pm", "Fri Closed".
-QString formatShipToHoursRow(const ReceivingHoursRow& row);
 
 class ShipmentsTabScreen : public QWidget {
     Q_OBJECT
@@ -197,11 +195,13 @@ public:
     ShipmentFormModel value() const;
     QLineEdit* nicknameField() const { return m_nickname; }
     AddressInput* addressField() const { return m_address; }
-    QComboBox* appointmentField() const { return m_appointment; }
+    SettingsMenuField* appointmentField() const { return m_appointment; }
+    void setAppointmentRequired(bool required);
     QLineEdit* contactField(int index) const { return m_contact[index]; }
     QLineEdit* docsField() const { return m_docs; }
-    QComboBox* hoursFrom(int day) const { return m_from[day]; }
-    QComboBox* hoursTo(int day) const { return m_to[day]; }
+    SettingsMenuField* hoursFrom(int day) const { return m_from[day]; }
+    SettingsMenuField* hoursTo(int day) const { return m_to[day]; }
+    const QList<ReceivingHoursRow>& hours() const { return m_hours; }
     QLabel* errorsLabel() const { return m_errors; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -211,6 +211,7 @@ public:
 
 private:
     void refreshErrors();
+    void refreshHours(int day);
     void setBusy(bool busy);
 
     QPointer<ProviderContainer> m_container;
@@ -218,11 +219,13 @@ private:
     CompanyAddressValue m_addressValue;
     QLineEdit* m_nickname = nullptr;
     AddressInput* m_address = nullptr;
-    QComboBox* m_appointment = nullptr;
+    SettingsMenuField* m_appointment = nullptr;
+    bool m_apptRequired = false;
+    QList<ReceivingHoursRow> m_hours;
     QLineEdit* m_contact[4] = {};
     QLineEdit* m_docs = nullptr;
-    QComboBox* m_from[5] = {};
-    QComboBox* m_to[5] = {};
+    SettingsMenuField* m_from[5] = {};
+    SettingsMenuField* m_to[5] = {};
     QComboBox* m_default = nullptr;
     QLabel* m_errors = nullptr;
     QPushButton* m_save = nullptr;

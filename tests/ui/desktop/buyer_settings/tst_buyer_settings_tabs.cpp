@@ -108,6 +108,16 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Opens a menu field from the keyboard, moves `steps` rows (negative: up) and picks.
+void pickByKeyboard(SettingsMenuField* field, int steps)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(field, steps < 0 ? Qt::Key_Up : Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
 template <typename Screen>
 Screen* mount(AppWindowTree& tree, Rig& rig)
 {
@@ -338,8 +348,10 @@ private Q_SLOTS:
         ShipToEditorDialog dialog(*rig.container, std::nullopt);
         dialog.nicknameField()->setText(QStringLiteral("North yard"));
         dialog.docsField()->setText(QStringLiteral("docs@acme.test"));
-        dialog.appointmentField()->setCurrentIndex(1);
-        dialog.hoursFrom(4)->setCurrentIndex(0); // Friday closed
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        pickByKeyboard(dialog.appointmentField(), -1); // No -> Yes
+        pickByKeyboard(dialog.hoursFrom(4), 20);       // Friday: down to Closed
         QVERIFY(!runTask(dialog.save()));
         const QString errors = dialog.errorsLabel()->text();
         QVERIFY2(errors.contains(QStringLiteral("Address Line 1 is required")), qPrintable(errors));
@@ -351,6 +363,43 @@ private Q_SLOTS:
         QVERIFY(!v.receivingHours[4].isAvailable);
         QVERIFY(v.receivingHours[0].isAvailable);
         QVERIFY(v.deliveryApptRequired);
+    }
+
+
+    // The hour menus offer only hours that keep the day's start before its end;
+    // opening a closed day fills the other end.
+    void theHourMenusKeepADayInOrder()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        SettingsMenuField* mondayTo = dialog.hoursTo(0);
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("7 am"));
+        QCOMPARE(mondayTo->shownLabel(), QStringLiteral("4 pm"));
+        // From 1 pm: the to-menu's 10 am .. 1 pm are not offered.
+        pickByKeyboard(dialog.hoursFrom(0), 6); // 7 -> 13
+        QCOMPARE(dialog.hours()[0].from, QStringLiteral("13"));
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("1 pm"));
+        QStringList disabled;
+        for (const MenuOption& o : mondayTo->inputs().options)
+            if (!o.enabled)
+                disabled << o.label;
+        QCOMPARE(disabled, (QStringList{"10 am", "11 am", "12 pm", "1 pm"}));
+        // Closing the day, then opening it from the to-menu at 2 pm starts it at 3 am.
+        pickByKeyboard(mondayTo, 20);
+        QVERIFY(!dialog.hours()[0].isAvailable);
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("Closed"));
+        mondayTo->setFocus();
+        QTest::keyClick(mondayTo, Qt::Key_Space);
+        QVERIFY(mondayTo->isMenuOpen());
+        OptionsMenuStandard* menu = mondayTo->menu();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(4).center()); // 2 pm
+        QCOMPARE(dialog.hours()[0].from, QStringLiteral("3"));
+        QCOMPARE(dialog.hours()[0].to, QStringLiteral("14"));
+        QVERIFY(dialog.hours()[0].isAvailable);
+        QCOMPARE(dialog.value().receivingHours[0], dialog.hours()[0]);
     }
 
     // Toggles make a draft that Save sends; the tenant decides the e-mail column.
