@@ -4,6 +4,7 @@
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
+#include "features/buyer_settings/buyer_settings_documents.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 #include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
@@ -82,6 +83,36 @@ private Q_SLOTS:
         QCOMPARE(m.company.statementEmails, QStringList{QStringLiteral("statements@bulk-steel.test")});
         QCOMPARE(m.payments.bankName, QStringLiteral("First Prairie Bank"));
         QCOMPARE(m.payments.bnplStatus, BnplStatus::notApplied);
+    }
+
+
+    // The seeded W-9 and certificates name stored files: the owner reads them
+    // with the user's token, nobody reads them by their public address.
+    void theSeededW9AndCertificatesAreStoredFiles()
+    {
+        const BuyerSettingsModel m = model();
+        QStringList urls{m.company.w9PdfUrl};
+        QStringList statuses;
+        for (const ResaleCertRecord& c : m.resaleCerts.items) {
+            QVERIFY(c.certificateUrl);
+            urls << *c.certificateUrl;
+            statuses << QString::number(int(c.status));
+        }
+        QCOMPARE(m.resaleCerts.items.size(), 4);
+        QCOMPARE(statuses, (QStringList{QString::number(int(ResaleCertStatus::approved)), QString::number(int(ResaleCertStatus::approved)),
+                                        QString::number(int(ResaleCertStatus::pending)), QString::number(int(ResaleCertStatus::rejected))}));
+        QVERIFY(m.resaleCerts.items[0].neverExpires);
+        QVERIFY(m.resaleCerts.items[1].expirationDate && *m.resaleCerts.items[1].expirationDate > QDate::currentDate());
+        for (const QString& url : urls) {
+            const std::optional<QString> path = storageObjectPathOf(url, QStringLiteral("velk-uploads"));
+            QVERIFY2(path, qPrintable(url));
+            const RawReply owner = m_backend->send("GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/authenticated/velk-uploads/") + *path,
+                                                   {}, {{"Authorization", "Bearer " + m_bulk.toUtf8()}});
+            QCOMPARE(owner.status, 200);
+            QVERIFY(owner.body.startsWith("%PDF"));
+            const RawReply anyone = m_backend->send("GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/velk-uploads/") + *path);
+            QVERIFY2(anyone.status != 200, qPrintable(url));
+        }
     }
 
     void companyChecks_data()
