@@ -6,6 +6,13 @@
 
 #include "app.h"
 #include "app_startup.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/common/file_upload_input.h"
+#include "ui/desktop/common/address_input.h"
+#include "features/buyer_settings/buyer_settings_documents.h"
+#include "features/buyer_settings/buyer_settings_actions.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "core/platform/file_dialogs.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/buyer_settings/buyer_settings_data.h"
@@ -28,6 +35,7 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -57,6 +65,20 @@ public:
     {
         return send(verb, QStringLiteral("/functions/v1/") + path, body).first;
     }
+    // A stored object read with this user's token; empty when refused.
+    QByteArray object(const QString& bucket, const QString& path)
+    {
+        QNetworkRequest request(QUrl(m_base + QStringLiteral("/storage/v1/object/authenticated/") + bucket + QLatin1Char('/') + path));
+        request.setRawHeader("apikey", m_key.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QNetworkReply* reply = m_net.get(request);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        const QByteArray body = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? reply->readAll() : QByteArray();
+        reply->deleteLater();
+        return body;
+    }
 
 private:
     std::pair<int, Json> send(const QByteArray& verb, const QString& path, const Json& body)
@@ -80,6 +102,17 @@ private:
     QString m_base;
     QString m_key;
     QString m_token;
+};
+
+// The open-file dialog answers with one prepared file.
+class PreparedFileDialog : public FileDialogBackend {
+public:
+    explicit PreparedFileDialog(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return m_path; }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+
+private:
+    QString m_path;
 };
 
 } // namespace buyer_settings_flow_detail
@@ -158,6 +191,72 @@ private Q_SLOTS:
         QVERIFY(tab->shell()->noticeLabel()->isVisibleTo(tab));
     }
 
+
+    // A ZIP in another state is flagged while typing; a picked W-9 is uploaded by Save
+    // and kept in the private bucket under the user's folder.
+    void aMismatchedZipIsShownAndAPickedW9IsSaved()
+    {
+        CompanyTabScreen* tab = screen<CompanyTabScreen>();
+        QVERIFY(tab);
+        AddressInput* address = tab->addressField();
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Zip).center());
+        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded(), kSlow);
+        KitLineEdit* zip = address->field(AddressInputField::Zip);
+        zip->setFocus();
+        zip->selectAll();
+        QTest::keyClicks(zip, QStringLiteral("60601"));
+        QTRY_COMPARE_WITH_TIMEOUT(address->inputs().zipError.value_or(QString()), kStateZipMismatch, kSlow);
+        QCOMPARE(address->inputs().stateError.value_or(QString()), kStateZipMismatch);
+        zip->selectAll();
+        QTest::keyClicks(zip, QStringLiteral("46204"));
+        QTRY_VERIFY_WITH_TIMEOUT(!address->inputs().zipError, kSlow);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("signed-w9.pdf"));
+        const QByteArray bytes("%PDF-1.4\n% W-9 of Bulk Steel Works\n%%EOF\n");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        PreparedFileDialog picker(path);
+        ScopedFileDialogBackend useIt(picker);
+        auto* w9 = tab->findChild<FileUploadInput*>(QStringLiteral("company.w9"));
+        QVERIFY(w9);
+        QTest::mouseClick(w9, Qt::LeftButton, {}, QPoint(20, w9->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(tab->controller().value().w9Filename.value_or(QString()), QStringLiteral("signed-w9.pdf"), kSlow);
+        QVERIFY(tab->w9ViewLink()->isVisibleTo(tab));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        const CompanyFormModel saved = container().read(buyerSettingsProvider).state().model.company;
+        QCOMPARE(saved.w9PdfName, QStringLiteral("signed-w9.pdf"));
+        const std::optional<QString> object = storageObjectPathOf(saved.w9PdfUrl, QStringLiteral("velk-uploads"));
+        QVERIFY2(object, qPrintable(saved.w9PdfUrl));
+        const qint64 userId = container().read(currentUserProvider).state()->userId;
+        QVERIFY2(object->startsWith(QStringLiteral("ferrolyn/%1/w9/").arg(userId)), qPrintable(*object));
+        QCOMPARE(m_second->object(QStringLiteral("velk-uploads"), *object), bytes);
+    }
+
+    // What was saved is what a restarted app shows.
+    void theSavedCompanySurvivesARestart()
+    {
+        const int generation = m_root->generation();
+        RestartWidget::restartApp();
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/company"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlow);
+        CompanyTabScreen* tab = screen<CompanyTabScreen>();
+        QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables III"));
+        QCOMPARE(tab->typeField()->shownLabel(), QStringLiteral("Mill"));
+        QCOMPARE(tab->controller().value().w9Filename.value_or(QString()), QStringLiteral("signed-w9.pdf"));
+        QVERIFY(tab->w9ViewLink()->isVisibleTo(tab));
+        QVERIFY(!tab->shell()->saveButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).topic().has_value(), kSlow);
+    }
+
     void aChangedPhoneIsSavedWithoutAQuestion()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
@@ -199,19 +298,43 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen<PaymentsTabScreen>(), kSlow);
         PaymentsTabScreen* tab = screen<PaymentsTabScreen>();
         QCOMPARE(tab->statusValue()->text(), QStringLiteral("Not Applied"));
-        tab->dunsField()->focusHandle()->requestFocus();
-        QTest::keyClicks(tab->dunsField()->editor(), QStringLiteral("123456789"));
-        tab->einField()->focusHandle()->requestFocus();
-        QTest::keyClicks(tab->einField()->editor(), QStringLiteral("987654321"));
-        // Tab out of the EIN opens the credit-limit field.
-        QTest::keyClick(tab->einField()->editor(), Qt::Key_Tab);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->limitField()->isVisible(), kSlow);
-        QTest::keyClicks(tab->limitField()->editor(), QStringLiteral("50000"));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
-        QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlow);
+        const auto typeInto = [](FormInputField* field, const QString& text) {
+            field->focusHandle()->requestFocus();
+            field->editor()->selectAll();
+            QTest::keyClicks(field->editor(), text);
+        };
+        const auto apply = [&](const QString& ein) {
+            typeInto(tab->dunsField(), QStringLiteral("123456789"));
+            typeInto(tab->einField(), ein);
+            // Tab out of the EIN opens the credit-limit field.
+            QTest::keyClick(tab->einField()->editor(), Qt::Key_Tab);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->limitField()->isVisible(), kSlow);
+            typeInto(tab->limitField(), QStringLiteral("50000"));
+            QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
+            QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlow);
+        };
+        apply(QStringLiteral("987654321"));
         QCOMPARE(container().read(netTermsStandingProvider).state().status, BnplStatus::pending);
 
+        // Edit the pending application: the EIN is typed again in full.
+        QTest::mouseClick(tab->editButton(), Qt::LeftButton);
+        QCOMPARE(tab->view(), Net30View::form);
+        QVERIFY(tab->einField()->controller()->text().isEmpty());
+        QVERIFY(tab->cancelEditButton()->isVisibleTo(tab));
+        typeInto(tab->einField(), QStringLiteral("987654320"));
+        QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->view(), Net30View::pending, kSlow);
+        QCOMPARE(tab->statusValue()->text(), QStringLiteral("Pending Review"));
+
+        // Cancel it: back to the form, and checkout no longer sees it.
+        QTest::mouseClick(tab->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Not Applied"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(netTermsStandingProvider).state().status, BnplStatus::notApplied, kSlow);
+        QCOMPARE(tab->view(), Net30View::form);
+
+        apply(QStringLiteral("987654321"));
         QCOMPARE(m_second->call("POST", QStringLiteral("test/buyer-settings/net-terms/approve")), 200);
         QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Approved"), kSlow);
         const NetTermsStanding standing = container().read(netTermsStandingProvider).state();
