@@ -6,6 +6,7 @@
 
 #include "features/buyer_settings/buyer_settings_documents.h"
 #include "features/buyer_settings/buyer_settings_models.h"
+#include "features/buyer_settings/buyer_settings_rules.h"
 #include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
 
@@ -113,6 +114,27 @@ private Q_SLOTS:
             const RawReply anyone = m_backend->send("GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/velk-uploads/") + *path);
             QVERIFY2(anyone.status != 200, qPrintable(url));
         }
+    }
+
+
+    // A seeded location sent back as the client builds it is taken (the editor's save of an unchanged row).
+    void aSeededLocationSavedAsTheClientSendsItIsTaken()
+    {
+        const BuyerSettingsModel m = model();
+        ShipmentFormModel location = m.shipments.items.at(1);
+        location.receivingHours[0].from = QStringLiteral("8");
+        const RawReply reply = call("POST", QStringLiteral("buyer/settings/shipments"), shipmentSaveBody(location));
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        QCOMPARE(model().shipments.items.at(1).receivingHours[0].from, QStringLiteral("8"));
+        // A new one next to the seeded rows, whose flags are stored as numbers.
+        location.id.reset();
+        location.locationNickName = QStringLiteral("East gate");
+        const qsizetype before = model().shipments.items.size();
+        const RawReply created = call("POST", QStringLiteral("buyer/settings/shipments"), shipmentSaveBody(location));
+        QVERIFY2(created.status == 200, created.body.constData());
+        QCOMPARE(model().shipments.items.size(), before + 1);
+        QCOMPARE(model().shipments.items.last().locationNickName, QStringLiteral("East gate"));
+        QVERIFY(model().shipments.items.front().isDefault);
     }
 
     void companyChecks_data()

@@ -6,6 +6,9 @@
 
 #include "app.h"
 #include "app_startup.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "features/account/account_notifiers.h"
+#include "core/common/app_dialog.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/common/file_upload_input.h"
 #include "ui/desktop/common/address_input.h"
@@ -35,6 +38,10 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +53,7 @@ namespace buyer_settings_flow_detail {
 constexpr int kSlow = 30000;
 const QString kSettingsBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+constexpr int kSettingsLocations = 500;
 
 // A second client of the same buyer: the password grant and the function routes.
 class SecondClient {
@@ -292,6 +300,78 @@ private Q_SLOTS:
         QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
     }
 
+
+    // One location edited (Monday from 8 am, an appointment with its contact), another deleted.
+    void aLocationIsEditedAndAnotherDeleted()
+    {
+        ShipmentsTabScreen* tab = screen<ShipmentsTabScreen>();
+        QVERIFY(tab);
+        const QString editedId = *tab->model()->locations().at(1).id;
+        const QString deletedId = *tab->model()->locations().at(2).id;
+        const auto openEditor = [&](int row) -> ShipToEditorDialog* {
+            int column = 0;
+            while (tab->model()->columnAt(column) != ShipToTableModel::edit)
+                ++column;
+            const QModelIndex index = tab->model()->index(row, column);
+            tab->table()->scrollTo(index);
+            QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, tab->table()->visualRect(index).center());
+            ShipToEditorDialog* editor = nullptr;
+            QTest::qWaitFor([&] { return (editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(); }, kSlow);
+            return editor;
+        };
+        ShipToEditorDialog* editor = openEditor(1);
+        QVERIFY(editor);
+        SettingsMenuField* mondayFrom = editor->hoursFrom(0);
+        mondayFrom->setFocus();
+        QTest::mouseClick(mondayFrom, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(mondayFrom->isMenuOpen(), kSlow);
+        QTest::mouseClick(mondayFrom->menu(), Qt::LeftButton, {}, mondayFrom->menu()->rowRect(5).center()); // 8 am
+        QCOMPARE(editor->hours()[0].from, QStringLiteral("8"));
+        SettingsMenuField* appt = editor->appointmentField();
+        appt->setFocus();
+        QTest::keyClick(appt, Qt::Key_Space);
+        QTest::keyClick(appt, Qt::Key_Up);
+        QTest::keyClick(appt, Qt::Key_Return);
+        QVERIFY(editor->value().deliveryApptRequired);
+        const QString contact[] = {QStringLiteral("Dana"), QStringLiteral("Reyes"), QStringLiteral("3175550111"),
+                                   QStringLiteral("dana.reyes@bulk-steel.test")};
+        for (int i = 0; i < 4; ++i) {
+            editor->contactField(i)->setFocus();
+            editor->contactField(i)->selectAll();
+            QTest::keyClicks(editor->contactField(i), contact[i]);
+        }
+        QStringList refused;
+        std::optional<ScopedAppDialogBuilder> record;
+        record.emplace([&refused](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            refused << content.message;
+            co_return 0;
+        });
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QPointer<ShipToEditorDialog> open(editor);
+        QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlow);
+        QVERIFY2(!open || !open->isVisible(), qPrintable(refused.join(QLatin1Char('|')) + (open ? open->errorsLabel()->text() : QString())));
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('|'))));
+        record.reset();
+        const auto locationById = [this](const QString& id) -> std::optional<ShipmentFormModel> {
+            for (const ShipmentFormModel& s : container().read(buyerSettingsProvider).state().model.shipments.items)
+                if (s.id == id)
+                    return s;
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(locationById(editedId) && locationById(editedId)->receivingHours[0].from == QLatin1String("8"), kSlow);
+        QVERIFY(locationById(editedId)->deliveryApptRequired);
+        QCOMPARE(locationById(editedId)->deliveryContact.lastName, QStringLiteral("Reyes"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlow);
+
+        ScopedAppDialogBuilder yes([](QObject*, AppDialogContent) -> QCoro::Task<std::optional<int>> { co_return 0; });
+        editor = openEditor(2);
+        QVERIFY(editor);
+        QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!locationById(deletedId), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), kSettingsLocations - 1, kSlow);
+        QVERIFY(locationById(editedId));
+    }
+
     void netTermsAreAppliedForApprovedAndOfferedAtCheckout()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/payments"));
@@ -345,7 +425,54 @@ private Q_SLOTS:
         QCOMPARE(netTermsAvailableBalance(QStringLiteral("ferrolyn"), standing), std::optional<qint64>(50000));
     }
 
+    // Last: the e-mail change through its code ends at "/login".
+    void anEmailChangeEndsAtLogin()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlow);
+        UserTabScreen* tab = screen<UserTabScreen>();
+        QStringList asked;
+        ScopedAppDialogBuilder answer([&asked](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            asked << content.message;
+            co_return 0;
+        });
+        const QString next = QStringLiteral("bulk.renamed@demo.ferrolyn.test");
+        tab->emailFocus()->requestFocus();
+        tab->emailField()->editor()->selectAll();
+        QTest::keyClicks(tab->emailField()->editor(), next);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
+        QDialog* otp = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((otp = m_window->findChild<QDialog*>(QStringLiteral("user.otpDialog"))) && otp->isVisible(), kSlow);
+        QCOMPARE(asked.value(0), QStringLiteral("Are you sure you want to change your email? You will get logged out from all devices."));
+        // The backend writes the code to its outbox instead of mailing it.
+        QString code;
+        QTRY_VERIFY_WITH_TIMEOUT(!(code = lastCodeFor(next)).isEmpty(), kSlow);
+        auto* codeBox = otp->findChild<QLineEdit*>(QStringLiteral("user.otpCode"));
+        QTest::keyClicks(codeBox, code);
+        QTest::mouseClick(otp->findChild<QPushButton*>(QStringLiteral("user.otpContinue")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(asked.contains(QStringLiteral("Email Changed Successfully")));
+        QVERIFY(!container().read(loginAuthProvider).state().user);
+        QVERIFY(!container().read(selfInitiatedSecurityChangeProvider).state());
+        // The new address signs in.
+        QVERIFY(submitLoginForm(m_window.get(), next, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+    }
+
 private:
+    QString lastCodeFor(const QString& email) const
+    {
+        QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));
+        if (!outbox.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        QString code;
+        for (const QString& line : QString::fromUtf8(outbox.readAll()).split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("for ") + email + QStringLiteral(": ")))
+                code = line.section(QStringLiteral(": "), -1).trimmed();
+        return code;
+    }
+
     template <typename T>
     T* screen() const
     {
