@@ -5,6 +5,7 @@
 #include "core/router/app_router.h"
 #include "features/account/account_notifiers.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/buyer_settings/settings_dialog_layer.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/shared/blur.h"
@@ -25,7 +26,11 @@ namespace change_password_dialog_detail {
 
 const QString kPasswordGenericError = QStringLiteral("Something went wrong. Please try again in sometime");
 
-TextStyle displayStyle(double size)
+} // namespace change_password_dialog_detail
+
+using namespace change_password_dialog_detail;
+
+TextStyle changePasswordTitleStyle(double size)
 {
     TextStyle s;
     s.family = QStringLiteral("Syncopate");
@@ -33,60 +38,6 @@ TextStyle displayStyle(double size)
     s.weight = 700;
     return s;
 }
-
-// The window-wide layer under the dialog: what lies behind it, blurred and
-// darkened; a click outside the dialog closes it.
-class ChangePasswordLayer : public QWidget {
-public:
-    ChangePasswordLayer(QWidget* window, std::function<void()> onOutside) : QWidget(window), m_onOutside(std::move(onOutside))
-    {
-        setObjectName(QStringLiteral("changePasswordLayer"));
-        m_backdrop = grabBlurred(window, window->rect(), 3.5);
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-    }
-    QPointer<QWidget> dialog;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        if (!m_backdrop.isNull())
-            p.drawImage(rect(), m_backdrop);
-        p.fillRect(rect(), QColor(0, 0, 0, 0x3B));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (dialog && !dialog->geometry().contains(e->position().toPoint()) && m_onOutside)
-            m_onOutside();
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-
-public:
-    void place()
-    {
-        if (!dialog)
-            return;
-        const int w = std::min(width() - 20, std::min(dialog->sizeHint().width(), scaledPx(789, UiScale::of(this))));
-        const int hfw = dialog->heightForWidth(w);
-        const int h = std::min(height() - 20, hfw > 0 ? hfw : dialog->sizeHint().height());
-        dialog->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-
-private:
-    QImage m_backdrop;
-    std::function<void()> m_onOutside;
-};
-
-} // namespace change_password_dialog_detail
-
-using namespace change_password_dialog_detail;
 
 ChangePasswordFailureView changePasswordFailureView(const ChangePasswordResult& result)
 {
@@ -161,8 +112,8 @@ void ChangePasswordDialog::applyScale()
     auto* column = static_cast<QVBoxLayout*>(m_content->layout());
     column->setContentsMargins(m_scale->px(40), m_scale->px(40), m_scale->px(40), m_scale->px(40));
     column->setSpacing(m_scale->px(16));
-    m_wordmark->setFont(m_scale->font(displayStyle(22)));
-    m_title->setFont(m_scale->font(displayStyle(16)));
+    m_wordmark->setFont(m_scale->font(changePasswordTitleStyle(22)));
+    m_title->setFont(m_scale->font(changePasswordTitleStyle(16)));
 }
 
 void ChangePasswordDialog::applyInputs()
@@ -286,25 +237,25 @@ QCoro::Task<void> showChangePasswordDialog(ProviderContainer& container, AppRout
         co_return co_await askSettingsYesNo(ctx, question);
     };
     QPointer<ChangePasswordDialog> dialog;
-    auto* layer = new ChangePasswordLayer(window, [&dialog] {
+    SettingsDialogLayerOptions options;
+    options.dimAlpha = 0x3B;
+    options.blurSigma = 3.5;
+    options.maxWidth = 789;
+    options.onOutside = [&dialog] {
         if (dialog)
             dialog->dismiss();
-    });
+    };
+    auto* layer = new SettingsDialogLayer(window, std::move(options));
+    layer->setObjectName(QStringLiteral("changePasswordLayer"));
     UiScale::setScaleSource(layer, context);
     dialog = new ChangePasswordDialog(container.read(clientConfigProvider).state().wordmark(), ports, layer);
-    layer->dialog = dialog;
     bool reset = false;
     QObject::connect(dialog, &ChangePasswordDialog::leaveForReset, layer, [&reset] { reset = true; });
-    layer->show();
-    layer->raise();
-    layer->place();
-    dialog->show();
-    QPointer<QWidget> guard(layer);
+    layer->present(dialog);
+    QPointer<SettingsDialogLayer> guard(layer);
     const bool changed = co_await qCoro(dialog.data(), &ChangePasswordDialog::finished);
-    if (guard) {
-        guard->hide();
-        guard->deleteLater();
-    }
+    if (guard)
+        guard->dismiss();
     if (!ctx || !guarded)
         co_return;
     if (reset) {

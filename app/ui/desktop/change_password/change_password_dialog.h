@@ -6,6 +6,7 @@
 // the security logout and "/login"; "Forgot Password?" leaves for
 // "/forgot-password".
 
+#include "core/theme/app_theme.h"
 #include "features/account/account_results.h"
 
 #include <QCoroTask>
@@ -23,6 +24,9 @@ class AppRouter;
 class ChangePasswordForm;
 class ProviderContainer;
 class ScaleBinding;
+
+// The display face of the change-password titles and wordmark.
+TextStyle changePasswordTitleStyle(double size);
 
 // Where a failed change is shown: under the current password, under the new
 // ones, or in an error dialog.

@@ -1,5 +1,6 @@
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 
+#include "ui/desktop/buyer_settings/settings_dialog_layer.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 
 #include "core/async/async.h"
@@ -94,49 +95,6 @@ protected:
     }
 };
 
-// The full-window layer the dialog sits on; a click outside the dialog closes it.
-class ResaleCertDialogLayer : public QWidget {
-public:
-    ResaleCertDialogLayer(QWidget* window, std::function<void()> onOutside)
-        : QWidget(window), m_onOutside(std::move(onOutside))
-    {
-        setObjectName(QStringLiteral("resaleCertDialogLayer"));
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-    }
-    QWidget* dialog = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 150));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (dialog && !dialog->geometry().contains(e->position().toPoint()) && m_onOutside)
-            m_onOutside();
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-
-private:
-    void place()
-    {
-        if (!dialog)
-            return;
-        const QSize hint = dialog->sizeHint();
-        const int w = std::min(width() - 20, hint.width());
-        const int h = std::min(height() - 20, dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height());
-        dialog->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-    std::function<void()> m_onOutside;
-};
 
 } // namespace add_resale_cert_detail
 
@@ -200,7 +158,9 @@ void AddResaleCertDialog::build()
 {
     setObjectName(QStringLiteral("addResaleCertDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#addResaleCertDialog { background: #17191E; border-radius: 14px; }"
+    // By property, not by name: the settings' form carries its own key.
+    setProperty("resaleCertBox", true);
+    setStyleSheet(QStringLiteral("[resaleCertBox=\"true\"] { background: #17191E; border-radius: 14px; }"
                                  "QLabel { color: white; }"));
     m_stack = new QStackedLayout(this);
 
@@ -523,58 +483,56 @@ void AddResaleCertDialog::refresh()
     m_submit->setEnabled(!m_submitting && resaleCertCanAttemptSubmit(m_values));
 }
 
+// Puts the dialog `make` builds on a layer over `parent`'s window; the certificate it hands back, if any.
+QCoro::Task<std::optional<ResaleCertRecord>> presentResaleCertDialog(QPointer<QWidget> parent, SettingsDialogLayerOptions options,
+                                                                     std::function<AddResaleCertDialog*(QWidget* layer)> make)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (!window)
+        co_return std::nullopt;
+    auto* layer = new SettingsDialogLayer(window, std::move(options));
+    layer->setObjectName(QStringLiteral("resaleCertDialogLayer"));
+    UiScale::setScaleSource(layer, parent);
+    QPointer<AddResaleCertDialog> dialog = make(layer);
+    dialog->setMinimumWidth(715);
+    auto result = std::make_shared<std::optional<ResaleCertRecord>>();
+    QObject::connect(dialog, &AddResaleCertDialog::recordReady, layer, [result](const ResaleCertRecord& r) { *result = r; });
+    layer->present(dialog);
+    QPointer<SettingsDialogLayer> guard(layer);
+    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
+    if (guard)
+        guard->dismiss();
+    co_return *result;
+}
+
 QCoro::Task<void> showAddResaleCertDialog(ProviderContainer& container, QWidget* parent, PoMode mode)
 {
     QWidget* window = parent ? parent->window() : nullptr;
     if (!window)
         co_return;
     QPointer<AddResaleCertDialog> dialog;
-    auto* layer = new ResaleCertDialogLayer(window, [&dialog] {
+    SettingsDialogLayerOptions options;
+    options.onOutside = [&dialog] {
         if (dialog)
             emit dialog->closed();
-    });
-    UiScale::setScaleSource(layer, parent);
-    dialog = new AddResaleCertDialog(container, mode, layer);
-    dialog->setMinimumWidth(715);
-    layer->dialog = dialog;
-    layer->show();
-    layer->raise();
-    layer->resize(window->size());
-    dialog->adjustSize();
-    dialog->move((layer->width() - dialog->width()) / 2, (layer->height() - dialog->height()) / 2);
-    dialog->show();
-    QPointer<ResaleCertDialogLayer> guard(layer);
-    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
-    if (guard)
-        guard->deleteLater();
+    };
+    const std::function<AddResaleCertDialog*(QWidget*)> make = [&](QWidget* layer) {
+        return dialog = new AddResaleCertDialog(container, mode, layer);
+    };
+    const QPointer<QWidget> owner(parent);
+    const std::optional<ResaleCertRecord> none = co_await presentResaleCertDialog(owner, options, make);
+    Q_UNUSED(none);
 }
 
 QCoro::Task<std::optional<ResaleCertRecord>> showSettingsResaleCertDialog(ProviderContainer& container, QWidget* parent)
 {
-    QWidget* window = parent ? parent->window() : nullptr;
-    if (!window)
-        co_return std::nullopt;
     // A click outside does not close this one.
-    auto* layer = new ResaleCertDialogLayer(window, [] {});
-    UiScale::setScaleSource(layer, parent);
-    QPointer<AddResaleCertDialog> dialog = new AddResaleCertDialog(container, layer);
-    dialog->setMinimumWidth(715);
-    layer->dialog = dialog;
-    auto result = std::make_shared<std::optional<ResaleCertRecord>>();
-    QObject::connect(dialog, &AddResaleCertDialog::recordReady, layer, [result](const ResaleCertRecord& r) { *result = r; });
-    layer->show();
-    layer->raise();
-    layer->resize(window->size());
-    dialog->adjustSize();
-    dialog->move((layer->width() - dialog->width()) / 2, (layer->height() - dialog->height()) / 2);
-    dialog->show();
-    QPointer<ResaleCertDialogLayer> guard(layer);
-    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
-    if (guard) {
-        guard->hide();
-        guard->deleteLater();
-    }
-    co_return *result;
+    const SettingsDialogLayerOptions options;
+    const std::function<AddResaleCertDialog*(QWidget*)> make = [&container](QWidget* layer) {
+        return new AddResaleCertDialog(container, layer);
+    };
+    const QPointer<QWidget> owner(parent);
+    co_return co_await presentResaleCertDialog(owner, options, make);
 }
 
 } // namespace ferrolyn

@@ -16,6 +16,9 @@
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
 #include "ui/desktop/change_password/change_password_dialog.h"
+#include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
+#include "ui/desktop/resale_certificate/resale_cert_rules.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/account/account_notifiers.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
@@ -671,6 +674,60 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard);
         QVERIFY(!rig.container->read(selfInitiatedSecurityChangeProvider).state());
         QCOMPARE(rig.router.location(), QString());
+    }
+
+
+    // "Add New Cert": the form without an apply option, then the save and its echo.
+    void aCertificateIsAddedFromTheTab()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        rig.doc().adopt(documentWith());
+        rig.container->read(refStatesProvider).set({StateRef{43, QStringLiteral("TX"), QStringLiteral("Texas")}});
+        QStringList uploadedTo;
+        ResaleCertPorts ports;
+        ports.userId = [] { return std::optional<qint64>(7); };
+        ports.clientId = [] { return QStringLiteral("mardex"); };
+        ports.tenantDisplayName = [] { return QStringLiteral("Mardex"); };
+        ports.states = [] { return QList<StateRef>{StateRef{43, QStringLiteral("TX"), QStringLiteral("Texas")}}; };
+        ports.today = [] { return QDate(2026, 12, 27); };
+        ports.upload = [&uploadedTo](QByteArray, QStringList folders, QString) -> QCoro::Task<std::pair<QString, QString>> {
+            uploadedTo = folders;
+            co_return std::make_pair(QStringLiteral("https://files.example/storage/v1/object/public/velk-uploads/mardex/7/resale-certificates/c.pdf"),
+                                     QStringLiteral("mardex/7/resale-certificates/c.pdf"));
+        };
+        ports.pickPdf = []() -> QCoro::Task<std::optional<ResaleCertPickedFile>> {
+            co_return ResaleCertPickedFile{QByteArray("%PDF-1.4"), QStringLiteral("tx.pdf"), QStringLiteral("/tmp/tx.pdf")};
+        };
+        rig.container->read(resaleCertPortsProvider) = ports;
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<ResaleCertsTabScreen>(tree, rig);
+        QVERIFY(screen->addButton()->isVisibleTo(screen));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        AddResaleCertDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<AddResaleCertDialog*>(QStringLiteral("resale.modal"))) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        // A click outside leaves it open.
+        clickAt(&tree.window, QPoint(5, 5));
+        settle();
+        QVERIFY(dialog->isVisible());
+        QTest::keyClicks(qobject_cast<QLineEdit*>(dialog->statesField()), QStringLiteral("tx"));
+        runTask(dialog->pickFile());
+        dialog->setNeverExpires(true);
+        settle();
+        shoot(tree.window, QStringLiteral("resale-add-1366"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/buyer/settings/resale-certificates");
+        }));
+        QCOMPARE(uploadedTo, (QStringList{"mardex", "7", "resale-certificates"}));
+        const RecordedRequest post = *std::find_if(rig.server.requests().begin(), rig.server.requests().end(),
+                                                   [](const RecordedRequest& r) { return r.method == QLatin1String("POST"); });
+        const Json body = Json::parse(post.body.toStdString(), nullptr, false);
+        QVERIFY(body.is_array() && body.size() == 1);
+        QCOMPARE(body[0].value("state_id", Json()), Json::array({43}));
+        QVERIFY(!body[0].contains("resale_cert_apply_scope"));
+        QTRY_VERIFY(!tree.window.findChild<AddResaleCertDialog*>(QStringLiteral("resale.modal")));
+        rig.rt.clock.advance(5000);
     }
 
     // ZDX: the approval column replaces appointment, contact and documents.
