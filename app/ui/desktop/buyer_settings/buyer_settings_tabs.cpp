@@ -1382,9 +1382,21 @@ QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
     const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
     if (!yes || !self || !container)
         co_return false;
+    const std::function<QCoro::Task<bool>()> call = [container, id]() -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    };
+    co_return co_await runListChange(call);
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::runListChange(std::function<QCoro::Task<bool>()> call)
+{
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
     m_busy = true;
     m_table->setEnabled(false);
-    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    const bool ok = co_await call();
     if (!self || !container)
         co_return ok;
     m_busy = false;
@@ -1403,17 +1415,13 @@ QCoro::Task<bool> ResaleCertsTabScreen::addCertificate()
     const std::optional<ResaleCertRecord> record = co_await showSettingsResaleCertDialog(*container, this);
     if (!record || !self || !container)
         co_return false;
-    m_busy = true;
-    m_table->setEnabled(false);
     const ResaleCertRecord toSave = *record;
-    const bool ok = co_await container->read(buyerSettingsActionsProvider).addResaleCertificate(toSave);
-    if (!self || !container)
-        co_return ok;
-    m_busy = false;
-    m_table->setEnabled(true);
-    if (!ok)
-        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
-    co_return ok;
+    const std::function<QCoro::Task<bool>()> call = [container, toSave]() -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).addResaleCertificate(toSave);
+    };
+    co_return co_await runListChange(call);
 }
 
 QCoro::Task<void> ResaleCertsTabScreen::view(int row)

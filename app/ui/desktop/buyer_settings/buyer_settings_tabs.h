@@ -279,6 +279,8 @@ public:
 
 private:
     void refresh();
+    // The list dimmed while a save or delete runs; its failure shown.
+    QCoro::Task<bool> runListChange(std::function<QCoro::Task<bool>()> call);
 
     QPointer<ProviderContainer> m_container;
     BuyerSettingsShell* m_shell = nullptr;
