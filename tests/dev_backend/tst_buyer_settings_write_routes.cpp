@@ -4,7 +4,9 @@
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
+#include "features/buyer_settings/buyer_settings_documents.h"
 #include "features/buyer_settings/buyer_settings_models.h"
+#include "features/buyer_settings/buyer_settings_rules.h"
 #include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
 
@@ -82,6 +84,57 @@ private Q_SLOTS:
         QCOMPARE(m.company.statementEmails, QStringList{QStringLiteral("statements@bulk-steel.test")});
         QCOMPARE(m.payments.bankName, QStringLiteral("First Prairie Bank"));
         QCOMPARE(m.payments.bnplStatus, BnplStatus::notApplied);
+    }
+
+
+    // The seeded W-9 and certificates name stored files: the owner reads them
+    // with the user's token, nobody reads them by their public address.
+    void theSeededW9AndCertificatesAreStoredFiles()
+    {
+        const BuyerSettingsModel m = model();
+        QStringList urls{m.company.w9PdfUrl};
+        QStringList statuses;
+        for (const ResaleCertRecord& c : m.resaleCerts.items) {
+            QVERIFY(c.certificateUrl);
+            urls << *c.certificateUrl;
+            statuses << QString::number(int(c.status));
+        }
+        QCOMPARE(m.resaleCerts.items.size(), 4);
+        QCOMPARE(statuses, (QStringList{QString::number(int(ResaleCertStatus::approved)), QString::number(int(ResaleCertStatus::approved)),
+                                        QString::number(int(ResaleCertStatus::pending)), QString::number(int(ResaleCertStatus::rejected))}));
+        QVERIFY(m.resaleCerts.items[0].neverExpires);
+        QVERIFY(m.resaleCerts.items[1].expirationDate && *m.resaleCerts.items[1].expirationDate > QDate::currentDate());
+        for (const QString& url : urls) {
+            const std::optional<QString> path = storageObjectPathOf(url, QStringLiteral("velk-uploads"));
+            QVERIFY2(path, qPrintable(url));
+            const RawReply owner = m_backend->send("GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/authenticated/velk-uploads/") + *path,
+                                                   {}, {{"Authorization", "Bearer " + m_bulk.toUtf8()}});
+            QCOMPARE(owner.status, 200);
+            QVERIFY(owner.body.startsWith("%PDF"));
+            const RawReply anyone = m_backend->send("GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/velk-uploads/") + *path);
+            QVERIFY2(anyone.status != 200, qPrintable(url));
+        }
+    }
+
+
+    // A seeded location sent back as the client builds it is taken (the editor's save of an unchanged row).
+    void aSeededLocationSavedAsTheClientSendsItIsTaken()
+    {
+        const BuyerSettingsModel m = model();
+        ShipmentFormModel location = m.shipments.items.at(1);
+        location.receivingHours[0].from = QStringLiteral("8");
+        const RawReply reply = call("POST", QStringLiteral("buyer/settings/shipments"), shipmentSaveBody(location));
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        QCOMPARE(model().shipments.items.at(1).receivingHours[0].from, QStringLiteral("8"));
+        // A new one next to the seeded rows, whose flags are stored as numbers.
+        location.id.reset();
+        location.locationNickName = QStringLiteral("East gate");
+        const qsizetype before = model().shipments.items.size();
+        const RawReply created = call("POST", QStringLiteral("buyer/settings/shipments"), shipmentSaveBody(location));
+        QVERIFY2(created.status == 200, created.body.constData());
+        QCOMPARE(model().shipments.items.size(), before + 1);
+        QCOMPARE(model().shipments.items.last().locationNickName, QStringLiteral("East gate"));
+        QVERIFY(model().shipments.items.front().isDefault);
     }
 
     void companyChecks_data()

@@ -135,4 +135,9 @@ Json settingsBuyerDocument(const DemoAccount& account)
     return Json{{"company", company}, {"payments", payments}};
 }
 
+QString settingsBuyerStableId(const QString& key)
+{
+    return buyer_settings_seed_detail::stableId(key);
+}
+
 } // namespace ferrolyn::devbackend

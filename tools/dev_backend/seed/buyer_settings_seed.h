@@ -16,5 +16,7 @@ bool isSettingsBuyer(const DemoAccount& account);
 // `count` locations with varied hours, appointments and contacts; the first is the default.
 Json settingsBuyerLocations(const DemoAccount& account, int count);
 Json settingsBuyerDocument(const DemoAccount& account);
+// A UUID that stays the same for the same key across seedings.
+QString settingsBuyerStableId(const QString& key);
 
 } // namespace ferrolyn::devbackend

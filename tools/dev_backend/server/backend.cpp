@@ -2,6 +2,7 @@
 #include "server/deleted_items_store.h"
 
 #include "server/http_server.h"
+#include "server/buyer_settings_seed_files.h"
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
 
@@ -229,6 +230,7 @@ void Backend::seedOrdering(const DemoAccount& account, qint64 userId)
     const Json settings = buyerSettingsSeed(account);
     if (!settings["company"].empty() || !settings["payments"].empty())
         m_store->setMeta(QStringLiteral("buyer_settings:") + QString::number(userId), QString::fromUtf8(dumpJson(settings)));
+    seedSettingsBuyerFiles(*m_store, dataDir(), account, userId);
     for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), catalogue()))
         m_store->putRow(QStringLiteral("drafts"), jsonToText(draft["id"]), userId, draft);
 }

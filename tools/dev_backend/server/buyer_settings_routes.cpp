@@ -232,6 +232,13 @@ Json locationOf(const Json& body, const Caller& caller)
                 {"is_active", true}};
 }
 
+// A stored flag: true, or 1 as the seeded rows keep it.
+bool storedFlag(const Json& row, const char* key)
+{
+    const Json value = row.value(key, Json());
+    return value == Json(true) || (value.is_number() && value.get<double>() == 1);
+}
+
 // One default at most: a new default clears the others; without any, the first is.
 Json withOneDefault(Json list, const QString& preferredId)
 {
@@ -240,7 +247,7 @@ Json withOneDefault(Json list, const QString& preferredId)
         const bool preferred = !preferredId.isEmpty() && jsonToText(row.value("id", Json())) == preferredId;
         if (!preferredId.isEmpty())
             row["is_default"] = preferred;
-        any = any || row.value("is_default", false) == true;
+        any = any || storedFlag(row, "is_default");
     }
     if (!any && !list.empty())
         list[0]["is_default"] = true;

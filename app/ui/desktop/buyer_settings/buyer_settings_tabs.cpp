@@ -15,7 +15,11 @@
 #include "features/buyer_settings/buyer_settings_provider.h"
 #include "features/purchase_order/models/address_input_value.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
+#include "ui/desktop/buyer_settings/payments_tab.h"
+#include "ui/desktop/buyer_settings/receiving_hours.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/change_password/change_password_dialog.h"
+#include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/common/file_upload_input.h"
@@ -90,19 +94,6 @@ QStringList stateCodesOf(const QList<StateRef>& states)
 std::optional<QString> errorOf(const FormErrors& errors, const QString& key)
 {
     return errors.contains(key) ? std::optional<QString>(errors.value(key)) : std::nullopt;
-}
-
-QString hourText(const QString& hour)
-{
-    bool ok = false;
-    const int h = hour.toInt(&ok);
-    if (!ok)
-        return hour;
-    if (h == 0)
-        return QStringLiteral("12 am");
-    if (h == 12)
-        return QStringLiteral("12 pm");
-    return h < 12 ? QStringLiteral("%1 am").arg(h) : QStringLiteral("%1 pm").arg(h - 12);
 }
 
 // The e-mail change's code dialog: the verified address, or none when closed.
@@ -253,48 +244,6 @@ QCoro::Task<std::optional<QString>> runEmailChangeCodeDialog(QPointer<QWidget> p
 
 using namespace buyer_settings_tabs_detail;
 
-SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(label.toUpper(), this)), m_divider(showDivider)
-{
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 11, 0, 11);
-    QFont font(QStringLiteral("Syncopate"));
-    font.setPixelSize(18);
-    font.setBold(true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
-    m_label->setFont(font);
-    setActive(false);
-    row->addWidget(m_label, 1);
-    row->addSpacing(8);
-    if (field) {
-        field->setParent(this);
-        row->addWidget(field, 1);
-    }
-}
-
-void SettingsFormRow::setActive(bool active)
-{
-    m_label->setStyleSheet(active ? QStringLiteral("color:white;") : QStringLiteral("color:#8A9099;"));
-}
-
-void SettingsFormRow::paintEvent(QPaintEvent*)
-{
-    if (!m_divider)
-        return;
-    QPainter p(this);
-    p.fillRect(QRect(0, height() - 1, width(), 1), QColor(255, 255, 255, 0x12));
-}
-
-QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setProperty("readOnlyBox", true);
-    label->setAccessibleName(accessibleName);
-    label->setMinimumHeight(40);
-    label->setStyleSheet(QStringLiteral("color:white;padding-left:16px;"));
-    return label;
-}
-
 // ---- Company ----
 
 CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
@@ -312,22 +261,25 @@ CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& rout
     rows->setSpacing(0);
     const CompanyTabValue& v = m_controller->value();
 
-    auto* name = makeSettingsReadOnly(v.companyName, QStringLiteral("Company name"), content);
+    auto* name = new SettingsReadOnlyDisplay(v.companyName, QStringLiteral("Company name"), content);
     name->setObjectName(QStringLiteral("company.name"));
     rows->addWidget(new SettingsFormRow(QStringLiteral("Company Name"), name, true, content));
 
-    m_type = new QComboBox(content);
-    m_type->setObjectName(QStringLiteral("company.type"));
-    m_type->setAccessibleName(QStringLiteral("Company type"));
-    m_type->addItem(QStringLiteral("Select"));
+    SettingsMenuFieldInputs type;
     for (CompanyType t : allCompanyTypes())
-        m_type->addItem(companyTypeLabel(t));
-    connect(m_type, &QComboBox::activated, this, [this](int index) {
+        type.options.push_back(MenuOption{QVariant(int(t)), companyTypeLabel(t), true, QString()});
+    type.accessiblePrefix = QStringLiteral("Company type, ");
+    m_type = new SettingsMenuField(type, content);
+    m_type->setObjectName(QStringLiteral("company.type"));
+    auto* typeRow = new SettingsFormRow(QStringLiteral("Company Type"), m_type, true, content);
+    type.onOpenChanged = [typeRow](bool open) { typeRow->setActive(open); };
+    type.onSelected = [this](const QVariant& chosen) {
         CompanyTabValue next = m_controller->value();
-        next.companyType = index <= 0 ? std::nullopt : std::optional<CompanyType>(allCompanyTypes().at(index - 1));
+        next.companyType = CompanyType(chosen.toInt());
         edit(next);
-    });
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Company Type"), m_type, true, content));
+    };
+    m_type->setInputs(type);
+    rows->addWidget(typeRow);
 
     AddressInputInputs address;
     address.value = toInputValue(v.address);
@@ -352,28 +304,18 @@ CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& rout
     rows->addWidget(new SettingsFormRow(QStringLiteral("Company Address"), m_address, true, content));
 
     if (!zdx) {
-        auto* w9Box = new QWidget(content);
-        auto* w9Row = new QHBoxLayout(w9Box);
-        w9Row->setContentsMargins(0, 0, 0, 0);
-        FileUploadInput::Inputs w9;
-        w9.fileName = v.w9Filename;
-        w9.semanticLabel = QStringLiteral("Upload W-9 file");
-        w9.onTap = [self] {
-            if (self)
-                launchDetached(QStringLiteral("CompanyTab.pickW9"), self->pickW9());
-        };
-        m_w9 = new FileUploadInput(w9, w9Box);
+        m_w9 = new FileUploadInput(w9Inputs(), content);
         m_w9->setObjectName(QStringLiteral("company.w9"));
-        auto* view = new QPushButton(QStringLiteral("VIEW"), w9Box);
-        view->setObjectName(QStringLiteral("company.w9View"));
-        view->setAccessibleName(QStringLiteral("View file"));
-        connect(view, &QPushButton::clicked, this, [self] {
+        m_w9View = new FileUploadViewLink(content);
+        m_w9View->setObjectName(QStringLiteral("company.w9View"));
+        connect(m_w9View, &FileUploadViewLink::clicked, this, [self] {
             if (self)
                 launchDetached(QStringLiteral("CompanyTab.viewW9"), self->viewW9());
         });
-        w9Row->addWidget(m_w9, 1);
-        w9Row->addWidget(view);
-        rows->addWidget(new SettingsFormRow(QStringLiteral("Company W-9"), w9Box, true, content));
+        SettingsFormRowOptions w9Row;
+        w9Row.labelAccessory = m_w9View;
+        rows->addWidget(new SettingsFormRow(QStringLiteral("Company W-9"), m_w9, w9Row, content));
+        m_w9View->setVisible(canViewW9(v));
 
         m_apNameText = new TextController(v.apContactName, this);
         m_apNameFocus = new FocusHandle(this);
@@ -471,7 +413,7 @@ void CompanyTabScreen::refreshFields(const QList<int>& fields)
     for (int field : fields) {
         switch (CompanyField(field)) {
         case CompanyField::type:
-            m_type->setCurrentIndex(v.companyType ? int(allCompanyTypes().indexOf(*v.companyType)) + 1 : 0);
+            m_type->setValue(v.companyType ? std::optional<QVariant>(int(*v.companyType)) : std::nullopt);
             break;
         case CompanyField::address: {
             AddressInputInputs in = m_address->inputs();
@@ -481,15 +423,8 @@ void CompanyTabScreen::refreshFields(const QList<int>& fields)
         }
         case CompanyField::w9:
             if (m_w9) {
-                FileUploadInput::Inputs in;
-                in.fileName = v.w9Filename;
-                in.semanticLabel = QStringLiteral("Upload W-9 file");
-                QPointer<CompanyTabScreen> self(this);
-                in.onTap = [self] {
-                    if (self)
-                        launchDetached(QStringLiteral("CompanyTab.pickW9"), self->pickW9());
-                };
-                m_w9->setInputs(in);
+                m_w9->setInputs(w9Inputs());
+                m_w9View->setVisible(canViewW9(v));
             }
             break;
         case CompanyField::apName:
@@ -524,14 +459,30 @@ void CompanyTabScreen::refreshFields(const QList<int>& fields)
     }
 }
 
+FileUploadInput::Inputs CompanyTabScreen::w9Inputs()
+{
+    FileUploadInput::Inputs in;
+    in.fileName = m_controller->value().w9Filename;
+    in.semanticLabel = QStringLiteral("Upload W-9 file");
+    QPointer<CompanyTabScreen> self(this);
+    in.onTap = [self] {
+        if (self)
+            launchDetached(QStringLiteral("CompanyTab.pickW9"), self->pickW9());
+    };
+    return in;
+}
+
+bool canViewW9(const CompanyTabValue& v)
+{
+    return v.w9Filename && !v.w9Filename->isEmpty() && (v.w9PendingBytes || !v.w9Url.isEmpty());
+}
+
 void CompanyTabScreen::refreshErrors()
 {
     if (!m_container)
         return;
     const FormErrors errors = m_container->read(companyFormErrorsProvider).state();
-    m_type->setProperty("error", errors.contains(QStringLiteral("companyType")));
-    m_type->style()->unpolish(m_type);
-    m_type->style()->polish(m_type);
+    m_type->setHasError(errors.contains(QStringLiteral("companyType")));
     AddressInputInputs in = m_address->inputs();
     in.line1Error = errorOf(errors, QStringLiteral("address.line1"));
     in.cityError = errorOf(errors, QStringLiteral("address.city"));
@@ -602,8 +553,10 @@ QCoro::Task<bool> CompanyTabScreen::save()
         co_return true;
     }
     const FormErrors errors = container->read(companyFormErrorsProvider).state();
-    if (errors.contains(QStringLiteral("companyType")))
+    if (errors.contains(QStringLiteral("companyType"))) {
         self->m_type->setFocus();
+        self->m_type->openMenu();
+    }
     else if (errors.contains(QStringLiteral("apContactName")) && self->m_apNameFocus)
         self->m_apNameFocus->requestFocus();
     else if (errors.isEmpty() && !controller->value().w9PendingBytes)
@@ -662,16 +615,16 @@ UserTabScreen::UserTabScreen(ProviderContainer& container, AppRouter& router, QW
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 8, 0);
     rows->setSpacing(0);
-    auto* type = makeSettingsReadOnly(QStringLiteral("Buyer"), QStringLiteral("User type"), content);
+    auto* type = new SettingsReadOnlyDisplay(QStringLiteral("Buyer"), QStringLiteral("User type"), content);
     type->setObjectName(QStringLiteral("user.userType"));
     rows->addWidget(new SettingsFormRow(QStringLiteral("User Type"), type, true, content));
     auto* names = new QWidget(content);
     auto* nameRow = new QHBoxLayout(names);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(8);
-    auto* first = makeSettingsReadOnly(v.firstName, QStringLiteral("First name"), names);
+    auto* first = new SettingsReadOnlyDisplay(v.firstName, QStringLiteral("First name"), names);
     first->setObjectName(QStringLiteral("user.firstName"));
-    auto* last = makeSettingsReadOnly(v.lastName, QStringLiteral("Last name"), names);
+    auto* last = new SettingsReadOnlyDisplay(v.lastName, QStringLiteral("Last name"), names);
     last->setObjectName(QStringLiteral("user.lastName"));
     nameRow->addWidget(first, 1);
     nameRow->addWidget(last, 1);
@@ -691,9 +644,16 @@ UserTabScreen::UserTabScreen(ProviderContainer& container, AppRouter& router, QW
     };
     m_email = new FormInputField(m_emailText, m_emailFocus, email, content);
     m_email->setObjectName(QStringLiteral("user.email"));
-    auto* emailRow = new SettingsFormRow(QStringLiteral("Your Email Address"), m_email, !zdx, content);
+    auto* emailRow = new SettingsFormRow(QStringLiteral("Your Email Address"), m_email, true, content);
     connect(m_emailFocus, &FocusHandle::focusChanged, emailRow, &SettingsFormRow::setActive);
     rows->addWidget(emailRow);
+    QPointer<ProviderContainer> owner(&container);
+    m_password = new SettingsChangePasswordChip([self, owner] {
+        if (self && owner)
+            launchDetached(QStringLiteral("UserTab.changePassword"), showChangePasswordDialog(*owner, self->m_router, self));
+    }, content);
+    m_password->setObjectName(QStringLiteral("user.password"));
+    rows->addWidget(new SettingsFormRow(QStringLiteral("Your Password"), m_password, !zdx, content));
     if (!zdx) {
         m_phoneText = new TextController(formatPhoneDigits(v.phoneDigits), this);
         m_phoneFocus = new FocusHandle(this);
@@ -840,12 +800,18 @@ void UserTabScreen::scheduleHandle()
 
 // ---- Ship-to locations ----
 
-QString formatShipToHoursRow(const ReceivingHoursRow& row)
+ShipToTableModel::ShipToTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
-    const QString day = row.displayName.isEmpty() ? row.day.left(3) : row.displayName;
-    if (!row.isAvailable || row.from == QLatin1String("closed") || row.to == QLatin1String("closed"))
-        return day + QStringLiteral(" Closed");
-    return day + QLatin1Char(' ') + hourText(row.from) + QStringLiteral(" - ") + hourText(row.to);
+    setShowStatus(false);
+}
+
+void ShipToTableModel::setShowStatus(bool showStatus)
+{
+    beginResetModel();
+    m_showStatus = showStatus;
+    m_columns = showStatus ? QList<Column>{nickname, address, hours, isDefault, status, edit}
+                           : QList<Column>{nickname, address, hours, appointment, contact, docs, isDefault, edit};
+    endResetModel();
 }
 
 void ShipToTableModel::setLocations(const QList<ShipmentFormModel>& next)
@@ -858,7 +824,7 @@ void ShipToTableModel::setLocations(const QList<ShipmentFormModel>& next)
         for (qsizetype i = 0; i < next.size(); ++i) {
             if (!(next[i] == m_rows[i])) {
                 m_rows[i] = next[i];
-                emit dataChanged(index(int(i), 0), index(int(i), columnCount_ - 1));
+                emit dataChanged(index(int(i), 0), index(int(i), columnCount() - 1));
             }
         }
         return;
@@ -876,7 +842,7 @@ void ShipToTableModel::setLocations(const QList<ShipmentFormModel>& next)
         if (i < int(m_rows.size()) && m_rows[i].id == next[i].id) {
             if (!(m_rows[i] == next[i])) {
                 m_rows[i] = next[i];
-                emit dataChanged(index(i, 0), index(i, columnCount_ - 1));
+                emit dataChanged(index(i, 0), index(i, columnCount() - 1));
             }
             continue;
         }
@@ -887,7 +853,7 @@ void ShipToTableModel::setLocations(const QList<ShipmentFormModel>& next)
             m_rows.move(from, i);
             endMoveRows();
             m_rows[i] = next[i];
-            emit dataChanged(index(i, 0), index(i, columnCount_ - 1));
+            emit dataChanged(index(i, 0), index(i, columnCount() - 1));
         } else {
             beginInsertRows({}, i, i);
             m_rows.insert(i, next[i]);
@@ -901,11 +867,18 @@ QVariant ShipToTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const ShipmentFormModel& s = m_rows[index.row()];
+    const Column column = columnAt(index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::ForegroundRole && column == status) {
+        const ShipmentApproval approval = s.hasApproval ? s.approval : ShipmentApproval::pending;
+        return approval == ShipmentApproval::approved ? QColor(0x3D, 0xD6, 0x8C)
+               : approval == ShipmentApproval::rejected ? QColor(0xFF, 0x5A, 0x5F)
+                                                        : QColor(0xF5, 0xC4, 0x51);
+    }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
-    switch (index.column()) {
+    switch (column) {
     case nickname:
         return s.locationNickName;
     case address: {
@@ -925,7 +898,7 @@ QVariant ShipToTableModel::data(const QModelIndex& index, int role) const
     case hours: {
         QStringList lines;
         for (const ReceivingHoursRow& row : s.receivingHours)
-            lines << formatShipToHoursRow(row);
+            lines << formatHoursRow(row);
         return lines.join(QLatin1Char('\n'));
     }
     case appointment:
@@ -942,6 +915,16 @@ QVariant ShipToTableModel::data(const QModelIndex& index, int role) const
         return s.shippingDocsEmails.join(QStringLiteral(", "));
     case isDefault:
         return s.isDefault ? QStringLiteral("\u2713") : QString();
+    case status:
+        switch (s.hasApproval ? s.approval : ShipmentApproval::pending) {
+        case ShipmentApproval::approved:
+            return QStringLiteral("Approved");
+        case ShipmentApproval::rejected:
+            return QStringLiteral("Rejected");
+        case ShipmentApproval::pending:
+            return QStringLiteral("Pending");
+        }
+        return {};
     case edit:
         return QStringLiteral("Edit");
     default:
@@ -955,8 +938,9 @@ QVariant ShipToTableModel::headerData(int section, Qt::Orientation orientation, 
         return {};
     static const QStringList labels{QStringLiteral("LOCATION\nNICKNAME"), QStringLiteral("ADDRESS"), QStringLiteral("HOURS"),
                                     QStringLiteral("APPT\nREQ'D"),        QStringLiteral("DELIVERY\nCONTACT"),
-                                    QStringLiteral("EMAIL\nDOCS TO"),     QStringLiteral("SET AS\nDEFAULT"), QString()};
-    return labels.value(section);
+                                    QStringLiteral("EMAIL\nDOCS TO"),     QStringLiteral("SET AS\nDEFAULT"),
+                                    QStringLiteral("STATUS"),             QString()};
+    return labels.value(columnAt(section));
 }
 
 ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
@@ -974,6 +958,7 @@ ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& 
                                      QStringLiteral("shipment.emptyState"), body);
     column->addWidget(m_empty);
     const bool willCallOnly = container.read(clientConfigProvider).state().isDuvanel();
+    m_model->setShowStatus(container.read(clientConfigProvider).state().isZdx());
     m_create = new QPushButton(QStringLiteral("Create New Ship-to  \u2295"));
     m_create->setObjectName(QStringLiteral("shipment.createNew"));
     m_create->setEnabled(!willCallOnly);
@@ -998,7 +983,7 @@ ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& 
     };
     connect(m_create, &QPushButton::clicked, this, [openEditor] { openEditor(std::nullopt); });
     connect(m_table, &QTableView::clicked, this, [this, openEditor](const QModelIndex& index) {
-        if (index.column() == ShipToTableModel::edit && index.row() < m_model->locations().size())
+        if (m_model->columnAt(index.column()) == ShipToTableModel::edit && index.row() < m_model->locations().size())
             openEditor(m_model->locations().at(index.row()));
     });
 }
@@ -1015,203 +1000,9 @@ void ShipmentsTabScreen::refresh()
     m_empty->setVisible(willCallOnly || items.isEmpty());
 }
 
-// ---- Payments ----
-
-QString netTermsStatusLabel(const PaymentsFormModel& p)
-{
-    switch (p.bnplStatus) {
-    case BnplStatus::notApplied:
-        return QStringLiteral("Not Applied");
-    case BnplStatus::pending:
-        return QStringLiteral("Pending Review");
-    case BnplStatus::rejected:
-        return QStringLiteral("Rejected");
-    case BnplStatus::approved:
-        if (p.bnplAccountStatus == BnplAccountStatus::onCreditHold)
-            return QStringLiteral("On Credit Hold");
-        if (p.bnplAccountStatus == BnplAccountStatus::restricted)
-            return QStringLiteral("Restricted");
-        return QStringLiteral("Approved");
-    }
-    return {};
-}
-
-PaymentsTabScreen::PaymentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
-    : QWidget(parent), m_container(&container)
-{
-    auto* content = new QWidget;
-    content->setStyleSheet(kFieldStyle + QStringLiteral("QLabel{color:white;}"));
-    auto* rows = new QVBoxLayout(content);
-    rows->setContentsMargins(0, 0, 8, 0);
-    rows->setSpacing(0);
-    m_status = makeSettingsReadOnly(QString(), QStringLiteral("Net terms status"), content);
-    m_status->setObjectName(QStringLiteral("payments.net30.status"));
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Net 30 Terms"), m_status, true, content));
-    m_duns = new QLineEdit(content);
-    m_duns->setObjectName(QStringLiteral("payments.net30.duns"));
-    m_duns->setAccessibleName(QStringLiteral("D&B Number"));
-    rows->addWidget(new SettingsFormRow(QStringLiteral("D&B Number"), m_duns, true, content));
-    m_ein = new QLineEdit(content);
-    m_ein->setObjectName(QStringLiteral("payments.net30.ein"));
-    m_ein->setAccessibleName(QStringLiteral("EIN"));
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Company EIN"), m_ein, true, content));
-    m_limit = new QLineEdit(content);
-    m_limit->setObjectName(QStringLiteral("payments.net30.creditLine"));
-    m_limit->setAccessibleName(QStringLiteral("Desired credit line"));
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Desired Credit Line"), m_limit, true, content));
-    m_creditLine = makeSettingsReadOnly(QString(), QStringLiteral("Credit line"), content);
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Credit Line"), m_creditLine, true, content));
-    m_available = makeSettingsReadOnly(QString(), QStringLiteral("Available credit"), content);
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Available Credit"), m_available, true, content));
-    m_errors = new QLabel(content);
-    m_errors->setObjectName(QStringLiteral("payments.net30.errors"));
-    m_errors->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
-    rows->addWidget(m_errors);
-    auto* buttons = new QHBoxLayout;
-    m_apply = new QPushButton(QStringLiteral("Apply"), content);
-    m_apply->setObjectName(QStringLiteral("payments.net30.apply"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel Application"), content);
-    m_cancel->setObjectName(QStringLiteral("payments.net30.cancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
-    rows->addLayout(buttons);
-    m_bank = makeSettingsReadOnly(QString(), QStringLiteral("Cash in advance bank details"), content);
-    m_bank->setObjectName(QStringLiteral("payments.cia.bank"));
-    m_bank->setWordWrap(true);
-    rows->addWidget(new SettingsFormRow(QStringLiteral("Cash In Advance"), m_bank, false, content));
-    rows->addStretch(1);
-    connect(m_apply, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("PaymentsTab.apply"), [](QPointer<PaymentsTabScreen> s) -> QCoro::Task<void> {
-                if (s)
-                    co_await s->apply();
-            }(this)); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("PaymentsTab.cancel"), [](QPointer<PaymentsTabScreen> s) -> QCoro::Task<void> {
-                if (s)
-                    co_await s->cancelApplication();
-            }(this)); });
-    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::payments, scrollBody(content), nullptr, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_shell);
-    const PaymentsFormModel& p = container.read(buyerSettingsProvider).state().model.payments;
-    m_duns->setText(p.dunsNumber);
-    m_ein->setText(p.bnplStatus == BnplStatus::pending ? QString() : p.companyEin);
-    m_limit->setText(p.desiredCreditLimit ? QString::number(*p.desiredCreditLimit) : QString());
-    refresh();
-    m_modelWatch = container.read(buyerSettingsProvider).listen([this](const auto&, const auto&) { refresh(); });
-    m_errorWatch = container.read(paymentsFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
-    QTimer::singleShot(0, this, [this] {
-        if (m_container)
-            m_container->read(paymentsFormErrorsProvider).set(FormErrors{});
-    });
-}
-
-PaymentsTabScreen::~PaymentsTabScreen()
-{
-    *m_alive = false;
-}
-
-void PaymentsTabScreen::refresh()
-{
-    if (!m_container)
-        return;
-    const BuyerSettingsState& state = m_container->read(buyerSettingsProvider).state();
-    const PaymentsFormModel& p = state.model.payments;
-    m_status->setText(netTermsStatusLabel(p));
-    const bool editable = p.bnplStatus == BnplStatus::notApplied || p.bnplStatus == BnplStatus::rejected
-                          || p.bnplStatus == BnplStatus::pending;
-    for (QLineEdit* field : {m_duns, m_ein, m_limit})
-        field->setEnabled(editable && !m_busy);
-    m_apply->setText(p.bnplStatus == BnplStatus::pending ? QStringLiteral("Update Application") : QStringLiteral("Apply"));
-    m_apply->setEnabled(state.loaded && editable && !m_busy);
-    m_cancel->setVisible(p.bnplStatus == BnplStatus::pending);
-    m_cancel->setEnabled(!m_busy);
-    m_creditLine->setText(QLocale(QLocale::English).toCurrencyString(double(p.creditLimit), QStringLiteral("$"), 0));
-    m_available->setText(QLocale(QLocale::English).toCurrencyString(double(p.availableCreditLimit), QStringLiteral("$"), 0));
-    QStringList bank;
-    if (!p.bankName.isEmpty())
-        bank << p.bankName;
-    if (!p.accountName.isEmpty())
-        bank << p.accountName;
-    if (!p.routingNumber.isEmpty())
-        bank << QStringLiteral("Routing ") + p.routingNumber;
-    if (!p.accountNumber.isEmpty())
-        bank << QStringLiteral("Account \u2022\u2022\u2022\u2022") + p.accountNumber.right(4);
-    m_bank->setText(bank.join(QStringLiteral("  \u00B7  ")));
-}
-
-void PaymentsTabScreen::refreshErrors()
-{
-    if (!m_container)
-        return;
-    const FormErrors errors = m_container->read(paymentsFormErrorsProvider).state();
-    QStringList lines;
-    for (const QString& key : errors.keys())
-        lines << errors.value(key);
-    m_errors->setText(lines.join(QLatin1Char('\n')));
-}
-
-QCoro::Task<bool> PaymentsTabScreen::apply()
-{
-    if (!m_container || m_busy)
-        co_return false;
-    QPointer<PaymentsTabScreen> self(this);
-    QPointer<ProviderContainer> container = m_container;
-    PaymentsFormModel model = container->read(buyerSettingsProvider).state().model.payments;
-    const bool pending = model.bnplStatus == BnplStatus::pending;
-    model.dunsNumber = m_duns->text().trimmed();
-    model.companyEin = m_ein->text().trimmed();
-    bool ok = false;
-    const qint64 limit = digitsOnly(m_limit->text()).toLongLong(&ok);
-    model.desiredCreditLimit = ok ? std::optional<qint64>(limit) : std::nullopt;
-    m_busy = true;
-    refresh();
-    const bool saved = co_await container->read(buyerSettingsActionsProvider).applyForTerms(model, pending);
-    if (!self || !container)
-        co_return saved;
-    m_busy = false;
-    refresh();
-    if (!saved && container->read(paymentsFormErrorsProvider).state().isEmpty())
-        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
-    if (saved && self)
-        m_ein->clear();
-    co_return saved;
-}
-
-QCoro::Task<bool> PaymentsTabScreen::cancelApplication()
-{
-    if (!m_container || m_busy)
-        co_return false;
-    QPointer<PaymentsTabScreen> self(this);
-    QPointer<ProviderContainer> container = m_container;
-    const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to cancel your net terms application?"));
-    if (!yes || !self || !container)
-        co_return false;
-    m_busy = true;
-    refresh();
-    const bool done = co_await container->read(buyerSettingsActionsProvider).cancelBnplRequest();
-    if (!self || !container)
-        co_return done;
-    m_busy = false;
-    refresh();
-    if (!done)
-        co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
-    co_return done;
-}
-
 // ---- Ship-to editor ----
 
-namespace buyer_settings_tabs_detail {
 
-QStringList hourChoices()
-{
-    QStringList out{QStringLiteral("closed")};
-    for (int h = 0; h < 24; ++h)
-        out << QString::number(h);
-    return out;
-}
-
-} // namespace buyer_settings_tabs_detail
 
 ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent)
     : QDialog(parent), m_container(&container), m_existing(std::move(existing))
@@ -1254,30 +1045,45 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     auto* hours = new QWidget(this);
     auto* grid = new QHBoxLayout(hours);
     grid->setContentsMargins(0, 0, 0, 0);
-    const QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
+    m_hours = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
     for (int d = 0; d < 5; ++d) {
         auto* day = new QVBoxLayout;
-        day->addWidget(new QLabel(rows[d].displayName, hours));
-        m_from[d] = new QComboBox(hours);
-        m_to[d] = new QComboBox(hours);
-        for (QComboBox* box : {m_from[d], m_to[d]})
-            for (const QString& h : hourChoices())
-                box->addItem(h == QLatin1String("closed") ? QStringLiteral("Closed") : hourText(h), h);
-        m_from[d]->setObjectName(QStringLiteral("shipment.hours.%1.from").arg(d));
-        m_to[d]->setObjectName(QStringLiteral("shipment.hours.%1.to").arg(d));
-        m_from[d]->setCurrentIndex(qMax(0, m_from[d]->findData(rows[d].isAvailable ? rows[d].from : QStringLiteral("closed"))));
-        m_to[d]->setCurrentIndex(qMax(0, m_to[d]->findData(rows[d].isAvailable ? rows[d].to : QStringLiteral("closed"))));
-        day->addWidget(m_from[d]);
-        day->addWidget(m_to[d]);
+        day->addWidget(new QLabel(m_hours[d].displayName, hours));
+        for (bool isFrom : {true, false}) {
+            SettingsMenuFieldInputs in;
+            in.centred = true;
+            in.height = 30;
+            in.radius = 4;
+            in.placeholder = QStringLiteral("Closed");
+            in.onSelected = [this, d, isFrom](const QVariant& v) {
+                m_hours[d] = applyReceivingHourSelection(m_hours[d], isFrom, v.toString());
+                refreshHours(d);
+            };
+            auto* field = new SettingsMenuField(in, hours);
+            field->setObjectName(QStringLiteral("shipment.hours.%1.%2").arg(d).arg(isFrom ? QStringLiteral("from") : QStringLiteral("to")));
+            field->setAccessibleName(m_hours[d].displayName + (isFrom ? QStringLiteral(" from") : QStringLiteral(" to")));
+            (isFrom ? m_from : m_to)[d] = field;
+            day->addWidget(field);
+        }
+        refreshHours(d);
         grid->addLayout(day);
     }
     column->addWidget(new SettingsFormRow(QStringLiteral("Receiving Hours"), hours, true, this));
 
-    m_appointment = new QComboBox(this);
+    SettingsMenuFieldInputs appt;
+    appt.options = {MenuOption{QVariant(true), QStringLiteral("Yes"), true, QString()},
+                    MenuOption{QVariant(false), QStringLiteral("No"), true, QString()}};
+    appt.value = QVariant(m.deliveryApptRequired);
+    appt.accessiblePrefix = QStringLiteral("Delivery appointment required, ");
+    appt.onSelected = [this](const QVariant& v) {
+        m_apptRequired = v.toBool();
+        // The contact becomes required with an appointment: show it at once.
+        refreshErrors();
+    };
+    m_apptRequired = m.deliveryApptRequired;
+    m_appointment = new SettingsMenuField(appt, this);
     m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
-    m_appointment->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-    m_appointment->setCurrentIndex(m.deliveryApptRequired ? 1 : 0);
-    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required"), m_appointment, true, this));
+    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required?"), m_appointment, true, this));
     const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"), QStringLiteral("email")};
     const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone, m.deliveryContact.email};
     const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
@@ -1325,8 +1131,6 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
                     co_await self->remove();
             });
     });
-    // The contact becomes required with an appointment: show it at once.
-    connect(m_appointment, &QComboBox::currentIndexChanged, this, [this] { refreshErrors(); });
     m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
     container.read(shipmentFormErrorsProvider).set(FormErrors{});
 }
@@ -1336,20 +1140,33 @@ ShipmentFormModel ShipToEditorDialog::value() const
     ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
     m.locationNickName = m_nickname->text();
     m.address = m_addressValue;
-    m.deliveryApptRequired = m_appointment->currentIndex() == 1;
+    m.deliveryApptRequired = m_apptRequired;
     m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()), m_contact[3]->text()};
     m.shippingDocsEmails = splitEmails(m_docs->text());
     m.isDefault = m_default->currentIndex() == 1;
-    QList<ReceivingHoursRow> rows = m.receivingHours.size() == 5 ? m.receivingHours : parseReceivingHours(Json::array());
-    for (int d = 0; d < 5; ++d) {
-        const QString from = m_from[d]->currentData().toString();
-        const QString to = m_to[d]->currentData().toString();
-        rows[d].isAvailable = from != QLatin1String("closed") && to != QLatin1String("closed");
-        rows[d].from = from;
-        rows[d].to = to;
-    }
-    m.receivingHours = rows;
+    m.receivingHours = m_hours;
     return m;
+}
+
+void ShipToEditorDialog::setAppointmentRequired(bool required)
+{
+    m_apptRequired = required;
+    m_appointment->setValue(QVariant(required));
+    refreshErrors();
+}
+
+void ShipToEditorDialog::refreshHours(int day)
+{
+    const ReceivingHoursRow& row = m_hours[day];
+    for (bool isFrom : {true, false}) {
+        SettingsMenuField* field = (isFrom ? m_from : m_to)[day];
+        SettingsMenuFieldInputs in = field->inputs();
+        in.options.clear();
+        for (const QString& value : receivingHourChoices(isFrom))
+            in.options.push_back(MenuOption{QVariant(value), formatShipmentHour(value), isReceivingHourSelectable(row, isFrom, value), QString()});
+        in.value = row.isAvailable ? QVariant(isFrom ? row.from : row.to) : QVariant(QStringLiteral("closed"));
+        field->setInputs(in);
+    }
 }
 
 void ShipToEditorDialog::refreshErrors()
@@ -1367,7 +1184,7 @@ void ShipToEditorDialog::refreshErrors()
     in.stateError = errorOf(errors, QStringLiteral("address.state"));
     in.zipError = errorOf(errors, QStringLiteral("address.zip"));
     m_address->setInputs(in);
-    const bool contactRequired = m_appointment->currentIndex() == 1;
+    const bool contactRequired = m_apptRequired;
     for (QLineEdit* field : m_contact)
         field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
 }
@@ -1511,7 +1328,19 @@ ResaleCertsTabScreen::ResaleCertsTabScreen(ProviderContainer& container, AppRout
     m_empty = makeSettingsEmptyState(QStringLiteral("No resale certificates on file. Use \"Add New Cert\" to add one."),
                                      QStringLiteral("resale.emptyState"), body);
     column->addWidget(m_empty);
-    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, nullptr, this);
+    m_add = new QPushButton(QStringLiteral("Add New Cert  \u2295"));
+    m_add->setObjectName(QStringLiteral("resale.addButton"));
+    m_add->setAccessibleName(QStringLiteral("Add New Cert"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setStyleSheet(kFieldStyle);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        QPointer<ResaleCertsTabScreen> self(this);
+        launch(QStringLiteral("ResaleCertsTab.add"), [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->addCertificate();
+        });
+    });
+    m_shell = new BuyerSettingsShell(container, router, BuyerSettingsTab::resaleCerts, body, m_add, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
@@ -1559,9 +1388,21 @@ QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
     const bool yes = co_await askSettingsYesNo(self, QStringLiteral("Are you sure you want to delete?"));
     if (!yes || !self || !container)
         co_return false;
+    const std::function<QCoro::Task<bool>()> call = [container, id]() -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    };
+    co_return co_await runListChange(call);
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::runListChange(std::function<QCoro::Task<bool>()> call)
+{
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
     m_busy = true;
     m_table->setEnabled(false);
-    const bool ok = co_await container->read(buyerSettingsActionsProvider).deleteResaleCertificate(id);
+    const bool ok = co_await call();
     if (!self || !container)
         co_return ok;
     m_busy = false;
@@ -1569,6 +1410,24 @@ QCoro::Task<bool> ResaleCertsTabScreen::confirmDelete(int row)
     if (!ok)
         co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
     co_return ok;
+}
+
+QCoro::Task<bool> ResaleCertsTabScreen::addCertificate()
+{
+    if (!m_container)
+        co_return false;
+    QPointer<ResaleCertsTabScreen> self(this);
+    QPointer<ProviderContainer> container = m_container;
+    const std::optional<ResaleCertRecord> record = co_await showSettingsResaleCertDialog(*container, this);
+    if (!record || !self || !container)
+        co_return false;
+    const ResaleCertRecord toSave = *record;
+    const std::function<QCoro::Task<bool>()> call = [container, toSave]() -> QCoro::Task<bool> {
+        if (!container)
+            co_return false;
+        co_return co_await container->read(buyerSettingsActionsProvider).addResaleCertificate(toSave);
+    };
+    co_return co_await runListChange(call);
 }
 
 QCoro::Task<void> ResaleCertsTabScreen::view(int row)

@@ -7,7 +7,11 @@
 #include "core/providers/provider.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
+#include "ui/desktop/buyer_settings/payments_tab.h"
+#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
+#include "ui/desktop/common/file_upload_input.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -33,30 +37,13 @@ class FocusHandle;
 class ScreenRegistry;
 class TextController;
 
-// One labelled line of a settings form: the label (upper case) on the left
-// half, the field on the right half, a faint divider below.
-class SettingsFormRow : public QWidget {
-    Q_OBJECT
-public:
-    SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent = nullptr);
-    QLabel* label() const { return m_label; }
-    void setActive(bool active);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* m_label;
-    bool m_divider;
-};
-
 // The e-mail change's code dialog (also the seller user tab's): the verified
 // address, or none when it was closed.
 QCoro::Task<std::optional<QString>> runEmailChangeCodeDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container,
                                                              QString email);
 
-// A value shown in a box that cannot be edited there.
-QLabel* makeSettingsReadOnly(const QString& value, const QString& accessibleName, QWidget* parent);
+// "VIEW" is offered for a named W-9 that is stored or picked.
+bool canViewW9(const CompanyTabValue& value);
 
 class CompanyTabScreen : public QWidget {
     Q_OBJECT
@@ -66,7 +53,8 @@ public:
 
     BuyerSettingsShell* shell() const { return m_shell; }
     CompanyTabController& controller() { return *m_controller; }
-    QComboBox* typeField() const { return m_type; }
+    SettingsMenuField* typeField() const { return m_type; }
+    FileUploadViewLink* w9ViewLink() const { return m_w9View; }
     FormInputField* apNameField() const { return m_apName; }
     TextController* apNameText() const { return m_apNameText; }
     FocusHandle* apNameFocus() const { return m_apNameFocus; }
@@ -74,6 +62,7 @@ public:
 
 private:
     void edit(CompanyTabValue next);
+    FileUploadInput::Inputs w9Inputs();
     void refreshFields(const QList<int>& fields);
     void refreshErrors();
     void scheduleHandle();
@@ -84,9 +73,10 @@ private:
     QPointer<ProviderContainer> m_container;
     std::shared_ptr<CompanyTabController> m_controller;
     BuyerSettingsShell* m_shell = nullptr;
-    QComboBox* m_type = nullptr;
+    SettingsMenuField* m_type = nullptr;
     AddressInput* m_address = nullptr;
     FileUploadInput* m_w9 = nullptr;
+    FileUploadViewLink* m_w9View = nullptr;
     TextController* m_apNameText = nullptr;
     FocusHandle* m_apNameFocus = nullptr;
     FormInputField* m_apName = nullptr;
@@ -111,6 +101,7 @@ public:
     FormInputField* emailField() const { return m_email; }
     FormInputField* phoneField() const { return m_phone; }
     FocusHandle* emailFocus() const { return m_emailFocus; }
+    SettingsChangePasswordChip* passwordChip() const { return m_password; }
 
     // The flows the save runs (the e-mail confirmation, code and logout); tests replace them.
     UserTabController::Ports& ports() { return m_ports; }
@@ -131,6 +122,7 @@ private:
     FocusHandle* m_phoneFocus = nullptr;
     FormInputField* m_email = nullptr;
     FormInputField* m_phone = nullptr;
+    SettingsChangePasswordChip* m_password = nullptr;
     ListenerHandle m_modelWatch;
     ListenerHandle m_errorWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -141,24 +133,29 @@ private:
 class ShipToTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { nickname, address, hours, appointment, contact, docs, isDefault, edit, columnCount_ };
+    enum Column { nickname, address, hours, appointment, contact, docs, isDefault, status, edit, columnCount_ };
 
-    explicit ShipToTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    explicit ShipToTableModel(QObject* parent = nullptr);
     // Rows matched by id: changed rows repaint, new and gone rows are inserted and removed.
     void setLocations(const QList<ShipmentFormModel>& locations);
     const QList<ShipmentFormModel>& locations() const { return m_rows; }
+    // The approval column instead of appointment, contact and documents (the ZDX tenant).
+    void setShowStatus(bool showStatus);
+    bool showStatus() const { return m_showStatus; }
+    // The column shown at `section`.
+    Column columnAt(int section) const { return m_columns.value(section, columnCount_); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columnCount_; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_columns.size()); }
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
     QList<ShipmentFormModel> m_rows;
+    QList<Column> m_columns;
+    bool m_showStatus = false;
 };
 
-// "Mon 7 am - 4 pm", "Fri Closed".
-QString formatShipToHoursRow(const ReceivingHoursRow& row);
 
 class ShipmentsTabScreen : public QWidget {
     Q_OBJECT
@@ -184,48 +181,6 @@ private:
     ListenerHandle m_modelWatch;
 };
 
-class PaymentsTabScreen : public QWidget {
-    Q_OBJECT
-public:
-    PaymentsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent = nullptr);
-    ~PaymentsTabScreen() override;
-
-    BuyerSettingsShell* shell() const { return m_shell; }
-    QLabel* statusValue() const { return m_status; }
-    QLineEdit* dunsField() const { return m_duns; }
-    QLineEdit* einField() const { return m_ein; }
-    QLineEdit* limitField() const { return m_limit; }
-    QPushButton* applyButton() const { return m_apply; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-    QCoro::Task<bool> apply();
-    QCoro::Task<bool> cancelApplication();
-
-private:
-    void refresh();
-    void refreshErrors();
-
-    QPointer<ProviderContainer> m_container;
-    BuyerSettingsShell* m_shell = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_creditLine = nullptr;
-    QLabel* m_available = nullptr;
-    QLabel* m_bank = nullptr;
-    QLineEdit* m_duns = nullptr;
-    QLineEdit* m_ein = nullptr;
-    QLineEdit* m_limit = nullptr;
-    QLabel* m_errors = nullptr;
-    QPushButton* m_apply = nullptr;
-    QPushButton* m_cancel = nullptr;
-    bool m_busy = false;
-    ListenerHandle m_modelWatch;
-    ListenerHandle m_errorWatch;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-};
-
-// "Pending Review", "Approved", ...: the net-terms state the payments tab shows.
-QString netTermsStatusLabel(const PaymentsFormModel& payments);
-
 void registerBuyerSettingsScreens(ScreenRegistry& screens);
 
 } // namespace ferrolyn
@@ -245,11 +200,13 @@ public:
     ShipmentFormModel value() const;
     QLineEdit* nicknameField() const { return m_nickname; }
     AddressInput* addressField() const { return m_address; }
-    QComboBox* appointmentField() const { return m_appointment; }
+    SettingsMenuField* appointmentField() const { return m_appointment; }
+    void setAppointmentRequired(bool required);
     QLineEdit* contactField(int index) const { return m_contact[index]; }
     QLineEdit* docsField() const { return m_docs; }
-    QComboBox* hoursFrom(int day) const { return m_from[day]; }
-    QComboBox* hoursTo(int day) const { return m_to[day]; }
+    SettingsMenuField* hoursFrom(int day) const { return m_from[day]; }
+    SettingsMenuField* hoursTo(int day) const { return m_to[day]; }
+    const QList<ReceivingHoursRow>& hours() const { return m_hours; }
     QLabel* errorsLabel() const { return m_errors; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* deleteButton() const { return m_delete; }
@@ -259,6 +216,7 @@ public:
 
 private:
     void refreshErrors();
+    void refreshHours(int day);
     void setBusy(bool busy);
 
     QPointer<ProviderContainer> m_container;
@@ -266,11 +224,13 @@ private:
     CompanyAddressValue m_addressValue;
     QLineEdit* m_nickname = nullptr;
     AddressInput* m_address = nullptr;
-    QComboBox* m_appointment = nullptr;
+    SettingsMenuField* m_appointment = nullptr;
+    bool m_apptRequired = false;
+    QList<ReceivingHoursRow> m_hours;
     QLineEdit* m_contact[4] = {};
     QLineEdit* m_docs = nullptr;
-    QComboBox* m_from[5] = {};
-    QComboBox* m_to[5] = {};
+    SettingsMenuField* m_from[5] = {};
+    SettingsMenuField* m_to[5] = {};
     QComboBox* m_default = nullptr;
     QLabel* m_errors = nullptr;
     QPushButton* m_save = nullptr;
@@ -318,15 +278,21 @@ public:
     // whatever the list becomes while the question is open.
     QCoro::Task<bool> confirmDelete(int row);
     QCoro::Task<void> view(int row);
+    // "Add New Cert": the form, then the save; false when cancelled or refused.
+    QCoro::Task<bool> addCertificate();
+    QPushButton* addButton() const { return m_add; }
 
 private:
     void refresh();
+    // The list dimmed while a save or delete runs; its failure shown.
+    QCoro::Task<bool> runListChange(std::function<QCoro::Task<bool>()> call);
 
     QPointer<ProviderContainer> m_container;
     BuyerSettingsShell* m_shell = nullptr;
     ResaleCertTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLabel* m_empty = nullptr;
+    QPushButton* m_add = nullptr;
     bool m_busy = false;
     ListenerHandle m_modelWatch;
 };

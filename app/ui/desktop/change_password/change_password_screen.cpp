@@ -1,5 +1,7 @@
 #include "ui/desktop/change_password/change_password_screen.h"
 
+#include "ui/desktop/change_password/change_password_dialog.h"
+
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "features/auth_onboarding/forced_password_controller.h"
@@ -19,15 +21,6 @@
 namespace ferrolyn {
 
 namespace {
-
-TextStyle syncopate(double size)
-{
-    TextStyle s;
-    s.family = QStringLiteral("Syncopate");
-    s.pixelSize = size;
-    s.weight = 700;
-    return s;
-}
 
 QLabel* centredLabel(const QString& text, const char* name, const QColor& color, QWidget* parent)
 {
@@ -96,8 +89,8 @@ void ChangePasswordView::applyScale()
     auto* inner = static_cast<QVBoxLayout*>(m_content->layout());
     inner->setContentsMargins(m_scale->px(40), m_scale->px(48), m_scale->px(40), m_scale->px(48));
     inner->setSpacing(m_scale->px(16));
-    m_wordmark->setFont(m_scale->font(syncopate(22)));
-    m_title->setFont(m_scale->font(syncopate(16)));
+    m_wordmark->setFont(m_scale->font(changePasswordTitleStyle(22)));
+    m_title->setFont(m_scale->font(changePasswordTitleStyle(16)));
     TextStyle sub;
     sub.pixelSize = 14;
     m_subtitle->setFont(m_scale->font(sub));

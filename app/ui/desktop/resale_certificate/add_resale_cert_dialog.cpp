@@ -1,5 +1,8 @@
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 
+#include "ui/desktop/buyer_settings/settings_dialog_layer.h"
+#include "ui/desktop/buyer_settings/settings_dialogs.h"
+
 #include "core/async/async.h"
 #include "core/providers/provider.h"
 #include "ui/desktop/common/expiration_date_field.h"
@@ -92,49 +95,6 @@ protected:
     }
 };
 
-// The full-window layer the dialog sits on; a click outside the dialog closes it.
-class ResaleCertDialogLayer : public QWidget {
-public:
-    ResaleCertDialogLayer(QWidget* window, std::function<void()> onOutside)
-        : QWidget(window), m_onOutside(std::move(onOutside))
-    {
-        setObjectName(QStringLiteral("resaleCertDialogLayer"));
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-    }
-    QWidget* dialog = nullptr;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(0, 0, 0, 150));
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        if (dialog && !dialog->geometry().contains(e->position().toPoint()) && m_onOutside)
-            m_onOutside();
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-
-private:
-    void place()
-    {
-        if (!dialog)
-            return;
-        const QSize hint = dialog->sizeHint();
-        const int w = std::min(width() - 20, hint.width());
-        const int h = std::min(height() - 20, dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height());
-        dialog->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-    std::function<void()> m_onOutside;
-};
 
 } // namespace add_resale_cert_detail
 
@@ -178,9 +138,29 @@ void ExpirationField::setInputs(Inputs inputs)
 AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mode, QWidget* parent)
     : QWidget(parent), m_container(&container), m_mode(mode)
 {
+    build();
+}
+
+AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(&container)
+{
+    build();
+    setObjectName(QStringLiteral("resale.modal"));
+    m_fileInput->setObjectName(QStringLiteral("resale.modal.upload"));
+    m_statesField->setObjectName(QStringLiteral("resale.modal.state"));
+    m_submit->setObjectName(QStringLiteral("resale.modal.submit"));
+    m_cancel->setObjectName(QStringLiteral("resale.modal.cancel"));
+    for (QWidget* w : {static_cast<QWidget*>(m_applyLabel), m_apply, static_cast<QWidget*>(m_applyError)})
+        w->hide();
+}
+
+void AddResaleCertDialog::build()
+{
     setObjectName(QStringLiteral("addResaleCertDialog"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#addResaleCertDialog { background: #17191E; border-radius: 14px; }"
+    // By property, not by name: the settings' form carries its own key.
+    setProperty("resaleCertBox", true);
+    setStyleSheet(QStringLiteral("[resaleCertBox=\"true\"] { background: #17191E; border-radius: 14px; }"
                                  "QLabel { color: white; }"));
     m_stack = new QStackedLayout(this);
 
@@ -218,6 +198,8 @@ AddResaleCertDialog::AddResaleCertDialog(ProviderContainer& container, PoMode mo
     grid->setVerticalSpacing(4);
     const auto addRow = [&](int row, const QString& label, QWidget* control, QLabel*& error) {
         auto* l = new QLabel(label.toUpper(), m_fields);
+        if (row == 3)
+            m_applyLabel = l;
         l->setFont(scaledFont(dialogText(12, 600), 1));
         grid->addWidget(l, row * 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(control, row * 2, 1);
@@ -381,7 +363,8 @@ void AddResaleCertDialog::submit()
     if (m_submitting || !m_container)
         return;
     const ResaleCertPorts& ports = m_container->read(resaleCertPortsProvider);
-    m_errors = validateResaleCertForm(m_values, ports.today());
+    m_errors = m_mode ? validateResaleCertForm(m_values, ports.today())
+                      : validateResaleCertFormWithoutApply(m_values, ports.today());
     m_formMessage.clear();
     if (!m_errors.ok()) {
         refresh();
@@ -396,8 +379,26 @@ QCoro::Task<void> AddResaleCertDialog::submitBody()
 {
     const std::shared_ptr<bool> alive = m_alive;
     const ResaleCertPorts ports = m_container->read(resaleCertPortsProvider);
+    if (!m_mode) {
+        const ResaleCertFormValues values = m_values;
+        const std::optional<ResaleCertRecord> record = co_await uploadResaleCertificate(ports, values);
+        // Cancelled meanwhile: the upload's result is dropped.
+        if (!*alive)
+            co_return;
+        if (record) {
+            emit recordReady(*record);
+            emit closed();
+            co_return;
+        }
+        m_submitting = false;
+        refresh();
+        if (ports.userId && ports.userId())
+            co_await showSettingsError(this, kResaleCertUploadFailed);
+        co_return;
+    }
+    const PoMode mode = *m_mode;
     const QString tenant = ports.tenantDisplayName ? ports.tenantDisplayName() : QString();
-    const ResaleCertSubmitOutcome outcome = co_await submitResaleCertificate(ports, m_mode, m_values);
+    const ResaleCertSubmitOutcome outcome = co_await submitResaleCertificate(ports, mode, m_values);
     // Closed meanwhile: the certificate is registered and attached all the same.
     if (!*alive)
         co_return;
@@ -423,7 +424,8 @@ QCoro::Task<void> AddResaleCertDialog::submitBody()
 
 void AddResaleCertDialog::cancel()
 {
-    if (m_submitting && !m_success)
+    // The order's dialog waits for its registration; the settings' form can go at once.
+    if (m_submitting && !m_success && m_mode)
         return;
     emit closed();
 }
@@ -477,8 +479,30 @@ void AddResaleCertDialog::refresh()
         m_fields->setGraphicsEffect(effect);
     }
     m_saving->setVisible(m_submitting);
-    m_cancel->setEnabled(!m_submitting);
+    m_cancel->setEnabled(!m_submitting || !m_mode);
     m_submit->setEnabled(!m_submitting && resaleCertCanAttemptSubmit(m_values));
+}
+
+// Puts the dialog `make` builds on a layer over `parent`'s window; the certificate it hands back, if any.
+QCoro::Task<std::optional<ResaleCertRecord>> presentResaleCertDialog(QPointer<QWidget> parent, SettingsDialogLayerOptions options,
+                                                                     std::function<AddResaleCertDialog*(QWidget* layer)> make)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (!window)
+        co_return std::nullopt;
+    auto* layer = new SettingsDialogLayer(window, std::move(options));
+    layer->setObjectName(QStringLiteral("resaleCertDialogLayer"));
+    UiScale::setScaleSource(layer, parent);
+    QPointer<AddResaleCertDialog> dialog = make(layer);
+    dialog->setMinimumWidth(715);
+    auto result = std::make_shared<std::optional<ResaleCertRecord>>();
+    QObject::connect(dialog, &AddResaleCertDialog::recordReady, layer, [result](const ResaleCertRecord& r) { *result = r; });
+    layer->present(dialog);
+    QPointer<SettingsDialogLayer> guard(layer);
+    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
+    if (guard)
+        guard->dismiss();
+    co_return *result;
 }
 
 QCoro::Task<void> showAddResaleCertDialog(ProviderContainer& container, QWidget* parent, PoMode mode)
@@ -487,24 +511,28 @@ QCoro::Task<void> showAddResaleCertDialog(ProviderContainer& container, QWidget*
     if (!window)
         co_return;
     QPointer<AddResaleCertDialog> dialog;
-    auto* layer = new ResaleCertDialogLayer(window, [&dialog] {
+    SettingsDialogLayerOptions options;
+    options.onOutside = [&dialog] {
         if (dialog)
             emit dialog->closed();
-    });
-    UiScale::setScaleSource(layer, parent);
-    dialog = new AddResaleCertDialog(container, mode, layer);
-    dialog->setMinimumWidth(715);
-    layer->dialog = dialog;
-    layer->show();
-    layer->raise();
-    layer->resize(window->size());
-    dialog->adjustSize();
-    dialog->move((layer->width() - dialog->width()) / 2, (layer->height() - dialog->height()) / 2);
-    dialog->show();
-    QPointer<ResaleCertDialogLayer> guard(layer);
-    co_await qCoro(dialog.data(), &AddResaleCertDialog::closed);
-    if (guard)
-        guard->deleteLater();
+    };
+    const std::function<AddResaleCertDialog*(QWidget*)> make = [&](QWidget* layer) {
+        return dialog = new AddResaleCertDialog(container, mode, layer);
+    };
+    const QPointer<QWidget> owner(parent);
+    const std::optional<ResaleCertRecord> none = co_await presentResaleCertDialog(owner, options, make);
+    Q_UNUSED(none);
+}
+
+QCoro::Task<std::optional<ResaleCertRecord>> showSettingsResaleCertDialog(ProviderContainer& container, QWidget* parent)
+{
+    // A click outside does not close this one.
+    const SettingsDialogLayerOptions options;
+    const std::function<AddResaleCertDialog*(QWidget*)> make = [&container](QWidget* layer) {
+        return new AddResaleCertDialog(container, layer);
+    };
+    const QPointer<QWidget> owner(parent);
+    co_return co_await presentResaleCertDialog(owner, options, make);
 }
 
 } // namespace ferrolyn

@@ -52,7 +52,10 @@ private:
 class AddResaleCertDialog : public QWidget {
     Q_OBJECT
 public:
+    // For the order open in `mode`: registers the certificate and applies it as chosen.
     AddResaleCertDialog(ProviderContainer& container, PoMode mode, QWidget* parent = nullptr);
+    // For the settings' list: uploads the file and hands back the new certificate.
+    explicit AddResaleCertDialog(ProviderContainer& container, QWidget* parent = nullptr);
     ~AddResaleCertDialog() override;
 
     // The form, as the dialog holds it now.
@@ -78,16 +81,22 @@ public:
     QCoro::Task<void> pickFile();
     void submit();
 
+    bool forSettings() const { return !m_mode; }
+
 signals:
     void closed();
+    // The settings' certificate, uploaded and ready to be saved.
+    void recordReady(const ferrolyn::ResaleCertRecord& record);
 
 private:
     QCoro::Task<void> submitBody();
     void cancel();
     void refresh();
 
+    void build();
+
     QPointer<ProviderContainer> m_container;
-    PoMode m_mode;
+    std::optional<PoMode> m_mode;
     ResaleCertFormValues m_values;
     ResaleCertFormErrors m_errors;
     bool m_submitting = false;
@@ -104,6 +113,7 @@ private:
     QLabel* m_statesError = nullptr;
     QLabel* m_expirationError = nullptr;
     QLabel* m_applyError = nullptr;
+    QLabel* m_applyLabel = nullptr;
     QLabel* m_formError = nullptr;
     QLabel* m_saving = nullptr;
     QWidget* m_submit = nullptr;
@@ -117,5 +127,8 @@ private:
 // Shows the dialog over `parent`'s window as a modal that a click outside closes;
 // completes when it closes.
 QCoro::Task<void> showAddResaleCertDialog(ProviderContainer& container, QWidget* parent, PoMode mode);
+// The settings' form over `parent`'s window; a click outside does not close it.
+// The uploaded certificate, or none when cancelled.
+QCoro::Task<std::optional<ResaleCertRecord>> showSettingsResaleCertDialog(ProviderContainer& container, QWidget* parent);
 
 } // namespace ferrolyn

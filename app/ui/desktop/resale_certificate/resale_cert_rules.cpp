@@ -64,6 +64,13 @@ ResaleCertFormErrors validateResaleCertForm(const ResaleCertFormValues& values, 
     return e;
 }
 
+ResaleCertFormErrors validateResaleCertFormWithoutApply(const ResaleCertFormValues& values, const QDate& today)
+{
+    ResaleCertFormErrors e = validateResaleCertForm(values, today);
+    e.apply.reset();
+    return e;
+}
+
 bool resaleCertCanAttemptSubmit(const ResaleCertFormValues& values)
 {
     return values.file.has_value() && !values.states.isEmpty();
@@ -237,34 +244,19 @@ const Provider<ResaleCertPorts> resaleCertPortsProvider("resaleCertPorts", [](Re
     return ports;
 });
 
-QCoro::Task<ResaleCertSubmitOutcome> submitResaleCertificate(ResaleCertPorts ports, PoMode mode,
-                                                             ResaleCertFormValues values)
+QCoro::Task<std::optional<ResaleCertRecord>> uploadResaleCertificate(ResaleCertPorts ports, ResaleCertFormValues values)
 {
-    ResaleCertSubmitOutcome out;
-    // The order this certificate is for: the one open now, given an id if it is still fresh.
-    std::optional<QString> target = ports.openDraftId(mode);
-    if (!target) {
-        co_await ports.identifyOpenDraft(mode);
-        target = ports.openDraftId(mode);
-    }
-
-    const std::optional<qint64> userId = ports.userId();
-    if (!userId || !values.file) {
-        out.kind = ResaleCertSubmitOutcome::Kind::uploadFailed;
-        out.message = kResaleCertUploadFailed;
-        co_return out;
-    }
+    const std::optional<qint64> userId = ports.userId ? ports.userId() : std::nullopt;
+    if (!userId || !values.file)
+        co_return std::nullopt;
     std::pair<QString, QString> stored;
     try {
         const QStringList folders{ports.clientId(), QString::number(*userId), QStringLiteral("resale-certificates")};
         stored = co_await ports.upload(values.file->bytes, folders, values.file->name);
     } catch (const std::exception& error) {
         qCWarning(lcApp).noquote() << QStringLiteral("Resale certificate upload failed: ") + QString::fromUtf8(error.what());
-        out.kind = ResaleCertSubmitOutcome::Kind::uploadFailed;
-        out.message = kResaleCertUploadFailed;
-        co_return out;
+        co_return std::nullopt;
     }
-
     ResaleCertRecord record;
     record.certificateUrl = stored.first;
     record.fileName = values.file->name;
@@ -276,6 +268,27 @@ QCoro::Task<ResaleCertSubmitOutcome> submitResaleCertificate(ResaleCertPorts por
         record.expirationDate = parseResaleCertDate(values.expirationText);
     record.status = ResaleCertStatus::pending;
     record.isDeletable = true;
+    co_return record;
+}
+
+QCoro::Task<ResaleCertSubmitOutcome> submitResaleCertificate(ResaleCertPorts ports, PoMode mode,
+                                                             ResaleCertFormValues values)
+{
+    ResaleCertSubmitOutcome out;
+    // The order this certificate is for: the one open now, given an id if it is still fresh.
+    std::optional<QString> target = ports.openDraftId(mode);
+    if (!target) {
+        co_await ports.identifyOpenDraft(mode);
+        target = ports.openDraftId(mode);
+    }
+
+    const std::optional<ResaleCertRecord> uploaded = co_await uploadResaleCertificate(ports, values);
+    if (!uploaded) {
+        out.kind = ResaleCertSubmitOutcome::Kind::uploadFailed;
+        out.message = kResaleCertUploadFailed;
+        co_return out;
+    }
+    const ResaleCertRecord record = *uploaded;
 
     QString id;
     try {

@@ -52,6 +52,8 @@ struct ResaleCertFormErrors {
 };
 
 ResaleCertFormErrors validateResaleCertForm(const ResaleCertFormValues& values, const QDate& today);
+// The settings' form has no apply option.
+ResaleCertFormErrors validateResaleCertFormWithoutApply(const ResaleCertFormValues& values, const QDate& today);
 // Submit is offered with a file and at least one state.
 bool resaleCertCanAttemptSubmit(const ResaleCertFormValues& values);
 // Selected codes in order, through the reference states' ids; unknown codes dropped.
@@ -91,6 +93,10 @@ struct ResaleCertSubmitOutcome {
     std::optional<QString> certificateId;
     QString message;
 };
+
+// Uploads the checked form's PDF and builds the pending certificate that
+// stands for it; none (logged) when there is no user or the upload fails.
+QCoro::Task<std::optional<ResaleCertRecord>> uploadResaleCertificate(ResaleCertPorts ports, ResaleCertFormValues values);
 
 // Steps 4 to 8 of a valid Submit. The open draft is captured first; the
 // certificate is attached only while that same draft is still open.

@@ -205,7 +205,7 @@ SellerCompanyTabScreen::SellerCompanyTabScreen(ProviderContainer& container, App
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    m_name = makeSettingsReadOnly(m_value.companyName, QStringLiteral("Company name"), content);
+    m_name = new SettingsReadOnlyDisplay(m_value.companyName, QStringLiteral("Company name"), content);
     m_name->setObjectName(QStringLiteral("seller.company.name"));
     rows->addWidget(sellerRow(QStringLiteral("Company Name"), m_name, true, content));
 
@@ -257,10 +257,10 @@ SellerCompanyTabScreen::SellerCompanyTabScreen(ProviderContainer& container, App
     rebuildEmails();
     rows->addWidget(sellerRow(QStringLiteral("AR Contact Email"), m_emailsHost, true, content));
 
-    m_invoices = makeSettingsReadOnly(m_value.sendInvoicesTo, QStringLiteral("Send invoices to"), content);
+    m_invoices = new SettingsReadOnlyDisplay(m_value.sendInvoicesTo, QStringLiteral("Send invoices to"), content);
     m_invoices->setObjectName(QStringLiteral("seller.company.invoiceEmail"));
     rows->addWidget(sellerRow(QStringLiteral("Send Invoices To"), m_invoices, true, content));
-    m_docs = makeSettingsReadOnly(m_value.shippingDocsTo, QStringLiteral("Send order docs to"), content);
+    m_docs = new SettingsReadOnlyDisplay(m_value.shippingDocsTo, QStringLiteral("Send order docs to"), content);
     m_docs->setObjectName(QStringLiteral("seller.company.orderDocsEmail"));
     rows->addWidget(sellerRow(QStringLiteral("Send Order Docs To"), m_docs, false, content));
     rows->addStretch(1);
@@ -350,14 +350,14 @@ void SellerCompanyTabScreen::reseed()
     if (fresh == m_initial)
         return;
     m_value = m_initial = fresh;
-    m_name->setText(fresh.companyName);
+    m_name->setValue(fresh.companyName);
     m_type->setCurrentIndex(fresh.companyType ? int(*fresh.companyType) + 1 : 0);
     refreshErrors();
     if (!m_arNameFocus->hasFocus() && m_arNameText->text() != fresh.arContactName)
         m_arNameText->setText(fresh.arContactName);
     rebuildEmails();
-    m_invoices->setText(fresh.sendInvoicesTo);
-    m_docs->setText(fresh.shippingDocsTo);
+    m_invoices->setValue(fresh.sendInvoicesTo);
+    m_docs->setValue(fresh.shippingDocsTo);
     emitValue(m_value);
 }
 
@@ -427,16 +427,16 @@ SellerUserTabScreen::SellerUserTabScreen(ProviderContainer& container, AppRouter
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    auto* type = makeSettingsReadOnly(QStringLiteral("Seller"), QStringLiteral("User type"), content);
+    auto* type = new SettingsReadOnlyDisplay(QStringLiteral("Seller"), QStringLiteral("User type"), content);
     type->setObjectName(QStringLiteral("seller.user.userType"));
     rows->addWidget(sellerRow(QStringLiteral("User Type"), type, true, content));
     auto* names = new QWidget(content);
     auto* nameRow = new QHBoxLayout(names);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(8);
-    m_first = makeSettingsReadOnly(m_initial.firstName, QStringLiteral("First name"), names);
+    m_first = new SettingsReadOnlyDisplay(m_initial.firstName, QStringLiteral("First name"), names);
     m_first->setObjectName(QStringLiteral("seller.user.firstName"));
-    m_last = makeSettingsReadOnly(m_initial.lastName, QStringLiteral("Last name"), names);
+    m_last = new SettingsReadOnlyDisplay(m_initial.lastName, QStringLiteral("Last name"), names);
     m_last->setObjectName(QStringLiteral("seller.user.lastName"));
     nameRow->addWidget(m_first, 1);
     nameRow->addWidget(m_last, 1);
@@ -484,8 +484,8 @@ SellerUserTabScreen::SellerUserTabScreen(ProviderContainer& container, AppRouter
         if (isDirty() || next.user == m_initial)
             return;
         m_initial = next.user;
-        m_first->setText(next.user.firstName);
-        m_last->setText(next.user.lastName);
+        m_first->setValue(next.user.firstName);
+        m_last->setValue(next.user.lastName);
         m_email = next.user.emailId;
         m_phoneDigits = digitsOnly(next.user.phone);
         if (!m_emailFocus->hasFocus())
@@ -1145,7 +1145,7 @@ void SellerPickupTabScreen::reseed()
         return;
     m_baseline = fresh;
     m_value = fresh;
-    m_name->setText(fresh.locationName);
+    m_name->setValue(fresh.locationName);
     m_first->setText(fresh.pickupContact.firstName);
     m_last->setText(fresh.pickupContact.lastName);
     m_phone->setText(seller::formatPhone(fresh.pickupContact.phone));

@@ -28,6 +28,8 @@ class QVBoxLayout;
 
 namespace ferrolyn {
 
+class SettingsReadOnlyDisplay;
+
 class AppRouter;
 class AddressInput;
 class EmailTagInput;
@@ -79,7 +81,7 @@ private:
     SellerSettingsShell* m_shell = nullptr;
     SellerCompanyTabValue m_value;
     SellerCompanyTabValue m_initial;
-    QLabel* m_name = nullptr;
+    SettingsReadOnlyDisplay* m_name = nullptr;
     QComboBox* m_type = nullptr;
     AddressInput* m_address = nullptr;
     TextController* m_arNameText = nullptr;
@@ -87,8 +89,8 @@ private:
     FormInputField* m_arName = nullptr;
     QWidget* m_emailsHost = nullptr;
     EmailTagInput* m_arEmails = nullptr;
-    QLabel* m_invoices = nullptr;
-    QLabel* m_docs = nullptr;
+    SettingsReadOnlyDisplay* m_invoices = nullptr;
+    SettingsReadOnlyDisplay* m_docs = nullptr;
     ListenerHandle m_modelWatch;
     ListenerHandle m_errorWatch;
 };
@@ -119,8 +121,8 @@ private:
     seller::UserFormModel m_initial;
     QString m_email;
     QString m_phoneDigits;
-    QLabel* m_first = nullptr;
-    QLabel* m_last = nullptr;
+    SettingsReadOnlyDisplay* m_first = nullptr;
+    SettingsReadOnlyDisplay* m_last = nullptr;
     TextController* m_emailText = nullptr;
     FocusHandle* m_emailFocus = nullptr;
     FormInputField* m_emailField = nullptr;

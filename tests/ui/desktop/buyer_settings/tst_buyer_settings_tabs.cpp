@@ -15,11 +15,17 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
+#include "ui/desktop/change_password/change_password_dialog.h"
+#include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
+#include "ui/desktop/resale_certificate/resale_cert_rules.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/account/account_notifiers.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
 #include "support/async_test.h"
+#include "support/widget_clicks.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
@@ -105,6 +111,29 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// Opens a menu field from the keyboard, moves `steps` rows (negative: up) and picks.
+void pickByKeyboard(SettingsMenuField* field, int steps)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Space);
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(field, steps < 0 ? Qt::Key_Up : Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+template <typename Screen>
+Screen* mount(AppWindowTree& tree, Rig& rig)
+{
+    auto* screen = new Screen(*rig.container, rig.router, tree.page);
+    auto* layout = new QVBoxLayout(tree.page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen);
+    if (!tree.show())
+        return nullptr;
+    settle();
+    return screen;
+}
+
 void shoot(QWidget& window, const QString& name)
 {
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
@@ -155,12 +184,16 @@ private Q_SLOTS:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
         QVERIFY(tree.show());
-        CompanyTabValue edited = screen->controller().value();
-        edited.companyType = CompanyType::mill;
-        screen->controller().edit(edited);
-        screen->typeField()->setCurrentIndex(5);
-        emit screen->typeField()->activated(5);
+        // Mill, the last choice of the type menu, picked by keyboard.
+        screen->typeField()->setFocus();
+        QTest::keyClick(screen->typeField(), Qt::Key_Down);
+        QVERIFY(screen->typeField()->isMenuOpen());
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(screen->typeField(), Qt::Key_Down);
+        QTest::keyClick(screen->typeField(), Qt::Key_Return);
         settle();
+        QVERIFY(!screen->typeField()->isMenuOpen());
+        QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
         QVERIFY(screen->controller().isDirty());
         QVERIFY(!screen->shell()->saveButton()->isEnabled());
         rig.doc().adopt(documentWith());
@@ -191,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
-        QCOMPARE(screen->typeField()->currentText(), QStringLiteral("Mill"));
+        QCOMPARE(screen->typeField()->shownLabel(), QStringLiteral("Mill"));
         QVERIFY(screen->shell()->noticeLabel()->isVisibleTo(screen));
 
         // A reference-data change rebuilds the model without touching the form.
@@ -318,8 +351,10 @@ private Q_SLOTS:
         ShipToEditorDialog dialog(*rig.container, std::nullopt);
         dialog.nicknameField()->setText(QStringLiteral("North yard"));
         dialog.docsField()->setText(QStringLiteral("docs@acme.test"));
-        dialog.appointmentField()->setCurrentIndex(1);
-        dialog.hoursFrom(4)->setCurrentIndex(0); // Friday closed
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        pickByKeyboard(dialog.appointmentField(), -1); // No -> Yes
+        pickByKeyboard(dialog.hoursFrom(4), 20);       // Friday: down to Closed
         QVERIFY(!runTask(dialog.save()));
         const QString errors = dialog.errorsLabel()->text();
         QVERIFY2(errors.contains(QStringLiteral("Address Line 1 is required")), qPrintable(errors));
@@ -331,6 +366,43 @@ private Q_SLOTS:
         QVERIFY(!v.receivingHours[4].isAvailable);
         QVERIFY(v.receivingHours[0].isAvailable);
         QVERIFY(v.deliveryApptRequired);
+    }
+
+
+    // The hour menus offer only hours that keep the day's start before its end;
+    // opening a closed day fills the other end.
+    void theHourMenusKeepADayInOrder()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        SettingsMenuField* mondayTo = dialog.hoursTo(0);
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("7 am"));
+        QCOMPARE(mondayTo->shownLabel(), QStringLiteral("4 pm"));
+        // From 1 pm: the to-menu's 10 am .. 1 pm are not offered.
+        pickByKeyboard(dialog.hoursFrom(0), 6); // 7 -> 13
+        QCOMPARE(dialog.hours()[0].from, QStringLiteral("13"));
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("1 pm"));
+        QStringList disabled;
+        for (const MenuOption& o : mondayTo->inputs().options)
+            if (!o.enabled)
+                disabled << o.label;
+        QCOMPARE(disabled, (QStringList{"10 am", "11 am", "12 pm", "1 pm"}));
+        // Closing the day, then opening it from the to-menu at 2 pm starts it at 3 am.
+        pickByKeyboard(mondayTo, 20);
+        QVERIFY(!dialog.hours()[0].isAvailable);
+        QCOMPARE(dialog.hoursFrom(0)->shownLabel(), QStringLiteral("Closed"));
+        mondayTo->setFocus();
+        QTest::keyClick(mondayTo, Qt::Key_Space);
+        QVERIFY(mondayTo->isMenuOpen());
+        OptionsMenuStandard* menu = mondayTo->menu();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(4).center()); // 2 pm
+        QCOMPARE(dialog.hours()[0].from, QStringLiteral("3"));
+        QCOMPARE(dialog.hours()[0].to, QStringLiteral("14"));
+        QVERIFY(dialog.hours()[0].isAvailable);
+        QCOMPARE(dialog.value().receivingHours[0], dialog.hours()[0]);
     }
 
     // Toggles make a draft that Save sends; the tenant decides the e-mail column.
@@ -442,6 +514,246 @@ private Q_SLOTS:
         QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/storage/v1/object/public/velk-uploads/../x"),
                                      QStringLiteral("velk-uploads")));
         QVERIFY(!storageObjectPathOf(QStringLiteral("https://b.example/other/a.pdf"), QStringLiteral("velk-uploads")));
+    }
+
+
+    // The tenant decides what the payments page holds.
+    void paymentsFollowTheTenant_data()
+    {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QString>("bnpl");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("increase");
+        const QString approved = QStringLiteral(R"({"bnpl_status": "APPROVED", "balance_credit_limit": 50000,
+            "outstanding_amount": 1500, "balance_available_credit_limit": 48500})");
+        const QStringList cia{"BANK NAME", "ACCOUNT NAME", "BANK ROUTING NUMBER", "BANK ACCOUNT NUMBER"};
+        QTest::newRow("ferrolyn, approved: three balances, the increase, cash in advance")
+            << "ferrolyn" << approved << "NET 30 TERMS"
+            << (QStringList{"CREDIT LINE", "OUTSTANDING BALANCE", "AVAILABLE BALANCE"} + cia) << true;
+        QTest::newRow("kestrom, approved: the credit line only, no increase, no cash in advance")
+            << "kestrom" << approved << "NET TERMS" << QStringList{"CREDIT LINE"} << false;
+        QTest::newRow("zdx, pending: the summary, no cash in advance")
+            << "zdx" << QStringLiteral(R"({"bnpl_status": "PENDING", "duns": "123456789", "ein_number": "987654321", "requested_credit_limit": 50000})")
+            << "NET TERMS" << QStringList{"D&B NUMBER", "COMPANY EIN", "DESIRED CREDIT LIMIT"} << false;
+        QTest::newRow("kestrom, not applied: the application form")
+            << "kestrom" << QStringLiteral("{}") << "NET TERMS" << QStringList{"D&B NUMBER", "COMPANY EIN", "DESIRED CREDIT LIMIT"} << false;
+        QTest::newRow("duvanel: the header alone, then cash in advance")
+            << "duvanel" << QStringLiteral(R"({"bnpl_status": "PENDING", "duns": "123456789"})") << "NET 30 TERMS" << cia << false;
+    }
+    void paymentsFollowTheTenant()
+    {
+        QFETCH(QString, clientId);
+        QFETCH(QString, bnpl);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, increase);
+        Rig rig(clientId);
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json::parse(bnpl.toStdString());
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->sectionTitle()->text(), title);
+        QCOMPARE(screen->visibleRowLabels(), rows);
+        QCOMPARE(screen->requestIncreaseButton()->isVisibleTo(screen), increase);
+        shoot(tree.window, QStringLiteral("payments-") + clientId + QStringLiteral("-1366"));
+    }
+
+    // Approved: ask for more, see it pending, take it back.
+    void aCreditIncreaseIsRequestedAndCancelled()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json{{"bnpl_status", "APPROVED"}, {"balance_credit_limit", 50000}};
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->view(), Net30View::approved);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("Approved"));
+        QVERIFY(!screen->increaseField()->isVisibleTo(screen));
+        QTest::mouseClick(screen->requestIncreaseButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->increaseField()->focusHandle()->hasFocus());
+        QVERIFY(!screen->requestIncreaseButton()->isVisibleTo(screen));
+        QVERIFY(!screen->increaseSubmitButton()->isEnabled());
+        QTest::keyClicks(screen->increaseField()->editor(), QStringLiteral("75000"));
+        QCOMPARE(screen->increaseField()->controller()->text(), QStringLiteral("75,000"));
+        QVERIFY(screen->increaseSubmitButton()->isEnabled());
+        QTest::mouseClick(screen->increaseSubmitButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/buyer/settings/credit-increase-requests")
+                   && Json::parse(r.body.toStdString(), nullptr, false).value("request_increase_credit", 0) == 75000;
+        }));
+        // A second tap while it runs sends nothing more.
+        QVERIFY(!screen->increaseSubmitButton()->isEnabled());
+        Json echo = doc;
+        echo["payments"]["bnpl_settings"]["credit_status"] = "Pending Increase";
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerPayment"), echo);
+        QTRY_COMPARE(screen->view(), Net30View::increasePending);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("CL Increase Pending Review"));
+        QTRY_VERIFY(!screen->increaseField()->isVisibleTo(screen));
+        QCOMPARE(rig.server.count(QStringLiteral("/buyer/settings/credit-increase-requests")), 1);
+
+        QVERIFY(screen->cancelButton()->isVisibleTo(screen));
+        QTest::mouseClick(screen->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("DELETE") && r.path == QLatin1String("/buyer/settings/credit-increase-requests");
+        }));
+        // Not the application's cancel.
+        QCOMPARE(rig.server.count(QStringLiteral("/buyer/settings/payments/bnpl-request")), 0);
+        rig.rt.clock.advance(5000);
+    }
+
+    void anAccountOnHoldCannotAskForMore()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        doc["payments"]["bnpl_settings"] = Json{{"bnpl_status", "ON HOLD"}};
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->statusValue()->text(), QStringLiteral("On Credit Hold"));
+        QVERIFY(screen->requestIncreaseButton()->isVisibleTo(screen));
+        QVERIFY(!screen->requestIncreaseButton()->isEnabled());
+    }
+
+    // The application form: Tab out of the EIN opens the limit; an echo keeps what is typed.
+    void theApplicationFormKeepsTypedValuesAcrossAnEcho()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<PaymentsTabScreen>(tree, rig);
+        QCOMPARE(screen->view(), Net30View::form);
+        QVERIFY(!screen->applyButton()->isEnabled());
+        QVERIFY(screen->limitDisplay()->muted());
+        screen->dunsField()->focusHandle()->requestFocus();
+        QTest::keyClicks(screen->dunsField()->editor(), QStringLiteral("12a3456789x0"));
+        QCOMPARE(screen->dunsField()->controller()->text(), QStringLiteral("123456789"));
+        screen->einField()->focusHandle()->requestFocus();
+        QTest::keyClicks(screen->einField()->editor(), QStringLiteral("987654321"));
+        QCOMPARE(screen->einField()->controller()->text(), QStringLiteral("98-7654321"));
+        QTest::keyClick(screen->einField()->editor(), Qt::Key_Tab);
+        QTRY_VERIFY(screen->limitField()->focusHandle()->hasFocus());
+        QTest::keyClicks(screen->limitField()->editor(), QStringLiteral("50000"));
+        QCOMPARE(screen->draft().desiredCreditLimit, std::optional<qint64>(50000));
+        QVERIFY(screen->applyButton()->isEnabled());
+
+        // Someone else changes the company: the form is not rebuilt.
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"), documentWith(R"({"company": {"ap_contact_name": "Sam"}})"));
+        settle();
+        QCOMPARE(screen->dunsField()->controller()->text(), QStringLiteral("123456789"));
+        QCOMPARE(screen->einField()->controller()->text(), QStringLiteral("98-7654321"));
+        QCOMPARE(screen->draft().desiredCreditLimit, std::optional<qint64>(50000));
+        QVERIFY(screen->applyButton()->isEnabled());
+
+        // Enter leaves the limit field for its value box.
+        QTest::keyClick(screen->limitField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY(screen->limitDisplay()->isVisibleTo(screen));
+        QCOMPARE(screen->limitDisplay()->value(), QStringLiteral("$50,000.00"));
+    }
+
+    // The password row opens the dialog over the window; a click outside closes it and lowers the flag.
+    void thePasswordRowOpensTheDialog()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<UserTabScreen>(tree, rig);
+        QVERIFY(screen->passwordChip());
+        QTest::mouseClick(screen->passwordChip(), Qt::LeftButton);
+        ChangePasswordDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<ChangePasswordDialog*>()) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(dialog->width() <= scaledPx(789, tree.scale->factor()));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("changePasswordDialog.title"))->text(), QStringLiteral("CHANGE YOUR PASSWORD"));
+        settle();
+        shoot(tree.window, QStringLiteral("change-password-1366"));
+        QPointer<ChangePasswordDialog> guard(dialog);
+        clickAt(&tree.window, QPoint(5, 5));
+        QTRY_VERIFY(!guard);
+        QVERIFY(!rig.container->read(selfInitiatedSecurityChangeProvider).state());
+        QCOMPARE(rig.router.location(), QString());
+    }
+
+
+    // "Add New Cert": the form without an apply option, then the save and its echo.
+    void aCertificateIsAddedFromTheTab()
+    {
+        Rig rig(QStringLiteral("mardex"));
+        rig.doc().adopt(documentWith());
+        rig.container->read(refStatesProvider).set({StateRef{43, QStringLiteral("TX"), QStringLiteral("Texas")}});
+        QStringList uploadedTo;
+        ResaleCertPorts ports;
+        ports.userId = [] { return std::optional<qint64>(7); };
+        ports.clientId = [] { return QStringLiteral("mardex"); };
+        ports.tenantDisplayName = [] { return QStringLiteral("Mardex"); };
+        ports.states = [] { return QList<StateRef>{StateRef{43, QStringLiteral("TX"), QStringLiteral("Texas")}}; };
+        ports.today = [] { return QDate(2026, 12, 27); };
+        ports.upload = [&uploadedTo](QByteArray, QStringList folders, QString) -> QCoro::Task<std::pair<QString, QString>> {
+            uploadedTo = folders;
+            co_return std::make_pair(QStringLiteral("https://files.example/storage/v1/object/public/velk-uploads/mardex/7/resale-certificates/c.pdf"),
+                                     QStringLiteral("mardex/7/resale-certificates/c.pdf"));
+        };
+        ports.pickPdf = []() -> QCoro::Task<std::optional<ResaleCertPickedFile>> {
+            co_return ResaleCertPickedFile{QByteArray("%PDF-1.4"), QStringLiteral("tx.pdf"), QStringLiteral("/tmp/tx.pdf")};
+        };
+        rig.container->read(resaleCertPortsProvider) = ports;
+        AppWindowTree tree(1366, 900);
+        auto* screen = mount<ResaleCertsTabScreen>(tree, rig);
+        QVERIFY(screen->addButton()->isVisibleTo(screen));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        AddResaleCertDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<AddResaleCertDialog*>(QStringLiteral("resale.modal"))) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        // A click outside leaves it open.
+        clickAt(&tree.window, QPoint(5, 5));
+        settle();
+        QVERIFY(dialog->isVisible());
+        QTest::keyClicks(qobject_cast<QLineEdit*>(dialog->statesField()), QStringLiteral("tx"));
+        runTask(dialog->pickFile());
+        dialog->setNeverExpires(true);
+        settle();
+        shoot(tree.window, QStringLiteral("resale-add-1366"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
+            return r.method == QLatin1String("POST") && r.path == QLatin1String("/buyer/settings/resale-certificates");
+        }));
+        QCOMPARE(uploadedTo, (QStringList{"mardex", "7", "resale-certificates"}));
+        const RecordedRequest post = *std::find_if(rig.server.requests().begin(), rig.server.requests().end(),
+                                                   [](const RecordedRequest& r) { return r.method == QLatin1String("POST"); });
+        const Json body = Json::parse(post.body.toStdString(), nullptr, false);
+        QVERIFY(body.is_array() && body.size() == 1);
+        QCOMPARE(body[0].value("state_id", Json()), Json::array({43}));
+        QVERIFY(!body[0].contains("resale_cert_apply_scope"));
+        QTRY_VERIFY(!tree.window.findChild<AddResaleCertDialog*>(QStringLiteral("resale.modal")));
+        rig.rt.clock.advance(5000);
+    }
+
+    // ZDX: the approval column replaces appointment, contact and documents.
+    void theZdxShipToTableShowsApproval()
+    {
+        Rig rig(QStringLiteral("zdx"));
+        Json doc = documentWith();
+        Json list = locations(3);
+        list[0]["is_approved"] = 1;
+        list[1]["is_approved"] = 0;
+        doc["shipments"] = list;
+        rig.doc().adopt(doc);
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<ShipmentsTabScreen>(tree, rig);
+        const ShipToTableModel* model = screen->model();
+        QStringList header;
+        for (int c = 0; c < model->columnCount(); ++c)
+            header << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(header, (QStringList{"LOCATION\nNICKNAME", "ADDRESS", "HOURS", "SET AS\nDEFAULT", "STATUS", ""}));
+        const int status = 4;
+        QCOMPARE(model->data(model->index(0, status), Qt::DisplayRole).toString(), QStringLiteral("Approved"));
+        QCOMPARE(model->data(model->index(1, status), Qt::DisplayRole).toString(), QStringLiteral("Rejected"));
+        QCOMPARE(model->data(model->index(2, status), Qt::DisplayRole).toString(), QStringLiteral("Pending"));
+        // The edit column still opens the editor.
+        QCOMPARE(model->columnAt(5), ShipToTableModel::edit);
+        shoot(tree.window, QStringLiteral("shipments-zdx-1366"));
     }
 
     void tabsAtBothWidths_data()

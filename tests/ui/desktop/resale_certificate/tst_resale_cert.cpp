@@ -1,7 +1,10 @@
 #include "core/async/async.h"
+#include "core/common/app_dialog.h"
+#include "ui/desktop/common/file_upload_input.h"
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
+#include "support/async_test.h"
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 #include "ui/desktop/resale_certificate/resale_cert_rules.h"
 
@@ -29,6 +32,7 @@ struct FakeApp {
     bool uploadFails = false;
     std::optional<QString> registerError;
     std::shared_ptr<Completer<void>> registering;
+    std::shared_ptr<Completer<void>> uploading;
     QList<QPair<QString, QStringList>> uploads;
     QList<ResaleCertRecord> registered;
     QStringList scopes;
@@ -45,6 +49,8 @@ struct FakeApp {
         p.today = [] { return kToday; };
         p.upload = [this](QByteArray, QStringList folders, QString name) -> QCoro::Task<std::pair<QString, QString>> {
             uploads.append({name, folders});
+            if (uploading)
+                co_await uploading->wait();
             if (uploadFails)
                 throw std::runtime_error("storage refused");
             co_return std::make_pair(QStringLiteral("https://files/cert.pdf"), QStringLiteral("a/b/cert.pdf"));
@@ -316,6 +322,99 @@ private slots:
         app.registering->complete();
         QTRY_COMPARE(app.attached.size(), 1);
         QCOMPARE(app.attached[0].first, PoMode::Quote);
+    }
+
+    // The settings' form: no apply option; Submit uploads and hands back a pending certificate.
+    void theSettingsFormHandsBackAnUploadedCertificate()
+    {
+        FakeApp app;
+        ProviderContainer container{{resaleCertPortsProvider.overrideWithValue(std::make_shared<ResaleCertPorts>(app.ports()))}};
+        AppWindowTree tree(1366, 900);
+        QVERIFY(tree.show());
+        auto* dialog = new AddResaleCertDialog(container, tree.page);
+        dialog->resize(715, 480);
+        dialog->show();
+        QVERIFY(dialog->forSettings());
+        QCOMPARE(dialog->objectName(), QStringLiteral("resale.modal"));
+        QVERIFY(!dialog->applyDropdown()->isVisible());
+        QSignalSpy ready(dialog, &AddResaleCertDialog::recordReady);
+        QSignalSpy closed(dialog, &AddResaleCertDialog::closed);
+        auto* states = qobject_cast<QLineEdit*>(dialog->statesField());
+        QTest::keyClicks(states, QStringLiteral("tx"));
+        launchDetached(QStringLiteral("test.pick"), dialog->pickFile());
+        QTRY_VERIFY(dialog->submitButton()->isEnabled());
+        // The date is checked at Submit; nothing is uploaded before it passes.
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QCOMPARE(dialog->errors().expiration, std::optional<QString>("Enter a valid date (MM/DD/YYYY)."));
+        QVERIFY(!dialog->errors().apply);
+        QVERIFY(app.uploads.isEmpty());
+        dialog->setExpirationText(QStringLiteral("05/15/2034"));
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(ready.size(), 1);
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(app.uploads.size(), 1);
+        QCOMPARE(app.uploads.first().second, (QStringList{"ferrolyn", "77", "resale-certificates"}));
+        const ResaleCertRecord record = ready.first().first().value<ResaleCertRecord>();
+        QVERIFY(!record.id);
+        QCOMPARE(record.certificateUrl, std::optional<QString>(QStringLiteral("https://files/cert.pdf")));
+        QCOMPARE(record.stateCodes, (QStringList{"TX"}));
+        QCOMPARE(record.expirationDate, std::optional<QDate>(QDate(2034, 5, 15)));
+        QCOMPARE(record.status, ResaleCertStatus::pending);
+        QVERIFY(record.isDeletable);
+        // Nothing was registered: the settings list saves it.
+        QVERIFY(app.registered.isEmpty());
+    }
+
+    void aFailedSettingsUploadKeepsTheForm()
+    {
+        FakeApp app;
+        app.uploadFails = true;
+        ProviderContainer container{{resaleCertPortsProvider.overrideWithValue(std::make_shared<ResaleCertPorts>(app.ports()))}};
+        QStringList shown;
+        ScopedAppDialogBuilder answer([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        AppWindowTree tree(1366, 900);
+        QVERIFY(tree.show());
+        auto* dialog = new AddResaleCertDialog(container, tree.page);
+        dialog->show();
+        QSignalSpy ready(dialog, &AddResaleCertDialog::recordReady);
+        dialog->setStates({QStringLiteral("OK")});
+        dialog->setNeverExpires(true);
+        ferrolyn::test::runTask(dialog->pickFile());
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown, (QStringList{"Something went wrong uploading the certificate. Please try again."}));
+        QCOMPARE(ready.size(), 0);
+        QVERIFY(!dialog->isSubmitting());
+        QVERIFY(dialog->submitButton()->isEnabled());
+        QCOMPARE(dialog->values().states, (QStringList{"OK"}));
+    }
+
+    // Cancel while the file goes up closes at once; the upload's answer is dropped.
+    void cancellingTheSettingsFormDuringTheUploadDropsIt()
+    {
+        FakeApp app;
+        app.uploading = std::make_shared<Completer<void>>();
+        ProviderContainer container{{resaleCertPortsProvider.overrideWithValue(std::make_shared<ResaleCertPorts>(app.ports()))}};
+        AppWindowTree tree(1366, 900);
+        QVERIFY(tree.show());
+        auto* dialog = new AddResaleCertDialog(container, tree.page);
+        dialog->show();
+        QSignalSpy ready(dialog, &AddResaleCertDialog::recordReady);
+        QSignalSpy closed(dialog, &AddResaleCertDialog::closed);
+        dialog->setStates({QStringLiteral("TX")});
+        dialog->setNeverExpires(true);
+        ferrolyn::test::runTask(dialog->pickFile());
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(app.uploads.size(), 1);
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QCOMPARE(closed.size(), 1);
+        delete dialog;
+        app.uploading->complete();
+        QCoreApplication::processEvents();
+        QCOMPARE(ready.size(), 0);
     }
 };
 
