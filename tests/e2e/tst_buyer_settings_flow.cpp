@@ -316,7 +316,7 @@ private Q_SLOTS:
             tab->table()->scrollTo(index);
             QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, tab->table()->visualRect(index).center());
             ShipToEditorDialog* editor = nullptr;
-            QTest::qWaitFor([&] { return (editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(); }, kSlow);
+            (void)QTest::qWaitFor([&] { return (editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(); }, kSlow);
             return editor;
         };
         ShipToEditorDialog* editor = openEditor(1);
@@ -348,7 +348,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QPointer<ShipToEditorDialog> open(editor);
-        QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlow);
+        (void)QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlow);
         QVERIFY2(!open || !open->isVisible(), qPrintable(refused.join(QLatin1Char('|')) + (open ? open->errorsLabel()->text() : QString())));
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('|'))));
         record.reset();

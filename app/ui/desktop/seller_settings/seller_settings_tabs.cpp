@@ -1145,7 +1145,7 @@ void SellerPickupTabScreen::reseed()
         return;
     m_baseline = fresh;
     m_value = fresh;
-    m_name->setValue(fresh.locationName);
+    m_name->setText(fresh.locationName);
     m_first->setText(fresh.pickupContact.firstName);
     m_last->setText(fresh.pickupContact.lastName);
     m_phone->setText(seller::formatPhone(fresh.pickupContact.phone));
