@@ -30,4 +30,30 @@ Caller requireAdmin(Backend& backend, const Request& request, AdminAccess requir
     return caller;
 }
 
+Router::Handler adminRoute(Backend& backend, AdminAccess required, AdminHandler handler)
+{
+    Backend* b = &backend;
+    return [b, required, handler = std::move(handler)](Request& request) -> Reply {
+        try {
+            const Caller caller = requireAdmin(*b, request, required);
+            return handler(request, caller);
+        } catch (const HttpError& e) {
+            return Reply::json(Json{{"error", e.message()}, {"error_code", e.code()}, {"message", e.message()}},
+                               e.status());
+        }
+    };
+}
+
+QString adminPath(const QString& rest)
+{
+    return QStringLiteral("/functions/v1/admin/") + rest;
+}
+
+void addAdminRoutes(Router& router, Backend& backend)
+{
+    addAdminUsersRoutes(router, backend);
+    addAdminTenantsRoutes(router, backend);
+    addAdminUploadRoutes(router, backend);
+}
+
 } // namespace ferrolyn::devbackend

@@ -6,6 +6,8 @@
 
 #include "server/http_core.h"
 
+#include <functional>
+
 namespace ferrolyn::devbackend {
 
 class Backend;
@@ -25,5 +27,20 @@ void requireAdminAccess(const Caller& caller, const Request& request, AdminAcces
 // Every admin route starts with this; data it reads or writes is the
 // returned caller's tenant's.
 Caller requireAdmin(Backend& backend, const Request& request, AdminAccess required);
+
+// A route handler behind the guard. Refusals and bad input answer
+// {"error": message, "error_code": code} so the console shows the message.
+using AdminHandler = std::function<Reply(Request&, const Caller&)>;
+Router::Handler adminRoute(Backend& backend, AdminAccess required, AdminHandler handler);
+
+// The path of an admin call under the functions base: "/functions/v1/admin/" + rest.
+QString adminPath(const QString& rest);
+
+// Every /admin/* data call of the console (users and access, tenants,
+// reference-data uploads).
+void addAdminRoutes(Router& router, Backend& backend);
+void addAdminUsersRoutes(Router& router, Backend& backend);
+void addAdminTenantsRoutes(Router& router, Backend& backend);
+void addAdminUploadRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend
