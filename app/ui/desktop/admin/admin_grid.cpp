@@ -59,7 +59,7 @@ public:
             const QFontMetrics fm(font);
             const int padX = scaledPx(10, factor);
             const int h = scaledPx(24, factor);
-            const int w = std::min(r.width(), fm.horizontalAdvance(text) + 2 * padX);
+            const int w = std::min(r.width(), fm.horizontalAdvance(text) + 2 * padX + scaledPx(2, factor));
             const QRect box(r.left(), r.center().y() - h / 2, w, h);
             QColor fill = c;
             fill.setAlpha(36);
@@ -68,8 +68,8 @@ public:
             painter->setPen(QPen(c, 1));
             painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), h / 2.0, h / 2.0);
             painter->setPen(c);
-            painter->drawText(box.adjusted(padX, 0, -padX, 0), Qt::AlignCenter,
-                              fm.elidedText(text, Qt::ElideRight, box.width() - 2 * padX));
+            const QRect textBox = box.adjusted(padX, 0, -padX, 0);
+            painter->drawText(textBox, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, textBox.width() + 1));
         } else {
             painter->setPen(t.textPrimary);
             const QFontMetrics fm(font);
@@ -281,6 +281,12 @@ AdminDataGrid::AdminDataGrid(std::vector<AdminGridColumnSpec> columns, AdminGrid
     for (int size : kAdminGridPageSizes)
         m_pageSize->addItem(QString::number(size), size);
     m_pageSize->setVisible(m_options.showPageSize);
+    m_pageSize->setCursor(Qt::PointingHandCursor);
+    m_pageSize->setStyleSheet(
+        QStringLiteral("QComboBox{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:0 10px;}"
+                       "QComboBox::drop-down{border:none;width:22px;}"
+                       "QComboBox QAbstractItemView{background:%4;color:%2;selection-background-color:%5;}")
+            .arg(t.inputFill.name(), t.textPrimary.name(), t.border.name(), t.surface.name(), t.accent.name()));
     connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
         const int size = m_pageSize->itemData(index).toInt();
         emit queryChanged(m_query.copyWith(1, size));
@@ -397,7 +403,7 @@ void AdminDataGrid::applyScale()
     header->setFixedHeight(scaledPx(kHeaderHeight, f));
     m_table->verticalHeader()->setDefaultSectionSize(scaledPx(kRowHeight, f));
     m_search->setFixedWidth(scaledPx(kSearchWidth, f));
-    m_pageSize->setFixedHeight(scaledPx(40, f));
+    m_pageSize->setFixedSize(scaledPx(76, f), scaledPx(40, f));
     TextStyle body;
     body.pixelSize = 14;
     const QFont font = m_scale ? m_scale->font(body) : QFont();

@@ -5,6 +5,7 @@
 
 #include "ui/desktop/admin/admin_grid.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -119,6 +120,8 @@ class TstAdminGridWidget : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
     void pagesAndPageSize_data()
     {
         QTest::addColumn<int>("width");
