@@ -4,7 +4,7 @@
 // holders (router, login state, client and connectivity feed, maintenance
 // status, boot) and the main window. What no part of the app provides yet
 // stays empty rather than made up: no search hits (the global search's seam
-// finds none), no impersonation, no notification count, no
+// finds none), no notification count, no
 // dispute or chat counts on the side navigation.
 
 #include "ui/desktop/shell/shell_context.h"
