@@ -89,19 +89,9 @@ private Q_SLOTS:
         settings.quiet = true;
         settings.catalogueRows = 50;
         m_backend = std::make_unique<Backend>(settings);
-        // A plain admin beside the seeded super admin.
-        DemoAccount admin = demoAccountOfKind(QStringLiteral("admin"));
-        UserRow staff;
-        staff.email = QStringLiteral("staff@demo.ferrolyn.test");
-        staff.authId = QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3aff");
-        staff.kind = QStringLiteral("admin");
-        staff.role = QStringLiteral("admin");
-        staff.passwordHash = QStringLiteral("not-a-login");
-        staff.tenant = admin.tenant;
-        staff.user = admin.user;
-        staff.user["email_id"] = staff.email;
-        staff.user["role"] = "admin";
-        staff.id = m_backend->store().insertUser(staff);
+        const DemoAccount admin = demoAccountOfKind(QStringLiteral("admin"));
+        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
+        QCOMPARE(staff.role, QStringLiteral("admin"));
         m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
         m_tokens[QStringLiteral("seller")] = tokenFor(demoAccountOfKind(QStringLiteral("seller")).email);
         m_tokens[QStringLiteral("super")] = tokenFor(admin.email);

@@ -239,7 +239,8 @@ QCoro::Task<Json> AdminService::getJson(QString path) const
 QCoro::Task<std::vector<Json>> AdminService::getAllPages(QString path) const
 {
     std::vector<Json> rows;
-    for (int page = 1;; ++page) {
+    Json previous;
+    for (int page = 1; page <= kAdminMaxPages; ++page) {
         RequestOptions options;
         options.query = {{QStringLiteral("page"), QString::number(page)},
                          {QStringLiteral("limit"), QString::number(kAdminPageLimit)}};
@@ -250,6 +251,10 @@ QCoro::Task<std::vector<Json>> AdminService::getAllPages(QString path) const
             throw std::runtime_error("admin list: \"items\" is not an array");
         if (!items || items->empty())
             break;
+        // A server that ignores "page" sends the same rows again: they are not new.
+        if (*items == previous)
+            break;
+        previous = *items;
         for (const Json& item : *items)
             rows.push_back(item);
         std::optional<double> total;

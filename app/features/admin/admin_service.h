@@ -23,6 +23,8 @@
 namespace ferrolyn {
 
 inline constexpr int kAdminPageLimit = 1000;
+// Paged reads stop after this many pages whatever the server says.
+inline constexpr int kAdminMaxPages = 2000;
 inline const QString kAdminGenericFailure = QStringLiteral("Something went wrong. Please try again.");
 
 enum class AdminUserType { Buyer, Seller };
@@ -142,8 +144,9 @@ public:
 
     // Every row of a paged list ("page" from 1, "limit" 1000, rows under
     // "items", the total under "meta"."total"). Pages are read one after
-    // another until a page comes back empty or the rows reach the total, so
-    // a server that caps its page size below 1000 still yields every row.
+    // another until a page comes back empty, the rows reach the total, or a
+    // page repeats the one before (a server that ignores "page"), so a server
+    // that caps its page size below 1000 still yields every row.
     QCoro::Task<std::vector<Json>> getAllPages(QString path) const;
 
     // "YYYY-MM-DD" of the date as it is.

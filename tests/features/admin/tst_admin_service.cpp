@@ -67,6 +67,9 @@ private Q_SLOTS:
         QTest::newRow("1000, 1000, 300 with the total") << pagedList(2300, 1000, true) << 2300 << 3;
         QTest::newRow("server caps pages at 500, total sent") << pagedList(2300, 500, true) << 2300 << 5;
         QTest::newRow("server caps pages at 500, no total") << pagedList(1200, 500, false) << 1200 << 4;
+        QTest::newRow("server ignores the page: the repeat ends it")
+            << LoopbackHttpServer::Handler([](const RecordedRequest&) { return TestReply::json(Json{{"items", itemsOf(1, 3)}}); })
+            << 3 << 2;
     }
     void paging()
     {
@@ -130,7 +133,7 @@ private Q_SLOTS:
     void aMemberOfTheWrongKindFailsTheRead()
     {
         LoopbackHttpServer server([](const RecordedRequest&) {
-            return TestReply::json(Json{{"items", Json::array({Json{{"id", 1}, {"first_name", 12}}})}});
+            return TestReply::json(Json{{"items", Json::array({Json{{"id", 1}, {"first_name", 12}}})}, {"meta", Json{{"total", 1}}}});
         });
         const AdminService service = serviceOn(server);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(service.getUserList()));

@@ -109,12 +109,15 @@ private Q_SLOTS:
         PricingUploadOptions options;
         options.scheduler = &clock;
         auto state = startTask(uploads.uploadPricingChunked("xlsx", false, options));
-        QTRY_COMPARE(chunkCalls, 1);
+        QTRY_COMPARE(clock.pendingTimers(), 1);
+        QCOMPARE(chunkCalls, 1);
         clock.advance(399);
         QTest::qWait(50);
         QCOMPARE(chunkCalls, 1);
         clock.advance(1);
         QTRY_COMPARE(chunkCalls, 2);
+        QTRY_COMPARE(clock.pendingTimers(), 1);
+        QCOMPARE(clock.nextDueInMs(), 800);
         clock.advance(800);
         QTRY_VERIFY(state->done);
         QCOMPARE(chunkCalls, 3);
