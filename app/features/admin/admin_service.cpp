@@ -320,17 +320,11 @@ QCoro::Task<std::vector<TenantListRow>> AdminService::getTenants() const
 
 QCoro::Task<AdminUserActionOutcome> AdminService::userAction(QString path, Json body, QString defaultText) const
 {
-    std::exception_ptr failure;
-    try {
-        const HttpBody request(body);
-        const HttpResponse reply = co_await m_client.transport.put(path, request);
-        co_return AdminUserActionSuccess{messageOr(reply.data, defaultText), objectOrEmpty(reply.data)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
-        co_return AdminUserActionError{refusal->message()};
-    std::rethrow_exception(failure);
+    const HttpRequest request = m_client.transport.makeRequest(HttpMethod::Put, path, HttpBody(std::move(body)), RequestOptions{});
+    return adminMutation<AdminUserActionOutcome, AdminUserActionError>(
+        m_client.transport, request, [defaultText](const Json& reply) -> AdminUserActionOutcome {
+            return AdminUserActionSuccess{messageOr(reply, defaultText), objectOrEmpty(reply)};
+        });
 }
 
 QCoro::Task<AdminUserActionOutcome> AdminService::updateUserStatus(QString userId, bool active) const
@@ -350,32 +344,22 @@ QCoro::Task<AdminPreApprovedAddOutcome> AdminService::addPreApprovedEmails(std::
     Json emails = Json::array();
     for (const AdminPreApprovedEntry& entry : entries)
         emails.push_back(Json{{"email_id", entry.email}, {"cohort", entry.cohort ? Json(*entry.cohort) : Json()}});
-    const HttpBody body(Json{{"emails", emails}});
-    std::exception_ptr failure;
-    try {
-        const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("/admin/pre-approved-emails"), body);
-        co_return AdminPreApprovedAddSuccess{messageOr(reply.data, QStringLiteral("Emails inserted successfully"))};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
-        co_return AdminPreApprovedAddError{refusal->message()};
-    std::rethrow_exception(failure);
+    const HttpRequest request = m_client.transport.makeRequest(
+        HttpMethod::Post, QStringLiteral("/admin/pre-approved-emails"), HttpBody(Json{{"emails", emails}}), RequestOptions{});
+    return adminMutation<AdminPreApprovedAddOutcome, AdminPreApprovedAddError>(
+        m_client.transport, request, [](const Json& reply) -> AdminPreApprovedAddOutcome {
+            return AdminPreApprovedAddSuccess{messageOr(reply, QStringLiteral("Emails inserted successfully"))};
+        });
 }
 
 QCoro::Task<AdminCohortAddOutcome> AdminService::addCohort(QString name) const
 {
-    const HttpBody body(Json{{"cohort_name", name}});
-    std::exception_ptr failure;
-    try {
-        const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("/admin/cohorts"), body);
-        co_return AdminCohortAddSuccess{messageOr(reply.data, QStringLiteral("Added Successfully!"))};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
-        co_return AdminCohortAddError{refusal->message()};
-    std::rethrow_exception(failure);
+    const HttpRequest request = m_client.transport.makeRequest(
+        HttpMethod::Post, QStringLiteral("/admin/cohorts"), HttpBody(Json{{"cohort_name", name}}), RequestOptions{});
+    return adminMutation<AdminCohortAddOutcome, AdminCohortAddError>(
+        m_client.transport, request, [](const Json& reply) -> AdminCohortAddOutcome {
+            return AdminCohortAddSuccess{messageOr(reply, QStringLiteral("Added Successfully!"))};
+        });
 }
 
 QString AdminService::dateOnly(const QDate& date)

@@ -7,6 +7,7 @@
 // failure too into a "Could Not …" message, so a busy state always ends.
 
 #include "core/network/api_client.h"
+#include "core/network/http_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
 
@@ -122,6 +123,24 @@ struct AdminPreApprovedEntry {
 
 // The ServerApiException of a failure, or null for any other failure.
 const ServerApiException* adminServerRefusalOf(const std::exception_ptr& failure);
+
+// One admin mutation: `request` sent through `http`; its reply becomes the
+// success member through `success`, a server refusal the `Error` member with
+// the server's message; every other failure propagates.
+template <typename Outcome, typename Error>
+QCoro::Task<Outcome> adminMutation(HttpClient http, HttpRequest request, std::function<Outcome(const Json&)> success)
+{
+    std::exception_ptr failure;
+    try {
+        const HttpResponse reply = co_await http.send(std::move(request));
+        co_return success(reply.data);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
+        co_return Error{refusal->message()};
+    std::rethrow_exception(failure);
+}
 
 class AdminService {
 public:

@@ -134,17 +134,12 @@ QCoro::Task<ReferenceDataUploadOutcome> AdminUploadService::uploadReferenceData(
     form.addField(QStringLiteral("file_type"), referenceSheetWire(type));
     form.addField(QStringLiteral("send_email_and_notification"),
                   sendNotification ? QStringLiteral("true") : QStringLiteral("false"));
-    std::exception_ptr failure;
-    try {
-        const HttpBody uploadBody(form);
-        const HttpResponse reply = co_await http().post(QStringLiteral("/admin/search-pricing-uploads"), uploadBody);
-        co_return ReferenceDataUploadSuccess{versionOf(reply.data)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
-        co_return ReferenceDataUploadError{refusal->message()};
-    std::rethrow_exception(failure);
+    const HttpRequest request = http().makeRequest(HttpMethod::Post, QStringLiteral("/admin/search-pricing-uploads"),
+                                                   HttpBody(std::move(form)), RequestOptions{});
+    return adminMutation<ReferenceDataUploadOutcome, ReferenceDataUploadError>(
+        http(), request, [](const Json& reply) -> ReferenceDataUploadOutcome {
+            return ReferenceDataUploadSuccess{versionOf(reply)};
+        });
 }
 
 QCoro::Task<ReferenceDataUploadOutcome> AdminUploadService::uploadPricingChunked(QByteArray workbook,

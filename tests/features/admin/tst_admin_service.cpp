@@ -4,8 +4,8 @@
 
 #include "features/admin/admin_service.h"
 
+#include "features/admin/admin_service_test_rig.h"
 #include "support/async_test.h"
-#include "support/loopback_api_client.h"
 
 #include <QtTest>
 
@@ -48,11 +48,7 @@ class TstAdminService : public QObject {
 
     AdminService serviceOn(const LoopbackHttpServer& server, int idleTimeoutMs = 30000)
     {
-        ApiClientOptions options;
-        options.baseUrl = server.baseUrl();
-        options.state = &m_state;
-        options.idleTimeoutMs = idleTimeoutMs;
-        return AdminService(ApiClient(options));
+        return adminServiceOn(server, m_state, idleTimeoutMs);
     }
 
 private Q_SLOTS:

@@ -4,6 +4,7 @@
 
 #include "features/admin/admin_upload.h"
 
+#include "features/admin/admin_service_test_rig.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
@@ -49,11 +50,7 @@ class TstAdminUpload : public QObject {
 
     AdminService serviceOn(const LoopbackHttpServer& server, int idleTimeoutMs = 30000)
     {
-        ApiClientOptions options;
-        options.baseUrl = server.baseUrl();
-        options.state = &m_state;
-        options.idleTimeoutMs = idleTimeoutMs;
-        return AdminService(ApiClient(options));
+        return adminServiceOn(server, m_state, idleTimeoutMs);
     }
 
 private Q_SLOTS:
