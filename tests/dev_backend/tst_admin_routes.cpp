@@ -40,6 +40,9 @@ QList<Call> adminCalls()
         {"POST", QStringLiteral("search-pricing-uploads/apply"), R"({"upload_id":"x","abort":true})", true},
         {"POST", QStringLiteral("search-pricing-uploads/revert"), R"({"file_type":"search","version":"v1"})", true},
         {"POST", QStringLiteral("search-pricing-uploads"), "--b\r\nContent-Disposition: form-data; name=\"file_type\"\r\n\r\nsearch\r\n--b--\r\n", true},
+        {"GET", QStringLiteral("checkout-config"), {}, true},
+        {"POST", QStringLiteral("checkout-config"), R"({"checkout_cutoff_time":"15:00"})", true},
+        {"POST", QStringLiteral("notifications/broadcast"), R"({"message":"Hi","send_to":"ALL","priority":"LOW","action":"REFRESH"})", true},
     };
 }
 

@@ -127,8 +127,11 @@ const ServerApiException* adminServerRefusalOf(const std::exception_ptr& failure
 // One admin mutation: `request` sent through `http`; its reply becomes the
 // success member through `success`, a server refusal the `Error` member with
 // the server's message; every other failure propagates.
+// With `genericFrom500` a refusal with status 500 or more carries
+// kAdminGenericFailure instead of the server's text.
 template <typename Outcome, typename Error>
-QCoro::Task<Outcome> adminMutation(HttpClient http, HttpRequest request, std::function<Outcome(const Json&)> success)
+QCoro::Task<Outcome> adminMutation(HttpClient http, HttpRequest request, std::function<Outcome(const Json&)> success,
+                                   bool genericFrom500)
 {
     std::exception_ptr failure;
     try {
@@ -138,8 +141,13 @@ QCoro::Task<Outcome> adminMutation(HttpClient http, HttpRequest request, std::fu
         failure = std::current_exception();
     }
     if (const ServerApiException* refusal = adminServerRefusalOf(failure))
-        co_return Error{refusal->message()};
+        co_return Error{genericFrom500 && refusal->statusCode() >= 500 ? kAdminGenericFailure : refusal->message()};
     std::rethrow_exception(failure);
+}
+template <typename Outcome, typename Error>
+QCoro::Task<Outcome> adminMutation(HttpClient http, HttpRequest request, std::function<Outcome(const Json&)> success)
+{
+    return adminMutation<Outcome, Error>(std::move(http), std::move(request), std::move(success), false);
 }
 
 class AdminService {

@@ -54,6 +54,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminUsersRoutes(router, backend);
     addAdminTenantsRoutes(router, backend);
     addAdminUploadRoutes(router, backend);
+    addAdminCatalogRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

@@ -37,10 +37,11 @@ Router::Handler adminRoute(Backend& backend, AdminAccess required, AdminHandler 
 QString adminPath(const QString& rest);
 
 // Every /admin/* data call of the console (users and access, tenants,
-// reference-data uploads).
+// reference-data uploads, checkout configuration and broadcasts).
 void addAdminRoutes(Router& router, Backend& backend);
 void addAdminUsersRoutes(Router& router, Backend& backend);
 void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
+void addAdminCatalogRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend
