@@ -35,6 +35,7 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
@@ -190,6 +191,7 @@ void registerAppScreens(ProviderContainer& container)
                            });
     registerSellerScreens(screens);
     registerBuyerSettingsScreens(screens);
+    registerAdminGridScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

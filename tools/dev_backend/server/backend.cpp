@@ -1,4 +1,5 @@
 #include "server/backend.h"
+#include "server/admin_guard.h"
 
 #include "server/admin_impersonation.h"
 
@@ -119,6 +120,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addOrderRoutes(m_router, *this);
     addOnboardingRoutes(m_router, *this);
     addNotificationServiceRoutes(m_router, *this);
+    addAdminRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
