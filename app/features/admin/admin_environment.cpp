@@ -1,6 +1,5 @@
 #include "features/admin/admin_environment.h"
 
-#include "core/config/build_settings.h"
 #include "core/config/runtime_client.h"
 #include "core/network/api_client.h"
 #include "core/network/service_config.h"
@@ -109,13 +108,16 @@ QCoro::Task<QString> SandboxAdminSession::signIn(Login login)
 SandboxAdminSession::TokenRequest SandboxAdminSession::defaultTokenRequest()
 {
     return [](QString email, QString password) -> QCoro::Task<Json> {
-        const BuildSettings& build = BuildSettings::current();
+        // The sandbox project: its functions URL without "/functions/v1".
+        QString project = admin_environment_detail::withoutOneTrailingSlash(ServiceConfig::sandboxFunctionsBaseUrl());
+        if (project.endsWith(QLatin1String("/functions/v1")))
+            project.chop(int(qstrlen("/functions/v1")));
         HttpClientOptions options;
-        options.baseUrl = admin_environment_detail::withoutOneTrailingSlash(build.sandboxBackendUrl);
+        options.baseUrl = project;
         HttpClient client(options);
         RequestOptions request;
         request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
-        request.headers.set(QStringLiteral("apikey"), build.sandboxBackendAnonKey);
+        request.headers.set(QStringLiteral("apikey"), ServiceConfig::settings().sandboxPublishableKey);
         Json body = Json::object();
         body["email"] = email.toStdString();
         body["password"] = password.toStdString();
@@ -174,7 +176,7 @@ std::shared_ptr<ApiClient> adminApiClientFor(ExternalApiKeyEnvironment env, bool
     if (!direct)
         return client;
     client->transport.addInterceptor(
-        std::make_shared<ApiKeyOverrideInterceptor>(BuildSettings::current().sandboxBackendAnonKey));
+        std::make_shared<ApiKeyOverrideInterceptor>(ServiceConfig::settings().sandboxPublishableKey));
     if (overrides && ServiceConfig::sandboxIsSeparateBackend()) {
         client->transport.addInterceptor(std::make_shared<SecurityOverrideInterceptor>(overrides->securityHash));
         client->transport.addInterceptor(std::make_shared<TenantOverrideInterceptor>(overrides->tenantRef));

@@ -49,7 +49,7 @@ QString glyphFor(AdminNavIcon icon)
     switch (icon) {
     case AdminNavIcon::personAdd: return QStringLiteral("\u2295");
     case AdminNavIcon::group: return QStringLiteral("\u2637");
-    case AdminNavIcon::hourglass: return QStringLiteral("\u29D6");
+    case AdminNavIcon::hourglass: return QString(); // drawn
     case AdminNavIcon::apartment: return QStringLiteral("\u25A6");
     case AdminNavIcon::markEmailRead: return QStringLiteral("\u2709");
     case AdminNavIcon::groups: return QStringLiteral("\u2687");
@@ -99,6 +99,19 @@ void paintIcon(QPainter& p, const QRectF& box, AdminNavIcon icon, const QColor& 
         const double r = box.width() * 0.36;
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(box.center(), r, r);
+    } else if (icon == AdminNavIcon::hourglass) {
+        // Two open triangles meeting at the centre, capped top and bottom.
+        const QRectF b = box.adjusted(box.width() * 0.25, box.height() * 0.15, -box.width() * 0.25, -box.height() * 0.15);
+        QPainterPath glass;
+        glass.moveTo(b.topLeft());
+        glass.lineTo(b.topRight());
+        glass.lineTo(b.center());
+        glass.lineTo(b.bottomRight());
+        glass.lineTo(b.bottomLeft());
+        glass.lineTo(b.center());
+        glass.closeSubpath();
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(glass);
     } else {
         QFont f = p.font();
         f.setPixelSize(std::max(1, int(std::lround(14 * factor))));
@@ -106,6 +119,18 @@ void paintIcon(QPainter& p, const QRectF& box, AdminNavIcon icon, const QColor& 
         p.drawText(box, Qt::AlignCenter, glyphFor(icon));
     }
     p.restore();
+}
+
+QIcon magnifierIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(tokens().textMuted, 3));
+    p.drawEllipse(QRectF(5, 5, 17, 17));
+    p.drawLine(QPointF(19.5, 19.5), QPointF(27, 27));
+    return QIcon(pixmap);
 }
 
 QString roleOf(ProviderContainer& container)
@@ -235,7 +260,7 @@ AdminNavColumn::AdminNavColumn(ProviderContainer& container, QString currentRout
     m_search->setObjectName(QStringLiteral("adminNavSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search navigation..."));
     m_search->setText(container.read(adminNavSearchProvider).state());
-    m_search->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_search->addAction(magnifierIcon(), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_container.read(adminNavSearchProvider).set(text); });
 
@@ -253,6 +278,7 @@ AdminNavColumn::AdminNavColumn(ProviderContainer& container, QString currentRout
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_restoringScroll)
@@ -280,7 +306,7 @@ AdminNavColumn::AdminNavColumn(ProviderContainer& container, QString currentRout
         container.watch(adminHiddenRoutesRevealedProvider, rebuildOn)));
     m_watches.push_back(std::make_shared<ProviderSubscription<AdminNavCollapsedController>>(
         container.watch(adminNavCollapsedProvider, [this](NotifierBase& holder) {
-            connect(&holder, &NotifierBase::changed, this, [this] { applyCollapsed(true); }, Qt::UniqueConnection);
+            connect(&holder, &NotifierBase::changed, this, &AdminNavColumn::onCollapsedChanged, Qt::UniqueConnection);
         })));
 
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
@@ -334,6 +360,8 @@ void AdminNavColumn::applyScale()
         rebuild();
     layoutTop();
 }
+
+void AdminNavColumn::onCollapsedChanged() { applyCollapsed(true); }
 
 void AdminNavColumn::applyCollapsed(bool animate)
 {
@@ -428,6 +456,7 @@ void AdminNavColumn::rebuild()
     const int offset = m_scroll->verticalScrollBar()->value();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("adminNavListBody"));
+    body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(m_scale->px(kPad), 0, m_scale->px(kPad), m_scale->px(kPad));
     column->setSpacing(m_scale->px(2));

@@ -92,6 +92,7 @@ protected:
 
 private:
     void rebuild();
+    void onCollapsedChanged();
     void applyCollapsed(bool animate);
     void applyScale();
     void layoutTop();

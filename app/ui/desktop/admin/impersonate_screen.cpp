@@ -148,6 +148,7 @@ ImpersonateScreen::ImpersonateScreen(ProviderContainer& container, AppRouter* ro
         const QFont font = scaledFont(TextStyle{}.withSize(13), UiScale::of(this));
         m_search->setFont(font);
         m_table->setFont(font);
+        m_table->horizontalHeader()->setFont(scaledFont(TextStyle{}.withSize(13).withWeight(600), UiScale::of(this)));
         m_message->setFont(font);
         m_table->verticalHeader()->setDefaultSectionSize(scaledPx(40, UiScale::of(this)));
     });
