@@ -176,6 +176,38 @@ AdminCohort AdminCohort::fromJson(const Json& row)
     return c;
 }
 
+AdminPendingUser AdminPendingUser::fromJson(const Json& row)
+{
+    AdminPendingUser u;
+    u.id = textOf(row, "id");
+    const Json* type = memberOf(row, "user_type");
+    u.type = type ? adminUserTypeOf(*type) : AdminUserType::Buyer;
+    u.firstName = textOf(row, "first_name");
+    u.lastName = textOf(row, "last_name");
+    u.companyName = textOf(row, "company_name");
+    u.clientCompany = optionalTextOf(row, "client_company");
+    u.email = textOf(row, "email_id");
+    u.zipCode = optionalTextOf(row, "zip_code");
+    u.created = createdOf(row, "created_at");
+    if (memberOf(row, "source"))
+        u.source = textOf(row, "source");
+    u.showPassword = flagOf(row, "show_password", false);
+    return u;
+}
+
+AdminSpreadUser AdminSpreadUser::fromJson(const Json& row)
+{
+    AdminSpreadUser u;
+    u.id = anyTextOf(row, "id");
+    u.firstName = textOf(row, "first_name");
+    u.lastName = textOf(row, "last_name");
+    u.email = textOf(row, "email_id");
+    u.buyerSpreadRate = realOf(row, "buyer_spread_rate").value_or(1);
+    u.sellerSpreadRate = realOf(row, "seller_spread_rate").value_or(1);
+    u.isBuyerSpreadOverridden = flagOf(row, "is_buyer_spread_overriden", false);
+    return u;
+}
+
 TenantListRow TenantListRow::fromJson(const Json& row)
 {
     TenantListRow t;
@@ -294,6 +326,39 @@ QCoro::Task<std::vector<AdminCohort>> AdminService::getCohorts() const
     const Json data = objectOrEmpty(co_await getJson(QStringLiteral("/admin/reference-data")));
     const Json* rows = memberOf(data, "onboard_source");
     co_return rows ? readRows<AdminCohort>(*rows) : std::vector<AdminCohort>{};
+}
+
+QCoro::Task<std::vector<AdminPendingUser>> AdminService::getPendingUsers() const
+{
+    const Json data = objectOrEmpty(co_await getJson(QStringLiteral("/admin/onboard/pending")));
+    const Json* rows = memberOf(data, "data");
+    co_return rows ? readRows<AdminPendingUser>(*rows) : std::vector<AdminPendingUser>{};
+}
+
+QCoro::Task<std::vector<AdminSpreadUser>> AdminService::getSpreadUsers() const
+{
+    const Json data = co_await getJson(QStringLiteral("/admin/users/spread"));
+    co_return readRows<AdminSpreadUser>(data);
+}
+
+QCoro::Task<PendingUserActionOutcome> AdminService::rejectPendingUser(QString signUpId, QString reason) const
+{
+    Json body{{"id", signUpId}};
+    if (!reason.isEmpty())
+        body["hide_reason"] = reason;
+    const HttpRequest request = m_client.transport.makeRequest(HttpMethod::Post, QStringLiteral("/admin/onboard/reject"),
+                                                               HttpBody(std::move(body)), RequestOptions{});
+    return adminMutation<PendingUserActionOutcome, PendingUserActionError>(
+        m_client.transport, request, [](const Json& reply) -> PendingUserActionOutcome {
+            if (reply.is_string())
+                return PendingUserActionSuccess{fromStd(reply.get<std::string>())};
+            if (reply.is_object()) {
+                const auto it = reply.find("message");
+                if (it != reply.end() && it->is_string())
+                    return PendingUserActionSuccess{fromStd(it->get<std::string>())};
+            }
+            return PendingUserActionSuccess{std::nullopt};
+        });
 }
 
 QCoro::Task<QStringList> AdminService::getOnboardSources() const

@@ -75,6 +75,34 @@ struct AdminCohort {
     static AdminCohort fromJson(const Json& row);
 };
 
+struct AdminPendingUser {
+    QString id;
+    AdminUserType type = AdminUserType::Buyer;
+    QString firstName;
+    QString lastName;
+    QString companyName;
+    std::optional<QString> clientCompany;
+    QString email;
+    std::optional<QString> zipCode;
+    QDateTime created;
+    QString source = QStringLiteral("cognito");
+    bool showPassword = false;
+    bool operator==(const AdminPendingUser&) const = default;
+    static AdminPendingUser fromJson(const Json& row);
+};
+
+struct AdminSpreadUser {
+    QString id;
+    QString firstName;
+    QString lastName;
+    QString email;
+    double buyerSpreadRate = 1;
+    double sellerSpreadRate = 1;
+    bool isBuyerSpreadOverridden = false;
+    bool operator==(const AdminSpreadUser&) const = default;
+    static AdminSpreadUser fromJson(const Json& row);
+};
+
 struct TenantListRow {
     QString id;
     QString slug;
@@ -115,6 +143,14 @@ struct AdminCohortAddError {
     QString message;
 };
 using AdminCohortAddOutcome = std::variant<AdminCohortAddSuccess, AdminCohortAddError>;
+
+struct PendingUserActionSuccess {
+    std::optional<QString> message;
+};
+struct PendingUserActionError {
+    QString message;
+};
+using PendingUserActionOutcome = std::variant<PendingUserActionSuccess, PendingUserActionError>;
 
 struct AdminPreApprovedEntry {
     QString email;
@@ -160,6 +196,10 @@ public:
     QCoro::Task<std::vector<AdminUserListItem>> getUserList() const;
     QCoro::Task<std::vector<AdminPreApprovedEmail>> getPreApprovedEmails() const;
     QCoro::Task<std::vector<AdminCohort>> getCohorts() const;
+    QCoro::Task<std::vector<AdminPendingUser>> getPendingUsers() const;
+    QCoro::Task<std::vector<AdminSpreadUser>> getSpreadUsers() const;
+    // "hide_reason" is sent only when the reason is not empty.
+    QCoro::Task<PendingUserActionOutcome> rejectPendingUser(QString signUpId, QString reason) const;
     QCoro::Task<QStringList> getOnboardSources() const;
     QCoro::Task<AdminUserActionOutcome> updateUserStatus(QString userId, bool active) const;
     QCoro::Task<AdminUserActionOutcome> updateTaxExemption(QString userId, bool exempt) const;

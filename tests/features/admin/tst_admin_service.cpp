@@ -135,6 +135,35 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(service.getUserList()));
     }
 
+    void pendingAndSpreadUsers()
+    {
+        LoopbackHttpServer server([](const RecordedRequest& r) {
+            if (r.path == QLatin1String("/admin/onboard/pending"))
+                return TestReply::json(Json{{"data", Json::array({Json{{"id", "s1"}, {"user_type", "Seller"}, {"email_id", "a@x.test"}},
+                                                                  "not a row"})}});
+            if (r.path == QLatin1String("/admin/users/spread"))
+                return TestReply::json(Json::array({Json{{"id", 3}, {"buyer_spread_rate", 0.97}}}));
+            return TestReply::json(Json::object());
+        });
+        const AdminService service = serviceOn(server);
+        const auto pending = runTask(service.getPendingUsers());
+        QCOMPARE(pending.size(), std::size_t(1));
+        QCOMPARE(pending[0].type, AdminUserType::Seller);
+        QCOMPARE(pending[0].source, QStringLiteral("cognito"));
+        QVERIFY(!pending[0].zipCode);
+        const auto spread = runTask(service.getSpreadUsers());
+        QCOMPARE(spread[0].id, QStringLiteral("3"));
+        QCOMPARE(spread[0].buyerSpreadRate, 0.97);
+        QCOMPARE(spread[0].sellerSpreadRate, 1.0);
+
+        // An empty reason sends only the id; an empty reply is a success without message.
+        const auto rejected = runTask(service.rejectPendingUser(QStringLiteral("s1"), QString()));
+        QCOMPARE(server.requests().last().body, QByteArray(R"({"id":"s1"})"));
+        QVERIFY(!std::get<PendingUserActionSuccess>(rejected).message);
+        runTask(service.rejectPendingUser(QStringLiteral("s1"), QStringLiteral("Duplicate")));
+        QCOMPARE(server.requests().last().body, QByteArray(R"({"id":"s1","hide_reason":"Duplicate"})"));
+    }
+
     void onboardSourcesAreListedOnce()
     {
         LoopbackHttpServer server([](const RecordedRequest&) {

@@ -100,6 +100,26 @@ Json seededPreApprovedEmails(const QDateTime& now)
     return rows;
 }
 
+Json seededPendingSignUps(const QDateTime& now)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < 6; ++i) {
+        const QString first = kFirstNames[(i * 5) % kFirstNames.size()];
+        const QString last = kLastNames[(i * 3) % kLastNames.size()];
+        rows.push_back(Json{{"id", QStringLiteral("signup-%1").arg(i + 1)},
+                            {"user_type", i % 2 ? "SELLER" : "BUYER"},
+                            {"first_name", first},
+                            {"last_name", last},
+                            {"company_name", kCompanies[i % kCompanies.size()]},
+                            {"email_id", QStringLiteral("%1.%2@signup.example.test").arg(first.toLower(), last.toLower())},
+                            {"zip_code", i % 3 ? Json("77002") : Json()},
+                            {"created_at", now.addSecs(-3600 * (i + 1)).toUTC().toString(Qt::ISODate)},
+                            {"source", i % 2 ? "cognito" : "app"},
+                            {"show_password", false}});
+    }
+    return rows;
+}
+
 Json seededTenants(const QDateTime& now)
 {
     Json rows = Json::array();

@@ -23,6 +23,8 @@ Json seededCohorts();
 Json seededSpreadDefaults();
 // A few pre-approved addresses.
 Json seededPreApprovedEmails(const QDateTime& now);
+// A few sign-ups waiting for approval.
+Json seededPendingSignUps(const QDateTime& now);
 // The marketplace's tenants.
 Json seededTenants(const QDateTime& now);
 

@@ -22,6 +22,7 @@ struct Directory {
     Json users = Json::array();
     Json preApproved = Json::array();
     Json cohorts = Json::array();
+    Json pending = Json::array();
 };
 
 class Directories {
@@ -39,6 +40,7 @@ public:
             d.users = stored->value("users", Json::array());
             d.preApproved = stored->value("pre_approved", Json::array());
             d.cohorts = stored->value("cohorts", Json::array());
+            d.pending = stored->value("pending", Json::array());
         } else {
             d = seeded(tenant);
         }
@@ -52,7 +54,7 @@ public:
         const Directory& d = m_cache.at(tenant);
         m_backend.store().setMeta(
             key(tenant), QString::fromUtf8(dumpJson(Json{{"users", d.users}, {"pre_approved", d.preApproved},
-                                                          {"cohorts", d.cohorts}})));
+                                                          {"cohorts", d.cohorts}, {"pending", d.pending}})));
     }
 
 private:
@@ -89,6 +91,7 @@ private:
             d.users.push_back(std::move(row));
         d.preApproved = seededPreApprovedEmails(now);
         d.cohorts = seededCohorts();
+        d.pending = seededPendingSignUps(now);
         return d;
     }
 
@@ -162,6 +165,40 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
     router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/tax-exemption")),
                adminRoute(backend, AdminAccess::Admin,
                           flagRoute("is_sales_tax_exempt", QStringLiteral("Tax exemption updated"))));
+
+    router.add("GET", adminPath(QStringLiteral("onboard/pending")),
+               adminRoute(backend, AdminAccess::Admin, [dirs](Request&, const Caller& caller) {
+                   return Reply::json(Json{{"data", dirs->of(caller.tenant).pending}});
+               }));
+    router.add("POST", adminPath(QStringLiteral("onboard/reject")),
+               adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
+                   const QString signUp = requiredText(parseJsonObject(request), "id");
+                   Directory& d = dirs->of(caller.tenant);
+                   for (auto it = d.pending.begin(); it != d.pending.end(); ++it) {
+                       if (jsonString(*it, "id") == signUp) {
+                           d.pending.erase(it);
+                           dirs->save(caller.tenant);
+                           return Reply::json(Json{{"message", "Sign-up rejected"}});
+                       }
+                   }
+                   throw HttpError(404, QStringLiteral("signup_not_found"), QStringLiteral("No such sign-up."));
+               }));
+    router.add("GET", adminPath(QStringLiteral("users/spread")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [dirs](Request&, const Caller& caller) {
+                   Json rows = Json::array();
+                   for (const Json& u : dirs->of(caller.tenant).users) {
+                       const bool buyer = u.value("is_buyer_spread", false);
+                       const double seller = u.value("seller_spread_rate", 1.0);
+                       if (!buyer && seller == 1.0)
+                           continue;
+                       rows.push_back(Json{{"id", u["id"]}, {"first_name", u.value("first_name", "")},
+                                           {"last_name", u.value("last_name", "")}, {"email_id", u.value("email_id", "")},
+                                           {"buyer_spread_rate", u.value("buyer_spread_rate", 1.0)},
+                                           {"seller_spread_rate", seller},
+                                           {"is_buyer_spread_overriden", u.value("is_buyer_spread_overriden", false)}});
+                   }
+                   return Reply::json(rows);
+               }));
 
     router.add("GET", adminPath(QStringLiteral("pre-approved-emails")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
