@@ -523,6 +523,11 @@ void AdminDataGrid::rebuildPager(int total, int totalPages, int page)
     addButton(QStringLiteral(">"), page < totalPages, false, page + 1);
 }
 
+void AdminDataGrid::clearRows()
+{
+    m_model->setRows(0, {});
+}
+
 void AdminDataGrid::addAction(QWidget* action)
 {
     m_actions->addWidget(action);

@@ -111,6 +111,9 @@ public:
     // The page: `rowCount` rows read through `reader`, and the totals.
     void showPage(int rowCount, int total, int totalPages, int page, AdminGridTableModel::CellReader reader);
 
+    // Drops the rows and their reader (the holder of the rows is going).
+    void clearRows();
+
     // Screen-specific toolbar controls, in order, left of the search box.
     void addAction(QWidget* action);
 
@@ -198,6 +201,9 @@ public:
     {
         for (const auto& c : m_connections)
             QObject::disconnect(c);
+        // The grid's reader points into this holder's page.
+        if (m_grid)
+            m_grid->clearRows();
     }
     AdminLocalGrid(const AdminLocalGrid&) = delete;
     AdminLocalGrid& operator=(const AdminLocalGrid&) = delete;

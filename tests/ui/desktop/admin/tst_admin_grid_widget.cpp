@@ -219,6 +219,17 @@ private Q_SLOTS:
         QCOMPARE(rig.grid->sort(), (std::optional<AdminGridSort>{AdminGridSort{1, AdminSortDirection::Ascending}}));
     }
 
+    // The grid outlives the holder of its rows: it reads nothing of it afterwards.
+    void theGridOutlivesItsRows()
+    {
+        GridRig rig(1366);
+        QVERIFY(rig.tree.show());
+        rig.local->setRows(people(45));
+        rig.local.reset();
+        QCOMPARE(rig.grid->table()->model()->rowCount(), 0);
+        rig.grid->table()->viewport()->repaint();
+    }
+
     void failureAndLoading()
     {
         AdminGridOptions options;
