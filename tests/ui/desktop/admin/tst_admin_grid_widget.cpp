@@ -111,6 +111,7 @@ void saveShot(QWidget* widget, const QString& name)
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    QApplication::processEvents();
     widget->grab().save(dir + QLatin1Char('/') + name);
 }
 
