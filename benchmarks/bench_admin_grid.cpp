@@ -84,7 +84,7 @@ void BM_AdminGridPageShown(benchmark::State& state)
     std::set<int> read;
     double rowsRead = 0;
     for (auto _ : state) {
-        AdminDataGrid grid(AdminLocalGrid<AdminUserListItem>::specsOf(columns), AdminGridOptions{});
+        AdminDataGrid grid(AdminLocalGrid<AdminUserListItem>::definitionsOf(columns), AdminGridOptions{});
         grid.resize(1320, 700);
         AdminLocalGrid<AdminUserListItem> local(&grid, columns, searchTexts);
         grid.show();

@@ -76,7 +76,7 @@ void BM_AdminUsersFetchedAndShown(benchmark::State& state)
         {{QStringLiteral("Company"), 2}, [](const AdminUserListItem& u) { return AdminGridCell{u.companyName}; }, {}},
     };
     for (auto _ : state) {
-        AdminDataGrid grid(AdminLocalGrid<AdminUserListItem>::specsOf(columns), AdminGridOptions{});
+        AdminDataGrid grid(AdminLocalGrid<AdminUserListItem>::definitionsOf(columns), AdminGridOptions{});
         grid.resize(1320, 700);
         AdminLocalGrid<AdminUserListItem> local(&grid, columns,
                                                 [](const AdminUserListItem& u) { return QStringList{u.email}; });

@@ -84,7 +84,7 @@ public:
 // The header: labels with a sort mark on sortable columns.
 class AdminGridHeader : public QHeaderView {
 public:
-    AdminGridHeader(const std::vector<AdminGridColumnSpec>* columns, QWidget* parent)
+    AdminGridHeader(const std::vector<AdminGridColumnDef>* columns, QWidget* parent)
         : QHeaderView(Qt::Horizontal, parent), m_columns(columns)
     {
         setSectionsClickable(true);
@@ -101,7 +101,7 @@ protected:
         painter->fillRect(rect, t.inputFill);
         painter->setPen(QPen(t.border, 1));
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        const AdminGridColumnSpec& spec = (*m_columns)[std::size_t(section)];
+        const AdminGridColumnDef& def = (*m_columns)[std::size_t(section)];
         const int side = scaledPx(kSidePadding, factor);
         const int gap = scaledPx(kCellGap / 2, factor);
         QRect r = rect.adjusted(section == 0 ? side : gap, 0,
@@ -110,7 +110,7 @@ protected:
         font.setBold(true);
         painter->setFont(font);
         const QFontMetrics fm(font);
-        if (spec.sortable) {
+        if (def.sortable) {
             const bool active = sort && sort->column == section;
             const QString mark = !active ? QStringLiteral("\u2195")
                                  : sort->direction == AdminSortDirection::Ascending ? QStringLiteral("\u2191")
@@ -118,10 +118,10 @@ protected:
             const int markWidth = fm.horizontalAdvance(mark) + scaledPx(6, factor);
             QRect textRect = r.adjusted(0, 0, -markWidth, 0);
             painter->setPen(t.textMuted);
-            const QString label = fm.elidedText(spec.label, Qt::ElideRight, textRect.width());
-            painter->drawText(textRect, int(spec.align | Qt::AlignVCenter), label);
-            const int labelEnd = (spec.align & Qt::AlignRight) ? textRect.right()
-                                 : (spec.align & Qt::AlignHCenter)
+            const QString label = fm.elidedText(def.label, Qt::ElideRight, textRect.width());
+            painter->drawText(textRect, int(def.align | Qt::AlignVCenter), label);
+            const int labelEnd = (def.align & Qt::AlignRight) ? textRect.right()
+                                 : (def.align & Qt::AlignHCenter)
                                      ? textRect.center().x() + fm.horizontalAdvance(label) / 2
                                      : textRect.left() + fm.horizontalAdvance(label);
             painter->setPen(active ? t.accent : t.textMuted);
@@ -129,13 +129,13 @@ protected:
                               Qt::AlignLeft | Qt::AlignVCenter, mark);
         } else {
             painter->setPen(t.textMuted);
-            painter->drawText(r, int(spec.align | Qt::AlignVCenter), fm.elidedText(spec.label, Qt::ElideRight, r.width()));
+            painter->drawText(r, int(def.align | Qt::AlignVCenter), fm.elidedText(def.label, Qt::ElideRight, r.width()));
         }
         painter->restore();
     }
 
 private:
-    const std::vector<AdminGridColumnSpec>* m_columns;
+    const std::vector<AdminGridColumnDef>* m_columns;
 };
 
 QString buttonStyle(const AppTokens& t, bool current)
@@ -152,7 +152,7 @@ using namespace admin_grid_widget_detail;
 
 // ---- model
 
-AdminGridTableModel::AdminGridTableModel(std::vector<AdminGridColumnSpec> columns, QObject* parent)
+AdminGridTableModel::AdminGridTableModel(std::vector<AdminGridColumnDef> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
 }
@@ -207,7 +207,7 @@ void AdminGridTableModel::setSort(std::optional<AdminGridSort> sort)
 
 // ---- layout
 
-AdminGridLayout adminGridLayout(const std::vector<AdminGridColumnSpec>& columns, int available, double factor)
+AdminGridLayout adminGridLayout(const std::vector<AdminGridColumnDef>& columns, int available, double factor)
 {
     AdminGridLayout out;
     const int n = int(columns.size());
@@ -265,7 +265,7 @@ AdminGridLayout adminGridLayout(const std::vector<AdminGridColumnSpec>& columns,
 
 // ---- grid
 
-AdminDataGrid::AdminDataGrid(std::vector<AdminGridColumnSpec> columns, AdminGridOptions options, QWidget* parent)
+AdminDataGrid::AdminDataGrid(std::vector<AdminGridColumnDef> columns, AdminGridOptions options, QWidget* parent)
     : QWidget(parent), m_columns(std::move(columns)), m_options(std::move(options))
 {
     const AppTokens& t = AppTokens::dark();

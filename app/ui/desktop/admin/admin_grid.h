@@ -34,7 +34,7 @@ class FormInputField;
 class ScaleBinding;
 class TextController;
 
-struct AdminGridColumnSpec {
+struct AdminGridColumnDef {
     QString label;
     int flex = 1;
     std::optional<double> width; // fixed width in base units
@@ -64,7 +64,7 @@ class AdminGridTableModel : public QAbstractTableModel {
 public:
     using CellReader = std::function<AdminGridCell(int row, int column)>;
 
-    explicit AdminGridTableModel(std::vector<AdminGridColumnSpec> columns, QObject* parent = nullptr);
+    explicit AdminGridTableModel(std::vector<AdminGridColumnDef> columns, QObject* parent = nullptr);
 
     void setRows(int rowCount, CellReader reader);
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -77,7 +77,7 @@ public:
     void setSort(std::optional<AdminGridSort> sort);
 
 private:
-    std::vector<AdminGridColumnSpec> m_columns;
+    std::vector<AdminGridColumnDef> m_columns;
     int m_rows = 0;
     CellReader m_reader;
     std::optional<AdminGridSort> m_sort;
@@ -91,14 +91,14 @@ struct AdminGridLayout {
     int tableWidth = 0;
     bool scrolls = false;
 };
-AdminGridLayout adminGridLayout(const std::vector<AdminGridColumnSpec>& columns, int available, double factor);
+AdminGridLayout adminGridLayout(const std::vector<AdminGridColumnDef>& columns, int available, double factor);
 
 class AdminDataGrid : public QWidget {
     Q_OBJECT
 public:
     enum class Status { Loading, Failed, Data };
 
-    AdminDataGrid(std::vector<AdminGridColumnSpec> columns, AdminGridOptions options, QWidget* parent = nullptr);
+    AdminDataGrid(std::vector<AdminGridColumnDef> columns, AdminGridOptions options, QWidget* parent = nullptr);
     ~AdminDataGrid() override;
 
     // The query that produced the page shown next. The search box takes its
@@ -114,7 +114,7 @@ public:
     // Drops the rows and their reader (the holder of the rows is going).
     void clearRows();
 
-    // Screen-specific toolbar controls, in order, left of the search box.
+    // The screen's own toolbar controls, in order, left of the search box.
     void addAction(QWidget* action);
 
     const std::optional<AdminGridSort>& sort() const { return m_sort; }
@@ -144,7 +144,7 @@ private:
     void sendSearch();
     void onHeaderClicked(int section);
 
-    std::vector<AdminGridColumnSpec> m_columns;
+    std::vector<AdminGridColumnDef> m_columns;
     AdminGridOptions m_options;
     AdminGridQuery m_query;
     bool m_querySeen = false;
@@ -172,7 +172,7 @@ private:
 // sortable, the order of two rows.
 template <typename T>
 struct AdminGridColumn {
-    AdminGridColumnSpec spec;
+    AdminGridColumnDef def;
     std::function<AdminGridCell(const T&)> cell;
     std::function<bool(const T&, const T&)> less; // none: not sortable
 };
@@ -222,13 +222,13 @@ public:
     const AdminGridPage<T>& page() const { return m_page; }
     const AdminGridQuery& query() const { return m_query; }
 
-    static std::vector<AdminGridColumnSpec> specsOf(const std::vector<AdminGridColumn<T>>& columns)
+    static std::vector<AdminGridColumnDef> definitionsOf(const std::vector<AdminGridColumn<T>>& columns)
     {
-        std::vector<AdminGridColumnSpec> out;
+        std::vector<AdminGridColumnDef> out;
         for (const auto& c : columns) {
-            AdminGridColumnSpec spec = c.spec;
-            spec.sortable = bool(c.less);
-            out.push_back(spec);
+            AdminGridColumnDef def = c.def;
+            def.sortable = bool(c.less);
+            out.push_back(def);
         }
         return out;
     }

@@ -57,7 +57,7 @@ AdminUsersGridView::AdminUsersGridView(const AdminService& service, QWidget* par
     AdminGridOptions options;
     options.searchDebounceMs = 250;
     options.errorText = QStringLiteral("Could not load users.");
-    m_grid = new AdminDataGrid(AdminLocalGrid<AdminUserListItem>::specsOf(columns), options, this);
+    m_grid = new AdminDataGrid(AdminLocalGrid<AdminUserListItem>::definitionsOf(columns), options, this);
     layout->addWidget(m_grid, 1);
     m_local = std::make_unique<AdminLocalGrid<AdminUserListItem>>(m_grid, std::move(columns), adminUserSearchTexts);
     reload();

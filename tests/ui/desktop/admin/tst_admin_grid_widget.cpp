@@ -71,7 +71,7 @@ struct GridRig {
     explicit GridRig(int width, AdminGridOptions options = {}, double minWidth = 80) : tree(width, 800)
     {
         auto columns = personColumns(minWidth);
-        grid = new AdminDataGrid(AdminLocalGrid<Person>::specsOf(columns), options);
+        grid = new AdminDataGrid(AdminLocalGrid<Person>::definitionsOf(columns), options);
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(grid);
