@@ -31,6 +31,7 @@
 #include "core/window/window_controls.h"
 #include "features/app_bootup/boot_notifier.h"
 #include "features/app_bootup/security_header_initializer.h"
+#include "features/admin/impersonation.h"
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/global_search/global_search.h"
@@ -67,6 +68,8 @@ AppShellContext::AppShellContext(ProviderContainer& container, QObject* parent)
     m_held.push_back(std::make_shared<ProviderSubscription<AppStatusNotifier>>(container.watch(appStatusProvider, status)));
     m_held.push_back(
         std::make_shared<ProviderSubscription<ValueNotifier<bool>>>(container.watch(maintenanceVisibleProvider, status)));
+    m_held.push_back(
+        std::make_shared<ProviderSubscription<ImpersonationNotifier>>(container.watch(impersonationProvider, status)));
     m_held.push_back(std::make_shared<ProviderSubscription<LoginAuthNotifier>>(
         container.watch(loginAuthProvider, [this](NotifierBase& holder) {
             connect(&holder, &NotifierBase::changed, this, &AppShellContext::followLogin, Qt::UniqueConnection);
@@ -169,6 +172,11 @@ ShellStatus AppShellContext::status() const
     s.maintenanceTitle = app.status.title;
     s.maintenanceMessage = app.status.message;
     s.statusChecking = app.checking;
+    if (const auto& impersonation = m_container.read(impersonationProvider).state()) {
+        s.impersonatedEmail = impersonation->impersonatedEmail;
+        const LoginAuthState& login = m_container.read(loginAuthProvider).state();
+        s.impersonatedNeedsTnc = login.user && login.user->needsTncAcceptance();
+    }
     return s;
 }
 
@@ -380,7 +388,7 @@ void AppShellContext::recheckAppStatus()
 
 void AppShellContext::exitImpersonation()
 {
-    qCInfo(lcApp) << "[shell] no impersonation is active";
+    launchDetached(QStringLiteral("impersonation exit"), m_container.read(impersonationProvider).exit());
 }
 
 // --- window

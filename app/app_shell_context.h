@@ -3,7 +3,7 @@
 // The shell's view of the running app: a ShellContext over the container's
 // holders (router, login state, client and connectivity feed, maintenance
 // status, boot) and the main window. What no part of the app provides yet
-// stays empty rather than made up: no impersonation, no notification count, no
+// stays empty rather than made up: no notification count, no
 // dispute or chat counts on the side navigation.
 
 #include "ui/desktop/shell/shell_context.h"

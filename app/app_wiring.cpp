@@ -15,6 +15,8 @@
 #include "core/router/router_providers.h"
 #include "core/services/raygun_service.h"
 #include "features/app_bootup/boot_notifier.h"
+#include "features/admin/admin_navigation.h"
+#include "features/admin/impersonation.h"
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/auth_onboarding/auth_navigation.h"
@@ -33,6 +35,8 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
@@ -64,6 +68,19 @@ namespace ferrolyn {
 
 namespace {
 
+// The router's admin guard reads the admin navigation's own rules.
+AdminNavLookup appAdminNavLookup()
+{
+    AdminNavLookup lookup;
+    lookup.keyForRoute = [](const QString& route) { return adminNavKeyForRoute(route); };
+    lookup.sectionKeyForRoute = [](const QString& route) { return adminNavSectionKeyForRoute(route); };
+    lookup.isItemVisible = [](const QString& key, const QString& label, const QString& route, const QString& clientId,
+                              bool externalApiEnabled, const QString& role, const std::optional<QString>& sectionKey) {
+        return isNavItemVisible(AdminNavItem{key, label, route}, clientId, externalApiEnabled, role, sectionKey);
+    };
+    return lookup;
+}
+
 RouterEnvironment appRouterEnvironment()
 {
     RouterEnvironment env = defaultRouterEnvironment();
@@ -81,6 +98,8 @@ RouterEnvironment appRouterEnvironment()
             input.user = user;
         }
         input.postLoginRoute = login.postLoginRoute;
+        input.impersonatingOrStarting = ref.read(impersonationProvider).isImpersonatingOrStarting();
+        input.adminNav = appAdminNavLookup();
         return input;
     };
     env.runAction = [](Ref& ref, const RouterAction& action) {
@@ -119,6 +138,8 @@ RouterEnvironment appRouterEnvironment()
     env.listenRefreshSources = [](Ref& ref, std::function<void()> refresh) {
         ref.listen(bootProvider, [refresh](const BootState&, const BootState&) { refresh(); });
         ref.listen(loginAuthProvider, [refresh](const LoginAuthState&, const LoginAuthState&) { refresh(); });
+        ref.listen(impersonationProvider, [refresh](const std::optional<ImpersonationState>&,
+                                                    const std::optional<ImpersonationState>&) { refresh(); });
     };
     return env;
 }
@@ -190,6 +211,9 @@ void registerAppScreens(ProviderContainer& container)
     registerDeletedItemsScreen(screens);
     registerSellerSettingsScreens(screens);
     registerVideoLibraryScreens(screens);
+    registerAdminGridScreens(screens);
+    // Last: admin routes without a screen of their own show the admin placeholder.
+    registerAdminFrameScreens(screens);
 }
 
 DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
@@ -292,6 +316,7 @@ VelkAppParts appParts(QWidget* appView)
         });
         if (SupabaseClient::isInitialized())
             installAuthRecovery(container);
+        installBeforeSessionRestore(endImpersonationLeftByRestart);
         *orders = installOrderWiring(container);
         installAccountSetupCard(container);
     };

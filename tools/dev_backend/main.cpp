@@ -47,7 +47,15 @@ int main(int argc, char** argv)
     const QCommandLineOption seedVideos(QStringLiteral("seed-videos"),
                                         QStringLiteral("Extra library videos of a new data folder (load tests: 2000)."),
                                         QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows, seedVideos});
+    const QCommandLineOption impersonationTtl(QStringLiteral("impersonation-ttl"),
+                                              QStringLiteral("Longest life of an impersonated session in seconds."),
+                                              QStringLiteral("seconds"), QStringLiteral("7200"));
+    const QCommandLineOption externalApi(QStringLiteral("external-api"),
+                                         QStringLiteral("The app-config turns the external API on."));
+    const QCommandLineOption sandboxFromEnv(QStringLiteral("admin-sandbox-from-env"),
+                                            QStringLiteral("The app-config sends admin sandbox calls to the sandbox backend."));
+    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
+                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv});
     parser.process(app);
 
     BackendSettings settings;
@@ -68,6 +76,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ferrolyn-dev-backend: --refresh-reuse must be 0 or more seconds\n");
         return 2;
     }
+    settings.impersonationSeconds = parser.value(impersonationTtl).toInt(&ok);
+    if (!ok || settings.impersonationSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --impersonation-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.externalApi = parser.isSet(externalApi);
+    settings.adminSandboxFromEnv = parser.isSet(sandboxFromEnv);
     settings.seedOrders = parser.value(seedOrders).toInt(&ok);
     if (!ok || settings.seedOrders < 0 || settings.seedOrders > 100000) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --seed-orders must be 0..100000\n");

@@ -1,3 +1,4 @@
+#include "features/admin/impersonation.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
 
 #include "core/config/runtime_client.h"
@@ -207,6 +208,10 @@ AuthFeatureRegistry AuthFeatureRegistry::forApp(ProviderContainer& container)
             c->read(onboardSourceRealtimeProvider.key()).clearRealtime();
     };
     r.onSurveyCounterClear = [c] { clearSurveyProductsPricedCount(*c); };
+    r.onImpersonationClear = [c] {
+        if (c->exists(impersonationProvider.key()))
+            c->read(impersonationProvider.key()).clear();
+    };
     r.onOrderManagementClear = [c] { clearOrderManagementState(*c); };
     r.onProductCatalogClear = [c] {
         // The bin first: the live lists' emptying below is not a delete.

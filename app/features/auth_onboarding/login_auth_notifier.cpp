@@ -68,6 +68,14 @@ void wipeText(QString& text)
     text.squeeze();
 }
 
+BeforeSessionRestore& installedBeforeSessionRestore()
+{
+    static BeforeSessionRestore step;
+    return step;
+}
+
+void installBeforeSessionRestore(BeforeSessionRestore step) { installedBeforeSessionRestore() = std::move(step); }
+
 LoginAuthNotifier::LoginAuthNotifier(ProviderContainer& container) : m_container(container) {}
 
 AuthService& LoginAuthNotifier::service()
@@ -127,6 +135,11 @@ QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
     co_await m_container.read(decryptionEntityStateProvider.key()).awaitLoaded();
     if (!alive)
         co_return;
+    if (const BeforeSessionRestore& before = installedBeforeSessionRestore()) {
+        co_await before(m_container);
+        if (!alive)
+            co_return;
+    }
     const QString tenantId = tenant();
     const QString name = clientName();
     const auto restored = co_await service().restoreSession(tenantId, name);

@@ -99,6 +99,11 @@ QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString lo
 // After the user changed their own password or e-mail: no draft saved, no logout row.
 QCoro::Task<void> performSecurityLogout(ProviderContainer& container);
 
+// Runs once before the session restore of each build of the app (the
+// impersonation's clean-up after an in-process restart); none by default.
+using BeforeSessionRestore = std::function<QCoro::Task<void>(ProviderContainer& container)>;
+void installBeforeSessionRestore(BeforeSessionRestore step);
+
 // Overwrites the characters before the text is let go.
 void wipeText(QString& text);
 

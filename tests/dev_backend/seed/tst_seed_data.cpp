@@ -340,14 +340,14 @@ private Q_SLOTS:
     void demoAccountsHaveTheirRoles()
     {
         const auto accounts = demoAccounts();
-        // The buyer, the seller, the admin and the settings buyer with 500 ship-to locations.
-        QCOMPARE(accounts.size(), std::size_t(4));
+        // The buyer, the seller, the super admin, the plain admin and the settings buyer with 500 ship-to locations.
+        QCOMPARE(accounts.size(), std::size_t(5));
         QSet<QString> emails;
         QSet<qint64> ids;
         for (const DemoAccount& a : accounts) {
             QCOMPARE(a.tenant, QStringLiteral("ferrolyn"));
             QVERIFY2(a.email.endsWith(QStringLiteral("@demo.ferrolyn.test")), qPrintable(a.email));
-            QVERIFY2(QStringList({"buyer", "seller", "admin"}).contains(a.kind), qPrintable(a.kind));
+            QVERIFY2(QStringList({"buyer", "seller", "admin", "staff"}).contains(a.kind), qPrintable(a.kind));
             emails.insert(a.email);
             ids.insert(a.user["id"].get<qint64>());
             const Json reply = authReply(a, Json::object({{"access_token", "t"}, {"refresh_token", "r"}}));
@@ -367,11 +367,11 @@ private Q_SLOTS:
             const bool seller = jsonString(user, "type").toUpper() == u"SELLER";
             QCOMPARE(seller, a.kind == u"seller");
             const bool admin = a.role == u"admin" || a.role == u"super_admin";
-            QCOMPARE(admin, a.kind == u"admin");
+            QCOMPARE(admin, a.kind == u"admin" || a.kind == u"staff");
             QCOMPARE(a.canImpersonate, admin);
         }
-        QCOMPARE(emails.size(), 4);
-        QCOMPARE(ids.size(), 4);
+        QCOMPARE(emails.size(), 5);
+        QCOMPARE(ids.size(), 5);
         QVERIFY(defaultDemoPassword().size() >= 12);
     }
 

@@ -212,6 +212,10 @@ std::vector<DemoAccount> demoAccounts()
         account(QStringLiteral("admin"), 1003, QStringLiteral("Alex"), QStringLiteral("Admin"), QStringLiteral("BUYER"),
                 QStringLiteral("Ferrolyn"), 500, QStringLiteral("super_admin"),
                 QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a03"), true, false, 1.0),
+        // A plain admin beside the super admin: the reduced navigation, and impersonation of buyers and sellers.
+        account(QStringLiteral("staff"), 1005, QStringLiteral("Pat"), QStringLiteral("Staff"), QStringLiteral("BUYER"),
+                QStringLiteral("Ferrolyn"), 500, QStringLiteral("admin"),
+                QStringLiteral("7b0c2a4e-1f3d-4c5b-9a6e-2d8f0b1c3a05"), true, false, 1.0),
         settingsBuyerAccount(),
     };
 }

@@ -146,6 +146,10 @@ void addGatewayRoutes(Router& router, Backend& backend)
 
     router.add("GET", QStringLiteral("/functions/v1/auth/session"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
+        // The staff user's own session is back (an exit, or a restart that
+        // restored it): no impersonation of theirs stays alive.
+        if (caller.impersonatorId == 0)
+            b->sessions().impersonations().endAllBy(caller.userId);
         const UserRow row = callerRow(*b, caller);
         Json session = Json::object();
         session["access_token"] = caller.accessToken;
@@ -289,7 +293,12 @@ void addTokenRoutes(Router& router, Backend& backend)
 
     router.add("POST", QStringLiteral("/auth/v1/logout"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        b->store().revokeRefreshTokens(caller.userId);
+        // Signing out of an impersonated session ends that impersonation only,
+        // never the sessions the user holds themselves.
+        if (!caller.impersonationId.isEmpty())
+            b->sessions().impersonations().end(caller.impersonationId);
+        else
+            b->store().revokeRefreshTokens(caller.userId);
         return Reply::empty(204);
     });
 

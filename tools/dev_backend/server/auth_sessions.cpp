@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
 
 namespace ferrolyn::devbackend {
@@ -25,14 +26,29 @@ QString randomToken(int bytes)
     return QString::fromLatin1(buffer.toHex());
 }
 
-Sessions::Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds, int refreshReuseSeconds)
-    : m_store(store), m_keys(keys), m_ttl(accessTtlSeconds), m_reuse(refreshReuseSeconds)
+Sessions::Sessions(Store& store, const TenantKeys& keys, int accessTtlSeconds, int refreshReuseSeconds,
+                   int impersonationSeconds)
+    : m_store(store), m_keys(keys), m_ttl(accessTtlSeconds), m_reuse(refreshReuseSeconds),
+      m_impersonationSeconds(impersonationSeconds), m_impersonations(store.database())
 {
 }
 
 Json Sessions::issue(const UserRow& user)
 {
+    return issueFor(user, std::nullopt);
+}
+
+Json Sessions::issueImpersonated(const UserRow& target, qint64 adminId)
+{
     const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return issueFor(target, m_impersonations.start(adminId, target.id, now + m_impersonationSeconds));
+}
+
+Json Sessions::issueFor(const UserRow& user, const std::optional<ImpersonationRow>& impersonation)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // An impersonated session never outlives its impersonation.
+    const qint64 expiresAt = impersonation ? std::min(now + m_ttl, impersonation->expiresAt) : now + m_ttl;
     Json claims = Json::object();
     claims["sub"] = user.authId;
     claims["email"] = user.email;
@@ -41,9 +57,14 @@ Json Sessions::issue(const UserRow& user)
     claims["user_id"] = user.id;
     claims["session_id"] = randomToken(8);
     claims["iat"] = now;
-    claims["exp"] = now + m_ttl;
+    claims["exp"] = expiresAt;
+    if (impersonation)
+        claims["imp"] = impersonation->id;
     const QString refresh = randomToken(24);
-    m_store.addRefreshToken(sha256Hex(refresh), user.id, now + kRefreshLifetimeSeconds);
+    m_store.addRefreshToken(sha256Hex(refresh), user.id,
+                            impersonation ? impersonation->expiresAt : now + kRefreshLifetimeSeconds);
+    if (impersonation)
+        m_impersonations.recordRefreshToken(sha256Hex(refresh), impersonation->id);
 
     Json authUser = Json::object();
     authUser["id"] = user.authId;
@@ -54,8 +75,8 @@ Json Sessions::issue(const UserRow& user)
     Json session = Json::object();
     session["access_token"] = signJwt(claims, m_keys.jwtSecret);
     session["token_type"] = "bearer";
-    session["expires_in"] = m_ttl;
-    session["expires_at"] = now + m_ttl;
+    session["expires_in"] = expiresAt - now;
+    session["expires_at"] = expiresAt;
     session["refresh_token"] = refresh;
     session["user"] = authUser;
     return session;
@@ -73,6 +94,13 @@ Json Sessions::exchange(const QString& refreshToken)
     const auto user = m_store.userById(*userId);
     if (!user)
         throw HttpError(400, QStringLiteral("invalid_grant"), QStringLiteral("The user no longer exists."));
+    // A refresh of an impersonated session stays tied to its impersonation while that lasts.
+    if (const auto id = m_impersonations.impersonationOfRefreshToken(sha256Hex(refreshToken.trimmed()))) {
+        const auto impersonation = m_impersonations.active(*id, now);
+        if (!impersonation)
+            throw HttpError(400, QStringLiteral("invalid_grant"), QStringLiteral("The impersonation has ended."));
+        return issueFor(*user, impersonation);
+    }
     return issue(*user);
 }
 
@@ -94,6 +122,14 @@ std::optional<Caller> Sessions::verify(const QString& accessToken)
     caller.tenant = user->tenant;
     caller.canImpersonate = user->canImpersonate;
     caller.accessToken = accessToken;
+    if (claims->contains("imp")) {
+        const auto impersonation =
+            m_impersonations.active(jsonString(*claims, "imp"), QDateTime::currentSecsSinceEpoch());
+        if (!impersonation || impersonation->targetId != user->id)
+            return std::nullopt;
+        caller.impersonatorId = impersonation->adminId;
+        caller.impersonationId = impersonation->id;
+    }
     return caller;
 }
 
@@ -102,6 +138,9 @@ Caller Sessions::require(const Request& request)
     auto caller = verify(request.bearer());
     if (!caller)
         throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("A valid, unexpired access token is required."));
+    if (caller->impersonatorId != 0 && !allowedWhileImpersonating(request.method, request.path))
+        throw HttpError(403, QStringLiteral("impersonation_forbidden"),
+                        QStringLiteral("This change is not allowed while impersonating a user."));
     return *caller;
 }
 

@@ -1,8 +1,10 @@
 #include "server/backend.h"
-#include "server/deleted_items_store.h"
 
-#include "server/http_server.h"
+#include "server/admin_guard.h"
+#include "server/admin_impersonation.h"
 #include "server/buyer_settings_seed_files.h"
+#include "server/deleted_items_store.h"
+#include "server/http_server.h"
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
 
@@ -69,7 +71,7 @@ DemoAccount accountOf(const UserRow& row)
 
 bool isAdmin(const Caller& caller)
 {
-    return caller.role == QLatin1String("super_admin");
+    return caller.role == QLatin1String("admin") || caller.role == QLatin1String("super_admin");
 }
 
 Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m_settings(std::move(settings))
@@ -99,7 +101,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     writePrivateFile(dir.filePath(QStringLiteral("publishable-key")), m_publishableKey.toUtf8());
 
     m_sessions = std::make_unique<Sessions>(*m_store, m_keys, m_settings.tokenTtlSeconds,
-                                            m_settings.refreshReuseSeconds);
+                                            m_settings.refreshReuseSeconds, m_settings.impersonationSeconds);
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
     if (m_store->isEmpty())
         seed();
@@ -108,6 +110,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addAuthRoutes(m_router, *this);
     addVideoRoutes(m_router, *this); // before the function stubs: it serves the hover videos
     addFunctionRoutes(m_router, *this);
+    addImpersonationRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);
     addDraftRoutes(m_router, *this);
     addDeletedItemsRoutes(m_router, *this);
@@ -122,6 +125,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addOrderRoutes(m_router, *this);
     addOnboardingRoutes(m_router, *this);
     addNotificationServiceRoutes(m_router, *this);
+    addAdminRoutes(m_router, *this);
 
     auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -289,7 +293,9 @@ void Backend::seed()
     m_store->setMeta(QStringLiteral("catalog_pricing_version"), jsonString(versions.value("pricing", Json::object()), "version", QStringLiteral("1")));
     const QDir dir = dataDir();
     const QString bucket = QStringLiteral("tenant-assets");
-    QStringList tenants{QStringLiteral("ferrolyn")};
+    // The customer firms' client ids reach the same demo data (app-config variants).
+    QStringList tenants{QStringLiteral("ferrolyn"), QStringLiteral("mardex"), QStringLiteral("zdx"),
+                        QStringLiteral("duvanel"), QStringLiteral("kestrom")};
     for (const DemoAccount& account : demoAccounts()) {
         if (!account.tenant.isEmpty() && !tenants.contains(account.tenant))
             tenants << account.tenant;

@@ -45,6 +45,11 @@ struct BackendSettings {
     int seedVideos = 0;
     // Catalogue rows of a new data folder (a folder keeps the count it was seeded with).
     int catalogueRows = 6000;
+    // How long an impersonation lasts at most.
+    int impersonationSeconds = 2 * 3600;
+    // The app-config's "external_api_enabled" and "admin_sandbox_from_env".
+    bool externalApi = false;
+    bool adminSandboxFromEnv = false;
 };
 
 class Backend : public QObject {

@@ -2,6 +2,7 @@
 // product tags, notifications, ZIP codes, saved searches, pricing and the PDF export.
 
 #include "server/auth_bodies.h"
+#include "server/admin_impersonation.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
 #include "server/pdf_writer.h"
@@ -68,7 +69,20 @@ void addReferenceRoutes(Router& router, Backend& backend)
             return Reply::json(make());
         };
     };
-    router.add("GET", kFn + QStringLiteral("reference-data/app-config"), publicJson(&appConfig));
+    // The build's client id picks the variant: the customer firms with rules of
+    // their own share the demo tenant's data; the flags follow the backend's settings.
+    router.add("GET", kFn + QStringLiteral("reference-data/app-config"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        Json config = appConfig();
+        const QString client = request.query.queryItemValue(QStringLiteral("tenant"));
+        static const QStringList variants = {QStringLiteral("mardex"), QStringLiteral("zdx"), QStringLiteral("duvanel"),
+                                             QStringLiteral("kestrom")};
+        if (variants.contains(client))
+            config["clientId"] = toStd(client);
+        config["external_api_enabled"] = b->settings().externalApi;
+        config["admin_sandbox_from_env"] = b->settings().adminSandboxFromEnv;
+        return Reply::json(config);
+    });
     router.add("GET", kFn + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
 
     auto userJson = [b](Json (*make)()) {
@@ -131,9 +145,12 @@ void addReferenceRoutes(Router& router, Backend& backend)
         const auto target = b->store().userByEmail(requiredText(body, "email"));
         if (!target || target->tenant != caller.tenant)
             throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+        if (caller.impersonatorId != 0 || roleRank(target->role) >= roleRank(caller.role))
+            throw HttpError(403, QStringLiteral("forbidden"),
+                            QStringLiteral("You cannot impersonate a user of equal or higher role."));
         b->store().record(QStringLiteral("impersonation"), caller.userId, Json{{"target", target->id}});
         return Reply::json(Json{{"user", target->user}, {"role", target->role},
-                                {"session", b->sessions().issue(*target)}});
+                                {"session", b->sessions().issueImpersonated(*target, caller.userId)}});
     });
 }
 

@@ -26,10 +26,13 @@ struct Caller {
     qint64 userId = 0;      // the app's numeric user id
     QString authId;         // the auth user id (the token's "sub")
     QString kind;           // "buyer", "seller" or "admin"
-    QString role;           // "user" or "super_admin"
+    QString role;           // "user", "admin" or "super_admin"
     QString tenant;
     bool canImpersonate = false;
     QString accessToken;
+    // Set for an impersonated session: the staff user behind it and the impersonation.
+    qint64 impersonatorId = 0;
+    QString impersonationId;
 };
 
 struct Request {

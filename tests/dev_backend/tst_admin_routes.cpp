@@ -1,0 +1,217 @@
+// The admin surface of the local backend: every /admin/* data call refuses a
+// caller without a session, a buyer, a seller, a plain admin where only a
+// super admin may act, and any admin naming another tenant; the lists page
+// with a server cap on the page size.
+
+#include "server/admin_guard.h"
+#include "server/backend.h"
+
+#include "seed/seed_data.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+
+namespace {
+
+struct Call {
+    QByteArray method;
+    QString path; // under /functions/v1/admin/
+    QByteArray body;
+    bool superOnly = false;
+};
+
+QList<Call> adminCalls()
+{
+    return {
+        {"GET", QStringLiteral("users?page=1&limit=10"), {}, false},
+        {"PUT", QStringLiteral("users/1001/status"), R"({"is_active":false})", false},
+        {"PUT", QStringLiteral("users/1001/tax-exemption"), R"({"is_sales_tax_exempt":true})", false},
+        {"GET", QStringLiteral("pre-approved-emails?page=1&limit=10"), {}, false},
+        {"POST", QStringLiteral("pre-approved-emails"), R"({"emails":[{"email_id":"new@x.test","cohort":null}]})", false},
+        {"GET", QStringLiteral("reference-data"), {}, false},
+        {"POST", QStringLiteral("cohorts"), R"({"cohort_name":"spring"})", true},
+        {"GET", QStringLiteral("tenants"), {}, true},
+        {"GET", QStringLiteral("search-pricing-uploads/versions?file_type=pricing"), {}, true},
+        {"POST", QStringLiteral("search-pricing-uploads/init"), "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"pricing.xlsx\"\r\n\r\nPK\r\n--b--\r\n", true},
+        {"POST", QStringLiteral("search-pricing-uploads/chunks"), R"({"upload_id":"x","stream":"s","part_no":0,"total_parts":1,"rows":[]})", true},
+        {"POST", QStringLiteral("search-pricing-uploads/apply"), R"({"upload_id":"x","abort":true})", true},
+        {"POST", QStringLiteral("search-pricing-uploads/revert"), R"({"file_type":"search","version":"v1"})", true},
+        {"POST", QStringLiteral("search-pricing-uploads"), "--b\r\nContent-Disposition: form-data; name=\"file_type\"\r\n\r\nsearch\r\n--b--\r\n", true},
+        {"GET", QStringLiteral("onboard/pending"), {}, false},
+        {"POST", QStringLiteral("onboard/reject"), R"({"id":"signup-1"})", false},
+        {"GET", QStringLiteral("users/spread"), {}, true},
+        {"GET", QStringLiteral("checkout-config"), {}, true},
+        {"POST", QStringLiteral("checkout-config"), R"({"checkout_cutoff_time":"15:00"})", true},
+        {"POST", QStringLiteral("notifications/broadcast"), R"({"message":"Hi","send_to":"ALL","priority":"LOW","action":"REFRESH"})", true},
+    };
+}
+
+} // namespace
+
+class TstAdminRoutes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Backend> m_backend;
+    QMap<QString, QString> m_tokens; // who -> access token
+
+    QString tokenFor(const QString& email)
+    {
+        const auto user = m_backend->store().userByEmail(email);
+        if (!user)
+            throw std::runtime_error("no such account");
+        return fromStd(m_backend->sessions().issue(*user).value("access_token", std::string()));
+    }
+
+    Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& token, const QByteArray& body = {},
+               const QByteArray& tenant = {})
+    {
+        Request request;
+        request.method = method;
+        const QUrl url(QStringLiteral("http://x/functions/v1/admin/") + pathAndQuery);
+        request.path = url.path();
+        request.query = QUrlQuery(url.query());
+        if (!token.isEmpty())
+            request.headers.insert("authorization", "Bearer " + token.toUtf8());
+        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
+        if (!tenant.isEmpty())
+            request.headers.insert("x-tenant-id", tenant);
+        if (body.startsWith("--b"))
+            request.headers.insert("content-type", "multipart/form-data; boundary=b");
+        else if (!body.isEmpty())
+            request.headers.insert("content-type", "application/json");
+        request.body = body;
+        return m_backend->handle(request);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        BackendSettings settings;
+        settings.dataDir = m_dir.path();
+        settings.quiet = true;
+        settings.catalogueRows = 50;
+        m_backend = std::make_unique<Backend>(settings);
+        const DemoAccount admin = demoAccountOfKind(QStringLiteral("admin"));
+        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
+        QCOMPARE(staff.role, QStringLiteral("admin"));
+        m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
+        m_tokens[QStringLiteral("seller")] = tokenFor(demoAccountOfKind(QStringLiteral("seller")).email);
+        m_tokens[QStringLiteral("super")] = tokenFor(admin.email);
+        m_tokens[QStringLiteral("admin")] = tokenFor(staff.email);
+    }
+
+    void roleRule_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<bool>("superAdmin");
+        QTest::newRow("super_admin reaches both") << QStringLiteral("super_admin") << true << true;
+        QTest::newRow("admin reaches admin only") << QStringLiteral("admin") << true << false;
+        QTest::newRow("user reaches neither") << QStringLiteral("user") << false << false;
+        QTest::newRow("roles are case-sensitive") << QStringLiteral("Admin") << false << false;
+        QTest::newRow("empty role") << QString() << false << false;
+    }
+    void roleRule()
+    {
+        QFETCH(QString, role);
+        QTEST(adminRoleAllows(role, AdminAccess::Admin), "admin");
+        QTEST(adminRoleAllows(role, AdminAccess::SuperAdmin), "superAdmin");
+    }
+
+    void everyCallIsGuarded_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("superOnly");
+        for (const Call& c : adminCalls())
+            QTest::newRow(qPrintable(c.method + ' ' + c.path.section(QLatin1Char('?'), 0, 0))) << c.method << c.path << c.body << c.superOnly;
+    }
+    void everyCallIsGuarded()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, superOnly);
+        QCOMPARE(call(method, path, QString(), body).status, 401);
+        for (const QString who : {QStringLiteral("buyer"), QStringLiteral("seller")}) {
+            const Reply r = call(method, path, m_tokens[who], body);
+            QVERIFY2(r.status == 403, qPrintable(who + QStringLiteral(": ") + QString::number(r.status)));
+            QVERIFY(tryParseJson(r.body)->value("error", std::string()).size() > 0);
+        }
+        const Reply plain = call(method, path, m_tokens[QStringLiteral("admin")], body);
+        if (superOnly)
+            QCOMPARE(plain.status, 403);
+        else
+            QVERIFY2(plain.status != 401 && plain.status != 403, qPrintable(QString::number(plain.status)));
+        // Any admin naming another tenant is refused before the call runs.
+        QCOMPARE(call(method, path, m_tokens[QStringLiteral("super")], body, "mardex").status, 403);
+        const Reply allowed = call(method, path, m_tokens[QStringLiteral("super")], body, "ferrolyn");
+        QVERIFY2(allowed.status != 401 && allowed.status != 403, qPrintable(QString::number(allowed.status) + allowed.body));
+    }
+
+    // Pages are capped at 500 rows whatever the client asks; the total tells
+    // how many there are.
+    void usersArePagedWithACap()
+    {
+        const QString token = m_tokens[QStringLiteral("super")];
+        const Reply first = call("GET", QStringLiteral("users?page=1&limit=1000"), token);
+        QCOMPARE(first.status, 200);
+        const Json page = *tryParseJson(first.body);
+        const int total = page["meta"]["total"].get<int>();
+        QVERIFY(total >= 60);
+        QCOMPARE(int(page["items"].size()), std::min(total, 500));
+        QVERIFY(page["items"][0].contains("email_id"));
+        QCOMPARE(call("GET", QStringLiteral("users?page=0&limit=10"), token).status, 400);
+        const Reply past = call("GET", QStringLiteral("users?page=99&limit=10"), token);
+        QCOMPARE(tryParseJson(past.body)->at("items").size(), std::size_t(0));
+    }
+
+    void statusChangeIsKept()
+    {
+        const QString token = m_tokens[QStringLiteral("admin")];
+        const Reply r = call("PUT", QStringLiteral("users/1002/status"), token, R"({"is_active":false})");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(tryParseJson(r.body)->value("is_active", true), false);
+        bool found = false;
+        const Json items = tryParseJson(call("GET", QStringLiteral("users?page=1&limit=500"), token).body)->at("items");
+        for (const Json& row : items) {
+            if (row.value("id", qint64(0)) == 1002) {
+                found = true;
+                QCOMPARE(row.value("is_active", true), false);
+            }
+        }
+        QVERIFY(found);
+        QCOMPARE(call("PUT", QStringLiteral("users/999999/status"), token, R"({"is_active":false})").status, 404);
+        QCOMPARE(call("PUT", QStringLiteral("users/1002/status"), token, R"({"is_active":"no"})").status, 400);
+    }
+
+    void aChunkedUploadEndsInANewVersion()
+    {
+        const QString token = m_tokens[QStringLiteral("super")];
+        const auto upload = [&](bool complete) {
+            const Reply init = call("POST", QStringLiteral("search-pricing-uploads/init"), token, adminCalls()[9].body);
+            const QString id = fromStd(tryParseJson(init.body)->value("upload_id", std::string()));
+            const QByteArray head = "{\"upload_id\":\"" + id.toUtf8() + "\",\"stream\":\"s\",\"total_parts\":2,";
+            call("POST", QStringLiteral("search-pricing-uploads/chunks"), token, head + "\"part_no\":0,\"rows\":[]}");
+            if (complete)
+                call("POST", QStringLiteral("search-pricing-uploads/chunks"), token, head + "\"part_no\":1,\"rows\":[]}");
+            return call("POST", QStringLiteral("search-pricing-uploads/apply"), token,
+                        "{\"upload_id\":\"" + id.toUtf8() + "\",\"tiers_per_state\":[],\"volume_pricing_brackets\":[],\"abort\":false}");
+        };
+        QCOMPARE(upload(false).status, 422);
+        const Reply applied = upload(true);
+        QCOMPARE(applied.status, 200);
+        const QString version = fromStd(tryParseJson(applied.body)->value("version", std::string()));
+        const Json versions = *tryParseJson(call("GET", QStringLiteral("search-pricing-uploads/versions?file_type=pricing"), token).body);
+        QCOMPARE(fromStd(versions[0].value("version", std::string())), version);
+        QCOMPARE(versions[0].value("is_active", false), true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAdminRoutes)
+#include "tst_admin_routes.moc"

@@ -1,0 +1,156 @@
+// The users grid in the admin shell against the real local backend: a super
+// admin signs in, opens the user list, pages, searches and sorts the users
+// the backend's admin route gave (in pages of at most 500), and the same
+// route refuses a buyer.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/primitives/form_input_field.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QHeaderView>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_grid_users_detail {
+
+constexpr int kSlow = 30000;
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+} // namespace admin_grid_users_detail
+
+using namespace admin_grid_users_detail;
+
+class TestAdminGridUsers : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void theUserListShowsTheBackendsUsers()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/admin/user/list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlow);
+        AdminUsersGridView* view = screen<AdminUsersGridView>();
+                bool inShell = false;
+        for (QWidget* w = view; w; w = w->parentWidget())
+            inShell = inShell || qobject_cast<AdminShell*>(w);
+        QVERIFY(inShell);
+        AdminDataGrid* grid = view->grid();
+        QTRY_COMPARE_WITH_TIMEOUT(grid->status(), AdminDataGrid::Status::Data, kSlow);
+        const int total = view->rows().page().total;
+        QVERIFY2(total >= 60, qPrintable(QString::number(total)));
+        QCOMPARE(grid->totalText(), QStringLiteral("%1 total").arg(total));
+        QCOMPARE(grid->table()->model()->rowCount(), 10);
+        // The seeded accounts are in the list, as the backend gave them.
+        bool seesBuyer = false;
+        for (const auto& u : view->rows().page().items)
+            seesBuyer = seesBuyer || u.email == QStringLiteral("buyer@demo.ferrolyn.test");
+        QVERIFY(seesBuyer);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid"));
+
+        // Page 2, then a search that starts again at page 1.
+        QPushButton* two = nullptr;
+        for (auto* b : grid->paginationBar()->findChildren<QPushButton*>())
+            two = b->text() == QLatin1String("2") ? b : two;
+        QVERIFY(two);
+        QTest::mouseClick(two, Qt::LeftButton);
+        QCOMPARE(view->rows().query().page, 2);
+        grid->searchField()->editor()->setFocus();
+        QTest::keyClicks(grid->searchField()->editor(), QStringLiteral("ridgeline"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->rows().query().search, QStringLiteral("ridgeline"), kSlow);
+        QCOMPARE(view->rows().query().page, 1);
+        QVERIFY(view->rows().page().total > 0 && view->rows().page().total < total);
+        for (const auto& u : view->rows().page().items)
+            QVERIFY(u.companyName.contains(QLatin1String("Ridgeline")) || u.email.contains(QLatin1String("ridgeline")));
+
+        // Sorted by e-mail over every matching user.
+        QHeaderView* header = grid->table()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+        const auto& items = view->rows().page().items;
+        for (std::size_t i = 1; i < items.size(); ++i)
+            QVERIFY(items[i - 1].email.compare(items[i].email, Qt::CaseInsensitive) <= 0);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_search"));
+    }
+
+    // The same call made directly by a buyer is refused by the backend.
+    void theBackendRefusesABuyer()
+    {
+        QNetworkAccessManager net;
+        const auto post = [&](const QString& path, const QByteArray& body, const QByteArray& token) {
+            QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + path));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            request.setRawHeader("apikey", m_backend->publishableKey().toUtf8());
+            if (!token.isEmpty())
+                request.setRawHeader("Authorization", "Bearer " + token);
+            QNetworkReply* reply = body.isNull() ? net.get(request) : net.post(request, body);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            if (!reply->isFinished())
+                done.wait(kSlow);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray out = reply->readAll();
+            reply->deleteLater();
+            return std::make_pair(status, out);
+        };
+        const auto login = post(QStringLiteral("/auth/v1/token?grant_type=password"),
+                                dumpJson(Json{{"email", QStringLiteral("buyer@demo.ferrolyn.test")}, {"password", kPassword}}), {});
+        QCOMPARE(login.first, 200);
+        const QByteArray token = QByteArray::fromStdString(tryParseJson(login.second)->value("access_token", std::string()));
+        QCOMPARE(post(QStringLiteral("/functions/v1/admin/users?page=1&limit=10"), QByteArray(), token).first, 403);
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    ProviderContainer& container() const { return m_root->container(); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestAdminGridUsers)
+#include "tst_admin_grid_users.moc"

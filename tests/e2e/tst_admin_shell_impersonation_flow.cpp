@@ -1,0 +1,238 @@
+// The admin console's frame against the real local backend, through the app's
+// screens: a super admin filters and collapses the navigation and reveals the
+// hidden routes with the chord; impersonates the demo buyer (banner, the
+// buyer's home, the x-impersonator header, money changes refused by the
+// server), exits, and a restart during an impersonation brings the admin back
+// and ends the impersonated session on the server; a plain admin sees the
+// reduced navigation and lands on "/home" from a super admin's location.
+// FERROLYN_SHOT_DIR=<dir> writes screenshots of the shell and the impersonation screen.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/network/app_network_state.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/admin/admin_navigation.h"
+#include "features/admin/impersonation.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/impersonate_screen.h"
+#include "ui/desktop/chrome/status_overlays.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_shell_flow_detail {
+
+constexpr int kSlow = 30000;
+const QString kAdmin = QStringLiteral("admin@demo.ferrolyn.test");
+const QString kStaff = QStringLiteral("staff@demo.ferrolyn.test");
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// Direct calls to the backend with a given bearer token.
+int callWith(const DevBackendProcess& backend, const QByteArray& verb, const QString& path, const QString& token,
+             const Json& body = Json::object())
+{
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(backend.baseUrl().toString() + QStringLiteral("/functions/v1/") + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("apikey", backend.publishableKey().toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    // A forged header changes nothing: the server reads the impersonator from the session.
+    request.setRawHeader("x-impersonator", "");
+    QNetworkReply* reply = net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(kSlow);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    return status;
+}
+
+} // namespace admin_shell_flow_detail
+
+using namespace admin_shell_flow_detail;
+
+class TestAdminShellImpersonationFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void theSuperAdminFiltersCollapsesAndRevealsTheHiddenRoutes()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), kAdmin, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        go(QStringLiteral("/admin/user/list"));
+        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlow);
+        QCOMPARE(location(), QStringLiteral("/admin/user/list"));
+        QVERIFY(labels().contains(QStringLiteral("Cohorts")));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_shell"));
+
+        QTest::keyClicks(shell()->navColumn()->searchField(), QStringLiteral("users"));
+        QCOMPARE(labels(), (QStringList{"List Users", "Pending Users", "Spread Users"}));
+        // A tile replaces the location; the next page keeps the filter.
+        QTest::mouseClick(tile(QStringLiteral("Pending Users")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/user/pending"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shell() && shell()->currentRoute() == QStringLiteral("/admin/user/pending"), kSlow);
+        QCOMPARE(shell()->navColumn()->searchField()->text(), QStringLiteral("users"));
+        shell()->navColumn()->searchField()->clear();
+
+        QTest::mouseClick(shell()->navColumn()->toggleButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shell()->navColumn()->width(), shell()->navColumn()->targetWidth(), kSlow);
+        QVERIFY(!shell()->navColumn()->searchField()->isVisible());
+        QTest::mouseClick(shell()->navColumn()->toggleButton(), Qt::LeftButton);
+
+        QVERIFY(!shell()->navColumn()->headings().contains(QStringLiteral("HIDDEN ROUTES")));
+        QKeyEvent chord(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(shell()->body(), &chord);
+        QTRY_VERIFY_WITH_TIMEOUT(shell()->navColumn()->headings().contains(QStringLiteral("HIDDEN ROUTES")), kSlow);
+        // The guard lets a hidden route open by its location whatever the switch says.
+        container().read(adminHiddenRoutesRevealedProvider).toggle();
+        go(QStringLiteral("/admin/download-page-logs"));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/download-page-logs"), kSlow);
+    }
+
+    void theAdminImpersonatesTheBuyerAndExits()
+    {
+        startImpersonatingTheBuyer();
+        saveWindowShots(m_window.get(), QStringLiteral("impersonated_buyer"));
+        const QString target = AppNetworkState::instance().accessToken;
+        QCOMPARE(callWith(*m_backend, "POST", QStringLiteral("orders/buyer/checkout"), target), 403);
+
+        auto* banner = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
+        QVERIFY(banner);
+        QTest::mouseClick(banner->exitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(impersonationProvider).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kAdmin, kSlow);
+        QVERIFY(!AppNetworkState::instance().isImpersonating());
+        QTRY_VERIFY_WITH_TIMEOUT(banner->text().isEmpty(), kSlow);
+        // The server ended the buyer's impersonated session.
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("buyer/settings"), target), 401);
+    }
+
+    void aRestartDuringImpersonationRestoresTheAdmin()
+    {
+        startImpersonatingTheBuyer();
+        const QString target = AppNetworkState::instance().accessToken;
+        RestartWidget::restartApp();
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kAdmin, kSlow);
+        QVERIFY(!container().read(impersonationProvider).state());
+        QVERIFY(!AppNetworkState::instance().isImpersonating());
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("buyer/settings"), target), 401);
+    }
+
+    void aPlainAdminSeesTheReducedNavigation()
+    {
+        runTask(performUserLogout(container(), QStringLiteral("/login")));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kStaff, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        go(QStringLiteral("/admin/user/list"));
+        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlow);
+        QVERIFY(labels().contains(QStringLiteral("List Users")));
+        QVERIFY(!labels().contains(QStringLiteral("Cohorts")));
+        QVERIFY(!shell()->navColumn()->headings().contains(QStringLiteral("DEPOSIT SETTING")));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_shell_plain_admin"));
+        // A super admin's location typed in lands on the role home.
+        go(QStringLiteral("/admin/user/cohort-list"));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        // The backend refuses the plain admin what the super admin may do.
+        const QString staff = AppNetworkState::instance().accessToken;
+        QCOMPARE(callWith(*m_backend, "POST", QStringLiteral("admin/impersonation/start"), staff, Json{{"user_id", 1003}}), 403);
+    }
+
+private:
+    void startImpersonatingTheBuyer()
+    {
+        go(QStringLiteral("/admin/user/impersonate"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ImpersonateScreen>(), kSlow);
+        ImpersonateScreen* picker = screen<ImpersonateScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(picker->model()->rowCount() > 0, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("impersonate_screen"));
+        QTest::keyClicks(picker->searchField(), kBuyer);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->model()->rowCount(), 1, kSlow);
+        QTableView* table = picker->table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(picker->model()->index(0, 0)).center());
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(impersonationProvider).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kBuyer, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QCOMPARE(AppNetworkState::instance().impersonatorId, QStringLiteral("1003"));
+        auto* banner = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
+        QVERIFY(banner);
+        QTRY_COMPARE_WITH_TIMEOUT(banner->text(), impersonationBannerText(kBuyer, false), kSlow);
+    }
+
+    QString location() { return container().read(appRouterProvider).location(); }
+    void go(const QString& to) { container().read(appRouterProvider).go(to); }
+    QString signedInEmail()
+    {
+        const auto& user = container().read(loginAuthProvider).state().user;
+        return user ? user->emailId : QString();
+    }
+    AdminShell* shell() const { return screen<AdminShell>(); }
+    QStringList labels() const
+    {
+        QStringList out;
+        for (AdminNavTile* t : shell()->navColumn()->tiles())
+            out << t->label();
+        return out;
+    }
+    AdminNavTile* tile(const QString& label) const
+    {
+        for (AdminNavTile* t : shell()->navColumn()->tiles())
+            if (t->label() == label)
+                return t;
+        return nullptr;
+    }
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    ProviderContainer& container() const { return m_root->container(); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestAdminShellImpersonationFlow)
+#include "tst_admin_shell_impersonation_flow.moc"

@@ -1,0 +1,110 @@
+// The console's checkout configuration and broadcast notifications, for a
+// super admin.
+
+#include "server/admin_guard.h"
+#include "server/backend.h"
+
+#include <QRegularExpression>
+
+namespace ferrolyn::devbackend {
+
+namespace admin_catalog_routes_detail {
+
+QString configKey(const QString& tenant)
+{
+    return QStringLiteral("admin_checkout_config:") + tenant;
+}
+
+Json storedConfig(Backend& b, const QString& tenant)
+{
+    const auto stored = tryParseJson(b.store().meta(configKey(tenant)).toUtf8());
+    if (stored && stored->is_object())
+        return *stored;
+    return Json{{"bundle_breaking_tolerance", Json::array({Json{{"product_id_min_pc_per_bundle", 1},
+                                                               {"product_id_max_pc_per_bundle", 10},
+                                                               {"config_pcs_tolerance", 2}}})},
+                {"broken_bundle_fee", 45},
+                {"max_order_value_to_remove_bb_fee", 10000},
+                {"minimum_order_value_checkout", 1000},
+                {"pricing_bracket_order_unit", "dollar"},
+                {"checkout_cutoff_time", "14:00"}};
+}
+
+HttpError invalid(const QString& message)
+{
+    return HttpError(422, QStringLiteral("validation_failed"), message);
+}
+
+} // namespace admin_catalog_routes_detail
+
+using namespace admin_catalog_routes_detail;
+
+void addAdminCatalogRoutes(Router& router, Backend& backend)
+{
+    Backend* b = &backend;
+    router.add("GET", adminPath(QStringLiteral("checkout-config")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request&, const Caller& caller) {
+                   return Reply::json(storedConfig(*b, caller.tenant));
+               }));
+    router.add("POST", adminPath(QStringLiteral("checkout-config")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   if (body.empty())
+                       throw invalid(QStringLiteral("At least one config field is required."));
+                   static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
+                   Json config = storedConfig(*b, caller.tenant);
+                   for (auto it = body.begin(); it != body.end(); ++it) {
+                       const std::string& key = it.key();
+                       if (key == "checkout_cutoff_time") {
+                           if (!it->is_string() || !time.match(fromStd(it->get<std::string>())).hasMatch())
+                               throw invalid(QStringLiteral("checkout_cutoff_time must be HH:MM."));
+                       } else if (key == "pricing_bracket_order_unit") {
+                           if (!it->is_string())
+                               throw invalid(QStringLiteral("pricing_bracket_order_unit must be a text."));
+                       } else if (key == "minimum_order_value_checkout" || key == "broken_bundle_fee") {
+                           if (!it->is_number() || it->get<double>() < 0)
+                               throw invalid(QStringLiteral("%1 must be a number of 0 or more.").arg(fromStd(key)));
+                       } else if (key == "bundle_breaking_tolerance" || key == "breaking_bundle_multiplier_matrix") {
+                           if (!it->is_array())
+                               throw invalid(QStringLiteral("%1 must be a list.").arg(fromStd(key)));
+                       } else {
+                           throw invalid(QStringLiteral("Unknown config field \"%1\".").arg(fromStd(key)));
+                       }
+                       config[key] = *it;
+                   }
+                   b->store().setMeta(configKey(caller.tenant), QString::fromUtf8(dumpJson(config)));
+                   return Reply::json(Json("Checkout config updated successfully."));
+               }));
+    router.add("POST", adminPath(QStringLiteral("notifications/broadcast")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   if (body.contains("notification_event")) {
+                       requiredText(body, "notification_event");
+                       b->store().record(QStringLiteral("admin_broadcast"), caller.userId, body);
+                       return Reply::json(Json{{"message", "Notification sent successfully!"}, {"recipients", 1}});
+                   }
+                   requiredText(body, "message");
+                   const QString to = jsonString(body, "send_to");
+                   int recipients = 0;
+                   if (to == QLatin1String("USERS")) {
+                       const auto ids = body.find("send_to_users");
+                       if (ids == body.end() || !ids->is_array() || ids->empty())
+                           throw invalid(QStringLiteral("Choose at least one user."));
+                       recipients = int(ids->size());
+                   } else if (to == QLatin1String("ALL") || to == QLatin1String("BUYERS") || to == QLatin1String("SELLERS")) {
+                       for (const UserRow& row : b->store().users()) {
+                           if (row.tenant != caller.tenant)
+                               continue;
+                           if (to == QLatin1String("ALL") || (to == QLatin1String("BUYERS") && row.kind == QLatin1String("buyer"))
+                               || (to == QLatin1String("SELLERS") && row.kind == QLatin1String("seller")))
+                               ++recipients;
+                       }
+                   } else {
+                       throw invalid(QStringLiteral("send_to must be ALL, BUYERS, SELLERS or USERS."));
+                   }
+                   b->store().record(QStringLiteral("admin_broadcast"), caller.userId, body);
+                   return Reply::json(Json{{"message", "Notification sent successfully!"}, {"recipients", recipients}});
+               }));
+}
+
+} // namespace ferrolyn::devbackend

@@ -1,0 +1,47 @@
+#pragma once
+
+// The one check in front of every admin call: a valid session whose role
+// reaches the level the call needs, on the tenant the request names. The
+// console hides entries by the same roles; this is what actually refuses.
+
+#include "server/http_core.h"
+
+#include <functional>
+
+namespace ferrolyn::devbackend {
+
+class Backend;
+
+// The level an admin call needs. `Admin` lets "admin" and "super_admin" in;
+// `SuperAdmin` only "super_admin".
+enum class AdminAccess { Admin, SuperAdmin };
+
+// True when a stored role reaches `required` (exact, case-sensitive roles).
+bool adminRoleAllows(const QString& role, AdminAccess required);
+
+// Refuses with 403 unless the caller's role reaches `required` and the
+// request's "x-tenant-id" (when sent) is the caller's own tenant.
+void requireAdminAccess(const Caller& caller, const Request& request, AdminAccess required);
+
+// The caller of an admin call: 401 without a valid session, then as above.
+// Every admin route starts with this; data it reads or writes is the
+// returned caller's tenant's.
+Caller requireAdmin(Backend& backend, const Request& request, AdminAccess required);
+
+// A route handler behind the guard. Refusals and bad input answer
+// {"error": message, "error_code": code} so the console shows the message.
+using AdminHandler = std::function<Reply(Request&, const Caller&)>;
+Router::Handler adminRoute(Backend& backend, AdminAccess required, AdminHandler handler);
+
+// The path of an admin call under the functions base: "/functions/v1/admin/" + rest.
+QString adminPath(const QString& rest);
+
+// Every /admin/* data call of the console (users and access, tenants,
+// reference-data uploads, checkout configuration and broadcasts).
+void addAdminRoutes(Router& router, Backend& backend);
+void addAdminUsersRoutes(Router& router, Backend& backend);
+void addAdminTenantsRoutes(Router& router, Backend& backend);
+void addAdminUploadRoutes(Router& router, Backend& backend);
+void addAdminCatalogRoutes(Router& router, Backend& backend);
+
+} // namespace ferrolyn::devbackend
