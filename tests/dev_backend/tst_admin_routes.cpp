@@ -138,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, superOnly);
         QCOMPARE(call(method, path, QString(), body).status, 401);
-        for (const QString who : {QStringLiteral("buyer"), QStringLiteral("seller")}) {
+        for (const QString& who : {QStringLiteral("buyer"), QStringLiteral("seller")}) {
             const Reply r = call(method, path, m_tokens[who], body);
             QVERIFY2(r.status == 403, qPrintable(who + QStringLiteral(": ") + QString::number(r.status)));
             QVERIFY(tryParseJson(r.body)->value("error", std::string()).size() > 0);

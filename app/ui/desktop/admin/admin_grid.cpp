@@ -318,7 +318,7 @@ AdminDataGrid::AdminDataGrid(std::vector<AdminGridColumnDef> columns, AdminGridO
         onSearchEdited(QString());
     });
     connect(m_searchText, &TextController::valueChanged, clear,
-            [this, clear](const TextEditingValue& v) { clear->setVisible(!v.text.isEmpty()); });
+            [clear](const TextEditingValue& v) { clear->setVisible(!v.text.isEmpty()); });
     bar->addWidget(m_search);
     m_toolbar->setVisible(m_options.showPageSize || m_options.showSearch);
     root->addWidget(m_toolbar);
