@@ -7,6 +7,8 @@
 #include "features/auth_onboarding/auth_credential_store.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 
+#include "core/logging/logging.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QUrl>
@@ -71,33 +73,38 @@ const ProviderFamily<AdminScreenEnvironmentController, AdminEnvironmentScreen> a
     },
     ProviderOptions{true});
 
-SandboxAdminSession::SandboxAdminSession(LoginSource login, TokenRequest request, std::function<qint64()> nowSeconds)
-    : m_login(std::move(login)), m_request(std::move(request)), m_now(std::move(nowSeconds))
+SandboxAdminSession::SandboxAdminSession(EmailSource email, LoginSource login, TokenRequest request,
+                                         std::function<qint64()> nowSeconds)
+    : m_email(std::move(email)), m_login(std::move(login)), m_request(std::move(request)), m_now(std::move(nowSeconds))
 {
 }
 
 QCoro::Task<QString> SandboxAdminSession::accessToken()
 {
-    const std::optional<Login> login = co_await m_login();
-    if (!login || login->email.isEmpty() || login->password.isEmpty())
-        throw std::runtime_error("no stored login to open a sandbox session with");
+    const QString email = m_email ? m_email() : QString();
+    if (email.isEmpty())
+        throw std::runtime_error("nobody is signed in");
     // A session of another staff user (a new login since) is not reused.
-    if (m_token && m_token->email.compare(login->email, Qt::CaseInsensitive) == 0
+    if (m_token && m_token->email.compare(email, Qt::CaseInsensitive) == 0
         && m_token->expiresAt - admin_environment_detail::kSandboxTokenMarginSeconds > m_now())
         co_return m_token->accessToken;
-    const Login signInWith = *login;
-    const auto start = [this, signInWith] { return signIn(signInWith); };
+    const auto start = [this, email] { return signIn(email); };
     co_return co_await m_signIn.run(start);
 }
 
-QCoro::Task<QString> SandboxAdminSession::signIn(Login login)
+QCoro::Task<QString> SandboxAdminSession::signIn(QString email)
 {
-    const Json reply = co_await m_request(login.email, login.password);
+    std::optional<Login> login = co_await m_login(email);
+    if (!login || login->password.isEmpty())
+        throw std::runtime_error("no login to open a sandbox session with");
+    qCInfo(lcApp).noquote() << "[ADMIN] opening a sandbox session for" << maskEmail(email);
+    const Json reply = co_await m_request(login->email, login->password);
+    login->password.fill(QChar(0));
     const auto token = reply.is_object() ? reply.find("access_token") : reply.end();
     if (token == reply.end() || !token->is_string() || token->get<std::string>().empty())
         throw std::runtime_error("the sandbox refused the session");
     Held held;
-    held.email = login.email;
+    held.email = email;
     held.accessToken = QString::fromStdString(token->get<std::string>());
     const auto expiresIn = reply.find("expires_in");
     held.expiresAt = m_now() + (expiresIn != reply.end() && expiresIn->is_number() ? expiresIn->get<qint64>() : 60);
@@ -129,13 +136,17 @@ SandboxAdminSession::TokenRequest SandboxAdminSession::defaultTokenRequest()
 const Provider<SandboxAdminSession> sandboxAdminSessionProvider(
     "sandboxAdminSessionProvider", [](Ref& ref) {
         AuthCredentialStore* store = &ref.read(authCredentialStoreProvider);
-        auto login = [store]() -> QCoro::Task<std::optional<SandboxAdminSession::Login>> {
+        LoginAuthNotifier* login = &ref.read(loginAuthProvider);
+        // The stored login of the signed-in staff user; without one (no keyring keeps the
+        // password) there is no sandbox session and direct sandbox requests are refused.
+        auto email = [login] { return login->state().user ? login->state().user->emailId : QString(); };
+        auto source = [store](QString who) -> QCoro::Task<std::optional<SandboxAdminSession::Login>> {
             const std::optional<StoredLogin> stored = co_await store->readCredentials();
-            if (!stored)
-                co_return std::nullopt;
-            co_return SandboxAdminSession::Login{stored->email, stored->password};
+            if (stored && !stored->password.isEmpty() && stored->email.compare(who, Qt::CaseInsensitive) == 0)
+                co_return SandboxAdminSession::Login{stored->email, stored->password};
+            co_return std::nullopt;
         };
-        return std::make_shared<SandboxAdminSession>(login, SandboxAdminSession::defaultTokenRequest(),
+        return std::make_shared<SandboxAdminSession>(email, source, SandboxAdminSession::defaultTokenRequest(),
                                                      [] { return QDateTime::currentSecsSinceEpoch(); });
     });
 
@@ -149,6 +160,8 @@ QCoro::Task<void> SandboxBearerInterceptor::onRequest(HttpRequest& request)
         failed = std::current_exception();
     }
     if (failed || token.isEmpty()) {
+        qCWarning(lcApp).noquote() << "[ADMIN] sandbox session unavailable:"
+                                   << (failed ? describeException(failed) : QStringLiteral("empty token"));
         HttpFailure failure(request, HttpFailureKind::Unknown, QStringLiteral("sandbox session unavailable"));
         throw failure;
     }

@@ -58,11 +58,14 @@ public:
         QString email;
         QString password;
     };
-    using LoginSource = std::function<QCoro::Task<std::optional<Login>>()>;
+    // The signed-in staff user's e-mail (cheap, asked on every request).
+    using EmailSource = std::function<QString()>;
+    // The login to sign in with (the stored one, or asked for); none: no session.
+    using LoginSource = std::function<QCoro::Task<std::optional<Login>>(QString email)>;
     // POSTs the password grant; returns the session reply.
     using TokenRequest = std::function<QCoro::Task<Json>(QString email, QString password)>;
 
-    SandboxAdminSession(LoginSource login, TokenRequest request, std::function<qint64()> nowSeconds);
+    SandboxAdminSession(EmailSource email, LoginSource login, TokenRequest request, std::function<qint64()> nowSeconds);
 
     // Fails when there is no stored login or the sandbox refuses it.
     QCoro::Task<QString> accessToken();
@@ -71,8 +74,9 @@ public:
     static TokenRequest defaultTokenRequest();
 
 private:
-    QCoro::Task<QString> signIn(Login login);
+    QCoro::Task<QString> signIn(QString email);
 
+    EmailSource m_email;
     LoginSource m_login;
     TokenRequest m_request;
     std::function<qint64()> m_now;
@@ -85,6 +89,7 @@ private:
     SingleFlight<QString> m_signIn;
 };
 extern const Provider<SandboxAdminSession> sandboxAdminSessionProvider;
+
 
 // Sets "authorization" to the sandbox session's bearer; a failing source rejects the request.
 class SandboxBearerInterceptor final : public HttpInterceptor {

@@ -192,12 +192,15 @@ private slots:
         qint64 now = 1000;
         QString email = QStringLiteral("admin@demo.ferrolyn.test");
         bool noLogin = false;
+        int asked = 0;
         int signIns = 0;
         SandboxAdminSession session(
-            [&]() -> QCoro::Task<std::optional<SandboxAdminSession::Login>> {
+            [&] { return email; },
+            [&](QString who) -> QCoro::Task<std::optional<SandboxAdminSession::Login>> {
+                ++asked;
                 if (noLogin)
                     co_return std::nullopt;
-                co_return SandboxAdminSession::Login{email, QStringLiteral("pw")};
+                co_return SandboxAdminSession::Login{who, QStringLiteral("pw")};
             },
             [&](QString who, QString) -> QCoro::Task<Json> {
                 ++signIns;
@@ -206,12 +209,17 @@ private slots:
             },
             [&] { return now; });
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-1"));
+        // Kept: the login is not asked for again on the next request.
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-1"));
+        QCOMPARE(asked, 1);
         now += 3600 - 10; // inside the renewal margin
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-2"));
         email = QStringLiteral("staff@demo.ferrolyn.test");
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("staff@demo.ferrolyn.test-3"));
+        email = QStringLiteral("admin@demo.ferrolyn.test");
         noLogin = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(session.accessToken()));
+        email.clear();
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(session.accessToken()));
         QCOMPARE(signIns, 3);
     }

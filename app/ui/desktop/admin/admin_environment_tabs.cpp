@@ -1,10 +1,12 @@
 #include "ui/desktop/admin/admin_environment_tabs.h"
 
 #include "core/theme/app_theme.h"
+#include "features/admin/admin_environment_services.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ferrolyn {
 
@@ -110,6 +112,40 @@ void AdminScreenEnvironmentTabs::refresh()
     if (parentWidget() || !enabled)
         setVisible(enabled);
     m_tabs->setSelected(m_container.read(adminScreenEnvironmentProvider(m_screen)).state());
+}
+
+AdminEnvironmentBody::AdminEnvironmentBody(ProviderContainer& container, AdminEnvironmentScreen screen,
+                                           BodyFactory makeBody, QWidget* parent)
+    : QWidget(parent), m_container(container), m_screen(screen), m_makeBody(std::move(makeBody))
+{
+    setObjectName(QStringLiteral("adminEnvironmentBody"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // The body is built again on the change itself; nothing else to reset.
+    m_tabs = new AdminScreenEnvironmentTabs(container, screen, {}, this);
+    auto* tabsRow = new QHBoxLayout;
+    tabsRow->setContentsMargins(24, 16, 24, 0);
+    tabsRow->addWidget(m_tabs);
+    column->addLayout(tabsRow);
+    m_watch = std::make_shared<ProviderSubscription<AdminScreenEnvironmentController>>(container.watch(
+        adminScreenEnvironmentProvider(screen), [this](NotifierBase& holder) {
+            connect(&holder, &NotifierBase::changed, this, &AdminEnvironmentBody::rebuild, Qt::UniqueConnection);
+        }));
+    rebuild();
+}
+
+void AdminEnvironmentBody::rebuild()
+{
+    const ExternalApiKeyEnvironment env = m_container.read(adminScreenEnvironmentProvider(m_screen)).state();
+    if (m_body && env == m_environment)
+        return;
+    m_environment = env;
+    delete m_body;
+    m_body = m_makeBody ? m_makeBody(adminEnvironmentService(m_container, env)) : new QWidget;
+    m_body->setParent(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_body, 1);
+    m_body->show();
 }
 
 } // namespace ferrolyn

@@ -53,4 +53,32 @@ private:
     std::vector<std::shared_ptr<void>> m_watches;
 };
 
+class AdminService;
+
+// A screen's body over the service of its chosen environment: the tabs (when
+// offered) above a body built by `makeBody`, built again on every change of
+// the choice, so the list reloads from page 1 on the other backend.
+class AdminEnvironmentBody : public QWidget {
+    Q_OBJECT
+public:
+    using BodyFactory = std::function<QWidget*(AdminService& service)>;
+    AdminEnvironmentBody(ProviderContainer& container, AdminEnvironmentScreen screen, BodyFactory makeBody,
+                         QWidget* parent = nullptr);
+
+    AdminScreenEnvironmentTabs* tabs() const { return m_tabs; }
+    QWidget* body() const { return m_body; }
+    ExternalApiKeyEnvironment environment() const { return m_environment; }
+
+private:
+    void rebuild();
+
+    ProviderContainer& m_container;
+    AdminEnvironmentScreen m_screen;
+    BodyFactory m_makeBody;
+    AdminScreenEnvironmentTabs* m_tabs = nullptr;
+    QWidget* m_body = nullptr;
+    ExternalApiKeyEnvironment m_environment = ExternalApiKeyEnvironment::prod;
+    std::shared_ptr<void> m_watch;
+};
+
 } // namespace ferrolyn

@@ -1,5 +1,7 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 
+#include "ui/desktop/admin/admin_environment_tabs.h"
+
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
@@ -94,7 +96,10 @@ void registerAdminGridScreens(ScreenRegistry& screens)
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
                                QPointer<AppRouter> router = &context.router;
-                               auto* body = new AdminUsersGridView(container.read(adminServiceProvider));
+                               // SANDBOX / PROD for a super admin of a tenant with the external API.
+                               auto* body = new AdminEnvironmentBody(
+                                   container, AdminEnvironmentScreen::listUsers,
+                                   [](AdminService& service) -> QWidget* { return new AdminUsersGridView(service); });
                                return new AdminShell(container, match.path, body, [router](const QString& location) {
                                    if (router)
                                        router->go(location);
