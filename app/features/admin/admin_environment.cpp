@@ -86,8 +86,10 @@ QCoro::Task<QString> SandboxAdminSession::accessToken()
         throw std::runtime_error("nobody is signed in");
     // A session of another staff user (a new login since) is not reused.
     if (m_token && m_token->email.compare(email, Qt::CaseInsensitive) == 0
-        && m_token->expiresAt - admin_environment_detail::kSandboxTokenMarginSeconds > m_now())
-        co_return m_token->accessToken;
+        && m_token->expiresAt - admin_environment_detail::kSandboxTokenMarginSeconds > m_now()) {
+        const QString kept = m_token->accessToken;
+        co_return kept;
+    }
     const auto start = [this, email] { return signIn(email); };
     co_return co_await m_signIn.run(start);
 }

@@ -209,7 +209,8 @@ private slots:
             },
             [&] { return now; });
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-1"));
-        // Kept: the login is not asked for again on the next request.
+        // Kept: the login is not asked for again on the next requests, and reading it leaves it kept.
+        QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-1"));
         QCOMPARE(runTask(session.accessToken()), QStringLiteral("admin@demo.ferrolyn.test-1"));
         QCOMPARE(asked, 1);
         now += 3600 - 10; // inside the renewal margin
