@@ -140,7 +140,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(impersonationProvider).state(), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kAdmin, kSlow);
         QVERIFY(!AppNetworkState::instance().isImpersonating());
-        QTRY_VERIFY_WITH_TIMEOUT(banner->text().isEmpty(), kSlow);
+        // The shell may rebuild on the session switch: ask whichever banner stands now.
+        const auto bannerCleared = [this] {
+            auto* now = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
+            return !now || now->text().isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bannerCleared(), kSlow);
         // The server ended the buyer's impersonated session.
         QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("buyer/settings"), target), 401);
     }

@@ -43,6 +43,8 @@ public:
     QString nextToken = QStringLiteral("fresh");
     bool throwOnRefresh = false;
     std::optional<Completer<void>> gate;
+    // Runs while the refresh is under way (another session signing in meanwhile).
+    std::function<void()> duringRefresh;
 
     QCoro::Task<QString> refresh()
     {
@@ -51,6 +53,8 @@ public:
             Completer<void> g = *gate;
             co_await g;
         }
+        if (duringRefresh)
+            duringRefresh();
         if (throwOnRefresh)
             throw std::runtime_error("refresh token revoked");
         co_return nextToken;
@@ -315,6 +319,60 @@ private Q_SLOTS:
         QCOMPARE(logs.contains(QStringLiteral("[AUTH] refreshSession failed: refresh token revoked")), throws);
     }
 
+    // A 401 for a request of a session that has since ended or been replaced
+    // neither refreshes nor logs out the session signed in now.
+    void a401OfAnEndedSessionLeavesTheCurrentOneAlone_data()
+    {
+        QTest::addColumn<QString>("after");
+        const auto jwt = [](const char* sub) {
+            const QByteArray claims = QByteArray("{\"sub\":\"") + sub + "\"}";
+            return QStringLiteral("h.") + QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + QStringLiteral(".s");
+        };
+        QTest::newRow("another user signed in meanwhile") << jwt("admin-1");
+        QTest::newRow("nobody signed in any more") << QString();
+        m_buyerJwt = jwt("buyer-7");
+    }
+    void a401OfAnEndedSessionLeavesTheCurrentOneAlone()
+    {
+        QFETCH(QString, after);
+        m_state.accessToken = m_buyerJwt;
+        m_server.setHandler([this, after](const RecordedRequest&) {
+            m_state.accessToken = after;
+            return TestReply::json(Json::object(), 401);
+        });
+        ApiClient client(options());
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        auto* error = failure.errorAs<UnauthorizedException>();
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("Session changed"));
+        QCOreApplicationProcess();
+        QCOMPARE(m_session->refreshCalls, 0);
+        QCOMPARE(m_session->logoutCalls, 0);
+        QCOMPARE(m_state.accessToken, after);
+        QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), 1);
+    }
+
+    // The refresh of a session that ended fails; whoever signed in while it ran stays signed in.
+    void aFailedRefreshDoesNotLogOutASessionSignedInMeanwhile()
+    {
+        const auto jwt = [](const char* sub) {
+            const QByteArray claims = QByteArray("{\"sub\":\"") + sub + "\"}";
+            return QStringLiteral("h.") + QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) + QStringLiteral(".s");
+        };
+        m_state.accessToken = jwt("buyer-7");
+        const QString admin = jwt("admin-1");
+        m_session->throwOnRefresh = true;
+        m_session->duringRefresh = [this, admin] { m_state.accessToken = admin; };
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
+        ApiClient client(options());
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        QVERIFY(failure.errorAs<UnauthorizedException>());
+        QCOreApplicationProcess();
+        QCOMPARE(m_session->refreshCalls, 1);
+        QCOMPARE(m_session->logoutCalls, 0);
+        QCOMPARE(m_state.accessToken, admin);
+    }
+
     void a401AfterTheRetryIsUnauthorizedWithOneForcedLogout()
     {
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
@@ -481,6 +539,7 @@ private:
 
     LoopbackHttpServer m_server;
     AppNetworkState m_state;
+    QString m_buyerJwt;
     std::shared_ptr<RecordingReporter> m_reporter;
     std::shared_ptr<Session> m_session;
 };

@@ -4,6 +4,7 @@
 #include "core/network/interceptors/header_interceptors.h"
 #include "core/network/network_seams.h"
 #include "core/network/session_recovery.h"
+#include "core/utils/json.h"
 
 #include <QLoggingCategory>
 
@@ -119,6 +120,25 @@ std::shared_ptr<ApiException> classifyFailure(const HttpFailure& failure, const 
     return std::make_shared<UnknownApiException>(failure.message.isEmpty() ? QStringLiteral("Unknown network error") : failure.message);
 }
 
+namespace error_mapping_detail {
+
+// The "sub" claim of a bearer token that is a JWT; empty for anything else.
+QString bearerSubject(const QString& bearer)
+{
+    const QString token = bearer.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive) ? bearer.mid(7) : bearer;
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return {};
+    const QByteArray payload = QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding);
+    const std::optional<Json> claims = tryParseJson(payload);
+    if (!claims || !claims->is_object())
+        return {};
+    const auto sub = claims->find("sub");
+    return sub != claims->end() && sub->is_string() ? fromStd(sub->get<std::string>()) : QString();
+}
+
+} // namespace error_mapping_detail
+
 QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(HttpFailure& failure)
 {
     const bool is401 = failure.response && failure.response->statusCode == 401;
@@ -132,9 +152,23 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
         co_return std::nullopt;
     }
 
+    // A request sent under another user's session (an impersonation ended, a
+    // switch, a logout since) says nothing about the current one: it fails
+    // without refreshing or logging out whoever is signed in now.
+    const QString sentFor = error_mapping_detail::bearerSubject(failure.request.headers.value(QStringLiteral("authorization")));
+    if (!sentFor.isEmpty() && sentFor != error_mapping_detail::bearerSubject(m_state.accessToken)) {
+        failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session changed"));
+        co_return std::nullopt;
+    }
+
     const bool refreshed = co_await refreshSessionShared(m_state);
     if (!refreshed) {
-        launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
+        // Only the session the request was sent under is logged out: not one
+        // signed in while the refresh ran, and not nobody.
+        const bool sameSession = m_state.hasAccessToken()
+            && (sentFor.isEmpty() || sentFor == error_mapping_detail::bearerSubject(m_state.accessToken));
+        if (sameSession)
+            launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session expired"));
         co_return std::nullopt;
     }
