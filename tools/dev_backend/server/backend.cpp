@@ -108,7 +108,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
 
     addChatRoutes(m_router, *this); // before storage: its signed links live under /storage
     addAuthRoutes(m_router, *this);
-    addVideoRoutes(m_router, *this); // before the function stubs: it serves the hover videos
+    addVideoRoutes(m_router, *this);
     addFunctionRoutes(m_router, *this);
     addImpersonationRoutes(m_router, *this);
     addStorageRoutes(m_router, *this);
@@ -117,7 +117,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addSearchRoutes(m_router, *this);
     addCheckoutRoutes(m_router, *this);
     addBomRoutes(m_router, *this);
-    addSellerSettingsRoutes(m_router, *this); // before seller claiming, which once answered these paths
+    addSellerSettingsRoutes(m_router, *this);
     addSellerOrderRoutes(m_router, *this);
     addPoSessionRoutes(m_router, *this);
     addShareRoutes(m_router, *this);

@@ -101,10 +101,6 @@ void addReferenceRoutes(Router& router, Backend& backend)
         b->sessions().require(request);
         return Reply::json(Json::array());
     });
-    router.add("GET", kFn + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
-        b->sessions().require(request);
-        return Reply::json(Json::object());
-    });
 
     router.add("GET", kFn + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {
         b->sessions().require(request);

@@ -376,87 +376,6 @@ Reply readUiEvent(SellerOrdersContext& ctx, Request& request)
     return Reply::json(Json{{"viewedOrdersListForBadgeCount", toStd(text)}});
 }
 
-Json profileOf(SellerOrdersContext& ctx, const Caller& caller)
-{
-    return ctx.settings->profile(caller.userId).value_or(sellerProfileSeed(false));
-}
-
-Reply sellerSettings(SellerOrdersContext& ctx, Request& request)
-{
-    const Caller caller = requireSeller(*ctx.backend, request);
-    const Json profile = profileOf(ctx, caller);
-    const std::optional<UserRow> row = ctx.backend->store().userById(caller.userId);
-    const Json user = row && row->user.is_object() ? row->user : Json::object();
-    Json settingsUser = Json::object();
-    for (const char* key : {"first_name", "last_name", "email_id"})
-        settingsUser[key] = user.contains(key) && user[key].is_string() ? user[key] : Json(nullptr);
-    settingsUser["phone"] = profile.value("phone", Json(""));
-    return Reply::json(Json{{"user", settingsUser},
-                            {"company", profile.value("company", Json::object())},
-                            {"shipments", profile.value("shipments", Json::object())},
-                            {"payments", Json::object()}});
-}
-
-void broadcastSettings(SellerOrdersContext& ctx, const Caller& caller, Request& request)
-{
-    const Reply settings = sellerSettings(ctx, request);
-    ctx.backend->realtime().broadcast(userTopicOf(caller), QStringLiteral("updateSellerSettings"),
-                                      Json{{"data", tryParseJson(settings.body).value_or(Json::object())}});
-}
-
-Reply saveCompany(SellerOrdersContext& ctx, Request& request)
-{
-    const Caller caller = requireSeller(*ctx.backend, request);
-    const Json body = parseJsonObject(request);
-    const auto address = body.find("company_address");
-    if (address == body.end() || !address->is_object())
-        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("company_address is required."));
-    Json stored = Json::object();
-    for (const char* key : {"line1", "city", "zip"})
-        stored[key] = toStd(requiredText(*address, key));
-    stored["line2"] = address->value("line2", Json());
-    const Json stateId = address->value("state_id", Json());
-    if (!stateId.is_number_integer())
-        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("Please choose a state."));
-    stored["state_id"] = stateId;
-    for (const Json& state : referenceData().value("states", Json::array())) {
-        if (state.value("id", Json()) == stateId)
-            stored["state_code"] = state.value("code", Json(""));
-    }
-    Json profile = profileOf(ctx, caller);
-    Json company = profile.value("company", Json::object());
-    company["address"] = stored;
-    if (body.contains("company_name") && body["company_name"].is_string())
-        company["name"] = body["company_name"];
-    for (const char* key : {"send_invoices_to", "shipping_docs_to"}) {
-        if (body.contains(key))
-            company[key] = body[key];
-    }
-    profile["company"] = company;
-    ctx.settings->setProfile(caller.userId, profile);
-    broadcastSettings(ctx, caller, request);
-    return Reply::json(Json{{"success", true}});
-}
-
-Reply saveProfile(SellerOrdersContext& ctx, Request& request)
-{
-    const Caller caller = requireSeller(*ctx.backend, request);
-    const Json body = parseJsonObject(request);
-    const QString phone = requiredText(body, "phone");
-    QString digits;
-    for (QChar c : phone) {
-        if (c.isDigit())
-            digits += c;
-    }
-    if (digits.size() < 10)
-        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("A phone number needs 10 digits."));
-    Json profile = profileOf(ctx, caller);
-    profile["phone"] = toStd(digits);
-    ctx.settings->setProfile(caller.userId, profile);
-    broadcastSettings(ctx, caller, request);
-    return Reply::json(Json{{"success", true}});
-}
-
 // Pending orders whose time has come turn claimable, announced on their tenant's topic.
 void promoteReadyOffers(SellerOrdersContext& ctx)
 {
@@ -582,9 +501,6 @@ void addSellerOrderRoutes(Router& router, Backend& backend)
     router.add("POST", d::kSellerFn + QStringLiteral("orders/seller/views"), route(d::views));
     router.add("POST", d::kSellerFn + QStringLiteral("notifications/ui-event-data"), route(d::saveUiEvent));
     router.add("GET", d::kSellerFn + QStringLiteral("notifications/ui-event-data"), route(d::readUiEvent));
-    router.add("GET", d::kSellerFn + QStringLiteral("seller/settings"), route(d::sellerSettings));
-    router.add("POST", d::kSellerFn + QStringLiteral("seller/settings/company"), route(d::saveCompany));
-    router.add("POST", d::kSellerFn + QStringLiteral("seller/settings/profile"), route(d::saveProfile));
 }
 
 } // namespace ferrolyn::devbackend
