@@ -3,10 +3,17 @@
 #include "server/storage_objects.h"
 #include "server/store.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ferrolyn::devbackend {
 
@@ -35,18 +42,104 @@ constexpr const char* kTitles[][3] = {
     {"Order list and filters", "Changing an open order", "Raising a dispute"},
 };
 
-bool runFfmpeg(const QString& program, const QStringList& args)
+// One clip to make: the ffmpeg arguments of the video and of its thumbnail.
+struct ClipJob {
+    QString videoId;
+    QStringList videoArgs; // output path last
+    QStringList thumbArgs; // input and output paths filled in by makeClips
+    QString mp4;           // where the clip ends up (in the cache)
+    QString png;
+    bool made = false;
+};
+
+// The clips are the same for every data folder, so they are made once per
+// cache folder (FERROLYN_DEV_MEDIA_CACHE, else the user's cache) and shared
+// by every backend started after that; each file is written under a temporary
+// name and renamed, so backends starting at once never read half a clip.
+QString mediaCacheDir()
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    if (!process.waitForStarted(5000))
-        return false;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        return false;
+    const QByteArray fromEnv = qgetenv("FERROLYN_DEV_MEDIA_CACHE");
+    const QString root = !fromEnv.isEmpty()
+                             ? QString::fromLocal8Bit(fromEnv)
+                             : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                   + QStringLiteral("/ferrolyn-dev-backend");
+    return root + QStringLiteral("/video-seed");
+}
+
+QString cacheKey(const QStringList& args)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(args.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+// "x.mp4" -> "x.<pid>.part.mp4": ffmpeg picks the format by the suffix.
+QString partialName(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+           + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".part.") + info.suffix();
+}
+
+// Runs each stage of every job in parallel, a few processes at a time.
+void runAll(const QString& program, std::vector<ClipJob*>& jobs, bool thumbnails)
+{
+    const int width = std::max(2, QThread::idealThreadCount() / 2);
+    std::size_t next = 0;
+    std::vector<std::pair<ClipJob*, std::unique_ptr<QProcess>>> running;
+    auto finish = [&](std::pair<ClipJob*, std::unique_ptr<QProcess>>& entry) {
+        QProcess& process = *entry.second;
+        bool ok = process.waitForFinished(60000);
+        if (!ok)
+            process.kill();
+        ok = ok && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        const QString target = thumbnails ? entry.first->png : entry.first->mp4;
+        const QString partial = partialName(target);
+        ok = ok && (QFile::rename(partial, target) || QFile::exists(target));
+        QFile::remove(partial);
+        if (thumbnails)
+            entry.first->made = entry.first->made && ok;
+        else
+            entry.first->made = ok;
+    };
+    while (next < jobs.size() || !running.empty()) {
+        while (next < jobs.size() && static_cast<int>(running.size()) < width) {
+            ClipJob* job = jobs[next++];
+            if (thumbnails && !job->made)
+                continue;
+            const QString target = thumbnails ? job->png : job->mp4;
+            QStringList args = thumbnails ? job->thumbArgs : job->videoArgs;
+            if (thumbnails)
+                args.replace(args.indexOf(QStringLiteral("{in}")), job->mp4);
+            args.append(partialName(target));
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(program, args);
+            if (!process->waitForStarted(5000)) {
+                job->made = false;
+                continue;
+            }
+            running.emplace_back(job, std::move(process));
+        }
+        if (!running.empty()) {
+            finish(running.front());
+            running.erase(running.begin());
+        }
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Makes the clips not yet in the cache; `made` says which exist afterwards.
+void makeClips(const QString& ffmpeg, std::vector<ClipJob>& jobs)
+{
+    std::vector<ClipJob*> missing;
+    for (ClipJob& job : jobs) {
+        job.made = QFile::exists(job.mp4) && QFile::exists(job.png);
+        if (!job.made)
+            missing.push_back(&job);
+    }
+    if (missing.empty())
+        return;
+    QDir().mkpath(QFileInfo(missing.front()->mp4).absolutePath());
+    runAll(ffmpeg, missing, false);
+    runAll(ffmpeg, missing, true);
 }
 
 QByteArray readAll(const QString& path)
@@ -83,11 +176,13 @@ VideoSeedResult seedVideoLibrary(Store& store, const QDir& dataDir, int bulk)
 {
     VideoSeedResult result;
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    QTemporaryDir work;
-    result.mediaMade = !ffmpeg.isEmpty() && work.isValid();
+    result.mediaMade = !ffmpeg.isEmpty();
     if (ffmpeg.isEmpty())
         result.note = QStringLiteral("ffmpeg is not installed: the seeded videos have no media (install the Debian package ffmpeg)");
 
+    const QString cache = vsd::mediaCacheDir();
+    std::vector<vsd::ClipJob> jobs;
+    std::vector<QString> bases;
     int id = 1;
     int sequence = 0;
     for (std::size_t s = 0; s < std::size(vsd::kSections); ++s) {
@@ -123,55 +218,62 @@ VideoSeedResult seedVideoLibrary(Store& store, const QDir& dataDir, int bulk)
             const QByteArray captions = seededVideoCaptions(title, seconds);
             writeObject(store, dataDir, vsd::kBucket, base + QStringLiteral(".vtt"), captions, QStringLiteral("text/vtt"), 0);
             row["subtitle_s3_url"] = toStd(base + QStringLiteral(".vtt"));
-            if (result.mediaMade) {
-                const QString mp4 = work.filePath(videoId + QStringLiteral(".mp4"));
-                const QString png = work.filePath(videoId + QStringLiteral(".png"));
-                // A test pattern on the section's colour with a moving box; silent audio keeps players happy.
-                const QString filter = QStringLiteral("color=c=%1:s=640x360:d=%2,drawbox=x='mod(t*90\\,560)':y=140:w=80:h=80:color=white@0.8:t=fill")
-                                           .arg(QString::fromLatin1(section.colour))
-                                           .arg(seconds);
-                const bool video = vsd::runFfmpeg(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter,
-                                                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                           QStringLiteral("anullsrc=r=22050:cl=mono"), QStringLiteral("-shortest"),
-                                                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
-                                                           QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                                                           QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-movflags"),
-                                                           QStringLiteral("+faststart"), mp4});
-                const bool thumb = video
-                                   && vsd::runFfmpeg(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                                                              QStringLiteral("-ss"), QStringLiteral("1"), QStringLiteral("-i"), mp4,
-                                                              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
-                                                              QStringLiteral("scale=320:-1"), png});
-                if (video) {
-                    writeObject(store, dataDir, vsd::kBucket, base + QStringLiteral(".mp4"), vsd::readAll(mp4),
-                                QStringLiteral("video/mp4"), 0);
-                    row["video_library_url"] = toStd(base + QStringLiteral(".mp4"));
-                }
-                if (thumb) {
-                    writeObject(store, dataDir, vsd::kBucket, base + QStringLiteral(".png"), vsd::readAll(png),
-                                QStringLiteral("image/png"), 0);
-                    row["thumbnail_s3_url"] = toStd(base + QStringLiteral(".png"));
-                    row["thumbnail_s3_url_map"] = Json{{"thumbnail_app", toStd(base + QStringLiteral(".png"))},
-                                                       {"electron_player", toStd(base + QStringLiteral(".png"))}};
-                }
-                if (!video && result.note.isEmpty())
-                    result.note = QStringLiteral("ffmpeg could not make the seeded clips");
-            }
-            if (id == 1)
-                result.hover["video-library"] = Json{{"videoUrl", row.value("video_library_url", "")},
-                                                     {"captionUrl", row.value("subtitle_s3_url", "")},
-                                                     {"title", toStd(title)},
-                                                     {"description", "The library of help videos."}};
-            if (id == 4)
-                result.hover["global-search"] = Json{{"videoUrl", row.value("video_library_url", "")},
-                                                     {"captionUrl", row.value("subtitle_s3_url", "")},
-                                                     {"title", toStd(title)},
-                                                     {"description", "Search across price searches, quotes and orders."}};
+            // A test pattern on the section's colour with a moving box; silent audio keeps players happy.
+            const QString filter = QStringLiteral("color=c=%1:s=640x360:d=%2,drawbox=x='mod(t*90\\,560)':y=140:w=80:h=80:color=white@0.8:t=fill")
+                                       .arg(QString::fromLatin1(section.colour))
+                                       .arg(seconds);
+            vsd::ClipJob job;
+            job.videoId = videoId;
+            job.videoArgs = {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter,
+                             QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("anullsrc=r=22050:cl=mono"), QStringLiteral("-shortest"),
+                             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                             QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                             QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-movflags"),
+                             QStringLiteral("+faststart")};
+            job.thumbArgs = {QStringLiteral("-y"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-ss"), QStringLiteral("1"), QStringLiteral("-i"), QStringLiteral("{in}"),
+                             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                             QStringLiteral("scale=320:-1")};
+            const QString stem = cache + QLatin1Char('/') + vsd::cacheKey(job.videoArgs + job.thumbArgs);
+            job.mp4 = stem + QStringLiteral(".mp4");
+            job.png = stem + QStringLiteral(".png");
+            jobs.push_back(std::move(job));
+            bases.push_back(base);
             result.videos.push_back(std::move(row));
             ++id;
         }
     }
+    if (result.mediaMade) {
+        vsd::makeClips(ffmpeg, jobs);
+        for (std::size_t j = 0; j < jobs.size(); ++j) {
+            if (!jobs[j].made) {
+                if (result.note.isEmpty())
+                    result.note = QStringLiteral("ffmpeg could not make the seeded clips");
+                continue;
+            }
+            Json& row = result.videos[j];
+            const QString& base = bases[j];
+            writeObject(store, dataDir, vsd::kBucket, base + QStringLiteral(".mp4"), vsd::readAll(jobs[j].mp4),
+                        QStringLiteral("video/mp4"), 0);
+            row["video_library_url"] = toStd(base + QStringLiteral(".mp4"));
+            writeObject(store, dataDir, vsd::kBucket, base + QStringLiteral(".png"), vsd::readAll(jobs[j].png),
+                        QStringLiteral("image/png"), 0);
+            row["thumbnail_s3_url"] = toStd(base + QStringLiteral(".png"));
+            row["thumbnail_s3_url_map"] = Json{{"thumbnail_app", toStd(base + QStringLiteral(".png"))},
+                                               {"electron_player", toStd(base + QStringLiteral(".png"))}};
+        }
+    }
+    const auto hoverOf = [&](std::size_t index, const char* description) {
+        const Json& row = result.videos[index];
+        return Json{{"videoUrl", row.value("video_library_url", "")},
+                    {"captionUrl", row.value("subtitle_s3_url", "")},
+                    {"title", row.value("title", "")},
+                    {"description", description}};
+    };
+    result.hover["video-library"] = hoverOf(0, "The library of help videos.");
+    result.hover["global-search"] = hoverOf(3, "Search across price searches, quotes and orders.");
     // The extractor's watch-demo plays this one; it is not listed in the library.
     {
         Json demo = result.videos.front();
