@@ -59,6 +59,8 @@ SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, SettingsF
         m_field->setParent(this);
     if (m_accessory)
         m_accessory->setParent(this);
+    if (m_options.labelBelow)
+        m_options.labelBelow->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setActive(false);
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
@@ -66,7 +68,7 @@ SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, SettingsF
 }
 
 SettingsFormRow::SettingsFormRow(const QString& label, QWidget* field, bool showDivider, QWidget* parent)
-    : SettingsFormRow(label, field, SettingsFormRowOptions{showDivider, 0, 11, nullptr}, parent)
+    : SettingsFormRow(label, field, SettingsFormRowOptions{showDivider, 0, 11, nullptr, nullptr}, parent)
 {
 }
 
@@ -110,7 +112,11 @@ int SettingsFormRow::contentHeight(int width) const
         fieldHeight = qMax(fieldHeight, m_field->minimumHeight());
     }
     int accessoryHeight = m_accessory ? m_accessory->sizeHint().height() : 0;
-    return qMax(labelHeight, qMax(fieldHeight, accessoryHeight));
+    int labelColumnHeight = labelHeight;
+    if (m_options.labelBelow)
+        labelColumnHeight = qMax(labelHeight, m_scale->px(kBoxHeight)) + m_scale->px(kLabelGap)
+                            + m_options.labelBelow->sizeHint().height();
+    return qMax(labelColumnHeight, qMax(fieldHeight, accessoryHeight));
 }
 
 int SettingsFormRow::heightForWidth(int width) const
@@ -165,6 +171,11 @@ void SettingsFormRow::place()
     const int fieldHeight = m_field ? qMin(content, contentHeight(width())) : 0;
     const int firstLine = qMin(content, qMax(labelHeight, m_scale->px(kBoxHeight)));
     m_label->setGeometry(labelLeft, pad + (firstLine - labelHeight) / 2, qMax(0, labelRight - labelLeft), labelHeight);
+    if (QWidget* below = m_options.labelBelow) {
+        const QSize b = below->sizeHint();
+        below->setGeometry(labelLeft, pad + firstLine + m_scale->px(kLabelGap), qMin(b.width(), qMax(0, labelRight - labelLeft)),
+                           b.height());
+    }
     if (m_field)
         m_field->setGeometry(fieldLeft, pad, qMax(0, int(std::floor(fieldColumn))), qMax(fieldHeight, content));
 }

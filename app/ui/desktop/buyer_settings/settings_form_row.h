@@ -24,6 +24,8 @@ struct SettingsFormRowOptions {
     double verticalPadding = 11;
     // Drawn at the right end of the label column (a "VIEW" link); owned by the row.
     QWidget* labelAccessory = nullptr;
+    // Drawn under the label, in the label column (a checkbox); owned by the row.
+    QWidget* labelBelow = nullptr;
 };
 
 // One labelled line of a settings form: the label in upper case on the left,

@@ -21,6 +21,8 @@
 #include "ui/shared/text_controller.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,6 +174,63 @@ QWidget* sellerTabPage(QWidget* owner, SellerSettingsShell* shell)
 } // namespace seller_settings_tabs_detail
 
 using namespace seller_settings_tabs_detail;
+
+// ---- Same As Company Address ---------------------------------------------
+
+SameAsCompanyAddressCheckbox::SameAsCompanyAddressCheckbox(QWidget* parent)
+    : QCheckBox(QStringLiteral("Same As Company Address"), parent)
+{
+    setObjectName(QStringLiteral("seller.pickup.sameAsCompany"));
+    setAccessibleName(QStringLiteral("Same As Company Address"));
+    QPalette p = palette();
+    p.setColor(QPalette::Active, QPalette::WindowText, QColor(0xE6, 0xE8, 0xEB));
+    p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0xE6, 0xE8, 0xEB));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0xE6, 0xE8, 0xEB, 0x66));
+    setPalette(p);
+    setState(false, false);
+}
+
+void SameAsCompanyAddressCheckbox::setState(bool checked, bool enabled)
+{
+    setEnabled(enabled);
+    setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
+    setChecked(checked && enabled);
+}
+
+void SameAsCompanyAddressCheckbox::focusInEvent(QFocusEvent* event)
+{
+    QCheckBox::focusInEvent(event);
+    Q_EMIT focusChanged(true);
+}
+
+void SameAsCompanyAddressCheckbox::focusOutEvent(QFocusEvent* event)
+{
+    QCheckBox::focusOutEvent(event);
+    Q_EMIT focusChanged(false);
+}
+
+void SameAsCompanyAddressCheckbox::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (isEnabled())
+            Q_EMIT toggleRequested();
+        event->accept();
+        return;
+    default:
+        QCheckBox::keyPressEvent(event);
+    }
+}
+
+void SameAsCompanyAddressCheckbox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool inside = hitButton(event->position().toPoint());
+    QCheckBox::mouseReleaseEvent(event);
+    if (inside && isEnabled() && event->button() == Qt::LeftButton)
+        Q_EMIT toggleRequested();
+}
 
 // ---- Company -------------------------------------------------------------
 
@@ -1020,7 +1079,15 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
     AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), container.read(refStatesProvider).state(), FormErrors{});
     m_address = new AddressInput(address, content);
     m_address->setObjectName(QStringLiteral("seller.pickup.address"));
-    rows->addWidget(sellerRow(QStringLiteral("Location Address"), m_address, true, content));
+    m_sameAsCompanyBox = new SameAsCompanyAddressCheckbox(content);
+    connect(m_sameAsCompanyBox, &SameAsCompanyAddressCheckbox::toggleRequested, this, &SellerPickupTabScreen::toggleSameAsCompany);
+    {
+        SettingsFormRowOptions options;
+        options.labelBelow = m_sameAsCompanyBox;
+        auto* row = new SettingsFormRow(QStringLiteral("Location Address"), m_address, options, content);
+        connect(m_sameAsCompanyBox, &SameAsCompanyAddressCheckbox::focusChanged, row, &SettingsFormRow::setActive);
+        rows->addWidget(row);
+    }
 
     auto* hours = new QWidget(content);
     auto* hoursRow = new QHBoxLayout(hours);
@@ -1114,6 +1181,11 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
         if (self && self->m_container)
             self->m_container->read(sellerAlternateShipmentFormErrorsProvider).set(FormErrors{});
     });
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_name)
+            if (auto* field = self->findChild<QWidget*>(QStringLiteral("seller.pickup.locationName")))
+                field->setFocus(Qt::OtherFocusReason);
+    });
     emitValue(m_value);
     refresh();
 }
@@ -1156,11 +1228,30 @@ void SellerPickupTabScreen::reseed()
     emitValue(fresh);
 }
 
+bool SellerPickupTabScreen::companyAddressPresent() const
+{
+    return m_container && !m_container->read(sellerSettingsProvider).state().company.address.line1.isEmpty();
+}
+
+void SellerPickupTabScreen::toggleSameAsCompany()
+{
+    if (!companyAddressPresent())
+        return;
+    m_sameAsCompany = !m_sameAsCompany;
+    if (m_sameAsCompany) {
+        seller::AlternateShipmentFormModel next = m_value;
+        next.address = m_container->read(sellerSettingsProvider).state().company.address;
+        emitValue(next);
+    }
+    refresh();
+}
+
 void SellerPickupTabScreen::refresh()
 {
     if (!m_container)
         return;
     QPointer<SellerPickupTabScreen> self(this);
+    m_sameAsCompanyBox->setState(m_sameAsCompany, companyAddressPresent());
     for (int i = 0; i < m_hours.size() && i < m_value.loadingHours.size(); ++i) {
         const ReceivingHoursRow& r = m_value.loadingHours[i];
         const int from = m_hours[i].first->findData(r.isAvailable ? r.from : QStringLiteral("closed"));
@@ -1172,6 +1263,7 @@ void SellerPickupTabScreen::refresh()
     m_phoneError->setText(errors.value(QStringLiteral("pickupContact.phone")));
     m_emailError->setText(errors.value(QStringLiteral("pickupContact.email")));
     AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), m_container->read(refStatesProvider).state(), errors);
+    address.locked = m_sameAsCompany;
     address.onChanged = [self](const AddressInputValue& v) {
         if (!self || !self->m_container)
             return;

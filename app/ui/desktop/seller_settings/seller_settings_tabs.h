@@ -15,6 +15,7 @@
 #include "ui/desktop/common/email_tag_input.h" // after focus_handle.h: its inline accessors need the type
 #include "ui/desktop/seller_settings/seller_settings_shell.h"
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -169,6 +170,26 @@ private:
 };
 
 // The Duvanel tenant's Shipments tab: the pickup location.
+// "Same As Company Address": shown checked only while enabled; disabled it is
+// dimmed and takes no focus; Enter, numpad Enter and Space toggle it.
+class SameAsCompanyAddressCheckbox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit SameAsCompanyAddressCheckbox(QWidget* parent = nullptr);
+    void setState(bool checked, bool enabled);
+
+Q_SIGNALS:
+    void toggleRequested();
+    void focusChanged(bool focused);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void nextCheckState() override {}
+};
+
 class SellerPickupTabScreen : public QWidget {
     Q_OBJECT
 public:
@@ -179,11 +200,16 @@ public:
     const seller::AlternateShipmentFormModel& value() const { return m_value; }
     bool isDirty() const { return m_value != m_baseline; }
     QCoro::Task<bool> save();
+    SameAsCompanyAddressCheckbox* sameAsCompanyBox() const { return m_sameAsCompanyBox; }
+    AddressInput* addressInput() const { return m_address; }
+    bool isSameAsCompany() const { return m_sameAsCompany; }
 
 private:
     void emitValue(seller::AlternateShipmentFormModel next);
     void reseed();
     void refresh();
+    void toggleSameAsCompany();
+    bool companyAddressPresent() const;
 
     QPointer<ProviderContainer> m_container;
     SellerSettingsShell* m_shell = nullptr;
@@ -191,6 +217,8 @@ private:
     seller::AlternateShipmentFormModel m_baseline;
     TextController* m_name = nullptr;
     AddressInput* m_address = nullptr;
+    SameAsCompanyAddressCheckbox* m_sameAsCompanyBox = nullptr;
+    bool m_sameAsCompany = false; // local to the open tab, never saved
     QList<QPair<QComboBox*, QComboBox*>> m_hours;
     QComboBox* m_appt = nullptr;
     TextController* m_first = nullptr;

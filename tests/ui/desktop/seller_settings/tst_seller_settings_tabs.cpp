@@ -15,6 +15,7 @@
 #include "features/seller_settings/seller_settings_data.h"
 #include "ui/app_window_tree.h"
 #include "features/account/account_notifiers.h"
+#include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -26,6 +27,7 @@
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -180,6 +182,68 @@ private Q_SLOTS:
         }
     }
 
+    // "Same As Company Address" copies the company address into the pickup
+    // location and locks the input; unticking keeps the copy, editable. Without
+    // a company line 1 the box is dimmed, takes no focus and does nothing.
+    void pickupSameAsCompanyAddress_data()
+    {
+        QTest::addColumn<bool>("companyHasAddress");
+        QTest::newRow("company address") << true;
+        QTest::newRow("no company line 1") << false;
+    }
+    void pickupSameAsCompanyAddress()
+    {
+        QFETCH(bool, companyHasAddress);
+        Rig rig(companyHasAddress ? sellerDoc() : sellerDoc(R"({"company": {"address": {"line1": ""}}})"));
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerPickupTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        // The tab opens with the caret in Location Name.
+        QWidget* name = screen->findChild<QWidget*>(QStringLiteral("seller.pickup.locationName"));
+        QVERIFY(name);
+        QTRY_VERIFY(name->hasFocus() || name->isAncestorOf(QApplication::focusWidget()));
+
+        SameAsCompanyAddressCheckbox* box = screen->sameAsCompanyBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->isEnabled(), companyHasAddress);
+        const CompanyAddressValue before = screen->value().address;
+        if (!companyHasAddress) {
+            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            settle();
+            QVERIFY(!screen->isSameAsCompany());
+            QVERIFY(!box->isChecked());
+            QCOMPARE(screen->value().address, before);
+            QVERIFY(!screen->isDirty());
+            return;
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        settle();
+        QVERIFY(screen->isSameAsCompany());
+        QVERIFY(box->isChecked());
+        QCOMPARE(screen->value().address.line1, QStringLiteral("900 Industrial Blvd"));
+        QCOMPARE(screen->value().address.zip, QStringLiteral("77029"));
+        QVERIFY(screen->addressInput()->inputs().locked);
+        QCOMPARE(screen->addressInput()->inputs().value.address1, QStringLiteral("900 Industrial Blvd"));
+        QVERIFY(screen->isDirty());
+        QVERIFY(screen->shell()->saveButton()->isEnabled());
+
+        QTest::keyClick(box, Qt::Key_Return);
+        settle();
+        QVERIFY(!screen->isSameAsCompany());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!screen->addressInput()->inputs().locked);
+        QCOMPARE(screen->value().address.line1, QStringLiteral("900 Industrial Blvd"));
+
+        // A click ticks it again.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        settle();
+        QVERIFY(screen->isSameAsCompany());
+        shoot(tree.window, QStringLiteral("seller-settings-pickup-same-as-company"));
+    }
+
     // Typing into the routing number clears the masked account number; the
     // bank name is a name ("Lexington" holds an x) and stays.
     void routingEditClearsOnlyTheMaskedAccount()
@@ -270,6 +334,8 @@ private Q_SLOTS:
         QCOMPARE(body["order_fulfillment_states"], Json::array({5, 37, 44}));
         QCOMPARE(body["order_claim_preferences"], Json(true));
         QVERIFY(screen->shell()->statusLabel()->text().startsWith(QStringLiteral("Saving")));
+        // The echo is sent once the save waits for it (the request is recorded before its reply is read).
+        QTRY_COMPARE(rig.container->read(sellerSettingsDataProvider).pendingWaiters(), 1);
         rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44], "order_claim_preferences": 1}})"));
         QTRY_COMPARE(screen->shell()->statusLabel()->text(), QStringLiteral("Saved"));
         QVERIFY(!screen->isDirty());
