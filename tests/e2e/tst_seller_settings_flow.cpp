@@ -17,6 +17,7 @@
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
@@ -144,8 +145,14 @@ private Q_SLOTS:
     {
         SellerCompanyTabScreen* tab = screen<SellerCompanyTabScreen>();
         QVERIFY(tab);
-        tab->typeField()->setCurrentIndex(5);
-        emit tab->typeField()->activated(5);
+        // Distributor, the last choice of the type menu, picked by keyboard.
+        tab->typeField()->setFocus();
+        QTest::keyClick(tab->typeField(), Qt::Key_Down);
+        QVERIFY(tab->typeField()->isMenuOpen());
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(tab->typeField(), Qt::Key_Down);
+        QTest::keyClick(tab->typeField(), Qt::Key_Return);
+        QCOMPARE(tab->typeField()->shownLabel(), QStringLiteral("Distributor"));
         AddressInput* address = tab->addressField();
         AddressInputValue value{QStringLiteral("900 Industrial Blvd"), QString(), QStringLiteral("Houston"),
                                 QStringLiteral("TX"), QStringLiteral("77029")};

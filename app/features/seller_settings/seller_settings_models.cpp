@@ -416,56 +416,6 @@ std::optional<qint64> resolveStateId(const CompanyAddressValue& current, const Q
     return std::nullopt;
 }
 
-QString formatShipmentHour(const QString& hour)
-{
-    const QString h = hour.trimmed().toLower();
-    if (h.isEmpty() || h == QLatin1String("closed"))
-        return QStringLiteral("Closed");
-    bool ok = false;
-    const int n = h.toInt(&ok);
-    if (!ok)
-        return hour;
-    if (n == 0)
-        return QStringLiteral("12 am");
-    if (n == 12)
-        return QStringLiteral("12 pm");
-    return n > 12 ? QStringLiteral("%1 pm").arg(n - 12) : QStringLiteral("%1 am").arg(n);
-}
-
-bool isReceivingHourSelectable(const ReceivingHoursRow& row, bool fromSide, const QString& value)
-{
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok)
-        return true;
-    bool otherOk = false;
-    const int other = (fromSide ? row.to : row.from).toInt(&otherOk);
-    if (!otherOk)
-        return true;
-    return fromSide ? other > v : other < v;
-}
-
-ReceivingHoursRow applyReceivingHourSelection(const ReceivingHoursRow& row, bool fromSide, const QString& value)
-{
-    ReceivingHoursRow next = row;
-    if (value.trimmed().toLower() == QLatin1String("closed")) {
-        next.from = next.to = QStringLiteral("closed");
-        next.isAvailable = false;
-        return next;
-    }
-    next.isAvailable = true;
-    if (fromSide) {
-        next.from = value;
-        if (next.to.trimmed().toLower() == QLatin1String("closed"))
-            next.to = QStringLiteral("18");
-    } else {
-        next.to = value;
-        if (next.from.trimmed().toLower() == QLatin1String("closed"))
-            next.from = QStringLiteral("3");
-    }
-    return next;
-}
-
 QStringList splitContactEmails(const QString& text)
 {
     QStringList out;

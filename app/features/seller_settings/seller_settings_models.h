@@ -7,6 +7,7 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/buyer_settings/buyer_settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_models.h"
+#include "features/buyer_settings/receiving_hours.h"
 
 #include <QList>
 #include <QSet>
@@ -132,12 +133,11 @@ bool passesAbaChecksum(const QString& routing);
 std::optional<qint64> resolveStateId(const CompanyAddressValue& current, const QString& code,
                                      const QList<StateRef>& states);
 
-// Day-row hours: "closed" or blank shows "Closed", 0 "12 am", 12 "12 pm", else the 12-hour clock.
-QString formatShipmentHour(const QString& hour);
-// Whether `value` may be picked for one side of the row ("from" must stay before "to").
-bool isReceivingHourSelectable(const ReceivingHoursRow& row, bool fromSide, const QString& value);
-// The row after a pick: "closed" closes the day; an hour opens it (a closed other side becomes 18 or 3).
-ReceivingHoursRow applyReceivingHourSelection(const ReceivingHoursRow& row, bool fromSide, const QString& value);
+// The pickup location's loading hours follow the buyer's receiving-hours rules.
+using ferrolyn::applyReceivingHourSelection;
+using ferrolyn::formatShipmentHour;
+using ferrolyn::isReceivingHourSelectable;
+using ferrolyn::receivingHourChoices;
 // Comma-separated contact e-mails: trimmed, non-empty entries; joined back with "," alone.
 QStringList splitContactEmails(const QString& text);
 QString joinContactEmails(const QStringList& emails);

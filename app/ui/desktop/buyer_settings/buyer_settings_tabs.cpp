@@ -16,7 +16,7 @@
 #include "features/purchase_order/models/address_input_value.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"
 #include "ui/desktop/buyer_settings/payments_tab.h"
-#include "ui/desktop/buyer_settings/receiving_hours.h"
+#include "features/buyer_settings/receiving_hours.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/change_password/change_password_dialog.h"
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"

@@ -11,6 +11,7 @@
 #include "features/seller_settings/seller_settings.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
@@ -268,22 +269,20 @@ SellerCompanyTabScreen::SellerCompanyTabScreen(ProviderContainer& container, App
     m_name->setObjectName(QStringLiteral("seller.company.name"));
     rows->addWidget(sellerRow(QStringLiteral("Company Name"), m_name, true, content));
 
-    m_type = new QComboBox(content);
-    m_type->setObjectName(QStringLiteral("seller.company.type"));
-    m_type->setAccessibleName(QStringLiteral("Company type"));
-    m_type->addItem(QStringLiteral("Select"));
+    SettingsMenuFieldInputs type;
     for (SellerCompanyType t : allSellerCompanyTypes())
-        m_type->addItem(sellerCompanyTypeLabel(t), int(t));
-    m_type->setCurrentIndex(m_value.companyType ? int(*m_value.companyType) + 1 : 0);
-    connect(m_type, &QComboBox::activated, this, [this](int index) {
+        type.options.push_back(MenuOption{QVariant(int(t)), sellerCompanyTypeLabel(t), true, QString()});
+    if (m_value.companyType)
+        type.value = QVariant(int(*m_value.companyType));
+    type.accessiblePrefix = QStringLiteral("Company type, ");
+    // A pick never clears the type; Escape or a click outside keeps the current one.
+    type.onSelected = [this](const QVariant& chosen) {
         SellerCompanyTabValue next = m_value;
-        // A copy never clears the type: "Select" keeps the current one.
-        if (index > 0)
-            next.companyType = SellerCompanyType(m_type->itemData(index).toInt());
-        else if (m_value.companyType)
-            m_type->setCurrentIndex(int(*m_value.companyType) + 1);
+        next.companyType = SellerCompanyType(chosen.toInt());
         emitValue(next);
-    });
+    };
+    m_type = new SettingsMenuField(type, content);
+    m_type->setObjectName(QStringLiteral("seller.company.type"));
     rows->addWidget(sellerRow(QStringLiteral("Company Type"), m_type, true, content));
 
     AddressInputInputs address = sellerAddressInputs(m_value.companyAddress, QStringLiteral("Company Address"), container.read(refStatesProvider).state(), FormErrors{});
@@ -410,7 +409,7 @@ void SellerCompanyTabScreen::reseed()
         return;
     m_value = m_initial = fresh;
     m_name->setValue(fresh.companyName);
-    m_type->setCurrentIndex(fresh.companyType ? int(*fresh.companyType) + 1 : 0);
+    m_type->setValue(fresh.companyType ? std::optional<QVariant>(int(*fresh.companyType)) : std::nullopt);
     refreshErrors();
     if (!m_arNameFocus->hasFocus() && m_arNameText->text() != fresh.arContactName)
         m_arNameText->setText(fresh.arContactName);
@@ -426,9 +425,7 @@ void SellerCompanyTabScreen::refreshErrors()
         return;
     QPointer<SellerCompanyTabScreen> self(this);
     const FormErrors errors = m_container->read(sellerCompanyFormErrorsProvider).state();
-    m_type->setProperty("error", errors.contains(QStringLiteral("companyType")));
-    m_type->style()->unpolish(m_type);
-    m_type->style()->polish(m_type);
+    m_type->setHasError(errors.contains(QStringLiteral("companyType")));
     m_arName->setHasError(errors.contains(QStringLiteral("arContactName")));
     AddressInputInputs address = sellerAddressInputs(m_value.companyAddress, QStringLiteral("Company Address"), m_container->read(refStatesProvider).state(), errors);
     address.onChanged = [self](const AddressInputValue& v) {
@@ -464,7 +461,7 @@ QCoro::Task<bool> SellerCompanyTabScreen::save()
         co_await showSellerSaveError(self.data(), container);
     } else if (errors.contains(QStringLiteral("companyType"))) {
         m_type->setFocus();
-        m_type->showPopup();
+        m_type->openMenu();
     } else if (errors.contains(QStringLiteral("arContactName")) && !errors.contains(QStringLiteral("address.line1"))
                && !errors.contains(QStringLiteral("address.city")) && !errors.contains(QStringLiteral("address.state"))
                && !errors.contains(QStringLiteral("address.zip"))) {
@@ -1026,15 +1023,18 @@ QCoro::Task<bool> SellerShipmentsTabScreen::save()
 
 namespace seller_settings_tabs_detail {
 
-QComboBox* sellerHourBox(const QStringList& values, const QString& current, QWidget* parent)
+SettingsMenuField* sellerHourField(const QString& objectName, const QString& accessible, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
-    for (const QString& v : values)
-        box->addItem(seller::formatShipmentHour(v), v);
-    const int index = box->findData(current);
-    box->setCurrentIndex(index >= 0 ? index : 0);
-    box->setFixedWidth(90);
-    return box;
+    SettingsMenuFieldInputs in;
+    in.centred = true;
+    in.height = 30;
+    in.radius = 4;
+    in.placeholder = QStringLiteral("Closed");
+    auto* field = new SettingsMenuField(in, parent);
+    field->setObjectName(objectName);
+    field->setAccessibleName(accessible);
+    field->setFixedWidth(69);
+    return field;
 }
 
 } // namespace seller_settings_tabs_detail
@@ -1092,46 +1092,49 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
     auto* hours = new QWidget(content);
     auto* hoursRow = new QHBoxLayout(hours);
     hoursRow->setContentsMargins(0, 0, 0, 0);
-    const QStringList fromValues{"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "closed"};
-    const QStringList toValues{"10", "11", "12", "13", "14", "15", "16", "17", "18", "closed"};
     for (int i = 0; i < m_value.loadingHours.size(); ++i) {
         const ReceivingHoursRow& r = m_value.loadingHours[i];
         auto* day = new QVBoxLayout;
         day->addWidget(new QLabel(r.displayName.toUpper(), hours));
-        QComboBox* from = sellerHourBox(fromValues, r.isAvailable ? r.from : QStringLiteral("closed"), hours);
-        QComboBox* to = sellerHourBox(toValues, r.isAvailable ? r.to : QStringLiteral("closed"), hours);
+        SettingsMenuField* from = sellerHourField(QStringLiteral("seller.pickup.hours.%1.from").arg(i), r.displayName + QStringLiteral(" from"), hours);
+        SettingsMenuField* to = sellerHourField(QStringLiteral("seller.pickup.hours.%1.to").arg(i), r.displayName + QStringLiteral(" to"), hours);
         day->addWidget(from);
         day->addWidget(to);
         hoursRow->addLayout(day);
         m_hours.append(qMakePair(from, to));
-        auto pick = [self, i](bool isFrom, QComboBox* box) {
-            if (!self)
-                return;
-            seller::AlternateShipmentFormModel next = self->m_value;
-            const QString value = box->currentData().toString();
-            const ReceivingHoursRow row = next.loadingHours[i];
-            if (!seller::isReceivingHourSelectable(row, isFrom, value)) {
+        for (bool isFrom : {true, false}) {
+            SettingsMenuField* field = isFrom ? from : to;
+            SettingsMenuFieldInputs in = field->inputs();
+            in.onSelected = [self, i, isFrom](const QVariant& chosen) {
+                if (!self || i >= self->m_value.loadingHours.size())
+                    return;
+                seller::AlternateShipmentFormModel next = self->m_value;
+                const ReceivingHoursRow row = next.loadingHours[i];
+                if (!seller::isReceivingHourSelectable(row, isFrom, chosen.toString()))
+                    return;
+                next.loadingHours[i] = seller::applyReceivingHourSelection(row, isFrom, chosen.toString());
+                self->emitValue(next);
                 self->refresh();
-                return;
-            }
-            next.loadingHours[i] = seller::applyReceivingHourSelection(row, isFrom, value);
-            self->emitValue(next);
-        };
-        connect(from, &QComboBox::activated, this, [pick, from](int) { pick(true, from); });
-        connect(to, &QComboBox::activated, this, [pick, to](int) { pick(false, to); });
+            };
+            field->setInputs(in);
+        }
     }
     rows->addWidget(sellerRow(QStringLiteral("Loading Hours"), hours, true, content));
 
-    m_appt = new QComboBox(content);
+    SettingsMenuFieldInputs appt;
+    appt.options = {MenuOption{QVariant(true), QStringLiteral("Yes"), true, QString()},
+                    MenuOption{QVariant(false), QStringLiteral("No"), true, QString()}};
+    appt.value = QVariant(m_value.pickupApptRequired);
+    appt.accessiblePrefix = QStringLiteral("Pickup appointment required, ");
+    appt.onSelected = [self](const QVariant& chosen) {
+        if (!self)
+            return;
+        seller::AlternateShipmentFormModel next = self->m_value;
+        next.pickupApptRequired = chosen.toBool();
+        self->emitValue(next);
+    };
+    m_appt = new SettingsMenuField(appt, content);
     m_appt->setObjectName(QStringLiteral("seller.pickup.appt"));
-    m_appt->addItem(QStringLiteral("Yes"), true);
-    m_appt->addItem(QStringLiteral("No"), false);
-    m_appt->setCurrentIndex(m_value.pickupApptRequired ? 0 : 1);
-    connect(m_appt, &QComboBox::activated, this, [this](int index) {
-        seller::AlternateShipmentFormModel next = m_value;
-        next.pickupApptRequired = index == 0;
-        emitValue(next);
-    });
     rows->addWidget(sellerRow(QStringLiteral("Pickup Appt Required?"), m_appt, true, content));
 
     auto* contact = new QWidget(content);
@@ -1223,7 +1226,7 @@ void SellerPickupTabScreen::reseed()
     m_phone->setText(seller::formatPhone(fresh.pickupContact.phone));
     m_email->setText(fresh.pickupContact.email);
     m_instructions->setText(fresh.additionalInstructions);
-    m_appt->setCurrentIndex(fresh.pickupApptRequired ? 0 : 1);
+    m_appt->setValue(QVariant(fresh.pickupApptRequired));
     refresh();
     emitValue(fresh);
 }
@@ -1254,10 +1257,16 @@ void SellerPickupTabScreen::refresh()
     m_sameAsCompanyBox->setState(m_sameAsCompany, companyAddressPresent());
     for (int i = 0; i < m_hours.size() && i < m_value.loadingHours.size(); ++i) {
         const ReceivingHoursRow& r = m_value.loadingHours[i];
-        const int from = m_hours[i].first->findData(r.isAvailable ? r.from : QStringLiteral("closed"));
-        const int to = m_hours[i].second->findData(r.isAvailable ? r.to : QStringLiteral("closed"));
-        m_hours[i].first->setCurrentIndex(std::max(from, 0));
-        m_hours[i].second->setCurrentIndex(std::max(to, 0));
+        for (bool isFrom : {true, false}) {
+            SettingsMenuField* field = isFrom ? m_hours[i].first : m_hours[i].second;
+            SettingsMenuFieldInputs in = field->inputs();
+            in.options.clear();
+            for (const QString& value : seller::receivingHourChoices(isFrom))
+                in.options.push_back(MenuOption{QVariant(value), seller::formatShipmentHour(value),
+                                                seller::isReceivingHourSelectable(r, isFrom, value), QString()});
+            in.value = QVariant(r.isAvailable ? (isFrom ? r.from : r.to) : QStringLiteral("closed"));
+            field->setInputs(in);
+        }
     }
     const FormErrors errors = m_container->read(sellerAlternateShipmentFormErrorsProvider).state();
     m_phoneError->setText(errors.value(QStringLiteral("pickupContact.phone")));

@@ -38,6 +38,7 @@ class FormInputField;
 class FocusHandle;
 class ScreenRegistry;
 class SettingsFormRow;
+class SettingsMenuField;
 class TextController;
 
 struct SellerCompanyTabValue {
@@ -64,7 +65,7 @@ public:
     SellerSettingsShell* shell() const { return m_shell; }
     const SellerCompanyTabValue& value() const { return m_value; }
     bool isDirty() const { return m_value != m_initial; }
-    QComboBox* typeField() const { return m_type; }
+    SettingsMenuField* typeField() const { return m_type; }
     AddressInput* addressField() const { return m_address; }
     TextController* arNameText() const { return m_arNameText; }
     EmailTagInput* arEmailsField() const { return m_arEmails; }
@@ -83,7 +84,7 @@ private:
     SellerCompanyTabValue m_value;
     SellerCompanyTabValue m_initial;
     SettingsReadOnlyDisplay* m_name = nullptr;
-    QComboBox* m_type = nullptr;
+    SettingsMenuField* m_type = nullptr;
     AddressInput* m_address = nullptr;
     TextController* m_arNameText = nullptr;
     FocusHandle* m_arNameFocus = nullptr;
@@ -219,8 +220,8 @@ private:
     AddressInput* m_address = nullptr;
     SameAsCompanyAddressCheckbox* m_sameAsCompanyBox = nullptr;
     bool m_sameAsCompany = false; // local to the open tab, never saved
-    QList<QPair<QComboBox*, QComboBox*>> m_hours;
-    QComboBox* m_appt = nullptr;
+    QList<QPair<SettingsMenuField*, SettingsMenuField*>> m_hours;
+    SettingsMenuField* m_appt = nullptr;
     TextController* m_first = nullptr;
     TextController* m_last = nullptr;
     TextController* m_phone = nullptr;

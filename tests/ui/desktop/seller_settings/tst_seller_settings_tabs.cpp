@@ -19,6 +19,7 @@
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
@@ -242,6 +243,47 @@ private Q_SLOTS:
         settle();
         QVERIFY(screen->isSameAsCompany());
         shoot(tree.window, QStringLiteral("seller-settings-pickup-same-as-company"));
+    }
+
+    // The loading-hours menus edit the working copy by the receiving-hours
+    // rules: "Closed" (the last choice) closes the day on both sides; the
+    // appointment menu picks Yes.
+    void pickupHourAndAppointmentMenus()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerPickupTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(screen->value().loadingHours.size() == 7);
+        QVERIFY(screen->value().loadingHours[0].isAvailable);
+        auto* from = screen->findChild<SettingsMenuField*>(QStringLiteral("seller.pickup.hours.0.from"));
+        auto* to = screen->findChild<SettingsMenuField*>(QStringLiteral("seller.pickup.hours.0.to"));
+        QVERIFY(from && to);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Down);
+        QVERIFY(from->isMenuOpen());
+        for (int i = 0; i < 14; ++i)
+            QTest::keyClick(from, Qt::Key_Down);
+        QTest::keyClick(from, Qt::Key_Return);
+        settle();
+        QVERIFY(!from->isMenuOpen());
+        QVERIFY(!screen->value().loadingHours[0].isAvailable);
+        QCOMPARE(from->shownLabel(), QStringLiteral("Closed"));
+        QCOMPARE(to->shownLabel(), QStringLiteral("Closed"));
+        QVERIFY(screen->value().loadingHours[1].isAvailable);
+        QVERIFY(screen->isDirty());
+
+        auto* appt = screen->findChild<SettingsMenuField*>(QStringLiteral("seller.pickup.appt"));
+        QVERIFY(appt);
+        QCOMPARE(appt->shownLabel(), QStringLiteral("No"));
+        appt->setFocus();
+        QTest::keyClick(appt, Qt::Key_Down);
+        QTest::keyClick(appt, Qt::Key_Up);
+        QTest::keyClick(appt, Qt::Key_Return);
+        settle();
+        QVERIFY(screen->value().pickupApptRequired);
+        QCOMPARE(appt->shownLabel(), QStringLiteral("Yes"));
     }
 
     // Typing into the routing number clears the masked account number; the

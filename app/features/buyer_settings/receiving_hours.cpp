@@ -1,4 +1,4 @@
-#include "ui/desktop/buyer_settings/receiving_hours.h"
+#include "features/buyer_settings/receiving_hours.h"
 
 namespace ferrolyn {
 
@@ -52,7 +52,8 @@ bool isReceivingHourSelectable(const ReceivingHoursRow& row, bool isFrom, const 
 
 ReceivingHoursRow applyReceivingHourSelection(ReceivingHoursRow row, bool isFrom, const QString& value)
 {
-    if (value == QLatin1String("closed")) {
+    const auto isClosed = [](const QString& v) { return v.trimmed().compare(QLatin1String("closed"), Qt::CaseInsensitive) == 0; };
+    if (isClosed(value)) {
         row.from = QStringLiteral("closed");
         row.to = QStringLiteral("closed");
         row.isAvailable = false;
@@ -60,11 +61,11 @@ ReceivingHoursRow applyReceivingHourSelection(ReceivingHoursRow row, bool isFrom
     }
     if (isFrom) {
         row.from = value;
-        if (row.to == QLatin1String("closed"))
+        if (isClosed(row.to))
             row.to = QStringLiteral("18");
     } else {
         row.to = value;
-        if (row.from == QLatin1String("closed"))
+        if (isClosed(row.from))
             row.from = QStringLiteral("3");
     }
     row.isAvailable = true;

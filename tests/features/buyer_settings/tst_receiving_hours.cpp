@@ -1,7 +1,7 @@
 // The receiving-hours rules: hour texts, which hours a menu offers against
 // the other end of the day, and what a pick does to a closed or open day.
 
-#include "ui/desktop/buyer_settings/receiving_hours.h"
+#include "features/buyer_settings/receiving_hours.h"
 
 #include <QtTest>
 
