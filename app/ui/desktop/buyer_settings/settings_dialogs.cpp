@@ -13,6 +13,13 @@ QCoro::Task<void> showSettingsError(QObject* context, QString message)
     co_await showAppDialog<bool>(context, std::move(actions), message, AppDialogStatus::error);
 }
 
+QCoro::Task<void> showSettingsInfo(QObject* context, QString message)
+{
+    std::vector<AppDialogAction<bool>> actions;
+    actions.push_back(AppDialogAction<bool>{QStringLiteral("Ok"), true});
+    co_await showAppDialog<bool>(context, std::move(actions), message, AppDialogStatus::info);
+}
+
 QCoro::Task<void> showSettingsSuccess(QObject* context, QString message, std::optional<std::chrono::milliseconds> autoDismissAfter)
 {
     std::vector<AppDialogAction<bool>> actions;

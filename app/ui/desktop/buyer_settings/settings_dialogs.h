@@ -13,6 +13,8 @@
 namespace ferrolyn {
 
 QCoro::Task<void> showSettingsError(QObject* context, QString message);
+// A notice with the single action "Ok", in the information style.
+QCoro::Task<void> showSettingsInfo(QObject* context, QString message);
 QCoro::Task<void> showSettingsSuccess(QObject* context, QString message,
                                       std::optional<std::chrono::milliseconds> autoDismissAfter = std::nullopt);
 // True only for "Yes"; closing the dialog counts as No.

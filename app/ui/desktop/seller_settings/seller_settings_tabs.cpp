@@ -1520,8 +1520,8 @@ QCoro::Task<void> SellerPaymentsTabScreen::promptForMissingDetails()
     if (!noAddress && !noPhone)
         co_return;
     m_prompted = true;
-    co_await showSettingsSuccess(self, noAddress ? QStringLiteral("Please update your company address and phone number")
-                                                 : QStringLiteral("Please update your phone number"));
+    co_await showSettingsInfo(self, noAddress ? QStringLiteral("Please update your company address and phone number")
+                                              : QStringLiteral("Please update your phone number"));
     if (!self)
         co_return;
     AppRouter* router = &m_router;

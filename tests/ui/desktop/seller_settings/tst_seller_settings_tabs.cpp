@@ -91,6 +91,7 @@ struct Rig {
         return in;
     }};
     QStringList dialogs;
+    std::vector<AppDialogStatus> dialogStatuses;
     std::unique_ptr<ScopedAppDialogBuilder> dialogBuilder;
 
     explicit Rig(const Json& doc = sellerDoc())
@@ -108,6 +109,7 @@ struct Rig {
         dialogBuilder = std::make_unique<ScopedAppDialogBuilder>(
             [this](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
                 dialogs << content.message;
+                dialogStatuses.push_back(content.status);
                 co_return 0;
             });
         broadcast(doc);
@@ -459,6 +461,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(rig.dialogs, QStringList{message});
+        QCOMPARE(rig.dialogStatuses.front(), AppDialogStatus::info);
         QTRY_VERIFY(!went.isEmpty());
         QCOMPARE(went.last(), route);
     }
