@@ -17,12 +17,14 @@
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/input_formatters.h"
 #include "ui/shared/text_controller.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QDialog>
 #include <QGridLayout>
@@ -796,7 +798,8 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(32);
 
-    auto* stocking = new QHBoxLayout;
+    auto* stocking = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_stockingRow = stocking;
     auto* stockingLabel = new QLabel(QStringLiteral("MAIN STOCKING LOCATION"), content);
     stockingLabel->setObjectName(QStringLiteral("seller.ship.stockingLabel"));
     AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Main Stocking Location"), states, FormErrors{});
@@ -807,7 +810,8 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     stocking->addWidget(m_address);
     column->addLayout(stocking);
 
-    auto* fulfil = new QHBoxLayout;
+    auto* fulfil = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_fulfilRow = fulfil;
     auto* fulfilText = new QVBoxLayout;
     auto* fulfilLabel = new QLabel(QStringLiteral("WHERE CAN YOU FULFILL ORDERS?"), content);
     fulfilLabel->setObjectName(QStringLiteral("seller.ship.fulfillLabel"));
@@ -842,6 +846,7 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     pairRow->addWidget(m_deselectAll);
     fulfil->addWidget(pair, 0, Qt::AlignVCenter);
     column->addLayout(fulfil);
+    m_content = content;
     connect(m_selectAll, &QPushButton::clicked, this, [this, states] {
         seller::ShipmentFormModel next = m_value;
         next.fulfillmentStateIds.clear();
@@ -919,6 +924,9 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     column->addStretch(1);
 
     m_shell = new SellerSettingsShell(container, router, SellerSettingsTab::shipments, sellerScrollBody(content), this);
+    // The viewport's width decides: the content itself is held at least as wide as its rows.
+    if (QWidget* viewport = content->parentWidget())
+        viewport->installEventFilter(this);
     sellerTabPage(this, m_shell);
     m_modelWatch = container.read(sellerSettingsProvider).listen([this](const auto&, const auto&) { reseed(); });
     m_errorWatch = container.read(sellerShipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refresh(); });
@@ -928,6 +936,31 @@ SellerShipmentsTabScreen::SellerShipmentsTabScreen(ProviderContainer& container,
     });
     emitValue(m_value);
     refresh();
+}
+
+bool SellerShipmentsTabScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_content && watched == m_content->parentWidget() && event->type() == QEvent::Resize)
+        applyContentWidth(static_cast<QResizeEvent*>(event)->size().width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SellerShipmentsTabScreen::applyContentWidth(int width)
+{
+    const double scale = UiScale::of(this);
+    const bool narrow = width < kNarrowBelow * (scale > 0 ? scale : 1.0);
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    m_stockingRow->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_stockingRow->setSpacing(narrow ? 8 : -1);
+    m_fulfilRow->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_fulfilRow->setSpacing(narrow ? 12 : -1);
+    // Stacked, the controls keep their own width at the left edge.
+    const Qt::Alignment controls = narrow ? Qt::AlignLeft : Qt::Alignment();
+    m_stockingRow->setAlignment(m_address, controls);
+    if (QLayoutItem* pair = m_fulfilRow->itemAt(m_fulfilRow->count() - 1); pair && pair->widget())
+        m_fulfilRow->setAlignment(pair->widget(), narrow ? Qt::AlignLeft : Qt::AlignVCenter);
 }
 
 SellerShipmentsTabScreen::~SellerShipmentsTabScreen()

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -151,16 +152,27 @@ public:
     QPushButton* claimSwitch() const { return m_claim; }
     AddressInput* addressField() const { return m_address; }
     QCoro::Task<bool> save();
+    // Below 900 units of visible width the labels stand above their controls.
+    bool isNarrow() const { return m_narrow; }
+    static constexpr int kNarrowBelow = 900;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void emitValue(seller::ShipmentFormModel next);
     void reseed();
     void refresh();
+    void applyContentWidth(int width);
 
     QPointer<ProviderContainer> m_container;
     SellerSettingsShell* m_shell = nullptr;
     seller::ShipmentFormModel m_value;
     seller::ShipmentFormModel m_baseline;
+    QWidget* m_content = nullptr;
+    QBoxLayout* m_stockingRow = nullptr;
+    QBoxLayout* m_fulfilRow = nullptr;
+    bool m_narrow = false;
     AddressInput* m_address = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_deselectAll = nullptr;

@@ -247,6 +247,34 @@ private Q_SLOTS:
         shoot(tree.window, QStringLiteral("seller-settings-pickup-same-as-company"));
     }
 
+    // Below 900 units of content the shipments labels stand above their
+    // controls; wide again, they share a row.
+    void shipmentsStackBelowNineHundred()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        auto* label = screen->findChild<QLabel*>(QStringLiteral("seller.ship.stockingLabel"));
+        QVERIFY(label);
+        const auto stacked = [&] {
+            const QRect l = label->geometry();
+            const QRect a = screen->addressField()->geometry();
+            return l.bottom() < a.top() && a.left() == l.left();
+        };
+        QVERIFY(!screen->isNarrow());
+        QVERIFY(!stacked());
+        tree.page->layout()->removeWidget(screen);
+        screen->resize(820, 700);
+        QTRY_VERIFY(screen->isNarrow());
+        QTRY_VERIFY(stacked());
+        shoot(*screen, QStringLiteral("seller-settings-shipments-narrow"));
+        screen->resize(1200, 700);
+        QTRY_VERIFY(!screen->isNarrow());
+        QTRY_VERIFY(!stacked());
+    }
+
     // The loading-hours menus edit the working copy by the receiving-hours
     // rules: "Closed" (the last choice) closes the day on both sides; the
     // appointment menu picks Yes.
