@@ -7,6 +7,7 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/buyer_settings/buyer_settings_data.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/buyer_settings/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -22,9 +23,6 @@
 namespace ferrolyn {
 
 namespace buyer_settings_shell_detail {
-
-constexpr int kFadeHoldMs = 800;
-constexpr int kFadeAnimMs = 1500;
 
 QString pillStyle(bool selected)
 {
@@ -98,26 +96,12 @@ QList<BuyerSettingsPill> buyerSettingsPills(const QString& clientId, bool salesT
 void registerSaveHandleLater(QPointer<ProviderContainer> container, QObject* owner, std::function<bool()> isDirty,
                              std::function<QCoro::Task<bool>()> save)
 {
-    QTimer::singleShot(0, owner, [container, owner, isDirty, save] {
-        if (!container)
-            return;
-        BuyerSettingsSaveHandle handle;
-        handle.isDirty = isDirty();
-        handle.owner = owner;
-        handle.save = save;
-        container->read(buyerSettingsSaveHandleProvider).registerHandle(std::move(handle));
-    });
+    registerSettingsSaveHandleLater(buyerSettingsSaveHandleProvider, container, owner, std::move(isDirty), std::move(save));
 }
 
 void unregisterSaveHandleLater(QPointer<ProviderContainer> container, const void* owner)
 {
-    QTimer::singleShot(0, [container, owner] {
-        if (!container)
-            return;
-        auto& handles = container->read(buyerSettingsSaveHandleProvider);
-        if (handles.state() && handles.state()->owner == owner)
-            handles.unregister();
-    });
+    unregisterSettingsSaveHandleLater(buyerSettingsSaveHandleProvider, container, owner);
 }
 
 BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& router, BuyerSettingsTab tab,
@@ -139,43 +123,16 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     column->setContentsMargins(24, 16, 24, 8);
     column->setSpacing(12);
 
-    // Save row.
-    auto* saveRow = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("Save"), panel);
-    m_save->setObjectName(QStringLiteral("settings.save"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setStyleSheet(QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:white;border:none;border-radius:18px;}"
-                                         "QPushButton:hover{background:#4DA3FF;color:#12151A;}"
-                                         "QPushButton:focus{border:1px solid white;}"
-                                         "QPushButton:disabled{color:rgba(255,255,255,110);background:rgba(255,255,255,9);}"));
-    m_status = new QLabel(panel);
-    m_status->setObjectName(QStringLiteral("settings.saveStatus"));
-    m_statusOpacity = new QGraphicsOpacityEffect(m_status);
-    m_statusOpacity->setOpacity(0);
-    m_status->setGraphicsEffect(m_statusOpacity);
-    m_statusFade = new QPropertyAnimation(m_statusOpacity, "opacity", this);
-    m_statusFade->setDuration(kFadeAnimMs);
-    m_fadeTimer = new QTimer(this);
-    m_fadeTimer->setSingleShot(true);
-    m_fadeTimer->setInterval(kFadeHoldMs);
-    connect(m_fadeTimer, &QTimer::timeout, this, [this] {
-        m_statusFade->stop();
-        m_statusFade->setStartValue(m_statusOpacity->opacity());
-        m_statusFade->setEndValue(0.0);
-        m_statusFade->start();
-    });
-    m_title = new QLabel(QStringLiteral("SETTINGS"), panel);
-    m_title->setObjectName(QStringLiteral("settings.title"));
-    m_title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const bool saveRowShown = buyerSettingsTabUsesSaveRow(tab);
-    m_save->setVisible(saveRowShown);
-    m_status->setVisible(saveRowShown);
-    saveRow->addWidget(m_save);
-    saveRow->addSpacing(12);
-    saveRow->addWidget(m_status);
-    saveRow->addStretch(1);
-    saveRow->addWidget(m_title);
-    column->addLayout(saveRow);
+    SettingsSaveRowInputs saveInputs;
+    saveInputs.handles = &buyerSettingsSaveHandleProvider;
+    saveInputs.status = &saveStatusProvider;
+    QPointer<ProviderContainer> held(&container);
+    saveInputs.documentLoaded = [held] { return held && held->read(buyerSettingsDataProvider).state().holdsMap(); };
+    saveInputs.genericError = kBuyerSettingsGenericError;
+    saveInputs.objectPrefix = QStringLiteral("settings");
+    saveInputs.saveShown = buyerSettingsTabUsesSaveRow(tab);
+    m_saveRow = new SettingsSaveRow(container, std::move(saveInputs), panel);
+    column->addWidget(m_saveRow);
 
     // Working area: pills, notice, body, version.
     m_working = new QWidget(panel);
@@ -223,15 +180,11 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     auto* version = new AppVersionLabel(container, m_working);
     working->addWidget(version, 0, Qt::AlignHCenter);
     column->addWidget(m_working, 1);
+    m_saveRow->setWorkingArea(m_working);
 
-
-    m_statusHolder = &container.read(saveStatusProvider);
-    m_statusHolder->set(SaveStatus::idle);
-    m_handleWatch = container.read(buyerSettingsSaveHandleProvider).listen([this](const auto&, const auto&) { refreshSaveRow(); });
-    m_statusWatch = m_statusHolder->listen([this](SaveStatus previous, SaveStatus next) { onStatus(previous, next); });
     m_dataWatch = container.read(buyerSettingsDataProvider)
                       .listen([this](const BuyerSettingsDataState& previous, const BuyerSettingsDataState& next) {
-                          refreshSaveRow();
+                          m_saveRow->refresh();
                           const bool wasError = previous.kind == BuyerSettingsDataState::Kind::error;
                           if (next.kind != BuyerSettingsDataState::Kind::error || wasError)
                               return;
@@ -243,22 +196,25 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
                                              showSettingsError(self, kBuyerSettingsGenericError));
                           });
                       });
-    connect(m_save, &QPushButton::clicked, this, &BuyerSettingsShell::runSave);
-
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
     applyScale();
-    refreshSaveRow();
 }
 
-BuyerSettingsShell::~BuyerSettingsShell()
+BuyerSettingsShell::~BuyerSettingsShell() = default;
+
+QPushButton* BuyerSettingsShell::saveButton() const
 {
-    *m_alive = false;
-    // A status left by this page never shows on the next one.
-    QPointer<ProviderContainer> container = m_container;
-    QTimer::singleShot(0, [container] {
-        if (container)
-            container->read(saveStatusProvider).set(SaveStatus::idle);
-    });
+    return m_saveRow->saveButton();
+}
+
+QLabel* BuyerSettingsShell::statusLabel() const
+{
+    return m_saveRow->statusLabel();
+}
+
+void BuyerSettingsShell::runSave()
+{
+    m_saveRow->runSave();
 }
 
 QWidget* BuyerSettingsShell::pill(BuyerSettingsTab tab) const
@@ -286,89 +242,9 @@ void BuyerSettingsShell::applyScale()
         font.setPixelSize(scaledPx(14, f));
         w->setFont(font);
     }
-    m_save->setFixedSize(scaledPx(84, f), scaledPx(36, f));
     QFont body(QStringLiteral("Inter"));
     body.setPixelSize(scaledPx(14, f));
-    m_save->setFont(body);
-    m_status->setFont(body);
     m_notice->setFont(body);
-    QFont title(QStringLiteral("Syncopate"));
-    title.setPixelSize(scaledPx(18, f));
-    title.setBold(true);
-    m_title->setFont(title);
-    m_title->setStyleSheet(QStringLiteral("color:white;"));
-}
-
-void BuyerSettingsShell::refreshSaveRow()
-{
-    if (!m_container)
-        return;
-    const auto& handle = m_container->read(buyerSettingsSaveHandleProvider).state();
-    const bool loaded = m_container->read(buyerSettingsDataProvider).state().holdsMap();
-    const SaveStatus status = m_statusHolder->state();
-    m_save->setEnabled(loaded && handle && handle->isDirty && handle->save && status != SaveStatus::saving);
-    const bool saving = status == SaveStatus::saving;
-    m_status->setText(saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
-    m_status->setStyleSheet(saving ? QStringLiteral("color:#4DA3FF;") : QStringLiteral("color:#3DD68C;"));
-    if (saving)
-        m_statusOpacity->setOpacity(1.0);
-    if (buyerSettingsTabUsesSaveRow(m_tab)) {
-        // Installed only while saving: a lasting effect here would hide the
-        // fields' own opacity effects.
-        if (saving && !m_working->graphicsEffect()) {
-            m_dim = new QGraphicsOpacityEffect(m_working);
-            m_dim->setOpacity(0.5);
-            m_working->setGraphicsEffect(m_dim);
-        } else if (!saving && m_working->graphicsEffect()) {
-            m_working->setGraphicsEffect(nullptr);
-            m_dim = nullptr;
-        }
-        m_working->setAttribute(Qt::WA_TransparentForMouseEvents, saving);
-    }
-}
-
-void BuyerSettingsShell::onStatus(SaveStatus previous, SaveStatus next)
-{
-    refreshSaveRow();
-    if (next == SaveStatus::saved) {
-        m_fadeTimer->stop();
-        m_statusFade->stop();
-        m_statusFade->setStartValue(m_statusOpacity->opacity());
-        m_statusFade->setEndValue(1.0);
-        m_statusFade->start();
-        m_fadeTimer->start();
-    } else if (previous == SaveStatus::saved && next == SaveStatus::idle) {
-        m_statusOpacity->setOpacity(0);
-    } else if (next == SaveStatus::idle) {
-        m_statusOpacity->setOpacity(0);
-    }
-}
-
-void BuyerSettingsShell::runSave()
-{
-    if (!m_container || !m_save->isEnabled())
-        return;
-    const auto handle = m_container->read(buyerSettingsSaveHandleProvider).state();
-    if (!handle || !handle->save)
-        return;
-    m_statusHolder->set(SaveStatus::saving);
-    auto run = [](QPointer<BuyerSettingsShell> self, std::weak_ptr<bool> alive,
-                  std::function<QCoro::Task<bool>()> save) -> QCoro::Task<void> {
-        bool ok = false;
-        bool failed = false;
-        try {
-            ok = co_await save();
-        } catch (...) {
-            failed = true;
-        }
-        if (alive.expired() || !self)
-            co_return;
-        self->m_statusHolder->set(ok ? SaveStatus::saved : SaveStatus::idle);
-        // A save that fails outright ends the saving state and says so; the edits stay.
-        if (failed)
-            co_await showSettingsError(self, kBuyerSettingsGenericError);
-    };
-    launchDetached(QStringLiteral("BuyerSettingsShell.save"), run(this, m_alive, handle->save));
 }
 
 } // namespace ferrolyn

@@ -23,6 +23,7 @@ namespace ferrolyn {
 
 class AppRouter;
 class ScaleBinding;
+class SettingsSaveRow;
 
 enum class BuyerSettingsTab { company, user, shipments, resaleCerts, payments, notifications };
 
@@ -53,8 +54,8 @@ public:
     ~BuyerSettingsShell() override;
 
     BuyerSettingsTab tab() const { return m_tab; }
-    QPushButton* saveButton() const { return m_save; }
-    QLabel* statusLabel() const { return m_status; }
+    QPushButton* saveButton() const;
+    QLabel* statusLabel() const;
     QWidget* pill(BuyerSettingsTab tab) const;
     QWidget* workingArea() const { return m_working; }
     // The notice the page shows over its body (a server change held back); empty hides it.
@@ -65,31 +66,18 @@ public:
     void runSave();
 
 private:
-    void refreshSaveRow();
-    void onStatus(SaveStatus previous, SaveStatus next);
     void applyScale();
 
     QPointer<ProviderContainer> m_container;
     AppRouter& m_router;
     BuyerSettingsTab m_tab;
+    SettingsSaveRow* m_saveRow = nullptr;
     QWidget* m_working = nullptr;
-    QPushButton* m_save = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_title = nullptr;
     QLabel* m_notice = nullptr;
     QWidget* m_pillRow = nullptr;
     QList<QPair<BuyerSettingsTab, QWidget*>> m_pills;
-    QGraphicsOpacityEffect* m_statusOpacity = nullptr;
-    QPropertyAnimation* m_statusFade = nullptr;
-    QGraphicsOpacityEffect* m_dim = nullptr;
-    QTimer* m_fadeTimer = nullptr;
     ScaleBinding* m_scale = nullptr;
-    SaveStatusNotifier* m_statusHolder = nullptr;
-    ListenerHandle m_handleWatch;
-    ListenerHandle m_statusWatch;
     ListenerHandle m_dataWatch;
-    ListenerHandle m_loadedWatch;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace ferrolyn

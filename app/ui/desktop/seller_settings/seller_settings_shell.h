@@ -25,6 +25,7 @@ namespace ferrolyn {
 
 class AppRouter;
 class ScaleBinding;
+class SettingsSaveRow;
 
 // A seller tab's save handle: its dirty flag and its save action (the buyer settings' handle type).
 using SellerSettingsSaveHandle = BuyerSettingsSaveHandle;
@@ -45,34 +46,23 @@ public:
     ~SellerSettingsShell() override;
 
     SellerSettingsTab tab() const { return m_tab; }
-    QPushButton* saveButton() const { return m_save; }
-    QLabel* statusLabel() const { return m_status; }
+    QPushButton* saveButton() const;
+    QLabel* statusLabel() const;
     QPushButton* pill(SellerSettingsTab tab) const;
     QWidget* workingArea() const { return m_working; }
     void runSave();
 
 private:
-    void refreshSaveRow();
-    void onStatus(SaveStatus previous, SaveStatus next);
     void applyScale();
 
     QPointer<ProviderContainer> m_container;
     AppRouter& m_router;
     SellerSettingsTab m_tab;
+    SettingsSaveRow* m_saveRow = nullptr;
     QWidget* m_working = nullptr;
-    QPushButton* m_save = nullptr;
-    QLabel* m_status = nullptr;
-    QLabel* m_title = nullptr;
     QList<QPair<SellerSettingsTab, QPushButton*>> m_pills;
-    QGraphicsOpacityEffect* m_statusOpacity = nullptr;
-    QPropertyAnimation* m_statusFade = nullptr;
-    QTimer* m_fadeTimer = nullptr;
     ScaleBinding* m_scale = nullptr;
-    SaveStatusNotifier* m_statusHolder = nullptr;
-    ListenerHandle m_handleWatch;
-    ListenerHandle m_statusWatch;
     ListenerHandle m_dataWatch;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace ferrolyn

@@ -339,6 +339,26 @@ private Q_SLOTS:
 
     // An echo of another save (or another client's change) never replaces
     // what the seller is editing on this tab.
+    // Save stays disabled while no settings document is held (a failed first
+    // load), whatever the tab holds: a save would send an empty document.
+    void saveWaitsForTheDocument()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* shipments = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QTest::mouseClick(shipments->stateCell(QStringLiteral("OK")), Qt::LeftButton);
+        QVERIFY(shipments->isDirty());
+        QTRY_VERIFY(shipments->shell()->saveButton()->isEnabled());
+        rig.container->read(sellerSettingsDataProvider).clear();
+        settle();
+        QVERIFY(shipments->isDirty());
+        QVERIFY(!shipments->shell()->saveButton()->isEnabled());
+        rig.broadcast(sellerDoc());
+        QTRY_VERIFY(shipments->shell()->saveButton()->isEnabled());
+    }
+
     void serverChangeKeepsUnsavedEdits()
     {
         Rig rig;
