@@ -117,7 +117,7 @@ BuyerSettingsDataNotifier::~BuyerSettingsDataNotifier()
 {
     m_realtime->dispose();
     // Savers still waiting go on (their wait ends as an echo would).
-    releaseWaiters();
+    m_echoes.releaseAll();
 }
 
 void BuyerSettingsDataNotifier::apply(BuyerSettingsDataState next)
@@ -168,18 +168,8 @@ QCoro::Task<void> BuyerSettingsDataNotifier::nextUpdate()
     if (!m_container)
         co_return;
     const AliveGuard alive = m_lifetime.guard();
-    auto waiter = std::make_shared<Completer<bool>>();
-    m_waiters.push_back(waiter);
-    TimerHandle timeout = m_container->read(schedulerProvider).callLater(kEchoWaitMs, [weak = std::weak_ptr(waiter)] {
-        if (auto w = weak.lock())
-            w->complete(false);
-    });
-    const bool echoed = co_await *waiter;
-    timeout.cancel();
-    if (!alive)
-        co_return;
-    std::erase(m_waiters, waiter);
-    if (!echoed)
+    const bool echoed = co_await m_echoes.wait(m_container->read(schedulerProvider), kEchoWaitMs);
+    if (alive && !echoed)
         co_await refetchQuietly();
 }
 
@@ -223,13 +213,6 @@ void BuyerSettingsDataNotifier::adopt(Json map)
     apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
 }
 
-void BuyerSettingsDataNotifier::releaseWaiters()
-{
-    const auto waiting = std::exchange(m_waiters, {});
-    for (const auto& waiter : waiting)
-        waiter->complete(true);
-}
-
 void BuyerSettingsDataNotifier::onBroadcast(const QString& event, const Json& message)
 {
     qCInfo(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] event=" + event;
@@ -240,7 +223,7 @@ void BuyerSettingsDataNotifier::onBroadcast(const QString& event, const Json& me
             return;
         }
         apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
-        releaseWaiters();
+        m_echoes.releaseAll();
         return;
     }
     const Json& payload = payloadOf(message);

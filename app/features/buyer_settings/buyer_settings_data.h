@@ -9,6 +9,7 @@
 // map the order screens, the price search and the PDF export read.
 
 #include "core/async/async.h"
+#include "core/async/echo_waiters.h"
 #include "core/providers/provider.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/utils/json.h"
@@ -68,16 +69,15 @@ public:
     void adopt(Json map);
 
     // Waiters still pending (for tests and diagnostics).
-    int pendingWaiters() const { return static_cast<int>(m_waiters.size()); }
+    int pendingWaiters() const { return m_echoes.pending(); }
     std::optional<QString> topic() const { return m_realtime->topic(); }
 
 private:
     void apply(BuyerSettingsDataState next);
-    void releaseWaiters();
 
     QPointer<ProviderContainer> m_container;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
-    std::vector<std::shared_ptr<Completer<bool>>> m_waiters;
+    EchoWaiters m_echoes;
     // The user of the last fetch; none after clear.
     std::optional<qint64> m_userId;
     LoadGeneration m_session;

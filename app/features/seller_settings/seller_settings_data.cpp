@@ -62,7 +62,7 @@ SellerSettingsDataNotifier::SellerSettingsDataNotifier(ProviderContainer& contai
 SellerSettingsDataNotifier::~SellerSettingsDataNotifier()
 {
     m_realtime->dispose();
-    releaseWaiters();
+    m_echoes.releaseAll();
 }
 
 QCoro::Task<void> SellerSettingsDataNotifier::fetch(qint64 userId)
@@ -101,18 +101,8 @@ QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate()
     if (!m_container)
         co_return;
     const AliveGuard alive = m_lifetime.guard();
-    auto waiter = std::make_shared<Completer<bool>>();
-    m_waiters.push_back(waiter);
-    TimerHandle timeout = m_container->read(schedulerProvider).callLater(kEchoWaitMs, [weak = std::weak_ptr(waiter)] {
-        if (auto w = weak.lock())
-            w->complete(false);
-    });
-    const bool echoed = co_await *waiter;
-    timeout.cancel();
-    if (!alive)
-        co_return;
-    std::erase(m_waiters, waiter);
-    if (!echoed)
+    const bool echoed = co_await m_echoes.wait(m_container->read(schedulerProvider), kEchoWaitMs);
+    if (alive && !echoed)
         co_await refetchQuietly();
 }
 
@@ -137,19 +127,12 @@ QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
     }
 }
 
-void SellerSettingsDataNotifier::releaseWaiters()
-{
-    const auto waiting = std::exchange(m_waiters, {});
-    for (const auto& waiter : waiting)
-        waiter->complete(true);
-}
-
 void SellerSettingsDataNotifier::onBroadcast(const QString& event, const Json& message)
 {
     // The event and the document are not logged: the document holds bank details.
     Q_UNUSED(event);
     setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, sellerSettingsBroadcastDocument(message), {}});
-    releaseWaiters();
+    m_echoes.releaseAll();
 }
 
 const Provider<SellerSettingsDataNotifier> sellerSettingsDataProvider("sellerSettingsDataProvider", [](Ref& ref) {

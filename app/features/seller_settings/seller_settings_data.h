@@ -6,6 +6,7 @@
 // then re-read it quietly.
 
 #include "core/async/async.h"
+#include "core/async/echo_waiters.h"
 #include "core/providers/provider.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/utils/json.h"
@@ -56,15 +57,14 @@ public:
     QCoro::Task<void> refetchQuietly();
     void onBroadcast(const QString& event, const Json& message);
 
-    int pendingWaiters() const { return static_cast<int>(m_waiters.size()); }
+    int pendingWaiters() const { return m_echoes.pending(); }
     std::optional<QString> topic() const { return m_realtime->topic(); }
 
 private:
-    void releaseWaiters();
 
     QPointer<ProviderContainer> m_container;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
-    std::vector<std::shared_ptr<Completer<bool>>> m_waiters;
+    EchoWaiters m_echoes;
     LoadGeneration m_session;
     Lifetime m_lifetime;
 };
