@@ -160,25 +160,24 @@ void BuyerSettingsActions::setApiError(std::exception_ptr error)
         m_container->read(buyerSettingsApiErrorProvider).set(text);
 }
 
-QCoro::Task<bool> BuyerSettingsActions::stateZipMatches(CompanyAddressValue address)
+QCoro::Task<bool> settingsStateZipMatches(QPointer<ProviderContainer> container, CompanyAddressValue address)
 {
-    if (address.zip.trimmed().size() < 5 || !address.stateId || !m_container)
+    if (address.zip.trimmed().size() < 5 || !address.stateId || !container)
         co_return true;
-    const BuyerSettingsPorts ports = m_container->read(buyerSettingsPortsProvider);
+    const BuyerSettingsPorts ports = container->read(buyerSettingsPortsProvider);
     co_return co_await ports.zipMatchesState(address.zip.trimmed(), *address.stateId);
 }
 
-QCoro::Task<bool> BuyerSettingsActions::gateForm(FormErrors checks, CompanyAddressValue address,
-                                                 const Provider<FormErrorsNotifier>& holder)
+QCoro::Task<bool> gateSettingsForm(QPointer<ProviderContainer> container, FormErrors checks, CompanyAddressValue address,
+                                   const Provider<FormErrorsNotifier>& holder)
 {
-    if (!m_container)
+    if (!container)
         co_return false;
-    QPointer<ProviderContainer> container = m_container;
     if (!checks.isEmpty()) {
         container->read(holder).set(checks);
         co_return false;
     }
-    const bool matches = co_await stateZipMatches(address);
+    const bool matches = co_await settingsStateZipMatches(container, address);
     if (!container)
         co_return false;
     if (!matches) {
@@ -234,16 +233,15 @@ QCoro::Task<bool> BuyerSettingsActions::checkCompany(CompanyFormModel model)
     if (!m_container)
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    co_return co_await gateForm(companyFormErrors(model, isZdx()), model.address, companyFormErrorsProvider);
+    co_return co_await gateSettingsForm(m_container, companyFormErrors(model, isZdx()), model.address, companyFormErrorsProvider);
 }
 
-QCoro::Task<void> buyerSettingsStateZipLive(QPointer<ProviderContainer> container, const Provider<FormErrorsNotifier>& holder,
-                                       CompanyAddressValue address)
+QCoro::Task<void> checkSettingsStateZipLive(QPointer<ProviderContainer> container, const Provider<FormErrorsNotifier>& holder,
+                                            CompanyAddressValue address)
 {
     if (!container || address.zip.trimmed().size() < 5 || !address.stateId)
         co_return;
-    const BuyerSettingsPorts ports = container->read(buyerSettingsPortsProvider);
-    const bool matches = co_await ports.zipMatchesState(address.zip.trimmed(), *address.stateId);
+    const bool matches = co_await settingsStateZipMatches(container, address);
     if (!container)
         co_return;
     FormErrors next = container->read(holder).state();
@@ -259,12 +257,12 @@ QCoro::Task<void> buyerSettingsStateZipLive(QPointer<ProviderContainer> containe
 
 QCoro::Task<void> BuyerSettingsActions::validateCompanyStateZip(CompanyAddressValue address)
 {
-    co_await buyerSettingsStateZipLive(m_container, companyFormErrorsProvider, address);
+    co_await checkSettingsStateZipLive(m_container, companyFormErrorsProvider, address);
 }
 
 QCoro::Task<void> BuyerSettingsActions::validateShipmentStateZip(CompanyAddressValue address)
 {
-    co_await buyerSettingsStateZipLive(m_container, shipmentFormErrorsProvider, address);
+    co_await checkSettingsStateZipLive(m_container, shipmentFormErrorsProvider, address);
 }
 
 bool BuyerSettingsActions::validateUser(const UserFormModel& model)
@@ -286,7 +284,7 @@ QCoro::Task<bool> BuyerSettingsActions::saveShipment(ShipmentFormModel model)
     if (!m_container || !documentLoaded())
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    const bool passed = co_await gateForm(shipmentFormErrors(model, isZdx()), model.address, shipmentFormErrorsProvider);
+    const bool passed = co_await gateSettingsForm(m_container, shipmentFormErrors(model, isZdx()), model.address, shipmentFormErrorsProvider);
     if (!passed || !container)
         co_return false;
     // The first location is always the default.

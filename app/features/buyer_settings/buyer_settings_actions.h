@@ -19,6 +19,19 @@
 
 namespace ferrolyn {
 
+// The address checks every settings form shares (buyer and seller). A ZIP of
+// five or more digits with a known state is checked against the state over
+// the settings ports; anything shorter counts as matching (the form's own
+// checks report it).
+QCoro::Task<bool> settingsStateZipMatches(QPointer<ProviderContainer> container, CompanyAddressValue address);
+// The form's own errors into `holder` (false), else the ZIP/state match
+// (a mismatch marks "address.state" and "address.zip", false); true to go on.
+QCoro::Task<bool> gateSettingsForm(QPointer<ProviderContainer> container, FormErrors checks, CompanyAddressValue address,
+                                   const Provider<FormErrorsNotifier>& holder);
+// While typing: marks or clears the ZIP/state mismatch in `holder`.
+QCoro::Task<void> checkSettingsStateZipLive(QPointer<ProviderContainer> container, const Provider<FormErrorsNotifier>& holder,
+                                            CompanyAddressValue address);
+
 // What the actions need beyond the backend client; tests replace it.
 struct BuyerSettingsPorts {
     // True when the ZIP code lies in the state (false on a mismatch or a failed check).
@@ -66,9 +79,7 @@ private:
     bool isZdx() const;
     // False (and says why) while the settings document is not loaded.
     bool documentLoaded();
-    QCoro::Task<bool> stateZipMatches(CompanyAddressValue address);
     // The form's checks, then the state/ZIP gate; false with the messages in `holder`.
-    QCoro::Task<bool> gateForm(FormErrors checks, CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder);
     QCoro::Task<bool> simpleCall(QString method, QString path, Json body);
     void setApiError(std::exception_ptr error);
 

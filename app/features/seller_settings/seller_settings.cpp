@@ -140,56 +140,6 @@ bool SellerSettingsNotifier::documentHeld() const
     return m_container && m_saved.has_value() && m_container->read(sellerSettingsDataProvider).state().holdsDocument();
 }
 
-QCoro::Task<bool> SellerSettingsNotifier::stateZipMatches(CompanyAddressValue address)
-{
-    if (address.zip.trimmed().size() <= 4 || !address.stateId || !m_container)
-        co_return true;
-    const BuyerSettingsPorts ports = m_container->read(buyerSettingsPortsProvider);
-    co_return co_await ports.zipMatchesState(address.zip.trimmed(), *address.stateId);
-}
-
-QCoro::Task<bool> SellerSettingsNotifier::gate(FormErrors checks, CompanyAddressValue address,
-                                               const Provider<FormErrorsNotifier>& holder)
-{
-    if (!m_container)
-        co_return false;
-    QPointer<ProviderContainer> container = m_container;
-    if (!checks.isEmpty()) {
-        container->read(holder).set(checks);
-        co_return false;
-    }
-    const bool matches = co_await stateZipMatches(address);
-    if (!container)
-        co_return false;
-    if (!matches) {
-        FormErrors next = container->read(holder).state();
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
-        container->read(holder).set(next);
-        co_return false;
-    }
-    co_return true;
-}
-
-QCoro::Task<void> SellerSettingsNotifier::liveStateZip(CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder)
-{
-    if (!m_container || address.zip.trimmed().size() <= 4 || !address.stateId)
-        co_return;
-    QPointer<ProviderContainer> container = m_container;
-    const bool matches = co_await stateZipMatches(address);
-    if (!container)
-        co_return;
-    FormErrors next = container->read(holder).state();
-    if (matches) {
-        next.remove(QStringLiteral("address.state"));
-        next.remove(QStringLiteral("address.zip"));
-    } else {
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
-    }
-    container->read(holder).set(next);
-}
-
 QCoro::Task<bool> SellerSettingsNotifier::post(QString path, Json body,
                                                const Provider<ValueNotifier<std::optional<QString>>>& errorHolder)
 {
@@ -220,7 +170,7 @@ QCoro::Task<bool> SellerSettingsNotifier::saveCompany(seller::CompanyFormModel m
     if (!m_container)
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    const bool gated = co_await gate(model.errors(), model.address, sellerCompanyFormErrorsProvider);
+    const bool gated = co_await gateSettingsForm(m_container, model.errors(), model.address, sellerCompanyFormErrorsProvider);
     if (!gated || !container)
         co_return false;
     const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/company"), sellerCompanyBody(model),
@@ -255,7 +205,7 @@ QCoro::Task<bool> SellerSettingsNotifier::saveShipment(seller::ShipmentFormModel
     if (!m_container)
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    const bool gated = co_await gate(model.errors(), model.address, sellerShipmentFormErrorsProvider);
+    const bool gated = co_await gateSettingsForm(m_container, model.errors(), model.address, sellerShipmentFormErrorsProvider);
     if (!gated || !container)
         co_return false;
     const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/shipments"), sellerShipmentBody(model),
@@ -270,7 +220,7 @@ QCoro::Task<bool> SellerSettingsNotifier::saveAlternateShipment(seller::Alternat
     if (!m_container)
         co_return false;
     QPointer<ProviderContainer> container = m_container;
-    const bool gated = co_await gate(model.errors(), model.address, sellerAlternateShipmentFormErrorsProvider);
+    const bool gated = co_await gateSettingsForm(m_container, model.errors(), model.address, sellerAlternateShipmentFormErrorsProvider);
     if (!gated || !container)
         co_return false;
     const bool ok = co_await post(kSellerSettingsPath + QStringLiteral("/shipments"), sellerAlternateShipmentBody(model),
@@ -282,17 +232,17 @@ QCoro::Task<bool> SellerSettingsNotifier::saveAlternateShipment(seller::Alternat
 
 QCoro::Task<void> SellerSettingsNotifier::validateCompanyStateZip(CompanyAddressValue address)
 {
-    co_await liveStateZip(std::move(address), sellerCompanyFormErrorsProvider);
+    co_await checkSettingsStateZipLive(m_container, sellerCompanyFormErrorsProvider, std::move(address));
 }
 
 QCoro::Task<void> SellerSettingsNotifier::validateShipmentStateZip(CompanyAddressValue address)
 {
-    co_await liveStateZip(std::move(address), sellerShipmentFormErrorsProvider);
+    co_await checkSettingsStateZipLive(m_container, sellerShipmentFormErrorsProvider, std::move(address));
 }
 
 QCoro::Task<void> SellerSettingsNotifier::validateAlternateShipmentStateZip(CompanyAddressValue address)
 {
-    co_await liveStateZip(std::move(address), sellerAlternateShipmentFormErrorsProvider);
+    co_await checkSettingsStateZipLive(m_container, sellerAlternateShipmentFormErrorsProvider, std::move(address));
 }
 
 QCoro::Task<bool> SellerSettingsNotifier::saveOnboardingGate(CompanyAddressValue address, QString phone)

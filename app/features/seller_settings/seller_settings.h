@@ -83,9 +83,6 @@ public:
     bool isAchChanged(const seller::PaymentsFormModel& model) const;
 
 private:
-    QCoro::Task<bool> gate(FormErrors checks, CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder);
-    QCoro::Task<bool> stateZipMatches(CompanyAddressValue address);
-    QCoro::Task<void> liveStateZip(CompanyAddressValue address, const Provider<FormErrorsNotifier>& holder);
     QCoro::Task<bool> post(QString path, Json body, const Provider<ValueNotifier<std::optional<QString>>>& errorHolder);
     QCoro::Task<QString> runVaultSync(seller::PaymentsFormModel model);
     QCoro::Task<void> runCassSync(seller::PaymentsFormModel model);
