@@ -71,8 +71,14 @@ void AuthGate::rebuild()
     const auto& user = m_container.read(loginAuthProvider.key()).state().user;
     const QString label = environmentLabel(m_container.read(appEnvProvider.key()).state());
     if (user && m_canEnter && m_canEnter(*user)) {
-        if (m_screen && m_builtFor == user && m_builtLabel == label)
+        // Only another account or environment builds anew: a change to the
+        // same user's details (a profile save, an onboarding source) keeps the
+        // screen and whatever is being worked on in it.
+        if (m_screen && m_builtFor && m_builtFor->userId == user->userId && m_builtFor->isSeller() == user->isSeller()
+            && m_builtLabel == label) {
+            m_builtFor = user;
             return;
+        }
         delete m_screen;
         delete m_spinner;
         m_spinner = nullptr;

@@ -4,6 +4,7 @@
 #include "features/auth_onboarding/login_auth_notifier.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -17,12 +18,12 @@ public:
     void put(LoginAuthState s) { setState(std::move(s)); }
 };
 
-LoginAuthState loggedIn(const char* type)
+LoginAuthState loggedIn(const char* type, int id = 1, const char* firstName = "Ada")
 {
     LoginAuthState s;
     s.status = LoginAuthStatus::success;
     s.sessionReady = true;
-    s.user = PostLoginUser::fromJson(Json{{"id", 1}, {"type", type}});
+    s.user = PostLoginUser::fromJson(Json{{"id", id}, {"type", type}, {"first_name", firstName}});
     return s;
 }
 
@@ -113,6 +114,24 @@ private Q_SLOTS:
         f.login->put(LoginAuthState::idle());
         QVERIFY(!gate->screen());
         QTRY_VERIFY(f.visited.contains(QStringLiteral("/login")));
+    }
+
+    // A change to the same user's details keeps the screen (and what is typed
+    // in it); another account builds a new one.
+    void keepsTheScreenForTheSameUser()
+    {
+        GateFixture f;
+        f.login->put(loggedIn("BUYER"));
+        std::unique_ptr<AuthGate> gate(f.gate());
+        QPointer<QWidget> first = gate->screen();
+        QVERIFY(first);
+        f.login->put(loggedIn("BUYER", 1, "Grace"));
+        QCOMPARE(gate->screen(), first.data());
+        QCOMPARE(f.labels.size(), 1);
+        f.login->put(loggedIn("BUYER", 2, "Grace"));
+        QVERIFY(!first);
+        QVERIFY(gate->screen());
+        QCOMPARE(f.labels.size(), 2);
     }
 };
 
