@@ -29,8 +29,20 @@ namespace ferrolyn {
 
 namespace split_invoice_screen_detail {
 
-constexpr int kMoveColumn = 8;
-constexpr int kSplitPriceColumn = 4;
+constexpr int kMoveColumn = 6;
+constexpr int kSplitPriceColumn = 3;
+
+// Widths of LN, Qty, Price, Weight, Extended and Move; the description takes the rest.
+void sizeLineColumns(QTableWidget* table)
+{
+    QHeaderView* h = table->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->setSectionResizeMode(1, QHeaderView::Stretch);
+    const int widths[] = {36, 0, 72, 96, 78, 92, 64};
+    for (int c = 0; c < table->columnCount(); ++c)
+        if (c != 1)
+            table->setColumnWidth(c, widths[c]);
+}
 
 QString money(qint64 cents)
 {
@@ -98,6 +110,7 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     m_problem->setObjectName(QStringLiteral("splitInvoiceProblem"));
     m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color:%1;").arg(t.warning.name()));
+    m_problem->hide();
     layout->addWidget(m_problem);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -153,7 +166,7 @@ void SplitInvoiceView::load()
             co_return;
         }
         self->m_workspace = std::make_unique<SplitInvoiceWorkspace>(std::move(*data), QDate::currentDate());
-        self->m_status->setText(QString());
+        self->m_status->hide();
         self->build();
         emit self->loaded();
     });
@@ -224,19 +237,18 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
                             sheet);
     layout->addWidget(bill);
 
-    const QStringList columns = active ? QStringList{QStringLiteral("LN"), QStringLiteral("Description"), QStringLiteral("Qty"),
-                                                     QStringLiteral("Unit"), QStringLiteral("Price"), QStringLiteral("Per"),
-                                                     QStringLiteral("Weight"), QStringLiteral("Extended"), QStringLiteral("Move")}
-                                       : QStringList{QStringLiteral("LN"), QStringLiteral("Description"), QStringLiteral("Qty"),
-                                                     QStringLiteral("Unit"), QStringLiteral("Price"), QStringLiteral("Per"),
-                                                     QStringLiteral("Weight"), QStringLiteral("Extended")};
+    QStringList columns{QStringLiteral("LN"),     QStringLiteral("Product"), QStringLiteral("Qty"),
+                        QStringLiteral("Price"),  QStringLiteral("Weight"),  QStringLiteral("Extended")};
+    if (active)
+        columns << QStringLiteral("Move");
     auto* table = new QTableWidget(0, int(columns.size()), sheet);
     table->setObjectName(active ? QStringLiteral("activeInvoiceLines") : QStringLiteral("splitInvoiceLines"));
     table->setHorizontalHeaderLabels(columns);
     table->verticalHeader()->hide();
     table->setSelectionMode(QAbstractItemView::NoSelection);
     table->setFocusPolicy(Qt::NoFocus);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    d::sizeLineColumns(table);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setMinimumHeight(260);
     layout->addWidget(table, 1);
     (active ? m_activeTable : m_splitTable) = table;
@@ -249,7 +261,8 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         for (auto [field, kind] : {std::pair{m_splitCredit, SplitAdjustmentKind::Credit},
                                    std::pair{m_splitRestock, SplitAdjustmentKind::RestockFee},
                                    std::pair{m_splitFreight, SplitAdjustmentKind::FreightFee}}) {
-            adjustments->addWidget(field);
+            adjustments->addWidget(label(field->placeholderText()));
+            adjustments->addWidget(field, 1);
             const SplitAdjustmentKind k = kind;
             connect(field, &QLineEdit::textEdited, this, [this, k](const QString& text) {
                 m_workspace->setAdjustment(SplitInvoiceSide::Split, k,
@@ -292,9 +305,9 @@ void SplitInvoiceView::build()
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
         const SplitInvoiceLine& line = data.items[std::size_t(i)];
         m_activeTable->setItem(i, 0, d::cell(QString::number(line.poLine)));
-        m_activeTable->setItem(i, 1, d::cell(line.description));
-        m_activeTable->setItem(i, 3, d::cell(line.qtyType.toUpper()));
-        m_activeTable->setItem(i, 5, d::cell(line.priceType.toUpper()));
+        QTableWidgetItem* product = d::cell(line.descriptionLine1.isEmpty() ? line.description : line.descriptionLine1);
+        product->setToolTip(line.description);
+        m_activeTable->setItem(i, 1, product);
         auto* move = d::smallField(QStringLiteral("moveQuantity%1").arg(i), QStringLiteral("0"), m_activeTable);
         connect(move, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             m_workspace->setSplitQuantity(i, text);
@@ -318,10 +331,11 @@ void SplitInvoiceView::refreshActiveRows()
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
         const SplitDocumentLine* line = byIndex[std::size_t(i)];
-        m_activeTable->setItem(i, 2, d::cell(line ? line->quantity : QStringLiteral("0"), right));
-        m_activeTable->setItem(i, 4, d::cell(line ? line->pricePerUnit : QString(), right));
-        m_activeTable->setItem(i, 6, d::cell(line ? line->weight : QString(), right));
-        m_activeTable->setItem(i, 7, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
+        const SplitInvoiceLine& source = m_workspace->data().items[std::size_t(i)];
+        m_activeTable->setItem(i, 2, d::cell((line ? line->quantity : QStringLiteral("0")) + QLatin1Char(' ') + source.qtyType.toUpper(), right));
+        m_activeTable->setItem(i, 3, d::cell(line ? line->pricePerUnit + QLatin1Char('/') + source.priceType.toUpper() : QString(), right));
+        m_activeTable->setItem(i, 4, d::cell(line ? line->weight : QString(), right));
+        m_activeTable->setItem(i, 5, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
         QLineEdit* move = m_moveFields[i];
         const QString problem = m_workspace->quantityProblem(i);
         move->setProperty("invalid", !problem.isEmpty());
@@ -336,30 +350,28 @@ void SplitInvoiceView::refreshSplitRows()
     namespace d = split_invoice_screen_detail;
     const auto& lines = m_workspace->document(SplitInvoiceSide::Split).lines;
     const SplitInvoicePoData& data = m_workspace->data();
-    // Price fields of lines that left the split side go; the others keep their text.
-    for (auto it = m_splitPriceFields.begin(); it != m_splitPriceFields.end();) {
-        const bool kept = std::any_of(lines.begin(), lines.end(), [&](const SplitDocumentLine& l) { return l.index == it->first; });
-        if (!kept) {
-            it->second->deleteLater();
-            it = m_splitPriceFields.erase(it);
-        } else {
-            ++it;
-        }
+    // The table owns its cell widgets: rows are rebuilt only when the lines on
+    // the split side change, so a price being typed keeps its field and focus.
+    std::vector<int> indices;
+    for (const SplitDocumentLine& line : lines)
+        indices.push_back(line.index);
+    if (indices != m_splitIndices) {
+        m_splitPriceFields.clear();
+        m_splitTable->setRowCount(0);
+        m_splitTable->setRowCount(int(lines.size()));
+        m_splitIndices = indices;
     }
-    for (int r = 0; r < m_splitTable->rowCount(); ++r)
-        m_splitTable->removeCellWidget(r, d::kSplitPriceColumn);
-    m_splitTable->setRowCount(int(lines.size()));
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     for (int r = 0; r < int(lines.size()); ++r) {
         const SplitDocumentLine& line = lines[std::size_t(r)];
         const SplitInvoiceLine& source = data.items[std::size_t(line.index)];
         m_splitTable->setItem(r, 0, d::cell(QString::number(line.poLine)));
-        m_splitTable->setItem(r, 1, d::cell(source.description));
-        m_splitTable->setItem(r, 2, d::cell(line.quantity, right));
-        m_splitTable->setItem(r, 3, d::cell(source.qtyType.toUpper()));
-        m_splitTable->setItem(r, 5, d::cell(source.priceType.toUpper()));
-        m_splitTable->setItem(r, 6, d::cell(line.weight, right));
-        m_splitTable->setItem(r, 7, d::cell(line.extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line.extended), right));
+        QTableWidgetItem* product = d::cell(source.descriptionLine1.isEmpty() ? source.description : source.descriptionLine1);
+        product->setToolTip(source.description);
+        m_splitTable->setItem(r, 1, product);
+        m_splitTable->setItem(r, 2, d::cell(line.quantity + QLatin1Char(' ') + source.qtyType.toUpper(), right));
+        m_splitTable->setItem(r, 4, d::cell(line.weight, right));
+        m_splitTable->setItem(r, 5, d::cell(line.extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line.extended), right));
         QLineEdit*& price = m_splitPriceFields[line.index];
         if (!price) {
             price = d::smallField(QStringLiteral("splitPrice%1").arg(line.index), QString(), nullptr);
@@ -368,13 +380,15 @@ void SplitInvoiceView::refreshSplitRows()
                 m_workspace->setTypedPrice(SplitInvoiceSide::Split, index, text);
                 refresh();
             });
+            m_splitTable->setCellWidget(r, d::kSplitPriceColumn, price);
         }
         if (!price->hasFocus() && m_workspace->typedPrice(SplitInvoiceSide::Split, line.index).isEmpty())
             price->setText(line.pricePerUnit);
         const QString problem = m_workspace->priceProblem(SplitInvoiceSide::Split, line.index);
         price->setProperty("invalid", !problem.isEmpty());
         price->setToolTip(problem);
-        m_splitTable->setCellWidget(r, d::kSplitPriceColumn, price);
+        price->style()->unpolish(price);
+        price->style()->polish(price);
     }
 }
 
@@ -434,6 +448,7 @@ void SplitInvoiceView::refreshTotals()
                                       : std::function<void()>());
     m_emailComplete->setToolTip(completeProblem);
     m_problem->setText(m_workspace->hasSplitLines() ? splitProblem : QString());
+    m_problem->setVisible(!m_problem->text().isEmpty());
 }
 
 void SplitInvoiceView::refresh()

@@ -92,6 +92,7 @@ private:
     QTableWidget* m_splitTable = nullptr;
     std::map<int, QLineEdit*> m_moveFields;
     std::map<int, QLineEdit*> m_splitPriceFields;
+    std::vector<int> m_splitIndices;
     QLineEdit* m_splitNumber = nullptr;
     QLineEdit* m_splitDate = nullptr;
     QLineEdit* m_splitDue = nullptr;
