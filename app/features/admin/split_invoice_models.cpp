@@ -174,6 +174,7 @@ InvoiceOrderRow InvoiceOrderRow::fromJson(const Json& item)
     row.sendInvoiceTo = text(item, "send_invoice_to");
     row.showAddEditButton = d::isOne(item, "show_add_edit_button");
     row.isOrderCancelled = d::isOne(item, "is_order_cancelled");
+    row.order = item;
     return row;
 }
 

@@ -31,6 +31,7 @@ struct InvoiceOrderRow {
     QString sendInvoiceTo;
     bool showAddEditButton = false;
     bool isOrderCancelled = false;
+    Json order = Json::object(); // the whole item, for the edit-lines dialog
     bool operator==(const InvoiceOrderRow&) const = default;
     static InvoiceOrderRow fromJson(const Json& item);
 };

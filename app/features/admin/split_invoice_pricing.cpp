@@ -192,9 +192,10 @@ InvoiceIncrements invoiceIncrementsFrom(const Json& weightParameter)
     InvoiceIncrements out;
     if (!weightParameter.is_object())
         return out;
-    static const std::string prefix = "order_increment_";
+    static const QString prefix = QStringLiteral("order_increment_");
     for (auto it = weightParameter.begin(); it != weightParameter.end(); ++it) {
-        if (it.key().rfind(prefix, 0) != 0)
+        const QString key = QString::fromStdString(it.key()).toLower();
+        if (!key.startsWith(prefix))
             continue;
         std::optional<InvoiceDecimal> value;
         if (it.value().is_number())
@@ -202,7 +203,7 @@ InvoiceIncrements invoiceIncrementsFrom(const Json& weightParameter)
         else if (it.value().is_string())
             value = parseInvoiceAmount(QString::fromStdString(it.value().get<std::string>()));
         if (value)
-            out[invoiceUnitKey(QString::fromStdString(it.key().substr(prefix.size())))] = *value;
+            out[invoiceUnitKey(key.mid(prefix.size()))] = *value;
     }
     return out;
 }

@@ -45,7 +45,8 @@ QString invoiceQuantityText(InvoiceDecimal value);
 using InvoiceIncrements = std::map<QString, InvoiceDecimal>;
 QString invoiceUnitKey(const QString& unit);
 
-// The "order_increment_<unit>" members of a weight-parameter object; texts
+// The "order_increment_<unit>" members (any case) of a weight-parameter
+// object or catalogue row; texts
 // with "$" or "," are read as amounts, unreadable ones are left out.
 InvoiceIncrements invoiceIncrementsFrom(const Json& weightParameter);
 

@@ -159,6 +159,15 @@ QCoro::Task<QString> SplitInvoiceService::saveSplit(SplitInvoiceSaveRequest requ
     co_return split_invoice_service_detail::replyText(reply.data, QStringLiteral("Split invoice saved"));
 }
 
+QCoro::Task<QString> SplitInvoiceService::saveOrderLines(QString poNumber, bool isEdit, Json body) const
+{
+    HttpRequest request = m_client.transport.makeRequest(isEdit ? HttpMethod::Put : HttpMethod::Post,
+                                                         invoicingOrderPath(poNumber, QStringLiteral("/lines")),
+                                                         HttpBody(std::move(body)), RequestOptions{});
+    const HttpResponse reply = co_await sendChecked(std::move(request));
+    co_return split_invoice_service_detail::replyText(reply.data, QStringLiteral("Data updated successfully"));
+}
+
 QCoro::Task<Json> SplitInvoiceService::recipientsObject() const
 {
     const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/reference-data"));

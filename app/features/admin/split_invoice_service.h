@@ -47,6 +47,10 @@ public:
     // POST "/admin/split-invoices"; the reply text, else "Split invoice saved".
     QCoro::Task<QString> saveSplit(SplitInvoiceSaveRequest request) const;
 
+    // PUT (edit) or POST (add) ".../lines" with {"cart_items"}; the reply text,
+    // else "Data updated successfully".
+    QCoro::Task<QString> saveOrderLines(QString poNumber, bool isEdit, Json body) const;
+
     // "email_extra_recipients" of "/admin/reference-data".
     QCoro::Task<InvoiceEmailRecipients> getInvoiceEmailRecipients() const;
     QCoro::Task<SplitInvoiceRecipients> getSplitInvoiceRecipients() const;

@@ -114,9 +114,11 @@ void TstSplitInvoicePricing::incrementsFromWeightParameter()
                          {"order_increment_ft", 20},
                          {"order_increment_ea", 1},
                          {"order_increment_in", "abc"},
+                         {"Order_Increment_FT", 40},
                          {"weight_per_ft", 50}};
     const InvoiceIncrements increments = invoiceIncrementsFrom(parameter);
     QCOMPARE(increments.size(), std::size_t(3));
+    QCOMPARE(increments.at(QStringLiteral("ft")), 40 * kInvoiceDecimalOne); // catalogue rows spell it in capitals
     QCOMPARE(increments.at(QStringLiteral("lb")), 1000 * kInvoiceDecimalOne);
     QCOMPARE(increments.at(QStringLiteral("pc")), kInvoiceDecimalOne);
     QVERIFY(invoiceIncrementsFrom(Json::array()).empty());

@@ -14,6 +14,7 @@
 
 #include "features/admin/split_invoice_pricing.h"
 #include "seed/admin_invoicing_seed.h"
+#include "seed/seed_data.h"
 
 #include <QFile>
 #include <QUrlQuery>
@@ -166,8 +167,22 @@ Json listItem(const Json& order)
     const bool cancelled = status == QLatin1String("CANCELLED");
     Json lines = Json::array();
     for (const Json& line : order["lines"]) {
-        if (parseInvoiceAmount(str(line, "quantity")).value_or(0) > 0)
-            lines.push_back(Json{{"po_line", line["po_line"]}, {"is_canceled", line.value("is_canceled", false) ? 1 : 0}});
+        if (parseInvoiceAmount(str(line, "quantity")).value_or(0) <= 0)
+            continue;
+        const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
+        lines.push_back(Json{{"id", toStd(QStringLiteral("pol-%1").arg(line.value("po_line", 0)))},
+                             {"po_line", line["po_line"]},
+                             {"product_id", line["product_id"]},
+                             {"description", line["description"]},
+                             {"qty", line["quantity"]},
+                             {"qty_unit", toStd(str(line, "qty_type").toUpper())},
+                             {"price_unit", toStd(str(line, "price_type").toUpper())},
+                             {"buyer_price", line["price_per_unit"]},
+                             {"buyer_extended", toStd(invoiceCentsText(p.cents))},
+                             {"total_weight", toStd(invoiceDecimalText(p.weight, 2))},
+                             {"weight_parameter", line.value("weight_parameter", Json::object())},
+                             {"domestic_material_only", line.value("domestic_material_only", false)},
+                             {"is_canceled", line.value("is_canceled", false) ? 1 : 0}});
     }
     const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
     return Json{{"id", order["id"]},
@@ -183,6 +198,10 @@ Json listItem(const Json& order)
                 {"seller_po_price", toStd(invoiceCentsText(t.materialCents * 95 / 100))},
                 {"last_invoice_sent", order["last_invoice_sent"]},
                 {"send_invoice_to", order["buyer_email"]},
+                {"buyer_id", order["buyer_id"]},
+                {"payment_method", order["payment_method"]},
+                {"is_sales_tax_exempt", order.value("tax_exempt", false)},
+                {"shipping_details", order["shipping"]},
                 {"show_add_edit_button", !cancelled && status != QLatin1String("CLOSED") ? 1 : 0},
                 {"is_order_cancelled", cancelled ? 1 : 0}};
 }
@@ -311,6 +330,13 @@ CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
     return out;
 }
 
+void requireEditable(const Json& order)
+{
+    const QString status = str(order, "status");
+    if (status == QLatin1String("CANCELLED") || status == QLatin1String("CLOSED"))
+        throw refusal(QStringLiteral("A %1 order's lines cannot change.").arg(status.toLower()));
+}
+
 bool invoiceNumberTaken(const Json& orders, const QString& number)
 {
     for (const Json& order : orders) {
@@ -367,6 +393,92 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                                           .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
                    return Reply::json(Json(toStd(QStringLiteral("Invoice %1 e-mailed to %2.")
                                                      .arg(number, d::str(order, "buyer_email")))));
+               }));
+
+    // Edit: quantities and prices of placed lines, each checked and priced here.
+    router.add("PUT", adminPath(QStringLiteral("orders/([^/]+)/lines")),
+               adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
+                   Json& order = data->order(caller.tenant, request.params.value(0));
+                   d::requireEditable(order);
+                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   if (!items.is_array() || items.empty())
+                       throw d::refusal(QStringLiteral("Send the lines to change."));
+                   Json lines = order["lines"];
+                   for (const Json& item : items) {
+                       const QString id = d::str(item, "purchase_order_line_id");
+                       Json* line = nullptr;
+                       for (Json& l : lines)
+                           if (QStringLiteral("pol-%1").arg(l.value("po_line", 0)) == id)
+                               line = &l;
+                       if (!line || line->value("is_canceled", false))
+                           throw d::refusal(QStringLiteral("%1 is not an open line of this order.").arg(id));
+                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
+                       const auto price = parseInvoiceAmount(d::str(item, "buyer_price"));
+                       if (!qty || *qty < 0 || !price || *price < 0)
+                           throw d::refusal(QStringLiteral("Line %1 needs a quantity and a price of 0 or more.").arg(line->value("po_line", 0)));
+                       const d::PricedLine priced = d::priceLine(*line, d::str(item, "qty"), d::str(item, "buyer_price"));
+                       if (!priced.priced)
+                           throw d::refusal(QStringLiteral("Line %1 cannot be priced.").arg(line->value("po_line", 0)));
+                       (*line)["quantity"] = toStd(invoiceQuantityText(*qty));
+                       (*line)["price_per_unit"] = toStd(invoiceDecimalText(*price, invoicePricePrecision(d::str(*line, "price_type"))));
+                   }
+                   order["lines"] = std::move(lines);
+                   data->save(caller.tenant);
+                   return Reply::json(Json(toStd(QStringLiteral("Lines of %1 updated.").arg(d::str(order, "buyer_po_number")))));
+               }));
+
+    // Add: new lines of catalogue products, numbered after the highest line and priced here.
+    router.add("POST", adminPath(QStringLiteral("orders/([^/]+)/lines")),
+               adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
+                   Json& order = data->order(caller.tenant, request.params.value(0));
+                   d::requireEditable(order);
+                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   if (!items.is_array() || items.empty())
+                       throw d::refusal(QStringLiteral("Send the lines to add."));
+                   int next = 1;
+                   for (const Json& l : order["lines"])
+                       next = std::max(next, l.value("po_line", 0) + 1);
+                   const d::OrderTotals before = d::totalsOf(order);
+                   Json added = Json::array();
+                   for (const Json& item : items) {
+                       const qint64 productId = item.value("product_id", Json(0)).is_number_integer() ? item["product_id"].get<qint64>() : 0;
+                       const Json* row = nullptr;
+                       for (const Json& r : b->catalogue())
+                           if (r.value("id", Json(0)) == Json(productId))
+                               row = &r;
+                       if (!row)
+                           throw d::refusal(QStringLiteral("Product %1 is not in the catalogue.").arg(productId));
+                       const QString unit = d::str(item, "qty_unit").toUpper();
+                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
+                       if (!qty || *qty <= 0)
+                           throw d::refusal(QStringLiteral("Each new line needs a quantity above 0."));
+                       const double lb = unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne))
+                                             .value("lb", 0.0);
+                       Json weight = Json::object();
+                       for (auto it = row->begin(); it != row->end(); ++it)
+                           if (QString::fromStdString(it.key()).startsWith(QLatin1String("Order_Increment_"), Qt::CaseInsensitive))
+                               weight[QString::fromStdString(it.key()).toLower().toStdString()] = it.value();
+                       Json line{{"po_line", next++},
+                                 {"product_id", productId},
+                                 {"description", row->value("UI_Description", Json(""))},
+                                 {"description_line_1", row->value("Key2", Json(""))},
+                                 {"description_other_part", row->value("UI_Description", Json(""))},
+                                 {"domestic_material_only", row->value("domestic_material_only", 0) == 1},
+                                 {"quantity", toStd(invoiceQuantityText(*qty))},
+                                 {"qty_type", toStd(unit.toLower())},
+                                 {"price_type", "lb"},
+                                 {"price_per_unit", toStd(QString::number(lb, 'f', 4))},
+                                 {"product_tag", ""},
+                                 {"weight_parameter", weight},
+                                 {"is_canceled", false}};
+                       if (!d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).priced)
+                           throw d::refusal(QStringLiteral("Product %1 cannot be ordered in %2.").arg(productId).arg(unit));
+                       added.push_back(std::move(line));
+                   }
+                   for (Json& line : added)
+                       order["lines"].push_back(std::move(line));
+                   data->save(caller.tenant);
+                   return Reply::json(Json(toStd(QStringLiteral("%1 line(s) added to %2.").arg(items.size()).arg(d::str(order, "buyer_po_number")))));
                }));
 
     router.add("GET", adminPath(QStringLiteral("split-invoices/([^/]+)/po-data")),

@@ -10,6 +10,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/edit_lines_dialog.h"
 #include "ui/desktop/admin/split_invoice_screen.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -74,7 +75,7 @@ std::vector<AdminGridColumnDef> invoiceOrderColumns()
         {QStringLiteral("Total Weight"), 2, std::nullopt, 110},
         {QStringLiteral("Seller PO Price"), 2, std::nullopt, 115},
         {QStringLiteral("Last Invoice Sent"), 2, std::nullopt, 145},
-        {QString(), 1, 190.0, 190},
+        {QString(), 1, 390.0, 390},
     };
 }
 
@@ -294,6 +295,20 @@ void InvoiceOrdersView::showRows()
                 launchDetached(QStringLiteral("[ADMIN] invoice email"), self->sendInvoiceEmail(row));
         }, QStringLiteral("Send the invoice email to the buyer"));
         layout->addWidget(new AdminRowActionSlot(100, send, actions));
+        AdminRowActionButton* edit = nullptr;
+        AdminRowActionButton* add = nullptr;
+        if (row.showAddEditButton && !row.isOrderCancelled) {
+            edit = new AdminRowActionButton(QStringLiteral("Edit Line"), [self, row] {
+                if (self)
+                    launchDetached(QStringLiteral("[EditLines] open"), self->editLines(row, true));
+            }, QStringLiteral("Edit this order's lines"));
+            add = new AdminRowActionButton(QStringLiteral("Add Line"), [self, row] {
+                if (self)
+                    launchDetached(QStringLiteral("[EditLines] open"), self->editLines(row, false));
+            }, QStringLiteral("Add new lines to this order"));
+        }
+        layout->addWidget(new AdminRowActionSlot(95, edit, actions));
+        layout->addWidget(new AdminRowActionSlot(90, add, actions));
         table->setIndexWidget(table->model()->index(i, d::kActionsColumn), actions);
     }
 }
@@ -339,6 +354,29 @@ QCoro::Task<void> InvoiceOrdersView::sendInvoiceEmail(InvoiceOrderRow row)
     if (result.ok)
         reload();
     co_await showAdminMessage(this, result);
+}
+
+QCoro::Task<void> InvoiceOrdersView::editLines(InvoiceOrderRow row, bool isEdit)
+{
+    const QString action = isEdit ? QStringLiteral("edit-lines") : QStringLiteral("add-lines");
+    if (!m_guard.tryStart(action, row.buyerPoNumber))
+        co_return;
+    QPointer<InvoiceOrdersView> self(this);
+    InvoicingActionGuard* guard = &m_guard;
+    const QString po = row.buyerPoNumber;
+    std::optional<SendInvoiceEmailResult> result;
+    try {
+        result = co_await showEditLinesDialog(this, m_container, row.order, isEdit);
+    } catch (...) {
+        result.reset();
+    }
+    guard->finish(action, po);
+    if (!self || !result)
+        co_return;
+    reload();
+    const bool ok = std::holds_alternative<SendInvoiceEmailMessage>(*result);
+    const QString message = ok ? std::get<SendInvoiceEmailMessage>(*result).message : std::get<SendInvoiceEmailFailure>(*result).message;
+    co_await showAdminMessage(this, AdminActionResult{ok, ok ? QStringLiteral("Order Updated") : QStringLiteral("Could Not Save"), message});
 }
 
 void registerSendInvoiceEmailScreens(ScreenRegistry& screens)

@@ -37,6 +37,8 @@ public:
     void reload();
     // The send flow of one row: confirm, send, report, reload.
     QCoro::Task<void> sendInvoiceEmail(InvoiceOrderRow row);
+    // The edit-lines dialog of one row; its outcome is shown and the page reloaded.
+    QCoro::Task<void> editLines(InvoiceOrderRow row, bool isEdit);
 
     AdminDataGrid* grid() const { return m_grid; }
     const std::vector<InvoiceOrderRow>& rows() const { return m_rows; }
