@@ -209,6 +209,53 @@ private Q_SLOTS:
         QCOMPARE(call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"), again).status, 409);
     }
 
+    void lineEditsAreCheckedAndPricedHere_data()
+    {
+        QTest::addColumn<QString>("lineId");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("status");
+        QTest::newRow("fine") << "pol-4" << "7" << "0.6000" << 200;
+        QTest::newRow("negative quantity") << "pol-4" << "-1" << "0.6000" << 422;
+        QTest::newRow("unreadable price") << "pol-4" << "7" << "abc" << 422;
+        QTest::newRow("negative price") << "pol-4" << "7" << "-0.1" << 422;
+        QTest::newRow("a line the order lacks") << "pol-2" << "7" << "0.6000" << 422;
+    }
+    void lineEditsAreCheckedAndPricedHere()
+    {
+        QFETCH(QString, lineId);
+        QFETCH(QString, qty);
+        QFETCH(QString, price);
+        QFETCH(int, status);
+        // PO-801001 has lines 1, 4 and 5. The client's amounts are not taken.
+        const Json body{{"cart_items", {{{"purchase_order_line_id", lineId}, {"qty", qty}, {"buyer_price", price},
+                                         {"buyer_extended", "1.00"}}}}};
+        QCOMPARE(call("PUT", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body).status, status);
+        if (status != 200)
+            return;
+        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801001")).data();
+        QCOMPARE(data.items[1].poLine, 4);
+        QCOMPARE(data.items[1].quantity, QStringLiteral("7"));
+        const auto cents = invoiceLineCents(7 * kInvoiceDecimalOne, data.items[1].qtyType, 600'000, QStringLiteral("lb"),
+                                            invoiceIncrementsFrom(data.items[1].weightParameter));
+        QCOMPARE(invoiceAmountCents(data.items[1].extended), cents);
+    }
+
+    void addedLinesFollowTheHighestNumber()
+    {
+        const Json catalogue = m_backend->catalogue();
+        QVERIFY(catalogue.is_array() && !catalogue.empty());
+        const Json body{{"cart_items", {{{"line_id", 4}, {"product_id", catalogue[0]["id"]}, {"qty_unit", "EA"}, {"qty", "3"}}}}};
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body).status, 200);
+        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801001")).data();
+        QCOMPARE(data.items.back().poLine, 6);
+        QVERIFY(invoiceAmountCents(data.items.back().extended).value_or(0) > 0);
+        const Json unknown{{"cart_items", {{{"product_id", 999999999}, {"qty_unit", "EA"}, {"qty", "3"}}}}};
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), unknown).status, 422);
+        // A cancelled order keeps its lines.
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801005/lines"), QStringLiteral("admin"), body).status, 422);
+    }
+
     void completeNeedsEveryLineWhole()
     {
         SplitInvoiceWorkspace w = workspaceFor(QStringLiteral("PO-801010"));

@@ -13,6 +13,7 @@
 #include "features/admin/split_invoice_providers.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/edit_lines_dialog.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/split_invoice_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -227,6 +228,84 @@ private Q_SLOTS:
         QVERIFY(outbox.readAll().contains("split invoice INV-51002-B of PO-801002"));
         QTest::mouseClick(split->findChild<AdminDialogButton*>(QStringLiteral("splitInvoiceBack")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlow);
+    }
+
+    void editAndAddLines()
+    {
+        InvoiceOrdersView* view = screen<InvoiceOrdersView>();
+        QVERIFY(view);
+        AdminDataGrid* grid = view->grid();
+        const int row = 4; // PO-801004: open and unclaimed
+        QCOMPARE(view->rows()[row].buyerPoNumber, QStringLiteral("PO-801004"));
+        const int linesBefore = view->rows()[row].itemsCount;
+
+        QTest::mouseClick(rowAction(grid, row, QStringLiteral("Edit Line")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlow);
+        auto* edit = qobject_cast<EditLinesDialog*>(openDialog(QStringLiteral("editLinesDialog")));
+        QVERIFY(edit);
+        const QString loadedPrice = edit->sheet().lines()[0].price;
+        const qint64 loadedCents = *edit->sheet().lineCents(0);
+        QLineEdit* price = edit->priceField(0);
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, QStringLiteral("0.9"));
+        QVERIFY(*edit->sheet().lineCents(0) != loadedCents);
+        QTest::mouseClick(edit->resetButton(), Qt::LeftButton);
+        QCOMPARE(edit->sheet().lines()[0].price, loadedPrice);
+        QCOMPARE(*edit->sheet().lineCents(0), loadedCents);
+        QLineEdit* qty = edit->qtyField(0);
+        qty->setFocus();
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(edit->sheet().saveProblem().isEmpty(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("edit_lines"));
+        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        AdminDialogCard* done = openDialog(QStringLiteral("adminDialog"));
+        QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
+        QVERIFY(pressButton(done, QStringLiteral("Ok")));
+
+        // The list reloads with the saved quantity.
+        QTRY_COMPARE_WITH_TIMEOUT(invoice_json::text(view->rows()[row].order["purchase_order_lines"][0], "qty"), QStringLiteral("3"), kSlow);
+
+        // Add a W8X18 line: its price, weight, tax and total fill in.
+        QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Add Line")), kSlow);
+        QTest::mouseClick(rowAction(grid, row, QStringLiteral("Add Line")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlow);
+        auto* add = qobject_cast<EditLinesDialog*>(openDialog(QStringLiteral("editLinesDialog")));
+        QVERIFY(add);
+        const int last = int(add->sheet().lines().size()) - 1;
+        int highest = 0;
+        for (const EditLine& line : add->sheet().lines())
+            if (!line.isNew)
+                highest = std::max(highest, line.poLine);
+        QCOMPARE(add->sheet().lines()[std::size_t(last)].poLine, highest + 1);
+        QLineEdit* product = add->productField(last);
+        product->setFocus();
+        QTest::keyClicks(product, QStringLiteral("W8X18"));
+        QTRY_VERIFY_WITH_TIMEOUT(add->productModel()->rowCount() > 0, kSlow);
+        const QString shown = add->productModel()->data(add->productModel()->index(0), Qt::DisplayRole).toString();
+        QVERIFY2(shown.startsWith(QStringLiteral("W 8 X 18")), qPrintable(shown));
+        // Only the rows on screen are read, whatever the number of matches.
+        QVERIFY(add->productModel()->rowsRead() <= 40);
+        add->chooseProduct(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!add->sheet().lines()[std::size_t(last)].pricePending, kSlow);
+        QVERIFY2(!add->sheet().lines()[std::size_t(last)].price.isEmpty(), qPrintable(add->sheet().lines()[std::size_t(last)].priceError));
+        QLineEdit* addQty = add->qtyField(last);
+        addQty->setFocus();
+        QTest::keyClicks(addQty, QStringLiteral("40"));
+        QVERIFY(add->sheet().lineWeight(last).value_or(0) > 0);
+        QVERIFY(add->sheet().lineCents(last).value_or(0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().totals().taxStatus == SplitTaxStatus::Ready, kSlow);
+        QVERIFY(add->sheet().totals().salesTaxCents > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().saveProblem().isEmpty(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("add_lines"));
+        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        done = openDialog(QStringLiteral("adminDialog"));
+        QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
+        QVERIFY(pressButton(done, QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->rows()[row].itemsCount, linesBefore + 1, kSlow);
     }
 
 private:

@@ -355,7 +355,7 @@ void EditLinesDialog::priceNewLine(int line)
     // The order's weight sizes the price bracket, as the server prices it.
     InvoiceDecimal weight = 0;
     for (int i = 0; i < int(m_sheet.lines().size()); ++i)
-        if (!m_sheet.lines()[std::size_t(i)].isNew)
+        if (!m_sheet.lines()[std::size_t(i)].isNew && !m_sheet.lines()[std::size_t(i)].cancelled)
             weight += m_sheet.lineWeight(i).value_or(0);
     const int orderSize = int(std::llround(double(weight) / double(kInvoiceDecimalOne)));
     const QString key = bundle->excel_decryption_key;
