@@ -151,6 +151,20 @@ QCoro::Task<qint64> SplitInvoiceService::calculateSalesTax(QString poNumber, QSt
     co_return invoiceDecimalToCents(*cents);
 }
 
+QCoro::Task<SplitInvoiceService::SalesTaxOutcome> SplitInvoiceService::trySalesTax(
+    QString poNumber, QString buyerId, int counter, qint64 materialCents, SplitInvoiceAddress shipping) const
+{
+    SalesTaxOutcome outcome;
+    try {
+        outcome.cents = co_await calculateSalesTax(poNumber, buyerId, counter, materialCents, shipping);
+    } catch (const InvoicingApiError& e) {
+        outcome.error = e.message();
+    } catch (...) {
+        outcome.error = adminFailureMessage(std::current_exception());
+    }
+    co_return outcome;
+}
+
 QCoro::Task<QString> SplitInvoiceService::saveSplit(SplitInvoiceSaveRequest request) const
 {
     HttpRequest http = m_client.transport.makeRequest(HttpMethod::Post, QStringLiteral("/admin/split-invoices"),

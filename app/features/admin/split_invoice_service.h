@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 
+#include <optional>
 #include <stdexcept>
 
 namespace ferrolyn {
@@ -44,6 +45,13 @@ public:
     // tax is unknown is never sent with a tax of 0.
     QCoro::Task<qint64> calculateSalesTax(QString poNumber, QString buyerId, int counter, qint64 materialCents,
                                           SplitInvoiceAddress shipping) const;
+    // The same, never throwing: the tax, or the error to show in its place.
+    struct SalesTaxOutcome {
+        std::optional<qint64> cents;
+        QString error;
+    };
+    QCoro::Task<SalesTaxOutcome> trySalesTax(QString poNumber, QString buyerId, int counter, qint64 materialCents,
+                                             SplitInvoiceAddress shipping) const;
     // POST "/admin/split-invoices"; the reply text, else "Split invoice saved".
     QCoro::Task<QString> saveSplit(SplitInvoiceSaveRequest request) const;
 

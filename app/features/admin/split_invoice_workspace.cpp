@@ -144,18 +144,19 @@ SplitDocumentLine SplitInvoiceWorkspace::lineOn(SplitInvoiceSide side, int index
     out.index = index;
     out.poLine = line.poLine;
     out.quantity = invoiceQuantityText(quantity);
-    std::optional<InvoiceDecimal> price = s.orderPrice;
+    bool hasPrice = s.orderPrice.has_value();
+    InvoiceDecimal price = s.orderPrice.value_or(0);
     if (!typed.trimmed().isEmpty()) {
-        price = parseInvoiceAmount(typed);
+        const std::optional<InvoiceDecimal> typedValue = parseInvoiceAmount(typed);
         out.priceTyped = true;
-        if (price && *price < 0)
-            price.reset();
+        hasPrice = typedValue.has_value() && *typedValue >= 0;
+        price = typedValue.value_or(0);
     }
     const int decimals = invoicePricePrecision(line.priceType);
-    out.pricePerUnit = price ? invoiceDecimalText(*price, decimals) : QString();
+    out.pricePerUnit = hasPrice ? invoiceDecimalText(price, decimals) : QString();
     std::optional<qint64> cents;
-    if (price)
-        cents = invoiceLineCents(quantity, line.qtyType, *price, line.priceType, s.increments);
+    if (hasPrice)
+        cents = invoiceLineCents(quantity, line.qtyType, price, line.priceType, s.increments);
     *priced = cents.has_value();
     out.extended = cents ? invoiceCentsText(*cents) : QString();
     if (const auto weight = invoiceLineWeight(quantity, line.qtyType, s.increments))

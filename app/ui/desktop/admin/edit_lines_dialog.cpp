@@ -404,21 +404,13 @@ void EditLinesDialog::runTax()
     const QString buyer = m_sheet.buyerId();
     const SplitInvoiceAddress shipping = m_shipping;
     launch(QStringLiteral("[EditLines] sales tax"), [self, service, revision, material, po, buyer, shipping]() -> QCoro::Task<void> {
-        std::optional<qint64> tax;
-        QString error;
-        try {
-            tax = co_await service->calculateSalesTax(po, buyer, revision, material, shipping);
-        } catch (const InvoicingApiError& e) {
-            error = e.message();
-        } catch (...) {
-            error = adminFailureMessage(std::current_exception());
-        }
+        const SplitInvoiceService::SalesTaxOutcome tax = co_await service->trySalesTax(po, buyer, revision, material, shipping);
         if (!self)
             co_return;
-        if (tax)
-            self->m_sheet.applySalesTax(revision, *tax);
+        if (tax.cents)
+            self->m_sheet.applySalesTax(revision, *tax.cents);
         else
-            self->m_sheet.failSalesTax(revision, error);
+            self->m_sheet.failSalesTax(revision, tax.error);
         self->refresh();
     });
 }

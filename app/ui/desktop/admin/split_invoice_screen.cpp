@@ -481,21 +481,14 @@ void SplitInvoiceView::runTax()
         const SplitInvoiceAddress shipping = data.shippingDetails;
         launch(QStringLiteral("[ADMIN] split sales tax"),
                [self, service, side, revision, material, po, buyer, shipping]() -> QCoro::Task<void> {
-                   std::optional<qint64> tax;
-                   QString error;
-                   try {
-                       tax = co_await service->calculateSalesTax(po, buyer, revision, material, shipping);
-                   } catch (const InvoicingApiError& e) {
-                       error = e.message();
-                   } catch (...) {
-                       error = adminFailureMessage(std::current_exception());
-                   }
+                   const SplitInvoiceService::SalesTaxOutcome tax =
+                       co_await service->trySalesTax(po, buyer, revision, material, shipping);
                    if (!self || !self->m_workspace)
                        co_return;
-                   if (tax)
-                       self->m_workspace->applySalesTax(side, revision, *tax);
+                   if (tax.cents)
+                       self->m_workspace->applySalesTax(side, revision, *tax.cents);
                    else
-                       self->m_workspace->failSalesTax(side, revision, error);
+                       self->m_workspace->failSalesTax(side, revision, tax.error);
                    self->refreshTotals();
                    emit self->taxSettled();
                });
