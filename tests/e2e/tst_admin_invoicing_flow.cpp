@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "features/admin/split_invoice_pricing.h"
 #include "features/admin/split_invoice_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/edit_lines_dialog.h"
@@ -131,7 +132,14 @@ private Q_SLOTS:
         AdminRowActionButton* send = rowAction(grid, row, QStringLiteral("Send Email"));
         QVERIFY(send);
         QTest::mouseClick(send, Qt::LeftButton);
+        // A second press while the first send runs starts nothing.
+        QTest::mouseClick(send, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("invoiceEmailConfirm")), kSlow);
+        QTest::qWait(300);
+        int confirms = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            confirms += top->isVisible() && top->objectName() == QLatin1String("invoiceEmailConfirm");
+        QCOMPARE(confirms, 1);
         AdminDialogCard* confirm = openDialog(QStringLiteral("invoiceEmailConfirm"));
         QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("invoiceAddressTo"))->text(), QStringLiteral("buyer@demo.ferrolyn.test"));
         QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("invoiceAddressCc"))->text(), QStringLiteral("billing@demo.ferrolyn.test"));
@@ -301,6 +309,17 @@ private Q_SLOTS:
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(view->rows()[row].itemsCount, linesBefore + 1, kSlow);
+    }
+
+    // The split target belongs to the session: signing out clears it.
+    void splitTargetEndsWithTheSession()
+    {
+        InvoiceOrdersView* view = screen<InvoiceOrdersView>();
+        QVERIFY(view);
+        container().read(splitInvoiceTargetProvider).open(view->rows()[2]);
+        QVERIFY(container().read(splitInvoiceTargetProvider).state().has_value());
+        runTask(performUserLogout(container(), QStringLiteral("/login")));
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(splitInvoiceTargetProvider).state().has_value(), kSlow);
     }
 
 private:
