@@ -7,6 +7,7 @@
 #include "server/backend.h"
 
 #include "seed/admin_directory_seed.h"
+#include "seed/admin_invoicing_seed.h"
 
 #include <map>
 #include <memory>
@@ -244,7 +245,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::Admin, [dirs](Request&, const Caller& caller) {
                    return Reply::json(Json{{"onboard_source", dirs->of(caller.tenant).cohorts},
                                            {"discount_default_values", seededSpreadDefaults()},
-                                           {"email_extra_recipients", Json::array()}});
+                                           {"email_extra_recipients", seededInvoiceEmailRecipients()}});
                }));
     router.add("POST", adminPath(QStringLiteral("cohorts")),
                adminRoute(backend, AdminAccess::SuperAdmin, [dirs](Request& request, const Caller& caller) {

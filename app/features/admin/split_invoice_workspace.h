@@ -1,0 +1,139 @@
+#pragma once
+
+// The two documents of a split while the admin edits them. Every line of the
+// order sits on the active document with what is left of its quantity and on
+// the split document with what the admin moved; both sides are priced by
+// the same rule (split_invoice_pricing). The workspace is a plain value:
+// every edit rebuilds both documents, so what the screen shows and what is
+// saved always come from one computation.
+//
+// Sales tax comes from the backend per document; each rebuild raises the
+// revision and a document may be sent only once the tax of the current
+// revision has arrived. A failed tax call stays an error until a later
+// recalculation succeeds.
+
+#include "features/admin/split_invoice_models.h"
+#include "features/admin/split_invoice_pricing.h"
+
+#include <QDate>
+
+#include <optional>
+#include <vector>
+
+namespace ferrolyn {
+
+enum class SplitInvoiceSide { Active, Split };
+
+enum class SplitAdjustmentKind { Credit, RestockFee, FreightFee };
+
+struct SplitInvoiceAdjustments {
+    std::optional<QString> credit;
+    std::optional<QString> restockFee;
+    std::optional<QString> freightFee;
+    bool operator==(const SplitInvoiceAdjustments&) const = default;
+};
+
+// One line of one document as shown and saved.
+struct SplitDocumentLine {
+    int index = 0; // position in the order's items
+    int poLine = 0;
+    QString quantity;      // shortest text
+    QString pricePerUnit;  // with the unit's decimals
+    QString extended;      // cents text, empty when the line cannot be priced
+    QString weight;        // pounds, two decimals, empty when unknown
+    bool priceTyped = false;
+    bool operator==(const SplitDocumentLine&) const = default;
+};
+
+enum class SplitTaxStatus { Pending, Ready, Failed };
+
+struct SplitDocument {
+    std::vector<SplitDocumentLine> lines;
+    qint64 materialCents = 0;
+    qint64 adjustmentCents = 0; // restock + freight - credit
+    qint64 salesTaxCents = 0;
+    qint64 totalCents = 0;
+    SplitTaxStatus taxStatus = SplitTaxStatus::Pending;
+    QString taxError;
+    bool operator==(const SplitDocument&) const = default;
+};
+
+class SplitInvoiceWorkspace {
+public:
+    SplitInvoiceWorkspace() = default;
+    // `today` dates the split invoice; its due date is 30 days on.
+    SplitInvoiceWorkspace(SplitInvoicePoData data, const QDate& today);
+
+    const SplitInvoicePoData& data() const { return m_data; }
+    int lineCount() const { return int(m_data.items.size()); }
+    int revision() const { return m_revision; }
+
+    // The quantity moved to the split document, as typed; empty moves nothing.
+    void setSplitQuantity(int index, const QString& typed);
+    QString splitQuantityText(int index) const;
+    // The error of a typed quantity, empty when it stands.
+    QString quantityProblem(int index) const;
+
+    // A price per unit typed on one side; empty goes back to the order's price.
+    void setTypedPrice(SplitInvoiceSide side, int index, const QString& typed);
+    QString typedPrice(SplitInvoiceSide side, int index) const;
+    QString priceProblem(SplitInvoiceSide side, int index) const;
+
+    void setAdjustment(SplitInvoiceSide side, SplitAdjustmentKind kind, std::optional<QString> value);
+    const SplitInvoiceAdjustments& adjustments(SplitInvoiceSide side) const;
+
+    // The split document's header. A new invoice date moves the due date to
+    // 30 days after it; an unreadable date is kept as typed and refused.
+    void setSplitInvoiceNumber(const QString& number);
+    void setSplitInvoiceDate(const QString& text);
+    void setSplitDueDate(const QString& text);
+    const SplitInvoiceHeader& splitHeader() const { return m_splitHeader; }
+    void setSeller(const SplitInvoiceParty& seller) { m_seller = seller; }
+    const SplitInvoiceParty& seller() const { return m_seller; }
+
+    const SplitDocument& document(SplitInvoiceSide side) const;
+    bool hasSplitLines() const;
+    bool isDirty() const { return m_dirty; }
+
+    // Tax of one document for `revision`; stale revisions are ignored.
+    void applySalesTax(SplitInvoiceSide side, int revision, qint64 taxCents);
+    void failSalesTax(SplitInvoiceSide side, int revision, const QString& error);
+
+    // Why the document cannot be sent in `mode` now; empty when it can.
+    QString sendProblem(SplitInvoiceSendMode mode) const;
+    SplitInvoiceSaveRequest saveRequest(SplitInvoiceSendMode mode) const;
+
+private:
+    struct LineState {
+        InvoiceDecimal ordered = 0;
+        InvoiceIncrements increments;
+        std::optional<InvoiceDecimal> orderPrice;
+        QString splitTyped;
+        QString activePriceTyped;
+        QString splitPriceTyped;
+    };
+
+    void rebuild();
+    SplitDocumentLine lineOn(SplitInvoiceSide side, int index, InvoiceDecimal quantity, bool* priced) const;
+    SplitDocument& doc(SplitInvoiceSide side) { return side == SplitInvoiceSide::Active ? m_active : m_split; }
+    SplitInvoiceAdjustments& adj(SplitInvoiceSide side)
+    {
+        return side == SplitInvoiceSide::Active ? m_activeAdjustments : m_splitAdjustments;
+    }
+    SplitInvoiceSavePanel panelOf(SplitInvoiceSide side, bool sendEmail) const;
+
+    SplitInvoicePoData m_data;
+    std::vector<LineState> m_lines;
+    SplitInvoiceHeader m_splitHeader;
+    SplitInvoiceParty m_seller;
+    SplitInvoiceAdjustments m_activeAdjustments;
+    SplitInvoiceAdjustments m_splitAdjustments;
+    SplitDocument m_active;
+    SplitDocument m_split;
+    bool m_unpricedActive = false;
+    bool m_unpricedSplit = false;
+    int m_revision = 0;
+    bool m_dirty = false;
+};
+
+} // namespace ferrolyn

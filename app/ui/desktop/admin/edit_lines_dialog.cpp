@@ -1,0 +1,457 @@
+#include "ui/desktop/admin/edit_lines_dialog.h"
+
+#include "core/async/async.h"
+#include "core/network/network_providers.h"
+#include "core/network/supabase_pricing_gateway.h"
+#include "core/theme/app_tokens.h"
+#include "core/utils/number_text.h"
+#include "features/admin/admin_service.h"
+#include "features/admin/split_invoice_service.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/responsive/ui_scale.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ferrolyn {
+
+namespace edit_lines_dialog_detail {
+
+enum Column { kLn, kProduct, kQty, kQtyUnit, kPrice, kPriceUnit, kWeight, kExtended, kRemove };
+
+QString dollars(qint64 cents)
+{
+    return QStringLiteral("$") + formatGrouped(double(cents) / 100.0, 2);
+}
+
+QTableWidgetItem* cell(const QString& text, bool right = false)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(right ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
+    return item;
+}
+
+void markInvalid(QLineEdit* field, const QString& problem)
+{
+    field->setProperty("invalid", !problem.isEmpty());
+    field->setToolTip(problem);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
+}
+
+} // namespace edit_lines_dialog_detail
+
+EditLineProductModel::EditLineProductModel(std::shared_ptr<const LineProductIndex> index, QObject* parent)
+    : QAbstractListModel(parent), m_index(std::move(index))
+{
+    if (m_index)
+        m_cache = std::make_unique<LineProductMatchCache>(m_index, ProductTagMapping{});
+}
+
+void EditLineProductModel::setQuery(const QString& query)
+{
+    beginResetModel();
+    m_matches = m_cache && !query.trimmed().isEmpty() ? m_cache->matches(query) : nullptr;
+    endResetModel();
+}
+
+int EditLineProductModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_matches ? 0 : int(m_matches->size());
+}
+
+QVariant EditLineProductModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !m_matches || index.row() < 0 || index.row() >= int(m_matches->size()))
+        return {};
+    ++m_rowsRead;
+    return m_index->description((*m_matches)[std::size_t(index.row())]);
+}
+
+int EditLineProductModel::catalogueRow(int shown) const
+{
+    return m_matches && shown >= 0 && shown < int(m_matches->size()) ? (*m_matches)[std::size_t(shown)] : -1;
+}
+
+EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container, const Json& orderItem, bool isEdit)
+    : AdminDialogCard(context, std::min(1500.0, (context && context->window() ? context->window()->width() / (context ? UiScale::of(context) : 1.0) : 1500.0) - 80),
+                      isEdit ? QStringLiteral("Edit Lines") : QStringLiteral("Add Lines")),
+      m_container(container), m_service(container.read(splitInvoiceServiceProvider)), m_sheet(orderItem, isEdit)
+{
+    namespace d = edit_lines_dialog_detail;
+    setObjectName(QStringLiteral("editLinesDialog"));
+    const AppTokens& t = AppTokens::dark();
+    m_shipping = SplitInvoiceAddress::fromJson(invoice_json::object(orderItem, "shipping_details"));
+    m_zip = m_shipping.zip;
+    QWidget* body = card();
+    auto* subtitle = new QLabel(invoice_json::text(orderItem, "buyer_internal_po") + QStringLiteral(" · ") + m_sheet.poNumber(), body);
+    subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(t.textMuted.name()));
+    this->body()->addWidget(subtitle);
+
+    m_table = new QTableWidget(0, isEdit ? 8 : 9, body);
+    m_table->setObjectName(QStringLiteral("editLinesTable"));
+    QStringList heads{QStringLiteral("LN"),          QStringLiteral("Product"),    QStringLiteral("Quantity"),
+                      QStringLiteral("Qty Unit"),    QStringLiteral("Buyer Price"), QStringLiteral("Price Unit"),
+                      QStringLiteral("Weight"),      QStringLiteral("Buyer Extended")};
+    if (!isEdit)
+        heads << QString();
+    m_table->setHorizontalHeaderLabels(heads);
+    m_table->verticalHeader()->hide();
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->horizontalHeader()->setSectionResizeMode(d::kProduct, QHeaderView::Stretch);
+    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44};
+    for (int c = 0; c < m_table->columnCount(); ++c)
+        if (c != d::kProduct)
+            m_table->setColumnWidth(c, widths[c]);
+    m_table->setMinimumHeight(300);
+    m_table->setStyleSheet(QStringLiteral("QLineEdit[invalid=\"true\"]{border:1px solid %1;}").arg(t.danger.name()));
+    this->body()->addWidget(m_table, 1);
+
+    if (!isEdit) {
+        std::shared_ptr<const LineProductIndex> index = container.read(lineProductIndexProvider).state();
+        m_productModel = std::make_unique<EditLineProductModel>(index);
+        m_products = new QListView(body);
+        m_products->setObjectName(QStringLiteral("editLinesProducts"));
+        m_products->setUniformItemSizes(true);
+        m_products->setModel(m_productModel.get());
+        m_products->setMaximumHeight(180);
+        m_products->hide();
+        connect(m_products, &QListView::activated, this, [this](const QModelIndex& i) { chooseProduct(i.row()); });
+        connect(m_products, &QListView::clicked, this, [this](const QModelIndex& i) { chooseProduct(i.row()); });
+        this->body()->addWidget(m_products);
+    }
+
+    m_problem = new QLabel(body);
+    m_problem->setObjectName(QStringLiteral("editLinesProblem"));
+    m_problem->setWordWrap(true);
+    m_problem->setStyleSheet(QStringLiteral("color:%1;").arg(t.warning.name()));
+    this->body()->addWidget(m_problem);
+    m_totals = new QLabel(body);
+    m_totals->setObjectName(QStringLiteral("editLinesTotals"));
+    m_totals->setTextFormat(Qt::RichText);
+    m_totals->setAlignment(Qt::AlignRight);
+    m_totals->setStyleSheet(QStringLiteral("color:%1;").arg(t.textPrimary.name()));
+    this->body()->addWidget(m_totals);
+
+    auto* buttons = new QHBoxLayout();
+    if (!isEdit) {
+        buttons->addWidget(new AdminDialogButton(QStringLiteral("+ Add Line"), false, [this] {
+            m_sheet.addLine();
+            rebuildRows();
+        }, body));
+    }
+    buttons->addStretch(1);
+    if (isEdit) {
+        m_reset = new AdminDialogButton(QStringLiteral("Reset"), false, {}, body);
+        m_reset->setObjectName(QStringLiteral("editLinesReset"));
+        buttons->addWidget(m_reset);
+    }
+    m_save = new AdminDialogButton(QStringLiteral("Save"), true, {}, body);
+    m_save->setObjectName(QStringLiteral("editLinesSave"));
+    buttons->addWidget(m_save);
+    buttons->addWidget(new AdminDialogButton(QStringLiteral("Cancel"), false, [this] { reject(); }, body));
+    this->body()->addLayout(buttons);
+
+    m_taxTimer = new QTimer(this);
+    m_taxTimer->setSingleShot(true);
+    m_taxTimer->setInterval(250);
+    connect(m_taxTimer, &QTimer::timeout, this, [this] { runTax(); });
+    rebuildRows();
+}
+
+EditLinesDialog::~EditLinesDialog() = default;
+
+QLineEdit* EditLinesDialog::qtyField(int line) const
+{
+    const auto it = m_qty.find(line);
+    return it == m_qty.end() ? nullptr : it->second;
+}
+
+QLineEdit* EditLinesDialog::priceField(int line) const
+{
+    const auto it = m_price.find(line);
+    return it == m_price.end() ? nullptr : it->second;
+}
+
+QLineEdit* EditLinesDialog::productField(int line) const
+{
+    const auto it = m_product.find(line);
+    return it == m_product.end() ? nullptr : it->second;
+}
+
+void EditLinesDialog::rebuildRows()
+{
+    namespace d = edit_lines_dialog_detail;
+    m_qty.clear();
+    m_price.clear();
+    m_product.clear();
+    m_table->setRowCount(0);
+    const auto& lines = m_sheet.lines();
+    m_table->setRowCount(int(lines.size()));
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const EditLine& line = lines[std::size_t(i)];
+        m_table->setItem(i, d::kLn, d::cell(QString::number(line.poLine)));
+        const bool editable = m_sheet.isEdit() ? !line.cancelled : line.isNew;
+        if (line.isNew) {
+            auto* product = new QLineEdit(line.description);
+            product->setObjectName(QStringLiteral("editLineProduct%1").arg(i));
+            product->setPlaceholderText(QStringLiteral("Type a product, e.g. W8X18"));
+            connect(product, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+                m_productLine = i;
+                if (m_productModel) {
+                    m_productModel->setQuery(text);
+                    m_products->setVisible(m_productModel->rowCount() > 0);
+                }
+            });
+            m_product[i] = product;
+            m_table->setCellWidget(i, d::kProduct, product);
+            auto* units = new QComboBox();
+            units->addItems(line.qtyUnits.isEmpty() ? QStringList{QStringLiteral("EA")} : line.qtyUnits);
+            units->setCurrentText(line.qtyUnit.toUpper());
+            connect(units, &QComboBox::currentTextChanged, this, [this, i](const QString& unit) {
+                m_sheet.setQtyUnit(i, unit);
+                refresh();
+                scheduleTax();
+            });
+            m_table->setCellWidget(i, d::kQtyUnit, units);
+            auto* remove = new AdminDialogButton(QStringLiteral("✕"), false, [this, i] {
+                m_sheet.removeLine(i);
+                rebuildRows();
+            });
+            remove->setToolTip(QStringLiteral("Remove this line"));
+            m_table->setCellWidget(i, d::kRemove, remove);
+        } else {
+            QTableWidgetItem* product = d::cell(line.description);
+            product->setToolTip(line.description);
+            m_table->setItem(i, d::kProduct, product);
+            m_table->setItem(i, d::kQtyUnit, d::cell(line.qtyUnit.toUpper()));
+        }
+        m_table->setItem(i, d::kPriceUnit, d::cell(line.priceUnit.toUpper()));
+        if (editable) {
+            auto* qty = new QLineEdit(line.qty);
+            qty->setObjectName(QStringLiteral("editLineQty%1").arg(i));
+            qty->setAlignment(Qt::AlignRight);
+            connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+                m_sheet.setQty(i, text);
+                refresh();
+                scheduleTax();
+            });
+            m_qty[i] = qty;
+            m_table->setCellWidget(i, d::kQty, qty);
+        }
+        if (editable && !line.isNew) {
+            auto* price = new QLineEdit(line.price);
+            price->setObjectName(QStringLiteral("editLinePrice%1").arg(i));
+            price->setAlignment(Qt::AlignRight);
+            connect(price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+                m_sheet.setPrice(i, text);
+                refresh();
+                scheduleTax();
+            });
+            m_price[i] = price;
+            m_table->setCellWidget(i, d::kPrice, price);
+        }
+    }
+    refresh();
+    scheduleTax();
+}
+
+void EditLinesDialog::refresh()
+{
+    namespace d = edit_lines_dialog_detail;
+    const auto& lines = m_sheet.lines();
+    for (int i = 0; i < int(lines.size()); ++i) {
+        const EditLine& line = lines[std::size_t(i)];
+        if (!m_qty.count(i))
+            m_table->setItem(i, d::kQty, d::cell(line.qty, true));
+        if (!m_price.count(i))
+            m_table->setItem(i, d::kPrice, d::cell(line.pricePending ? QStringLiteral("Pricing…") : line.price, true));
+        const auto weight = m_sheet.lineWeight(i);
+        m_table->setItem(i, d::kWeight, d::cell(weight ? invoiceDecimalText(*weight, 2) : QString(), true));
+        const auto cents = m_sheet.lineCents(i);
+        m_table->setItem(i, d::kExtended, d::cell(cents ? d::dollars(*cents) : QStringLiteral("—"), true));
+        if (QLineEdit* qty = qtyField(i))
+            d::markInvalid(qty, m_sheet.qtyProblem(i));
+        if (QLineEdit* price = priceField(i))
+            d::markInvalid(price, m_sheet.priceProblem(i));
+    }
+    const EditLinesTotals& t = m_sheet.totals();
+    const QString tax = t.taxStatus == SplitTaxStatus::Ready    ? d::dollars(t.salesTaxCents)
+                        : t.taxStatus == SplitTaxStatus::Failed ? QStringLiteral("<span style=\"color:#ff6b6b\">Could not calculate</span>")
+                                                                : QStringLiteral("Recalculating…");
+    QString html = QStringLiteral("Buyer Ext. Total: <b>%1</b><br>Sales Tax: <b>%2</b>").arg(d::dollars(t.buyerExtCents), tax);
+    if (m_sheet.isCashInAdvance())
+        html += QStringLiteral("<br>Deposit: <b>%1</b>").arg(d::dollars(t.depositCents));
+    if (t.restockingCents > 0)
+        html += QStringLiteral("<br>Restocking Fee: <b>%1</b>").arg(d::dollars(t.restockingCents));
+    html += QStringLiteral("<br><span style=\"font-size:16px;color:#0095ff\">Total Purchase: <b>%1</b></span>")
+                .arg(t.taxStatus == SplitTaxStatus::Ready ? d::dollars(t.totalCents) : QStringLiteral("—"));
+    m_totals->setText(html);
+    const QString problem = m_sheet.saveProblem();
+    m_problem->setText(problem);
+    m_problem->setVisible(m_sheet.isDirty() && !problem.isEmpty() && problem != QLatin1String("Sales tax is being calculated."));
+    QPointer<EditLinesDialog> self(this);
+    m_save->setOnPressed(problem.isEmpty() && !m_saving ? std::function<void()>([self] {
+        if (self)
+            launchDetached(QStringLiteral("[EditLines] save"), self->save());
+    })
+                                                       : std::function<void()>());
+    if (m_reset) {
+        m_reset->setOnPressed(m_sheet.isDirty() ? std::function<void()>([self] {
+            if (!self)
+                return;
+            self->m_sheet.reset();
+            self->rebuildRows();
+        })
+                                                : std::function<void()>());
+    }
+    emit changed();
+}
+
+void EditLinesDialog::chooseProduct(int shownRow)
+{
+    if (!m_productModel || m_productLine < 0)
+        return;
+    const int row = m_productModel->catalogueRow(shownRow);
+    std::shared_ptr<const LineProductIndex> index = m_container.read(lineProductIndexProvider).state();
+    if (row < 0 || !index)
+        return;
+    const ProductRow product = index->productRow(row);
+    if (!product)
+        return;
+    const Json& json = *product;
+    const int productId = invoice_json::integer(json, "id");
+    m_sheet.setProduct(m_productLine, productId, index->description(row), editLineIncrementsOf(json),
+                       editLineQtyUnitsOf(json));
+    const int line = m_productLine;
+    m_products->hide();
+    rebuildRows();
+    priceNewLine(line);
+}
+
+void EditLinesDialog::priceNewLine(int line)
+{
+    const auto& bundle = m_container.read(decryptionEntityProvider).state();
+    const EditLine& target = m_sheet.lines()[std::size_t(line)];
+    const int productId = target.productId;
+    if (!bundle || bundle->excel_decryption_key.isEmpty()) {
+        m_sheet.setUnitPrice(line, productId, std::nullopt, QStringLiteral("Prices are not available in this session."));
+        refresh();
+        scheduleTax();
+        return;
+    }
+    // The order's weight sizes the price bracket, as the server prices it.
+    InvoiceDecimal weight = 0;
+    for (int i = 0; i < int(m_sheet.lines().size()); ++i)
+        if (!m_sheet.lines()[std::size_t(i)].isNew && !m_sheet.lines()[std::size_t(i)].cancelled)
+            weight += m_sheet.lineWeight(i).value_or(0);
+    const int orderSize = int(std::llround(double(weight) / double(kInvoiceDecimalOne)));
+    const QString key = bundle->excel_decryption_key;
+    const ApiClient client = m_container.read(apiClientProvider);
+    const Json items = Json::array({Json{{"po_line", target.poLine}, {"product_id", productId}}});
+    const QString po = m_sheet.poNumber();
+    const QString zip = m_zip.isEmpty() ? QStringLiteral("00000") : m_zip;
+    QPointer<EditLinesDialog> self(this);
+    launch(QStringLiteral("[EditLines] price"), [self, client, key, items, orderSize, po, zip, line, productId]() -> QCoro::Task<void> {
+        std::optional<InvoiceDecimal> price;
+        QString error;
+        try {
+            const SupabasePricingGateway gateway(client);
+            const std::vector<Json> rows = co_await gateway.fetchPoPrices(key, items, orderSize, po, zip);
+            for (const Json& row : rows) {
+                const Json prices = row.value("prices", Json::object());
+                if (prices.is_object() && prices.contains("lb") && prices["lb"].is_number())
+                    price = parseInvoiceDecimal(realText(prices["lb"].get<double>()));
+            }
+            if (!price)
+                error = QStringLiteral("No price came back for this product.");
+        } catch (...) {
+            error = adminFailureMessage(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        self->m_sheet.setUnitPrice(line, productId, price, error);
+        self->refresh();
+        self->scheduleTax();
+    });
+}
+
+void EditLinesDialog::scheduleTax()
+{
+    if (!m_sheet.isTaxExempt())
+        m_taxTimer->start();
+}
+
+void EditLinesDialog::runTax()
+{
+    QPointer<EditLinesDialog> self(this);
+    SplitInvoiceService* service = &m_service;
+    const int revision = m_sheet.revision();
+    const qint64 material = m_sheet.totals().buyerExtCents;
+    const QString po = m_sheet.poNumber();
+    const QString buyer = m_sheet.buyerId();
+    const SplitInvoiceAddress shipping = m_shipping;
+    launch(QStringLiteral("[EditLines] sales tax"), [self, service, revision, material, po, buyer, shipping]() -> QCoro::Task<void> {
+        const SplitInvoiceService::SalesTaxOutcome tax = co_await service->trySalesTax(po, buyer, revision, material, shipping);
+        if (!self)
+            co_return;
+        if (tax.cents)
+            self->m_sheet.applySalesTax(revision, *tax.cents);
+        else
+            self->m_sheet.failSalesTax(revision, tax.error);
+        self->refresh();
+    });
+}
+
+QCoro::Task<void> EditLinesDialog::save()
+{
+    if (m_saving || !m_sheet.saveProblem().isEmpty())
+        co_return;
+    QPointer<EditLinesDialog> self(this);
+    SplitInvoiceService* service = &m_service;
+    m_saving = true;
+    refresh();
+    SendInvoiceEmailResult result;
+    try {
+        const QString message = co_await service->saveOrderLines(m_sheet.poNumber(), m_sheet.isEdit(), m_sheet.saveBody());
+        result = SendInvoiceEmailMessage{message};
+    } catch (const InvoicingApiError& e) {
+        result = SendInvoiceEmailFailure{e.message()};
+    } catch (...) {
+        result = SendInvoiceEmailFailure{QStringLiteral("Could not save the order lines. ") +
+                                         adminFailureMessage(std::current_exception())};
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_result = result;
+    answerWith(0);
+}
+
+QCoro::Task<std::optional<SendInvoiceEmailResult>> showEditLinesDialog(QWidget* context, ProviderContainer& container,
+                                                                       Json orderItem, bool isEdit)
+{
+    QPointer<EditLinesDialog> dialog = new EditLinesDialog(context, container, orderItem, isEdit);
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    std::optional<SendInvoiceEmailResult> result;
+    if (dialog) {
+        result = dialog->result();
+        dialog->deleteLater();
+    }
+    co_return result;
+}
+
+} // namespace ferrolyn

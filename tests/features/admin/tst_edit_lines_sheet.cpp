@@ -1,0 +1,174 @@
+// The edit-lines sheet over a small order with a gap in its line numbers:
+// amounts by the invoice rule, what blocks saving, the numbering of new
+// lines and the bodies the two saves send.
+
+#include "features/admin/edit_lines_sheet.h"
+
+#include <QtTest>
+
+using namespace ferrolyn;
+
+namespace {
+
+// Lines 1 and 4 (2 and 3 were removed after checkout): 10 pc of a 360 lb
+// beam at 0.5125/lb, and 40 ft of angle at 2.575/ft.
+Json orderItem(const char* payment = "mardex_pay", bool cancelAll = false)
+{
+    const Json beam{{"order_increment_lb", 360}, {"order_increment_ft", 20}, {"order_increment_pc", 1}};
+    return Json{{"buyer_po_number", "PO-7001"},
+                {"buyer_internal_po", "JOB-1"},
+                {"buyer_id", "buyer-1"},
+                {"payment_method", payment},
+                {"restocking_fee", "0"},
+                {"purchase_order_lines",
+                 {{{"id", "pol-1"}, {"po_line", 1}, {"product_id", 11}, {"qty", "10"}, {"qty_unit", "PC"},
+                   {"price_unit", "LB"}, {"buyer_price", "0.5125"}, {"weight_parameter", beam}, {"is_canceled", cancelAll ? 1 : 0}},
+                  {{"id", "pol-4"}, {"po_line", 4}, {"product_id", 12}, {"qty", "40.0"}, {"qty_unit", "FT"},
+                   {"price_unit", "FT"}, {"buyer_price", "2.575"}, {"is_canceled", cancelAll ? 1 : 0}}}}};
+}
+
+const InvoiceIncrements kBeam{{QStringLiteral("lb"), 360 * kInvoiceDecimalOne},
+                              {QStringLiteral("ft"), 20 * kInvoiceDecimalOne},
+                              {QStringLiteral("pc"), kInvoiceDecimalOne}};
+
+} // namespace
+
+class TstEditLinesSheet : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsThePlacedLines();
+    void typedPriceRecomputesTheLineAndResetRestores();
+    void saveIsBlocked_data();
+    void saveIsBlocked();
+    void newLinesAreNumberedAfterTheHighest();
+    void aPriceForAReplacedProductIsDropped();
+    void saveBodies();
+};
+
+void TstEditLinesSheet::loadsThePlacedLines()
+{
+    const EditLinesSheet sheet(orderItem("ach_credit"), true);
+    QCOMPARE(sheet.lines().size(), std::size_t(2));
+    QCOMPARE(sheet.lines()[1].qty, QStringLiteral("40")); // 40.0 loads as 40
+    QCOMPARE(sheet.lines()[0].price, QStringLiteral("0.5125"));
+    QCOMPARE(sheet.lines()[1].price, QStringLiteral("2.575")); // as placed, not rounded to the unit's decimals
+    QCOMPARE(*sheet.lineCents(0), qint64(184500));
+    QCOMPARE(sheet.totals().buyerExtCents, qint64(184500 + 10300));
+    QCOMPARE(sheet.totals().depositCents, qint64((184500 + 10300) / 10));
+    QVERIFY(!sheet.isDirty());
+}
+
+void TstEditLinesSheet::typedPriceRecomputesTheLineAndResetRestores()
+{
+    EditLinesSheet sheet(orderItem(), true);
+    sheet.setPrice(0, QStringLiteral("0.55"));
+    QCOMPARE(*sheet.lineCents(0), qint64(198000)); // 3600 lb x 0.55
+    sheet.setQty(0, QStringLiteral("4"));
+    QCOMPARE(*sheet.lineCents(0), qint64(79200));
+    QCOMPARE(invoiceDecimalText(*sheet.lineWeight(0), 2), QStringLiteral("1440.00"));
+    QVERIFY(sheet.isDirty());
+    sheet.reset();
+    QVERIFY(!sheet.isDirty());
+    QCOMPARE(sheet.lines()[0].qty, QStringLiteral("10"));
+    QCOMPARE(*sheet.lineCents(0), qint64(184500));
+}
+
+void TstEditLinesSheet::saveIsBlocked_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<int>("tax"); // 0 arrives, 1 fails, 2 still pending
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("fine") << "8" << "0.5125" << 0 << QString();
+    QTest::newRow("negative quantity") << "-1" << "0.5125" << 0 << "Line 1: The quantity cannot be negative.";
+    QTest::newRow("half a piece") << "2.5" << "0.5125" << 0 << "Line 1: Pieces are ordered in whole numbers.";
+    QTest::newRow("unreadable price") << "8" << "abc" << 0 << "Line 1: Enter a price.";
+    QTest::newRow("negative price") << "8" << "-0.5" << 0 << "Line 1: The price cannot be negative.";
+    QTest::newRow("failed tax") << "8" << "0.5125" << 1 << "Sales tax could not be calculated: Tax down";
+    QTest::newRow("tax not back yet") << "8" << "0.5125" << 2 << "Sales tax is being calculated.";
+}
+
+void TstEditLinesSheet::saveIsBlocked()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(int, tax);
+    QFETCH(QString, problem);
+    EditLinesSheet sheet(orderItem(), true);
+    QCOMPARE(sheet.saveProblem(), QStringLiteral("Nothing to save."));
+    sheet.setQty(0, qty);
+    sheet.setPrice(0, price);
+    if (tax == 0)
+        sheet.applySalesTax(sheet.revision(), 12345);
+    else if (tax == 1)
+        sheet.failSalesTax(sheet.revision(), QStringLiteral("Tax down"));
+    QCOMPARE(sheet.saveProblem(), problem);
+    if (tax == 1)
+        QCOMPARE(sheet.totals().salesTaxCents, qint64(0)); // shown as failed, never as a tax of 0
+}
+
+void TstEditLinesSheet::newLinesAreNumberedAfterTheHighest()
+{
+    EditLinesSheet sheet(orderItem(), false);
+    QCOMPARE(sheet.lines().size(), std::size_t(3));
+    QCOMPARE(sheet.lines()[2].poLine, 5);
+    QVERIFY(sheet.lines()[2].isNew);
+    sheet.addLine();
+    QCOMPARE(sheet.lines()[3].poLine, 6);
+    sheet.removeLine(2);
+    QCOMPARE(sheet.lines()[2].poLine, 5);
+    // Removing the last new line leaves a blank one in its place.
+    sheet.removeLine(2);
+    QCOMPARE(sheet.lines().size(), std::size_t(3));
+    QVERIFY(sheet.lines()[2].isNew);
+    QCOMPARE(sheet.saveProblem(), QStringLiteral("Choose a product for the new line."));
+    EditLinesSheet cancelled(orderItem("mardex_pay", true), true);
+    cancelled.setQty(0, QStringLiteral("3"));
+    QCOMPARE(cancelled.saveProblem(), QStringLiteral("Every line is cancelled."));
+}
+
+void TstEditLinesSheet::aPriceForAReplacedProductIsDropped()
+{
+    EditLinesSheet sheet(orderItem(), false);
+    sheet.setProduct(2, 501, QStringLiteral("W8X18 Beam"), kBeam, {QStringLiteral("FT"), QStringLiteral("EA")});
+    QCOMPARE(sheet.lines()[2].qtyUnit, QStringLiteral("FT"));
+    QCOMPARE(sheet.priceProblem(2), QStringLiteral("Pricing…"));
+    sheet.setProduct(2, 502, QStringLiteral("W8X21 Beam"), kBeam, {QStringLiteral("FT"), QStringLiteral("EA")});
+    sheet.setUnitPrice(2, 501, 600'000, QString());
+    QVERIFY(sheet.lines()[2].price.isEmpty());
+    sheet.setUnitPrice(2, 502, 512'500, QString());
+    sheet.setQty(2, QStringLiteral("40"));
+    QCOMPARE(sheet.lines()[2].price, QStringLiteral("0.5125"));
+    QCOMPARE(*sheet.lineCents(2), qint64(36900)); // 40 ft = 720 lb
+    sheet.applySalesTax(sheet.revision(), 100);
+    QCOMPARE(sheet.saveProblem(), QString());
+    sheet.setProduct(2, 503, QStringLiteral("W8X24"), kBeam, {QStringLiteral("EA")});
+    sheet.setUnitPrice(2, 503, std::nullopt, QStringLiteral("No price came back for this product."));
+    sheet.applySalesTax(sheet.revision(), 100);
+    QCOMPARE(sheet.saveProblem(), QStringLiteral("Line 5: No price came back for this product."));
+}
+
+void TstEditLinesSheet::saveBodies()
+{
+    EditLinesSheet edit(orderItem(), true);
+    edit.setQty(1, QStringLiteral("35"));
+    const Json editBody = edit.saveBody();
+    QCOMPARE(editBody["cart_items"].size(), std::size_t(2));
+    QCOMPARE(editBody["cart_items"][1]["purchase_order_line_id"], Json("pol-4"));
+    QCOMPARE(editBody["cart_items"][1]["qty"], Json("35"));
+    QCOMPARE(editBody["cart_items"][1]["buyer_extended"], Json("90.13")); // 35 x 2.575 = 90.125, half up
+
+    EditLinesSheet add(orderItem(), false);
+    add.setProduct(2, 501, QStringLiteral("W8X18"), kBeam, {QStringLiteral("FT")});
+    add.setQty(2, QStringLiteral("40"));
+    const Json addBody = add.saveBody();
+    QCOMPARE(addBody["cart_items"].size(), std::size_t(1));
+    const Json& item = addBody["cart_items"][0];
+    QCOMPARE(item["line_id"], Json(5));
+    QCOMPARE(item["product_id"], Json(501));
+    QCOMPARE(item["qty_unit"], Json("FT"));
+    QVERIFY(!item.contains("buyer_price")); // the server prices added lines
+}
+
+QTEST_GUILESS_MAIN(TstEditLinesSheet)
+#include "tst_edit_lines_sheet.moc"

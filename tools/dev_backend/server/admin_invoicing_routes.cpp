@@ -1,0 +1,576 @@
+// The invoicing console: the placed orders it invoices, the invoice e-mail,
+// one order's invoice data, sales tax of a document and the split save.
+// Each tenant's invoicing data is one JSON document in the store, seeded on
+// first use. The server prices every line itself by the client's rule
+// (split_invoice_pricing) and refuses a save whose documents do not add up
+// to the order, whose numbers collide, or whose amounts it cannot reproduce.
+// E-mails go to the data folder's outbox; remit-to bank data never does.
+
+#include "server/admin_guard.h"
+#include "server/backend.h"
+#include "server/order_rows.h"
+#include "server/pdf_writer.h"
+#include "server/storage_objects.h"
+
+#include "features/admin/split_invoice_pricing.h"
+#include "seed/admin_invoicing_seed.h"
+#include "seed/seed_data.h"
+
+#include <QFile>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace ferrolyn::devbackend {
+
+namespace admin_invoicing_routes_detail {
+
+QString str(const Json& o, const char* key)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null())
+        return {};
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+HttpError refusal(const QString& message)
+{
+    return HttpError(422, QStringLiteral("invalid_invoice"), message);
+}
+
+// Every tenant's orders, loaded once and written back after each change.
+class InvoicingData {
+public:
+    explicit InvoicingData(Backend& backend) : m_backend(backend) {}
+
+    Json& of(const QString& tenant)
+    {
+        auto it = m_orders.find(tenant);
+        if (it != m_orders.end())
+            return it->second;
+        auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        if (!stored || !stored->is_array()) {
+            stored = seededInvoicingOrders(tenant, QDate::currentDate());
+            for (Json& order : *stored) {
+                if (!str(order, "last_invoice_sent").isEmpty())
+                    addHistory(order, QStringLiteral("Invoice"), str(order, "invoice_number"), false);
+            }
+        }
+        return m_orders.emplace(tenant, std::move(*stored)).first->second;
+    }
+
+    Json& order(const QString& tenant, const QString& poNumber)
+    {
+        for (Json& o : of(tenant)) {
+            if (str(o, "buyer_po_number") == poNumber)
+                return o;
+        }
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No order %1.").arg(poNumber));
+    }
+
+    void save(const QString& tenant)
+    {
+        m_backend.store().setMeta(key(tenant), QString::fromUtf8(dumpJson(of(tenant))));
+    }
+
+    // Writes the document's PDF and notes it in the order's history.
+    void addHistory(Json& order, const QString& kind, const QString& invoiceNumber, bool split)
+    {
+        const int index = int(order["history"].size()) + 1;
+        const QString name = QStringLiteral("invoicing/%1/%2-%3.pdf")
+                                 .arg(str(order, "buyer_po_number"), invoiceNumber)
+                                 .arg(index);
+        Json details{{"Document", toStd(kind)},
+                     {"Invoice number", toStd(invoiceNumber)},
+                     {"PO number", order["buyer_po_number"]},
+                     {"Bill to", order["buyer_company"]}};
+        Json items = Json::array();
+        const Json& lines = split ? order["split_invoices"].back()["items"] : order["lines"];
+        for (const Json& line : lines) {
+            items.push_back(Json{{"po_line", line.value("po_line", Json(0))},
+                                 {"description", line.value("description", Json(""))},
+                                 {"qty", line.value("quantity", line.value("qty", Json("")))},
+                                 {"qty_unit", line.value("qty_type", line.value("qty_unit", Json("")))},
+                                 {"price_unit", line.value("price_type", line.value("price_unit", Json("")))},
+                                 {"unit_price", line.value("price_per_unit", line.value("buyer_price_per_unit", Json("")))},
+                                 {"line_total", line.value("buyer_line_total", Json(""))}});
+        }
+        writeObject(m_backend.store(), m_backend.dataDir(), kOrderDocumentsBucket, name, exportPdf(details, items),
+                    QStringLiteral("application/pdf"), 0);
+        order["history"].push_back(Json{{"object", toStd(name)},
+                                        {"file_name", toStd(QStringLiteral("%1-%2.pdf").arg(str(order, "buyer_po_number"), invoiceNumber))},
+                                        {"file_type", toStd(kind)},
+                                        {"sent_date", toStd(QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP")))}});
+    }
+
+private:
+    static QString key(const QString& tenant) { return QStringLiteral("admin_invoicing:") + tenant; }
+
+    Backend& m_backend;
+    std::map<QString, Json> m_orders;
+};
+
+struct PricedLine {
+    qint64 cents = 0;
+    InvoiceDecimal weight = 0;
+    bool priced = false;
+};
+
+PricedLine priceLine(const Json& line, const QString& quantityText, const QString& priceText)
+{
+    PricedLine out;
+    const auto qty = parseInvoiceAmount(quantityText);
+    const auto price = parseInvoiceAmount(priceText);
+    if (!qty || !price)
+        return out;
+    const InvoiceIncrements increments = invoiceIncrementsFrom(line.value("weight_parameter", Json::object()));
+    const auto cents = invoiceLineCents(*qty, str(line, "qty_type"), *price, str(line, "price_type"), increments);
+    if (!cents)
+        return out;
+    out.cents = *cents;
+    out.priced = true;
+    out.weight = invoiceLineWeight(*qty, str(line, "qty_type"), increments).value_or(0);
+    return out;
+}
+
+bool lineOpen(const Json& line)
+{
+    return !line.value("is_canceled", false) && parseInvoiceAmount(str(line, "quantity")).value_or(0) > 0;
+}
+
+struct OrderTotals {
+    qint64 materialCents = 0;
+    qint64 taxCents = 0;
+    InvoiceDecimal weight = 0;
+};
+
+OrderTotals totalsOf(const Json& order)
+{
+    OrderTotals t;
+    for (const Json& line : order["lines"]) {
+        if (!lineOpen(line))
+            continue;
+        const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
+        t.materialCents += p.cents;
+        t.weight += p.weight;
+    }
+    t.taxCents = order.value("tax_exempt", false) ? 0 : invoiceSalesTaxCents(t.materialCents, 700);
+    return t;
+}
+
+Json listItem(const Json& order)
+{
+    const OrderTotals t = totalsOf(order);
+    const QString status = str(order, "status");
+    const bool cancelled = status == QLatin1String("CANCELLED");
+    Json lines = Json::array();
+    for (const Json& line : order["lines"]) {
+        if (parseInvoiceAmount(str(line, "quantity")).value_or(0) <= 0)
+            continue;
+        const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
+        lines.push_back(Json{{"id", toStd(QStringLiteral("pol-%1").arg(line.value("po_line", 0)))},
+                             {"po_line", line["po_line"]},
+                             {"product_id", line["product_id"]},
+                             {"description", line["description"]},
+                             {"qty", line["quantity"]},
+                             {"qty_unit", toStd(str(line, "qty_type").toUpper())},
+                             {"price_unit", toStd(str(line, "price_type").toUpper())},
+                             {"buyer_price", line["price_per_unit"]},
+                             {"buyer_extended", toStd(invoiceCentsText(p.cents))},
+                             {"total_weight", toStd(invoiceDecimalText(p.weight, 2))},
+                             {"weight_parameter", line.value("weight_parameter", Json::object())},
+                             {"domestic_material_only", line.value("domestic_material_only", false)},
+                             {"is_canceled", line.value("is_canceled", false) ? 1 : 0}});
+    }
+    const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
+    return Json{{"id", order["id"]},
+                {"buyer_po_number", order["buyer_po_number"]},
+                {"buyer_internal_po", order["buyer_internal_po"]},
+                {"purchase_order_lines", lines},
+                {"buyer_email", order["buyer_email"]},
+                {"claimed_by", order["claimed_by"]},
+                {"buyer_po_price", toStd(invoiceCentsText(t.materialCents))},
+                {"restocking_fee", toStd(invoiceCentsText(restock))},
+                {"sales_tax", toStd(invoiceCentsText(t.taxCents))},
+                {"total_weight", toStd(invoiceDecimalText(t.weight, 2))},
+                {"seller_po_price", toStd(invoiceCentsText(t.materialCents * 95 / 100))},
+                {"last_invoice_sent", order["last_invoice_sent"]},
+                {"send_invoice_to", order["buyer_email"]},
+                {"buyer_id", order["buyer_id"]},
+                {"payment_method", order["payment_method"]},
+                {"is_sales_tax_exempt", order.value("tax_exempt", false)},
+                {"shipping_details", order["shipping"]},
+                {"show_add_edit_button", !cancelled && status != QLatin1String("CLOSED") ? 1 : 0},
+                {"is_order_cancelled", cancelled ? 1 : 0}};
+}
+
+Json poData(Backend& backend, const Json& order)
+{
+    const OrderTotals t = totalsOf(order);
+    Json items = Json::array();
+    for (const Json& line : order["lines"]) {
+        if (!lineOpen(line))
+            continue;
+        const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
+        Json item = line;
+        item.erase("is_canceled");
+        item["extended"] = toStd(invoiceCentsText(p.cents));
+        item["line_weight"] = toStd(invoiceDecimalText(p.weight, 2));
+        item["line_weight_unit"] = "lb";
+        items.push_back(std::move(item));
+    }
+    Json history = Json::array();
+    for (const Json& entry : order["history"]) {
+        history.push_back(Json{{"file_url", toStd(signedDocumentUrl(backend, str(entry, "object")))},
+                               {"file_name", entry["file_name"]},
+                               {"sent_date", entry["sent_date"]},
+                               {"file_type", entry["file_type"]}});
+    }
+    const auto invoiceDate = parseInvoiceDate(str(order, "invoice_date"));
+    const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
+    const bool ach = str(order, "payment_method") == QLatin1String("ach_credit");
+    const qint64 total = t.materialCents + t.taxCents + restock;
+    Json details{{"buyer_id", order["buyer_id"]},
+                 {"sales_tax", order.value("tax_exempt", false) ? Json("Exempt") : Json(toStd(invoiceCentsText(t.taxCents)))},
+                 {"payment_due_date", invoiceDate ? toStd(invoiceLongDate(invoiceDueDate(*invoiceDate))) : ""},
+                 {"payment_method", order["payment_method"]},
+                 {"material_total", toStd(invoiceCentsText(t.materialCents))},
+                 {"credit", nullptr},
+                 {"restock_fee", restock > 0 ? Json(toStd(invoiceCentsText(restock))) : Json(nullptr)},
+                 {"freight_fee", nullptr},
+                 {"deposit", ach ? Json(toStd(invoiceCentsText(total / 10))) : Json(nullptr)},
+                 {"total_purchase", toStd(invoiceCentsText(total))},
+                 {"total_pounds", toStd(invoiceDecimalText(t.weight, 2))}};
+    return Json{{"invoice_details",
+                 {{"invoice_number", order["invoice_number"]},
+                  {"buyer_po_number", order["buyer_po_number"]},
+                  {"buyer_internal_po_number", order["buyer_internal_po"]},
+                  {"invoice_date", order["invoice_date"]},
+                  {"payment_due_date", invoiceDate ? toStd(invoiceShortDate(invoiceDueDate(*invoiceDate))) : ""}}},
+                {"bill_to",
+                 {{"name", order["buyer_name"]},
+                  {"email", order["buyer_email"]},
+                  {"company_name", order["buyer_company"]},
+                  {"address", order["shipping"]}}},
+                {"shipping_details", order["shipping"]},
+                {"items", std::move(items)},
+                {"details", std::move(details)},
+                {"payment_instructions",
+                 {{"company_name", "Ferrolyn Marketplace LLC"},
+                  {"bank_name", "First Demo Bank"},
+                  {"account_name", "Ferrolyn Receivables"},
+                  {"account_number", "000123456789"},
+                  {"routing_number", "021000021"},
+                  {"bank_address", "1 Bank Plaza, Chicago, IL 60601"}}},
+                {"order_fulfilled_by", order["seller"]},
+                {"pdf_name", toStd(str(order, "buyer_po_number") + QStringLiteral(".pdf"))},
+                {"invoice_history", std::move(history)}};
+}
+
+void writeOutbox(Backend& backend, const QString& line)
+{
+    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
+    if (!outbox.open(QIODevice::Append | QIODevice::Text))
+        return;
+    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    outbox.write((QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n'))
+                     .toUtf8());
+}
+
+// One document of a save: its items by PO line, each checked against the order's line.
+struct CheckedPanel {
+    std::map<int, InvoiceDecimal> quantities;
+    Json items = Json::array();
+    qint64 materialCents = 0;
+};
+
+CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
+{
+    CheckedPanel out;
+    if (!panel.is_object() || !panel.value("items", Json()).is_array())
+        throw refusal(QStringLiteral("The %1 invoice has no lines.").arg(QLatin1String(side)));
+    for (const Json& item : panel["items"]) {
+        const int poLine = item.value("po_line", Json(0)).is_number() ? item["po_line"].get<int>() : 0;
+        const Json* source = nullptr;
+        for (const Json& line : order["lines"]) {
+            if (line.value("po_line", 0) == poLine && lineOpen(line))
+                source = &line;
+        }
+        if (!source)
+            throw refusal(QStringLiteral("Line %1 is not an open line of this order.").arg(poLine));
+        if (out.quantities.count(poLine))
+            throw refusal(QStringLiteral("Line %1 appears twice on the %2 invoice.").arg(poLine).arg(QLatin1String(side)));
+        const auto qty = parseInvoiceAmount(str(item, "qty"));
+        if (!qty || *qty < 0)
+            throw refusal(QStringLiteral("Line %1 has an unreadable quantity.").arg(poLine));
+        const QString price = str(item, "buyer_price_per_unit");
+        const auto priceValue = parseInvoiceAmount(price);
+        if (!priceValue || *priceValue < 0)
+            throw refusal(QStringLiteral("Line %1 has an unreadable price.").arg(poLine));
+        const PricedLine priced = priceLine(*source, str(item, "qty"), price);
+        if (!priced.priced)
+            throw refusal(QStringLiteral("Line %1 cannot be priced.").arg(poLine));
+        if (invoiceAmountCents(str(item, "buyer_line_total")) != priced.cents)
+            throw refusal(QStringLiteral("Line %1: the line total does not match its quantity and price.").arg(poLine));
+        out.quantities[poLine] = *qty;
+        out.materialCents += priced.cents;
+        Json kept = *source;
+        kept["quantity"] = toStd(invoiceQuantityText(*qty));
+        kept["price_per_unit"] = toStd(price);
+        kept["buyer_line_total"] = toStd(invoiceCentsText(priced.cents));
+        out.items.push_back(std::move(kept));
+    }
+    for (const char* key : {"credit", "freight_fee", "restock_fee"}) {
+        const QString value = str(panel.value("details", Json::object()), key);
+        if (!value.isEmpty() && invoiceAmountCents(value).value_or(-1) < 0)
+            throw refusal(QStringLiteral("The %1 invoice's adjustments must be amounts of 0 or more.").arg(QLatin1String(side)));
+    }
+    return out;
+}
+
+void requireEditable(const Json& order)
+{
+    const QString status = str(order, "status");
+    if (status == QLatin1String("CANCELLED") || status == QLatin1String("CLOSED"))
+        throw refusal(QStringLiteral("A %1 order's lines cannot change.").arg(status.toLower()));
+}
+
+bool invoiceNumberTaken(const Json& orders, const QString& number)
+{
+    for (const Json& order : orders) {
+        if (str(order, "invoice_number").compare(number, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const Json& split : order["split_invoices"]) {
+            if (str(split, "invoice_number").compare(number, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace admin_invoicing_routes_detail
+
+void addAdminInvoicingRoutes(Router& router, Backend& backend)
+{
+    namespace d = admin_invoicing_routes_detail;
+    auto data = std::make_shared<d::InvoicingData>(backend);
+    Backend* b = &backend;
+
+    router.add("GET", adminPath(QStringLiteral("orders")),
+               adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
+                   const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+                   int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
+                   limit = limit <= 0 ? 10 : std::min(limit, 100);
+                   const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded)
+                                              .trimmed()
+                                              .toLower();
+                   std::vector<const Json*> kept;
+                   for (const Json& order : data->of(caller.tenant)) {
+                       bool match = search.isEmpty();
+                       for (const char* key : {"buyer_po_number", "buyer_internal_po", "buyer_email", "claimed_by"})
+                           match = match || d::str(order, key).toLower().contains(search);
+                       if (match)
+                           kept.push_back(&order);
+                   }
+                   Json items = Json::array();
+                   for (std::size_t i = std::size_t(page - 1) * std::size_t(limit);
+                        i < kept.size() && items.size() < std::size_t(limit); ++i)
+                       items.push_back(d::listItem(*kept[i]));
+                   return Reply::json(Json{{"items", std::move(items)},
+                                           {"meta", {{"total", kept.size()}, {"limit", limit}, {"page", page}}}});
+               }));
+
+    router.add("POST", adminPath(QStringLiteral("orders/([^/]+)/invoice-email")),
+               adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
+                   Json& order = data->order(caller.tenant, request.params.value(0));
+                   const QString number = d::str(order, "invoice_number");
+                   data->addHistory(order, QStringLiteral("Invoice"), number, false);
+                   order["last_invoice_sent"] = toStd(QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP")));
+                   data->save(caller.tenant);
+                   d::writeOutbox(*b, QStringLiteral("invoice %1 of %2 to %3")
+                                          .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
+                   return Reply::json(Json(toStd(QStringLiteral("Invoice %1 e-mailed to %2.")
+                                                     .arg(number, d::str(order, "buyer_email")))));
+               }));
+
+    // Edit: quantities and prices of placed lines, each checked and priced here.
+    router.add("PUT", adminPath(QStringLiteral("orders/([^/]+)/lines")),
+               adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
+                   Json& order = data->order(caller.tenant, request.params.value(0));
+                   d::requireEditable(order);
+                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   if (!items.is_array() || items.empty())
+                       throw d::refusal(QStringLiteral("Send the lines to change."));
+                   Json lines = order["lines"];
+                   for (const Json& item : items) {
+                       const QString id = d::str(item, "purchase_order_line_id");
+                       Json* line = nullptr;
+                       for (Json& l : lines)
+                           if (QStringLiteral("pol-%1").arg(l.value("po_line", 0)) == id)
+                               line = &l;
+                       if (!line || line->value("is_canceled", false))
+                           throw d::refusal(QStringLiteral("%1 is not an open line of this order.").arg(id));
+                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
+                       const auto price = parseInvoiceAmount(d::str(item, "buyer_price"));
+                       if (!qty || *qty < 0 || !price || *price < 0)
+                           throw d::refusal(QStringLiteral("Line %1 needs a quantity and a price of 0 or more.").arg(line->value("po_line", 0)));
+                       const d::PricedLine priced = d::priceLine(*line, d::str(item, "qty"), d::str(item, "buyer_price"));
+                       if (!priced.priced)
+                           throw d::refusal(QStringLiteral("Line %1 cannot be priced.").arg(line->value("po_line", 0)));
+                       (*line)["quantity"] = toStd(invoiceQuantityText(*qty));
+                       (*line)["price_per_unit"] = toStd(invoiceDecimalText(*price, invoicePricePrecision(d::str(*line, "price_type"))));
+                   }
+                   order["lines"] = std::move(lines);
+                   data->save(caller.tenant);
+                   return Reply::json(Json(toStd(QStringLiteral("Lines of %1 updated.").arg(d::str(order, "buyer_po_number")))));
+               }));
+
+    // Add: new lines of catalogue products, numbered after the highest line and priced here.
+    router.add("POST", adminPath(QStringLiteral("orders/([^/]+)/lines")),
+               adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
+                   Json& order = data->order(caller.tenant, request.params.value(0));
+                   d::requireEditable(order);
+                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   if (!items.is_array() || items.empty())
+                       throw d::refusal(QStringLiteral("Send the lines to add."));
+                   int next = 1;
+                   for (const Json& l : order["lines"])
+                       next = std::max(next, l.value("po_line", 0) + 1);
+                   const d::OrderTotals before = d::totalsOf(order);
+                   Json added = Json::array();
+                   for (const Json& item : items) {
+                       const qint64 productId = item.value("product_id", Json(0)).is_number_integer() ? item["product_id"].get<qint64>() : 0;
+                       const Json* row = nullptr;
+                       for (const Json& r : b->catalogue())
+                           if (r.value("id", Json(0)) == Json(productId))
+                               row = &r;
+                       if (!row)
+                           throw d::refusal(QStringLiteral("Product %1 is not in the catalogue.").arg(productId));
+                       const QString unit = d::str(item, "qty_unit").toUpper();
+                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
+                       if (!qty || *qty <= 0)
+                           throw d::refusal(QStringLiteral("Each new line needs a quantity above 0."));
+                       const double lb = unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne))
+                                             .value("lb", 0.0);
+                       Json weight = Json::object();
+                       for (auto it = row->begin(); it != row->end(); ++it)
+                           if (QString::fromStdString(it.key()).startsWith(QLatin1String("Order_Increment_"), Qt::CaseInsensitive))
+                               weight[QString::fromStdString(it.key()).toLower().toStdString()] = it.value();
+                       Json line{{"po_line", next++},
+                                 {"product_id", productId},
+                                 {"description", row->value("UI_Description", Json(""))},
+                                 {"description_line_1", row->value("Key2", Json(""))},
+                                 {"description_other_part", row->value("UI_Description", Json(""))},
+                                 {"domestic_material_only", row->value("domestic_material_only", 0) == 1},
+                                 {"quantity", toStd(invoiceQuantityText(*qty))},
+                                 {"qty_type", toStd(unit.toLower())},
+                                 {"price_type", "lb"},
+                                 {"price_per_unit", toStd(QString::number(lb, 'f', 4))},
+                                 {"product_tag", ""},
+                                 {"weight_parameter", weight},
+                                 {"is_canceled", false}};
+                       if (!d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).priced)
+                           throw d::refusal(QStringLiteral("Product %1 cannot be ordered in %2.").arg(productId).arg(unit));
+                       added.push_back(std::move(line));
+                   }
+                   for (Json& line : added)
+                       order["lines"].push_back(std::move(line));
+                   data->save(caller.tenant);
+                   return Reply::json(Json(toStd(QStringLiteral("%1 line(s) added to %2.").arg(items.size()).arg(d::str(order, "buyer_po_number")))));
+               }));
+
+    router.add("GET", adminPath(QStringLiteral("split-invoices/([^/]+)/po-data")),
+               adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
+                   return Reply::json(d::poData(*b, data->order(caller.tenant, request.params.value(0))));
+               }));
+
+    router.add("POST", adminPath(QStringLiteral("orders/sales-tax-calculate")),
+               adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const Json& order = data->order(caller.tenant, requiredText(body, "po_number"));
+                   const auto cents = invoiceAmountCents(d::str(body, "price"));
+                   if (!cents || *cents < 0)
+                       throw d::refusal(QStringLiteral("The price must be an amount of 0 or more."));
+                   const qint64 tax = order.value("tax_exempt", false) ? 0 : invoiceSalesTaxCents(*cents, 700);
+                   return Reply::json(Json{{"tax", double(tax) / 100.0},
+                                           {"sales_tax_counter", body.value("sales_tax_counter", Json(0))}});
+               }));
+
+    router.add("POST", adminPath(QStringLiteral("split-invoices")),
+               adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   Json& orders = data->of(caller.tenant);
+                   Json& order = data->order(caller.tenant, requiredText(body, "po_number"));
+                   if (d::str(order, "status") == QLatin1String("CANCELLED"))
+                       throw d::refusal(QStringLiteral("A cancelled order cannot be invoiced."));
+                   const bool complete = d::str(body, "mode") == QLatin1String("complete");
+                   const d::CheckedPanel left = d::checkPanel(order, body.value("left_panel", Json()), "active");
+                   d::CheckedPanel right;
+                   Json header;
+                   if (!complete) {
+                       const Json panel = body.value("right_panel", Json());
+                       right = d::checkPanel(order, panel, "split");
+                       if (right.items.empty())
+                           throw d::refusal(QStringLiteral("The split invoice has no lines."));
+                       header = panel.value("invoice_details", Json::object());
+                       const QString number = d::str(header, "invoice_number").trimmed();
+                       if (number.isEmpty())
+                           throw d::refusal(QStringLiteral("The split invoice needs a number."));
+                       if (d::invoiceNumberTaken(orders, number))
+                           throw HttpError(409, QStringLiteral("duplicate_invoice_number"),
+                                           QStringLiteral("Invoice number %1 is already used.").arg(number));
+                       const auto issued = parseInvoiceDate(d::str(header, "invoice_date"));
+                       const auto due = parseInvoiceDate(d::str(header, "payment_due_date"));
+                       if (!issued || !due || *due < *issued)
+                           throw d::refusal(QStringLiteral("The split invoice's dates are not valid."));
+                   }
+                   // Both documents together hold exactly the order's quantities.
+                   for (const Json& line : order["lines"]) {
+                       if (!d::lineOpen(line))
+                           continue;
+                       const int poLine = line.value("po_line", 0);
+                       const InvoiceDecimal ordered = parseInvoiceAmount(d::str(line, "quantity")).value_or(0);
+                       const auto l = left.quantities.find(poLine);
+                       const auto r = right.quantities.find(poLine);
+                       const InvoiceDecimal sum = (l == left.quantities.end() ? 0 : l->second) +
+                                                  (r == right.quantities.end() ? 0 : r->second);
+                       if (sum != ordered)
+                           throw d::refusal(QStringLiteral("Line %1: the invoices hold %2 of %3 ordered.")
+                                                .arg(poLine)
+                                                .arg(invoiceQuantityText(sum), invoiceQuantityText(ordered)));
+                   }
+                   QString reply;
+                   if (complete) {
+                       data->addHistory(order, QStringLiteral("Invoice Complete"), d::str(order, "invoice_number"), false);
+                       d::writeOutbox(*b, QStringLiteral("invoice complete %1 of %2 to %3")
+                                              .arg(d::str(order, "invoice_number"), d::str(order, "buyer_po_number"),
+                                                   d::str(order, "buyer_email")));
+                       reply = QStringLiteral("Invoice %1 completed and e-mailed.").arg(d::str(order, "invoice_number"));
+                   } else {
+                       // The active invoice keeps what stays; the split one is recorded beside it.
+                       for (Json& line : order["lines"]) {
+                           const auto l = left.quantities.find(line.value("po_line", 0));
+                           if (d::lineOpen(line))
+                               line["quantity"] = toStd(invoiceQuantityText(l == left.quantities.end() ? 0 : l->second));
+                       }
+                       const QString number = d::str(header, "invoice_number").trimmed();
+                       const Json rightPanel = body["right_panel"];
+                       order["split_invoices"].push_back(Json{{"invoice_number", toStd(number)},
+                                                              {"invoice_date", header["invoice_date"]},
+                                                              {"payment_due_date", header["payment_due_date"]},
+                                                              {"items", right.items},
+                                                              {"details", rightPanel.value("details", Json::object())},
+                                                              {"order_fulfilled_by", rightPanel.value("order_fulfilled_by", Json())}});
+                       data->addHistory(order, QStringLiteral("Split Invoice"), number, true);
+                       d::writeOutbox(*b, QStringLiteral("split invoice %1 of %2 to %3")
+                                              .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
+                       reply = QStringLiteral("Split invoice %1 saved and e-mailed.").arg(number);
+                   }
+                   data->save(caller.tenant);
+                   return Reply::json(Json(toStd(reply)));
+               }));
+}
+
+} // namespace ferrolyn::devbackend
