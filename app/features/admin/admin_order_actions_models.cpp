@@ -1,5 +1,7 @@
 #include "features/admin/admin_order_actions_models.h"
 
+#include "features/admin/admin_format.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -340,7 +342,7 @@ CancelOrderRow CancelOrderRow::fromWire(const Json& row)
     r.price = aoa_models::anyText(row, "buyer_total_price");
     r.salesTax = aoa_models::anyText(row, "sales_tax");
     if (aoa_models::memberOf(row, "seller_funding_date"))
-        r.fundingDate = parseAdminDateTimeText(aoa_models::strictText(row, "seller_funding_date"));
+        r.fundingDate = parseAdminDateTime(aoa_models::strictText(row, "seller_funding_date"));
     r.isClaimed = aoa_models::exactlyTrue(row, "is_claimed");
     r.lines = aoa_models::objectsOf(aoa_models::arrayMember(row, "purchase_order_lines"), &CancelOrderLine::fromJson);
     return r;
@@ -351,28 +353,6 @@ std::vector<CancelOrderAction> CancelOrderRow::availableActions() const
     if (!isClaimed)
         return {CancelOrderAction::buyerCancel};
     return {CancelOrderAction::buyerCancel, CancelOrderAction::sellerCancel, CancelOrderAction::sellerClose};
-}
-
-std::optional<QDateTime> parseAdminDateTimeText(const std::optional<QString>& text)
-{
-    QString t = text.value_or(QString()).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    const int blank = t.indexOf(QLatin1Char(' '));
-    if (blank >= 0)
-        t[blank] = QLatin1Char('T');
-    QDateTime parsed = QDateTime::fromString(t, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        parsed = QDateTime::fromString(t, Qt::ISODate);
-    if (!parsed.isValid()) {
-        const QDate date = QDate::fromString(t, Qt::ISODate);
-        if (!date.isValid())
-            return std::nullopt;
-        parsed = QDateTime(date, QTime(0, 0));
-    }
-    if (parsed.timeSpec() != Qt::LocalTime)
-        parsed = parsed.toUTC();
-    return parsed;
 }
 
 // ---- Shipment addresses --------------------------------------------------
@@ -511,16 +491,9 @@ SalesTaxNexusRow SalesTaxNexusRow::fromJson(const Json& row)
 QStringList salesTaxNexusSearchTexts(const SalesTaxNexusRow& r)
 {
     const auto opt = [](const std::optional<qint64>& v) { return v ? QString::number(*v) : QString(); };
-    QString amount = QString::number(r.totalClosedOrdersAmount, 'g', 17);
     // The shortest text that reads back, with ".0" on whole numbers.
-    for (int precision = 1; precision <= 17; ++precision) {
-        const QString candidate = QString::number(r.totalClosedOrdersAmount, 'g', precision);
-        if (candidate.toDouble() == r.totalClosedOrdersAmount) {
-            amount = candidate;
-            break;
-        }
-    }
-    if (!amount.contains(QLatin1Char('.')) && !amount.contains(QLatin1Char('e')))
+    QString amount = QString::number(r.totalClosedOrdersAmount, 'f', QLocale::FloatingPointShortest);
+    if (!amount.contains(QLatin1Char('.')))
         amount += QStringLiteral(".0");
     return {r.stateName,
             opt(r.economicNexusThreshold),

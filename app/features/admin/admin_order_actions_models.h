@@ -159,9 +159,6 @@ struct CancelOrderRow {
     std::vector<CancelOrderAction> availableActions() const;
 };
 
-// The lenient admin date reader: trimmed, first blank as "T", ISO 8601.
-std::optional<QDateTime> parseAdminDateTimeText(const std::optional<QString>& text);
-
 // ---- Shipment addresses --------------------------------------------------
 
 struct AdminShipmentAddress {

@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/theme/app_tokens.h"
+#include "features/admin/admin_format.h"
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
@@ -19,36 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
 
 namespace ferrolyn {
 
 namespace admin_order_closing_detail {
-
-// Two decimals with grouped thousands and no currency sign; "0.00" for a
-// text that is no number.
-QString moneyText(const QString& raw)
-{
-    bool ok = false;
-    const double value = raw.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return QStringLiteral("0.00");
-    QString fixed = QString::number(value, 'f', 2);
-    if (fixed.toDouble() == 0 && fixed.startsWith(QLatin1Char('-')))
-        fixed.remove(0, 1);
-    const bool negative = fixed.startsWith(QLatin1Char('-'));
-    if (negative)
-        fixed.remove(0, 1);
-    const int point = int(fixed.indexOf(QLatin1Char('.')));
-    const QString digits = fixed.left(point);
-    QString grouped;
-    for (int i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += digits[i];
-    }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + fixed.mid(point);
-}
 
 QWidget* titleRow(const QString& title, CircularSpinner** spinner, QWidget* parent)
 {
@@ -169,7 +144,7 @@ CloseOrderScreen::CloseOrderScreen(const AchCloseOrderService& service, QWidget*
     layout->addWidget(aoa_closing::titleRow(QStringLiteral("Close Order"), &m_spinner, this));
     using R = AchCloseOrderRow;
     const auto money = [](QString R::*field) {
-        return [field](const R& r) { return AdminGridCell{aoa_closing::moneyText(r.*field)}; };
+        return [field](const R& r) { return AdminGridCell{formatAdminMoney(r.*field)}; };
     };
     std::vector<AdminGridColumn<R>> columns{
         {{QStringLiteral("PO Number"), 2, std::nullopt, 110}, [](const R& r) { return AdminGridCell{r.buyerPoNumber}; }, {}},
@@ -298,7 +273,7 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
     layout->addWidget(aoa_closing::titleRow(QStringLiteral("Close Order and Replenish"), &m_spinner, this));
     using R = BnplCloseOrderRow;
     const auto money = [](QString R::*field) {
-        return [field](const R& r) { return AdminGridCell{aoa_closing::moneyText(r.*field)}; };
+        return [field](const R& r) { return AdminGridCell{formatAdminMoney(r.*field)}; };
     };
     std::vector<AdminGridColumn<R>> columns;
     if (m_bulk)
@@ -612,15 +587,11 @@ void CancelOrderScreen::showRows()
         case 2:
             return AdminGridCell{row.poNumber};
         case 3:
-            return AdminGridCell{aoa_closing::moneyText(row.price)};
+            return AdminGridCell{formatAdminMoney(row.price)};
         case 4:
-            return AdminGridCell{aoa_closing::moneyText(row.salesTax)};
+            return AdminGridCell{formatAdminMoney(row.salesTax)};
         case 5:
-            return AdminGridCell{row.fundingDate ? QStringLiteral("%1/%2/%3")
-                                                       .arg(row.fundingDate->date().month())
-                                                       .arg(row.fundingDate->date().day())
-                                                       .arg(QString::number(row.fundingDate->date().year()).mid(2))
-                                                 : QString()};
+            return AdminGridCell{formatAdminShortDate(row.fundingDate)};
         default:
             return AdminGridCell{};
         }
