@@ -353,13 +353,15 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    }
                    return pageOf(rows, request);
                }));
-    router.add("POST", adminPath(QStringLiteral("cancel-orders/") + segment + QStringLiteral("/cancel")),
+    // The server decodes the path whole, so an id holding "/" still reaches here as one id.
+    const QString anyId = QStringLiteral("(.+)");
+    router.add("POST", adminPath(QStringLiteral("cancel-orders/") + anyId + QStringLiteral("/cancel")),
                adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    Json& doc = docs->of(caller.tenant);
                    if (auto again = replayed(doc, body))
                        return *again;
-                   const QString id = QUrl::fromPercentEncoding(request.params.value(0).toUtf8());
+                   const QString id = request.params.value(0);
                    Json* order = orderBy(doc["cancel"], "id", id);
                    if (!order)
                        throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No such order."));
@@ -484,13 +486,13 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
                    return Reply::json(docs->of(caller.tenant)["open_pos"]);
                }));
-    router.add("POST", adminPath(QStringLiteral("orders/") + segment + QStringLiteral("/remove-sales-tax")),
+    router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/remove-sales-tax")),
                adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
                    const Json body = request.body.isEmpty() ? Json::object() : parseJsonObject(request);
                    Json& doc = docs->of(caller.tenant);
                    if (auto again = replayed(doc, body))
                        return *again;
-                   const QString po = QUrl::fromPercentEncoding(request.params.value(0).toUtf8());
+                   const QString po = request.params.value(0);
                    Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
                    if (!row)
                        throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
