@@ -304,3 +304,6 @@ std::vector<AdminGridColumn<SalesTaxNexusRow>> salesTaxNexusColumns();
 void registerAdminOrderActionScreens(ScreenRegistry& screens);
 
 } // namespace ferrolyn
+
+Q_DECLARE_METATYPE(ferrolyn::OrderActionOutcome)
+Q_DECLARE_METATYPE(ferrolyn::BnplBatchCloseResult)
