@@ -17,9 +17,9 @@ namespace ferrolyn {
 namespace admin_order_lines_dialog_detail {
 
 constexpr double kBoxWidth = 36;
-constexpr double kLineWidth = 56;
+constexpr double kLineWidth = 48;
 constexpr double kDescriptionWidth = 210;
-constexpr double kAmountWidth = 130;
+constexpr double kAmountWidth = 120;
 
 QLabel* cellLabel(const QString& text, double width, double f, const QString& style, QWidget* parent)
 {
@@ -75,7 +75,7 @@ AdminOrderLinesDialog::AdminOrderLinesDialog(QWidget* context, AdminOrderLinesDi
 
     // Header.
     auto* head = new QHBoxLayout();
-    head->setSpacing(scaledPx(8, f));
+    head->setSpacing(scaledPx(2, f));
     auto* boxSlot = new QWidget(card());
     boxSlot->setFixedWidth(scaledPx(aoa_lines::kBoxWidth, f));
     auto* boxSlotLayout = new QHBoxLayout(boxSlot);
@@ -111,7 +111,7 @@ AdminOrderLinesDialog::AdminOrderLinesDialog(QWidget* context, AdminOrderLinesDi
     for (int i = 0; i < int(m_lines.size()); ++i) {
         const auto& line = m_lines[std::size_t(i)];
         auto* row = new QHBoxLayout();
-        row->setSpacing(scaledPx(8, f));
+        row->setSpacing(scaledPx(2, f));
         auto* slot = new QWidget(rowsHost);
         slot->setFixedWidth(scaledPx(aoa_lines::kBoxWidth, f));
         auto* slotLayout = new QHBoxLayout(slot);
@@ -190,6 +190,11 @@ AdminOrderLinesDialog::AdminOrderLinesDialog(QWidget* context, AdminOrderLinesDi
     buttons->addWidget(m_yes);
     buttons->addWidget(m_no);
     body()->addLayout(buttons);
+    // The card is as tall as its content, not as the window.
+    for (QLabel* label : card()->findChildren<QLabel*>())
+        label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    card()->setFixedHeight(body()->totalHeightForWidth(card()->width()));
 
     if (single)
         setChosen(0, true);

@@ -170,8 +170,16 @@ private Q_SLOTS:
 
     // No reply: the result is unknown, the list is loaded again and the row
     // can be closed again once it is.
+    void unknownCloseReloads_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
     void unknownCloseReloads()
     {
+        QFETCH(int, width);
+        const QString shots = QString::fromLocal8Bit(qgetenv("FERROLYN_SHOT_DIR"));
         int listCalls = 0;
         LoopbackHttpServer server([&listCalls](const RecordedRequest& r) {
             if (r.method == QLatin1String("GET")) {
@@ -182,7 +190,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         const AchCloseOrderService service(clientOn(server, m_state, 400));
-        AppWindowTree tree;
+        AppWindowTree tree(width, width == 1920 ? 1080 : 768);
         auto* layout = new QVBoxLayout(tree.page);
         auto* screen = new CloseOrderScreen(service);
         layout->addWidget(screen);
@@ -190,8 +198,8 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->rows().page().items.size(), std::size_t(2));
         QTRY_VERIFY(rowButton(screen->grid()->table(), 0, 9, QStringLiteral("Close order")));
         QCOMPARE(screen->grid()->table()->model()->index(0, 4).data().toString(), QStringLiteral("1,234,567.89"));
-        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-            tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ach-close-order-1366.png"));
+        if (!shots.isEmpty())
+            tree.window.grab().save(shots + QStringLiteral("/ach-close-order-%1.png").arg(width));
 
         QSignalSpy outcomes(screen, &CloseOrderScreen::outcomeShown);
         rowButton(screen->grid()->table(), 0, 9, QStringLiteral("Close order"))->setFocus();
@@ -199,8 +207,10 @@ private Q_SLOTS:
         QTRY_VERIFY(openModal<AdminOrderLinesDialog>());
         auto* dialog = openModal<AdminOrderLinesDialog>();
         QVERIFY(dialog->yesButton()->isEnabled());
-        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-            tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/ach-close-dialog-1366.png"));
+        if (!shots.isEmpty()) {
+            QTest::qWait(50);
+            dialog->grab().save(shots + QStringLiteral("/ach-close-dialog-%1.png").arg(width));
+        }
         clickButton(dialog->yesButton());
         QTRY_VERIFY(screen->busy());
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, 5000);
@@ -252,7 +262,11 @@ private Q_SLOTS:
         QSignalSpy batches(screen, &CloseOrderAndReplenishScreen::batchShown);
         question->answerWith(0);
         QTRY_COMPARE(batches.size(), 1);
-        const Json sent = server.requests().last().json().value_or(Json());
+        Json sent;
+        for (const RecordedRequest& r : server.requests())
+            if (r.method == QLatin1String("POST"))
+                sent = r.json().value_or(Json());
+        QVERIFY(sent.is_object());
         QCOMPARE(sent["po_numbers"], (Json::array({"S-BNPL-2", "S-BNPL-3"})));
         QVERIFY(screen->selected().isEmpty());
         QTRY_VERIFY(openModal<AdminDialogCard>());
