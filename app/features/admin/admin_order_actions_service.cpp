@@ -239,9 +239,10 @@ QCoro::Task<OrderActionOutcome> CancelOrderService::cancelOrder(CancelOrderActio
                                                                 std::vector<CancelOrderLine> lines, QString orderId,
                                                                 QString poNumber) const
 {
+    std::function<QString(const Json&)> read = [poNumber](const Json& reply) { return cancelMessage(reply, poNumber); };
     co_return co_await aoa_service::orderMutation(
         m_client.transport, aoa_service::jsonPost(m_client, cancelPath(orderId), cancelBody(action, lines, newOrderActionRequestId())),
-        [poNumber](const Json& reply) { return cancelMessage(reply, poNumber); });
+        std::move(read));
 }
 
 QCoro::Task<OrderActionOutcome> CancelOrderService::closeOrder(std::vector<CancelOrderLine> lines, QString poNumber) const
