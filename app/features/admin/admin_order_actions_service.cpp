@@ -111,7 +111,8 @@ QString newOrderActionRequestId()
 
 QCoro::Task<std::vector<AchCloseOrderRow>> AchCloseOrderService::listOrders() const
 {
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/close-orders/ach"));
+    const QString path = QStringLiteral("/admin/close-orders/ach");
+    const HttpResponse reply = co_await m_client.transport.get(path);
     co_return adminRowsOf<AchCloseOrderRow>(reply.data, &AchCloseOrderRow::fromJson);
 }
 
@@ -132,7 +133,7 @@ Json AchCloseOrderService::closeBody(const std::vector<AchCloseOrderLineInput>& 
 QCoro::Task<OrderActionOutcome> AchCloseOrderService::closeOrder(std::vector<AchCloseOrderLineInput> lines,
                                                                  QString buyerPoNumber) const
 {
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport,
         aoa_service::jsonPost(m_client, QStringLiteral("/admin/close-orders/action"),
                     closeBody(lines, buyerPoNumber, newOrderActionRequestId())),
@@ -143,7 +144,8 @@ QCoro::Task<OrderActionOutcome> AchCloseOrderService::closeOrder(std::vector<Ach
 
 QCoro::Task<std::vector<BnplCloseOrderRow>> BnplCloseOrderService::listOrders() const
 {
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/close-orders/bnpl"));
+    const QString path = QStringLiteral("/admin/close-orders/bnpl");
+    const HttpResponse reply = co_await m_client.transport.get(path);
     co_return adminRowsOf<BnplCloseOrderRow>(reply.data, &BnplCloseOrderRow::fromJson);
 }
 
@@ -157,7 +159,7 @@ QCoro::Task<OrderActionOutcome> BnplCloseOrderService::closeOrder(std::vector<Bn
               {"type", "BUYER"},
               {"purchase_order_line", list},
               {"request_id", newOrderActionRequestId()}};
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport, aoa_service::jsonPost(m_client, QStringLiteral("/admin/close-orders/action"), std::move(body)),
         [](const Json& reply) { return orderActionReplyText(reply, QStringLiteral("Order closed successfully.")); });
 }
@@ -167,9 +169,9 @@ QCoro::Task<BnplBatchCloseResult> BnplCloseOrderService::closeBatch(QStringList 
     Json list = Json::array();
     for (const QString& po : poNumbers)
         list.push_back(po);
-    const HttpResponse reply = co_await m_client.transport.post(
-        QStringLiteral("/admin/close-orders/batch"),
-        HttpBody(Json{{"po_numbers", list}, {"request_id", newOrderActionRequestId()}}));
+    const QString path = QStringLiteral("/admin/close-orders/batch");
+    HttpBody body(Json{{"po_numbers", list}, {"request_id", newOrderActionRequestId()}});
+    const HttpResponse reply = co_await m_client.transport.post(path, std::move(body));
     co_return BnplBatchCloseResult::fromJson(reply.data);
 }
 
@@ -183,7 +185,8 @@ QCoro::Task<AdminGridPage<CancelOrderRow>> CancelOrderService::getOrders(AdminGr
     const QString search = query.search.trimmed();
     if (!search.isEmpty())
         options.query.push_back({QStringLiteral("search"), search});
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/cancel-orders"), options);
+    const QString path = QStringLiteral("/admin/cancel-orders");
+    const HttpResponse reply = co_await m_client.transport.get(path, options);
     const Json data = aoa_service::objectOrEmpty(reply.data);
     AdminGridPage<CancelOrderRow> page;
     const auto items = data.find("items");
@@ -240,7 +243,7 @@ QCoro::Task<OrderActionOutcome> CancelOrderService::cancelOrder(CancelOrderActio
                                                                 QString poNumber) const
 {
     std::function<QString(const Json&)> read = [poNumber](const Json& reply) { return cancelMessage(reply, poNumber); };
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport, aoa_service::jsonPost(m_client, cancelPath(orderId), cancelBody(action, lines, newOrderActionRequestId())),
         std::move(read));
 }
@@ -254,7 +257,7 @@ QCoro::Task<OrderActionOutcome> CancelOrderService::closeOrder(std::vector<Cance
               {"type", "SELLER"},
               {"purchase_order_line", list},
               {"request_id", newOrderActionRequestId()}};
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport, aoa_service::jsonPost(m_client, QStringLiteral("/admin/close-orders/action"), std::move(body)),
         [](const Json& reply) { return orderActionReplyText(reply, QStringLiteral("Order closed successfully.")); });
 }
@@ -263,7 +266,8 @@ QCoro::Task<OrderActionOutcome> CancelOrderService::closeOrder(std::vector<Cance
 
 QCoro::Task<std::vector<OpenSalesTaxPo>> SalesTaxService::getAllOpenPo() const
 {
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/orders/open-pos"));
+    const QString path = QStringLiteral("/admin/orders/open-pos");
+    const HttpResponse reply = co_await m_client.transport.get(path);
     co_return adminRowsOf<OpenSalesTaxPo>(reply.data, &OpenSalesTaxPo::fromJson);
 }
 
@@ -275,7 +279,7 @@ QString SalesTaxService::removePath(const QString& po)
 
 QCoro::Task<OrderActionOutcome> SalesTaxService::removeSalesTax(QString po) const
 {
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport,
         m_client.transport.makeRequest(HttpMethod::Post, removePath(po), HttpBody(Json{{"request_id", newOrderActionRequestId()}}),
                                        RequestOptions{}),
@@ -284,7 +288,8 @@ QCoro::Task<OrderActionOutcome> SalesTaxService::removeSalesTax(QString po) cons
 
 QCoro::Task<bool> SalesTaxService::getExemptAllUsers() const
 {
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/sales-tax/exempt-all-users"));
+    const QString path = QStringLiteral("/admin/sales-tax/exempt-all-users");
+    const HttpResponse reply = co_await m_client.transport.get(path);
     const Json data = aoa_service::objectOrEmpty(reply.data);
     const auto it = data.find("sales_tax_exempt_all_users");
     if (it == data.end() || it->is_null())
@@ -296,7 +301,7 @@ QCoro::Task<bool> SalesTaxService::getExemptAllUsers() const
 
 QCoro::Task<OrderActionOutcome> SalesTaxService::setExemptAllUsers(bool exempt) const
 {
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         m_client.transport,
         aoa_service::jsonPost(m_client, QStringLiteral("/admin/sales-tax/exempt-all-users"),
                     Json{{"sales_tax_exempt_all_users", exempt}}),
@@ -305,7 +310,8 @@ QCoro::Task<OrderActionOutcome> SalesTaxService::setExemptAllUsers(bool exempt) 
 
 QCoro::Task<std::vector<SalesTaxNexusRow>> SalesTaxService::getNexusStatus() const
 {
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/sales-tax/nexus-status"));
+    const QString path = QStringLiteral("/admin/sales-tax/nexus-status");
+    const HttpResponse reply = co_await m_client.transport.get(path);
     co_return adminRowsOf<SalesTaxNexusRow>(reply.data, &SalesTaxNexusRow::fromJson);
 }
 
@@ -313,7 +319,8 @@ QCoro::Task<std::vector<SalesTaxNexusRow>> SalesTaxService::getNexusStatus() con
 
 QCoro::Task<std::vector<AdminShipmentAddress>> getAdminShipmentAddresses(const AdminService& service)
 {
-    const std::vector<Json> rows = co_await service.getAllPages(QStringLiteral("/admin/shipment-addresses"));
+    const QString path = QStringLiteral("/admin/shipment-addresses");
+    const std::vector<Json> rows = co_await service.getAllPages(path);
     std::vector<AdminShipmentAddress> out;
     out.reserve(rows.size());
     for (const Json& row : rows)
@@ -327,7 +334,7 @@ QCoro::Task<OrderActionOutcome> adminShipmentAddressAction(const AdminService& s
     Json list = Json::array();
     for (const QString& id : ids)
         list.push_back(id);
-    co_return co_await aoa_service::orderMutation(
+    return aoa_service::orderMutation(
         service.client().transport,
         aoa_service::jsonPost(service.client(), QStringLiteral("/admin/shipment-addresses/action"),
                     Json{{"delivery_address_ids", list}, {"is_approved", approve}, {"request_id", newOrderActionRequestId()}}),
@@ -339,7 +346,8 @@ QCoro::Task<OrderActionOutcome> adminShipmentAddressAction(const AdminService& s
 
 QCoro::Task<std::vector<AdminResaleCertReview>> getAdminResaleCertQueue(const AdminService& service)
 {
-    const std::vector<Json> rows = co_await service.getAllPages(QStringLiteral("/admin/resale-certificates"));
+    const QString path = QStringLiteral("/admin/resale-certificates");
+    const std::vector<Json> rows = co_await service.getAllPages(path);
     std::vector<AdminResaleCertReview> out;
     out.reserve(rows.size());
     for (const Json& row : rows)
@@ -350,16 +358,17 @@ QCoro::Task<std::vector<AdminResaleCertReview>> getAdminResaleCertQueue(const Ad
 
 QCoro::Task<OrderActionOutcome> decideAdminResaleCert(const AdminService& service, bool approve, QString id)
 {
-    OrderActionOutcome outcome = co_await aoa_service::orderMutation(
-        service.client().transport,
-        aoa_service::jsonPost(service.client(), QStringLiteral("/admin/resale-certificates/action"),
-                    Json{{"id", id}, {"approve", approve}, {"request_id", newOrderActionRequestId()}}),
-        [](const Json& reply) {
-            if (reply.is_null())
-                return QStringLiteral("Success");
-            const QString text = reply.is_string() ? fromStd(reply.get<std::string>()) : dumpJsonString(reply);
-            return text.isEmpty() ? QStringLiteral("Success") : text;
-        });
+    const QString path = QStringLiteral("/admin/resale-certificates/action");
+    HttpRequest request = aoa_service::jsonPost(service.client(), path,
+                                                Json{{"id", id}, {"approve", approve}, {"request_id", newOrderActionRequestId()}});
+    std::function<QString(const Json&)> read = [](const Json& reply) {
+        if (reply.is_null())
+            return QStringLiteral("Success");
+        const QString text = reply.is_string() ? fromStd(reply.get<std::string>()) : dumpJsonString(reply);
+        return text.isEmpty() ? QStringLiteral("Success") : text;
+    };
+    OrderActionOutcome outcome =
+        co_await aoa_service::orderMutation(service.client().transport, std::move(request), std::move(read));
     if (outcome.kind == OrderActionOutcomeKind::Refused && outcome.message.isEmpty())
         outcome.message = QStringLiteral("Something went wrong.");
     co_return outcome;
