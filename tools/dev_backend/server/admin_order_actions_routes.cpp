@@ -250,6 +250,23 @@ Json exemptReply(const Json& doc)
     return Json{{"sales_tax_exempt_all_users", doc.value("exempt_all_users", false)}};
 }
 
+// A mutation whose "request_id" was seen before answers with the first
+// reply; otherwise `apply` runs on the tenant's document, which is saved.
+using DocumentMutation = std::function<Json(Json& doc, const Json& body, Request& request)>;
+AdminHandler idempotent(std::shared_ptr<Documents> docs, DocumentMutation apply)
+{
+    return [docs, apply](Request& request, const Caller& caller) {
+        const Json body = request.body.isEmpty() ? Json::object() : parseJsonObject(request);
+        Json& doc = docs->of(caller.tenant);
+        if (auto again = replayed(doc, body))
+            return *again;
+        const Json reply = apply(doc, body, request);
+        remember(doc, body, reply);
+        docs->save(caller.tenant);
+        return Reply::json(reply);
+    };
+}
+
 } // namespace admin_order_actions_routes_detail
 
 using namespace admin_order_actions_routes_detail;
@@ -269,11 +286,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return Reply::json(openOrders(docs->of(caller.tenant)["bnpl"], "purchase_order_line"));
                }));
     router.add("POST", adminPath(QStringLiteral("close-orders/action")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const QString po = requiredText(body, "po_number");
                    const QString type = requiredText(body, "type");
                    const Json chosen = body.value("purchase_order_line", Json());
@@ -304,16 +317,10 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    } else {
                        throw invalid(QStringLiteral("\"type\" must be BUYER or SELLER."));
                    }
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
     router.add("POST", adminPath(QStringLiteral("close-orders/batch")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const auto list = body.find("po_numbers");
                    if (list == body.end() || !list->is_array() || list->empty())
                        throw invalid(QStringLiteral("\"po_numbers\" must list at least one PO number."));
@@ -333,10 +340,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const Json reply{{"message", QStringLiteral("Closed %1 of %2 order(s).").arg(closed.size()).arg(list->size())},
                                     {"closed", closed},
                                     {"failed", failed}};
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
 
     // ---- Cancellation --------------------------------------------------
     router.add("GET", adminPath(QStringLiteral("cancel-orders")),
@@ -356,11 +361,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
     // The server decodes the path whole, so an id holding "/" still reaches here as one id.
     const QString anyId = QStringLiteral("(.+)");
     router.add("POST", adminPath(QStringLiteral("cancel-orders/") + anyId + QStringLiteral("/cancel")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const QString id = request.params.value(0);
                    Json* order = orderBy(doc["cancel"], "id", id);
                    if (!order)
@@ -391,10 +392,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    mail(doc, jsonString(*order, "buyer_email"), QStringLiteral("Order %1 updated").arg(po),
                         seller ? QStringLiteral("The seller has released order %1.").arg(po)
                                : QStringLiteral("%1 line(s) of order %2 were cancelled.").arg(lines.size()).arg(po));
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
 
     // ---- Shipment addresses --------------------------------------------
     router.add("GET", adminPath(QStringLiteral("shipment-addresses")),
@@ -406,11 +405,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return pageOf(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("shipment-addresses/action")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const auto ids = body.find("delivery_address_ids");
                    const auto approve = body.find("is_approved");
                    if (ids == body.end() || !ids->is_array() || ids->empty())
@@ -437,10 +432,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const Json reply(QStringLiteral("%1 shipment address(es) %2.")
                                         .arg(chosen.size())
                                         .arg(ok ? QStringLiteral("approved") : QStringLiteral("rejected")));
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
 
     // ---- Resale certificates -------------------------------------------
     router.add("GET", adminPath(QStringLiteral("resale-certificates")),
@@ -455,11 +448,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return pageOf(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("resale-certificates/action")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const auto approve = body.find("approve");
                    if (approve == body.end() || !approve->is_boolean())
                        throw invalid(QStringLiteral("\"approve\" must be true or false."));
@@ -471,10 +460,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    (*cert)["certificate_status"] = approve->get<bool>() ? "APPROVED" : "REJECTED";
                    const Json reply(approve->get<bool>() ? QStringLiteral("Certificate approved.")
                                                          : QStringLiteral("Certificate rejected."));
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
     router.add("GET", QStringLiteral("/functions/v1/resale-certificate-documents/") + segment,
                [docs](Request& request) {
                    const QString file = request.params.value(0);
@@ -487,11 +474,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return Reply::json(docs->of(caller.tenant)["open_pos"]);
                }));
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/remove-sales-tax")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
-                   const Json body = request.body.isEmpty() ? Json::object() : parseJsonObject(request);
-                   Json& doc = docs->of(caller.tenant);
-                   if (auto again = replayed(doc, body))
-                       return *again;
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
                    const QString po = request.params.value(0);
                    Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
                    if (!row)
@@ -500,10 +483,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
                    (*row)["sales_tax"] = "0.00";
                    const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
-                   remember(doc, body, reply);
-                   docs->save(caller.tenant);
-                   return Reply::json(reply);
-               }));
+                   return reply;
+               })));
     router.add("GET", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
                adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
                    return Reply::json(exemptReply(docs->of(caller.tenant)));

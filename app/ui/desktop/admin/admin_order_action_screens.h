@@ -13,6 +13,7 @@
 // unknown result: the screen says so and loads its list again, so nothing is
 // retried on a stale row.
 
+#include "core/async/async.h"
 #include "features/admin/admin_order_actions_service.h"
 #include "ui/desktop/admin/admin_grid.h"
 
@@ -47,6 +48,36 @@ private:
     int m_column;
     std::function<QWidget*(int row)> m_make;
 };
+
+// Loads the whole list into `local` (a failure shows the grid's error text);
+// only the newest load of `owner` is shown. `beforeShow` sees the rows first.
+template <typename T, typename Owner>
+void loadOrderActionRows(Owner* owner, int Owner::*generation, AdminLocalGrid<T>* local,
+                         std::function<QCoro::Task<std::vector<T>>()> fetch,
+                         std::function<void(const std::vector<T>&)> beforeShow = {})
+{
+    const int current = ++(owner->*generation);
+    QPointer<Owner> self(owner);
+    launch(QStringLiteral("[ADMIN] order action list"),
+           [self, generation, current, local, fetch, beforeShow]() -> QCoro::Task<void> {
+               std::vector<T> rows;
+               bool failed = false;
+               try {
+                   rows = co_await fetch();
+               } catch (...) {
+                   failed = true;
+               }
+               if (!self || (*self).*generation != current)
+                   co_return;
+               if (beforeShow)
+                   beforeShow(rows);
+               if (failed)
+                   local->setFailed();
+               else
+                   local->setRows(std::move(rows));
+               emit self->loaded();
+           });
+}
 
 // The title of the outcome dialog for a done, refused or unknown result.
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused);

@@ -192,26 +192,10 @@ void CloseOrderScreen::setBusy(bool busy)
 
 void CloseOrderScreen::reload()
 {
-    const int generation = ++m_generation;
     m_grid->showLoading();
-    QPointer<CloseOrderScreen> self(this);
     const AchCloseOrderService* service = &m_service;
-    launch(QStringLiteral("[ADMIN] ach close list"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<AchCloseOrderRow> rows;
-        bool failed = false;
-        try {
-            rows = co_await service->listOrders();
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed)
-            self->m_local->setFailed();
-        else
-            self->m_local->setRows(std::move(rows));
-        emit self->loaded();
-    });
+    loadOrderActionRows<AchCloseOrderRow>(this, &CloseOrderScreen::m_generation, m_local.get(),
+                                          [service] { return service->listOrders(); });
 }
 
 void CloseOrderScreen::openLinesDialog(const AchCloseOrderRow& row)
@@ -397,35 +381,23 @@ void CloseOrderAndReplenishScreen::setBusy(bool busy)
 
 void CloseOrderAndReplenishScreen::reload()
 {
-    const int generation = ++m_generation;
     m_grid->showLoading();
-    QPointer<CloseOrderAndReplenishScreen> self(this);
     const BnplCloseOrderService* service = &m_service;
-    launch(QStringLiteral("[ADMIN] bnpl close list"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<BnplCloseOrderRow> rows;
-        bool failed = false;
-        try {
-            rows = co_await service->listOrders();
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        QSet<QString> loaded;
-        for (const auto& r : rows)
-            loaded.insert(r.poNumber);
-        QStringList kept;
-        for (const QString& po : self->m_selected)
-            if (loaded.contains(po))
-                kept << po;
-        self->m_selected = kept;
-        if (failed)
-            self->m_local->setFailed();
-        else
-            self->m_local->setRows(std::move(rows));
-        self->refreshToolbar();
-        emit self->loaded();
-    });
+    QPointer<CloseOrderAndReplenishScreen> self(this);
+    loadOrderActionRows<BnplCloseOrderRow>(
+        this, &CloseOrderAndReplenishScreen::m_generation, m_local.get(), [service] { return service->listOrders(); },
+        [self](const std::vector<BnplCloseOrderRow>& rows) {
+            // Orders that left the list leave the selection.
+            QSet<QString> loaded;
+            for (const auto& r : rows)
+                loaded.insert(r.poNumber);
+            QStringList kept;
+            for (const QString& po : self->m_selected)
+                if (loaded.contains(po))
+                    kept << po;
+            self->m_selected = kept;
+            self->refreshToolbar();
+        });
 }
 
 void CloseOrderAndReplenishScreen::openLinesDialog(const BnplCloseOrderRow& row)

@@ -199,35 +199,23 @@ void ShipmentApprovalScreen::refreshToolbar()
 
 void ShipmentApprovalScreen::reload()
 {
-    const int generation = ++m_generation;
     m_grid->showLoading();
-    QPointer<ShipmentApprovalScreen> self(this);
     const AdminService* service = &m_service;
-    launch(QStringLiteral("[ADMIN] shipment addresses"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<AdminShipmentAddress> rows;
-        bool failed = false;
-        try {
-            rows = co_await getAdminShipmentAddresses(*service);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        QSet<QString> ids;
-        for (const auto& a : rows)
-            ids.insert(a.id);
-        QStringList kept;
-        for (const QString& id : self->m_selected)
-            if (ids.contains(id))
-                kept << id;
-        self->m_selected = kept;
-        if (failed)
-            self->m_local->setFailed();
-        else
-            self->m_local->setRows(std::move(rows));
-        self->refreshToolbar();
-        emit self->loaded();
-    });
+    QPointer<ShipmentApprovalScreen> self(this);
+    loadOrderActionRows<AdminShipmentAddress>(
+        this, &ShipmentApprovalScreen::m_generation, m_local.get(), [service] { return getAdminShipmentAddresses(*service); },
+        [self](const std::vector<AdminShipmentAddress>& rows) {
+            // Addresses that left the list leave the selection.
+            QSet<QString> ids;
+            for (const auto& a : rows)
+                ids.insert(a.id);
+            QStringList kept;
+            for (const QString& id : self->m_selected)
+                if (ids.contains(id))
+                    kept << id;
+            self->m_selected = kept;
+            self->refreshToolbar();
+        });
 }
 
 QString ShipmentApprovalScreen::question(const QStringList& ids, bool approve, bool bulk) const
@@ -354,26 +342,10 @@ ResaleCertificateScreen::~ResaleCertificateScreen() = default;
 
 void ResaleCertificateScreen::reload()
 {
-    const int generation = ++m_generation;
     m_grid->showLoading();
-    QPointer<ResaleCertificateScreen> self(this);
     const AdminService* service = &m_service;
-    launch(QStringLiteral("[ADMIN] resale certificates"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<AdminResaleCertReview> rows;
-        bool failed = false;
-        try {
-            rows = co_await getAdminResaleCertQueue(*service);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed)
-            self->m_local->setFailed();
-        else
-            self->m_local->setRows(std::move(rows));
-        emit self->loaded();
-    });
+    loadOrderActionRows<AdminResaleCertReview>(this, &ResaleCertificateScreen::m_generation, m_local.get(),
+                                               [service] { return getAdminResaleCertQueue(*service); });
 }
 
 bool ResaleCertificateScreen::download(const QString& url)

@@ -330,26 +330,10 @@ ViewNexusThresholdScreen::~ViewNexusThresholdScreen() = default;
 
 void ViewNexusThresholdScreen::reload()
 {
-    const int generation = ++m_generation;
     m_grid->showLoading();
-    QPointer<ViewNexusThresholdScreen> self(this);
     const SalesTaxService* service = &m_service;
-    launch(QStringLiteral("[ADMIN] nexus"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<SalesTaxNexusRow> rows;
-        bool failed = false;
-        try {
-            rows = co_await service->getNexusStatus();
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed)
-            self->m_local->setFailed();
-        else
-            self->m_local->setRows(std::move(rows));
-        emit self->loaded();
-    });
+    loadOrderActionRows<SalesTaxNexusRow>(this, &ViewNexusThresholdScreen::m_generation, m_local.get(),
+                                          [service] { return service->getNexusStatus(); });
 }
 
 } // namespace ferrolyn
