@@ -49,6 +49,9 @@ private:
     std::function<QWidget*(int row)> m_make;
 };
 
+// Before a screen's list holder goes: its row widgets stop following the grid.
+void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen);
+
 // Loads the whole list into `local` (a failure shows the grid's error text);
 // only the newest load of `owner` is shown. `beforeShow` sees the rows first.
 template <typename T, typename Owner>

@@ -114,6 +114,14 @@ void AdminGridRowWidgets::rebuild()
     }
 }
 
+void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen)
+{
+    QAbstractItemModel* model = grid->table()->model();
+    QObject::disconnect(model, nullptr, screen, nullptr);
+    for (auto* helper : grid->findChildren<AdminGridRowWidgets*>(Qt::FindDirectChildrenOnly))
+        delete helper;
+}
+
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused)
 {
     switch (outcome.kind) {
@@ -181,7 +189,11 @@ CloseOrderScreen::CloseOrderScreen(const AchCloseOrderService& service, QWidget*
     reload();
 }
 
-CloseOrderScreen::~CloseOrderScreen() = default;
+CloseOrderScreen::~CloseOrderScreen()
+{
+    // The rows go with the list holder; nothing may rebuild from them now.
+    releaseAdminGridRowWidgets(m_grid, this);
+}
 
 void CloseOrderScreen::setBusy(bool busy)
 {
@@ -329,7 +341,11 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
     reload();
 }
 
-CloseOrderAndReplenishScreen::~CloseOrderAndReplenishScreen() = default;
+CloseOrderAndReplenishScreen::~CloseOrderAndReplenishScreen()
+{
+    // The rows go with the list holder; nothing may rebuild from them now.
+    releaseAdminGridRowWidgets(m_grid, this);
+}
 
 QWidget* CloseOrderAndReplenishScreen::bulkButton() const
 {
@@ -543,6 +559,7 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
 
 CancelOrderScreen::~CancelOrderScreen()
 {
+    releaseAdminGridRowWidgets(m_grid, this);
     m_grid->clearRows();
 }
 

@@ -144,7 +144,11 @@ ShipmentApprovalScreen::ShipmentApprovalScreen(const AdminService& service, std:
     reload();
 }
 
-ShipmentApprovalScreen::~ShipmentApprovalScreen() = default;
+ShipmentApprovalScreen::~ShipmentApprovalScreen()
+{
+    // The rows go with the list holder; nothing may rebuild from them now.
+    releaseAdminGridRowWidgets(m_grid, this);
+}
 
 QWidget* ShipmentApprovalScreen::approveSelectedButton() const
 {
@@ -338,7 +342,11 @@ ResaleCertificateScreen::ResaleCertificateScreen(const AdminService& service, st
     reload();
 }
 
-ResaleCertificateScreen::~ResaleCertificateScreen() = default;
+ResaleCertificateScreen::~ResaleCertificateScreen()
+{
+    // The rows go with the list holder; nothing may rebuild from them now.
+    releaseAdminGridRowWidgets(m_grid, this);
+}
 
 void ResaleCertificateScreen::reload()
 {

@@ -12,6 +12,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_order_lines_dialog.h"
+#include "features/admin/admin_service.h"
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -271,6 +273,38 @@ private Q_SLOTS:
         QVERIFY(screen->selected().isEmpty());
         QTRY_VERIFY(openModal<AdminDialogCard>());
         openModal<AdminDialogCard>()->reject();
+    }
+
+    // A bulk question names every ticked address, also those on another page.
+    void bulkShipmentQuestionNamesEveryAddress()
+    {
+        Json items = Json::array();
+        for (int i = 0; i < 12; ++i)
+            items.push_back(Json{{"id", 4401 + i}, {"user_name", QStringLiteral("Buyer %1").arg(i)},
+                                 {"location_nickname", QStringLiteral("Yard %1").arg(i)}, {"city", "Tulsa"}, {"state_id", "12"}});
+        LoopbackHttpServer server([items](const RecordedRequest&) {
+            return TestReply::json(Json{{"items", items}, {"meta", Json{{"total", 12}}}});
+        });
+        QVERIFY(server.ok());
+        const AdminService admin(clientOn(server, m_state));
+        AppWindowTree tree;
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* screen = new ShipmentApprovalScreen(admin, [](qint64 id) { return id == 12 ? QStringLiteral("OK") : QString(); });
+        layout->addWidget(screen);
+        QVERIFY(tree.show());
+        QTRY_COMPARE(screen->rows().page().total, 12);
+        QCOMPARE(screen->grid()->table()->model()->index(0, 6).data().toString(), QStringLiteral("OK"));
+        clickButton(screen->selectShownBox());
+        QCOMPARE(screen->selected().size(), 10);
+        emit screen->grid()->queryChanged(AdminGridQuery{2, 10, QString()});
+        QVERIFY(!screen->selectShownBox()->isChecked());
+        screen->setSelected(QStringLiteral("4412"), true);
+        QCOMPARE(static_cast<QPushButton*>(screen->approveSelectedButton())->text(), QStringLiteral("Approve Selected Shipments"));
+        const QString question = screen->question(screen->selected(), true, true);
+        QVERIFY(question.startsWith(QStringLiteral("Are you sure you want to approve the 11 selected shipments?")));
+        QVERIFY(question.contains(QStringLiteral("Buyer 0 \u2013 Yard 0")));
+        QVERIFY(question.contains(QStringLiteral("Buyer 11 \u2013 Yard 11")));
+        QCOMPARE(question.count(QStringLiteral("\u2022")), 11);
     }
 
     // While an order's action runs (its lines dialog included) its buttons do nothing.
