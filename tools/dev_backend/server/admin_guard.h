@@ -44,5 +44,6 @@ void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
 void addAdminInvoicingRoutes(Router& router, Backend& backend);
+void addAdminOrderActionsRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

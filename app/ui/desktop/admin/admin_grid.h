@@ -220,6 +220,8 @@ public:
         m_grid->showFailed();
     }
     const AdminGridPage<T>& page() const { return m_page; }
+    // Every row held, whatever the search and page.
+    const std::vector<T>& allRows() const { return m_rows; }
     const AdminGridQuery& query() const { return m_query; }
 
     static std::vector<AdminGridColumnDef> definitionsOf(const std::vector<AdminGridColumn<T>>& columns)

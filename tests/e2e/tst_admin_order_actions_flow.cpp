@@ -1,0 +1,361 @@
+// The order-action screens in the whole app against the real local backend:
+// a super admin closes two cash-in-advance lines (one partly paid), cancels
+// the line of an unclaimed order and closes a claimed one for the seller,
+// approves two shipment addresses and rejects one, downloads and approves a
+// resale certificate, removes the tax from an order, switches exempt-all and
+// sorts and searches the nexus report.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/config/runtime_client.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/admin/admin_service.h"
+#include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_order_action_screens.h"
+#include "ui/desktop/admin/admin_order_lines_dialog.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_order_actions_flow_detail {
+
+constexpr int kSlow = 30000;
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// Catches the addresses the app hands to the system.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+template <typename T>
+T* modal()
+{
+    return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void tick(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+}
+
+// Presses `label` on the open admin dialog; the dialog's message.
+QString answer(const QString& label)
+{
+    if (!QTest::qWaitFor([] { return modal<AdminDialogCard>() != nullptr; }, kSlow))
+        return QStringLiteral("<no dialog>");
+    AdminDialogCard* card = modal<AdminDialogCard>();
+    const auto* message = card->findChild<QLabel*>(QStringLiteral("adminDialogMessage"));
+    const auto* title = card->findChild<QLabel*>(QStringLiteral("adminDialogTitle"));
+    const QString text = (title ? title->text() + QStringLiteral(": ") : QString()) + (message ? message->text() : QString());
+    for (auto* b : card->card()->findChildren<AdminDialogButton*>())
+        if (b->text() == label) {
+            click(b);
+            if (!QTest::qWaitFor([card] { return modal<AdminDialogCard>() != card; }, kSlow))
+                return QStringLiteral("<dialog stayed open>");
+            return text;
+        }
+    return QStringLiteral("<no button ") + label + QStringLiteral(">");
+}
+
+AdminRowActionButton* rowButton(AdminDataGrid* grid, int row, int column, const QString& label)
+{
+    QTableView* table = grid->table();
+    QWidget* cell = table->indexWidget(table->model()->index(row, column));
+    if (!cell)
+        return nullptr;
+    for (auto* b : cell->findChildren<AdminRowActionButton*>())
+        if (b->label() == label)
+            return b;
+    return nullptr;
+}
+
+void search(AdminDataGrid* grid, const QString& text)
+{
+    emit grid->queryChanged(AdminGridQuery{1, grid->query().limit, text});
+}
+
+} // namespace admin_order_actions_flow_detail
+
+using namespace admin_order_actions_flow_detail;
+
+class TestAdminOrderActionsFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void closesTwoCashInAdvanceLines()
+    {
+        router().go(QStringLiteral("/admin/ach-credit/close-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderScreen>(), kSlow);
+        CloseOrderScreen* s = screen<CloseOrderScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        search(s->grid(), QStringLiteral("S-ACH-24001"));
+        QCOMPARE(s->rows().page().items.size(), std::size_t(1));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_ach_close_order"));
+        QTRY_VERIFY(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        click(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        AdminOrderLinesDialog* dialog = modal<AdminOrderLinesDialog>();
+        // Line 1 was partly paid before (450.00 due); it gets 200 more, line 2 its whole due.
+        tick(dialog->lineBox(0));
+        tick(dialog->lineBox(1));
+        QCOMPARE(dialog->amountField(0)->text(), QStringLiteral("450.00"));
+        dialog->amountField(0)->selectAll();
+        QTest::keyClicks(dialog->amountField(0), QStringLiteral("200"));
+        QVERIFY(dialog->yesButton()->isEnabled());
+        QSignalSpy outcomes(s, &CloseOrderScreen::outcomeShown);
+        click(dialog->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlow);
+        const auto outcome = outcomes.first().first().value<OrderActionOutcome>();
+        QCOMPARE(outcome.kind, OrderActionOutcomeKind::Done);
+        QVERIFY2(outcome.message.contains(QStringLiteral("1 line(s) closed, 1 partly paid")), qPrintable(outcome.message));
+        QVERIFY(answer(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const auto& lines = s->rows().page().items.at(0).lines;
+        QCOMPARE(lines.size(), std::size_t(2));
+        QCOMPARE(lines[0].dueAmount, QStringLiteral("250.00"));
+    }
+
+    void cancelsAndSellerCloses()
+    {
+        router().go(QStringLiteral("/admin/cancel-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CancelOrderScreen>(), kSlow);
+        CancelOrderScreen* s = screen<CancelOrderScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->page().items.empty(), kSlow);
+        QSignalSpy outcomes(s, &CancelOrderScreen::outcomeShown);
+        // S-62001 is unclaimed with one line: only the buyer cancel.
+        int unclaimed = -1;
+        int claimed = -1;
+        for (int i = 0; i < int(s->page().items.size()); ++i) {
+            const QString po = s->page().items[std::size_t(i)].poNumber;
+            unclaimed = po == QLatin1String("S-62001") ? i : unclaimed;
+            claimed = po == QLatin1String("S-62002") ? i : claimed;
+        }
+        QVERIFY(unclaimed >= 0 && claimed >= 0);
+        QTRY_VERIFY(rowButton(s->grid(), unclaimed, 6, QStringLiteral("Buyer cancel order")));
+        QVERIFY(!rowButton(s->grid(), unclaimed, 6, QStringLiteral("Seller Close order")));
+        click(rowButton(s->grid(), unclaimed, 6, QStringLiteral("Buyer cancel order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        QCOMPARE(modal<AdminOrderLinesDialog>()->instruction(), QStringLiteral("Press yes to cancel the order"));
+        click(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlow);
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order S-62001 has been cancelled."));
+
+        QTRY_VERIFY_WITH_TIMEOUT(rowButton(s->grid(), 0, 6, QStringLiteral("Buyer cancel order")), kSlow);
+        for (int i = 0; i < int(s->page().items.size()); ++i)
+            claimed = s->page().items[std::size_t(i)].poNumber == QLatin1String("S-62002") ? i : claimed;
+        QTRY_VERIFY(rowButton(s->grid(), claimed, 6, QStringLiteral("Seller Close order")));
+        click(rowButton(s->grid(), claimed, 6, QStringLiteral("Seller Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        AdminOrderLinesDialog* dialog = modal<AdminOrderLinesDialog>();
+        tick(dialog->selectAllBox());
+        click(dialog->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlow);
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
+        const auto gone = [s] {
+            if (s->page().items.empty())
+                return false;
+            for (const auto& row : s->page().items)
+                if (row.poNumber == QLatin1String("S-62001") || row.poNumber == QLatin1String("S-62002"))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(gone(), kSlow);
+    }
+
+    // The tenant that closes several terms orders at once and approves shipments.
+    void bulkClosesThreeTermsOrders()
+    {
+        auto& config = m_root->container().read(clientConfigProvider);
+        ClientConfig zdx = config.state();
+        zdx.tenantId = zdx.tenantId.value_or(zdx.id);
+        zdx.id = QStringLiteral("zdx");
+        config.set(zdx);
+        router().go(QStringLiteral("/admin/bnpl/close-order-and-replenish"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderAndReplenishScreen>(), kSlow);
+        CloseOrderAndReplenishScreen* s = screen<CloseOrderAndReplenishScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(s->rows().page().total, 9);
+        QVERIFY(s->selectShownBox());
+        search(s->grid(), QStringLiteral("Harbor"));
+        QCOMPARE(s->rows().page().total, 3);
+        tick(s->selectShownBox());
+        QCOMPARE(s->selected().size(), 3);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_bnpl_close_selected"));
+        click(s->bulkButton());
+        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to close the 3 selected orders?")));
+        QCOMPARE(answer(QStringLiteral("Ok")),
+                 QStringLiteral("Close Selected Orders: Closed 3 of 3 order(s).\nClosed: S-BNPL-31001, S-BNPL-31005, S-BNPL-31009"));
+        search(s->grid(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 6, kSlow);
+    }
+
+    void decidesShipmentAddresses()
+    {
+        // The route is shown for the zdx tenant only, which the router reads
+        // from the applied client; the screen runs here over the app's own
+        // admin service, in a window of its own.
+        QWidget host;
+        auto* hostLayout = new QVBoxLayout(&host);
+        auto* s = new ShipmentApprovalScreen(m_root->container().read(adminServiceProvider),
+                                             [](qint64 id) { return id == 44 ? QStringLiteral("TX") : QString(); });
+        hostLayout->addWidget(s);
+        host.resize(1366, 768);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(s->rows().page().total, 14);
+        s->setSelected(s->rows().page().items[0].id, true);
+        s->setSelected(s->rows().page().items[1].id, true);
+        QVERIFY(s->approveSelectedButton());
+        QCOMPARE(static_cast<QPushButton*>(s->approveSelectedButton())->text(), QStringLiteral("Approve Selected Shipments"));
+        saveWindowShots(&host, QStringLiteral("admin_shipment_approval"));
+        click(s->approveSelectedButton());
+        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 12, kSlow);
+        QVERIFY(s->selected().isEmpty());
+        QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
+        click(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
+        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Are you sure you want to reject this shipment?"));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Rejected: 1 shipment address(es) rejected."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 11, kSlow);
+    }
+
+    void downloadsAndApprovesACertificate()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        router().go(QStringLiteral("/admin/resale-certificate/approve-reject"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ResaleCertificateScreen>(), kSlow);
+        ResaleCertificateScreen* s = screen<ResaleCertificateScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(s->rows().page().items[0].status, QStringLiteral("PENDING"));
+        QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Download")));
+        click(rowButton(s->grid(), 0, 8, QStringLiteral("Download")));
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QVERIFY(catcher.urls[0].path().endsWith(QStringLiteral("rc-301.pdf")));
+        click(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        QCOMPARE(answer(QStringLiteral("Yes")),
+                 QStringLiteral("Do you want to proceed?: Note: Once you proceed, you won't be able to make any further changes."));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Certificate approved."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items[0].status, QStringLiteral("APPROVED"), kSlow);
+        QTRY_VERIFY(!rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    void removesTaxAndSwitchesExemptAll()
+    {
+        router().go(QStringLiteral("/admin/sales-tax/remove-sales-tax"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<RemoveSalesTaxScreen>(), kSlow);
+        RemoveSalesTaxScreen* s = screen<RemoveSalesTaxScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().isEmpty(), kSlow);
+        QVERIFY(!s->offeredPos().contains(QStringLiteral("S-62002")));
+        QVERIFY(s->offeredPos().contains(QStringLiteral("S-62004")));
+        QVERIFY(s->offeredPos().contains(QStringLiteral("PO 77/B")));
+        s->choosePo(QStringLiteral("PO 77/B"));
+        QVERIFY(s->submitButton()->isEnabled());
+        click(s->submitButton());
+        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# PO 77/B? This cannot be undone."));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# PO 77/B."));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(QStringLiteral("PO 77/B")), kSlow);
+
+        QTRY_VERIFY_WITH_TIMEOUT(s->exemptSwitch()->isEnabled(), kSlow);
+        QCOMPARE(s->exemptValue(), std::optional<bool>(false));
+        click(s->exemptSwitch());
+        QCOMPARE(answer(QStringLiteral("Yes")).section(QLatin1Char(':'), 0, 0), QStringLiteral("Exempt All Users"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->exemptValue(), std::optional<bool>(true), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_remove_sales_tax"));
+    }
+
+    void sortsAndSearchesTheNexusReport()
+    {
+        router().go(QStringLiteral("/admin/sales-tax/view-nexus-threshold"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ViewNexusThresholdScreen>(), kSlow);
+        ViewNexusThresholdScreen* s = screen<ViewNexusThresholdScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(s->rows().page().total, 51);
+        // Ascending by threshold: the states without one (-1) first.
+        QHeaderView* header = s->grid()->table()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+        QCOMPARE(s->grid()->table()->model()->index(0, 1).data().toString(), QStringLiteral("-"));
+        search(s->grid(), QStringLiteral("500000"));
+        QStringList states;
+        for (const auto& row : s->rows().page().items)
+            states << row.stateName;
+        for (const QString& state : {QStringLiteral("California"), QStringLiteral("New York"), QStringLiteral("Texas")})
+            QVERIFY2(states.contains(state), qPrintable(states.join(QStringLiteral(", "))));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_nexus_report"));
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    AppRouter& router() const { return m_root->container().read(appRouterProvider); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestAdminOrderActionsFlow)
+#include "tst_admin_order_actions_flow.moc"

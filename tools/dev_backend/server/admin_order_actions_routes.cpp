@@ -1,0 +1,524 @@
+// The console's order actions: closing cash-in-advance and terms orders,
+// cancelling and seller-closing, shipment address and resale certificate
+// decisions, sales-tax removal, the exempt-all-users rule and the nexus
+// report. Each tenant's data is one document in the store's meta table.
+//
+// Every mutation checks the rows as they are now, not as the console last saw
+// them: a line already closed or cancelled, a due amount that changed, an
+// address or certificate already decided are refused, so a retry after an
+// unknown result cannot apply twice. A mutation that names a "request_id"
+// seen before answers with the first reply.
+
+#include "server/admin_guard.h"
+#include "server/backend.h"
+#include "server/pdf_writer.h"
+
+#include "seed/admin_order_actions_seed.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+namespace ferrolyn::devbackend {
+
+namespace admin_order_actions_routes_detail {
+
+constexpr int kMaxPageRows = 500;
+constexpr int kKeptReplies = 500;
+
+class Documents {
+public:
+    explicit Documents(Backend& backend) : m_backend(backend) {}
+
+    Json& of(const QString& tenant)
+    {
+        auto it = m_cache.find(tenant);
+        if (it != m_cache.end())
+            return it->second;
+        const auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        Json doc = stored && stored->is_object() ? *stored : seededAdminOrderActions(QDateTime::currentDateTime());
+        auto& out = m_cache[tenant] = std::move(doc);
+        save(tenant);
+        return out;
+    }
+    void save(const QString& tenant)
+    {
+        m_backend.store().setMeta(key(tenant), QString::fromUtf8(dumpJson(m_cache.at(tenant))));
+    }
+    Backend& backend() { return m_backend; }
+
+private:
+    static QString key(const QString& tenant) { return QStringLiteral("admin_order_actions:") + tenant; }
+    Backend& m_backend;
+    std::map<QString, Json> m_cache;
+};
+
+HttpError conflict(const QString& message)
+{
+    return HttpError(409, QStringLiteral("stale_order"), message);
+}
+HttpError invalid(const QString& message)
+{
+    return HttpError(422, QStringLiteral("invalid_request"), message);
+}
+
+// Whole cents of a strict amount text: digits with up to two decimals.
+std::optional<qint64> strictCents(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,12})(?:\\.(\\d{1,2}))?$"));
+    const auto m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toLongLong();
+}
+
+// Cents of a stored amount ("125.50").
+qint64 storedCents(const Json& row, const char* key)
+{
+    return strictCents(jsonString(row, key)).value_or(0);
+}
+
+QString centsText(qint64 cents)
+{
+    return QString::number(cents / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+bool lineOpen(const Json& line)
+{
+    const QString status = jsonString(line, "status").toLower();
+    return status != QLatin1String("closed") && status != QLatin1String("cancelled");
+}
+
+// The reply to a request seen before, or none.
+std::optional<Reply> replayed(const Json& doc, const Json& body)
+{
+    const auto id = body.find("request_id");
+    if (id == body.end() || !id->is_string())
+        return std::nullopt;
+    const Json& replies = doc.at("replies");
+    const auto it = replies.find(id->get<std::string>());
+    if (it == replies.end())
+        return std::nullopt;
+    return Reply::json(*it);
+}
+
+void remember(Json& doc, const Json& body, const Json& reply)
+{
+    const auto id = body.find("request_id");
+    if (id == body.end() || !id->is_string())
+        return;
+    Json& replies = doc["replies"];
+    if (replies.size() >= std::size_t(kKeptReplies))
+        replies.erase(replies.begin());
+    replies[id->get<std::string>()] = reply;
+}
+
+void mail(Json& doc, const QString& to, const QString& subject, const QString& text)
+{
+    doc["outbox"].push_back(Json{{"to", to}, {"subject", subject}, {"text", text},
+                                 {"at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+}
+
+Reply pageOf(const Json& rows, const Request& request)
+{
+    bool okPage = false;
+    bool okLimit = false;
+    const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&okPage);
+    const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&okLimit);
+    if (!okPage || page < 1 || !okLimit || asked < 1)
+        throw HttpError(400, QStringLiteral("invalid_paging"), QStringLiteral("page and limit must be positive numbers."));
+    const int limit = std::min(asked, kMaxPageRows);
+    Json items = Json::array();
+    const qint64 first = qint64(page - 1) * limit;
+    for (qint64 i = first; i < qint64(rows.size()) && i < first + limit; ++i)
+        items.push_back(rows[std::size_t(i)]);
+    return Reply::json(Json{{"items", items}, {"meta", Json{{"total", rows.size()}, {"page", page}, {"limit", limit}}}});
+}
+
+// The order's rows with only their open lines; orders without one are left out.
+Json openOrders(const Json& orders, const char* linesKey)
+{
+    Json out = Json::array();
+    for (const Json& order : orders) {
+        Json copy = order;
+        Json lines = Json::array();
+        for (const Json& line : order.value(linesKey, Json::array()))
+            if (lineOpen(line))
+                lines.push_back(line);
+        if (lines.empty())
+            continue;
+        copy[linesKey] = lines;
+        out.push_back(copy);
+    }
+    return out;
+}
+
+Json* orderBy(Json& orders, const char* key, const QString& value)
+{
+    for (Json& o : orders)
+        if (jsonToText(o.value(key, Json())) == value)
+            return &o;
+    return nullptr;
+}
+
+Json* lineBy(Json& order, const char* linesKey, const char* idKey, const QString& id)
+{
+    for (Json& l : order[linesKey])
+        if (jsonToText(l.value(idKey, Json())) == id)
+            return &l;
+    return nullptr;
+}
+
+// The chosen lines of a close request: each named once, each open now.
+std::vector<Json*> chosenOpenLines(Json& order, const char* linesKey, const char* idKey, const Json& chosen)
+{
+    if (!chosen.is_array() || chosen.empty())
+        throw invalid(QStringLiteral("Choose at least one line."));
+    std::vector<Json*> out;
+    for (const Json& c : chosen) {
+        const QString id = c.is_object() ? jsonToText(c.value("id", Json())) : jsonToText(c);
+        Json* line = lineBy(order, linesKey, idKey, id);
+        if (!line)
+            throw HttpError(404, QStringLiteral("line_not_found"), QStringLiteral("No line %1 on this order.").arg(id));
+        if (std::find(out.begin(), out.end(), line) != out.end())
+            throw invalid(QStringLiteral("Line %1 is named twice.").arg(id));
+        if (!lineOpen(*line))
+            throw conflict(QStringLiteral("Line %1 is already %2. Reload the list.")
+                               .arg(jsonToText(line->value("po_line", Json())), jsonString(*line, "status").toLower()));
+        out.push_back(line);
+    }
+    return out;
+}
+
+Json closeAch(Json& order, const Json& chosen)
+{
+    const std::vector<Json*> lines = chosenOpenLines(order, "purchase_order_lines", "id", chosen);
+    std::vector<qint64> amounts;
+    // Everything is checked before anything is written.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Json& c = chosen[i];
+        const Json& line = *lines[i];
+        const QString poLine = jsonToText(line.value("po_line", Json()));
+        const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
+        if (!paid || *paid <= 0)
+            throw invalid(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
+        const qint64 due = storedCents(line, "due_amount");
+        const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
+        if (!expected || *expected != due)
+            throw conflict(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
+        if (*paid > due)
+            throw invalid(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
+        amounts.push_back(*paid);
+    }
+    int closed = 0;
+    qint64 total = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Json& line = *lines[i];
+        const qint64 due = storedCents(line, "due_amount") - amounts[i];
+        line["due_amount"] = centsText(due);
+        line["buyer_paid"] = centsText(storedCents(line, "buyer_paid") + amounts[i]);
+        if (due == 0) {
+            line["status"] = "CLOSED";
+            ++closed;
+        }
+        total += amounts[i];
+    }
+    order["total_buyer_paid"] = centsText(storedCents(order, "total_buyer_paid") + total);
+    order["total_due_amount"] = centsText(std::max<qint64>(0, storedCents(order, "total_due_amount") - total));
+    const int partial = int(lines.size()) - closed;
+    return Json(QStringLiteral("Recorded %1 on PO %2: %3 line(s) closed, %4 partly paid.")
+                    .arg(centsText(total), jsonString(order, "buyer_po_number"))
+                    .arg(closed)
+                    .arg(partial));
+}
+
+int closeAllOpen(Json& order, const char* linesKey)
+{
+    int n = 0;
+    for (Json& l : order[linesKey])
+        if (lineOpen(l)) {
+            l["status"] = "CLOSED";
+            ++n;
+        }
+    return n;
+}
+
+Json exemptReply(const Json& doc)
+{
+    return Json{{"sales_tax_exempt_all_users", doc.value("exempt_all_users", false)}};
+}
+
+// A mutation whose "request_id" was seen before answers with the first
+// reply; otherwise `apply` runs on the tenant's document, which is saved.
+using DocumentMutation = std::function<Json(Json& doc, const Json& body, Request& request)>;
+AdminHandler idempotent(std::shared_ptr<Documents> docs, DocumentMutation apply)
+{
+    return [docs, apply](Request& request, const Caller& caller) {
+        const Json body = request.body.isEmpty() ? Json::object() : parseJsonObject(request);
+        Json& doc = docs->of(caller.tenant);
+        if (auto again = replayed(doc, body))
+            return *again;
+        const Json reply = apply(doc, body, request);
+        remember(doc, body, reply);
+        docs->save(caller.tenant);
+        return Reply::json(reply);
+    };
+}
+
+} // namespace admin_order_actions_routes_detail
+
+using namespace admin_order_actions_routes_detail;
+
+void addAdminOrderActionsRoutes(Router& router, Backend& backend)
+{
+    auto docs = std::make_shared<Documents>(backend);
+    const QString segment = QStringLiteral("([^/]+)");
+
+    // ---- Closing -------------------------------------------------------
+    router.add("GET", adminPath(QStringLiteral("close-orders/ach")),
+               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
+                   return Reply::json(openOrders(docs->of(caller.tenant)["ach"], "purchase_order_lines"));
+               }));
+    router.add("GET", adminPath(QStringLiteral("close-orders/bnpl")),
+               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
+                   return Reply::json(openOrders(docs->of(caller.tenant)["bnpl"], "purchase_order_line"));
+               }));
+    router.add("POST", adminPath(QStringLiteral("close-orders/action")),
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const QString po = requiredText(body, "po_number");
+                   const QString type = requiredText(body, "type");
+                   const Json chosen = body.value("purchase_order_line", Json());
+                   Json reply;
+                   if (type == QLatin1String("BUYER")) {
+                       if (Json* order = orderBy(doc["ach"], "buyer_po_number", po)) {
+                           reply = closeAch(*order, chosen);
+                       } else if (Json* terms = orderBy(doc["bnpl"], "po_buyer_po_number", po)) {
+                           const auto lines = chosenOpenLines(*terms, "purchase_order_line", "id", chosen);
+                           for (Json* l : lines)
+                               (*l)["status"] = "CLOSED";
+                           reply = Json(QStringLiteral("Closed %1 line(s) of PO %2; their value is back on the buyer's credit.")
+                                            .arg(lines.size())
+                                            .arg(po));
+                       } else {
+                           throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No open order %1.").arg(po));
+                       }
+                   } else if (type == QLatin1String("SELLER")) {
+                       Json* order = orderBy(doc["cancel"], "buyer_po_number", po);
+                       if (!order)
+                           throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No open order %1.").arg(po));
+                       if (!order->value("is_claimed", false))
+                           throw conflict(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
+                       const auto lines = chosenOpenLines(*order, "purchase_order_lines", "purchase_order_line_id", chosen);
+                       for (Json* l : lines)
+                           (*l)["status"] = "Closed";
+                       reply = Json{{"message", "Order closed successfully."}, {"closed_lines", lines.size()}};
+                   } else {
+                       throw invalid(QStringLiteral("\"type\" must be BUYER or SELLER."));
+                   }
+                   return reply;
+               })));
+    router.add("POST", adminPath(QStringLiteral("close-orders/batch")),
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const auto list = body.find("po_numbers");
+                   if (list == body.end() || !list->is_array() || list->empty())
+                       throw invalid(QStringLiteral("\"po_numbers\" must list at least one PO number."));
+                   Json closed = Json::array();
+                   Json failed = Json::array();
+                   for (const Json& poJson : *list) {
+                       const QString po = jsonToText(poJson);
+                       Json* order = orderBy(doc["bnpl"], "po_buyer_po_number", po);
+                       if (!order) {
+                           failed.push_back(Json{{"po_number", po}, {"reason", "NOT_FOUND"}, {"message", "No such terms order."}});
+                       } else if (closeAllOpen(*order, "purchase_order_line") == 0) {
+                           failed.push_back(Json{{"po_number", po}, {"reason", "ALREADY_CLOSED"}, {"message", "Already closed."}});
+                       } else {
+                           closed.push_back(po);
+                       }
+                   }
+                   const Json reply{{"message", QStringLiteral("Closed %1 of %2 order(s).").arg(closed.size()).arg(list->size())},
+                                    {"closed", closed},
+                                    {"failed", failed}};
+                   return reply;
+               })));
+
+    // ---- Cancellation --------------------------------------------------
+    router.add("GET", adminPath(QStringLiteral("cancel-orders")),
+               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
+                   const Json open = openOrders(docs->of(caller.tenant)["cancel"], "purchase_order_lines");
+                   const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
+                   Json rows = Json::array();
+                   for (const Json& o : open) {
+                       const QString hay = (jsonString(o, "buyer_po_number") + QLatin1Char(' ') + jsonString(o, "buyer_internal_po") +
+                                            QLatin1Char(' ') + jsonString(o, "freight_term"))
+                                               .toLower();
+                       if (search.isEmpty() || hay.contains(search))
+                           rows.push_back(o);
+                   }
+                   return pageOf(rows, request);
+               }));
+    // The server decodes the path whole, so an id holding "/" still reaches here as one id.
+    const QString anyId = QStringLiteral("(.+)");
+    router.add("POST", adminPath(QStringLiteral("cancel-orders/") + anyId + QStringLiteral("/cancel")),
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const QString id = request.params.value(0);
+                   Json* order = orderBy(doc["cancel"], "id", id);
+                   if (!order)
+                       throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No such order."));
+                   const QString type = requiredText(body, "type");
+                   const bool seller = type == QLatin1String("SELLER_ORDER_CANCEL");
+                   if (!seller && type != QLatin1String("BUYER_ORDER_CANCEL"))
+                       throw invalid(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
+                   if (seller && !order->value("is_claimed", false))
+                       throw conflict(QStringLiteral("This order has no seller. Reload the list."));
+                   const auto lines = chosenOpenLines(*order, "purchase_order_lines", "purchase_order_line_id",
+                                                      body.value("purchase_order_line_ids", Json()));
+                   const QString po = jsonString(*order, "buyer_po_number");
+                   Json reply{{"buyer_po_number", po}, {"unclaimed", false}, {"po_level", false}};
+                   if (seller) {
+                       // The seller steps back: the order returns to the pool whole.
+                       (*order)["is_claimed"] = false;
+                       order->erase("seller_funding_date");
+                       reply["unclaimed"] = true;
+                   } else {
+                       for (Json* l : lines)
+                           (*l)["status"] = "Cancelled";
+                       bool anyOpen = false;
+                       for (const Json& l : (*order)["purchase_order_lines"])
+                           anyOpen = anyOpen || lineOpen(l);
+                       reply["po_level"] = !anyOpen;
+                   }
+                   mail(doc, jsonString(*order, "buyer_email"), QStringLiteral("Order %1 updated").arg(po),
+                        seller ? QStringLiteral("The seller has released order %1.").arg(po)
+                               : QStringLiteral("%1 line(s) of order %2 were cancelled.").arg(lines.size()).arg(po));
+                   return reply;
+               })));
+
+    // ---- Shipment addresses --------------------------------------------
+    router.add("GET", adminPath(QStringLiteral("shipment-addresses")),
+               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
+                   Json rows = Json::array();
+                   for (const Json& a : docs->of(caller.tenant)["shipments"])
+                       if (jsonString(a, "status") == QLatin1String("PENDING"))
+                           rows.push_back(a);
+                   return pageOf(rows, request);
+               }));
+    router.add("POST", adminPath(QStringLiteral("shipment-addresses/action")),
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const auto ids = body.find("delivery_address_ids");
+                   const auto approve = body.find("is_approved");
+                   if (ids == body.end() || !ids->is_array() || ids->empty())
+                       throw invalid(QStringLiteral("\"delivery_address_ids\" must list at least one address."));
+                   if (approve == body.end() || !approve->is_boolean())
+                       throw invalid(QStringLiteral("\"is_approved\" must be true or false."));
+                   std::vector<Json*> chosen;
+                   for (const Json& idJson : *ids) {
+                       Json* found = orderBy(doc["shipments"], "id", jsonToText(idJson));
+                       if (!found)
+                           throw HttpError(404, QStringLiteral("address_not_found"), QStringLiteral("No such address."));
+                       if (jsonString(*found, "status") != QLatin1String("PENDING"))
+                           throw conflict(QStringLiteral("The address %1 was already decided. Reload the list.")
+                                              .arg(jsonString(*found, "location_nickname")));
+                       chosen.push_back(found);
+                   }
+                   const bool ok = approve->get<bool>();
+                   for (Json* a : chosen) {
+                       (*a)["status"] = ok ? "APPROVED" : "REJECTED";
+                       mail(doc, jsonString(*a, "buyer_email"),
+                            ok ? QStringLiteral("Shipment address approved") : QStringLiteral("Shipment address rejected"),
+                            jsonString(*a, "location_nickname"));
+                   }
+                   const Json reply(QStringLiteral("%1 shipment address(es) %2.")
+                                        .arg(chosen.size())
+                                        .arg(ok ? QStringLiteral("approved") : QStringLiteral("rejected")));
+                   return reply;
+               })));
+
+    // ---- Resale certificates -------------------------------------------
+    router.add("GET", adminPath(QStringLiteral("resale-certificates")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
+                   Json rows = docs->of(caller.tenant)["certificates"];
+                   // The document address on this backend's own host.
+                   const QString host = QString::fromUtf8(request.header("host"));
+                   for (Json& c : rows)
+                       if (c.value("document", false))
+                           c["cerificate_url_s3"] = QStringLiteral("http://%1/functions/v1/resale-certificate-documents/%2.pdf")
+                                                        .arg(host, jsonString(c, "resales_cert_id"));
+                   return pageOf(rows, request);
+               }));
+    router.add("POST", adminPath(QStringLiteral("resale-certificates/action")),
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const auto approve = body.find("approve");
+                   if (approve == body.end() || !approve->is_boolean())
+                       throw invalid(QStringLiteral("\"approve\" must be true or false."));
+                   Json* cert = orderBy(doc["certificates"], "resales_cert_id", requiredText(body, "id"));
+                   if (!cert)
+                       throw HttpError(404, QStringLiteral("certificate_not_found"), QStringLiteral("No such certificate."));
+                   if (jsonString(*cert, "certificate_status").toLower() != QLatin1String("pending"))
+                       throw conflict(QStringLiteral("This certificate was already decided. Reload the list."));
+                   (*cert)["certificate_status"] = approve->get<bool>() ? "APPROVED" : "REJECTED";
+                   const Json reply(approve->get<bool>() ? QStringLiteral("Certificate approved.")
+                                                         : QStringLiteral("Certificate rejected."));
+                   return reply;
+               })));
+    router.add("GET", QStringLiteral("/functions/v1/resale-certificate-documents/") + segment,
+               [docs](Request& request) {
+                   const QString file = request.params.value(0);
+                   return Reply::bytes(exportPdf(Json{{"Resale certificate", file}}, Json::array()), "application/pdf");
+               });
+
+    // ---- Sales tax -----------------------------------------------------
+    router.add("GET", adminPath(QStringLiteral("orders/open-pos")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+                   return Reply::json(docs->of(caller.tenant)["open_pos"]);
+               }));
+    router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/remove-sales-tax")),
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const QString po = request.params.value(0);
+                   Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
+                   if (storedCents(*row, "sales_tax") == 0)
+                       throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
+                   (*row)["sales_tax"] = "0.00";
+                   const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
+                   return reply;
+               })));
+    router.add("GET", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+                   return Reply::json(exemptReply(docs->of(caller.tenant)));
+               }));
+    router.add("POST", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const auto value = body.find("sales_tax_exempt_all_users");
+                   if (value == body.end() || !value->is_boolean())
+                       throw invalid(QStringLiteral("\"sales_tax_exempt_all_users\" must be true or false."));
+                   Json& doc = docs->of(caller.tenant);
+                   const bool before = doc.value("exempt_all_users", false);
+                   doc["exempt_all_users"] = value->get<bool>();
+                   doc["audit"].push_back(Json{{"setting", "sales_tax_exempt_all_users"},
+                                               {"from", before},
+                                               {"to", value->get<bool>()},
+                                               {"user_id", caller.userId},
+                                               {"impersonator_id", caller.impersonatorId},
+                                               {"at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+                   docs->backend().store().record(QStringLiteral("admin_sales_tax_exempt_all_users"), caller.userId,
+                                                  Json{{"from", before}, {"to", value->get<bool>()}});
+                   docs->save(caller.tenant);
+                   return Reply::json(exemptReply(doc));
+               }));
+    router.add("GET", adminPath(QStringLiteral("sales-tax/nexus-status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+                   return Reply::json(docs->of(caller.tenant)["nexus"]);
+               }));
+    // The audit trail and the outbox, for checks.
+    router.add("GET", adminPath(QStringLiteral("order-actions/audit")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+                   const Json& doc = docs->of(caller.tenant);
+                   return Reply::json(Json{{"audit", doc["audit"]}, {"outbox", doc["outbox"]}});
+               }));
+}
+
+} // namespace ferrolyn::devbackend
