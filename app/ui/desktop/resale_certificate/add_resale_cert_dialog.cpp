@@ -1,5 +1,9 @@
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "ui/desktop/common/us_states.h"
+#include "ui/desktop/resale_certificate/state_multi_select_field.h"
+
 #include "ui/desktop/buyer_settings/settings_dialog_layer.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 
@@ -217,20 +221,12 @@ void AddResaleCertDialog::build()
     m_fileInput->setObjectName(QStringLiteral("resaleCertFile"));
     addRow(0, QStringLiteral("Resale Certificate"), m_fileInput, m_fileError);
 
-    auto* states = new QLineEdit(m_fields);
+    StateMultiSelectFieldInputs stateInputs;
+    stateInputs.selected = m_values.states;
+    stateInputs.options = offeredStateCodes();
+    stateInputs.onChanged = [this](const QStringList& codes) { setStates(codes); };
+    auto* states = new StateMultiSelectField(stateInputs, m_fields);
     states->setObjectName(QStringLiteral("resaleCertStates"));
-    states->setPlaceholderText(QStringLiteral("STATES, E.G. TX, OK"));
-    states->setStyleSheet(QStringLiteral("QLineEdit { background: #23262D; color: white; border: 1px solid #3A3D45;"
-                                         " border-radius: 8px; padding: 8px; }"));
-    connect(states, &QLineEdit::textEdited, this, [this](const QString& text) {
-        QStringList codes;
-        for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts)) {
-            const QString code = part.trimmed().toUpper();
-            if (!codes.contains(code))
-                codes << code;
-        }
-        setStates(codes);
-    });
     m_statesField = states;
     addRow(1, QStringLiteral("State"), states, m_statesError);
 
@@ -302,6 +298,15 @@ void AddResaleCertDialog::build()
 AddResaleCertDialog::~AddResaleCertDialog()
 {
     *m_alive = false;
+}
+
+QStringList AddResaleCertDialog::offeredStateCodes() const
+{
+    QStringList codes;
+    if (m_container)
+        for (const StateRef& state : m_container->read(refStatesProvider).state())
+            codes << state.code;
+    return codes.isEmpty() ? usStateCodes() : codes;
 }
 
 void AddResaleCertDialog::setStates(QStringList codes)
@@ -452,6 +457,13 @@ void AddResaleCertDialog::refresh()
     e.neverExpires = m_values.neverExpires;
     e.onNeverExpiresChanged = [this](bool never) { setNeverExpires(never); };
     m_expiration->setInputs(std::move(e));
+
+    if (auto* states = qobject_cast<StateMultiSelectField*>(m_statesField)) {
+        StateMultiSelectFieldInputs in = states->inputs();
+        in.selected = m_values.states;
+        in.options = offeredStateCodes();
+        states->setInputs(std::move(in));
+    }
 
     const auto showError = [](QLabel* label, const std::optional<QString>& text) {
         label->setVisible(text.has_value());

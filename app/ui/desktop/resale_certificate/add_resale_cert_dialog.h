@@ -75,6 +75,8 @@ public:
 
     // Form edits (the widgets call these; tests may too).
     void setStates(QStringList codes);
+    // The codes the state picker offers: the reference states in their order.
+    QStringList offeredStateCodes() const;
     void setApplyOption(ResaleCertApplyOption option);
     void setExpirationText(const QString& text);
     void setNeverExpires(bool never);

@@ -36,6 +36,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/resale_certificate/state_multi_select_field.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -710,7 +714,12 @@ private Q_SLOTS:
         clickAt(&tree.window, QPoint(5, 5));
         settle();
         QVERIFY(dialog->isVisible());
-        QTest::keyClicks(qobject_cast<QLineEdit*>(dialog->statesField()), QStringLiteral("tx"));
+        auto* states = qobject_cast<StateMultiSelectField*>(dialog->statesField());
+        QVERIFY(states);
+        QTest::mouseClick(states, Qt::LeftButton);
+        QVERIFY(states->isMenuOpen());
+        QTest::keyClicks(states->menu()->filterEdit(), QStringLiteral("tx"));
+        states->closeMenu();
         runTask(dialog->pickFile());
         dialog->setNeverExpires(true);
         settle();

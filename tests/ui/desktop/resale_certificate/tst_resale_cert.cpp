@@ -11,6 +11,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/resale_certificate/state_multi_select_field.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -251,8 +255,12 @@ private slots:
         dialog->show();
         QVERIFY(!dialog->submitButton()->isEnabled());
 
-        auto* states = qobject_cast<QLineEdit*>(dialog->statesField());
-        QTest::keyClicks(states, QStringLiteral("tx, ok"));
+        auto* states = qobject_cast<StateMultiSelectField*>(dialog->statesField());
+        QVERIFY(states);
+        QTest::mouseClick(states, Qt::LeftButton);
+        QVERIFY(states->isMenuOpen());
+        QTest::keyClicks(states->menu()->filterEdit(), QStringLiteral("tx, ok"));
+        states->closeMenu();
         QCOMPARE(dialog->values().states, (QStringList{"TX", "OK"}));
         QVERIFY(!dialog->submitButton()->isEnabled());
         launchDetached(QStringLiteral("test.pick"), dialog->pickFile());
@@ -339,8 +347,12 @@ private slots:
         QVERIFY(!dialog->applyDropdown()->isVisible());
         QSignalSpy ready(dialog, &AddResaleCertDialog::recordReady);
         QSignalSpy closed(dialog, &AddResaleCertDialog::closed);
-        auto* states = qobject_cast<QLineEdit*>(dialog->statesField());
-        QTest::keyClicks(states, QStringLiteral("tx"));
+        auto* states = qobject_cast<StateMultiSelectField*>(dialog->statesField());
+        QVERIFY(states);
+        QTest::mouseClick(states, Qt::LeftButton);
+        QVERIFY(states->isMenuOpen());
+        QTest::keyClicks(states->menu()->filterEdit(), QStringLiteral("tx"));
+        states->closeMenu();
         launchDetached(QStringLiteral("test.pick"), dialog->pickFile());
         QTRY_VERIFY(dialog->submitButton()->isEnabled());
         // The date is checked at Submit; nothing is uploaded before it passes.
