@@ -1,5 +1,6 @@
 #include "server/admin_guard.h"
 
+#include "server/admin_payments_routes.h"
 #include "server/backend.h"
 
 namespace ferrolyn::devbackend {
@@ -55,6 +56,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminTenantsRoutes(router, backend);
     addAdminUploadRoutes(router, backend);
     addAdminCatalogRoutes(router, backend);
+    addAdminPaymentsRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend
