@@ -1,11 +1,18 @@
 #include "ui/desktop/admin/admin_payments_widgets.h"
 
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/admin_dialog.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QPainter>
 
 namespace ferrolyn {
+
+void setAdminButtonAction(AdminDialogButton* button, bool enabled, const std::function<void()>& action)
+{
+    if (button)
+        button->setOnPressed(enabled ? action : std::function<void()>());
+}
 
 AdminTextLabel::AdminTextLabel(const QString& text, TextStyle style, QWidget* parent)
     : QLabel(text, parent), m_style(std::move(style))

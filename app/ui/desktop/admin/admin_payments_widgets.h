@@ -7,9 +7,16 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <functional>
+
 namespace ferrolyn {
 
+class AdminDialogButton;
 class ScaleBinding;
+
+// Enables the button by giving it `action`, disables it by taking the action
+// away, so that it also looks disabled.
+void setAdminButtonAction(AdminDialogButton* button, bool enabled, const std::function<void()>& action);
 
 // A label in the admin text style, scaled with the window.
 class AdminTextLabel : public QLabel {

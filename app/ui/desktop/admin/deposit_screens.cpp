@@ -195,7 +195,7 @@ void GlobalDepositView::submit()
     if (!percent || note.isEmpty())
         return;
     m_saving = true;
-    m_submit->setEnabled(false);
+    setAdminButtonAction(m_submit, false, {});
     QPointer<GlobalDepositView> self(this);
     std::shared_ptr<DepositSettingsService> service = m_service;
     const double value = *percent;
@@ -206,7 +206,7 @@ void GlobalDepositView::submit()
             co_return;
         if (yes != true) {
             self->m_saving = false;
-            self->m_submit->setEnabled(true);
+            setAdminButtonAction(self->m_submit, true, [raw = self.data()] { raw->submit(); });
             co_return;
         }
         self->m_spinner->show();
@@ -215,7 +215,7 @@ void GlobalDepositView::submit()
             co_return;
         self->m_spinner->hide();
         self->m_saving = false;
-        self->m_submit->setEnabled(true);
+        setAdminButtonAction(self->m_submit, true, [raw = self.data()] { raw->submit(); });
         const bool ok = std::holds_alternative<DepositMessage>(result);
         if (ok) {
             self->m_deposit->clear();
@@ -248,7 +248,9 @@ public:
         m_focus = new FocusHandle(this);
         FormInputOptions options;
         options.keyboardType = KeyboardKind::Decimal;
-        options.onChanged = [this](const QString&) { m_save->setEnabled(parseDepositPercent(m_text->text()).has_value()); };
+        options.onChanged = [this](const QString&) {
+            setAdminButtonAction(m_save, parseDepositPercent(m_text->text()).has_value(), [this] { confirm(); });
+        };
         m_field = new FormInputField(m_text, m_focus, options, card());
         m_field->setObjectName(QStringLiteral("customDepositField"));
         body()->addWidget(m_field);
