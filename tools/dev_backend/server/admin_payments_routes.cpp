@@ -599,9 +599,33 @@ Reply saveGlobalDeposit(Backend& backend, Request& request, const Caller& caller
     return Reply::json(Json{{"success", true}});
 }
 
+// Until the first save the tenant's second buyer carries a deposit of its own (15%).
+Json customDepositRows(Backend& backend, const QString& tenant)
+{
+    const QString stored = backend.store().meta(kCustomDepositPrefix + tenant);
+    if (!stored.isEmpty())
+        return tryParseJson(stored.toUtf8()).value_or(Json::array());
+    Json rows = Json::array();
+    int buyers = 0;
+    for (const UserRow& row : backend.store().users()) {
+        if (row.tenant != tenant || row.kind != QLatin1String("buyer") || ++buyers != 2)
+            continue;
+        const std::string name =
+            row.user.value("first_name", std::string()) + " " + row.user.value("last_name", std::string());
+        rows.push_back(Json{{"id", toStd(QStringLiteral("seed-custom-") + QString::number(row.id))},
+                            {"user_id", row.id},
+                            {"company_name", row.user.value("company_name", Json(""))},
+                            {"user_name", name},
+                            {"deposit_percentage", 15},
+                            {"created_date", "2026-01-05T09:00:00Z"},
+                            {"is_active", true}});
+    }
+    return rows;
+}
+
 Reply customDeposits(Backend& backend, const Caller& caller)
 {
-    return Reply::json(metaJson(backend, kCustomDepositPrefix + caller.tenant, Json::array()));
+    return Reply::json(customDepositRows(backend, caller.tenant));
 }
 
 Reply saveCustomDeposit(Backend& backend, Request& request, const Caller& caller)
@@ -614,7 +638,7 @@ Reply saveCustomDeposit(Backend& backend, Request& request, const Caller& caller
     const auto user = backend.store().userById(userId.get<qint64>());
     if (!user || user->tenant != caller.tenant || user->kind != QLatin1String("buyer"))
         throw invalid(QStringLiteral("user_id names no buyer of this tenant."));
-    Json rows = metaJson(backend, kCustomDepositPrefix + caller.tenant, Json::array());
+    Json rows = customDepositRows(backend, caller.tenant);
     for (Json& r : rows)
         if (r.value("user_id", qint64(0)) == user->id)
             r["is_active"] = false;
@@ -650,7 +674,7 @@ Reply setOverlay(Backend& backend, Request& request, const Caller& caller)
 double depositPercentFor(Backend& backend, const QString& tenant, qint64 buyerId)
 {
     namespace d = admin_payments_detail;
-    for (const Json& r : d::metaJson(backend, d::kCustomDepositPrefix + tenant, Json::array()))
+    for (const Json& r : d::customDepositRows(backend, tenant))
         if (r.value("is_active", false) && r.value("user_id", qint64(0)) == buyerId)
             return d::amountOf(r.value("deposit_percentage", Json(0)));
     for (const Json& r : d::metaJson(backend, d::kGlobalDepositPrefix + tenant, Json::array()))

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -144,8 +145,13 @@ CassPaymentStatusView::CassPaymentStatusView(std::shared_ptr<CassPaymentStatusSe
 
 void CassPaymentStatusView::setRange(std::optional<QDate> from, std::optional<QDate> to)
 {
+    namespace d = cass_payment_status_screen_detail;
     m_fromDate = from;
     m_toDate = to;
+    const QSignalBlocker blockFrom(m_from);
+    const QSignalBlocker blockTo(m_to);
+    m_from->setDate(from.value_or(d::kNoDate));
+    m_to->setDate(to.value_or(d::kNoDate));
     load();
 }
 
