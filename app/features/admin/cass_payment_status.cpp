@@ -2,28 +2,14 @@
 
 #include "core/utils/number_text.h"
 #include "features/admin/admin_format.h"
+#include "features/admin/admin_reply_fields.h"
 
 #include <stdexcept>
 
 namespace ferrolyn {
 
-namespace cass_payment_status_detail {
-
-QString textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return {};
-    if (!it->is_string())
-        throw std::runtime_error(std::string("not a text: ") + key);
-    return fromStd(it->get<std::string>());
-}
-
-} // namespace cass_payment_status_detail
-
 CassPaymentStatusRow CassPaymentStatusRow::fromJson(const Json& row)
 {
-    namespace d = cass_payment_status_detail;
     CassPaymentStatusRow out;
     if (const auto it = row.find("is_transaction_success"); it != row.end()) {
         if (it->is_boolean())
@@ -31,16 +17,16 @@ CassPaymentStatusRow CassPaymentStatusRow::fromJson(const Json& row)
         else if (it->is_number())
             out.isTransactionSuccess = it->get<double>() != 0;
     }
-    out.dateOfPaymentSubmission = d::textOf(row, "date_of_payment_submission");
-    out.poNumber = d::textOf(row, "po_number");
-    out.sellerCompanyName = d::textOf(row, "seller_company_name");
-    out.transferType = d::textOf(row, "transfer_type");
+    out.dateOfPaymentSubmission = adminStrictText(row, "date_of_payment_submission");
+    out.poNumber = adminStrictText(row, "po_number");
+    out.sellerCompanyName = adminStrictText(row, "seller_company_name");
+    out.transferType = adminStrictText(row, "transfer_type");
     if (const auto it = row.find("amount_paid"); it != row.end() && !it->is_null()) {
         if (!it->is_number())
             throw std::runtime_error("amount_paid is not a number");
         out.amountPaid = it->get<double>();
     }
-    out.uniqueIdentifier = d::textOf(row, "unique_identifier");
+    out.uniqueIdentifier = adminStrictText(row, "unique_identifier");
     return out;
 }
 

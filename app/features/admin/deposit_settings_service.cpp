@@ -1,6 +1,7 @@
 #include "features/admin/deposit_settings_service.h"
 
 #include "core/utils/number_text.h"
+#include "features/admin/admin_reply_fields.h"
 #include "features/admin/admin_service.h"
 
 #include <QRegularExpression>
@@ -23,12 +24,7 @@ QString idText(const Json& row, const char* key)
 
 QString strictText(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return {};
-    if (!it->is_string())
-        throw std::runtime_error(std::string("not a text: ") + key);
-    return fromStd(it->get<std::string>());
+    return adminStrictText(row, key);
 }
 
 double percentOf(const Json& row)
@@ -49,8 +45,7 @@ QDateTime createdOf(const Json& row)
 
 bool activeOf(const Json& row)
 {
-    const auto it = row.find("is_active");
-    return it != row.end() && (*it == Json(true) || (it->is_number() && it->get<double>() == 1));
+    return adminFlag(row, "is_active");
 }
 
 template <typename Row>

@@ -1,6 +1,7 @@
 #include "features/admin/make_a_payment_service.h"
 
 #include "core/network/models/api_exception.h"
+#include "features/admin/admin_reply_fields.h"
 #include "features/admin/admin_service.h"
 
 #include <QUrl>
@@ -16,17 +17,12 @@ namespace make_a_payment_detail {
 
 std::optional<QString> optText(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw std::runtime_error(std::string("not a text: ") + key);
-    return fromStd(it->get<std::string>());
+    return adminOptionalText(row, key);
 }
 
 QString text(const Json& row, const char* key)
 {
-    return optText(row, key).value_or(QString());
+    return adminStrictText(row, key);
 }
 
 double amount(const Json& row, const char* key)
@@ -46,10 +42,7 @@ double amount(const Json& row, const char* key)
 
 bool flag(const Json& row, const char* key)
 {
-    const auto it = row.find(key);
-    if (it == row.end())
-        return false;
-    return *it == Json(true) || (it->is_number() && it->get<double>() == 1);
+    return adminFlag(row, key);
 }
 
 // "Server error" refusals and their message, else the failure itself.

@@ -6,6 +6,7 @@
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/admin_payments_screens.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -267,14 +268,9 @@ void registerCassPaymentStatusScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-cass-status"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               QPointer<AppRouter> router = &context.router;
                                auto service = std::make_shared<CassPaymentStatusService>(
                                    context.container->read(adminServiceProvider).client());
-                               return new AdminShell(*context.container, match.path, new CassPaymentStatusView(service),
-                                                     [router](const QString& location) {
-                                                         if (router)
-                                                             router->go(location);
-                                                     });
+                               return adminPaymentsShell(match, context, new CassPaymentStatusView(service));
                            });
 }
 

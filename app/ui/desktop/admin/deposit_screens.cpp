@@ -6,6 +6,7 @@
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_payments_screens.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/primitives/circular_spinner.h"
@@ -396,23 +397,16 @@ void CustomDepositView::save(const CustomDepositRow& row, double percent)
 
 void registerDepositScreens(ScreenRegistry& screens)
 {
-    const auto shellOf = [](const RouteMatch& match, const ScreenContext& context, QWidget* body) -> QWidget* {
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
-    };
     const auto serviceOf = [](const ScreenContext& context) {
         return std::make_shared<DepositSettingsService>(context.container->read(adminServiceProvider).client());
     };
     screens.registerScreen(QStringLiteral("admin-deposit-global"),
-                           [shellOf, serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return shellOf(match, context, new GlobalDepositView(serviceOf(context)));
+                           [serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+                               return adminPaymentsShell(match, context, new GlobalDepositView(serviceOf(context)));
                            });
     screens.registerScreen(QStringLiteral("admin-deposit-custom"),
-                           [shellOf, serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return shellOf(match, context, new CustomDepositView(serviceOf(context)));
+                           [serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+                               return adminPaymentsShell(match, context, new CustomDepositView(serviceOf(context)));
                            });
 }
 

@@ -11,6 +11,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_payments_screens.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -923,13 +924,7 @@ void registerMakeAPaymentScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-make-a-payment"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               QPointer<AppRouter> router = &context.router;
-                               return new AdminShell(*context.container, match.path,
-                                                     new MakeAPaymentScreen(*context.container),
-                                                     [router](const QString& location) {
-                                                         if (router)
-                                                             router->go(location);
-                                                     });
+                               return adminPaymentsShell(match, context, new MakeAPaymentScreen(*context.container));
                            });
 }
 
