@@ -53,6 +53,19 @@ class TstAdminPaymentsRoutes : public QObject {
         return m_backend->handle(request);
     }
 
+    Reply raw(const QByteArray& method, const QString& path, const Json& body)
+    {
+        Request request;
+        request.method = method;
+        const QUrl url(QStringLiteral("http://x") + path);
+        request.path = url.path();
+        request.query = QUrlQuery(url.query());
+        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
+        request.headers.insert("content-type", "application/json");
+        request.body = dumpJson(body);
+        return m_backend->handle(request);
+    }
+
     static Json bodyOf(const Reply& reply) { return tryParseJson(reply.body).value_or(Json()); }
 
     Reply verify(const QString& token, const QString& password)
@@ -331,6 +344,37 @@ private Q_SLOTS:
         for (const Json& row : history)
             active += row.value("is_active", false) ? 1 : 0;
         QCOMPARE(active, 1);
+    }
+
+    // A super admin impersonating the plain admin gets that admin's role but may
+    // neither check a password, pay, create a payee nor change a deposit.
+    void impersonatedSessionMovesNoMoney()
+    {
+        const auto staff = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("staff")).email);
+        const Reply started = call("POST", QStringLiteral("admin/impersonation/start"), m_super, Json{{"user_id", staff->id}});
+        QCOMPARE(started.status, 200);
+        const Reply session = raw("POST", QStringLiteral("/auth/v1/token?grant_type=refresh_token"),
+                                  Json{{"refresh_token", bodyOf(started).value("refresh_token", std::string())}});
+        QCOMPARE(session.status, 200);
+        const QString token = fromStd(bodyOf(session).value("access_token", std::string()));
+        QVERIFY(!token.isEmpty());
+        // Reading is allowed.
+        QCOMPARE(call("GET", QStringLiteral("admin/cass/transactions"), token).status, 200);
+        const Json row = payableRow();
+        const QString po = fromStd(row.value("PO_NUMBER", std::string()));
+        QCOMPARE(verify(token, defaultDemoPassword()).status, 403);
+        QCOMPARE(call("POST", QStringLiteral("admin/cass/payments"), token, payment(po, 1, nextKey()), paymentToken(m_admin)).status,
+                 403);
+        QCOMPARE(call("POST", QStringLiteral("admin/deposit-settings/global"), token,
+                      Json{{"deposit_percentage", 5}, {"note", "x"}})
+                     .status,
+                 403);
+        QCOMPARE(call("POST", QStringLiteral("admin/cass/adhoc-sellers"), token,
+                      Json{{"cass_unique_id", "IMPERSON8"}, {"account_number", "123456789"},
+                           {"routing_number", "011000015"}, {"seller_company", "X"}},
+                      paymentToken(m_admin))
+                     .status,
+                 403);
     }
 
     // Last: it locks the super admin's check.
