@@ -118,6 +118,8 @@ private Q_SLOTS:
         m_admin = tokenFor(QStringLiteral("staff"));
         m_super = tokenFor(QStringLiteral("admin"));
         m_buyer = tokenFor(QStringLiteral("buyer"));
+        // Pending payments settle after two seconds here.
+        m_backend->store().setMeta(QStringLiteral("cass_settle_seconds"), QStringLiteral("2"));
         // The demo seller has saved its destination account (masked, as the vault stand-in leaves it).
         const auto seller = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("seller")).email);
         QVERIFY(seller);

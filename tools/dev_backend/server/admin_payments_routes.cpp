@@ -49,7 +49,9 @@ const QString kCustomDepositPrefix = QStringLiteral("deposit_custom:");
 constexpr int kPayTokenSeconds = 300;
 constexpr int kMaxVerifyFailures = 5;
 constexpr int kVerifyWindowSeconds = 15 * 60;
-constexpr int kSettleSeconds = 3;
+// How old a pending payment is before it settles; "cass_settle_seconds" in the store overrides it.
+constexpr int kSettleSeconds = 10;
+const QString kSettleKey = QStringLiteral("cass_settle_seconds");
 constexpr int kMinPayeeIdLength = 8;
 
 qint64 nowSecs()
@@ -163,8 +165,11 @@ Json settledPayments(Backend& backend, const QString& tenant)
 {
     Json payments = paymentsOf(backend, tenant);
     bool changed = false;
+    bool overridden = false;
+    const int settle = backend.store().meta(kSettleKey).toInt(&overridden);
+    const qint64 settledBefore = nowSecs() - (overridden ? settle : kSettleSeconds);
     for (Json& p : payments) {
-        if (p.value("status", std::string()) != "pending" || p.value("created_at", qint64(0)) > nowSecs() - kSettleSeconds)
+        if (p.value("status", std::string()) != "pending" || p.value("created_at", qint64(0)) > settledBefore)
             continue;
         const bool fail = backend.store().meta(kFailNextKey) == QLatin1String("1");
         if (fail)

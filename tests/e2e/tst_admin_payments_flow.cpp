@@ -1,7 +1,9 @@
-// Deposits end to end against the local backend: the super admin sets the
-// global deposit to 25% on its screen and a buyer's own deposit to 10% from
-// the custom list's edit dialog; the backend keeps both, and a percentage
-// outside 0..100 typed on the screen never reaches it.
+// Payments and deposits end to end against the local backend, through the
+// admin screens: the super admin passes the password gate, pays a seller $500
+// with invoice INV-1 and sees the balance drop on reload, a second payment to
+// the same payee while the first is pending is refused, and the status report
+// lists the payment; then the global deposit goes to 25% and a buyer's own to
+// 10%, and a percentage outside 0..100 typed on the screen never leaves it.
 
 #include "app.h"
 #include "app_startup.h"
@@ -10,6 +12,8 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
+#include "ui/desktop/admin/cass_payment_status_screen.h"
+#include "ui/desktop/admin/make_a_payment_screen.h"
 #include "ui/desktop/admin/deposit_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
@@ -18,13 +22,16 @@
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
+#include <QLabel>
 #include <QLineEdit>
+
+#include <cmath>
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-namespace admin_deposit_flow_detail {
+namespace admin_payments_flow_detail {
 
 constexpr int kSlow = 30000;
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
@@ -70,16 +77,18 @@ double activePercent(const Json& rows, const std::optional<qint64>& userId = std
     return -1;
 }
 
-} // namespace admin_deposit_flow_detail
+} // namespace admin_payments_flow_detail
 
-using namespace admin_deposit_flow_detail;
+using namespace admin_payments_flow_detail;
 
-class TestAdminDepositFlow : public QObject {
+class TestAdminPaymentsFlow : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
+        // The payment tools are shown to the marketplace operator's client.
+        qputenv("FERROLYN_CLIENT_ID", "mardex");
         m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
                                                         QStringList{QStringLiteral("--quiet")});
         QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
@@ -100,10 +109,76 @@ private Q_SLOTS:
         m_backend.reset();
     }
 
-    void depositsAreSetFromTheScreens()
+    void aSellerIsPaidOnceThroughTheScreen()
     {
+        // The second seller (with a destination account) claims an open order.
+        BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn(QStringLiteral("seller2@demo.ferrolyn.test"), kPassword));
+        const auto [availableStatus, available] = seller.get(QStringLiteral("orders/seller/available"));
+        QCOMPARE(availableStatus, 200);
+        QString po;
+        const Json offers = available.is_array() ? available : available.value("items", Json::array());
+        for (const Json& offer : offers) {
+            const QString candidate = fromStd(offer.value("buyer_po_number", std::string()));
+            if (!candidate.isEmpty() && seller.post(QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(candidate)}}).first == 200) {
+                po = candidate;
+                break;
+            }
+        }
+        QVERIFY2(!po.isEmpty(), "no order could be claimed");
+
         QVERIFY(submitLoginForm(m_window.get(), kSuper, kPassword, kSlow));
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        router().go(QStringLiteral("/admin/pay/make-a-payment"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentReauthGate>(), kSlow);
+        MakeAPaymentReauthGate* gate = screen<MakeAPaymentReauthGate>();
+        saveWindowShots(m_window.get(), QStringLiteral("admin_payment_gate"));
+        type(gate->passwordField(), kPassword);
+        QTest::keyClick(gate->passwordField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentView>(), kSlow);
+        MakeAPaymentView* view = screen<MakeAPaymentView>();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->ledger().empty(), kSlow);
+        view->choosePo(po);
+        QVERIFY(view->chosenPo());
+        const double before = view->chosenPo()->balanceDueSeller;
+        QVERIFY2(before >= 1000, qPrintable(QString::number(before)));
+        MakeAPaymentPayeeColumn* column = view->column(QStringLiteral("seller_payout"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->rowValue(QStringLiteral("Account Number")).startsWith(QLatin1Char('x')), kSlow);
+        type(column->amount.input, QStringLiteral("500"));
+        type(column->invoice.input, QStringLiteral("INV-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        QTest::mouseClick(column->submitButton(), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_make_a_payment"));
+
+        // Again at once: the first is still pending, so the backend refuses it.
+        type(column->amount.input, QStringLiteral("500"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        QTest::mouseClick(column->submitButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Ok")) != nullptr; }, kSlow));
+        bool refusedShown = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains(QLatin1String("still pending")))
+                refusedShown = true;
+        QVERIFY(refusedShown);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(column->amount.text->text(), QStringLiteral("500"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+
+        // The status report lists it.
+        router().go(QStringLiteral("/admin/pay/cass-make-a-payment-status"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CassPaymentStatusView>(), kSlow);
+        CassPaymentStatusView* report = screen<CassPaymentStatusView>();
+        report->setRange(QDate::currentDate(), QDate::currentDate());
+        QTRY_COMPARE_WITH_TIMEOUT(report->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(report->summary().allCount, 1);
+        QCOMPARE(report->summary().totalAmount, 500.0);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_payment_status"));
+    }
+
+    void depositsAreSetFromTheScreens()
+    {
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
         QVERIFY(peer.signIn(kSuper, kPassword));
 
@@ -165,5 +240,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminDepositFlow)
-#include "tst_admin_deposit_flow.moc"
+QTEST_MAIN(TestAdminPaymentsFlow)
+#include "tst_admin_payments_flow.moc"
