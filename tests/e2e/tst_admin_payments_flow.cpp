@@ -166,14 +166,36 @@ private Q_SLOTS:
         QCOMPARE(column->amount.text->text(), QStringLiteral("500"));
         QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
 
-        // The status report lists it.
+        // A new ad-hoc payee, created from the typed bank numbers and paid $50.
+        type(view->adhocAccount.input, QStringLiteral("123456789"));
+        type(view->adhocRouting.input, QStringLiteral("011000015"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->createAccountButton()->isEnabled(), kSlow);
+        QTest::mouseClick(view->createAccountButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Create")) || QApplication::activeModalWidget(); }, kSlow));
+        FormInputField* company = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("createAccountCompany") && w->isVisible())
+                    company = qobject_cast<FormInputField*>(w);
+            return company != nullptr;
+        }, kSlow));
+        type(company, QStringLiteral("Harbor Freight Lines"));
+        QVERIFY(press(QStringLiteral("Create")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->chosenPayee() && view->chosenPayee()->companyName == QLatin1String("Harbor Freight Lines"), kSlow);
+        QCOMPARE(view->chosenPayee()->accountNumber, std::optional<QString>(QStringLiteral("xxxxx6789")));
+        type(view->adhocAmount.input, QStringLiteral("50"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->adhocSubmit()->isEnabled(), kSlow);
+        QTest::mouseClick(view->adhocSubmit(), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Ok")));
+
+        // The status report lists both.
         router().go(QStringLiteral("/admin/pay/cass-make-a-payment-status"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<CassPaymentStatusView>(), kSlow);
         CassPaymentStatusView* report = screen<CassPaymentStatusView>();
         report->setRange(QDate::currentDate(), QDate::currentDate());
         QTRY_COMPARE_WITH_TIMEOUT(report->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        QCOMPARE(report->summary().allCount, 1);
-        QCOMPARE(report->summary().totalAmount, 500.0);
+        QCOMPARE(report->summary().allCount, 2);
+        QCOMPARE(report->summary().totalAmount, 550.0);
         saveWindowShots(m_window.get(), QStringLiteral("admin_payment_status"));
     }
 
@@ -222,6 +244,25 @@ private Q_SLOTS:
         const auto [customStatus, customRows] = peer.get(QStringLiteral("admin/deposit-settings/custom"));
         QCOMPARE(customStatus, 200);
         QCOMPARE(activePercent(customRows, userId), 10.0);
+
+        // A buyer's checkout charges follow: 25% for the demo buyer, 10% for the one with its own.
+        const auto charges = [this](const QString& email) {
+            BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
+            if (!buyer.signIn(email, kPassword))
+                return -1.0;
+            const auto [status, reply] = buyer.post(QStringLiteral("buyer/charges"),
+                                                    Json{{"payment_method", "ach_credit"}, {"buyer_po_price", 1000}});
+            return status == 200 ? reply.value("deposit", -1.0) : -1.0;
+        };
+        QCOMPARE(charges(QStringLiteral("buyer@demo.ferrolyn.test")), 250.0);
+        const auto [usersStatus, users] = peer.get(QStringLiteral("admin/users?page=1&limit=1000"));
+        QCOMPARE(usersStatus, 200);
+        QString ownEmail;
+        for (const Json& u : users.value("items", Json::array()))
+            if (u.value("id", Json()) == Json(userId) || jsonToText(u.value("id", Json())) == QString::number(userId))
+                ownEmail = fromStd(u.value("email_id", std::string()));
+        QVERIFY(!ownEmail.isEmpty());
+        QCOMPARE(charges(ownEmail), 100.0);
     }
 
 private:

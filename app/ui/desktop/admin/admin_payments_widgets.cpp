@@ -10,8 +10,18 @@ namespace ferrolyn {
 
 void setAdminButtonAction(AdminDialogButton* button, bool enabled, const std::function<void()>& action)
 {
-    if (button)
-        button->setOnPressed(enabled ? action : std::function<void()>());
+    if (!button)
+        return;
+    if (!enabled || !action) {
+        button->setOnPressed({});
+        return;
+    }
+    // The action runs from a shared copy, so an action that changes its own
+    // button (and so drops this wrapper) stays alive until it returns.
+    button->setOnPressed([fn = std::make_shared<const std::function<void()>>(action)] {
+        const auto keep = fn;
+        (*keep)();
+    });
 }
 
 AdminTextLabel::AdminTextLabel(const QString& text, TextStyle style, QWidget* parent)

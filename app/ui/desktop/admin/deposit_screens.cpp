@@ -129,7 +129,8 @@ GlobalDepositView::GlobalDepositView(std::shared_ptr<DepositSettingsService> ser
     form->addLayout(fields);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    m_submit = new AdminDialogButton(QStringLiteral("Submit"), true, [this] { submit(); }, panel);
+    m_submit = new AdminDialogButton(QStringLiteral("Submit"), true, nullptr, panel);
+    setAdminButtonAction(m_submit, true, [this] { submit(); });
     m_submit->setObjectName(QStringLiteral("depositSubmit"));
     buttons->addWidget(m_submit);
     form->addLayout(buttons);
@@ -258,7 +259,8 @@ public:
         auto* buttons = new QHBoxLayout();
         buttons->addStretch(1);
         buttons->addWidget(new AdminDialogButton(QStringLiteral("Cancel Edit"), false, [this] { reject(); }, card()));
-        m_save = new AdminDialogButton(QStringLiteral("Submit"), true, [this] { confirm(); }, card());
+        m_save = new AdminDialogButton(QStringLiteral("Submit"), true, nullptr, card());
+        setAdminButtonAction(m_save, true, [this] { confirm(); });
         m_save->setObjectName(QStringLiteral("customDepositSubmit"));
         buttons->addWidget(m_save);
         body()->addLayout(buttons);

@@ -139,7 +139,7 @@ MakeAPaymentReauthGate::MakeAPaymentReauthGate(MakeAPaymentReauthController* con
     m_error->setObjectName(QStringLiteral("gateError"));
     m_error->hide();
     layout->addWidget(m_error);
-    m_enter = new AdminDialogButton(QStringLiteral("Enter"), true, [this] { submit(); }, card);
+    m_enter = new AdminDialogButton(QStringLiteral("Enter"), true, nullptr, card);
     m_enter->setObjectName(QStringLiteral("gateEnter"));
     layout->addWidget(m_enter);
     row->addWidget(card);
@@ -445,7 +445,7 @@ MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service,
     };
     adhocAccount = field(QStringLiteral("Disbursement Account Number"), QStringLiteral("Account number"));
     adhocRouting = field(QStringLiteral("Disbursement Routing Number"), QStringLiteral("Routing number"));
-    m_createAccount = new AdminDialogButton(QStringLiteral("Create a new account"), false, [this] { openCreateAccount(); }, m_adhoc);
+    m_createAccount = new AdminDialogButton(QStringLiteral("Create a new account"), false, nullptr, m_adhoc);
     m_createAccount->setObjectName(QStringLiteral("createAccount"));
     adhoc->addWidget(m_createAccount);
     adhocAmount = field(QStringLiteral("Amount"), QStringLiteral("0.00"));
@@ -458,7 +458,7 @@ MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service,
     });
     m_defaultBuyer = new QCheckBox(QStringLiteral("Mardex Buyer"), m_adhoc);
     adhoc->addWidget(m_defaultBuyer);
-    m_adhocSubmit = new AdminDialogButton(QStringLiteral("Submit"), true, [this] { submitAdhoc(); }, m_adhoc);
+    m_adhocSubmit = new AdminDialogButton(QStringLiteral("Submit"), true, nullptr, m_adhoc);
     m_adhocSubmit->setObjectName(QStringLiteral("adhocSubmit"));
     adhoc->addWidget(m_adhocSubmit);
     adhoc->addStretch(1);
