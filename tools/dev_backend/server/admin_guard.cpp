@@ -1,5 +1,6 @@
 #include "server/admin_guard.h"
 
+#include "server/admin_payments_routes.h"
 #include "server/backend.h"
 
 namespace ferrolyn::devbackend {
@@ -57,6 +58,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminCatalogRoutes(router, backend);
     addAdminInvoicingRoutes(router, backend);
     addAdminOrderActionsRoutes(router, backend);
+    addAdminPaymentsRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

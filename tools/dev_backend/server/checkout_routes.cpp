@@ -3,6 +3,7 @@
 // suggestions and the checkout itself. Every draft, address and certificate a
 // call names must belong to the caller.
 
+#include "server/admin_payments_routes.h"
 #include "server/backend.h"
 #include "server/order_rows.h"
 #include "seed/seed_data.h"
@@ -241,7 +242,9 @@ Reply orderCharges(Backend& backend, Request& request)
     const QString payment = textOf(body, "payment_method");
     Json reply{{"sales_tax", exempt ? 0.0 : cents(total * 0.07)},
                {"processing_fees", payment == QLatin1String("mardex_pay") ? cents(total * 0.02) : 0.0},
-               {"deposit", payment == QLatin1String("ach_credit") ? cents(total * 0.10) : 0.0}};
+               {"deposit", payment == QLatin1String("ach_credit")
+                                   ? cents(total * depositPercentFor(backend, caller.tenant, caller.userId) / 100)
+                                   : 0.0}};
     if (body.contains("counter"))
         reply["counter"] = body["counter"];
     return Reply::json(reply);
@@ -312,6 +315,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     h["delivery_date"] = day.isValid() ? Json(toStd(day.toString(Qt::ISODate))) : Json(nullptr);
     h["freight_term"] = toStd(textOf(body, "freight_term").isEmpty() ? QStringLiteral("Delivered") : textOf(body, "freight_term"));
     h["payment_method"] = toStd(textOf(body, "payment_method"));
+    h["deposit_percent"] = depositPercentFor(backend, caller.tenant, caller.userId);
     h["user_resale_cert_uuid"] = body.value("user_resale_cert_uuid", Json(nullptr));
     h["draft_id"] = body.value("draft_id", Json(nullptr));
     Json shipping = body["shipping_details"];

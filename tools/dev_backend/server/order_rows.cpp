@@ -18,7 +18,7 @@ namespace ferrolyn::devbackend {
 namespace order_rows_detail {
 
 // Keys only one side may see, on the order and on its lines.
-const char* const kBuyerOnlyKeys[] = {"buyer_po_price", "sales_tax", "deposit", "processing_fees", "subscription",
+const char* const kBuyerOnlyKeys[] = {"buyer_po_price", "sales_tax", "deposit", "deposit_percent", "processing_fees", "subscription",
                                       "freight_fee", "total_purchase", "payment_method", "buyer_invoice_object",
                                       "buyer_checkout_pdf_object", "buyer_invoice_name", "buyer_checkout_pdf_name"};
 const char* const kSellerOnlyKeys[] = {"seller_po_price", "seller_sales_tax", "seller_claimed_pdf_object",
@@ -200,7 +200,9 @@ void priceOrder(OrderRow& order)
     const QString payment = jsonToText(h.value("payment_method", Json()));
     const double tax = exempt ? 0 : cents(buyerTotal * kSalesTaxRate);
     const double fees = payment == QLatin1String("mardex_pay") ? cents(buyerTotal * 0.02) : 0;
-    const double deposit = payment == QLatin1String("ach_credit") ? cents(buyerTotal * 0.10) : 0;
+    // The buyer's deposit rate as it stood at checkout; 10% for orders placed before it was kept.
+    const double depositRate = h.contains("deposit_percent") ? toNumber(h["deposit_percent"]) / 100 : 0.10;
+    const double deposit = payment == QLatin1String("ach_credit") ? cents(buyerTotal * depositRate) : 0;
     h["buyer_po_price"] = cents(buyerTotal);
     h["seller_po_price"] = cents(sellerTotal);
     h["sales_tax"] = tax;

@@ -1,0 +1,30 @@
+#include "ui/desktop/admin/admin_payments_screens.h"
+
+#include "core/router/app_router.h"
+#include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/cass_payment_status_screen.h"
+#include "ui/desktop/admin/deposit_screens.h"
+#include "ui/desktop/admin/make_a_payment_screen.h"
+#include "ui/desktop/router/screen_registry.h"
+
+#include <QPointer>
+
+namespace ferrolyn {
+
+void registerAdminPaymentsScreens(ScreenRegistry& screens)
+{
+    registerDepositScreens(screens);
+    registerMakeAPaymentScreen(screens);
+    registerCassPaymentStatusScreen(screens);
+}
+
+QWidget* adminPaymentsShell(const RouteMatch& match, const ScreenContext& context, QWidget* body)
+{
+    QPointer<AppRouter> router = &context.router;
+    return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
+        if (router)
+            router->go(location);
+    });
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,285 @@
+// Payments and deposits end to end against the local backend, through the
+// admin screens: the super admin passes the password gate, pays a seller $500
+// with invoice INV-1 and sees the balance drop on reload, a second payment to
+// the same payee while the first is pending is refused, and the status report
+// lists the payment; then the global deposit goes to 25% and a buyer's own to
+// 10%, and a percentage outside 0..100 typed on the screen never leaves it.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/admin_payments_widgets.h"
+#include "ui/desktop/admin/cass_payment_status_screen.h"
+#include "ui/desktop/admin/make_a_payment_screen.h"
+#include "ui/desktop/admin/deposit_screens.h"
+#include "ui/desktop/primitives/form_input_field.h"
+
+#include "support/async_test.h"
+#include "support/backend_http_peer.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_payments_flow_detail {
+
+constexpr int kSlow = 30000;
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+const QString kSuper = QStringLiteral("admin@demo.ferrolyn.test");
+
+AdminDialogCard* openCard()
+{
+    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
+}
+
+// The visible button of that label in any open admin dialog.
+AdminDialogButton* dialogButton(const QString& label)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
+            for (AdminDialogButton* b : card->card()->findChildren<AdminDialogButton*>())
+                if (b->text() == label && b->isVisible() && b->isEnabled())
+                    return b;
+    return nullptr;
+}
+
+bool press(const QString& label)
+{
+    if (!QTest::qWaitFor([&] { return dialogButton(label) != nullptr; }, kSlow))
+        return false;
+    QTest::mouseClick(dialogButton(label), Qt::LeftButton);
+    return true;
+}
+
+void type(FormInputField* field, const QString& text)
+{
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    QTest::keyClick(field->editor(), Qt::Key_Delete);
+    QTest::keyClicks(field->editor(), text);
+}
+
+double activePercent(const Json& rows, const std::optional<qint64>& userId = std::nullopt)
+{
+    for (const Json& r : rows)
+        if (r.value("is_active", false) && (!userId || r.value("user_id", qint64(0)) == *userId))
+            return r.value("deposit_percentage", -1.0);
+    return -1;
+}
+
+} // namespace admin_payments_flow_detail
+
+using namespace admin_payments_flow_detail;
+
+class TestAdminPaymentsFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The payment tools are shown to the marketplace operator's client.
+        qputenv("FERROLYN_CLIENT_ID", "mardex");
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void aSellerIsPaidOnceThroughTheScreen()
+    {
+        // The second seller (with a destination account) claims an open order.
+        BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn(QStringLiteral("seller2@demo.ferrolyn.test"), kPassword));
+        const auto [availableStatus, available] = seller.get(QStringLiteral("orders/seller/available"));
+        QCOMPARE(availableStatus, 200);
+        QString po;
+        const Json offers = available.is_array() ? available : available.value("items", Json::array());
+        for (const Json& offer : offers) {
+            const QString candidate = fromStd(offer.value("buyer_po_number", std::string()));
+            if (!candidate.isEmpty() && seller.post(QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(candidate)}}).first == 200) {
+                po = candidate;
+                break;
+            }
+        }
+        QVERIFY2(!po.isEmpty(), "no order could be claimed");
+
+        QVERIFY(submitLoginForm(m_window.get(), kSuper, kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        router().go(QStringLiteral("/admin/pay/make-a-payment"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentReauthGate>(), kSlow);
+        MakeAPaymentReauthGate* gate = screen<MakeAPaymentReauthGate>();
+        saveWindowShots(m_window.get(), QStringLiteral("admin_payment_gate"));
+        type(gate->passwordField(), kPassword);
+        QTest::keyClick(gate->passwordField()->editor(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentView>(), kSlow);
+        MakeAPaymentView* view = screen<MakeAPaymentView>();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->ledger().empty(), kSlow);
+        view->choosePo(po);
+        QVERIFY(view->chosenPo());
+        const double before = view->chosenPo()->balanceDueSeller;
+        QVERIFY2(before >= 1000, qPrintable(QString::number(before)));
+        MakeAPaymentPayeeColumn* column = view->column(QStringLiteral("seller_payout"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->rowValue(QStringLiteral("Account Number")).startsWith(QLatin1Char('x')), kSlow);
+        type(column->amount.input, QStringLiteral("500"));
+        type(column->invoice.input, QStringLiteral("INV-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        QTest::mouseClick(column->submitButton(), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_make_a_payment"));
+
+        // Again at once: the first is still pending, so the backend refuses it.
+        type(column->amount.input, QStringLiteral("500"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        QTest::mouseClick(column->submitButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Ok")) != nullptr; }, kSlow));
+        bool refusedShown = false;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains(QLatin1String("still pending")))
+                refusedShown = true;
+        QVERIFY(refusedShown);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(column->amount.text->text(), QStringLiteral("500"));
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+
+        // A new ad-hoc payee, created from the typed bank numbers and paid $50.
+        type(view->adhocAccount.input, QStringLiteral("123456789"));
+        type(view->adhocRouting.input, QStringLiteral("011000015"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->createAccountButton()->isEnabled(), kSlow);
+        QTest::mouseClick(view->createAccountButton(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Create")) || QApplication::activeModalWidget(); }, kSlow));
+        FormInputField* company = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("createAccountCompany") && w->isVisible())
+                    company = qobject_cast<FormInputField*>(w);
+            return company != nullptr;
+        }, kSlow));
+        type(company, QStringLiteral("Harbor Freight Lines"));
+        QVERIFY(press(QStringLiteral("Create")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->chosenPayee() && view->chosenPayee()->companyName == QLatin1String("Harbor Freight Lines"), kSlow);
+        QCOMPARE(view->chosenPayee()->accountNumber, std::optional<QString>(QStringLiteral("xxxxx6789")));
+        type(view->adhocAmount.input, QStringLiteral("50"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->adhocSubmit()->isEnabled(), kSlow);
+        QTest::mouseClick(view->adhocSubmit(), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Ok")));
+
+        // The status report lists both.
+        router().go(QStringLiteral("/admin/pay/cass-make-a-payment-status"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CassPaymentStatusView>(), kSlow);
+        CassPaymentStatusView* report = screen<CassPaymentStatusView>();
+        report->setRange(QDate::currentDate(), QDate::currentDate());
+        QTRY_COMPARE_WITH_TIMEOUT(report->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QCOMPARE(report->summary().allCount, 2);
+        QCOMPARE(report->summary().totalAmount, 550.0);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_payment_status"));
+    }
+
+    void depositsAreSetFromTheScreens()
+    {
+        BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(peer.signIn(kSuper, kPassword));
+
+        // Global: out of range first (nothing sent), then 25%.
+        router().go(QStringLiteral("/admin/deposit/global-setting"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<GlobalDepositView>(), kSlow);
+        GlobalDepositView* global = screen<GlobalDepositView>();
+        QTRY_COMPARE_WITH_TIMEOUT(global->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        type(global->depositField(), QStringLiteral("125"));
+        type(global->reasonField(), QStringLiteral("season"));
+        QTest::mouseClick(global->submitButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(!openCard());
+        QVERIFY(global->depositField()->hasError());
+        type(global->depositField(), QStringLiteral("25"));
+        QTest::mouseClick(global->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(openCard(), kSlow);
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(global->currentLine()->text(), QStringLiteral("Current deposit: 25%"), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_global_deposit"));
+        const auto [globalStatus, globalRows] = peer.get(QStringLiteral("admin/deposit-settings/global"));
+        QCOMPARE(globalStatus, 200);
+        QCOMPARE(activePercent(globalRows), 25.0);
+
+        // Custom: the listed buyer goes to 10%.
+        router().go(QStringLiteral("/admin/deposit/custom-setting"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CustomDepositView>(), kSlow);
+        CustomDepositView* custom = screen<CustomDepositView>();
+        QTRY_COMPARE_WITH_TIMEOUT(custom->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QVERIFY(!custom->rows().page().items.empty());
+        const qint64 userId = custom->rows().page().items.front().userId.toLongLong();
+        custom->editRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openCard(), kSlow);
+        auto* field = openCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
+        QVERIFY(field);
+        type(field, QStringLiteral("10"));
+        QTest::mouseClick(openCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit")), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(press(QStringLiteral("Ok")));
+        const auto [customStatus, customRows] = peer.get(QStringLiteral("admin/deposit-settings/custom"));
+        QCOMPARE(customStatus, 200);
+        QCOMPARE(activePercent(customRows, userId), 10.0);
+
+        // A buyer's checkout charges follow: 25% for the demo buyer, 10% for the one with its own.
+        const auto charges = [this](const QString& email) {
+            BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
+            if (!buyer.signIn(email, kPassword))
+                return -1.0;
+            const auto [status, reply] = buyer.post(QStringLiteral("buyer/charges"),
+                                                    Json{{"payment_method", "ach_credit"}, {"buyer_po_price", 1000}});
+            return status == 200 ? reply.value("deposit", -1.0) : -1.0;
+        };
+        QCOMPARE(charges(QStringLiteral("buyer@demo.ferrolyn.test")), 250.0);
+        const auto [usersStatus, users] = peer.get(QStringLiteral("admin/users?page=1&limit=1000"));
+        QCOMPARE(usersStatus, 200);
+        QString ownEmail;
+        for (const Json& u : users.value("items", Json::array()))
+            if (u.value("id", Json()) == Json(userId) || jsonToText(u.value("id", Json())) == QString::number(userId))
+                ownEmail = fromStd(u.value("email_id", std::string()));
+        QVERIFY(!ownEmail.isEmpty());
+        QCOMPARE(charges(ownEmail), 100.0);
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    AppRouter& router() const { return m_root->container().read(appRouterProvider); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestAdminPaymentsFlow)
+#include "tst_admin_payments_flow.moc"

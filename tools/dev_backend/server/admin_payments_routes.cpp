@@ -1,0 +1,726 @@
+// Payments and deposits of the admin console.
+//
+// The password check answers a payment token that lives five minutes; every
+// payment call needs it. Failed checks are counted per user and lock further
+// checks for a while. The ledger is built from the tenant's orders and the
+// payments recorded against them; a payment is refused when it is more than
+// the balance due, when its payee is blocked, when another payment to the same
+// payee of the PO is still pending, or when its idempotency key was used
+// before. Payments start pending and settle (success, or failure after the
+// test switch) once they are a few seconds old. Ad-hoc payees are created
+// here: the full bank numbers go to the vault stand-in, the supplier to the
+// processor stand-in, and only masked numbers are kept with the payee.
+
+#include "server/admin_payments_routes.h"
+
+#include "server/admin_guard.h"
+#include "server/backend.h"
+#include "server/auth_bodies.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <cmath>
+
+namespace ferrolyn::devbackend {
+
+// Shared with the seller funding stand-in.
+namespace seller_settings_routes_detail {
+bool passesAba(const QString& routing);
+Json storedDocument(Backend& backend, const Caller& caller);
+} // namespace seller_settings_routes_detail
+
+namespace admin_payments_detail {
+
+const QString kPayTokenPrefix = QStringLiteral("pay_token:");
+const QString kVerifyFailPrefix = QStringLiteral("verify_failures:");
+const QString kPaymentsPrefix = QStringLiteral("cass_payments:");
+const QString kIdempotencyPrefix = QStringLiteral("cass_idempotency:");
+const QString kOverlayPrefix = QStringLiteral("cass_overlay:");
+const QString kAdhocPrefix = QStringLiteral("cass_adhoc_sellers:");
+const QString kFailNextKey = QStringLiteral("cass_fail_next");
+const QString kVaultDocPrefix = QStringLiteral("vault_doc:");
+const QString kSupplierPrefix = QStringLiteral("cass_supplier:");
+const QString kGlobalDepositPrefix = QStringLiteral("deposit_global:");
+const QString kCustomDepositPrefix = QStringLiteral("deposit_custom:");
+
+constexpr int kPayTokenSeconds = 300;
+constexpr int kMaxVerifyFailures = 5;
+constexpr int kVerifyWindowSeconds = 15 * 60;
+// How old a pending payment is before it settles; "cass_settle_seconds" in the store overrides it.
+constexpr int kSettleSeconds = 10;
+const QString kSettleKey = QStringLiteral("cass_settle_seconds");
+constexpr int kMinPayeeIdLength = 8;
+
+qint64 nowSecs()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+HttpError invalid(const QString& message)
+{
+    return HttpError(422, QStringLiteral("validation_failed"), message);
+}
+
+HttpError conflict(const QString& message)
+{
+    return HttpError(409, QStringLiteral("conflict"), message);
+}
+
+Json metaJson(Backend& backend, const QString& key, Json fallback)
+{
+    const QString text = backend.store().meta(key);
+    if (text.isEmpty())
+        return fallback;
+    return tryParseJson(text.toUtf8()).value_or(fallback);
+}
+
+void setMetaJson(Backend& backend, const QString& key, const Json& value)
+{
+    backend.store().setMeta(key, QString::fromUtf8(dumpJson(value)));
+}
+
+QString memberText(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return {};
+    return fromStd(it->get<std::string>());
+}
+
+double amountOf(const Json& value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    return 0;
+}
+
+double roundCents(double value)
+{
+    return std::round(value * 100) / 100;
+}
+
+QString hashed(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+// "xxxxx6789": only the last four characters stay.
+QString maskBank(const QString& value)
+{
+    if (value.size() <= 4)
+        return value;
+    return QString(value.size() - 4, QLatin1Char('x')) + value.right(4);
+}
+
+// ---- password check and payment token ----
+
+Reply verifyPaymentPassword(Backend& backend, Request& request)
+{
+    const Caller caller = backend.sessions().require(request);
+    if (!adminRoleAllows(caller.role, AdminAccess::Admin))
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin may do this."));
+    const QString failKey = kVerifyFailPrefix + QString::number(caller.userId);
+    Json failures = Json::array();
+    for (const Json& at : metaJson(backend, failKey, Json::array()))
+        if (at.is_number_integer() && at.get<qint64>() > nowSecs() - kVerifyWindowSeconds)
+            failures.push_back(at);
+    if (int(failures.size()) >= kMaxVerifyFailures)
+        throw HttpError(429, QStringLiteral("rate_limited"), QStringLiteral("Too many attempts. Please try again later."));
+    const Json body = openBody(request, backend.keys(), true);
+    const auto row = backend.store().userById(caller.userId);
+    const QString password = memberText(body, "password");
+    if (!row || password.isEmpty() || !verifyPassword(password, row->passwordHash)) {
+        failures.push_back(nowSecs());
+        setMetaJson(backend, failKey, failures);
+        return Reply::json(Json{{"valid", false}});
+    }
+    setMetaJson(backend, failKey, Json::array());
+    const QString token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
+    setMetaJson(backend, kPayTokenPrefix + hashed(token),
+                Json{{"user", caller.userId}, {"exp", nowSecs() + kPayTokenSeconds}});
+    return Reply::json(Json{{"valid", true}, {"payment_token", toStd(token)}, {"expires_in", kPayTokenSeconds}});
+}
+
+void requirePaymentToken(Backend& backend, const Request& request, const Caller& caller)
+{
+    const QString token = QString::fromUtf8(request.header("x-payment-token").trimmed());
+    const Json entry = token.isEmpty() ? Json() : metaJson(backend, kPayTokenPrefix + hashed(token), Json());
+    if (!entry.is_object() || entry.value("user", qint64(0)) != caller.userId ||
+        entry.value("exp", qint64(0)) < nowSecs())
+        throw HttpError(401, QStringLiteral("reauth_required"), QStringLiteral("Confirm your password again to make payments."));
+}
+
+// ---- payments and settling ----
+
+Json paymentsOf(Backend& backend, const QString& tenant)
+{
+    return metaJson(backend, kPaymentsPrefix + tenant, Json::array());
+}
+
+// Pending payments old enough become success, or failed after the test switch.
+Json settledPayments(Backend& backend, const QString& tenant)
+{
+    Json payments = paymentsOf(backend, tenant);
+    bool changed = false;
+    bool overridden = false;
+    const int settle = backend.store().meta(kSettleKey).toInt(&overridden);
+    const qint64 settledBefore = nowSecs() - (overridden ? settle : kSettleSeconds);
+    for (Json& p : payments) {
+        if (p.value("status", std::string()) != "pending" || p.value("created_at", qint64(0)) > settledBefore)
+            continue;
+        const bool fail = backend.store().meta(kFailNextKey) == QLatin1String("1");
+        if (fail)
+            backend.store().setMeta(kFailNextKey, QString());
+        p["status"] = fail ? "failed" : "success";
+        changed = true;
+    }
+    if (changed)
+        setMetaJson(backend, kPaymentsPrefix + tenant, payments);
+    return payments;
+}
+
+// Paid to a payee of a PO: everything not failed.
+double paidTo(const Json& payments, const QString& po, const QString& method)
+{
+    double sum = 0;
+    for (const Json& p : payments)
+        if (memberText(p, "po_number") == po && memberText(p, "payment_method") == method &&
+            p.value("status", std::string()) != "failed")
+            sum += amountOf(p.value("amount", Json(0)));
+    return roundCents(sum);
+}
+
+QString buyerMethodText(const QString& payment)
+{
+    if (payment == QLatin1String("ach_credit"))
+        return QStringLiteral("ACH (credit)");
+    if (payment == QLatin1String("bnpl") || payment == QLatin1String("net_terms"))
+        return QStringLiteral("BNPL");
+    return payment;
+}
+
+bool sellerIsSetUp(Backend& backend, qint64 sellerUserId)
+{
+    if (sellerUserId == 0)
+        return false;
+    Caller seller;
+    seller.userId = sellerUserId;
+    const Json doc = seller_settings_routes_detail::storedDocument(backend, seller);
+    const Json funding = doc.value("payments", Json::object()).value("funding_settings", Json::object());
+    return funding.is_object() && !memberText(funding, "account_number").isEmpty();
+}
+
+// One ledger row per placed order of the tenant, amounts from the order
+// header and the payments recorded so far.
+Json ledgerRow(Backend& backend, const OrderRow& order, const Json& payments)
+{
+    const Json& h = order.header;
+    const QString po = order.buyerPoNumber;
+    const QString payment = memberText(h, "payment_method");
+    const bool bnpl = payment == QLatin1String("bnpl") || payment == QLatin1String("net_terms");
+    const double buyerPrice = amountOf(h.value("buyer_po_price", Json(0)));
+    const double sellerPrice = amountOf(h.value("seller_po_price", Json(0)));
+    const double sellerTax = amountOf(h.value("seller_sales_tax", Json(0)));
+    const double tax = amountOf(h.value("sales_tax", Json(0)));
+    const double fees = amountOf(h.value("processing_fees", Json(0)));
+    const double rake = roundCents(buyerPrice - sellerPrice);
+    const double checkout = roundCents(buyerPrice + tax + fees);
+    const double bnplFee = bnpl ? roundCents(checkout * 0.02) : 0;
+    const double toSeller = roundCents(sellerPrice);
+    const double toMardex = roundCents(rake + fees - bnplFee);
+    const double toBnpl = bnpl ? bnplFee : 0;
+    const double paidSeller = paidTo(payments, po, QStringLiteral("seller_payout"));
+    const double paidMardex = paidTo(payments, po, QStringLiteral("mardex_holdings"));
+    const double paidTax = paidTo(payments, po, QStringLiteral("sales_tax"));
+    const double paidBnpl = paidTo(payments, po, QStringLiteral("bnpl"));
+    double paidAdhoc = 0;
+    for (const Json& p : payments)
+        if (memberText(p, "po_number") == po && p.value("adhoc", false) && p.value("status", std::string()) != "failed")
+            paidAdhoc += amountOf(p.value("amount", Json(0)));
+    Json seller = nullptr;
+    if (order.sellerUserId != 0)
+        if (const auto row = backend.store().userById(order.sellerUserId))
+            seller = row->user.value("company_name", Json(""));
+    const Json overlay = metaJson(backend, kOverlayPrefix + order.tenant + QLatin1Char(':') + po, Json::object());
+    Json row{{"PO_NUMBER", toStd(po)},
+             {"BUYER_METHOD_OF_PAYMENT", toStd(buyerMethodText(payment))},
+             {"IS_BNPL", bnpl},
+             {"SELLER_MAIN_COMPANY_NAME", seller},
+             {"SELLER_SETUP", sellerIsSetUp(backend, order.sellerUserId) ? 1 : 0},
+             {"RCDC_PENDING", false},
+             {"EXTENDED", sellerPrice},
+             {"TOTAL_SELLER_SALES_TAX", sellerTax},
+             {"RAKE", rake},
+             {"TOTAL_TO_SELLER", toSeller},
+             {"TOTAL_PAID_TO_SELLER", paidSeller},
+             {"BALANCE_DUE_SELLER", roundCents(toSeller - paidSeller)},
+             {"SELLER_STATEMENT_DESCRIPTOR", toStd(QStringLiteral("FERROLYN ") + po.right(8))},
+             {"SELLER_AR_EMAIL", nullptr},
+             {"CHECKOUT_PRICE", checkout},
+             {"CASS_FEE", payment == QLatin1String("ach_credit") ? fees : 0.0},
+             {"BNPL_FEE", bnplFee},
+             {"TOTAL_TO_MARDEX", toMardex},
+             {"TOTAL_PAID_TO_MARDEX", paidMardex},
+             {"BALANCE_DUE_MARDEX", roundCents(toMardex - paidMardex)},
+             {"MARDEX_HOLDING_STATEMENT_DESCRIPTOR", "FERROLYN HOLD"},
+             {"MATERIAL_SALE", buyerPrice},
+             {"TOTAL_SALES_TAX", tax},
+             {"TOTAL_SALES_TAX_PAID", paidTax},
+             {"BALANCE_DUE_SALES_TAX", roundCents(tax - paidTax)},
+             {"TOTAL_PAID_TO_BNPL", paidBnpl},
+             {"BALANCE_DUE_BNPL", roundCents(toBnpl - paidBnpl)},
+             {"BNPL_STATEMENT_DESCRIPTOR", bnpl ? Json("FERROLYN BNPL") : Json(nullptr)},
+             {"TOTAL_PAID_TO_ADHOC", roundCents(paidAdhoc)},
+             {"seller_overlay", overlay.value("seller_overlay", false)},
+             {"mardex_holdings_overlay", overlay.value("mardex_holdings_overlay", false)},
+             {"sales_tax_overlay", overlay.value("sales_tax_overlay", false)},
+             {"bnpl_overlay", overlay.value("bnpl_overlay", false)},
+             {"overlay_message", overlay.value("overlay_message", Json(nullptr))}};
+    if (order.sellerUserId != 0)
+        if (const auto sellerRow = backend.store().userById(order.sellerUserId))
+            row["SELLER_AR_EMAIL"] = toStd(sellerRow->email);
+    return row;
+}
+
+std::optional<OrderRow> tenantOrder(Backend& backend, const QString& tenant, const QString& po)
+{
+    auto order = backend.orders().byPoNumber(po, false);
+    if (!order || order->tenant != tenant || order->status == kOrderCancelled)
+        return std::nullopt;
+    return order;
+}
+
+Reply transactions(Backend& backend, const Caller& caller)
+{
+    const Json payments = settledPayments(backend, caller.tenant);
+    OrderListFilter filter;
+    filter.tenant = caller.tenant;
+    Json rows = Json::array();
+    for (const OrderRow& order : backend.orders().list(filter, false))
+        if (order.status != kOrderCancelled)
+            rows.push_back(ledgerRow(backend, order, payments));
+    if (rows.empty())
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No data found"));
+    return Reply::json(rows);
+}
+
+Reply sellerSetup(Backend& backend, Request& request, const Caller& caller)
+{
+    const auto order = tenantOrder(backend, caller.tenant, request.params.value(0));
+    if (!order)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
+    if (order->sellerUserId == 0)
+        return Reply::json(Json::array());
+    Caller seller;
+    seller.userId = order->sellerUserId;
+    const Json funding = seller_settings_routes_detail::storedDocument(backend, seller)
+                             .value("payments", Json::object())
+                             .value("funding_settings", Json::object());
+    if (!funding.is_object() || memberText(funding, "account_number").isEmpty())
+        return Reply::json(Json::array());
+    // Stored masked already; masked again in case a full number slipped in.
+    return Reply::json(Json::array({Json{{"routing_number", toStd(maskBank(memberText(funding, "routing_number")))},
+                                         {"account_number", toStd(maskBank(memberText(funding, "account_number")))},
+                                         {"payment_method", "ACH"},
+                                         {"seller_id", order->sellerUserId}}}));
+}
+
+// The amount of a payment body: a positive number with at most two decimals.
+double paymentAmount(const Json& body)
+{
+    const Json value = body.value("amount", Json());
+    if (!value.is_number())
+        throw invalid(QStringLiteral("amount must be a number."));
+    const double amount = value.get<double>();
+    if (!std::isfinite(amount) || amount <= 0)
+        throw invalid(QStringLiteral("Enter an amount greater than 0."));
+    if (std::fabs(amount * 100 - std::round(amount * 100)) > 1e-6)
+        throw invalid(QStringLiteral("The amount has more than two decimals."));
+    return roundCents(amount);
+}
+
+QString idempotencyKey(const Json& body)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9-]{16,64}$"));
+    const QString key = memberText(body, "idempotency_key");
+    if (!shape.match(key).hasMatch())
+        throw invalid(QStringLiteral("idempotency_key is required."));
+    return key;
+}
+
+// Records a payment once; refuses a key seen before (any admin of the tenant).
+Reply recordPayment(Backend& backend, const Caller& caller, const QString& key, Json payment)
+{
+    const QString idemKey = kIdempotencyPrefix + caller.tenant + QLatin1Char(':') + key;
+    if (!backend.store().meta(idemKey).isEmpty())
+        throw conflict(QStringLiteral("This payment was already submitted."));
+    Json payments = paymentsOf(backend, caller.tenant);
+    const QString id = QStringLiteral("PAY-") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+    payment["id"] = toStd(id);
+    payment["status"] = "pending";
+    payment["created_at"] = nowSecs();
+    payment["admin_id"] = caller.userId;
+    payments.push_back(payment);
+    setMetaJson(backend, kPaymentsPrefix + caller.tenant, payments);
+    backend.store().setMeta(idemKey, id);
+    return Reply::json(Json(toStd(QStringLiteral("Payment submitted. Reference ") + id)));
+}
+
+void refuseWhilePending(const Json& payments, const QString& po, const QString& payee)
+{
+    for (const Json& p : payments)
+        if (memberText(p, "po_number") == po && memberText(p, "payee") == payee &&
+            p.value("status", std::string()) == "pending")
+            throw conflict(QStringLiteral("A payment to this payee is still pending. Reload before paying again."));
+}
+
+Reply payPayee(Backend& backend, Request& request, const Caller& caller)
+{
+    requirePaymentToken(backend, request, caller);
+    const Json body = parseJsonObject(request);
+    const QString po = memberText(body, "po_number");
+    const QString method = memberText(body, "payment_method");
+    static const QStringList methods = {QStringLiteral("seller_payout"), QStringLiteral("mardex_holdings"),
+                                        QStringLiteral("sales_tax"), QStringLiteral("bnpl")};
+    if (!methods.contains(method))
+        throw invalid(QStringLiteral("payment_method is not valid."));
+    const double amount = paymentAmount(body);
+    const QString key = idempotencyKey(body);
+    const auto order = tenantOrder(backend, caller.tenant, po);
+    if (!order)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
+    const Json payments = settledPayments(backend, caller.tenant);
+    const Json row = ledgerRow(backend, *order, payments);
+    static const QMap<QString, std::pair<const char*, const char*>> fields = {
+        {QStringLiteral("seller_payout"), {"BALANCE_DUE_SELLER", "seller_overlay"}},
+        {QStringLiteral("mardex_holdings"), {"BALANCE_DUE_MARDEX", "mardex_holdings_overlay"}},
+        {QStringLiteral("sales_tax"), {"BALANCE_DUE_SALES_TAX", "sales_tax_overlay"}},
+        {QStringLiteral("bnpl"), {"BALANCE_DUE_BNPL", "bnpl_overlay"}},
+    };
+    const auto [balanceKey, overlayKey] = fields.value(method);
+    if (row.value(overlayKey, false))
+        throw conflict(QStringLiteral("This payee is blocked: ") + memberText(row, "overlay_message"));
+    if (method == QLatin1String("seller_payout") && row.value("SELLER_SETUP", 0) != 1)
+        throw conflict(QStringLiteral("The seller has not set up a destination account."));
+    if (method == QLatin1String("bnpl") && !row.value("IS_BNPL", false))
+        throw invalid(QStringLiteral("This order is not on terms."));
+    const double balance = amountOf(row.value(balanceKey, Json(0)));
+    if (amount > balance + 1e-9)
+        throw invalid(QStringLiteral("The amount is more than the balance due ($%1).").arg(balance, 0, 'f', 2));
+    refuseWhilePending(payments, po, method);
+    return recordPayment(backend, caller, key,
+                         Json{{"po_number", toStd(po)},
+                              {"payment_method", toStd(method)},
+                              {"payee", toStd(method)},
+                              {"amount", amount},
+                              {"seller_company_name", row.value("SELLER_MAIN_COMPANY_NAME", Json(""))},
+                              {"unique_identifier", toStd(method == QLatin1String("seller_payout")
+                                                              ? QStringLiteral("SELLER-") + QString::number(order->sellerUserId)
+                                                              : method.toUpper())},
+                              {"transfer_type", toStd(method)},
+                              {"seller_invoice_number", body.value("seller_invoice_number", Json(nullptr))}});
+}
+
+Json adhocSellersOf(Backend& backend, const QString& tenant)
+{
+    return metaJson(backend, kAdhocPrefix + tenant, Json::array());
+}
+
+Reply payAdhoc(Backend& backend, Request& request, const Caller& caller)
+{
+    requirePaymentToken(backend, request, caller);
+    const Json body = parseJsonObject(request);
+    const QString po = memberText(body, "po_number");
+    const double amount = paymentAmount(body);
+    const QString key = idempotencyKey(body);
+    const QString payeeId = memberText(body, "cass_unique_id");
+    const auto order = tenantOrder(backend, caller.tenant, po);
+    if (!order)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
+    QString company;
+    for (const Json& s : adhocSellersOf(backend, caller.tenant))
+        if (memberText(s, "cass_unique_id") == payeeId)
+            company = memberText(s, "company_name");
+    if (company.isEmpty() && payeeId == QStringLiteral("SELLER-") + QString::number(order->sellerUserId) && order->sellerUserId)
+        if (const auto seller = backend.store().userById(order->sellerUserId))
+            company = fromStd(seller->user.value("company_name", std::string()));
+    if (company.isEmpty())
+        throw invalid(QStringLiteral("cass_unique_id names no payee."));
+    const Json payments = settledPayments(backend, caller.tenant);
+    refuseWhilePending(payments, po, payeeId);
+    return recordPayment(backend, caller, key,
+                         Json{{"po_number", toStd(po)},
+                              {"adhoc", true},
+                              {"payee", toStd(payeeId)},
+                              {"amount", amount},
+                              {"seller_company_name", toStd(company)},
+                              {"unique_identifier", toStd(payeeId)},
+                              {"transfer_type", "adhoc"},
+                              {"seller_invoice_number", body.value("seller_invoice_number", Json(nullptr))}});
+}
+
+Reply listAdhocSellers(Backend& backend, const Caller& caller)
+{
+    Json mardex = Json::array();
+    for (const UserRow& row : backend.store().users())
+        if (row.tenant == caller.tenant && row.kind == QLatin1String("seller") && sellerIsSetUp(backend, row.id))
+            mardex.push_back(Json{{"seller_name", row.user.value("first_name", Json(""))},
+                                  {"company_name", row.user.value("company_name", Json(""))},
+                                  {"account_number", "xxxxxx" + std::to_string(1000 + row.id % 9000)},
+                                  {"routing_number", "xxxxx" + std::to_string(1000 + row.id % 9000)},
+                                  {"cass_unique_id", toStd(QStringLiteral("SELLER-") + QString::number(row.id))},
+                                  {"email", toStd(row.email)}});
+    return Reply::json(Json::array({Json{{"adhoc_seller", adhocSellersOf(backend, caller.tenant)}, {"mardex_seller", mardex}}}));
+}
+
+// A new ad-hoc payee: vault document, supplier record, payee row; the vault
+// document is removed again when a later step fails.
+Reply createAdhocSeller(Backend& backend, Request& request, const Caller& caller)
+{
+    requirePaymentToken(backend, request, caller);
+    const Json body = parseJsonObject(request);
+    const QString company = memberText(body, "seller_company").trimmed();
+    const QString account = memberText(body, "account_number").trimmed();
+    const QString routing = memberText(body, "routing_number").trimmed();
+    const QString id = memberText(body, "cass_unique_id").trimmed();
+    static const QRegularExpression accountShape(QStringLiteral("^[0-9]{8,17}$"));
+    static const QRegularExpression idShape(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    QStringList errors;
+    if (company.isEmpty())
+        errors << QStringLiteral("Company name is required.");
+    if (!accountShape.match(account).hasMatch())
+        errors << QStringLiteral("The account number must be 8 to 17 digits.");
+    if (!seller_settings_routes_detail::passesAba(routing))
+        errors << QStringLiteral("The routing number is not valid.");
+    if (id.size() < kMinPayeeIdLength || !idShape.match(id).hasMatch())
+        errors << QStringLiteral("The payee identifier must have at least %1 letters or digits.").arg(kMinPayeeIdLength);
+    if (!errors.isEmpty())
+        throw invalid(errors.join(QLatin1Char(' ')));
+    Json sellers = adhocSellersOf(backend, caller.tenant);
+    for (const Json& s : sellers)
+        if (memberText(s, "cass_unique_id") == id)
+            throw conflict(QStringLiteral("This payee identifier is taken."));
+    if (!backend.store().meta(kSupplierPrefix + id).isEmpty())
+        throw conflict(QStringLiteral("This payee identifier is taken."));
+    const QString documentId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    setMetaJson(backend, kVaultDocPrefix + documentId,
+                Json{{"owner", caller.userId},
+                     {"document", Json{{"company_name", toStd(company)},
+                                       {"routing_number", toStd(routing)},
+                                       {"account_number", toStd(account)}}}});
+    try {
+        setMetaJson(backend, kSupplierPrefix + id,
+                    Json{{"masterDataType", "SUPPLIER"},
+                         {"uniqueIdentifier", toStd(id)},
+                         {"masterDataName", toStd(company.left(40))},
+                         {"vault_document_id", toStd(documentId)}});
+        const Json seller{{"seller_name", nullptr},
+                          {"company_name", toStd(company)},
+                          {"account_number", toStd(maskBank(account))},
+                          {"routing_number", toStd(maskBank(routing))},
+                          {"cass_unique_id", toStd(id)},
+                          {"email", nullptr}};
+        sellers.push_back(seller);
+        setMetaJson(backend, kAdhocPrefix + caller.tenant, sellers);
+        return Reply::json(seller);
+    } catch (...) {
+        backend.store().setMeta(kVaultDocPrefix + documentId, QString());
+        backend.store().setMeta(kSupplierPrefix + id, QString());
+        throw;
+    }
+}
+
+QDate dateParam(const Request& request, const char* key)
+{
+    return QDate::fromString(request.query.queryItemValue(QString::fromLatin1(key)), Qt::ISODate);
+}
+
+Reply paymentStatuses(Backend& backend, Request& request, const Caller& caller)
+{
+    const QDate from = dateParam(request, "from_date");
+    const QDate to = dateParam(request, "to_date");
+    if (!from.isValid() || !to.isValid() || from > to)
+        throw invalid(QStringLiteral("from_date and to_date must be dates, from_date first."));
+    Json rows = Json::array();
+    for (const Json& p : settledPayments(backend, caller.tenant)) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(p.value("created_at", qint64(0)));
+        if (at.date() < from || at.date() > to)
+            continue;
+        const std::string status = p.value("status", std::string());
+        rows.push_back(Json{{"is_transaction_success", status == "pending" ? Json(nullptr) : Json(status == "success")},
+                            {"date_of_payment_submission", toStd(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")))},
+                            {"po_number", p.value("po_number", Json(""))},
+                            {"seller_company_name", p.value("seller_company_name", Json(""))},
+                            {"transfer_type", p.value("transfer_type", Json(""))},
+                            {"amount_paid", p.value("amount", Json(0))},
+                            {"unique_identifier", p.value("unique_identifier", Json(""))}});
+    }
+    return Reply::json(rows);
+}
+
+// ---- deposits ----
+
+double depositValue(const Json& body)
+{
+    const Json value = body.value("deposit_percentage", Json());
+    if (!value.is_number() || !std::isfinite(value.get<double>()))
+        throw invalid(QStringLiteral("deposit_percentage must be a number."));
+    const double percent = value.get<double>();
+    if (percent < 0 || percent > 100)
+        throw invalid(QStringLiteral("The deposit must be between 0 and 100."));
+    return percent;
+}
+
+QString isoNow()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+Reply globalDeposits(Backend& backend, const Caller& caller)
+{
+    return Reply::json(metaJson(backend, kGlobalDepositPrefix + caller.tenant, Json::array()));
+}
+
+Reply saveGlobalDeposit(Backend& backend, Request& request, const Caller& caller)
+{
+    const Json body = parseJsonObject(request);
+    const double percent = depositValue(body);
+    const QString note = memberText(body, "note").trimmed();
+    if (note.isEmpty())
+        throw invalid(QStringLiteral("Enter a reason for the change."));
+    Json rows = metaJson(backend, kGlobalDepositPrefix + caller.tenant, Json::array());
+    for (Json& r : rows)
+        r["is_active"] = false;
+    rows.push_back(Json{{"id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                        {"deposit_percentage", percent},
+                        {"applied", "GLOBAL"},
+                        {"created_date", toStd(isoNow())},
+                        {"note", toStd(note)},
+                        {"is_active", true}});
+    setMetaJson(backend, kGlobalDepositPrefix + caller.tenant, rows);
+    return Reply::json(Json{{"success", true}});
+}
+
+// Until the first save the tenant's second buyer carries a deposit of its own (15%).
+Json customDepositRows(Backend& backend, const QString& tenant)
+{
+    const QString stored = backend.store().meta(kCustomDepositPrefix + tenant);
+    if (!stored.isEmpty())
+        return tryParseJson(stored.toUtf8()).value_or(Json::array());
+    Json rows = Json::array();
+    int buyers = 0;
+    for (const UserRow& row : backend.store().users()) {
+        if (row.tenant != tenant || row.kind != QLatin1String("buyer") || ++buyers != 2)
+            continue;
+        const std::string name =
+            row.user.value("first_name", std::string()) + " " + row.user.value("last_name", std::string());
+        rows.push_back(Json{{"id", toStd(QStringLiteral("seed-custom-") + QString::number(row.id))},
+                            {"user_id", row.id},
+                            {"company_name", row.user.value("company_name", Json(""))},
+                            {"user_name", name},
+                            {"deposit_percentage", 15},
+                            {"created_date", "2026-01-05T09:00:00Z"},
+                            {"is_active", true}});
+    }
+    return rows;
+}
+
+Reply customDeposits(Backend& backend, const Caller& caller)
+{
+    return Reply::json(customDepositRows(backend, caller.tenant));
+}
+
+Reply saveCustomDeposit(Backend& backend, Request& request, const Caller& caller)
+{
+    const Json body = parseJsonObject(request);
+    const Json userId = body.value("user_id", Json());
+    if (!userId.is_number_integer())
+        throw invalid(QStringLiteral("user_id must be a number."));
+    const double percent = depositValue(body);
+    const auto user = backend.store().userById(userId.get<qint64>());
+    if (!user || user->tenant != caller.tenant || user->kind != QLatin1String("buyer"))
+        throw invalid(QStringLiteral("user_id names no buyer of this tenant."));
+    Json rows = customDepositRows(backend, caller.tenant);
+    for (Json& r : rows)
+        if (r.value("user_id", qint64(0)) == user->id)
+            r["is_active"] = false;
+    const std::string name = user->user.value("first_name", std::string()) + " " + user->user.value("last_name", std::string());
+    rows.push_back(Json{{"id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
+                        {"user_id", user->id},
+                        {"company_name", user->user.value("company_name", Json(""))},
+                        {"user_name", name},
+                        {"deposit_percentage", percent},
+                        {"created_date", toStd(isoNow())},
+                        {"is_active", true}});
+    setMetaJson(backend, kCustomDepositPrefix + caller.tenant, rows);
+    return Reply::json(Json{{"success", true}});
+}
+
+// Test switches: the next settled payment fails; a payee of a PO is blocked.
+Reply setFailNext(Backend& backend, const Caller&)
+{
+    backend.store().setMeta(kFailNextKey, QStringLiteral("1"));
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply setOverlay(Backend& backend, Request& request, const Caller& caller)
+{
+    const Json body = parseJsonObject(request);
+    setMetaJson(backend, kOverlayPrefix + caller.tenant + QLatin1Char(':') + memberText(body, "po_number"),
+                body.value("overlay", Json::object()));
+    return Reply::json(Json{{"success", true}});
+}
+
+} // namespace admin_payments_detail
+
+double depositPercentFor(Backend& backend, const QString& tenant, qint64 buyerId)
+{
+    namespace d = admin_payments_detail;
+    for (const Json& r : d::customDepositRows(backend, tenant))
+        if (r.value("is_active", false) && r.value("user_id", qint64(0)) == buyerId)
+            return d::amountOf(r.value("deposit_percentage", Json(0)));
+    for (const Json& r : d::metaJson(backend, d::kGlobalDepositPrefix + tenant, Json::array()))
+        if (r.value("is_active", false))
+            return d::amountOf(r.value("deposit_percentage", Json(0)));
+    return 10;
+}
+
+void addAdminPaymentsRoutes(Router& router, Backend& backend)
+{
+    namespace d = admin_payments_detail;
+    Backend* b = &backend;
+    const auto admin = [b](auto handler) { return adminRoute(*b, AdminAccess::Admin, std::move(handler)); };
+    router.add("POST", QStringLiteral("/functions/v1/account/verify-password"),
+               [b](Request& r) { return d::verifyPaymentPassword(*b, r); });
+    router.add("GET", adminPath(QStringLiteral("cass/transactions")),
+               admin([b](Request&, const Caller& c) { return d::transactions(*b, c); }));
+    router.add("GET", adminPath(QStringLiteral("cass/orders/([^/]+)/seller-setup")),
+               admin([b](Request& r, const Caller& c) { return d::sellerSetup(*b, r, c); }));
+    router.add("GET", adminPath(QStringLiteral("cass/adhoc-sellers")),
+               admin([b](Request&, const Caller& c) { return d::listAdhocSellers(*b, c); }));
+    router.add("POST", adminPath(QStringLiteral("cass/adhoc-sellers")),
+               admin([b](Request& r, const Caller& c) { return d::createAdhocSeller(*b, r, c); }));
+    router.add("POST", adminPath(QStringLiteral("cass/payments")),
+               admin([b](Request& r, const Caller& c) { return d::payPayee(*b, r, c); }));
+    router.add("POST", adminPath(QStringLiteral("cass/adhoc-payments")),
+               admin([b](Request& r, const Caller& c) { return d::payAdhoc(*b, r, c); }));
+    router.add("GET", adminPath(QStringLiteral("cass/payment-statuses")),
+               admin([b](Request& r, const Caller& c) { return d::paymentStatuses(*b, r, c); }));
+    router.add("GET", adminPath(QStringLiteral("deposit-settings/global")),
+               admin([b](Request&, const Caller& c) { return d::globalDeposits(*b, c); }));
+    router.add("POST", adminPath(QStringLiteral("deposit-settings/global")),
+               admin([b](Request& r, const Caller& c) { return d::saveGlobalDeposit(*b, r, c); }));
+    router.add("GET", adminPath(QStringLiteral("deposit-settings/custom")),
+               admin([b](Request&, const Caller& c) { return d::customDeposits(*b, c); }));
+    router.add("POST", adminPath(QStringLiteral("deposit-settings/custom")),
+               admin([b](Request& r, const Caller& c) { return d::saveCustomDeposit(*b, r, c); }));
+    router.add("POST", QStringLiteral("/functions/v1/test/cass/fail-next"),
+               admin([b](Request&, const Caller& c) { return d::setFailNext(*b, c); }));
+    router.add("POST", QStringLiteral("/functions/v1/test/cass/overlay"),
+               admin([b](Request& r, const Caller& c) { return d::setOverlay(*b, r, c); }));
+}
+
+} // namespace ferrolyn::devbackend
