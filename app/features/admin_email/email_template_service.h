@@ -35,18 +35,22 @@ struct EmailTemplateSaved {
     QString id;
     QString event;
     qint64 version = 0;
+    bool operator==(const EmailTemplateSaved&) const = default;
 };
 struct EmailTemplateSaveFailure {
     QString message;
+    bool operator==(const EmailTemplateSaveFailure&) const = default;
 };
 using EmailTemplateSaveResult = std::variant<EmailTemplateSaved, EmailTemplateSaveFailure>;
 
 struct EmailTemplateSendTestSent {
     QString message;
     std::vector<QString> emailIds;
+    bool operator==(const EmailTemplateSendTestSent&) const = default;
 };
 struct EmailTemplateSendTestFailure {
     QString message;
+    bool operator==(const EmailTemplateSendTestFailure&) const = default;
 };
 using EmailTemplateSendTestResult = std::variant<EmailTemplateSendTestSent, EmailTemplateSendTestFailure>;
 
