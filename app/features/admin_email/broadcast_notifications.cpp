@@ -179,24 +179,27 @@ std::optional<QString> broadcastSendRefusal(BroadcastSendTo to, const std::vecto
 
 QString broadcastSendFailureText(const std::exception_ptr& failure)
 {
+    const QString fallback = QStringLiteral("Failed to send notification.");
+    auto shown = [&fallback](const ApiException* error) {
+        if (!error)
+            return fallback;
+        const auto* server = dynamic_cast<const ServerApiException*>(error);
+        if ((server && server->statusCode() == 422) || dynamic_cast<const BusinessFailureException*>(error)
+            || dynamic_cast<const RateLimitException*>(error) || dynamic_cast<const UnauthorizedException*>(error)
+            || dynamic_cast<const TimeoutApiException*>(error) || dynamic_cast<const NetworkException*>(error))
+            return error->message();
+        return fallback;
+    };
+    // A transport failure carries the mapped error; that is what is judged.
     try {
         std::rethrow_exception(failure);
-    } catch (const BusinessFailureException& e) {
-        return e.message();
-    } catch (const ServerApiException& e) {
-        if (e.statusCode() == 422)
-            return e.message();
-    } catch (const RateLimitException& e) {
-        return e.message();
-    } catch (const UnauthorizedException& e) {
-        return e.message();
-    } catch (const TimeoutApiException& e) {
-        return e.message();
-    } catch (const NetworkException& e) {
-        return e.message();
+    } catch (const HttpFailure& f) {
+        return shown(apiExceptionOf(f));
+    } catch (const ApiException& e) {
+        return shown(&e);
     } catch (...) {
     }
-    return QStringLiteral("Failed to send notification.");
+    return fallback;
 }
 
 BroadcastSendNotifier::BroadcastSendNotifier(const AdminService& service,

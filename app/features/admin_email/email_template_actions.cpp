@@ -9,12 +9,8 @@ namespace email_template_actions_detail {
 
 QString failureText(const std::exception_ptr& failure, const QString& fallback)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ApiException& e) {
-        return e.message();
-    } catch (...) {
-    }
+    if (const ServerApiException* refusal = adminServerRefusalOf(failure))
+        return refusal->message();
     return fallback;
 }
 

@@ -99,13 +99,14 @@ QCoro::Task<std::vector<GenerateEmailPoLine>> GenerateEmailService::getPoDetails
     std::exception_ptr failure;
     try {
         reply = co_await m_client.transport.get(path);
-    } catch (const ApiException& e) {
-        throw std::runtime_error(e.message().toStdString());
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
+        if (const ServerApiException* refusal = adminServerRefusalOf(failure))
+            throw std::runtime_error(refusal->message().toStdString());
         throw std::runtime_error("Could not load PO details.");
+    }
     std::vector<GenerateEmailPoLine> out;
     if (reply.data.is_array()) {
         for (const Json& element : reply.data) {
@@ -128,9 +129,8 @@ QCoro::Task<void> GenerateEmailActionController::send(GenerateEmailRequest reque
     GenerateEmailResult result;
     try {
         result = co_await m_service.sendEmail(std::move(request));
-    } catch (const ApiException& e) {
-        result = GenerateEmailFailure{e.message()};
     } catch (...) {
+        // A refusal is already a failure result; anything else must not leave the send busy.
         result = GenerateEmailFailure{QStringLiteral("Could not send the e-mail. Check the connection and try again.")};
     }
     setState({false, result});
