@@ -142,8 +142,7 @@ QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestActio
     card->body()->addWidget(buttons);
     buttons->submitButton()->setObjectName(QStringLiteral("emailSendTestSubmit"));
     std::shared_ptr<std::vector<QString>> chosen = std::make_shared<std::vector<QString>>();
-    buttons->submitButton()->disconnect();
-    QObject::connect(buttons->submitButton(), &QPushButton::clicked, card, [card, field, error, chosen] {
+    buttons->submitButton()->setOnPressed([card, field, error, chosen] {
         const QStringList addresses = splitAddresses(field->text());
         QStringList bad;
         for (const QString& a : addresses)
@@ -216,9 +215,8 @@ QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorControl
     card->body()->addWidget(error);
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Apply"), {}, [card] { if (card) card->reject(); }, card->card());
     buttons->submitButton()->setObjectName(QStringLiteral("emailSettingsApply"));
-    buttons->submitButton()->disconnect();
     card->body()->addWidget(buttons);
-    QObject::connect(buttons->submitButton(), &QPushButton::clicked, card, [card, background, content, error] {
+    buttons->submitButton()->setOnPressed([card, background, content, error] {
         // Colours go into style attributes: only plain colour values are taken.
         static const QRegularExpression colour(QStringLiteral("^(#[0-9a-fA-F]{3,8}|[a-zA-Z]{3,20})$"));
         if (!colour.match(background->text().trimmed()).hasMatch() || !colour.match(content->text().trimmed()).hasMatch()) {
@@ -271,7 +269,6 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
     card->body()->addWidget(error);
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Import"), {}, [card] { if (card) card->reject(); }, card->card());
     buttons->submitButton()->setObjectName(QStringLiteral("emailImportSubmit"));
-    buttons->submitButton()->disconnect();
     card->body()->addWidget(buttons);
     QObject::connect(choose, &QPushButton::clicked, card, [card, name, text, error] {
         launch(QStringLiteral("[EmailTemplateService] import file"), [card, name, text, error]() -> QCoro::Task<void> {
@@ -298,7 +295,7 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
                 name->setText(QFileInfo(file->name()).completeBaseName());
         });
     });
-    QObject::connect(buttons->submitButton(), &QPushButton::clicked, card, [card, text, error] {
+    buttons->submitButton()->setOnPressed([card, text, error] {
         if (text->toPlainText().trimmed().isEmpty()) {
             error->setText(QStringLiteral("Paste HTML or choose a file first."));
             error->show();
@@ -552,13 +549,23 @@ EmailTemplateScreen::EmailTemplateScreen(ProviderContainer& container, QWidget* 
     m_picker = buildPicker();
     m_blockEditor = buildBlockEditor();
     m_source = new EmailTemplateSourceEditor(*m_editor, this);
+    m_sourcePage = new QWidget(this);
+    auto* sourceRow = new QHBoxLayout(m_sourcePage);
+    sourceRow->setContentsMargins(12, 12, 12, 12);
+    sourceRow->addWidget(m_source, 1);
+    m_sourceSide = new QVBoxLayout;
+    auto* sourceSide = new QWidget(m_sourcePage);
+    sourceSide->setFixedWidth(300);
+    sourceSide->setLayout(m_sourceSide);
+    m_sourceSide->addStretch(1);
+    sourceRow->addWidget(sourceSide);
     m_preview = new EmailTemplatePreviewPane(*m_editor, this);
     m_htmlView = new QPlainTextEdit(this);
     m_htmlView->setObjectName(QStringLiteral("emailHtmlView"));
     m_htmlView->setReadOnly(true);
     m_htmlView->setLineWrapMode(QPlainTextEdit::NoWrap);
     new EmailHtmlHighlighter(m_htmlView->document());
-    for (QWidget* w : {m_picker, m_blockEditor, static_cast<QWidget*>(m_source), static_cast<QWidget*>(m_preview),
+    for (QWidget* w : {m_picker, m_blockEditor, m_sourcePage, static_cast<QWidget*>(m_preview),
                        static_cast<QWidget*>(m_htmlView)})
         m_content->addWidget(w);
     layout->addWidget(m_content, 1);
@@ -816,6 +823,7 @@ QWidget* EmailTemplateScreen::buildBlockEditor()
     m_variablesLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->addWidget(m_properties);
     sideLayout->addWidget(m_variables);
+    m_blockSide = sideLayout;
     sideLayout->addStretch(1);
     side->setWidget(sideBody);
     layout->addWidget(side);
@@ -873,13 +881,17 @@ void EmailTemplateScreen::rebuild()
     case EmailTemplateViewMode::edit:
         break;
     }
+    // One variables panel, beside whichever editor shows.
+    QVBoxLayout* side = block ? m_blockSide : m_sourceSide;
+    if (side->indexOf(m_variables) < 0)
+        side->insertWidget(block ? 1 : 0, m_variables);
+    rebuildVariables();
     if (block) {
         m_content->setCurrentWidget(m_blockEditor);
         rebuildCanvas();
         rebuildProperties();
-        rebuildVariables();
     } else {
-        m_content->setCurrentWidget(m_source);
+        m_content->setCurrentWidget(m_sourcePage);
     }
 }
 

@@ -154,6 +154,9 @@ private:
     QWidget* m_variables = nullptr;
     QVBoxLayout* m_variablesLayout = nullptr;
     EmailTemplateSourceEditor* m_source = nullptr;
+    QWidget* m_sourcePage = nullptr;
+    QVBoxLayout* m_sourceSide = nullptr;
+    QVBoxLayout* m_blockSide = nullptr;
     EmailTemplatePreviewPane* m_preview = nullptr;
     QPlainTextEdit* m_htmlView = nullptr;
     std::vector<EmailTemplate> m_shownTemplates;
