@@ -58,7 +58,7 @@ QPushButton* segment(const QString& text, const QString& tooltip, QWidget* paren
     b->setToolTip(tooltip);
     b->setCheckable(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 10px; border: 1px solid %1; background: transparent; }"
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 8px; border: 1px solid %1; background: transparent; }"
                                     "QPushButton:checked { background: %2; color: #000; }")
                          .arg(tokens().border.name(), tokens().accent.name()));
     return b;
@@ -609,7 +609,7 @@ QWidget* EmailTemplateScreen::buildTopBar()
     auto* full = new QWidget(m_barModes);
     auto* row = new QHBoxLayout(full);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(6);
     auto* back = barButton(QStringLiteral("← Templates"), QStringLiteral("Back to the template list"), full);
     back->setObjectName(QStringLiteral("emailTemplatesLink"));
     back->setFlat(true);
@@ -618,9 +618,10 @@ QWidget* EmailTemplateScreen::buildTopBar()
     row->addWidget(label(QStringLiteral("Template:"), full));
     m_name = new QLineEdit(full);
     m_name->setObjectName(QStringLiteral("emailTemplateName"));
-    m_name->setFixedWidth(260);
+    m_name->setMinimumWidth(110);
+    m_name->setMaximumWidth(260);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_editor->setTemplateName(text); });
-    row->addWidget(m_name);
+    row->addWidget(m_name, 2);
     m_blockMode = segment(QStringLiteral("Block Mode"), QStringLiteral("Visual drag-and-drop editor"), full);
     m_blockMode->setObjectName(QStringLiteral("emailBlockMode"));
     m_sourceMode = segment(QStringLiteral("Source Mode"), QStringLiteral("HTML code editor"), full);
@@ -636,10 +637,11 @@ QWidget* EmailTemplateScreen::buildTopBar()
     row->addWidget(label(QStringLiteral("Subject:"), full));
     m_subject = new QLineEdit(full);
     m_subject->setObjectName(QStringLiteral("emailTemplateSubject"));
-    m_subject->setFixedWidth(320);
+    m_subject->setMinimumWidth(130);
+    m_subject->setMaximumWidth(320);
     connect(m_subject, &QLineEdit::textEdited, this, [this](const QString& text) { m_editor->setSubjectLine(text); });
-    row->addWidget(m_subject);
-    row->addStretch(1);
+    row->addWidget(m_subject, 3);
+    row->addStretch(0);
     m_viewEdit = segment(QStringLiteral("Edit"), QString(), full);
     m_viewPreview = segment(QStringLiteral("Preview"), QString(), full);
     m_viewHtml = segment(QStringLiteral("HTML"), QString(), full);
@@ -776,6 +778,8 @@ QWidget* EmailTemplateScreen::buildBlockEditor()
     });
     connect(m_canvas->model(), &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
+                if (m_syncingCanvas)
+                    return;
                 // The view's destination counts the moved row; the controller's does not.
                 const int to = destination > start ? destination - 1 : destination;
                 if (!m_editor->moveBlock(start, to))
@@ -927,7 +931,7 @@ void EmailTemplateScreen::rebuildCanvas()
 {
     const EmailTemplateEditorState& s = m_editor->state();
     const QSignalBlocker blocker(m_canvas);
-    const QSignalBlocker modelBlocker(m_canvas->model());
+    m_syncingCanvas = true;
     QStringList wanted;
     for (const EmailTemplateBlock& b : s.blocks)
         wanted << blockSummary(b);
@@ -943,6 +947,7 @@ void EmailTemplateScreen::rebuildCanvas()
         if (s.selectedBlockId == s.blocks[size_t(i)].id)
             selected = i;
     m_canvas->setCurrentRow(selected);
+    m_syncingCanvas = false;
 }
 
 void EmailTemplateScreen::rebuildProperties()

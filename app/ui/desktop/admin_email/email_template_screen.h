@@ -148,6 +148,7 @@ private:
     QLabel* m_tilesMessage = nullptr;
     QWidget* m_blockEditor = nullptr;
     QListWidget* m_canvas = nullptr;
+    bool m_syncingCanvas = false;
     QWidget* m_properties = nullptr;
     QVBoxLayout* m_propertiesLayout = nullptr;
     QString m_propertiesFor;
