@@ -43,7 +43,7 @@ QString largeSource(int variables, qsizetype chars)
 std::vector<EmailTemplate> templates(int n)
 {
     static const char* const kWords[] = {"Order", "Invoice", "Welcome", "Shipped", "Quote", "Reminder", "Statement", "Claim"};
-    std::vector<EmailTemplate> out(size_t(n));
+    std::vector<EmailTemplate> out(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         out[size_t(i)].id = QString::number(i + 1);
         out[size_t(i)].displayEvent = QStringLiteral("%1 %2 %3").arg(QLatin1String(kWords[i % 8]), QLatin1String(kWords[(i / 8) % 8])).arg(i);

@@ -8,17 +8,7 @@ namespace ferrolyn {
 
 namespace broadcast_notifications_detail {
 
-QString textOr(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return fromStd(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    return fromStd(it->dump());
-}
+QString textOr(const Json& object, const char* key) { return jsonToText(object.value(key, Json())); }
 
 std::optional<QString> optionalText(const Json& object, const char* key)
 {

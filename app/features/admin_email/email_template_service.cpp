@@ -8,17 +8,7 @@ Q_LOGGING_CATEGORY(lcEmailTemplate, "ferrolyn.admin.email")
 
 namespace email_template_service_detail {
 
-QString textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return {};
-    if (it->is_string())
-        return fromStd(it->get<std::string>());
-    if (it->is_number_integer())
-        return QString::number(it->get<qint64>());
-    return fromStd(it->dump());
-}
+QString textOf(const Json& object, const char* key) { return jsonToText(object.value(key, Json())); }
 
 } // namespace email_template_service_detail
 

@@ -43,14 +43,6 @@ const QRegularExpression& anyOutput()
     return re;
 }
 
-QString jsonText(const Json& value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return QStringLiteral("null");
-    return QString::fromStdString(value.dump());
-}
 
 // Replaces every output whose trimmed name `lookup` knows; others stay.
 template <typename Lookup>
@@ -234,7 +226,7 @@ QString resolveEmailTemplateVariables(const QString& html, const std::vector<Ema
                 QHash<QString, QString> fields;
                 if (entry.is_object())
                     for (auto field = entry.begin(); field != entry.end(); ++field)
-                        fields.insert(item + u'.' + QString::fromStdString(field.key()), d::jsonText(field.value()));
+                        fields.insert(item + u'.' + QString::fromStdString(field.key()), jsonToText(field.value()));
                 fields.insert(QStringLiteral("forloop.index"), QString::number(i + 1));
                 fields.insert(QStringLiteral("forloop.index0"), QString::number(i));
                 fields.insert(QStringLiteral("forloop.first"), i == 0 ? QStringLiteral("true") : QStringLiteral("false"));

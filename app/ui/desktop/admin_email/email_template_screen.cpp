@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
@@ -46,7 +47,7 @@ QPushButton* barButton(const QString& text, const QString& tooltip, QWidget* par
     b->setToolTip(tooltip);
     b->setCursor(Qt::PointingHandCursor);
     if (filled)
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #000; border-radius: 6px; padding: 6px 12px; font-weight: 600; }"
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #000; border-radius: 6px; padding: 4px; font-weight: 600; }"
                                         "QPushButton:disabled { background: %2; color: %3; }")
                              .arg(fill.name(), tokens().border.name(), tokens().textMuted.name()));
     return b;
@@ -109,6 +110,15 @@ QString blockSummary(const EmailTemplateBlock& block)
     return emailTemplateBlockTypeLabel(block.type) + (text.isEmpty() ? QString() : QStringLiteral(": ") + text);
 }
 
+QLabel* dialogErrorLabel(QWidget* parent)
+{
+    auto* error = new QLabel(parent);
+    error->setWordWrap(true);
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().danger.name()));
+    error->hide();
+    return error;
+}
+
 QStringList splitAddresses(const QString& text)
 {
     QStringList out;
@@ -132,9 +142,7 @@ QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestActio
     auto* field = new QLineEdit(card->card());
     field->setObjectName(QStringLiteral("emailSendTestRecipients"));
     field->setPlaceholderText(QStringLiteral("name@example.com"));
-    auto* error = new QLabel(card->card());
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().danger.name()));
-    error->hide();
+    QLabel* error = dialogErrorLabel(card->card());
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Send"), {}, [card] { if (card) card->reject(); }, card->card());
     card->body()->addWidget(hint);
     card->body()->addWidget(field);
@@ -209,9 +217,7 @@ QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorControl
     form->addRow(QStringLiteral("Font"), font);
     form->addRow(QStringLiteral("Max width (px)"), width);
     card->body()->addLayout(form);
-    auto* error = new QLabel(card->card());
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().danger.name()));
-    error->hide();
+    QLabel* error = dialogErrorLabel(card->card());
     card->body()->addWidget(error);
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Apply"), {}, [card] { if (card) card->reject(); }, card->card());
     buttons->submitButton()->setObjectName(QStringLiteral("emailSettingsApply"));
@@ -260,9 +266,7 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
     text->setMinimumHeight(240);
     auto* choose = new QPushButton(QStringLiteral("Choose File…"), card->card());
     choose->setObjectName(QStringLiteral("emailImportChoose"));
-    auto* error = new QLabel(card->card());
-    error->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().danger.name()));
-    error->hide();
+    QLabel* error = dialogErrorLabel(card->card());
     card->body()->addWidget(name);
     card->body()->addWidget(text, 1);
     card->body()->addWidget(choose, 0, Qt::AlignLeft);
@@ -272,8 +276,8 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
     card->body()->addWidget(buttons);
     QObject::connect(choose, &QPushButton::clicked, card, [card, name, text, error] {
         launch(QStringLiteral("[EmailTemplateService] import file"), [card, name, text, error]() -> QCoro::Task<void> {
-            const std::optional<PickedFile> file =
-                co_await FileDialogs::pickFile({QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("liquid")});
+            const QStringList extensions = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("liquid")};
+            const std::optional<PickedFile> file = co_await FileDialogs::pickFile(extensions);
             if (!card || !file)
                 co_return;
             QByteArray bytes;
@@ -286,7 +290,9 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
             if (!card)
                 co_return;
             if (failed || bytes.size() > 2 * 1024 * 1024) {
-                error->setText(failed ? QStringLiteral("Could not read the file.") : QStringLiteral("The file is larger than 2 MB."));
+                const QString problem = failed ? QString(QStringLiteral("Could not read the file."))
+                                               : QString(QStringLiteral("The file is larger than 2 MB."));
+                error->setText(problem);
                 error->show();
                 co_return;
             }
@@ -677,6 +683,17 @@ QWidget* EmailTemplateScreen::buildTopBar()
     m_errorBadge->setObjectName(QStringLiteral("emailErrorBadge"));
     m_errorBadge->setStyleSheet(QStringLiteral("color: %1; background: rgba(255,80,80,0.12); border: 1px solid %1; border-radius: 6px; padding: 4px 8px;")
                                     .arg(tokens().danger.name()));
+    // Icon buttons, 36 x 36, named by their tooltips.
+    const std::pair<QPushButton*, QStyle::StandardPixmap> icons[] = {
+        {m_settings, QStyle::SP_FileDialogDetailedView}, {m_duplicate, QStyle::SP_FileDialogNewFolder},
+        {m_save, QStyle::SP_DialogSaveButton},           {m_send, QStyle::SP_ArrowForward},
+        {m_export, QStyle::SP_ArrowDown}};
+    for (const auto& [button, pixmap] : icons) {
+        button->setAccessibleName(button->text());
+        button->setText(QString());
+        button->setIcon(style()->standardIcon(pixmap));
+        button->setFixedSize(36, 36);
+    }
     for (QWidget* w : {static_cast<QWidget*>(m_settings), static_cast<QWidget*>(m_duplicate), static_cast<QWidget*>(m_save),
                        static_cast<QWidget*>(m_send), static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_errorBadge)})
         row->addWidget(w);
@@ -730,6 +747,10 @@ QWidget* EmailTemplateScreen::buildPicker()
     m_tiles->setMovement(QListView::Static);
     m_tiles->setSelectionMode(QAbstractItemView::NoSelection);
     m_tiles->setModel(new TemplateTileModel(m_tiles));
+    m_tiles->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
+                                          "QListView::item { background: %1; border: 1px solid %2; border-radius: 8px; margin: 4px; }"
+                                          "QListView::item:hover { border-color: %3; }")
+                               .arg(tokens().panel.name(), tokens().border.name(), tokens().accent.name()));
     connect(m_tiles, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.row() >= 0 && index.row() < int(m_shownTemplates.size()))
             m_editor->loadTemplate(m_shownTemplates[size_t(index.row())]);

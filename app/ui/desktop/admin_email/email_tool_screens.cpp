@@ -475,7 +475,7 @@ BroadcastUserPicker::BroadcastUserPicker(const AdminService& service, QWidget* p
             co_return;
         self->m_users = std::move(users);
         self->m_loaded = !failed;
-        self->m_status->setText(failed ? QStringLiteral("Could not load users.") : QString());
+        self->m_status->setText(failed ? QString(QStringLiteral("Could not load users.")) : QString());
         self->m_status->setVisible(failed);
         self->refilter();
         Q_EMIT self->loadedChanged();
@@ -643,7 +643,7 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
             co_return;
         self->m_events = offeredBroadcastEvents(events);
         self->m_eventsLoaded = !failed;
-        self->m_status->setText(failed ? QStringLiteral("Could not load notification events.") : QString());
+        self->m_status->setText(failed ? QString(QStringLiteral("Could not load notification events.")) : QString());
         self->m_status->setVisible(failed);
         self->m_form->setVisible(!failed);
         for (const BroadcastNotificationEvent& e : self->m_events)
@@ -716,7 +716,8 @@ void BroadcastNotificationsScreen::loadPoOptions()
             co_return;
         self->m_pos = std::move(options);
         self->m_posLoaded = !failed;
-        self->m_po->lineEdit()->setPlaceholderText(failed ? QStringLiteral("Could not load purchase orders.") : QStringLiteral("Choose PO#"));
+        const QString placeholder = failed ? QString(QStringLiteral("Could not load purchase orders.")) : QString(QStringLiteral("Choose PO#"));
+        self->m_po->lineEdit()->setPlaceholderText(placeholder);
         const QSignalBlocker block(self->m_po);
         for (const BroadcastPoOption& o : self->m_pos)
             self->m_po->addItem(o.buyerPoNumber);
