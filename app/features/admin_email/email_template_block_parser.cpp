@@ -1,6 +1,7 @@
 #include "features/admin_email/email_template_block_parser.h"
 
 #include "features/admin_email/html_tree.h"
+#include <QStringList>
 
 namespace ferrolyn {
 
