@@ -27,7 +27,9 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTimer>
@@ -98,6 +100,35 @@ public:
 
 private:
     QStringList m_names;
+};
+
+// A tile: a rounded card with the name centred, at most three lines.
+class TemplateTileDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(option.rect).adjusted(4, 4, -4, -4);
+        const bool hover = option.state & QStyle::State_MouseOver;
+        painter->setPen(QPen(hover ? tokens().accent : tokens().border, 1));
+        painter->setBrush(tokens().panel);
+        painter->drawRoundedRect(card, 8, 8);
+        QFont font = option.font;
+        font.setPixelSize(12);
+        painter->setFont(font);
+        painter->setPen(tokens().textPrimary);
+        const QRectF textRect = card.adjusted(8, 4, -8, -4);
+        const QFontMetricsF metrics(font);
+        QString text = index.data().toString();
+        // Three lines at most, the last one cut with an ellipsis.
+        const qreal limit = textRect.width() * 3 - metrics.averageCharWidth() * 2;
+        text = metrics.elidedText(text, Qt::ElideRight, limit);
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {220, 60}; }
 };
 
 QString blockSummary(const EmailTemplateBlock& block)
@@ -747,10 +778,9 @@ QWidget* EmailTemplateScreen::buildPicker()
     m_tiles->setMovement(QListView::Static);
     m_tiles->setSelectionMode(QAbstractItemView::NoSelection);
     m_tiles->setModel(new TemplateTileModel(m_tiles));
-    m_tiles->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
-                                          "QListView::item { background: %1; border: 1px solid %2; border-radius: 8px; margin: 4px; }"
-                                          "QListView::item:hover { border-color: %3; }")
-                               .arg(tokens().panel.name(), tokens().border.name(), tokens().accent.name()));
+    m_tiles->setItemDelegate(new TemplateTileDelegate(m_tiles));
+    m_tiles->setMouseTracking(true);
+    m_tiles->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     connect(m_tiles, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (index.row() >= 0 && index.row() < int(m_shownTemplates.size()))
             m_editor->loadTemplate(m_shownTemplates[size_t(index.row())]);
