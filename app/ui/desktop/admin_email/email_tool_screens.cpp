@@ -168,6 +168,10 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     m_companyMode = new QPushButton(QStringLiteral("Company"), body);
     for (QPushButton* b : {m_poMode, m_companyMode}) {
         b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 14px; border: 1px solid %1; border-radius: 14px; background: transparent; }"
+                                        "QPushButton:checked { background: %2; color: #000; }")
+                             .arg(toolTokens().border.name(), toolTokens().accent.name()));
         modes->addWidget(b);
     }
     modes->addStretch(1);
