@@ -39,6 +39,8 @@
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/admin_order_action_screens.h"
 #include "ui/desktop/admin/admin_payments_screens.h"
+#include "ui/desktop/admin_email/email_template_screen.h"
+#include "ui/desktop/admin_email/email_tool_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -218,6 +220,8 @@ void registerAppScreens(ProviderContainer& container)
     registerSendInvoiceEmailScreens(screens);
     registerAdminOrderActionScreens(screens);
     registerAdminPaymentsScreens(screens);
+    registerEmailTemplateScreens(screens);
+    registerEmailToolScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

@@ -46,6 +46,14 @@ QList<Call> adminCalls()
         {"GET", QStringLiteral("checkout-config"), {}, true},
         {"POST", QStringLiteral("checkout-config"), R"({"checkout_cutoff_time":"15:00"})", true},
         {"POST", QStringLiteral("notifications/broadcast"), R"({"message":"Hi","send_to":"ALL","priority":"LOW","action":"REFRESH"})", true},
+        {"GET", QStringLiteral("email-templates"), {}, false},
+        {"POST", QStringLiteral("email-templates"), R"({"id":null,"event":null,"display_event":"Guard","html_template":"<p>x</p>","subject":"","version":0})", false},
+        {"POST", QStringLiteral("email-templates/test"), R"({"event":"E","subject":"S","html":"<p>x</p>","email_ids":["a@x.test"]})", false},
+        {"GET", QStringLiteral("email-outbox"), {}, false},
+        {"POST", QStringLiteral("email-generate"), R"({"event":"ACCOUNT_STATEMENT","company_id":"1","to_email":"a@x.test"})", false},
+        {"GET", QStringLiteral("email-generate-po-details/PO-1"), {}, false},
+        {"GET", QStringLiteral("notifications/events"), {}, false},
+        {"GET", QStringLiteral("orders/all-pos"), {}, false},
     };
 }
 

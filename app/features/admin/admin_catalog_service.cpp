@@ -146,6 +146,8 @@ Json AdminCatalogService::broadcastBody(const BroadcastMessage& m)
     }
     if (m.expiryDate)
         body["expiry_date"] = AdminService::dateOnly(*m.expiryDate);
+    if (!m.requestId.isEmpty())
+        body["request_id"] = m.requestId;
     return body;
 }
 
@@ -197,9 +199,17 @@ QCoro::Task<BroadcastSendResult> AdminCatalogService::sendBroadcast(BroadcastMes
 
 QCoro::Task<BroadcastSendResult> AdminCatalogService::sendTemplatedBroadcast(QString notificationEvent, QString poNumber) const
 {
+    return sendTemplatedBroadcast(std::move(notificationEvent), std::move(poNumber), QString());
+}
+
+QCoro::Task<BroadcastSendResult> AdminCatalogService::sendTemplatedBroadcast(QString notificationEvent, QString poNumber,
+                                                                             QString requestId) const
+{
     Json body{{"notification_event", notificationEvent}};
     if (!poNumber.isEmpty())
         body["po_number"] = poNumber;
+    if (!requestId.isEmpty())
+        body["request_id"] = requestId;
     return postBroadcast(std::move(body));
 }
 

@@ -85,6 +85,7 @@ struct BroadcastMessage {
     BroadcastSendTo sendTo = BroadcastSendTo::All;
     BroadcastSeverity severity = BroadcastSeverity::Low;
     std::vector<qint64> userIds; // sent only to chosen users
+    QString requestId;           // when set, the server carries the request out once
 };
 
 class AdminCatalogService {
@@ -95,6 +96,7 @@ public:
     QCoro::Task<CheckoutConfigSaveOutcome> saveCheckoutConfig(AdminCheckoutConfigChange change) const;
     QCoro::Task<BroadcastSendResult> sendBroadcast(BroadcastMessage message) const;
     QCoro::Task<BroadcastSendResult> sendTemplatedBroadcast(QString notificationEvent, QString poNumber) const;
+    QCoro::Task<BroadcastSendResult> sendTemplatedBroadcast(QString notificationEvent, QString poNumber, QString requestId) const;
 
     // The body of a save, or none when no member was given.
     static std::optional<Json> checkoutConfigBody(const AdminCheckoutConfigChange& change);

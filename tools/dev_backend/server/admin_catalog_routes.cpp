@@ -1,4 +1,4 @@
-// The console's checkout configuration and broadcast notifications, for a
+// The console's checkout configuration (broadcasts: admin_email_routes), for a
 // super admin.
 
 #include "server/admin_guard.h"
@@ -74,36 +74,6 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                    }
                    b->store().setMeta(configKey(caller.tenant), QString::fromUtf8(dumpJson(config)));
                    return Reply::json(Json("Checkout config updated successfully."));
-               }));
-    router.add("POST", adminPath(QStringLiteral("notifications/broadcast")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
-                   if (body.contains("notification_event")) {
-                       requiredText(body, "notification_event");
-                       b->store().record(QStringLiteral("admin_broadcast"), caller.userId, body);
-                       return Reply::json(Json{{"message", "Notification sent successfully!"}, {"recipients", 1}});
-                   }
-                   requiredText(body, "message");
-                   const QString to = jsonString(body, "send_to");
-                   int recipients = 0;
-                   if (to == QLatin1String("USERS")) {
-                       const auto ids = body.find("send_to_users");
-                       if (ids == body.end() || !ids->is_array() || ids->empty())
-                           throw invalid(QStringLiteral("Choose at least one user."));
-                       recipients = int(ids->size());
-                   } else if (to == QLatin1String("ALL") || to == QLatin1String("BUYERS") || to == QLatin1String("SELLERS")) {
-                       for (const UserRow& row : b->store().users()) {
-                           if (row.tenant != caller.tenant)
-                               continue;
-                           if (to == QLatin1String("ALL") || (to == QLatin1String("BUYERS") && row.kind == QLatin1String("buyer"))
-                               || (to == QLatin1String("SELLERS") && row.kind == QLatin1String("seller")))
-                               ++recipients;
-                       }
-                   } else {
-                       throw invalid(QStringLiteral("send_to must be ALL, BUYERS, SELLERS or USERS."));
-                   }
-                   b->store().record(QStringLiteral("admin_broadcast"), caller.userId, body);
-                   return Reply::json(Json{{"message", "Notification sent successfully!"}, {"recipients", recipients}});
                }));
 }
 

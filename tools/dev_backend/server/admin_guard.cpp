@@ -59,6 +59,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminInvoicingRoutes(router, backend);
     addAdminOrderActionsRoutes(router, backend);
     addAdminPaymentsRoutes(router, backend);
+    addAdminEmailRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

@@ -45,5 +45,6 @@ void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
 void addAdminInvoicingRoutes(Router& router, Backend& backend);
 void addAdminOrderActionsRoutes(Router& router, Backend& backend);
+void addAdminEmailRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -1,0 +1,152 @@
+#include "features/admin_email/email_template_block_parser.h"
+
+#include "features/admin_email/html_tree.h"
+#include <QStringList>
+
+namespace ferrolyn {
+
+namespace email_template_block_parser_detail {
+
+std::vector<HtmlNode*> mainContentElements(const HtmlTree& tree)
+{
+    static const QString queries[] = {
+        QStringLiteral("table[role=\"presentation\"] td h1, table[role=\"presentation\"] td h2, table[role=\"presentation\"] td h3"),
+        QStringLiteral("table[role=\"presentation\"] td p"),
+        QStringLiteral("table[role=\"presentation\"] td img"),
+        QStringLiteral("table[role=\"presentation\"] td a[style*=\"background\"]"),
+    };
+    std::vector<HtmlNode*> out;
+    for (const QString& query : queries)
+        for (HtmlNode* node : tree.select(query))
+            if (std::find(out.begin(), out.end(), node) == out.end())
+                out.push_back(node);
+    if (out.empty())
+        out = tree.select(QStringLiteral("h1, h2, h3, p, img, a[style*=\"background\"]"));
+    return out;
+}
+
+EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlockType type)
+{
+    EmailTemplateBlockStyles s;
+    bool found = false;
+    for (const QString& piece : element.attribute(QStringLiteral("style")).split(u';')) {
+        const QStringList parts = piece.split(u':');
+        if (parts.size() != 2)
+            continue;
+        const QString property = parts[0].trimmed();
+        const QString value = parts[1].trimmed();
+        if (property.isEmpty() || value.isEmpty())
+            continue;
+        std::optional<QString>* field = nullptr;
+        if (property == QLatin1String("color"))
+            field = &s.color;
+        else if (property == QLatin1String("font-size"))
+            field = &s.fontSize;
+        else if (property == QLatin1String("text-align"))
+            field = &s.textAlign;
+        else if (property == QLatin1String("background-color"))
+            field = &s.backgroundColor;
+        else if (property == QLatin1String("padding"))
+            field = &s.padding;
+        else if (property == QLatin1String("margin"))
+            field = &s.margin;
+        else if (property == QLatin1String("border-radius"))
+            field = &s.borderRadius;
+        else if (property == QLatin1String("width"))
+            field = &s.width;
+        else if (property == QLatin1String("height"))
+            field = &s.height;
+        if (field) {
+            *field = value;
+            found = true;
+        }
+    }
+    if (found)
+        return s;
+    switch (type) {
+    case EmailTemplateBlockType::heading1:
+    case EmailTemplateBlockType::heading2:
+    case EmailTemplateBlockType::heading3:
+    case EmailTemplateBlockType::paragraph:
+    case EmailTemplateBlockType::button:
+        return defaultEmailTemplateBlock(type, QString()).styles;
+    default:
+        return {};
+    }
+}
+
+QString bodyContent(const QString& html)
+{
+    if (html.contains(QLatin1String("<!DOCTYPE")) || html.contains(QLatin1String("<html")))
+        return html;
+    const HtmlTree tree = HtmlTree::parse(html);
+    const std::vector<HtmlNode*> tables = tree.select(QStringLiteral("table[role=\"presentation\"]"));
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        if (!HtmlTree::selectWithin(**it, QStringLiteral("h1, h2, h3, p, img, a")).empty())
+            return (*it)->innerHtml();
+    if (const HtmlNode* body = tree.body())
+        return body->outerHtml();
+    return html;
+}
+
+} // namespace email_template_block_parser_detail
+
+std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html)
+{
+    namespace d = email_template_block_parser_detail;
+    const bool simple = html.size() <= 5000 && !html.contains(QLatin1String("mso")) && !html.contains(QLatin1String("outlook"))
+        && html.count(QLatin1String("table")) <= 10;
+    if (!simple) {
+        EmailTemplateBlock whole;
+        whole.id = QStringLiteral("block-html");
+        whole.type = EmailTemplateBlockType::html;
+        whole.content = d::bodyContent(html);
+        return {whole};
+    }
+    const HtmlTree tree = HtmlTree::parse(html);
+    std::vector<EmailTemplateBlock> out;
+    const std::vector<HtmlNode*> elements = d::mainContentElements(tree);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const HtmlNode& element = *elements[i];
+        EmailTemplateBlock block;
+        block.id = QStringLiteral("block-") + QString::number(i);
+        if (element.tag == QLatin1String("h1") || element.tag == QLatin1String("h2") || element.tag == QLatin1String("h3")) {
+            block.type = element.tag == QLatin1String("h1")   ? EmailTemplateBlockType::heading1
+                : element.tag == QLatin1String("h2") ? EmailTemplateBlockType::heading2
+                                                     : EmailTemplateBlockType::heading3;
+            block.content = element.textContent();
+        } else if (element.tag == QLatin1String("p")) {
+            block.type = EmailTemplateBlockType::paragraph;
+            block.content = element.textContent();
+            if (block.content.trimmed().isEmpty())
+                continue;
+        } else if (element.tag == QLatin1String("a")) {
+            block.type = EmailTemplateBlockType::button;
+            block.content = element.textContent();
+            block.attributes = {{QStringLiteral("href"),
+                                 element.hasAttribute(QStringLiteral("href")) ? element.attribute(QStringLiteral("href"))
+                                                                              : QStringLiteral("#")}};
+        } else if (element.tag == QLatin1String("img")) {
+            block.type = EmailTemplateBlockType::image;
+            block.content = element.attribute(QStringLiteral("src"));
+            block.attributes = {{QStringLiteral("alt"), element.attribute(QStringLiteral("alt"))}};
+        } else {
+            continue;
+        }
+        block.styles = d::extractStyles(element, block.type);
+        out.push_back(std::move(block));
+    }
+    if (!out.empty())
+        return out;
+    const HtmlNode* body = tree.body();
+    QString text = body ? body->textContent().trimmed() : QString();
+    if (text.isEmpty())
+        return {};
+    if (text.size() > 500)
+        text = text.left(500);
+    EmailTemplateBlock paragraph = defaultEmailTemplateBlock(EmailTemplateBlockType::paragraph, QStringLiteral("block-text"));
+    paragraph.content = text;
+    return {paragraph};
+}
+
+} // namespace ferrolyn

@@ -1,0 +1,319 @@
+#include "features/admin_email/email_template_css_inliner.h"
+
+#include "features/admin_email/html_tree.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+namespace ferrolyn {
+
+namespace email_template_css_inliner_detail {
+
+QString stripImportant(const QString& declarations)
+{
+    static const QRegularExpression important(QStringLiteral("\\s*!important"), QRegularExpression::CaseInsensitiveOption);
+    QString out = declarations;
+    out.remove(important);
+    return out;
+}
+
+QString dropOverriddenByImportant(const QString& existing, const QString& declarations)
+{
+    QSet<QString> names;
+    for (const QString& decl : declarations.split(u';')) {
+        if (decl.contains(QLatin1String("!important"), Qt::CaseInsensitive) && decl.contains(u':'))
+            names.insert(decl.section(u':', 0, 0).trimmed().toLower());
+    }
+    if (names.isEmpty())
+        return existing;
+    QStringList kept;
+    for (const QString& piece : existing.split(u';')) {
+        const QString decl = piece.trimmed();
+        if (decl.isEmpty())
+            continue;
+        const QString property = (decl.contains(u':') ? decl.section(u':', 0, 0) : decl).trimmed().toLower();
+        if (!names.contains(property))
+            kept << decl;
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+void prepend(HtmlNode& element, const QString& declarations)
+{
+    const QString style = element.attribute(QStringLiteral("style"));
+    element.setAttribute(QStringLiteral("style"), prependEmailStyleDeclarations(style, declarations));
+}
+
+bool isMinWidthOnlyMedia(const QString& prelude)
+{
+    static const QRegularExpression media(QStringLiteral("^@media\\b"));
+    const QString trimmed = prelude.trimmed();
+    return media.match(trimmed).hasMatch() && trimmed.contains(QLatin1String("min-width"), Qt::CaseInsensitive)
+        && !trimmed.contains(QLatin1String("max-width"), Qt::CaseInsensitive);
+}
+
+QString pixelValue(const QString& value)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    const QString trimmed = value.trimmed();
+    return digits.match(trimmed).hasMatch() ? trimmed + QStringLiteral("px") : trimmed;
+}
+
+bool promotePresentationalAttributes(const HtmlTree& tree)
+{
+    bool changed = false;
+    for (HtmlNode* element : tree.elements()) {
+        QStringList declarations;
+        const QString width = element->attribute(QStringLiteral("width"));
+        if (!width.trimmed().isEmpty())
+            declarations << QStringLiteral("width: ") + pixelValue(width);
+        const QString height = element->attribute(QStringLiteral("height"));
+        if (!height.trimmed().isEmpty())
+            declarations << QStringLiteral("height: ") + pixelValue(height);
+        const QString bgcolor = element->attribute(QStringLiteral("bgcolor"));
+        if (!bgcolor.trimmed().isEmpty())
+            declarations << QStringLiteral("background-color: ") + bgcolor.trimmed();
+        if (declarations.isEmpty())
+            continue;
+        prepend(*element, declarations.join(QStringLiteral("; ")));
+        changed = true;
+    }
+    return changed;
+}
+
+void applyStyleSheets(HtmlTree& tree)
+{
+    QStringList sheets;
+    std::vector<HtmlNode*> styles;
+    for (HtmlNode* element : tree.elements()) {
+        if (element->tag == QLatin1String("style")) {
+            sheets << element->textContent();
+            styles.push_back(element);
+        }
+    }
+    // Inner style elements first, so no removed node is touched again.
+    for (auto it = styles.rbegin(); it != styles.rend(); ++it)
+        if ((*it)->parent)
+            (*it)->parent->takeChild(*it);
+    QString css = stripEmailCssAtRuleBlocks(sheets.join(u'\n'));
+    static const QRegularExpression comment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
+    css.remove(comment);
+    static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
+    for (auto it = rule.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString selectors = m.captured(1).trimmed();
+        const QString declarations = m.captured(2).trimmed();
+        if (selectors.isEmpty() || declarations.isEmpty())
+            continue;
+        for (const QString& piece : selectors.split(u',')) {
+            const QString selector = piece.trimmed();
+            if (selector.isEmpty())
+                continue;
+            std::vector<HtmlNode*> found;
+            try {
+                found = tree.select(selector);
+            } catch (const HtmlSelectorError&) {
+                continue;
+            }
+            for (HtmlNode* element : found)
+                prepend(*element, declarations);
+        }
+    }
+}
+
+bool stripZeroFontSize(const HtmlTree& tree)
+{
+    static const QRegularExpression zero(QStringLiteral("font-size\\s*:\\s*0(?:\\.0+)?(?:px)?\\s*;?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    bool changed = false;
+    for (HtmlNode* element : tree.elements()) {
+        const QString style = element->attribute(QStringLiteral("style"));
+        if (style.isEmpty())
+            continue;
+        QString next = style;
+        next.remove(zero);
+        next = next.trimmed();
+        if (next != style) {
+            element->setAttribute(QStringLiteral("style"), next);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool reorderRtlInlineBlockColumns(const HtmlTree& tree)
+{
+    static const QRegularExpression rtl(QStringLiteral("direction\\s*:\\s*rtl"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression rtlDecl(QStringLiteral("direction\\s*:\\s*rtl\\s*;?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression inlineBlock(QStringLiteral("display\\s*:\\s*inline-block"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    bool changed = false;
+    for (HtmlNode* element : tree.elements()) {
+        if (!rtl.match(element->attribute(QStringLiteral("style"))).hasMatch())
+            continue;
+        std::vector<HtmlNode*> children = element->childElements();
+        std::vector<size_t> positions;
+        for (size_t i = 0; i < children.size(); ++i)
+            if (inlineBlock.match(children[i]->attribute(QStringLiteral("style"))).hasMatch())
+                positions.push_back(i);
+        if (positions.size() < 2)
+            continue;
+        std::vector<HtmlNode*> order = children;
+        for (size_t k = 0; k < positions.size(); ++k)
+            order[positions[k]] = children[positions[positions.size() - 1 - k]];
+        std::vector<std::unique_ptr<HtmlNode>> taken;
+        for (HtmlNode* child : order)
+            taken.push_back(element->takeChild(child));
+        for (auto& child : taken)
+            element->appendChild(std::move(child));
+        QString style = element->attribute(QStringLiteral("style"));
+        style.remove(rtlDecl);
+        element->setAttribute(QStringLiteral("style"), style.trimmed());
+        changed = true;
+    }
+    return changed;
+}
+
+bool collapseLonghandBorders(const HtmlTree& tree)
+{
+    bool changed = false;
+    for (HtmlNode* element : tree.elements()) {
+        const QString style = element->attribute(QStringLiteral("style"));
+        if (style.isEmpty())
+            continue;
+        std::vector<std::pair<QString, QString>> decls;
+        auto find = [&](const QString& property) -> std::pair<QString, QString>* {
+            for (auto& decl : decls)
+                if (decl.first == property)
+                    return &decl;
+            return nullptr;
+        };
+        for (const QString& piece : style.split(u';')) {
+            const QString decl = piece.trimmed();
+            if (decl.isEmpty() || !decl.contains(u':'))
+                continue;
+            const qsizetype colon = decl.indexOf(u':');
+            const QString property = decl.left(colon).trimmed().toLower();
+            const QString value = decl.mid(colon + 1).trimmed();
+            if (auto* existing = find(property))
+                existing->second = value;
+            else
+                decls.emplace_back(property, value);
+        }
+        bool collapsed = false;
+        for (const char* side : {"-top", "-right", "-bottom", "-left", ""}) {
+            const QString base = QStringLiteral("border") + QLatin1String(side);
+            QStringList values;
+            bool any = false;
+            for (const char* part : {"-width", "-style", "-color"}) {
+                if (auto* decl = find(base + QLatin1String(part))) {
+                    values << decl->second;
+                    any = true;
+                }
+            }
+            if (!any)
+                continue;
+            std::erase_if(decls, [&](const auto& decl) {
+                return decl.first == base + QLatin1String("-width") || decl.first == base + QLatin1String("-style")
+                    || decl.first == base + QLatin1String("-color");
+            });
+            if (auto* shorthand = find(base))
+                shorthand->second = values.join(u' ');
+            else
+                decls.emplace_back(base, values.join(u' '));
+            collapsed = true;
+        }
+        if (!collapsed)
+            continue;
+        QStringList parts;
+        for (const auto& [property, value] : decls)
+            parts << property + QStringLiteral(": ") + value;
+        element->setAttribute(QStringLiteral("style"), parts.join(QStringLiteral("; ")));
+        changed = true;
+    }
+    return changed;
+}
+
+bool fillEmptyBorderedElements(const HtmlTree& tree)
+{
+    static const QRegularExpression border(QStringLiteral("\\bborder\\b"), QRegularExpression::CaseInsensitiveOption);
+    bool changed = false;
+    for (HtmlNode* element : tree.elements()) {
+        if (!element->children.empty() || !border.match(element->attribute(QStringLiteral("style"))).hasMatch())
+            continue;
+        auto blank = std::make_unique<HtmlNode>();
+        blank->kind = HtmlNode::Kind::Text;
+        blank->text = QStringLiteral(" ");
+        element->appendChild(std::move(blank));
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace email_template_css_inliner_detail
+
+QString prependEmailStyleDeclarations(const QString& existingStyle, const QString& declarations)
+{
+    namespace d = email_template_css_inliner_detail;
+    const QString added = d::stripImportant(declarations);
+    if (existingStyle.trimmed().isEmpty())
+        return added;
+    const QString reduced = d::dropOverriddenByImportant(existingStyle.trimmed(), declarations);
+    return reduced.isEmpty() ? added : added + QStringLiteral("; ") + reduced;
+}
+
+QString stripEmailCssAtRuleBlocks(const QString& css)
+{
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = css.size();
+    while (i < n) {
+        if (css[i] != u'@') {
+            out += css[i++];
+            continue;
+        }
+        const qsizetype brace = css.indexOf(u'{', i);
+        if (brace < 0) {
+            const qsizetype semicolon = css.indexOf(u';', i);
+            i = semicolon < 0 ? n : semicolon + 1;
+            continue;
+        }
+        const QString prelude = css.mid(i, brace - i);
+        int depth = 1;
+        qsizetype j = brace + 1;
+        while (j < n && depth > 0) {
+            if (css[j] == u'{')
+                ++depth;
+            else if (css[j] == u'}')
+                --depth;
+            ++j;
+        }
+        // j is just past the matching brace, or the end.
+        if (email_template_css_inliner_detail::isMinWidthOnlyMedia(prelude))
+            out += css.mid(brace + 1, (depth == 0 ? j - 1 : j) - brace - 1);
+        i = j;
+    }
+    return out;
+}
+
+QString inlineEmailTemplateStyles(const QString& html)
+{
+    namespace d = email_template_css_inliner_detail;
+    HtmlTree tree = HtmlTree::parse(html);
+    bool changed = d::promotePresentationalAttributes(tree);
+    bool hasStyles = false;
+    for (HtmlNode* element : tree.elements())
+        hasStyles = hasStyles || element->tag == QLatin1String("style");
+    if (hasStyles) {
+        d::applyStyleSheets(tree);
+        changed = true;
+    }
+    changed = d::stripZeroFontSize(tree) || changed;
+    changed = d::reorderRtlInlineBlockColumns(tree) || changed;
+    changed = d::collapseLonghandBorders(tree) || changed;
+    changed = d::fillEmptyBorderedElements(tree) || changed;
+    return changed ? tree.serialize() : html;
+}
+
+} // namespace ferrolyn

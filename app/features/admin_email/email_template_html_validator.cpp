@@ -1,0 +1,231 @@
+#include "features/admin_email/email_template_html_validator.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ferrolyn {
+
+namespace email_template_html_validator_detail {
+
+const QString kDash = QStringLiteral(" \u2014 ");
+
+struct OpenTag {
+    QString name;
+    int line;
+};
+
+// Line numbers of positions, by a table of line starts.
+class LineIndex {
+public:
+    explicit LineIndex(const QString& text)
+    {
+        m_starts.push_back(0);
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == u'\n')
+                m_starts.push_back(i + 1);
+    }
+    int lineOf(qsizetype pos) const
+    {
+        return int(std::upper_bound(m_starts.begin(), m_starts.end(), pos) - m_starts.begin());
+    }
+
+private:
+    std::vector<qsizetype> m_starts;
+};
+
+bool isVoid(const QString& name)
+{
+    static const QStringList names = {"area", "base", "br", "col", "embed", "hr", "img",
+                                      "input", "link", "meta", "param", "source", "track", "wbr"};
+    return names.contains(name);
+}
+
+bool mayOmitEnd(const QString& name)
+{
+    static const QStringList names = {"li", "dt", "dd", "p", "option", "thead", "tbody", "tfoot", "th", "tr", "td", "colgroup"};
+    return names.contains(name);
+}
+
+// Every match replaced by blanks, line feeds kept.
+void blankOut(QString& text, const QRegularExpression& pattern)
+{
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart(); i < m.capturedEnd(); ++i)
+            if (text[i] != u'\n')
+                text[i] = u' ';
+    }
+}
+
+void blankInsides(QString& text, const QRegularExpression& pattern)
+{
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedStart() + 1; i < m.capturedEnd() - 1; ++i)
+            if (text[i] != u'\n')
+                text[i] = u' ';
+    }
+}
+
+void validateCssStrings(const QString& css, int firstLine, std::vector<EmailTemplateHtmlError>& out)
+{
+    bool escape = false;
+    bool inDouble = false;
+    bool inSingle = false;
+    int openedAt = 0;
+    int line = firstLine;
+    for (QChar c : css) {
+        if (c == u'\n') {
+            ++line;
+            continue;
+        }
+        if (escape) {
+            escape = false;
+            continue;
+        }
+        if (c == u'\\') {
+            escape = true;
+        } else if (c == u'"' && !inSingle) {
+            inDouble = !inDouble;
+            openedAt = line;
+        } else if (c == u'\'' && !inDouble) {
+            inSingle = !inSingle;
+            openedAt = line;
+        }
+    }
+    if (inDouble || inSingle)
+        out.push_back({openedAt, QStringLiteral("CSS: Unclosed ") + (inDouble ? QStringLiteral("double") : QStringLiteral("single"))
+                                     + QStringLiteral(" quote") + kDash + QStringLiteral("missing closing quote")});
+}
+
+void validateCss(const QString& css, int firstLine, std::vector<EmailTemplateHtmlError>& out)
+{
+    validateCssStrings(css, firstLine, out);
+    static const QRegularExpression comment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
+    static const QRegularExpression doubleQuoted(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\""));
+    static const QRegularExpression singleQuoted(QStringLiteral("'(?:[^'\\\\]|\\\\.)*'"));
+    static const QRegularExpression declaration(QStringLiteral("^[^{}]+:[^{}]+;"));
+    QString cleaned = css;
+    blankOut(cleaned, comment);
+    blankInsides(cleaned, doubleQuoted);
+    blankInsides(cleaned, singleQuoted);
+    const QStringList lines = cleaned.split(u'\n');
+    const QStringList raw = css.split(u'\n');
+    std::vector<int> braces;
+    std::vector<int> parens;
+    int depth = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int lineNo = firstLine + int(i);
+        for (QChar c : lines[i]) {
+            if (c == u'{') {
+                braces.push_back(lineNo);
+                ++depth;
+            } else if (c == u'}') {
+                if (depth > 0) {
+                    braces.pop_back();
+                    --depth;
+                } else {
+                    out.push_back({lineNo, QStringLiteral("CSS: Unexpected closing brace \"}\"") + kDash
+                                               + QStringLiteral("no matching opening brace")});
+                }
+            } else if (c == u'(') {
+                parens.push_back(lineNo);
+            } else if (c == u')') {
+                if (!parens.empty())
+                    parens.pop_back();
+                else
+                    out.push_back({lineNo, QStringLiteral("CSS: Unexpected closing parenthesis \")\"") + kDash
+                                               + QStringLiteral("no matching opening parenthesis")});
+            }
+        }
+        const QString trimmed = lines[i].trimmed();
+        if (depth == 0) {
+            if (!trimmed.isEmpty() && !trimmed.startsWith(u'@') && !trimmed.startsWith(QLatin1String("/*"))
+                && !trimmed.startsWith(u'*') && !trimmed.endsWith(u'{') && !trimmed.endsWith(u',')
+                && !trimmed.endsWith(u'}') && declaration.match(trimmed).hasMatch())
+                out.push_back({lineNo, QStringLiteral("CSS: Declaration outside of a rule block") + kDash
+                                           + QStringLiteral("missing opening brace \"{\"?")});
+        } else {
+            const QString rawTrimmed = i < raw.size() ? raw[i].trimmed() : QString();
+            if (rawTrimmed.endsWith(u'{') && !rawTrimmed.startsWith(u'@')) {
+                for (qsizetype j = i + 1; j < lines.size() && j <= i + 3; ++j) {
+                    const QString next = lines[j].trimmed();
+                    if (next == QLatin1String("}")) {
+                        out.push_back({lineNo, QStringLiteral("CSS: Empty rule block") + kDash
+                                                   + QStringLiteral("no declarations found")});
+                        break;
+                    }
+                    if (next.isEmpty() || next.startsWith(QLatin1String("/*")))
+                        continue;
+                    break;
+                }
+            }
+        }
+    }
+    for (int line : braces)
+        out.push_back({line, QStringLiteral("CSS: Unclosed brace \"{\"") + kDash + QStringLiteral("missing closing \"}\"")});
+    for (int line : parens)
+        out.push_back({line, QStringLiteral("CSS: Unclosed parenthesis \"(\"") + kDash + QStringLiteral("missing closing \")\"")});
+}
+
+} // namespace email_template_html_validator_detail
+
+std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& html)
+{
+    namespace d = email_template_html_validator_detail;
+    static const QRegularExpression conditional(QStringLiteral("<!--\\[if[^\\]]*\\]>[\\s\\S]*?<!\\[endif\\]-->"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<\\/?([a-zA-Z][a-zA-Z0-9:-]*)\\b[^>]*\\/?>"));
+    static const QRegularExpression style(QStringLiteral("<style[^>]*>([\\s\\S]*?)<\\/style>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    std::vector<EmailTemplateHtmlError> out;
+    const d::LineIndex lines(html);
+    QString blanked = html;
+    d::blankOut(blanked, conditional);
+    std::vector<d::OpenTag> stack;
+    for (auto it = tag.globalMatch(blanked); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1).toLower();
+        const QStringView text = m.capturedView(0);
+        if (d::isVoid(name) || text.endsWith(QLatin1String("/>")) || name.contains(u':'))
+            continue;
+        const int line = lines.lineOf(m.capturedStart());
+        if (!text.startsWith(QLatin1String("</"))) {
+            stack.push_back({name, line});
+            continue;
+        }
+        qsizetype found = qsizetype(stack.size()) - 1;
+        while (found >= 0 && stack[size_t(found)].name != name)
+            --found;
+        if (found < 0) {
+            out.push_back({line, QStringLiteral("Unexpected closing tag </") + name + u'>' + d::kDash
+                                     + QStringLiteral("no matching opening tag found")});
+            continue;
+        }
+        for (qsizetype i = qsizetype(stack.size()) - 1; i > found; --i)
+            if (!d::mayOmitEnd(stack[size_t(i)].name))
+                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") + stack[size_t(i)].name + u'>'});
+        stack.resize(size_t(found));
+    }
+    for (const d::OpenTag& open : stack)
+        if (!d::mayOmitEnd(open.name))
+            out.push_back({open.line, QStringLiteral("Unclosed tag <") + open.name + u'>' + d::kDash + QStringLiteral("missing </")
+                                          + open.name + u'>'});
+    for (auto it = style.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        d::validateCss(m.captured(1), lines.lineOf(m.capturedStart(1)), out);
+    }
+    return out;
+}
+
+std::vector<EmailTemplateHtmlIssue> analyzeEmailTemplateHtml(const QString& html)
+{
+    std::vector<EmailTemplateHtmlIssue> out;
+    for (const EmailTemplateHtmlError& error : validateEmailTemplateHtml(html))
+        out.push_back({std::max(0, error.line - 1), error.message});
+    return out;
+}
+
+} // namespace ferrolyn

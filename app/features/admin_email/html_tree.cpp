@@ -1,0 +1,536 @@
+#include "features/admin_email/html_tree.h"
+
+#include <gumbo.h>
+
+#include <QByteArray>
+
+#include <functional>
+#include <QStringList>
+
+namespace ferrolyn {
+
+namespace html_tree_detail {
+
+bool isVoidElement(const QString& tag)
+{
+    static const QStringList names = {QStringLiteral("area"),  QStringLiteral("base"),   QStringLiteral("br"),
+                                      QStringLiteral("col"),   QStringLiteral("embed"),  QStringLiteral("hr"),
+                                      QStringLiteral("img"),   QStringLiteral("input"),  QStringLiteral("link"),
+                                      QStringLiteral("meta"),  QStringLiteral("param"),  QStringLiteral("source"),
+                                      QStringLiteral("track"), QStringLiteral("wbr"),    QStringLiteral("keygen")};
+    return names.contains(tag);
+}
+
+bool isRawTextElement(const QString& tag)
+{
+    return tag == QLatin1String("script") || tag == QLatin1String("style") || tag == QLatin1String("xmp")
+        || tag == QLatin1String("iframe") || tag == QLatin1String("noembed") || tag == QLatin1String("noframes");
+}
+
+QString utf8(const char* text, size_t length) { return QString::fromUtf8(text, qsizetype(length)); }
+
+QString tagNameOf(const GumboElement& element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+    GumboStringPiece piece = element.original_tag;
+    gumbo_tag_from_original_text(&piece);
+    return utf8(piece.data, piece.length).toLower();
+}
+
+// Deeper markup is dropped, so no walk below can exhaust the stack.
+constexpr int kMaxDepth = 400;
+
+void convertChildren(const GumboVector& from, HtmlNode& to, int depth);
+
+std::unique_ptr<HtmlNode> convert(const GumboNode& node, int depth)
+{
+    auto out = std::make_unique<HtmlNode>();
+    switch (node.type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: {
+        out->kind = HtmlNode::Kind::Element;
+        out->tag = tagNameOf(node.v.element);
+        const GumboVector& attrs = node.v.element.attributes;
+        for (unsigned i = 0; i < attrs.length; ++i) {
+            const auto* attr = static_cast<const GumboAttribute*>(attrs.data[i]);
+            out->attributes.emplace_back(QString::fromUtf8(attr->name), QString::fromUtf8(attr->value));
+        }
+        if (depth < kMaxDepth)
+            convertChildren(node.v.element.children, *out, depth + 1);
+        break;
+    }
+    case GUMBO_NODE_COMMENT:
+        out->kind = HtmlNode::Kind::Comment;
+        out->text = QString::fromUtf8(node.v.text.text);
+        break;
+    default: // text, whitespace, cdata
+        out->kind = HtmlNode::Kind::Text;
+        out->text = QString::fromUtf8(node.v.text.text);
+        break;
+    }
+    return out;
+}
+
+void convertChildren(const GumboVector& from, HtmlNode& to, int depth)
+{
+    for (unsigned i = 0; i < from.length; ++i)
+        to.appendChild(convert(*static_cast<const GumboNode*>(from.data[i]), depth));
+}
+
+QString escapeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'&')
+            out += QLatin1String("&amp;");
+        else if (c == u'<')
+            out += QLatin1String("&lt;");
+        else if (c == u'>')
+            out += QLatin1String("&gt;");
+        else if (c == QChar(0xA0))
+            out += QLatin1String("&nbsp;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString escapeAttribute(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'&')
+            out += QLatin1String("&amp;");
+        else if (c == u'"')
+            out += QLatin1String("&quot;");
+        else if (c == QChar(0xA0))
+            out += QLatin1String("&nbsp;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+void serializeNode(const HtmlNode& node, QString& out);
+
+void serializeChildren(const HtmlNode& node, QString& out)
+{
+    const bool raw = node.isElement() && isRawTextElement(node.tag);
+    for (const auto& child : node.children) {
+        if (raw && child->kind == HtmlNode::Kind::Text)
+            out += child->text;
+        else
+            serializeNode(*child, out);
+    }
+}
+
+void serializeNode(const HtmlNode& node, QString& out)
+{
+    switch (node.kind) {
+    case HtmlNode::Kind::Document:
+        serializeChildren(node, out);
+        return;
+    case HtmlNode::Kind::Doctype:
+        out += node.text;
+        return;
+    case HtmlNode::Kind::Text:
+        out += escapeText(node.text);
+        return;
+    case HtmlNode::Kind::Comment:
+        out += QLatin1String("<!--") + node.text + QLatin1String("-->");
+        return;
+    case HtmlNode::Kind::Element:
+        out += u'<' + node.tag;
+        for (const auto& [name, value] : node.attributes)
+            out += u' ' + name + QLatin1String("=\"") + escapeAttribute(value) + u'"';
+        out += u'>';
+        if (isVoidElement(node.tag))
+            return;
+        serializeChildren(node, out);
+        out += QLatin1String("</") + node.tag + u'>';
+        return;
+    }
+}
+
+void collectElements(const HtmlNode& node, std::vector<HtmlNode*>& out)
+{
+    for (const auto& child : node.children) {
+        if (child->isElement()) {
+            out.push_back(child.get());
+            collectElements(*child, out);
+        }
+    }
+}
+
+// Selectors.
+
+struct AttributeTest {
+    QString name;
+    QChar op; // 0: presence, '=', '*', '^', '$', '~'
+    QString value;
+};
+
+struct Compound {
+    QString tag; // empty or "*": any
+    QStringList ids;
+    QStringList classes;
+    std::vector<AttributeTest> attributes;
+    QChar combinator; // to the compound on the left: ' ' or '>'; 0 for the first
+};
+
+using Complex = std::vector<Compound>;
+
+[[noreturn]] void rejectSelector(const QString& selector)
+{
+    throw HtmlSelectorError("unsupported selector: " + selector.toStdString());
+}
+
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_'; }
+
+Complex parseComplex(const QString& text)
+{
+    Complex out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    QChar pending;
+    auto readName = [&]() {
+        const qsizetype start = i;
+        while (i < n && isNameChar(text[i]))
+            ++i;
+        if (start == i)
+            rejectSelector(text);
+        return text.mid(start, i - start);
+    };
+    while (i < n) {
+        bool sawSpace = false;
+        while (i < n && text[i].isSpace()) {
+            ++i;
+            sawSpace = true;
+        }
+        if (i >= n)
+            break;
+        if (text[i] == u'>') {
+            if (out.empty() || (!pending.isNull() && pending != u' '))
+                rejectSelector(text);
+            pending = u'>';
+            ++i;
+            continue;
+        }
+        if (text[i] == u'+' || text[i] == u'~')
+            rejectSelector(text);
+        if (!out.empty() && pending.isNull() && sawSpace)
+            pending = u' ';
+        Compound compound;
+        compound.combinator = out.empty() ? QChar() : pending;
+        if (!out.empty() && pending.isNull())
+            rejectSelector(text);
+        pending = QChar();
+        bool any = false;
+        if (i < n && text[i] == u'*') {
+            compound.tag = QStringLiteral("*");
+            ++i;
+            any = true;
+        } else if (i < n && isNameChar(text[i])) {
+            compound.tag = readName().toLower();
+            any = true;
+        }
+        while (i < n && !text[i].isSpace() && text[i] != u'>') {
+            const QChar c = text[i];
+            if (c == u'#') {
+                ++i;
+                compound.ids << readName();
+            } else if (c == u'.') {
+                ++i;
+                compound.classes << readName();
+            } else if (c == u'[') {
+                ++i;
+                while (i < n && text[i].isSpace())
+                    ++i;
+                AttributeTest test;
+                test.name = readName().toLower();
+                while (i < n && text[i].isSpace())
+                    ++i;
+                if (i < n && text[i] == u']') {
+                    ++i;
+                } else {
+                    if (i < n && QStringLiteral("*^$~").contains(text[i])) {
+                        test.op = text[i];
+                        ++i;
+                    } else {
+                        test.op = u'=';
+                    }
+                    if (i >= n || text[i] != u'=')
+                        rejectSelector(text);
+                    ++i;
+                    while (i < n && text[i].isSpace())
+                        ++i;
+                    if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+                        const QChar quote = text[i++];
+                        const qsizetype start = i;
+                        while (i < n && text[i] != quote)
+                            ++i;
+                        if (i >= n)
+                            rejectSelector(text);
+                        test.value = text.mid(start, i - start);
+                        ++i;
+                    } else {
+                        test.value = readName();
+                    }
+                    while (i < n && text[i].isSpace())
+                        ++i;
+                    if (i >= n || text[i] != u']')
+                        rejectSelector(text);
+                    ++i;
+                }
+                compound.attributes.push_back(test);
+            } else {
+                rejectSelector(text); // pseudo-classes, sibling combinators, anything else
+            }
+            any = true;
+        }
+        if (!any)
+            rejectSelector(text);
+        out.push_back(std::move(compound));
+    }
+    if (out.empty() || !pending.isNull())
+        rejectSelector(text);
+    return out;
+}
+
+std::vector<Complex> parseSelectorList(const QString& selectors)
+{
+    std::vector<Complex> out;
+    for (const QString& part : selectors.split(u',')) {
+        const QString trimmed = part.trimmed();
+        if (trimmed.isEmpty())
+            rejectSelector(selectors);
+        out.push_back(parseComplex(trimmed));
+    }
+    return out;
+}
+
+bool matchesCompound(const HtmlNode& node, const Compound& compound)
+{
+    if (!node.isElement())
+        return false;
+    if (!compound.tag.isEmpty() && compound.tag != u'*' && compound.tag != node.tag)
+        return false;
+    for (const QString& id : compound.ids)
+        if (node.attribute(QStringLiteral("id")) != id)
+            return false;
+    if (!compound.classes.isEmpty()) {
+        const QStringList classes = node.attribute(QStringLiteral("class")).split(u' ', Qt::SkipEmptyParts);
+        for (const QString& cls : compound.classes)
+            if (!classes.contains(cls))
+                return false;
+    }
+    for (const AttributeTest& test : compound.attributes) {
+        if (!node.hasAttribute(test.name))
+            return false;
+        const QString value = node.attribute(test.name);
+        if (test.op.isNull())
+            continue;
+        bool ok = false;
+        switch (test.op.unicode()) {
+        case u'=':
+            ok = value == test.value;
+            break;
+        case u'*':
+            ok = !test.value.isEmpty() && value.contains(test.value);
+            break;
+        case u'^':
+            ok = !test.value.isEmpty() && value.startsWith(test.value);
+            break;
+        case u'$':
+            ok = !test.value.isEmpty() && value.endsWith(test.value);
+            break;
+        case u'~':
+            ok = value.split(u' ', Qt::SkipEmptyParts).contains(test.value);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, const HtmlNode* scope)
+{
+    if (!matchesCompound(node, complex[size_t(index)]))
+        return false;
+    if (index == 0)
+        return true;
+    const QChar combinator = complex[size_t(index)].combinator;
+    for (const HtmlNode* up = node.parent; up && up != scope; up = up->parent) {
+        if (up->isElement() && matchesFrom(*up, complex, index - 1, scope))
+            return true;
+        if (combinator == u'>')
+            return false;
+    }
+    return false;
+}
+
+std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const QString& selectors)
+{
+    const std::vector<Complex> list = parseSelectorList(selectors);
+    std::vector<HtmlNode*> all;
+    collectElements(scope, all);
+    std::vector<HtmlNode*> out;
+    for (HtmlNode* node : all) {
+        for (const Complex& complex : list) {
+            if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, scope.kind == HtmlNode::Kind::Document ? nullptr : &scope)) {
+                out.push_back(node);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace html_tree_detail
+
+bool HtmlNode::hasAttribute(const QString& name) const
+{
+    for (const auto& attr : attributes)
+        if (attr.first == name)
+            return true;
+    return false;
+}
+
+QString HtmlNode::attribute(const QString& name) const
+{
+    for (const auto& attr : attributes)
+        if (attr.first == name)
+            return attr.second;
+    return {};
+}
+
+void HtmlNode::setAttribute(const QString& name, const QString& value)
+{
+    for (auto& attr : attributes) {
+        if (attr.first == name) {
+            attr.second = value;
+            return;
+        }
+    }
+    attributes.emplace_back(name, value);
+}
+
+HtmlNode* HtmlNode::appendChild(std::unique_ptr<HtmlNode> child)
+{
+    child->parent = this;
+    children.push_back(std::move(child));
+    return children.back().get();
+}
+
+std::unique_ptr<HtmlNode> HtmlNode::takeChild(const HtmlNode* child)
+{
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (it->get() == child) {
+            std::unique_ptr<HtmlNode> out = std::move(*it);
+            children.erase(it);
+            out->parent = nullptr;
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<HtmlNode*> HtmlNode::childElements() const
+{
+    std::vector<HtmlNode*> out;
+    for (const auto& child : children)
+        if (child->isElement())
+            out.push_back(child.get());
+    return out;
+}
+
+QString HtmlNode::textContent() const
+{
+    if (kind == Kind::Text)
+        return text;
+    QString out;
+    std::function<void(const HtmlNode&)> walk = [&](const HtmlNode& node) {
+        for (const auto& child : node.children) {
+            if (child->kind == Kind::Text)
+                out += child->text;
+            else if (child->isElement())
+                walk(*child);
+        }
+    };
+    walk(*this);
+    return out;
+}
+
+QString HtmlNode::innerHtml() const
+{
+    QString out;
+    html_tree_detail::serializeChildren(*this, out);
+    return out;
+}
+
+QString HtmlNode::outerHtml() const
+{
+    QString out;
+    html_tree_detail::serializeNode(*this, out);
+    return out;
+}
+
+HtmlTree HtmlTree::parse(const QString& html)
+{
+    const QByteArray bytes = html.toUtf8();
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, bytes.constData(), size_t(bytes.size()));
+    HtmlTree tree;
+    tree.m_document = std::make_unique<HtmlNode>();
+    tree.m_document->kind = HtmlNode::Kind::Document;
+    const GumboDocument& doc = output->document->v.document;
+    if (doc.has_doctype) {
+        auto doctype = std::make_unique<HtmlNode>();
+        doctype->kind = HtmlNode::Kind::Doctype;
+        QString text = QLatin1String("<!DOCTYPE ") + QString::fromUtf8(doc.name);
+        if (*doc.public_identifier)
+            text += QLatin1String(" PUBLIC \"") + QString::fromUtf8(doc.public_identifier) + u'"';
+        if (*doc.system_identifier)
+            text += (*doc.public_identifier ? QLatin1String(" \"") : QLatin1String(" SYSTEM \""))
+                + QString::fromUtf8(doc.system_identifier) + u'"';
+        doctype->text = text + u'>';
+        tree.m_document->appendChild(std::move(doctype));
+    }
+    html_tree_detail::convertChildren(doc.children, *tree.m_document, 0);
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return tree;
+}
+
+HtmlNode* HtmlTree::body() const
+{
+    for (HtmlNode* node : elements())
+        if (node->tag == QLatin1String("body"))
+            return node;
+    return nullptr;
+}
+
+std::vector<HtmlNode*> HtmlTree::elements() const
+{
+    std::vector<HtmlNode*> out;
+    html_tree_detail::collectElements(*m_document, out);
+    return out;
+}
+
+std::vector<HtmlNode*> HtmlTree::select(const QString& selectors) const
+{
+    return html_tree_detail::selectBelow(*m_document, selectors);
+}
+
+std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const QString& selectors)
+{
+    return html_tree_detail::selectBelow(scope, selectors);
+}
+
+QString HtmlTree::serialize() const { return m_document->outerHtml(); }
+
+} // namespace ferrolyn

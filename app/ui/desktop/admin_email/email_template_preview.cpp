@@ -1,0 +1,83 @@
+#include "ui/desktop/admin_email/email_template_preview.h"
+
+#include "features/admin_email/email_template_css_inliner.h"
+#include "features/admin_email/html_tree.h"
+
+#include <QImage>
+
+namespace ferrolyn {
+
+namespace email_template_preview_detail {
+
+bool isActiveElement(const QString& tag)
+{
+    static const QStringList tags = {QStringLiteral("script"), QStringLiteral("iframe"), QStringLiteral("frame"),
+                                     QStringLiteral("frameset"), QStringLiteral("object"), QStringLiteral("embed"),
+                                     QStringLiteral("applet"), QStringLiteral("link"), QStringLiteral("base"),
+                                     QStringLiteral("form"), QStringLiteral("noscript")};
+    return tags.contains(tag);
+}
+
+} // namespace email_template_preview_detail
+
+QString emailPreviewDocumentHtml(const QString& html)
+{
+    HtmlTree tree = HtmlTree::parse(inlineEmailTemplateStyles(html));
+    std::vector<HtmlNode*> elements = tree.elements();
+    // Deepest first, so no removed node is visited again.
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
+        HtmlNode* element = *it;
+        if (email_template_preview_detail::isActiveElement(element->tag) && element->parent) {
+            element->parent->takeChild(element);
+            continue;
+        }
+        std::erase_if(element->attributes, [](const auto& attr) {
+            return attr.first.startsWith(QLatin1String("on")) || attr.first == QLatin1String("srcdoc");
+        });
+        if (element->tag == QLatin1String("meta") && element->attribute(QStringLiteral("http-equiv")).compare(
+                                                          QLatin1String("refresh"), Qt::CaseInsensitive) == 0)
+            element->parent->takeChild(element);
+    }
+    return tree.serialize();
+}
+
+EmailTemplatePreviewSurface::EmailTemplatePreviewSurface(QWidget* parent) : QTextBrowser(parent)
+{
+    setObjectName(QStringLiteral("emailTemplatePreview"));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setReadOnly(true);
+    document()->setDocumentMargin(0);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void EmailTemplatePreviewSurface::setEmailHtml(const QString& html)
+{
+    if (html == m_html && !document()->isEmpty())
+        return;
+    m_html = html;
+    setHtml(emailPreviewDocumentHtml(html));
+}
+
+QVariant EmailTemplatePreviewSurface::loadResource(int type, const QUrl& name)
+{
+    if (name.scheme() == QLatin1String("data") && type == QTextDocument::ImageResource) {
+        const QString text = name.toString(QUrl::FullyEncoded);
+        const qsizetype comma = text.indexOf(u',');
+        if (comma > 0 && text.left(comma).endsWith(QLatin1String(";base64"))) {
+            const QImage image = QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
+            if (!image.isNull())
+                return image;
+        }
+    }
+    m_refused << name.toString();
+    return {};
+}
+
+void EmailTemplatePreviewSurface::doSetSource(const QUrl& name, QTextDocument::ResourceType)
+{
+    // Navigation stays off: a link never replaces the preview.
+    m_refused << name.toString();
+}
+
+} // namespace ferrolyn
