@@ -47,7 +47,7 @@ Json BreakingBundleMultiplierBracket::toJson() const
     return Json{{"bracket", bracket},
                 {"min_weight", roundHalfAway(minWeight)},
                 {"max_weight", roundHalfAway(maxWeight)},
-                {"breaking_bundle_multiplier", roundHalfAway(multiplier)}};
+                {"breaking_bundle_multiplier", multiplier}}; // a decimal factor: never rounded
 }
 
 AdminConsoleCheckoutConfig AdminConsoleCheckoutConfig::fromJson(const Json& object)

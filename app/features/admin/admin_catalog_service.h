@@ -29,6 +29,7 @@ struct BreakingBundleMultiplierBracket {
     double maxWeight = 0;
     double multiplier = 0;
     bool operator==(const BreakingBundleMultiplierBracket&) const = default;
+    // The weights rounded like the tolerance rows; the multiplier as it is (1.25 stays 1.25).
     Json toJson() const;
 };
 

@@ -54,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(body["bundle_breaking_tolerance"][0]["product_id_min_pc_per_bundle"].get<qint64>(), sent);
         QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["min_weight"].get<qint64>(), sent);
         QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["bracket"].get<int>(), 4);
+        QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["breaking_bundle_multiplier"].get<double>(), 1.5);
         QCOMPARE(QString::fromStdString(body["breaking_bundle_multiplier_matrix"][0].dump()).section(QLatin1Char(','), 0, 0),
                  QStringLiteral("{\"bracket\":4"));
     }

@@ -317,7 +317,9 @@ ReferenceDataUploadScreen::ReferenceDataUploadScreen(const AdminUploadService& u
     m_selected = styledLabel(QString(), 14, 400, t.textPrimary, this);
     m_selected->setObjectName(QStringLiteral("referenceSelectedCount"));
     m_selected->setTextFormat(Qt::RichText);
+    m_selected->setWordWrap(false);
     m_order = styledLabel(QStringLiteral("(Will upload search first, then pricing)"), 13, 500, t.accent, this);
+    m_order->setWordWrap(false);
     m_clearAll = new AdminDialogButton(QStringLiteral("Clear All"), false, {}, this);
     m_upload = new AdminDialogButton(QStringLiteral("Upload Files"), true, {}, this);
     m_upload->setObjectName(QStringLiteral("referenceUploadButton"));
