@@ -41,6 +41,9 @@ struct AdminConsoleCheckoutConfig {
     double minimumOrderValueCheckout = 1000;
     QString pricingBracketOrderUnit = QStringLiteral("dollar");
     QString checkoutCutoffTime = QStringLiteral("14:00");
+    // The stored configuration's revision, sent back with a save so a change by
+    // another admin in between is refused rather than overwritten.
+    std::optional<qint64> version;
     bool operator==(const AdminConsoleCheckoutConfig&) const = default;
     static AdminConsoleCheckoutConfig fromJson(const Json& object);
 };
@@ -53,6 +56,8 @@ struct AdminCheckoutConfigChange {
     std::optional<QString> checkoutCutoffTime;
     std::optional<std::vector<BundleBreakingTolerance>> bundleBreakingTolerance;
     std::optional<std::vector<BreakingBundleMultiplierBracket>> breakingBundleMultiplierMatrix;
+    // The revision the edit started from (AdminConsoleCheckoutConfig::version); not a change by itself.
+    std::optional<qint64> baseVersion;
 };
 
 struct CheckoutConfigSaveSuccess {

@@ -1,0 +1,138 @@
+// The console's catalogue and checkout settings on the local backend: a save
+// made from a stale copy is refused, the buyer's checkout reads what the admin
+// saved, and a pricing revert hands out a one-use link to the stored workbook.
+
+#include "server/backend.h"
+
+#include "seed/seed_data.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+
+class TstAdminCatalogRoutes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<Backend> m_backend;
+    QString m_super;
+    QString m_buyer;
+
+    QString tokenFor(const QString& email)
+    {
+        const auto user = m_backend->store().userByEmail(email);
+        if (!user)
+            throw std::runtime_error("no such account");
+        return fromStd(m_backend->sessions().issue(*user).value("access_token", std::string()));
+    }
+
+    Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& token, const QByteArray& body = {})
+    {
+        Request request;
+        request.method = method;
+        const QUrl url(pathAndQuery.startsWith(QLatin1String("http")) ? pathAndQuery
+                       : pathAndQuery.startsWith(QLatin1Char('/')) ? QStringLiteral("http://x") + pathAndQuery
+                                                                   : QStringLiteral("http://x/functions/v1/") + pathAndQuery);
+        request.path = url.path();
+        request.query = QUrlQuery(url.query());
+        if (!token.isEmpty())
+            request.headers.insert("authorization", "Bearer " + token.toUtf8());
+        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
+        if (body.startsWith("--b"))
+            request.headers.insert("content-type", "multipart/form-data; boundary=b");
+        else if (!body.isEmpty())
+            request.headers.insert("content-type", "application/json");
+        request.body = body;
+        return m_backend->handle(request);
+    }
+
+    Json json(const Reply& reply) { return tryParseJson(reply.body).value_or(Json()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        BackendSettings settings;
+        settings.dataDir = m_dir.path();
+        settings.quiet = true;
+        settings.catalogueRows = 50;
+        m_backend = std::make_unique<Backend>(settings);
+        m_super = tokenFor(demoAccountOfKind(QStringLiteral("admin")).email);
+        m_buyer = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
+    }
+
+    void aSaveFromAStaleCopyIsRefused()
+    {
+        const qint64 start = json(call("GET", "admin/checkout-config", m_super)).value("version", qint64(-1));
+        QVERIFY(start >= 0);
+        const auto save = [&](qint64 version) {
+            return call("POST", "admin/checkout-config", m_super,
+                        QByteArray(R"({"broken_bundle_fee":40,"version":)") + QByteArray::number(version) + "}");
+        };
+        QCOMPARE(save(start).status, 200);
+        const Reply stale = save(start); // a second admin still holding the first copy
+        QCOMPARE(stale.status, 409);
+        QVERIFY2(stale.body.contains("Another admin changed the checkout configuration"), stale.body);
+        QCOMPARE(json(call("GET", "admin/checkout-config", m_super)).value("version", qint64(-1)), start + 1);
+        QCOMPARE(save(start + 1).status, 200);
+    }
+
+    void theBuyersCheckoutFollowsTheSavedConfiguration()
+    {
+        const Reply saved = call("POST", "admin/checkout-config", m_super,
+                                 R"({"minimum_order_value_checkout":1500,"broken_bundle_fee":35,)"
+                                 R"("pricing_bracket_order_unit":"pounds","checkout_cutoff_time":"15:30",)"
+                                 R"("bundle_breaking_tolerance":[{"product_id_min_pc_per_bundle":1,"product_id_max_pc_per_bundle":10,"config_pcs_tolerance":2}]})");
+        QCOMPARE(saved.status, 200);
+        const Json buyer = json(call("GET", "buyer/checkout-config", m_buyer));
+        QCOMPARE(buyer.value("minimum_order_value_checkout", 0.0), 1500.0);
+        QCOMPARE(buyer.value("broken_bundle_fee", 0.0), 35.0);
+        QCOMPARE(fromStd(buyer.value("pricing_bracket_order_unit", std::string())), QString("pounds"));
+        QCOMPARE(fromStd(buyer.value("checkout_cutoff_time", std::string())), QString("15:30"));
+        QCOMPARE(buyer["bundle_breaking_tolerance"].size(), size_t(1));
+        QVERIFY(!buyer.contains("version"));
+    }
+
+    void aPricingRevertHandsOutTheStoredWorkbookOnce()
+    {
+        static const char bytes[] = "PK\x03\x04 pricing workbook \r\n--not-the-boundary";
+        const QByteArray workbook(bytes, sizeof bytes - 1);
+        const QByteArray form = "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"pricing.xlsx\"\r\n\r\n" + workbook +
+                                "\r\n--b--\r\n";
+        const QString id = fromStd(json(call("POST", "admin/search-pricing-uploads/init", m_super, form)).value("upload_id", std::string()));
+        QVERIFY(!id.isEmpty());
+        const QByteArray idJson = "\"" + id.toUtf8() + "\"";
+        QCOMPARE(call("POST", "admin/search-pricing-uploads/chunks", m_super,
+                      "{\"upload_id\":" + idJson + ",\"stream\":\"s\",\"part_no\":0,\"total_parts\":1,\"rows\":\"x\"}")
+                     .status,
+                 400);
+        QCOMPARE(call("POST", "admin/search-pricing-uploads/chunks", m_super,
+                      "{\"upload_id\":" + idJson + ",\"stream\":\"s\",\"part_no\":0,\"total_parts\":1,"
+                      "\"rows\":{\"zip_code\":[\"00601\"],\"tier_1\":[1.05]}}")
+                     .status,
+                 200);
+        const Json applied = json(call("POST", "admin/search-pricing-uploads/apply", m_super,
+                                       "{\"upload_id\":" + idJson + ",\"tiers_per_state\":[],\"volume_pricing_brackets\":[],"
+                                       "\"send_email_and_notification\":false,\"abort\":false}"));
+        const QString version = fromStd(applied.value("version", std::string()));
+        QVERIFY(!version.isEmpty());
+
+        const Reply revert = call("POST", "admin/search-pricing-uploads/revert", m_super,
+                                  "{\"file_type\":\"pricing\",\"version\":\"" + version.toUtf8() + "\"}");
+        QCOMPARE(revert.status, 200);
+        const QString link = fromStd(json(revert).value("signed_url", std::string()));
+        QVERIFY2(link.contains("/search-pricing-uploads/files/"), qPrintable(link)); // the chunk's column object was taken
+        const Reply first = call("GET", link, QString());
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.body, workbook);
+        QCOMPARE(call("GET", link, QString()).status, 404); // used once
+        QCOMPARE(call("POST", "admin/search-pricing-uploads/revert", m_buyer,
+                      "{\"file_type\":\"pricing\",\"version\":\"" + version.toUtf8() + "\"}")
+                     .status,
+                 403);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstAdminCatalogRoutes)
+#include "tst_admin_catalog_routes.moc"
