@@ -132,6 +132,67 @@ private Q_SLOTS:
                      .status,
                  403);
     }
+
+    void federalHolidays_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("MLK day: third Monday of January") << 1 << "2026-01-19";
+        QTest::newRow("Washington's Birthday: third Monday of February") << 2 << "2026-02-16";
+        QTest::newRow("Memorial Day: last Monday of May") << 3 << "2026-05-25";
+        QTest::newRow("Labor Day: first Monday of September") << 6 << "2026-09-07";
+        QTest::newRow("Columbus Day: second Monday of October") << 7 << "2026-10-12";
+        QTest::newRow("Thanksgiving: fourth Thursday of November") << 9 << "2026-11-26";
+        QTest::newRow("Christmas") << 10 << "2026-12-25";
+    }
+
+    void federalHolidays()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, date);
+        const Reply reply = call("GET", "api/v3/publicholidays/2026/US", QString()); // public, like the real service
+        QCOMPARE(reply.status, 200);
+        const Json list = json(reply);
+        QCOMPARE(list.size(), size_t(11));
+        QCOMPARE(fromStd(list[size_t(index)].value("date", std::string())), date);
+    }
+
+    void theCalendarClosesTheBuyersDeliveryDays()
+    {
+        const Reply refused = call("POST", "admin/holiday-calendar", m_super,
+                                   R"([{"description":"Bad","holiday_date":"2026-12-25","days_to_skip":0}])");
+        QCOMPARE(refused.status, 422);
+        QVERIFY(refused.body.contains("days_to_skip must be 1 or more."));
+        const Reply saved = call("POST", "admin/holiday-calendar", m_super,
+                                 R"([{"description":"Christmas","holiday_date":"2026-12-25","days_to_skip":1,)"
+                                 R"("holiday_start_time":"00:00:00","is_day_before":false,"is_day_after":false},)"
+                                 R"({"description":"Christmas Eve","holiday_date":"2026-12-24","days_to_skip":1,)"
+                                 R"("holiday_start_time":"12:00:00","is_day_before":true,"is_day_after":false}])");
+        QCOMPARE(saved.status, 200);
+        const auto buyer = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("buyer")).email);
+        const QString query = QStringLiteral("id=%1&timestamp=2026-12-21T10:00:00").arg(buyer->id);
+        const Json preview = json(call("GET", "admin/orders/delivery-dates?" + query, m_super));
+        QStringList closed;
+        for (const Json& row : preview) {
+            if (row.value("disabled", false))
+                closed << fromStd(row.value("value", std::string()));
+        }
+        QCOMPARE(closed, QStringList({"12/24/26", "12/25/26", "12/26/26", "12/27/26"}));
+        // The buyer's own picker offers the same days.
+        const Json own = json(call("GET", "buyer/delivery-dates?timestamp=2026-12-21T10:00:00.000Z", m_buyer));
+        QCOMPARE(dumpJson(own), dumpJson(preview));
+
+        QString eveId;
+        for (const Json& e : json(call("GET", "admin/holiday-calendar", m_super))) {
+            if (jsonString(e, "description") == QLatin1String("Christmas Eve"))
+                eveId = jsonString(e, "id");
+        }
+        QVERIFY(!eveId.isEmpty());
+        QCOMPARE(call("POST", "admin/holiday-calendar/remove", m_super, "[\"" + eveId.toUtf8() + "\"]").status, 200);
+        const Json after = json(call("GET", "admin/orders/delivery-dates?" + query, m_super));
+        QCOMPARE(after[size_t(1)].value("disabled", true), false); // Dec 24 is open again
+        QCOMPARE(call("GET", "admin/holiday-calendar", m_buyer).status, 403);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAdminCatalogRoutes)
