@@ -39,7 +39,9 @@ QString fieldStyle()
 
 QCoro::Task<void> tell(QWidget* context, QString message)
 {
-    co_await showAdminDialog<int>(context, {{QStringLiteral("Ok"), 0}}, std::move(message), QStringLiteral("Holiday List"));
+    std::vector<AdminDialogAnswer<int>> ok;
+    ok.push_back({QString::fromLatin1("Ok"), 0});
+    co_await showAdminDialog<int>(context, std::move(ok), std::move(message), QString::fromLatin1("Holiday List"));
 }
 
 QString entryLine(const NewHolidayEntry& e)
@@ -160,7 +162,7 @@ void AddHolidayPanel::importPublic()
         try {
             holidays = co_await service->getPublicHolidays(QDate::currentDate().year());
         } catch (const std::exception& e) {
-            failure = QStringLiteral("Could not load the public holidays. ") + QString::fromUtf8(e.what());
+            failure = QString::fromUtf8("Could not load the public holidays. ") + QString::fromUtf8(e.what());
         }
         if (!self)
             co_return;
@@ -173,7 +175,7 @@ void AddHolidayPanel::importPublic()
             if (h.date < today || std::any_of(self->m_existing.begin(), self->m_existing.end(), known)
                 || std::any_of(self->m_pending.begin(), self->m_pending.end(), known))
                 continue;
-            self->m_pending.push_back(NewHolidayEntry{h.name, h.date, 1, QStringLiteral("00:00:00"), false, false});
+            self->m_pending.push_back(NewHolidayEntry{h.name, h.date, 1, QString::fromUtf8("00:00:00"), false, false});
         }
         std::sort(self->m_pending.begin(), self->m_pending.end(),
                   [](const NewHolidayEntry& a, const NewHolidayEntry& b) { return a.date < b.date; });
@@ -239,15 +241,15 @@ void DeliveryDatePreviewPanel::check()
         } catch (const HolidayListApiError& e) {
             failure = e.message();
         } catch (const std::exception& e) {
-            failure = QStringLiteral("Could not load the delivery dates. ") + QString::fromUtf8(e.what());
+            failure = QString::fromUtf8("Could not load the delivery dates. ") + QString::fromUtf8(e.what());
         }
         // A later check replaced this one: its answer is dropped.
         if (!self || self->m_generation != generation)
             co_return;
         self->m_status->setText(failure);
         for (const DeliveryDatePreviewRow& r : rows) {
-            auto* item = new QListWidgetItem(formatHolidayDate(r.date) + QStringLiteral("  ") + r.title +
-                                             (r.disabled ? QStringLiteral("  — closed") : QString()));
+            auto* item = new QListWidgetItem(formatHolidayDate(r.date) + QString::fromUtf8("  ") + r.title +
+                                             (r.disabled ? QString::fromUtf8("  — closed") : QString()));
             if (r.disabled)
                 item->setForeground(AppTokens::dark().textMuted);
             self->m_rows->addItem(item);
@@ -370,17 +372,21 @@ void HolidayListScreen::confirmDelete(const HolidayEntry& entry)
     const QString id = entry.id;
     QPointer<QWidget> window = this->window();
     launch(QStringLiteral("[ADMIN] holiday delete"), [self, window, service, id]() -> QCoro::Task<void> {
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(
-            self, {{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}}, QStringLiteral("Do you want to continue ?"));
+        std::vector<AdminDialogAnswer<bool>> answers;
+        answers.push_back({QString::fromUtf8("Yes"), true});
+        answers.push_back({QString::fromUtf8("No"), false});
+        const std::optional<bool> yes =
+            co_await showAdminDialog<bool>(self, std::move(answers), QString::fromUtf8("Do you want to continue ?"));
         if (!self || !yes.value_or(false))
             co_return;
         QString message;
         try {
-            message = co_await service->removeHolidays({id});
+            QStringList ids(id);
+            message = co_await service->removeHolidays(std::move(ids));
         } catch (const HolidayListApiError& e) {
             message = e.message();
         } catch (const std::exception& e) {
-            message = QStringLiteral("Could not remove the holiday. ") + QString::fromUtf8(e.what());
+            message = QString::fromUtf8("Could not remove the holiday. ") + QString::fromUtf8(e.what());
         }
         QWidget* context = self ? static_cast<QWidget*>(self.data()) : window ? window.data() : QApplication::activeWindow();
         if (self)
@@ -404,7 +410,7 @@ void HolidayListScreen::save(std::vector<NewHolidayEntry> entries)
         } catch (const HolidayListApiError& e) {
             message = e.message();
         } catch (const std::exception& e) {
-            message = QStringLiteral("Could not save the holiday(s). ") + QString::fromUtf8(e.what());
+            message = QString::fromUtf8("Could not save the holiday(s). ") + QString::fromUtf8(e.what());
         }
         // Reported also when the list was left meanwhile.
         QWidget* context = self ? static_cast<QWidget*>(self.data()) : window ? window.data() : QApplication::activeWindow();

@@ -76,8 +76,10 @@ QCoro::Task<void> showOutcome(QWidget* context, CheckoutConfigSaveOutcome outcom
 {
     const bool ok = std::holds_alternative<CheckoutConfigSaveSuccess>(outcome);
     const QString message = ok ? std::get<CheckoutConfigSaveSuccess>(outcome).message : std::get<CheckoutConfigSaveError>(outcome).message;
-    co_await showAdminDialog<int>(context, {{QStringLiteral("Ok"), 0}}, message,
-                                  ok ? QStringLiteral("Configuration Saved") : QStringLiteral("Could Not Save"));
+    std::vector<AdminDialogAnswer<int>> answers;
+    answers.push_back({QString::fromLatin1("Ok"), 0});
+    co_await showAdminDialog<int>(context, std::move(answers), message,
+                                  ok ? QString::fromLatin1("Configuration Saved") : QString::fromLatin1("Could Not Save"));
 }
 
 const QStringList kToleranceKeys = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("tolerance")};
@@ -168,7 +170,7 @@ void CheckoutConfigPage::save(AdminCheckoutConfigChange change, std::function<vo
         try {
             outcome = co_await AdminCatalogService(*service).saveCheckoutConfig(change);
         } catch (const std::exception& e) {
-            outcome = CheckoutConfigSaveError{QStringLiteral("The configuration could not be saved. ") + QString::fromUtf8(e.what())};
+            outcome = CheckoutConfigSaveError{QString::fromUtf8("The configuration could not be saved. ") + QString::fromUtf8(e.what())};
         }
         if (!self)
             co_return;

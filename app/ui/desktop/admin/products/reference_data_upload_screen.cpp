@@ -408,7 +408,7 @@ void ReferenceDataUploadScreen::pick(ReferenceSheetType type)
         if (!self)
             co_return;
         if (!failure.isEmpty()) {
-            self->m_sheets[index(type)].error = QStringLiteral("The file could not be read.");
+            self->m_sheets[index(type)].error = QString::fromUtf8("The file could not be read.");
             self->render();
             co_return;
         }
@@ -431,7 +431,7 @@ void ReferenceDataUploadScreen::dropped(ReferenceSheetType type, const QString& 
         if (!self)
             co_return;
         if (!ok) {
-            self->m_sheets[index(type)].error = QStringLiteral("The file could not be read.");
+            self->m_sheets[index(type)].error = QString::fromUtf8("The file could not be read.");
             self->render();
             co_return;
         }
@@ -450,8 +450,8 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
 {
     QPointer<ReferenceDataUploadScreen> self(this);
     const auto popup = [](QWidget* context, QString message) {
-        return showAdminDialog<int>(context, {{QStringLiteral("Ok"), 0}}, std::move(message),
-                                    QStringLiteral("Reference Data Upload"));
+        return showAdminDialog<int>(context, {{QString::fromUtf8("Ok"), 0}}, std::move(message),
+                                    QString::fromUtf8("Reference Data Upload"));
     };
     std::vector<ReferenceSheetType> jobs;
     for (ReferenceSheetType type : {ReferenceSheetType::Search, ReferenceSheetType::Pricing}) {
@@ -459,7 +459,7 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
             jobs.push_back(type);
     }
     if (jobs.empty()) {
-        co_await popup(this, QStringLiteral("Please select at least one file to upload."));
+        co_await popup(this, QString::fromUtf8("Please select at least one file to upload."));
         co_return;
     }
     for (ReferenceSheetType type : jobs) {
@@ -490,7 +490,7 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
             }
         } catch (...) {
             // No answer from the server: every sheet of the run leaves the busy state and keeps its file.
-            outcome = ReferenceDataUploadError{QStringLiteral("The upload could not reach the server. Please check "
+            outcome = ReferenceDataUploadError{QString::fromUtf8("The upload could not reach the server. Please check "
                                                               "the connection and try again.")};
         }
         if (!self)
@@ -500,7 +500,7 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
             state.clear();
             self->render();
             ++succeeded;
-            co_await popup(self, textsOf(type).name + QStringLiteral(" uploaded successfully!"));
+            co_await popup(self, textsOf(type).name + QString::fromUtf8(" uploaded successfully!"));
             if (!self)
                 co_return;
             continue;
@@ -509,15 +509,15 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
         state.uploading = false;
         state.progressDone.reset();
         state.progressTotal.reset();
-        state.error = message.isEmpty() ? QStringLiteral("Upload failed") : message;
+        state.error = message.isEmpty() ? QString::fromUtf8("Upload failed") : message;
         for (size_t k = j + 1; k < jobs.size(); ++k)
             self->m_sheets[index(jobs[k])].uploading = false;
         self->render();
-        co_await popup(self, QStringLiteral("Upload failed: ") + (message.isEmpty() ? QStringLiteral("Unknown error") : message));
+        co_await popup(self, QString::fromUtf8("Upload failed: ") + (message.isEmpty() ? QString::fromUtf8("Unknown error") : message));
         co_return;
     }
     if (self && succeeded > 1)
-        co_await popup(self, QStringLiteral("All files uploaded successfully!"));
+        co_await popup(self, QString::fromUtf8("All files uploaded successfully!"));
 }
 
 void registerReferenceDataScreens(ScreenRegistry& screens)
