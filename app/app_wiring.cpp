@@ -41,6 +41,7 @@
 #include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
 #include "ui/desktop/admin/products/reference_data_upload_screen.h"
 #include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
+#include "ui/desktop/admin/setting/order_cancellation_screen.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
@@ -220,6 +221,7 @@ void registerAppScreens(ProviderContainer& container)
     registerHolidayListScreens(screens);
     registerCheckoutConfigScreens(screens);
     registerRevertReferenceDataScreen(screens);
+    registerOrderCancellationScreen(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

@@ -193,6 +193,26 @@ private Q_SLOTS:
         QCOMPARE(after[size_t(1)].value("disabled", true), false); // Dec 24 is open again
         QCOMPARE(call("GET", "admin/holiday-calendar", m_buyer).status, 403);
     }
+
+    void cancellationSettingsKeepTheirRevision()
+    {
+        const Json start = json(call("GET", "admin/order-cancellation-settings", m_super));
+        QCOMPARE(fromStd(start.value("order_cancellation_reminder", std::string())), QString("[24,48]"));
+        const qint64 version = start.value("version", qint64(-1));
+        const auto save = [&](const QByteArray& fields, qint64 at) {
+            return call("POST", "admin/order-cancellation-settings", m_super,
+                        "{" + fields + ",\"version\":" + QByteArray::number(at) + "}");
+        };
+        QCOMPARE(save(R"("order_cancellation_hours":"0")", version).status, 422);
+        QCOMPARE(save(R"("order_cancellation_hours":"36")", version).status, 200);
+        const Reply stale = save(R"("order_cancellation_reminder":"[12]")", version);
+        QCOMPARE(stale.status, 409);
+        QVERIFY(stale.body.contains("Another admin changed the order-cancellation settings"));
+        const Json now = json(call("GET", "admin/order-cancellation-settings", m_super));
+        QCOMPARE(fromStd(now.value("order_cancellation_hours", std::string())), QString("36"));
+        QCOMPARE(fromStd(now.value("order_cancellation_reminder", std::string())), QString("[24,48]"));
+        QCOMPARE(call("GET", "admin/order-cancellation-settings", m_buyer).status, 403);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAdminCatalogRoutes)
