@@ -37,6 +37,7 @@
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/download_logs/download_logs_screen.h"
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 #include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
 #include "ui/desktop/admin/products/reference_data_upload_screen.h"
@@ -222,6 +223,7 @@ void registerAppScreens(ProviderContainer& container)
     registerCheckoutConfigScreens(screens);
     registerRevertReferenceDataScreen(screens);
     registerOrderCancellationScreen(screens);
+    registerDownloadLogsScreen(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

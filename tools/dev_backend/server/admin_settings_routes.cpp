@@ -1,10 +1,14 @@
 // The console's small settings: the order-cancellation hours and reminders,
-// saved only from the revision they were read at.
+// saved only from the revision they were read at; and the download page's
+// request log, served from generated records in place of the log service.
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace ferrolyn::devbackend {
 
@@ -38,6 +42,38 @@ qint64 checkedRevision(Json& body, const Json& stored, const QString& what)
     return current;
 }
 
+// A fixed set of served requests, newest first, the same on every start.
+const Json& downloadLogRecords()
+{
+    static const Json records = [] {
+        static const char* const paths[] = {"/", "/download/ferrolyn-setup.exe", "/download/ferrolyn.dmg", "/release-notes",
+                                            "/download/ferrolyn.AppImage", "/favicon.ico"};
+        static const char* const agents[] = {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/131.0",
+                                             "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_2) Safari/605.1.15",
+                                             "Mozilla/5.0 (X11; Linux x86_64) Firefox/133.0", "curl/8.5.0"};
+        static const char* const countries[] = {"US", "US", "CA", "MX", "US", "DE"};
+        Json out = Json::array();
+        const QDateTime newest(QDate(2026, 12, 26), QTime(23, 58, 11), Qt::UTC);
+        for (int i = 0; i < 240; ++i) {
+            const QDateTime at = newest.addSecs(-i * 517);
+            Json row{{"id", 240 - i},
+                     {"ts", toStd(at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")))},
+                     {"host", i % 7 == 0 ? "get.ferrolyn.test" : "downloads.ferrolyn.test"},
+                     {"ip", toStd(QStringLiteral("203.0.113.%1").arg(i % 250 + 1))},
+                     {"country", countries[i % 6]},
+                     {"method", "GET"},
+                     {"path", paths[i % 6]},
+                     {"status", i % 23 == 0 ? 404 : 200},
+                     {"ua", agents[i % 4]}};
+            if (i % 5 == 0)
+                row["query"] = "?utm_source=newsletter";
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return records;
+}
+
 } // namespace admin_settings_routes_detail
 
 using namespace admin_settings_routes_detail;
@@ -45,6 +81,25 @@ using namespace admin_settings_routes_detail;
 void addAdminSettingsRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
+    // The console reads the download page's log through here, so the log service's key stays on the server.
+    router.add("GET", adminPath(QStringLiteral("download-page-logs")),
+               adminRoute(backend, AdminAccess::Admin, [](Request& request, const Caller&) {
+                   const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+                   const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+                   const QString q = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
+                   Json matching = Json::array();
+                   for (const Json& row : downloadLogRecords()) {
+                       const QString hay = jsonString(row, "path") + QLatin1Char(' ') + jsonString(row, "query") + QLatin1Char(' ') +
+                                           jsonString(row, "host") + QLatin1Char(' ') + jsonString(row, "ip") + QLatin1Char(' ') +
+                                           jsonString(row, "ua");
+                       if (q.isEmpty() || hay.contains(q, Qt::CaseInsensitive))
+                           matching.push_back(row);
+                   }
+                   Json rows = Json::array();
+                   for (int i = offset; i < int(matching.size()) && i < offset + limit; ++i)
+                       rows.push_back(matching[size_t(i)]);
+                   return Reply::json(Json{{"rows", rows}, {"total", matching.size()}});
+               }));
     router.add("GET", adminPath(QStringLiteral("order-cancellation-settings")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request&, const Caller& caller) {
                    return Reply::json(cancellationOf(*b, caller.tenant));
