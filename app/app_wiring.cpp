@@ -42,6 +42,7 @@
 #include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
 #include "ui/desktop/admin/products/reference_data_upload_screen.h"
 #include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
+#include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
 #include "ui/desktop/admin/setting/order_cancellation_screen.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -224,6 +225,7 @@ void registerAppScreens(ProviderContainer& container)
     registerRevertReferenceDataScreen(screens);
     registerOrderCancellationScreen(screens);
     registerDownloadLogsScreen(screens);
+    registerSafeImageKitScreen(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

@@ -225,6 +225,19 @@ private Q_SLOTS:
             QVERIFY(jsonString(row, "path").contains("setup.exe"));
         QCOMPARE(call("GET", "admin/download-page-logs?limit=10&offset=0", m_buyer).status, 403);
     }
+
+    void theImageKitFlagReachesTheLoginRead()
+    {
+        const Json before = json(call("GET", "reference-data/imagekit-flags", m_buyer));
+        QCOMPARE(fromStd(before[0].value("config_key", std::string())), QString("USE_IMAGEKIT"));
+        QCOMPARE(before[0].value("config_value", true), false);
+        const qint64 version = before[0].value("version", qint64(-1));
+        const QByteArray on = R"([{"id":"1","value":true,"version":)" + QByteArray::number(version) + "}]";
+        QCOMPARE(call("POST", "admin/imagekit-flags", m_buyer, on).status, 403);
+        QCOMPARE(call("POST", "admin/imagekit-flags", m_super, on).status, 200);
+        QCOMPARE(call("POST", "admin/imagekit-flags", m_super, on).status, 409); // the same stale copy again
+        QCOMPARE(json(call("GET", "reference-data/imagekit-flags", m_buyer))[0].value("config_value", false), true);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAdminCatalogRoutes)

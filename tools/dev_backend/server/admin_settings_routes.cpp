@@ -3,6 +3,7 @@
 // request log, served from generated records in place of the log service.
 
 #include "server/admin_guard.h"
+#include "server/admin_settings_store.h"
 #include "server/backend.h"
 
 #include <QDateTime>
@@ -74,9 +75,22 @@ const Json& downloadLogRecords()
     return records;
 }
 
+QString imageKitKey(const QString& tenant)
+{
+    return QStringLiteral("admin_imagekit_flags:") + tenant;
+}
+
 } // namespace admin_settings_routes_detail
 
 using namespace admin_settings_routes_detail;
+
+Json imageKitFlagRows(Backend& backend, const QString& tenant)
+{
+    const auto stored = tryParseJson(backend.store().meta(imageKitKey(tenant)).toUtf8());
+    if (stored && stored->is_array())
+        return *stored;
+    return Json::array({Json{{"id", "1"}, {"config_key", "USE_IMAGEKIT"}, {"config_value", false}, {"is_active", true}, {"version", 0}}});
+}
 
 void addAdminSettingsRoutes(Router& router, Backend& backend)
 {
@@ -99,6 +113,29 @@ void addAdminSettingsRoutes(Router& router, Backend& backend)
                    for (int i = offset; i < int(matching.size()) && i < offset + limit; ++i)
                        rows.push_back(matching[size_t(i)]);
                    return Reply::json(Json{{"rows", rows}, {"total", matching.size()}});
+               }));
+    router.add("POST", adminPath(QStringLiteral("imagekit-flags")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
+                   const auto body = tryParseJson(request.body);
+                   if (!body || !body->is_array() || body->empty())
+                       throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("Send a list of flags."));
+                   Json rows = imageKitFlagRows(*b, caller.tenant);
+                   for (Json change : *body) {
+                       if (!change.is_object() || !change.contains("value") || !change["value"].is_boolean())
+                           throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("Each flag needs an id and a true or false value."));
+                       const QString id = jsonToText(change.value("id", Json()));
+                       Json* row = nullptr;
+                       for (Json& r : rows)
+                           if (jsonToText(r.value("id", Json())) == id)
+                               row = &r;
+                       if (!row)
+                           throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such flag."));
+                       const qint64 current = checkedRevision(change, *row, QStringLiteral("ImageKit flag"));
+                       (*row)["config_value"] = change["value"];
+                       (*row)["version"] = current + 1;
+                   }
+                   b->store().setMeta(imageKitKey(caller.tenant), QString::fromUtf8(dumpJson(rows)));
+                   return Reply::json(Json("Successfully updated"));
                }));
     router.add("GET", adminPath(QStringLiteral("order-cancellation-settings")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request&, const Caller& caller) {
