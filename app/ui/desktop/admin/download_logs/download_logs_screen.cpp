@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -110,13 +111,7 @@ void DownloadLogsScreen::load(AdminGridQuery query)
 void registerDownloadLogsScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-download-page-logs"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        auto* body = new DownloadLogsScreen(container.read(downloadLogsServiceProvider));
-        return new AdminShell(container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new DownloadLogsScreen(context.container->read(downloadLogsServiceProvider)));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -39,9 +40,7 @@ QString fieldStyle()
 
 QCoro::Task<void> tell(QWidget* context, QString message)
 {
-    std::vector<AdminDialogAnswer<int>> ok;
-    ok.push_back({QString::fromLatin1("Ok"), 0});
-    co_await showAdminDialog<int>(context, std::move(ok), std::move(message), QString::fromLatin1("Holiday List"));
+    return tellAdmin(context, std::move(message), QStringLiteral("Holiday List"));
 }
 
 QString entryLine(const NewHolidayEntry& e)
@@ -372,12 +371,8 @@ void HolidayListScreen::confirmDelete(const HolidayEntry& entry)
     const QString id = entry.id;
     QPointer<QWidget> window = this->window();
     launch(QStringLiteral("[ADMIN] holiday delete"), [self, window, service, id]() -> QCoro::Task<void> {
-        std::vector<AdminDialogAnswer<bool>> answers;
-        answers.push_back({QString::fromUtf8("Yes"), true});
-        answers.push_back({QString::fromUtf8("No"), false});
-        const std::optional<bool> yes =
-            co_await showAdminDialog<bool>(self, std::move(answers), QString::fromUtf8("Do you want to continue ?"));
-        if (!self || !yes.value_or(false))
+        const bool yes = co_await confirmAdminContinue(self);
+        if (!self || !yes)
             co_return;
         QString message;
         try {
@@ -424,13 +419,7 @@ void HolidayListScreen::save(std::vector<NewHolidayEntry> entries)
 void registerHolidayListScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-holiday-list"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        auto* body = new HolidayListScreen(container.read(holidayListServiceProvider));
-        return new AdminShell(container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new HolidayListScreen(context.container->read(holidayListServiceProvider)));
     });
 }
 

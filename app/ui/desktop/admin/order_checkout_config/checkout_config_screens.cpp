@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -76,10 +77,7 @@ QCoro::Task<void> showOutcome(QWidget* context, CheckoutConfigSaveOutcome outcom
 {
     const bool ok = std::holds_alternative<CheckoutConfigSaveSuccess>(outcome);
     const QString message = ok ? std::get<CheckoutConfigSaveSuccess>(outcome).message : std::get<CheckoutConfigSaveError>(outcome).message;
-    std::vector<AdminDialogAnswer<int>> answers;
-    answers.push_back({QString::fromLatin1("Ok"), 0});
-    co_await showAdminDialog<int>(context, std::move(answers), message,
-                                  ok ? QString::fromLatin1("Configuration Saved") : QString::fromLatin1("Could Not Save"));
+    co_await tellAdmin(context, message, ok ? QString::fromLatin1("Configuration Saved") : QString::fromLatin1("Could Not Save"));
 }
 
 const QStringList kToleranceKeys = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("tolerance")};
@@ -529,12 +527,7 @@ void registerCheckoutConfigScreens(ScreenRegistry& screens)
 {
     const auto page = [&screens](const QString& route, std::function<QWidget*(const AdminService&)> build) {
         screens.registerScreen(route, [build](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-            ProviderContainer& container = *context.container;
-            QPointer<AppRouter> router = &context.router;
-            return new AdminShell(container, match.path, build(container.read(adminServiceProvider)), [router](const QString& location) {
-                if (router)
-                    router->go(location);
-            });
+            return adminShellPage(match, context, build(context.container->read(adminServiceProvider)));
         });
     };
     page(QStringLiteral("admin-order-checkout-config-checkout"),

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -523,16 +524,11 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
 void registerReferenceDataScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-products"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(new ReferenceDataUploadScreen(container.read(adminUploadServiceProvider)));
-        return new AdminShell(container, match.path, scroll, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        scroll->setWidget(new ReferenceDataUploadScreen(context.container->read(adminUploadServiceProvider)));
+        return adminShellPage(match, context, scroll);
     });
 }
 

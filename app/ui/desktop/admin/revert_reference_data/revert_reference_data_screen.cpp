@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -221,8 +222,6 @@ void RevertReferenceDataScreen::revert(ReferenceSheetType type)
             co_return;
         Section& s = self->m_sections[index(type)];
         s.reverting = false;
-        std::vector<AdminDialogAnswer<int>> ok;
-        ok.push_back({QString::fromUtf8("Ok"), 0});
         if (const auto* done = std::get_if<ReferenceDataRevertSuccess>(&outcome)) {
             s.selection.reset();
             QString message = name + QString::fromUtf8(" data reverted to Version ") + done->revertedTo + QLatin1Char('.');
@@ -230,13 +229,12 @@ void RevertReferenceDataScreen::revert(ReferenceSheetType type)
                 message += QString::fromUtf8(" It is now live as Version ") + *done->liveVersion + QLatin1Char('.');
             self->render();
             self->loadVersions();
-            co_await showAdminDialog<int>(self, std::move(ok), message, name + QString::fromUtf8(" Data Reverted"));
+            co_await tellAdmin(self, message, name + QString::fromUtf8(" Data Reverted"));
             co_return;
         }
         self->render();
         const QString message = std::get<ReferenceDataRevertError>(outcome).message;
-        co_await showAdminDialog<int>(self, std::move(ok), message.isEmpty() ? QString::fromUtf8("Unknown error") : message,
-                                      QString::fromUtf8("Revert Failed"));
+        co_await tellAdmin(self, message.isEmpty() ? QString::fromUtf8("Unknown error") : message, QString::fromUtf8("Revert Failed"));
     });
 }
 
@@ -244,16 +242,11 @@ void registerRevertReferenceDataScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-revert-reference-data"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                auto* scroll = new QScrollArea;
                                scroll->setWidgetResizable(true);
                                scroll->setFrameShape(QFrame::NoFrame);
-                               scroll->setWidget(new RevertReferenceDataScreen(container.read(adminUploadServiceProvider)));
-                               return new AdminShell(container, match.path, scroll, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               scroll->setWidget(new RevertReferenceDataScreen(context.container->read(adminUploadServiceProvider)));
+                               return adminShellPage(match, context, scroll);
                            });
 }
 

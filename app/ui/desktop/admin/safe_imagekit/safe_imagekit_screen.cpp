@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -72,11 +73,8 @@ void SafeImageKitScreen::save()
     QPointer<SafeImageKitScreen> self(this);
     const ImageKitFlagsService* service = &m_service;
     launch(QStringLiteral("[ADMIN] imagekit flag save"), [self, service, row, value]() -> QCoro::Task<void> {
-        std::vector<AdminDialogAnswer<bool>> confirm;
-        confirm.push_back({QString::fromUtf8("Yes"), true});
-        confirm.push_back({QString::fromUtf8("No"), false});
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(self, std::move(confirm), QString::fromUtf8("Do you want to continue ?"));
-        if (!self || !yes.value_or(false))
+        const bool yes = co_await confirmAdminContinue(self);
+        if (!self || !yes)
             co_return;
         self->m_saving = true;
         self->m_save->setEnabled(false);
@@ -93,25 +91,16 @@ void SafeImageKitScreen::save()
         const bool saved = std::holds_alternative<ImageKitFlagsSaveMessage>(result);
         if (saved)
             self->load();
-        std::vector<AdminDialogAnswer<bool>> ok;
-        ok.push_back({QString::fromUtf8("Ok"), true});
-        co_await showAdminDialog<bool>(self, std::move(ok),
-                                       saved ? std::get<ImageKitFlagsSaveMessage>(result).message
-                                             : std::get<ImageKitFlagsSaveFailure>(result).message,
-                                       saved ? QString::fromUtf8("ImageKit Flag") : QString::fromUtf8("Could Not Save"));
+        co_await tellAdmin(self,
+                           saved ? std::get<ImageKitFlagsSaveMessage>(result).message : std::get<ImageKitFlagsSaveFailure>(result).message,
+                           saved ? QString::fromUtf8("ImageKit Flag") : QString::fromUtf8("Could Not Save"));
     });
 }
 
 void registerSafeImageKitScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-safe-imgix-image-kit"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        auto* body = new SafeImageKitScreen(container.read(imageKitFlagsServiceProvider));
-        return new AdminShell(container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new SafeImageKitScreen(context.container->read(imageKitFlagsServiceProvider)));
     });
 }
 

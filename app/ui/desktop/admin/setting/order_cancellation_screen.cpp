@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -163,11 +164,8 @@ void OrderCancellationScreen::submit()
     QPointer<OrderCancellationScreen> self(this);
     const OrderCancellationSettingsService* service = &m_service;
     launch(QStringLiteral("[ADMIN] order cancellation save"), [self, service, hours, reminder, version]() -> QCoro::Task<void> {
-        std::vector<AdminDialogAnswer<bool>> confirm;
-        confirm.push_back({QString::fromUtf8("Yes"), true});
-        confirm.push_back({QString::fromUtf8("No"), false});
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(self, std::move(confirm), QString::fromUtf8("Do you want to continue ?"));
-        if (!self || !yes.value_or(false))
+        const bool yes = co_await confirmAdminContinue(self);
+        if (!self || !yes)
             co_return;
         self->m_saving = true;
         self->render();
@@ -186,12 +184,10 @@ void OrderCancellationScreen::submit()
             self->load(true);
         }
         self->render();
-        std::vector<AdminDialogAnswer<bool>> ok;
-        ok.push_back({QString::fromUtf8("Ok"), true});
-        co_await showAdminDialog<bool>(self, std::move(ok),
-                                       saved ? QString::fromUtf8("Order cancellation settings have been saved.")
-                                             : std::get<OrderCancellationSettingsFailure>(result).message,
-                                       saved ? QString::fromUtf8("Order Cancellation") : QString::fromUtf8("Could Not Save"));
+        co_await tellAdmin(self,
+                           saved ? QString::fromUtf8("Order cancellation settings have been saved.")
+                                 : std::get<OrderCancellationSettingsFailure>(result).message,
+                           saved ? QString::fromUtf8("Order Cancellation") : QString::fromUtf8("Could Not Save"));
     });
 }
 
@@ -199,13 +195,8 @@ void registerOrderCancellationScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-setting-order-cancellation"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
-                               auto* body = new OrderCancellationScreen(container.read(orderCancellationSettingsServiceProvider));
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context,
+                                                     new OrderCancellationScreen(context.container->read(orderCancellationSettingsServiceProvider)));
                            });
 }
 

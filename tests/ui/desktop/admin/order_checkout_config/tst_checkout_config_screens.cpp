@@ -8,6 +8,7 @@
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service_test_rig.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "support/loopback_http_server.h"
@@ -46,24 +47,7 @@ struct ConfigServer {
     }
 };
 
-AdminDialogCard* waitForMessage()
-{
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget()))
-            return card;
-        QTest::qWait(10);
-    }
-    return nullptr;
-}
 
-QString cardText(AdminDialogCard* card)
-{
-    QStringList texts;
-    for (QLabel* l : card->findChildren<QLabel*>())
-        texts << l->text();
-    return texts.join('|');
-}
 
 void retype(QLineEdit* field, const QString& text)
 {
@@ -113,9 +97,9 @@ private Q_SLOTS:
         screen->chooseHour("15");
         screen->chooseMinute("30");
         screen->saveButton()->click();
-        AdminDialogCard* card = waitForMessage();
+        AdminDialogCard* card = nextAdminCard();
         QVERIFY(card);
-        QVERIFY2(cardText(card).contains("Configuration Saved"), qPrintable(cardText(card)));
+        QVERIFY2(adminCardText(card).contains("Configuration Saved"), qPrintable(adminCardText(card)));
         card->answerWith(0);
         QCOMPARE(backend.saves.size(), 1);
         QCOMPARE(dumpJson(backend.saves[0]), QByteArray(R"({"minimum_order_value_checkout":1500.0,"pricing_bracket_order_unit":"pounds",)"
@@ -139,10 +123,10 @@ private Q_SLOTS:
         screen->chooseHour("14");
         screen->chooseMinute("00");
         screen->saveButton()->click();
-        AdminDialogCard* card = waitForMessage();
+        AdminDialogCard* card = nextAdminCard();
         QVERIFY(card);
-        QVERIFY2(cardText(card).contains("Could Not Save"), qPrintable(cardText(card)));
-        QVERIFY(cardText(card).contains("Another admin changed the checkout configuration"));
+        QVERIFY2(adminCardText(card).contains("Could Not Save"), qPrintable(adminCardText(card)));
+        QVERIFY(adminCardText(card).contains("Another admin changed the checkout configuration"));
         card->answerWith(0);
         QCOMPARE(screen->feeField()->text(), QString("30"));
         QTRY_VERIFY(screen->saveButton()->isEnabled());
@@ -186,7 +170,7 @@ private Q_SLOTS:
         if (!canSave)
             return;
         screen->actions()->saveButton()->click();
-        AdminDialogCard* card = waitForMessage();
+        AdminDialogCard* card = nextAdminCard();
         QVERIFY(card);
         card->answerWith(0);
         QCOMPARE(dumpJson(backend.saves[0]["bundle_breaking_tolerance"]),

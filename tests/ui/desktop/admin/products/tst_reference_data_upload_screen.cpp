@@ -9,6 +9,7 @@
 #include "features/admin/admin_service_test_rig.h"
 #include "features/admin/pricing_workbook.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "support/loopback_http_server.h"
 #include "support/xlsx_fixture.h"
@@ -75,13 +76,6 @@ AdminDialogCard* waitForCard()
     return nullptr;
 }
 
-QString cardText(AdminDialogCard* card)
-{
-    QStringList texts;
-    for (QLabel* label : card->card()->findChildren<QLabel*>())
-        texts << label->text();
-    return texts.join(QLatin1Char('|'));
-}
 
 } // namespace tst_reference_upload_detail
 
@@ -207,7 +201,7 @@ private Q_SLOTS:
 
         AdminDialogCard* card = waitForCard();
         QVERIFY(card);
-        QVERIFY2(cardText(card).contains("Search sheet uploaded successfully!"), qPrintable(cardText(card)));
+        QVERIFY2(adminCardText(card).contains("Search sheet uploaded successfully!"), qPrintable(adminCardText(card)));
         QCOMPARE(server.requests().size(), 1); // pricing waits for the message to be closed
         QVERIFY(screen->sheet(ReferenceSheetType::Pricing).uploading);
         card->answerWith(0);
@@ -215,13 +209,13 @@ private Q_SLOTS:
 
         card = waitForCard();
         QVERIFY(card);
-        QVERIFY2(cardText(card).contains("Pricing sheet uploaded successfully!"), qPrintable(cardText(card)));
+        QVERIFY2(adminCardText(card).contains("Pricing sheet uploaded successfully!"), qPrintable(adminCardText(card)));
         QVERIFY2(progressSeen.contains("\u231B  Uploading pricing sheet... (0/2)"), qPrintable(progressSeen.join(" / ")));
         QVERIFY(!screen->sheet(ReferenceSheetType::Pricing).selected());
         card->answerWith(0);
         card = waitForCard();
         QVERIFY(card);
-        QVERIFY(cardText(card).contains("All files uploaded successfully!"));
+        QVERIFY(adminCardText(card).contains("All files uploaded successfully!"));
         card->answerWith(0);
         QTRY_VERIFY(!screen->busy());
     }
@@ -240,7 +234,7 @@ private Q_SLOTS:
         AdminDialogCard* card = waitForCard();
         QVERIFY(card);
         const QString message = "Missing required sheet: \"tiers_per_state\".";
-        QVERIFY2(cardText(card).contains("Upload failed: " + message), qPrintable(cardText(card)));
+        QVERIFY2(adminCardText(card).contains("Upload failed: " + message), qPrintable(adminCardText(card)));
         QCOMPARE(screen->section(ReferenceSheetType::Pricing)->errorLabel()->text(), message);
         QVERIFY(screen->sheet(ReferenceSheetType::Pricing).selected()); // kept to send again
         QVERIFY(server.requests().isEmpty());

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service_test_rig.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "support/loopback_http_server.h"
 
@@ -16,31 +17,6 @@
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-namespace tst_revert_screen_detail {
-
-AdminDialogCard* nextCard(AdminDialogCard* previous)
-{
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-        if (card && card != previous && card->isVisible())
-            return card;
-        QTest::qWait(10);
-    }
-    return nullptr;
-}
-
-QString textOf(AdminDialogCard* card)
-{
-    QStringList texts;
-    for (QLabel* l : card->findChildren<QLabel*>())
-        texts << l->text();
-    return texts.join('|');
-}
-
-} // namespace tst_revert_screen_detail
-
-using namespace tst_revert_screen_detail;
 
 class TestRevertReferenceDataScreen : public QObject {
     Q_OBJECT
@@ -93,13 +69,13 @@ private Q_SLOTS:
         screen->choose(ReferenceSheetType::Pricing, "Version v2");
         screen->revertButton(ReferenceSheetType::Pricing)->click();
 
-        AdminDialogCard* confirm = nextCard(nullptr);
+        AdminDialogCard* confirm = nextAdminCard(nullptr);
         QVERIFY(confirm);
-        QVERIFY(textOf(confirm).contains("Revert Pricing Data?"));
+        QVERIFY(adminCardText(confirm).contains("Revert Pricing Data?"));
         confirm->answerWith(0);
-        AdminDialogCard* ask = nextCard(confirm);
+        AdminDialogCard* ask = nextAdminCard(confirm);
         QVERIFY(ask);
-        QVERIFY2(textOf(ask).contains("Notify Buyers?"), qPrintable(textOf(ask)));
+        QVERIFY2(adminCardText(ask).contains("Notify Buyers?"), qPrintable(adminCardText(ask)));
         const int before = server.requests().size();
         if (answer < 0) {
             ask->reject();
@@ -108,9 +84,9 @@ private Q_SLOTS:
             return;
         }
         ask->answerWith(answer);
-        AdminDialogCard* done = nextCard(ask);
+        AdminDialogCard* done = nextAdminCard(ask);
         QVERIFY(done);
-        QVERIFY2(textOf(done).contains("Pricing data reverted to Version v2. It is now live as Version v4."), qPrintable(textOf(done)));
+        QVERIFY2(adminCardText(done).contains("Pricing data reverted to Version v2. It is now live as Version v4."), qPrintable(adminCardText(done)));
         done->answerWith(0);
         QByteArray apply;
         for (const RecordedRequest& r : server.requests())

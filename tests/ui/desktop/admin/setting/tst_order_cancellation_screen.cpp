@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service_test_rig.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "support/loopback_http_server.h"
 
@@ -18,31 +19,6 @@
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-namespace tst_cancellation_detail {
-
-AdminDialogCard* nextCard(AdminDialogCard* previous, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-        if (card && card != previous && card->isVisible())
-            return card;
-        QTest::qWait(10);
-    }
-    return nullptr;
-}
-
-QString textOf(AdminDialogCard* card)
-{
-    QStringList texts;
-    for (QLabel* l : card->findChildren<QLabel*>())
-        texts << l->text();
-    return texts.join('|');
-}
-
-} // namespace tst_cancellation_detail
-
-using namespace tst_cancellation_detail;
 
 class TestOrderCancellationScreen : public QObject {
     Q_OBJECT
@@ -114,18 +90,18 @@ private Q_SLOTS:
         QTest::keyClicks(screen->reminderField(), reminder);
         screen->submitButton()->click();
         // A refused entry opens no confirmation: the dialog appears at once or not at all.
-        AdminDialogCard* confirm = nextCard(nullptr, accepted ? 10000 : 300);
+        AdminDialogCard* confirm = nextAdminCard(nullptr, accepted ? 10000 : 300);
         QCOMPARE(confirm != nullptr, accepted);
         if (!accepted) {
             QVERIFY(screen->hoursError()->isVisible() || screen->reminderError()->isVisible() || screen->emptyError()->isVisible());
             QVERIFY(posts.isEmpty());
             return;
         }
-        QVERIFY(textOf(confirm).contains("Do you want to continue ?"));
+        QVERIFY(adminCardText(confirm).contains("Do you want to continue ?"));
         confirm->answerWith(0);
-        AdminDialogCard* done = nextCard(confirm);
+        AdminDialogCard* done = nextAdminCard(confirm);
         QVERIFY(done);
-        QVERIFY2(textOf(done).contains("Order cancellation settings have been saved."), qPrintable(textOf(done)));
+        QVERIFY2(adminCardText(done).contains("Order cancellation settings have been saved."), qPrintable(adminCardText(done)));
         done->answerWith(0);
         QCOMPARE(posts.size(), 1);
         const QByteArray expected = hours.trimmed().isEmpty()
@@ -149,13 +125,13 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->reminderField()->text(), QString("24,48"));
         screen->hoursField()->setText("36");
         screen->submitButton()->click();
-        AdminDialogCard* confirm = nextCard(nullptr);
+        AdminDialogCard* confirm = nextAdminCard(nullptr);
         QVERIFY(confirm);
         confirm->answerWith(0);
-        AdminDialogCard* done = nextCard(confirm);
+        AdminDialogCard* done = nextAdminCard(confirm);
         QVERIFY(done);
-        QVERIFY2(textOf(done).contains("Could Not Save"), qPrintable(textOf(done)));
-        QVERIFY(textOf(done).contains("Another admin changed"));
+        QVERIFY2(adminCardText(done).contains("Could Not Save"), qPrintable(adminCardText(done)));
+        QVERIFY(adminCardText(done).contains("Another admin changed"));
         done->answerWith(0);
         QCOMPARE(screen->hoursField()->text(), QString("36")); // the admin's input stays
     }
