@@ -3,6 +3,7 @@
 
 #include "server/admin_catalog_store.h"
 #include "server/admin_guard.h"
+#include "server/admin_settings_store.h"
 #include "server/backend.h"
 
 #include <QRegularExpression>
@@ -60,14 +61,7 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
                    Json body = parseJsonObject(request);
                    Json config = storedConfig(*b, caller.tenant);
-                   const qint64 current = config.value("version", qint64(0));
-                   if (const auto sent = body.find("version"); sent != body.end()) {
-                       if (!sent->is_number_integer() || sent->get<qint64>() != current)
-                           throw HttpError(409, QStringLiteral("version_conflict"),
-                                           QStringLiteral("Another admin changed the checkout configuration after you "
-                                                          "opened it. Reload the page to see their change, then save again."));
-                       body.erase("version");
-                   }
+                   const qint64 current = checkedRevision(body, config, QStringLiteral("checkout configuration"));
                    if (body.empty())
                        throw invalid(QStringLiteral("At least one config field is required."));
                    static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));

@@ -28,21 +28,6 @@ Json cancellationOf(Backend& b, const QString& tenant)
     return Json{{"order_cancellation_hours", "48"}, {"order_cancellation_reminder", "[24,48]"}, {"version", 0}};
 }
 
-// Refuses a save whose revision is not the stored one; drops the revision from the body.
-qint64 checkedRevision(Json& body, const Json& stored, const QString& what)
-{
-    const qint64 current = stored.value("version", qint64(0));
-    if (const auto sent = body.find("version"); sent != body.end()) {
-        if (!sent->is_number_integer() || sent->get<qint64>() != current)
-            throw HttpError(409, QStringLiteral("version_conflict"),
-                            QStringLiteral("Another admin changed the %1 after you opened it. Reload the page to see their "
-                                           "change, then save again.")
-                                .arg(what));
-        body.erase("version");
-    }
-    return current;
-}
-
 // A fixed set of served requests, newest first, the same on every start.
 const Json& downloadLogRecords()
 {
@@ -83,6 +68,20 @@ QString imageKitKey(const QString& tenant)
 } // namespace admin_settings_routes_detail
 
 using namespace admin_settings_routes_detail;
+
+qint64 checkedRevision(Json& body, const Json& stored, const QString& what)
+{
+    const qint64 current = stored.value("version", qint64(0));
+    if (const auto sent = body.find("version"); sent != body.end()) {
+        if (!sent->is_number_integer() || sent->get<qint64>() != current)
+            throw HttpError(409, QStringLiteral("version_conflict"),
+                            QStringLiteral("Another admin changed the %1 after you opened it. Reload the page to see their "
+                                           "change, then save again.")
+                                .arg(what));
+        body.erase("version");
+    }
+    return current;
+}
 
 Json imageKitFlagRows(Backend& backend, const QString& tenant)
 {
