@@ -35,10 +35,11 @@ const QByteArray& fullWorkbook()
         lxw_worksheet* regional = x.addWorksheet(wb, "regional_pricing_lookup");
         for (int c = 0; c < 7; ++c)
             x.writeString(regional, 0, lxw_col_t(c), regionalHeader[c], nullptr);
-        // 6,000 products priced in each of 50 states.
+        // 6,000 products priced in each of 50 states; each row's id names its state, as the sheet does.
         for (int r = 0; r < kRegionalRows; ++r) {
             const int product = r / 50;
-            const std::string id = "HR-A36-" + std::to_string(1000 + product) + "x" + std::to_string(product % 240);
+            const std::string id = "HR-A36-" + std::to_string(1000 + product) + "x" + std::to_string(product % 240) + "-" +
+                                   kStates[r % 50] + "-W" + std::to_string(r % 7);
             const lxw_row_t row = lxw_row_t(r + 1);
             x.writeString(regional, row, 0, id.c_str(), nullptr);
             x.writeNumber(regional, row, 1, 0.5 + (product % 97) * 0.37, nullptr);
