@@ -42,6 +42,13 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/download_logs/download_logs_screen.h"
+#include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
+#include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
+#include "ui/desktop/admin/products/reference_data_upload_screen.h"
+#include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
+#include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
+#include "ui/desktop/admin/setting/order_cancellation_screen.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
@@ -222,6 +229,13 @@ void registerAppScreens(ProviderContainer& container)
     registerAdminPaymentsScreens(screens);
     registerEmailTemplateScreens(screens);
     registerEmailToolScreens(screens);
+    registerReferenceDataScreens(screens);
+    registerHolidayListScreens(screens);
+    registerCheckoutConfigScreens(screens);
+    registerRevertReferenceDataScreen(screens);
+    registerOrderCancellationScreen(screens);
+    registerDownloadLogsScreen(screens);
+    registerSafeImageKitScreen(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

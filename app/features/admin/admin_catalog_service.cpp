@@ -47,7 +47,7 @@ Json BreakingBundleMultiplierBracket::toJson() const
     return Json{{"bracket", bracket},
                 {"min_weight", roundHalfAway(minWeight)},
                 {"max_weight", roundHalfAway(maxWeight)},
-                {"breaking_bundle_multiplier", roundHalfAway(multiplier)}};
+                {"breaking_bundle_multiplier", multiplier}}; // a decimal factor: never rounded
 }
 
 AdminConsoleCheckoutConfig AdminConsoleCheckoutConfig::fromJson(const Json& object)
@@ -68,6 +68,8 @@ AdminConsoleCheckoutConfig AdminConsoleCheckoutConfig::fromJson(const Json& obje
     c.minimumOrderValueCheckout = numberOr(object, "minimum_order_value_checkout", 1000);
     c.pricingBracketOrderUnit = textOr(object, "pricing_bracket_order_unit", QStringLiteral("dollar"));
     c.checkoutCutoffTime = textOr(object, "checkout_cutoff_time", QStringLiteral("14:00"));
+    if (const auto it = object.find("version"); it != object.end() && it->is_number_integer())
+        c.version = it->get<qint64>();
     return c;
 }
 
@@ -129,6 +131,8 @@ std::optional<Json> AdminCatalogService::checkoutConfigBody(const AdminCheckoutC
     }
     if (body.empty())
         return std::nullopt;
+    if (change.baseVersion)
+        body["version"] = *change.baseVersion;
     return body;
 }
 

@@ -29,6 +29,7 @@ struct BreakingBundleMultiplierBracket {
     double maxWeight = 0;
     double multiplier = 0;
     bool operator==(const BreakingBundleMultiplierBracket&) const = default;
+    // The weights rounded like the tolerance rows; the multiplier as it is (1.25 stays 1.25).
     Json toJson() const;
 };
 
@@ -40,6 +41,9 @@ struct AdminConsoleCheckoutConfig {
     double minimumOrderValueCheckout = 1000;
     QString pricingBracketOrderUnit = QStringLiteral("dollar");
     QString checkoutCutoffTime = QStringLiteral("14:00");
+    // The stored configuration's revision, sent back with a save so a change by
+    // another admin in between is refused rather than overwritten.
+    std::optional<qint64> version;
     bool operator==(const AdminConsoleCheckoutConfig&) const = default;
     static AdminConsoleCheckoutConfig fromJson(const Json& object);
 };
@@ -52,6 +56,8 @@ struct AdminCheckoutConfigChange {
     std::optional<QString> checkoutCutoffTime;
     std::optional<std::vector<BundleBreakingTolerance>> bundleBreakingTolerance;
     std::optional<std::vector<BreakingBundleMultiplierBracket>> breakingBundleMultiplierMatrix;
+    // The revision the edit started from (AdminConsoleCheckoutConfig::version); not a change by itself.
+    std::optional<qint64> baseVersion;
 };
 
 struct CheckoutConfigSaveSuccess {

@@ -3,6 +3,7 @@
 #include "core/loading/work_queue.h"
 #include "core/network/http_client.h"
 #include "core/utils/number_text.h"
+#include "features/admin/pricing_workbook.h"
 
 #include <set>
 
@@ -259,7 +260,8 @@ QCoro::Task<ReferenceDataUploadOutcome> AdminUploadService::uploadPricingPlan(QB
 }
 
 QCoro::Task<ReferenceDataRevertOutcome> AdminUploadService::revertReferenceData(ReferenceSheetType type,
-                                                                                QString version) const
+                                                                                QString version,
+                                                                                bool sendNotification) const
 {
     Json reply = Json::object();
     std::exception_ptr failure;
@@ -296,7 +298,7 @@ QCoro::Task<ReferenceDataRevertOutcome> AdminUploadService::revertReferenceData(
     if (!downloaded)
         co_return ReferenceDataRevertError{QStringLiteral("Could not download the pricing version to revert to.")};
     const PricingUploadOptions noProgress;
-    const ReferenceDataUploadOutcome upload = co_await uploadPricingChunked(bytes, true, noProgress);
+    const ReferenceDataUploadOutcome upload = co_await uploadPricingChunked(bytes, sendNotification, noProgress);
     if (const auto* ok = std::get_if<ReferenceDataUploadSuccess>(&upload))
         co_return ReferenceDataRevertSuccess{ok->version, version};
     co_return ReferenceDataRevertError{std::get<ReferenceDataUploadError>(upload).message};
@@ -317,5 +319,11 @@ QCoro::Task<std::vector<AdminReferenceDataVersion>> AdminUploadService::getRefer
     }
     co_return out;
 }
+
+const Provider<AdminUploadService> adminUploadServiceProvider("adminUploadService", [](Ref& ref) {
+    return std::make_shared<AdminUploadService>(ref.watch(adminServiceProvider), [](QByteArray workbook) {
+        return parsePricingWorkbook(std::move(workbook));
+    });
+});
 
 } // namespace ferrolyn

@@ -98,7 +98,9 @@ public:
     // The chunked path from a plan already parsed.
     QCoro::Task<ReferenceDataUploadOutcome> uploadPricingPlan(QByteArray workbook, PricingUploadPlan plan,
                                                               bool sendNotification, PricingUploadOptions options) const;
-    QCoro::Task<ReferenceDataRevertOutcome> revertReferenceData(ReferenceSheetType type, QString version) const;
+    // A pricing revert uploads the older workbook again; `sendNotification` tells buyers of it.
+    QCoro::Task<ReferenceDataRevertOutcome> revertReferenceData(ReferenceSheetType type, QString version,
+                                                                bool sendNotification) const;
     QCoro::Task<std::vector<AdminReferenceDataVersion>> getReferenceDataVersions(ReferenceSheetType type) const;
 
     // The request bodies, joined around the rows texts.
@@ -112,5 +114,8 @@ private:
     const AdminService& m_service;
     PricingWorkbookParser m_parser;
 };
+
+// The upload service of the admin service, reading workbooks in a worker.
+extern const Provider<AdminUploadService> adminUploadServiceProvider;
 
 } // namespace ferrolyn

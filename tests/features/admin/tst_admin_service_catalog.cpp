@@ -54,6 +54,7 @@ private Q_SLOTS:
         QCOMPARE(body["bundle_breaking_tolerance"][0]["product_id_min_pc_per_bundle"].get<qint64>(), sent);
         QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["min_weight"].get<qint64>(), sent);
         QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["bracket"].get<int>(), 4);
+        QCOMPARE(body["breaking_bundle_multiplier_matrix"][0]["breaking_bundle_multiplier"].get<double>(), 1.5);
         QCOMPARE(QString::fromStdString(body["breaking_bundle_multiplier_matrix"][0].dump()).section(QLatin1Char(','), 0, 0),
                  QStringLiteral("{\"bracket\":4"));
     }
@@ -63,6 +64,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("422 keeps the server's text") << 422 << QStringLiteral("Cutoff must be HH:MM");
+        QTest::newRow("409 of a stale copy keeps the server's text") << 409 << QStringLiteral("Cutoff must be HH:MM");
         QTest::newRow("503 gives the generic text") << 503 << kAdminGenericFailure;
     }
     void refusals()
@@ -79,6 +81,20 @@ private Q_SLOTS:
         BroadcastMessage message;
         message.message = QStringLiteral("Maintenance tonight");
         QTEST(std::get<BroadcastSendFailure>(runTask(catalog.sendBroadcast(message))).message, "message");
+    }
+
+    // A save carries the revision it was edited from, so the server can refuse a stale copy.
+    void aSaveSendsTheRevisionItStartedFrom()
+    {
+        const AdminConsoleCheckoutConfig read = AdminConsoleCheckoutConfig::fromJson(Json{{"version", 7}});
+        QCOMPARE(read.version, std::optional<qint64>(7));
+        AdminCheckoutConfigChange change;
+        QVERIFY(!AdminCatalogService::checkoutConfigBody(change)); // a revision alone is no change
+        change.baseVersion = read.version;
+        QVERIFY(!AdminCatalogService::checkoutConfigBody(change));
+        change.brokenBundleFee = 35;
+        const Json body = *AdminCatalogService::checkoutConfigBody(change);
+        QCOMPARE(body.value("version", qint64(-1)), qint64(7));
     }
 
     void broadcastBodies_data()

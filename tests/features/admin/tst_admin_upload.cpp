@@ -241,14 +241,45 @@ private Q_SLOTS:
         QVERIFY(form.indexOf("name=\"file\"") < form.indexOf("name=\"file_type\""));
         QVERIFY(form.contains("name=\"send_email_and_notification\"\r\n\r\nfalse"));
 
-        const auto search = runTask(uploads.revertReferenceData(ReferenceSheetType::Search, QStringLiteral("v1")));
+        const auto search = runTask(uploads.revertReferenceData(ReferenceSheetType::Search, QStringLiteral("v1"), false));
         QCOMPARE(std::get<ReferenceDataRevertSuccess>(search).revertedTo, QStringLiteral("v1"));
         QCOMPARE(std::get<ReferenceDataRevertSuccess>(search).liveVersion, std::optional<QString>(QStringLiteral("v4")));
         server.clear();
-        const auto pricing = runTask(uploads.revertReferenceData(ReferenceSheetType::Pricing, QStringLiteral("v1")));
+        const auto pricing = runTask(uploads.revertReferenceData(ReferenceSheetType::Pricing, QStringLiteral("v1"), false));
         QCOMPARE(std::get<ReferenceDataRevertError>(pricing).message,
                  QStringLiteral("Revert did not return a download URL for the pricing workbook."));
         QCOMPARE(server.requests().size(), 1);
+    }
+
+    // The older workbook is uploaded again; buyers hear of it only when the admin said so.
+    void aPricingRevertNotifiesOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("notify");
+        QTest::newRow("admin chose to notify") << true;
+        QTest::newRow("admin chose not to notify") << false;
+    }
+
+    void aPricingRevertNotifiesOnlyWhenAsked()
+    {
+        QFETCH(bool, notify);
+        LoopbackHttpServer server;
+        server.setHandler([&server](const RecordedRequest& r) {
+            if (r.path.endsWith(QLatin1String("/revert")))
+                return TestReply::json(Json{{"signed_url", toStd(server.baseUrl() + QStringLiteral("/files/pricing-v2.xlsx"))}});
+            if (r.path.endsWith(QLatin1String("/init")))
+                return TestReply::json(Json{{"upload_id", "up-9"}});
+            if (r.path.endsWith(QLatin1String("/versions")))
+                return TestReply::json(Json::array());
+            if (r.path.endsWith(QLatin1String("/apply")))
+                return TestReply::json(Json{{"version", "v7"}});
+            return TestReply::json(Json::object());
+        });
+        const AdminService service = serviceOn(server);
+        const AdminUploadService uploads(service, parserOf(planOf(1)));
+        const auto outcome = runTask(uploads.revertReferenceData(ReferenceSheetType::Pricing, QStringLiteral("v2"), notify));
+        QCOMPARE(std::get<ReferenceDataRevertSuccess>(outcome).liveVersion, std::optional<QString>(QStringLiteral("v7")));
+        const QByteArray apply = server.requests().last().body;
+        QVERIFY2(apply.contains(notify ? "\"send_email_and_notification\":true" : "\"send_email_and_notification\":false"), apply);
     }
 };
 

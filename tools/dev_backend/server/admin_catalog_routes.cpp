@@ -1,7 +1,9 @@
 // The console's checkout configuration (broadcasts: admin_email_routes), for a
 // super admin.
 
+#include "server/admin_catalog_store.h"
 #include "server/admin_guard.h"
+#include "server/admin_settings_store.h"
 #include "server/backend.h"
 
 #include <QRegularExpression>
@@ -20,7 +22,8 @@ Json storedConfig(Backend& b, const QString& tenant)
     const auto stored = tryParseJson(b.store().meta(configKey(tenant)).toUtf8());
     if (stored && stored->is_object())
         return *stored;
-    return Json{{"bundle_breaking_tolerance", Json::array({Json{{"product_id_min_pc_per_bundle", 1},
+    return Json{{"version", 0},
+                {"bundle_breaking_tolerance", Json::array({Json{{"product_id_min_pc_per_bundle", 1},
                                                                {"product_id_max_pc_per_bundle", 10},
                                                                {"config_pcs_tolerance", 2}}})},
                 {"broken_bundle_fee", 45},
@@ -39,6 +42,14 @@ HttpError invalid(const QString& message)
 
 using namespace admin_catalog_routes_detail;
 
+std::optional<Json> savedCheckoutConfig(Backend& backend, const QString& tenant)
+{
+    const auto stored = tryParseJson(backend.store().meta(configKey(tenant)).toUtf8());
+    if (stored && stored->is_object())
+        return *stored;
+    return std::nullopt;
+}
+
 void addAdminCatalogRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
@@ -48,11 +59,12 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                }));
     router.add("POST", adminPath(QStringLiteral("checkout-config")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
-                   const Json body = parseJsonObject(request);
+                   Json body = parseJsonObject(request);
+                   Json config = storedConfig(*b, caller.tenant);
+                   const qint64 current = checkedRevision(body, config, QStringLiteral("checkout configuration"));
                    if (body.empty())
                        throw invalid(QStringLiteral("At least one config field is required."));
                    static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
-                   Json config = storedConfig(*b, caller.tenant);
                    for (auto it = body.begin(); it != body.end(); ++it) {
                        const std::string& key = it.key();
                        if (key == "checkout_cutoff_time") {
@@ -72,6 +84,7 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                        }
                        config[key] = *it;
                    }
+                   config["version"] = current + 1;
                    b->store().setMeta(configKey(caller.tenant), QString::fromUtf8(dumpJson(config)));
                    return Reply::json(Json("Checkout config updated successfully."));
                }));

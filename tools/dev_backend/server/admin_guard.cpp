@@ -60,6 +60,8 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminOrderActionsRoutes(router, backend);
     addAdminPaymentsRoutes(router, backend);
     addAdminEmailRoutes(router, backend);
+    addAdminHolidayRoutes(router, backend);
+    addAdminSettingsRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

@@ -46,5 +46,7 @@ void addAdminCatalogRoutes(Router& router, Backend& backend);
 void addAdminInvoicingRoutes(Router& router, Backend& backend);
 void addAdminOrderActionsRoutes(Router& router, Backend& backend);
 void addAdminEmailRoutes(Router& router, Backend& backend);
+void addAdminHolidayRoutes(Router& router, Backend& backend);
+void addAdminSettingsRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

@@ -1,6 +1,8 @@
 // Reference-data uploads of the console: the search sheet in one multipart
 // request, the pricing workbook staged in chunks under an upload id and then
-// applied or aborted, the stored versions of each sheet, and reverts.
+// applied or aborted, the stored versions of each sheet, and reverts. A new
+// live version tells the tenant's clients through the catalogue-update topic;
+// a pricing revert hands out a one-use link to the stored workbook.
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
@@ -17,6 +19,7 @@ namespace admin_upload_routes_detail {
 
 struct StagedUpload {
     QString tenant;
+    QByteArray workbook;
     std::map<QString, std::set<int>> parts; // stream -> part numbers seen
     std::map<QString, int> totals;          // stream -> total parts
 };
@@ -69,6 +72,45 @@ QString multipartField(const QByteArray& body, const QByteArray& name)
     return QString::fromUtf8(body.mid(start + 4, end < 0 ? -1 : end - start - 4)).trimmed();
 }
 
+// The bytes of the multipart part named "file", or empty.
+QByteArray multipartFile(const Request& request)
+{
+    const QByteArray type = request.header("content-type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0)
+        return QByteArray();
+    QByteArray boundary = type.mid(at + 9).trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "\r\n--" + boundary;
+    const qsizetype name = request.body.indexOf("name=\"file\"");
+    if (name < 0)
+        return QByteArray();
+    const qsizetype start = request.body.indexOf("\r\n\r\n", name);
+    if (start < 0)
+        return QByteArray();
+    const qsizetype end = request.body.indexOf(delimiter, start + 4);
+    return request.body.mid(start + 4, end < 0 ? -1 : end - start - 4);
+}
+
+// The sheet's catalogue version moves on and the tenant's buyers reload their catalogue.
+void announceCatalogue(Backend& b, const Caller& caller, const QString& sheet, bool notify)
+{
+    const bool prices = sheet == QLatin1String("pricing");
+    const QString next = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    b.store().setMeta(prices ? QStringLiteral("catalog_pricing_version") : QStringLiteral("catalog_search_version"), next);
+    Json payload{{"sheet", prices ? "prices" : "products"}, {"version", toStd(next)}, {"user_type", "BUYER"}};
+    if (notify)
+        payload["notification_event"] = prices ? "notificationPriceChanges" : "notificationProductChanges";
+    b.realtime().broadcast(QStringLiteral("catalog-update:") + caller.tenant, QStringLiteral("ui/background-activity/trigger"),
+                           payload);
+}
+
+bool truthy(const QString& text)
+{
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1");
+}
+
 } // namespace admin_upload_routes_detail
 
 using namespace admin_upload_routes_detail;
@@ -76,6 +118,9 @@ using namespace admin_upload_routes_detail;
 void addAdminUploadRoutes(Router& router, Backend& backend)
 {
     auto uploads = std::make_shared<std::map<QString, StagedUpload>>();
+    // tenant + ":" + version -> the workbook of that pricing version; link token -> that key.
+    auto workbooks = std::make_shared<std::map<QString, QByteArray>>();
+    auto links = std::make_shared<std::map<QString, QString>>();
     Backend* b = &backend;
     const QString base = QStringLiteral("search-pricing-uploads");
 
@@ -90,7 +135,9 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    const QString sheet = sheetOf(multipartField(request.body, "file_type"));
                    if (!request.body.contains("name=\"file\""))
                        throw HttpError(400, QStringLiteral("missing_file"), QStringLiteral("Attach the sheet as \"file\"."));
-                   return Reply::json(Json{{"version", addVersion(*b, caller, sheet)}});
+                   const QString version = addVersion(*b, caller, sheet);
+                   announceCatalogue(*b, caller, sheet, truthy(multipartField(request.body, "send_email_and_notification")));
+                   return Reply::json(Json{{"version", version}});
                }));
 
     router.add("POST", adminPath(base + QStringLiteral("/init")),
@@ -98,7 +145,7 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    if (!request.body.contains("name=\"file\""))
                        throw HttpError(400, QStringLiteral("missing_file"), QStringLiteral("Attach the workbook as \"file\"."));
                    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-                   (*uploads)[id] = StagedUpload{caller.tenant, {}, {}};
+                   (*uploads)[id] = StagedUpload{caller.tenant, multipartFile(request), {}, {}};
                    return Reply::json(Json{{"upload_id", id}});
                }));
 
@@ -113,7 +160,8 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    const int part = body.value("part_no", -1);
                    const int total = body.value("total_parts", 0);
                    const auto rows = body.find("rows");
-                   if (part < 0 || total < 1 || part >= total || rows == body.end() || !rows->is_array())
+                   // The client sends each chunk's rows as one array per column.
+                   if (part < 0 || total < 1 || part >= total || rows == body.end() || !(rows->is_object() || rows->is_array()))
                        throw HttpError(400, QStringLiteral("invalid_chunk"), QStringLiteral("A chunk needs part_no, total_parts and rows."));
                    it->second.parts[stream].insert(part);
                    it->second.totals[stream] = total;
@@ -121,7 +169,7 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                }));
 
     router.add("POST", adminPath(base + QStringLiteral("/apply")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b, uploads](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::SuperAdmin, [b, uploads, workbooks](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const QString id = requiredText(body, "upload_id");
                    auto it = uploads->find(id);
@@ -136,12 +184,17 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                            throw HttpError(422, QStringLiteral("incomplete_upload"),
                                            QStringLiteral("Stream %1 is missing parts.").arg(stream));
                    }
+                   const QByteArray workbook = it->second.workbook;
                    uploads->erase(it);
-                   return Reply::json(Json{{"version", addVersion(*b, caller, QStringLiteral("pricing"))}});
+                   const QString version = addVersion(*b, caller, QStringLiteral("pricing"));
+                   if (!workbook.isEmpty())
+                       (*workbooks)[caller.tenant + QLatin1Char(':') + version] = workbook;
+                   announceCatalogue(*b, caller, QStringLiteral("pricing"), body.value("send_email_and_notification", false));
+                   return Reply::json(Json{{"version", version}});
                }));
 
     router.add("POST", adminPath(base + QStringLiteral("/revert")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::SuperAdmin, [b, workbooks, links](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const QString sheet = sheetOf(jsonString(body, "file_type"));
                    const QString version = requiredText(body, "version");
@@ -150,11 +203,34 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                        known = known || jsonString(v, "version") == version;
                    if (!known)
                        throw HttpError(404, QStringLiteral("version_not_found"), QStringLiteral("No such version."));
-                   if (sheet == QLatin1String("pricing"))
-                       throw HttpError(422, QStringLiteral("no_stored_file"),
-                                       QStringLiteral("This server keeps no pricing workbooks to revert to."));
-                   return Reply::json(Json{{"version", addVersion(*b, caller, sheet)}, {"reverted_from_version", version}});
+                   if (sheet == QLatin1String("pricing")) {
+                       // The client downloads the older workbook and uploads it again as a new version.
+                       const QString key = caller.tenant + QLatin1Char(':') + version;
+                       if (!workbooks->count(key))
+                           throw HttpError(422, QStringLiteral("no_stored_file"),
+                                           QStringLiteral("The workbook of version %1 is no longer stored.").arg(version));
+                       const QString token = QUuid::createUuid().toString(QUuid::Id128);
+                       (*links)[token] = key;
+                       return Reply::json(Json{{"signed_url", toStd(b->baseUrl() + adminPath(QStringLiteral(
+                                                                        "search-pricing-uploads/files/") + token))}});
+                   }
+                   const QString next = addVersion(*b, caller, sheet);
+                   announceCatalogue(*b, caller, sheet, false);
+                   return Reply::json(Json{{"version", next}, {"reverted_from_version", version}});
                }));
+
+    // The signed link: the token is the permission, and it is used once.
+    router.add("GET", adminPath(base + QStringLiteral("/files/([0-9a-f]{32})")), [workbooks, links](Request& request) {
+        const auto link = links->find(request.params.value(0));
+        if (link == links->end())
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("This link has expired."));
+        const QString key = link->second;
+        links->erase(link);
+        const auto file = workbooks->find(key);
+        if (file == workbooks->end())
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("This link has expired."));
+        return Reply::bytes(file->second, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    });
 }
 
 } // namespace ferrolyn::devbackend

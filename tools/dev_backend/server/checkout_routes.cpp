@@ -5,6 +5,7 @@
 
 #include "server/admin_payments_routes.h"
 #include "server/backend.h"
+#include "server/holiday_calendar.h"
 #include "server/order_rows.h"
 #include "seed/seed_data.h"
 
@@ -213,17 +214,8 @@ Reply deliveryDates(Backend& backend, Request& request)
     }
     const bool willCall = request.query.queryItemValue(QStringLiteral("freight_term"), QUrl::FullyDecoded) ==
                           QLatin1String("Will Call");
-    const QDate today = timestampOf(request).date();
-    Json options = Json::array();
-    // Pickups can be tomorrow, deliveries from the second day on; no weekend deliveries.
-    for (int days = willCall ? 1 : 2; days <= 8; ++days) {
-        const QDate date = today.addDays(days);
-        const bool weekend = date.dayOfWeek() >= 6;
-        options.push_back(Json{{"days_to_add", days},
-                               {"title", toStd(date.toString(QStringLiteral("dddd, MMM d")))},
-                               {"value", toStd(optionValue(date))},
-                               {"disabled", weekend && !willCall}});
-    }
+    // The tenant's holiday calendar closes its days, as the console's preview shows.
+    const Json options = deliveryDateOptions(holidayCalendar(backend, caller.tenant), timestampOf(request), willCall);
     return Reply::json(options);
 }
 

@@ -2,6 +2,7 @@
 // the checkout configuration. Each change is announced on the owner's topic.
 // Repricing and order charges live with the checkout calls.
 
+#include "server/admin_catalog_store.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
 
@@ -160,7 +161,12 @@ void addDraftRoutes(Router& router, Backend& backend)
         return Reply::json(Json{{"success", true}});
     });
     router.add("GET", kFn + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
-        b->sessions().require(request);
+        const Caller caller = b->sessions().require(request);
+        // What the tenant's admins saved, else the defaults.
+        if (std::optional<Json> saved = savedCheckoutConfig(*b, caller.tenant)) {
+            saved->erase("version");
+            return Reply::json(*saved);
+        }
         return Reply::json(Json{{"broken_bundle_fee", 35},
                                 {"max_order_value_to_remove_bb_fee", 10000},
                                 {"minimum_order_value_checkout", 1000},

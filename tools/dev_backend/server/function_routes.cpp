@@ -3,6 +3,7 @@
 
 #include "server/auth_bodies.h"
 #include "server/admin_impersonation.h"
+#include "server/admin_settings_store.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
 #include "server/pdf_writer.h"
@@ -98,8 +99,8 @@ void addReferenceRoutes(Router& router, Backend& backend)
         return Reply::json(row ? buyerSpread(accountOf(*row)) : Json::object());
     });
     router.add("GET", kFn + QStringLiteral("reference-data/imagekit-flags"), [b](Request& request) {
-        b->sessions().require(request);
-        return Reply::json(Json::array());
+        const Caller caller = b->sessions().require(request);
+        return Reply::json(imageKitFlagRows(*b, caller.tenant)); // what the tenant's admins switched
     });
 
     router.add("GET", kFn + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {

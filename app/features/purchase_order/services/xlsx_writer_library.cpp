@@ -42,6 +42,7 @@ const XlsxWriterLibrary& XlsxWriterLibrary::get()
         resolve(handle, "workbook_add_format", lib.addFormat, missing);
         resolve(handle, "workbook_close", lib.close, missing);
         resolve(handle, "worksheet_write_string", lib.writeString, missing);
+        resolve(handle, "worksheet_write_number", lib.writeNumber, missing);
         resolve(handle, "worksheet_set_default_row", lib.setDefaultRow, missing);
         resolve(handle, "format_set_font_name", lib.setFontName, missing);
         resolve(handle, "format_set_font_size", lib.setFontSize, missing);

@@ -21,6 +21,7 @@ struct XlsxWriterLibrary {
     decltype(&::workbook_add_format) addFormat = nullptr;
     decltype(&::workbook_close) close = nullptr;
     decltype(&::worksheet_write_string) writeString = nullptr;
+    decltype(&::worksheet_write_number) writeNumber = nullptr;
     decltype(&::worksheet_set_default_row) setDefaultRow = nullptr;
     decltype(&::format_set_font_name) setFontName = nullptr;
     decltype(&::format_set_font_size) setFontSize = nullptr;

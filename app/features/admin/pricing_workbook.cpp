@@ -1,0 +1,363 @@
+#include "features/admin/pricing_workbook.h"
+
+#include "core/files/xlsx_reader.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <map>
+
+namespace ferrolyn {
+
+namespace pricing_workbook_detail {
+
+struct SheetColumn {
+    const char* header;
+    const char* key;
+};
+
+struct SheetLayout {
+    QString name;
+    std::vector<SheetColumn> required;
+    std::vector<SheetColumn> optional;
+};
+
+const SheetLayout& regionalLayout()
+{
+    static const SheetLayout layout{QStringLiteral("regional_pricing_lookup"),
+                                    {{"product_id", "product_id"},
+                                     {"lbs_per_ft", "lbs_per_ft"},
+                                     {"order_increment_ft", "order_increment_ft"},
+                                     {"mill_$_price_per_cwt", "mill_price_per_cwt"},
+                                     {"state_abbreviation", "state_abbreviation"},
+                                     {"regional_distributor_multiplier_%_tier_1", "tier_1"},
+                                     {"regional_distributor_multiplier_%_tier_2", "tier_2"}},
+                                    {}};
+    return layout;
+}
+
+const SheetLayout& zipLayout()
+{
+    static const SheetLayout layout{QStringLiteral("region_lookup_by_zip"),
+                                    {{"zip_code", "zip_code"},
+                                     {"tier_1", "tier_1"},
+                                     {"tier_2", "tier_2"},
+                                     {"tier_3", "tier_3"},
+                                     {"state_abbreviation", "state_abbreviation"}},
+                                    {}};
+    return layout;
+}
+
+const SheetLayout& tiersLayout()
+{
+    static const SheetLayout layout{QStringLiteral("tiers_per_state"),
+                                    {{"state_abbreviation", "state_abbreviation"}, {"tiers", "tiers"}},
+                                    {}};
+    return layout;
+}
+
+const SheetLayout& bracketsLayout()
+{
+    static const SheetLayout layout{QStringLiteral("volume_pricing_brackets"),
+                                    {{"bracket", "bracket"},
+                                     {"low_value_lbs", "low_value_lbs"},
+                                     {"high_value_lbs", "high_value_lbs"},
+                                     {"default_bracket", "default_bracket"},
+                                     {"ui_dropdown_choice", "ui_dropdown_choice"},
+                                     {"value", "value"}},
+                                    {{"breaking_bundle_multiplier", "breaking_bundle_multiplier"}}};
+    return layout;
+}
+
+[[noreturn]] void refuse(const QString& message)
+{
+    throw PricingWorkbookParseException(message);
+}
+
+// A stored number: integers as integers, the rest as floating point.
+Json numberValue(const QString& text)
+{
+    bool ok = false;
+    const qlonglong whole = text.toLongLong(&ok);
+    if (ok)
+        return Json(static_cast<std::int64_t>(whole));
+    const double real = text.toDouble(&ok);
+    if (ok && std::isfinite(real))
+        return Json(real);
+    return Json(toStd(text));
+}
+
+Json textValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json() : Json(toStd(trimmed));
+}
+
+// The cell's value, or a refusal naming where a value that must not go live sits.
+Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
+{
+    const QString where = QStringLiteral("Sheet \"%1\", row %2, cell %3")
+                              .arg(sheet)
+                              .arg(row)
+                              .arg(xlsxColumnName(cell.column) + QString::number(row));
+    switch (cell.kind) {
+    case XlsxCell::Kind::Error:
+        refuse(QStringLiteral("%1 holds the error \"%2\". Correct it and upload the workbook again.").arg(where, cell.text));
+    case XlsxCell::Kind::UncachedFormula:
+        refuse(QStringLiteral("%1 holds a formula without a calculated value. Open the workbook in a spreadsheet "
+                              "program, let it calculate, save it and upload it again.")
+                   .arg(where));
+    case XlsxCell::Kind::Boolean:
+        return Json(cell.boolean);
+    case XlsxCell::Kind::Number:
+        return numberValue(cell.text);
+    case XlsxCell::Kind::Text:
+        break;
+    }
+    return textValue(cell.text);
+}
+
+QString valueText(const Json& value)
+{
+    return jsonToText(value).trimmed();
+}
+
+// The rows of one sheet, passed on as they are finished.
+class SheetReader {
+public:
+    SheetReader(const SheetLayout& layout, const char* zeroPadKey)
+        : m_layout(layout)
+        , m_zeroPadKey(zeroPadKey)
+    {
+    }
+
+    // `onRow` gets the values in key order: required keys, then the bound optional ones.
+    void read(XlsxReader& reader, const std::function<void(std::vector<Json>&)>& onRow)
+    {
+        if (!reader.hasSheet(m_layout.name))
+            refuse(QStringLiteral("Missing required sheet: \"%1\".").arg(m_layout.name));
+        bool seenRow = false;
+        reader.readSheet(m_layout.name, [&](const XlsxRow& row) {
+            if (!seenRow) {
+                seenRow = true;
+                bindHeader(row);
+                return true;
+            }
+            dataRow(row, onRow);
+            return true;
+        });
+        if (!seenRow)
+            refuse(QStringLiteral("Sheet \"%1\" is empty.").arg(m_layout.name));
+    }
+
+    // The output keys in value order, known once the header is read.
+    const std::vector<const char*>& keys() const { return m_keys; }
+
+private:
+    void bindHeader(const XlsxRow& row)
+    {
+        std::map<QString, int> columns;
+        for (const XlsxCell& cell : row.cells) {
+            if (!cell.hasReference)
+                continue;
+            const QString text = cell.displayText().trimmed();
+            if (!text.isEmpty())
+                columns[text] = cell.column;
+        }
+        QStringList missing;
+        for (const SheetColumn& column : m_layout.required) {
+            const auto it = columns.find(QString::fromUtf8(column.header));
+            if (it == columns.end())
+                missing << QString::fromUtf8(column.header);
+            else
+                bind(column.key, it->second);
+        }
+        if (!missing.isEmpty())
+            refuse(QStringLiteral("Sheet \"%1\" is missing required column(s): %2.").arg(m_layout.name, missing.join(", ")));
+        m_requiredCount = m_keys.size();
+        for (const SheetColumn& column : m_layout.optional) {
+            const auto it = columns.find(QString::fromUtf8(column.header));
+            if (it != columns.end())
+                bind(column.key, it->second);
+        }
+    }
+
+    void bind(const char* key, int column)
+    {
+        m_keys.push_back(key);
+        m_columns.push_back(column);
+    }
+
+    void dataRow(const XlsxRow& row, const std::function<void(std::vector<Json>&)>& onRow)
+    {
+        m_values.assign(m_keys.size(), Json());
+        for (const XlsxCell& cell : row.cells) {
+            if (!cell.hasReference)
+                continue;
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                if (m_columns[i] == cell.column)
+                    m_values[i] = cellValue(cell, m_layout.name, row.number);
+            }
+        }
+        bool filled = false;
+        for (size_t i = 0; i < m_requiredCount; ++i) {
+            if (m_zeroPadKey && std::strcmp(m_keys[i], m_zeroPadKey) == 0)
+                m_values[i] = pricingZeroPadZip(m_values[i]);
+            filled = filled || !m_values[i].is_null();
+        }
+        if (!filled)
+            return;
+        for (size_t i = m_requiredCount; i < m_keys.size(); ++i) {
+            if (std::strcmp(m_keys[i], "breaking_bundle_multiplier") == 0)
+                m_values[i] = pricingMultiplierCell(m_values[i]);
+        }
+        onRow(m_values);
+    }
+
+    const SheetLayout& m_layout;
+    const char* m_zeroPadKey;
+    std::vector<const char*> m_keys;
+    std::vector<int> m_columns;
+    size_t m_requiredCount = 0;
+    std::vector<Json> m_values;
+};
+
+// Cuts a large sheet into chunks of column arrays as its rows arrive.
+void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char* zeroPadKey,
+                      std::vector<PricingChunkBody>& out)
+{
+    SheetReader sheet(layout, zeroPadKey);
+    std::vector<Json> columns;
+    int rowsInChunk = 0;
+    const size_t first = out.size();
+    const auto flush = [&] {
+        Json object = Json::object();
+        for (size_t i = 0; i < sheet.keys().size(); ++i)
+            object[sheet.keys()[i]] = i < columns.size() ? std::move(columns[i]) : Json::array();
+        PricingChunkBody chunk;
+        chunk.stream = layout.name;
+        chunk.partNo = int(out.size() - first);
+        chunk.rowsJson = dumpJson(object);
+        out.push_back(std::move(chunk));
+        columns.assign(sheet.keys().size(), Json::array());
+        rowsInChunk = 0;
+    };
+    sheet.read(reader, [&](std::vector<Json>& values) {
+        if (columns.empty())
+            columns.assign(values.size(), Json::array());
+        for (size_t i = 0; i < values.size(); ++i)
+            columns[i].push_back(std::move(values[i]));
+        if (++rowsInChunk == kPricingChunkRows)
+            flush();
+    });
+    if (rowsInChunk > 0 || out.size() == first)
+        flush();
+    const int total = int(out.size() - first);
+    for (size_t i = first; i < out.size(); ++i)
+        out[i].totalParts = total;
+}
+
+QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
+{
+    SheetReader sheet(layout, nullptr);
+    Json rows = Json::array();
+    sheet.read(reader, [&](std::vector<Json>& values) {
+        Json row = Json::object();
+        for (size_t i = 0; i < values.size(); ++i)
+            row[sheet.keys()[i]] = std::move(values[i]);
+        rows.push_back(std::move(row));
+    });
+    return dumpJson(rows);
+}
+
+} // namespace pricing_workbook_detail
+
+using namespace pricing_workbook_detail;
+
+Json pricingZeroPadZip(const Json& value)
+{
+    if (value.is_null())
+        return value;
+    QString text = valueText(value);
+    if (text.isEmpty())
+        return Json();
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 1e15)
+        text = QString::number(static_cast<qint64>(number));
+    const bool digitsOnly = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitsOnly && text.size() <= 5)
+        text = text.rightJustified(5, u'0');
+    return Json(toStd(text));
+}
+
+Json pricingMultiplierCell(const Json& value)
+{
+    const QString text = value.is_null() ? QString() : valueText(value);
+    if (text.isEmpty())
+        return Json(0);
+    bool ok = false;
+    const double number = value.is_boolean() ? 0 : text.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < 0 || std::floor(number) != number || number > 9e15)
+        refuse(QStringLiteral("Sheet \"volume_pricing_brackets\": breaking_bundle_multiplier must be a non-negative whole "
+                              "number, got \"%1\".")
+                   .arg(text));
+    return Json(static_cast<std::int64_t>(number));
+}
+
+PricingUploadPlan parsePricingWorkbookSync(const QByteArray& workbook)
+{
+    XlsxLimits limits;
+    limits.maxFileBytes = 100LL * 1024 * 1024;
+    limits.maxUnzippedBytes = 2LL * 1024 * 1024 * 1024;
+    std::optional<XlsxReader> reader;
+    try {
+        reader.emplace(workbook, limits);
+    } catch (const XlsxError& e) {
+        if (e.kind() == XlsxError::Kind::FileTooLarge)
+            refuse(e.message());
+        refuse(QStringLiteral("Could not read the pricing workbook. Please upload a valid .xlsx file."));
+    }
+    if (reader->sheetNames().isEmpty())
+        refuse(QStringLiteral("The pricing workbook has no sheets."));
+    try {
+        PricingUploadPlan plan;
+        readChunkedSheet(*reader, regionalLayout(), nullptr, plan.chunks);
+        readChunkedSheet(*reader, zipLayout(), "zip_code", plan.chunks);
+        plan.tiersJson = readRowsSheet(*reader, tiersLayout());
+        plan.bracketsJson = readRowsSheet(*reader, bracketsLayout());
+        return plan;
+    } catch (const XlsxError& e) {
+        if (e.kind() == XlsxError::Kind::UnzippedTooLarge)
+            refuse(e.message());
+        throw;
+    }
+}
+
+QCoro::Task<PricingUploadPlan> parsePricingWorkbook(QByteArray workbook)
+{
+    struct Outcome {
+        std::optional<PricingUploadPlan> plan;
+        std::exception_ptr failure;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([bytes = std::move(workbook)] {
+        Outcome outcome;
+        try {
+            outcome.plan = parsePricingWorkbookSync(bytes);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        return outcome;
+    });
+    co_await future;
+    Outcome outcome = future.takeResult();
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return std::move(*outcome.plan);
+}
+
+} // namespace ferrolyn

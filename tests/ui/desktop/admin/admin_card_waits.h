@@ -1,0 +1,36 @@
+#pragma once
+
+// Waiting for the console's modal cards in widget tests, and reading them.
+
+#include "ui/desktop/admin/admin_dialog.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QTest>
+
+namespace ferrolyn::test {
+
+// The modal card shown next (other than `previous`), or null after `timeoutMs`.
+inline AdminDialogCard* nextAdminCard(AdminDialogCard* previous = nullptr, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
+        if (card && card != previous && card->isVisible())
+            return card;
+        QTest::qWait(10);
+    }
+    return nullptr;
+}
+
+// Every label of the card (title and message), joined with "|".
+inline QString adminCardText(const AdminDialogCard* card)
+{
+    QStringList texts;
+    for (QLabel* l : card->findChildren<QLabel*>())
+        texts << l->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace ferrolyn::test
