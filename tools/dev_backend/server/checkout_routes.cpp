@@ -175,12 +175,6 @@ double cents(double value)
     return std::round(value * 100) / 100;
 }
 
-// "M/D/YY" without zero padding.
-QString optionValue(const QDate& date)
-{
-    return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
-}
-
 // "M/D/YY" (or a four-digit year) or an ISO date; invalid otherwise.
 QDate orderDayOf(const QString& text)
 {
