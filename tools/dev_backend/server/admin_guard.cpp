@@ -55,6 +55,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminTenantsRoutes(router, backend);
     addAdminUploadRoutes(router, backend);
     addAdminCatalogRoutes(router, backend);
+    addAdminVideoRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

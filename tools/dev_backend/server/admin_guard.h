@@ -43,5 +43,6 @@ void addAdminUsersRoutes(Router& router, Backend& backend);
 void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
+void addAdminVideoRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend
