@@ -89,10 +89,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("list") << QByteArray("GET") << QStringLiteral("admin/videos?page=1&limit=10") << QByteArray();
-        QTest::newRow("update") << QByteArray("PUT") << QStringLiteral("admin/videos") << QByteArray(R"([{"id":"row-1"}])");
-        QTest::newRow("create") << QByteArray("POST") << QStringLiteral("video") << QByteArray(R"({"title":"x"})");
-        QTest::newRow("add tag") << QByteArray("POST") << QStringLiteral("video/library/tags") << QByteArray(R"({"name":"x"})");
-        QTest::newRow("update tags") << QByteArray("PUT") << QStringLiteral("video/library/tags") << QByteArray(R"([{"id":"1"}])");
+        QTest::newRow("update") << QByteArray("PUT") << QStringLiteral("admin/videos") << QByteArray("[{\"id\":\"row-1\"}]");
+        QTest::newRow("create") << QByteArray("POST") << QStringLiteral("video") << QByteArray("{\"title\":\"x\"}");
+        QTest::newRow("add tag") << QByteArray("POST") << QStringLiteral("video/library/tags") << QByteArray("{\"name\":\"x\"}");
+        QTest::newRow("update tags") << QByteArray("PUT") << QStringLiteral("video/library/tags") << QByteArray("[{\"id\":\"1\"}]");
         QTest::newRow("internal tags") << QByteArray("GET") << QStringLiteral("video/library/tags/internal") << QByteArray();
     }
     void writesAreForAdminsOnly()
@@ -239,19 +239,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::newRow("script share address")
-            << QByteArray(R"({"title":"T","video_library_url":"https://m.example/v.mp4","tags":["coming-soon"],"share_video_url":"javascript:alert(1)"})")
+            << dumpJson(Json{{"title", "T"}, {"video_library_url", "https://m.example/v.mp4"}, {"tags", Json::array({"coming-soon"})},
+                         {"share_video_url", "javascript:alert(1)"}})
             << 422;
-        QTest::newRow("no video address") << QByteArray(R"({"title":"T","tags":["coming-soon"]})") << 422;
+        QTest::newRow("no video address") << QByteArray("{\"title\":\"T\",\"tags\":[\"coming-soon\"]}") << 422;
         QTest::newRow("file video address")
-            << QByteArray(R"({"title":"T","video_library_url":"file:///etc/passwd","tags":["coming-soon"]})") << 422;
-        QTest::newRow("blank title") << QByteArray(R"({"title":" ","video_library_url":"https://m.example/v.mp4","tags":["coming-soon"]})")
+            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"file:///etc/passwd\",\"tags\":[\"coming-soon\"]}") << 422;
+        QTest::newRow("blank title") << QByteArray("{\"title\":\" \",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"]}")
                                      << 422;
-        QTest::newRow("no tag") << QByteArray(R"({"title":"T","video_library_url":"https://m.example/v.mp4","tags":[]})") << 422;
+        QTest::newRow("no tag") << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[]}") << 422;
         QTest::newRow("unknown thumbnail slot")
-            << QByteArray(R"({"title":"T","video_library_url":"https://m.example/v.mp4","tags":["coming-soon"],"thumbnail_s3_url_map":{"poster":"https://m.example/p.png"}})")
+            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"],\"thumbnail_s3_url_map\":{\"poster\":\"https://m.example/p.png\"}}")
             << 422;
         QTest::newRow("two tags")
-            << QByteArray(R"({"title":"T","video_library_url":"https://m.example/v.mp4","tags":["coming-soon","staff-training"],"is_large_file":true})")
+            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\",\"staff-training\"],\"is_large_file\":true}")
             << 200;
     }
     void aNewVideoNeedsWebAddressesAndKnownTags()

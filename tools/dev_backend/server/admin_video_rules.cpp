@@ -59,10 +59,10 @@ void putAddress(Json& row, const Json& body, const char* key, bool required)
 
 const QSet<QString>& thumbnailSlots()
 {
-    static const QSet<QString> slots{QStringLiteral("thumbnail_app"), QStringLiteral("thumbnail_safe"),
+    static const QSet<QString> slotKeys{QStringLiteral("thumbnail_app"), QStringLiteral("thumbnail_safe"),
                                      QStringLiteral("intro_mobile"),  QStringLiteral("intro_tablet"),
                                      QStringLiteral("electron_player"), QStringLiteral("intro_desktop")};
-    return slots;
+    return slotKeys;
 }
 
 bool tagKeyIsValid(const QString& key)
@@ -112,17 +112,17 @@ AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool cre
     if (const auto map = body.find("thumbnail_s3_url_map"); map != body.end() && !map->is_null()) {
         if (!map->is_object())
             avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" must be an object."));
-        Json slots = Json::object();
-        for (const auto& [slot, value] : map->items()) {
-            if (!avrd::thumbnailSlots().contains(fromStd(slot)))
-                avrd::invalid(QStringLiteral("Unknown thumbnail slot \"%1\".").arg(fromStd(slot)));
+        Json slotKeys = Json::object();
+        for (const auto& [slotName, value] : map->items()) {
+            if (!avrd::thumbnailSlots().contains(fromStd(slotName)))
+                avrd::invalid(QStringLiteral("Unknown thumbnail slot \"%1\".").arg(fromStd(slotName)));
             if (value.is_null())
                 continue;
             if (!value.is_string() || !isWebAddress(fromStd(value.get<std::string>())))
-                avrd::invalid(QStringLiteral("Thumbnail \"%1\" must be an http or https address.").arg(fromStd(slot)));
-            slots[slot] = value;
+                avrd::invalid(QStringLiteral("Thumbnail \"%1\" must be an http or https address.").arg(fromStd(slotName)));
+            slotKeys[slotName] = value;
         }
-        row["thumbnail_s3_url_map"] = slots;
+        row["thumbnail_s3_url_map"] = slotKeys;
     }
     if (const std::optional<int> large = avrd::optionalFlag(body, "is_large_file"))
         row["is_large_file"] = *large;
