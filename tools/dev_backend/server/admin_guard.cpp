@@ -56,6 +56,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminUploadRoutes(router, backend);
     addAdminCatalogRoutes(router, backend);
     addAdminVideoRoutes(router, backend);
+    addAdminTooltipRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

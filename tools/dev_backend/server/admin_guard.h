@@ -44,5 +44,6 @@ void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
 void addAdminVideoRoutes(Router& router, Backend& backend);
+void addAdminTooltipRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

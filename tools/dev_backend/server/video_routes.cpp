@@ -5,6 +5,7 @@
 // they follow whatever port the backend listens on.
 
 #include "server/backend.h"
+#include "server/admin_tooltip_store.h"
 #include "server/video_library_store.h"
 #include "seed/admin_video_seed.h"
 #include "seed/video_seed.h"
@@ -267,7 +268,8 @@ void addVideoRoutes(Router& router, Backend& backend)
     router.add("GET", d::kFn + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
         b->sessions().require(request);
         const QString base = d::mediaBase(request);
-        Json reply = d::libraryOf(*b).hover;
+        // Built from the console's tooltip mappings.
+        Json reply = tooltipHoverMap(*b);
         for (auto& [id, entry] : reply.items()) {
             entry["videoUrl"] = d::absolute(entry.value("videoUrl", Json("")), base);
             entry["captionUrl"] = d::absolute(entry.value("captionUrl", Json("")), base);
