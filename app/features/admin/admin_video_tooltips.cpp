@@ -399,8 +399,11 @@ HotspotCoords HotspotGeometry::rectFrom(double ax, double ay, double bx, double 
     const double right = std::max(ax, bx);
     const double top = std::min(ay, by);
     const double bottom = std::max(ay, by);
-    return HotspotCoords{safeClamp(roundAway(left), 0, imageWidth - 1), safeClamp(roundAway(top), 0, imageHeight - 1),
-                         std::max(1, roundAway(right - left)), std::max(1, roundAway(bottom - top))};
+    const int x = safeClamp(roundAway(left), 0, imageWidth - 1);
+    const int y = safeClamp(roundAway(top), 0, imageHeight - 1);
+    // Trimmed at the right and bottom edges, so every rectangle lies on the image.
+    return HotspotCoords{x, y, std::max(1, std::min(roundAway(right - left), imageWidth - x)),
+                         std::max(1, std::min(roundAway(bottom - top), imageHeight - y))};
 }
 
 HotspotCoords HotspotGeometry::moved(const HotspotCoords& origin, double dx, double dy) const

@@ -161,7 +161,7 @@ struct HotspotGeometry {
     int imageHeight = 0;
     static std::optional<HotspotGeometry> of(int width, int height);
 
-    // The rectangle spanned by two points: origin inside the image, size at least 1.
+    // The rectangle spanned by two points, trimmed to the image, size at least 1.
     HotspotCoords rectFrom(double ax, double ay, double bx, double by) const;
     // `origin` moved by (dx, dy), kept inside the image (a hotspot larger than
     // the image sits at 0).
