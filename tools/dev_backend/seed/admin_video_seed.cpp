@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <set>
 
 namespace ferrolyn::devbackend {
 
@@ -37,24 +36,23 @@ void addAdminVideoSeed(Json& tags, Json& videos)
                         {"query_param", "coming-soon"}, {"is_active", 1}, {"show_on_app", 0}, {"add_at_top", 1},
                         {"shuffle_sequence", 1}, {"is_internal_tag", 0}, {"created_date", created}, {"version", 1}});
 
-    // The library's own rows: the sections that take the extra videos, and the media to reuse.
-    std::vector<std::string> sections;
-    std::set<std::string> seenSections;
+    // Two more sections take the extra videos; the library's own four keep theirs.
+    tags.push_back(Json{{"id", "103"}, {"name", "Everyday Tasks"}, {"display_title", "Everyday Tasks"}, {"display_subtitle", ""},
+                        {"query_param", "everyday-tasks"}, {"is_active", 1}, {"show_on_app", 1}, {"add_at_top", 0},
+                        {"shuffle_sequence", 0}, {"is_internal_tag", 0}, {"created_date", created}, {"version", 1}});
+    tags.push_back(Json{{"id", "104"}, {"name", "Quick Tips"}, {"display_title", "Quick Tips"}, {"display_subtitle", ""},
+                        {"query_param", "quick-tips"}, {"is_active", 1}, {"show_on_app", 1}, {"add_at_top", 0},
+                        {"shuffle_sequence", 0}, {"is_internal_tag", 0}, {"created_date", created}, {"version", 1}});
+    const std::vector<std::string> sections{"everyday-tasks", "quick-tips"};
+    // The seeded clips' media is reused.
     std::vector<Json> media;
     for (Json& row : videos) {
         row["version"] = 1;
-        const std::string key = row.value("tags", "");
-        if (row.value("show_on_ui", 0) == 1 && !key.empty() && seenSections.insert(key).second)
-            sections.push_back(key);
         if (row.value("show_on_ui", 0) == 1)
             media.push_back(row);
     }
-    if (sections.empty() || media.empty())
+    if (media.empty())
         return;
-    std::set<std::string> videoIds;
-    for (const Json& row : videos)
-        if (row.value("show_on_ui", 0) == 1)
-            videoIds.insert(row.value("video_id", ""));
     int n = 0;
     for (const char* title : d::kExtraTitles) {
         const Json& from = media[std::size_t(n) % media.size()];
@@ -65,7 +63,7 @@ void addAdminVideoSeed(Json& tags, Json& videos)
         row["title"] = title;
         row["description"] = std::string(title) + " in under a minute.";
         row["caption"] = std::string("How to: ") + title;
-        row["tags"] = sections[std::size_t(n) % sections.size()];
+        row["tags"] = sections[0];
         row["sequence"] = 100 + n;
         row["view_count"] = (n * 11) % 37;
         row["created_date"] = "2026-12-03T1" + std::to_string(n % 10) + ":00:00Z";
@@ -77,14 +75,13 @@ void addAdminVideoSeed(Json& tags, Json& videos)
             row.erase("subtitle_s3_url");
         videos.push_back(row);
         // Three of them sit in a second section as rows of their own.
-        if (n % 4 == 0 && sections.size() > 1) {
+        if (n % 4 == 0) {
             Json second = row;
             second["id"] = toStd(QStringLiteral("row-a%1-b").arg(n + 1));
-            second["tags"] = sections[std::size_t(n + 1) % sections.size()];
+            second["tags"] = sections[1];
             second["sequence"] = 200 + n;
             videos.push_back(second);
         }
-        videoIds.insert(toStd(videoId));
         ++n;
     }
 }

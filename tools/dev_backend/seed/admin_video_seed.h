@@ -1,7 +1,7 @@
 #pragma once
 
 // What the console's video tools start with beyond the library's own seed:
-// more sections (one internal, one hidden), and more rows made from the
+// more sections (two shown, one internal, one hidden), and more rows made from the
 // seeded clips' media (no new media is generated), so the library holds 25
 // videos: some in two sections, one large file, some with captions.
 
