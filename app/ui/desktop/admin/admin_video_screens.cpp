@@ -765,29 +765,31 @@ AddVideoTagDialog* VideoTagsView::openAddDialog()
 
 // ---- registration ----
 
+QWidget* createAdminVideoPageBody(ProviderContainer& container, AdminVideoPage page)
+{
+    // SANDBOX / PROD for a super admin of a tenant with the external API; the calls go where it says.
+    return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoLibrary,
+                                    [&container, page](AdminService& service) -> QWidget* {
+                                        if (page == AdminVideoPage::manage)
+                                            return new ManageVideoLibraryView(container, service.client());
+                                        return new VideoTagsView(service.client());
+                                    });
+}
+
 void registerAdminVideoScreens(ScreenRegistry& screens)
 {
-    const auto screen = [](auto makeView) {
-        return [makeView](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+    const auto screen = [](AdminVideoPage page) {
+        return [page](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
             ProviderContainer& container = *context.container;
             QPointer<AppRouter> router = &context.router;
-            // SANDBOX / PROD for a super admin of a tenant with the external API; the calls go where it says.
-            auto* body = new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoLibrary,
-                                                  [&container, makeView](AdminService& service) -> QWidget* {
-                                                      return makeView(container, service.client());
-                                                  });
-            return new AdminShell(container, match.path, body, [router](const QString& location) {
+            return new AdminShell(container, match.path, createAdminVideoPageBody(container, page), [router](const QString& location) {
                 if (router)
                     router->go(location);
             });
         };
     };
-    screens.registerScreen(QStringLiteral("admin-video-library-manage"),
-                           screen([](ProviderContainer& container, const ApiClient& client) -> QWidget* {
-                               return new ManageVideoLibraryView(container, client);
-                           }));
-    screens.registerScreen(QStringLiteral("admin-video-library-tags"),
-                           screen([](ProviderContainer&, const ApiClient& client) -> QWidget* { return new VideoTagsView(client); }));
+    screens.registerScreen(QStringLiteral("admin-video-library-manage"), screen(AdminVideoPage::manage));
+    screens.registerScreen(QStringLiteral("admin-video-library-tags"), screen(AdminVideoPage::tags));
 }
 
 } // namespace ferrolyn

@@ -221,6 +221,11 @@ private:
     int m_generation = 0;
 };
 
+enum class AdminVideoPage { manage, tags };
+// The page's body below the SANDBOX / PROD strip, rebuilt over the chosen
+// environment's client whenever the choice changes.
+QWidget* createAdminVideoPageBody(ProviderContainer& container, AdminVideoPage page);
+
 // The two pages, each inside the admin frame over the chosen environment.
 void registerAdminVideoScreens(ScreenRegistry& screens);
 
