@@ -22,6 +22,8 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,14 +45,31 @@ QLabel* mutedNote(const QString& text, QWidget* parent)
     return label;
 }
 
-// A grid cell widget centred (or left-aligned) in its cell.
-QWidget* cellHost(QWidget* child, Qt::Alignment align)
+// A grid cell widget centred (or left-aligned) in its cell; with no
+// alignment it takes the cell's whole width.
+QWidget* cellHost(QWidget* child, std::optional<Qt::Alignment> align)
 {
     auto* host = new QWidget;
     auto* layout = new QHBoxLayout(host);
     layout->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(child, 0, align | Qt::AlignVCenter);
+    if (align)
+        layout->addWidget(child, 0, *align | Qt::AlignVCenter);
+    else
+        layout->addWidget(child, 1);
     return host;
+}
+
+// Two overlapping sheets: the copy picture.
+QIcon copyIcon(const QColor& color)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2.4));
+    p.drawRoundedRect(QRectF(11, 11, 15, 17), 2.5, 2.5);
+    p.drawPolyline(QPolygonF{QPointF(7, 22), QPointF(7, 6), QPointF(20, 6)});
+    return QIcon(pixmap);
 }
 
 QString sequenceText(const VideoItem& row) { return row.sequence.value_or(QString()); }
@@ -164,14 +183,15 @@ AdminCopyableUrlCell::AdminCopyableUrlCell(QString url, QString label, QWidget* 
     m_text->setToolTip(m_url);
     m_text->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().accent.name()));
     const QString shown = label.isEmpty() ? m_url : label;
-    m_text->setText(shown);
-    m_text->setMinimumWidth(0);
+    m_text->setMinimumWidth(24);
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_text->setProperty("fullText", shown);
+    m_text->installEventFilter(this);
     layout->addWidget(m_text, 1);
     m_copy = new QToolButton(this);
     m_copy->setObjectName(QStringLiteral("adminCopyUrl"));
-    m_copy->setText(QStringLiteral("\u29C9"));
+    m_copy->setIcon(avsc::copyIcon(AppTokens::dark().textMuted));
+    m_copy->setIconSize(QSize(16, 16));
     m_copy->setToolTip(QStringLiteral("Copy"));
     m_copy->setAutoRaise(true);
     m_copy->setCursor(Qt::PointingHandCursor);
@@ -185,6 +205,14 @@ AdminCopyableUrlCell::AdminCopyableUrlCell(QString url, QString label, QWidget* 
 }
 
 QString AdminCopyableUrlCell::shownText() const { return m_text->property("fullText").toString(); }
+
+bool AdminCopyableUrlCell::eventFilter(QObject* watched, QEvent* event)
+{
+    // One line, cut with an ellipsis to the width it gets.
+    if (watched == m_text && event->type() == QEvent::Resize)
+        m_text->setText(m_text->fontMetrics().elidedText(shownText(), Qt::ElideRight, m_text->width()));
+    return QWidget::eventFilter(watched, event);
+}
 
 AdminVideoThumbnailSource::AdminVideoThumbnailSource(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
 
@@ -438,14 +466,14 @@ void ManageVideoLibraryView::showRows()
     for (int r = 0; r < int(rows.size()); ++r) {
         const VideoItem& v = rows[std::size_t(r)];
         const auto flag = [&](int column, bool on) {
-            table->setIndexWidget(table->model()->index(r, column), avsc::cellHost(new AdminVideoFlagCell(on), Qt::AlignHCenter));
+            table->setIndexWidget(table->model()->index(r, column), avsc::cellHost(new AdminVideoFlagCell(on), Qt::Alignment(Qt::AlignHCenter)));
         };
         flag(0, v.showOnUi == 1);
         flag(1, v.isLargeFile == 1);
         flag(2, v.subtitleS3Url && !v.subtitleS3Url->isEmpty());
         const QString cdn = adminVideoCdnUrl(v, kAdminVideoCdnEndpoint);
         if (!cdn.isEmpty())
-            table->setIndexWidget(table->model()->index(r, kUrlColumn), avsc::cellHost(new AdminCopyableUrlCell(cdn, {}), Qt::AlignLeft));
+            table->setIndexWidget(table->model()->index(r, kUrlColumn), avsc::cellHost(new AdminCopyableUrlCell(cdn, {}), std::nullopt));
         const bool playable = v.videoS3Url && !v.videoS3Url->isEmpty();
         QPointer<ManageVideoLibraryView> self(this);
         const VideoItem copy = v;
@@ -455,10 +483,10 @@ void ManageVideoLibraryView::showRows()
                                                                              if (self)
                                                                                  self->openPreview(copy);
                                                                          }),
-                                             Qt::AlignLeft));
+                                             Qt::Alignment(Qt::AlignLeft)));
         if (v.shareVideoUrl && !v.shareVideoUrl->isEmpty())
             table->setIndexWidget(table->model()->index(r, kShareColumn),
-                                  avsc::cellHost(new AdminCopyableUrlCell(*v.shareVideoUrl, QStringLiteral("Click here")), Qt::AlignLeft));
+                                  avsc::cellHost(new AdminCopyableUrlCell(*v.shareVideoUrl, QStringLiteral("Click here")), std::nullopt));
     }
 }
 
@@ -676,7 +704,7 @@ void VideoTagsView::showPage()
                     return t;
                 });
             });
-            table->setIndexWidget(table->model()->index(r, column), avsc::cellHost(box, Qt::AlignHCenter));
+            table->setIndexWidget(table->model()->index(r, column), avsc::cellHost(box, Qt::Alignment(Qt::AlignHCenter)));
         };
         flag(2, tag.showOnApp, &AdminVideoTag::showOnApp);
         flag(3, tag.addAtTop, &AdminVideoTag::addAtTop);

@@ -54,6 +54,9 @@ public:
     QToolButton* copyButton() const { return m_copy; }
     QString shownText() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString m_url;
     QLabel* m_text;
