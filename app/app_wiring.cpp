@@ -36,6 +36,7 @@
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/admin_hotspot_screen.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
@@ -214,6 +215,7 @@ void registerAppScreens(ProviderContainer& container)
     registerVideoLibraryScreens(screens);
     registerAdminGridScreens(screens);
     registerAdminVideoScreens(screens);
+    registerAdminTooltipScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }
