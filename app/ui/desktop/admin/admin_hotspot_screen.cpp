@@ -14,7 +14,13 @@
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/shared/text_controller.h"
 
+#include "core/config/build_settings.h"
+#include "core/services/file_storage_upload_service.h"
+
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -491,6 +497,248 @@ void HotspotEditorView::deleteSelected()
     });
 }
 
+ScreenshotCheck checkScreenshot(const QByteArray& bytes)
+{
+    ScreenshotCheck out;
+    if (bytes.size() > kMaxScreenshotBytes) {
+        out.problem = QStringLiteral("The screenshot is larger than 10 MB.");
+        return out;
+    }
+    const bool png = bytes.startsWith("\x89PNG");
+    const bool jpeg = bytes.size() > 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8;
+    if (!png && !jpeg) {
+        out.problem = QStringLiteral("Choose a PNG or JPEG screenshot.");
+        return out;
+    }
+    out.contentType = png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+    out.size = imageHeaderSize(bytes.left(256 * 1024));
+    if (!out.size)
+        out.problem = QStringLiteral("The screenshot's size could not be read.");
+    return out;
+}
+
+TooltipScreensView::TooltipScreensView(ApiClient client, std::function<void(const QString&)> navigate, QWidget* parent)
+    : QWidget(parent), m_service(std::move(client)), m_navigate(std::move(navigate))
+{
+    setObjectName(QStringLiteral("tooltipScreens"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    auto* top = new QHBoxLayout();
+    top->addWidget(new AdminPageTitle(QStringLiteral("Video Tooltip Screens"), this), 1);
+    auto* upload = new AdminDialogButton(QStringLiteral("Upload Screen"), true, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Upload Screen"), QString(),
+                                                          QStringLiteral("Screenshots (*.png *.jpg *.jpeg)"));
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (file.size() > kMaxScreenshotBytes || !file.open(QIODevice::ReadOnly)) {
+            report(false, QStringLiteral("The screenshot is larger than 10 MB or cannot be read."));
+            return;
+        }
+        const QString name = QFileInfo(path).completeBaseName().replace(QLatin1Char('_'), QLatin1Char(' '));
+        create(file.readAll(), QFileInfo(path).fileName(), name, true);
+    }, this);
+    top->addWidget(upload);
+    layout->addLayout(top);
+    m_summary = new QLabel(this);
+    m_summary->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().textMuted.name()));
+    layout->addWidget(m_summary);
+    m_cards = new QWidget(this);
+    new QVBoxLayout(m_cards);
+    layout->addWidget(m_cards);
+    layout->addStretch(1);
+    reload();
+}
+
+void TooltipScreensView::reload()
+{
+    const int generation = ++m_generation;
+    QPointer<TooltipScreensView> self(this);
+    const VideoTooltipService* service = &m_service;
+    launch(QStringLiteral("[ADMIN] tooltip screens"), [self, service, generation]() -> QCoro::Task<void> {
+        std::vector<ScreenRecord> screens;
+        std::exception_ptr failure;
+        try {
+            screens = co_await service->getScreens();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self || self->m_generation != generation)
+            co_return;
+        if (failure) {
+            self->m_summary->setText(videoTooltipFailureMessage(failure, QStringLiteral("Could not load the screens.")));
+            co_return;
+        }
+        self->m_screens = std::move(screens);
+        self->rebuild();
+    });
+}
+
+void TooltipScreensView::rebuild()
+{
+    const AppTokens& t = AppTokens::dark();
+    const ScreensSummary sum = ScreensSummary::from(m_screens);
+    m_summary->setText(QStringLiteral("%1 screens \u00B7 %2 hotspots \u00B7 %3 mapped videos \u00B7 %4 pending tooltips")
+                           .arg(sum.screenCount)
+                           .arg(sum.hotspotCount)
+                           .arg(sum.mappedVideoCount)
+                           .arg(sum.pendingCount));
+    auto* layout = static_cast<QVBoxLayout*>(m_cards->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const ScreenRecord& screen : m_screens) {
+        auto* card = new QWidget(m_cards);
+        card->setObjectName(QStringLiteral("tooltipScreenCard"));
+        card->setAttribute(Qt::WA_StyledBackground);
+        card->setStyleSheet(QStringLiteral("#tooltipScreenCard{background:%1;border:1px solid %2;border-radius:10px;}")
+                                .arg(t.panel.name(), t.border.name()));
+        auto* row = new QHBoxLayout(card);
+        auto* text = new QLabel(QStringLiteral("<b>%1</b><br>%2 hotspots \u00B7 %3 mapped \u00B7 %4 pending \u00B7 %5")
+                                    .arg(screen.name.toHtmlEscaped())
+                                    .arg(screen.hotspotsCount)
+                                    .arg(screen.mappedVideosCount)
+                                    .arg(screen.pendingMappingsCount)
+                                    .arg(screen.active() ? QStringLiteral("Active") : QStringLiteral("Inactive")),
+                                card);
+        text->setStyleSheet(QStringLiteral("color:%1;").arg(t.textPrimary.name()));
+        row->addWidget(text, 1);
+        const QString id = screen.id;
+        row->addWidget(new AdminDialogButton(QStringLiteral("Hotspots"), false, [this, id] {
+            if (m_navigate)
+                m_navigate(QStringLiteral("/admin/admin-video-tooltip-screens/") + id + QStringLiteral("/hotspots"));
+        }, card));
+        const ScreenRecord copy = screen;
+        row->addWidget(new AdminDialogButton(screen.active() ? QStringLiteral("Deactivate") : QStringLiteral("Activate"), false,
+                                             [this, copy] { setActive(copy, !copy.active()); }, card));
+        row->addWidget(new AdminDialogButton(QStringLiteral("Delete"), false, [this, copy] { remove(copy); }, card));
+        layout->addWidget(card);
+    }
+}
+
+void TooltipScreensView::report(bool ok, const QString& text)
+{
+    QPointer<TooltipScreensView> self(this);
+    launch(QStringLiteral("[ADMIN] tooltip screens message"), [self, ok, text]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        co_await showAdminMessage(self.data(),
+                                  AdminActionResult{ok, ok ? QStringLiteral("Video Tooltip Screens") : QStringLiteral("Action Failed"), text});
+    });
+}
+
+void TooltipScreensView::setActive(const ScreenRecord& screen, bool active)
+{
+    QPointer<TooltipScreensView> self(this);
+    const VideoTooltipService* service = &m_service;
+    const QString id = screen.id;
+    const int version = screen.version;
+    launch(QStringLiteral("[ADMIN] tooltip screen state"), [self, service, id, active, version]() -> QCoro::Task<void> {
+        // Deactivating asks first; only the confirming answer goes on.
+        if (!active) {
+            std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Deactivate"), true}, {QStringLiteral("Cancel"), false}};
+            const std::optional<bool> sure = co_await showAdminDialog<bool>(
+                self.data(), std::move(answers), QStringLiteral("Deactivating hides every tooltip of this screen from all users."),
+                QStringLiteral("Deactivate Screen"));
+            if (!self || !sure.value_or(false))
+                co_return;
+        }
+        std::exception_ptr failure;
+        try {
+            co_await service->updateScreen(id, active, version);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            self->report(false, videoTooltipFailureMessage(failure, QStringLiteral("Failed to update screen. Please try again.")));
+            co_return;
+        }
+        self->report(true, active ? QStringLiteral("Screen activated successfully!") : QStringLiteral("Screen deactivated successfully!"));
+        self->reload();
+    });
+}
+
+void TooltipScreensView::remove(const ScreenRecord& screen)
+{
+    QPointer<TooltipScreensView> self(this);
+    const VideoTooltipService* service = &m_service;
+    const QString id = screen.id;
+    launch(QStringLiteral("[ADMIN] delete tooltip screen"), [self, service, id]() -> QCoro::Task<void> {
+        std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Delete"), true}, {QStringLiteral("Cancel"), false}};
+        const std::optional<bool> sure = co_await showAdminDialog<bool>(
+            self.data(), std::move(answers), QStringLiteral("The screen, its hotspots and their videos are deleted."),
+            QStringLiteral("Delete Screen"));
+        if (!self || !sure.value_or(false))
+            co_return;
+        std::exception_ptr failure;
+        QString text;
+        try {
+            text = co_await service->deleteScreen(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            self->report(false, videoTooltipFailureMessage(failure, QStringLiteral("Failed to delete screen. Please try again.")));
+            co_return;
+        }
+        self->report(true, text);
+        self->reload();
+    });
+}
+
+void TooltipScreensView::create(QByteArray bytes, QString fileName, QString name, bool active)
+{
+    const ScreenshotCheck check = checkScreenshot(bytes);
+    if (!check.problem.isEmpty()) {
+        report(false, check.problem);
+        return;
+    }
+    const QString trimmed = name.trimmed();
+    const QString slug = ScreenRecord::slugFromName(trimmed);
+    if (slug.isEmpty()) {
+        report(false, QStringLiteral("Give the screen a name with letters or digits."));
+        return;
+    }
+    QPointer<TooltipScreensView> self(this);
+    const VideoTooltipService* service = &m_service;
+    const QSize size = *check.size;
+    const QString contentType = check.contentType;
+    const QString clientId = BuildSettings::current().clientId;
+    launch(QStringLiteral("[ADMIN] upload tooltip screen"),
+           [self, service, bytes, fileName, trimmed, slug, size, contentType, clientId, active]() -> QCoro::Task<void> {
+               std::exception_ptr failure;
+               try {
+                   const UploadedFileResult stored = co_await SupabaseFileUploadService::upload(
+                       QStringLiteral("video-tooltips"), bytes, {clientId, QStringLiteral("screens")}, fileName, contentType,
+                       QStringLiteral("screen"));
+                   co_await service->createScreen(stored.publicUrl, active, trimmed, size.height(), size.width(), slug);
+               } catch (...) {
+                   failure = std::current_exception();
+               }
+               if (!self)
+                   co_return;
+               if (failure) {
+                   self->report(false, videoTooltipFailureMessage(failure, QStringLiteral("Could not upload the screen.")));
+                   co_return;
+               }
+               self->report(true, QStringLiteral("Screen uploaded successfully!"));
+               self->reload();
+           });
+}
+
+QWidget* createTooltipScreensBody(ProviderContainer& container, std::function<void(const QString&)> navigate)
+{
+    return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoTooltips, [navigate](AdminService& service) -> QWidget* {
+        return new TooltipScreensView(service.client(), navigate);
+    });
+}
+
 QWidget* createHotspotEditorBody(ProviderContainer& container, const QString& screenId)
 {
     return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoTooltips,
@@ -501,6 +749,16 @@ QWidget* createHotspotEditorBody(ProviderContainer& container, const QString& sc
 
 void registerAdminTooltipScreens(ScreenRegistry& screens)
 {
+    screens.registerScreen(QStringLiteral("admin-video-tooltip-screens"),
+                           [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+                               ProviderContainer& container = *context.container;
+                               QPointer<AppRouter> router = &context.router;
+                               const auto navigate = [router](const QString& location) {
+                                   if (router)
+                                       router->go(location);
+                               };
+                               return new AdminShell(container, match.path, createTooltipScreensBody(container, navigate), navigate);
+                           });
     screens.registerScreen(QStringLiteral("admin-video-tooltip-hotspots"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;

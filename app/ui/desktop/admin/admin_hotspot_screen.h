@@ -105,3 +105,46 @@ QWidget* createHotspotEditorBody(ProviderContainer& container, const QString& sc
 void registerAdminTooltipScreens(ScreenRegistry& screens);
 
 } // namespace ferrolyn
+
+namespace ferrolyn {
+
+// Upload checks of a screenshot: PNG or JPEG, at most 10 MiB, with a size
+// read from its header. Gives the size, or why the file is refused.
+struct ScreenshotCheck {
+    std::optional<QSize> size;
+    QString contentType;
+    QString problem;
+};
+ScreenshotCheck checkScreenshot(const QByteArray& bytes);
+inline constexpr qint64 kMaxScreenshotBytes = 10LL * 1024 * 1024;
+
+// "/admin/admin-video-tooltip-screens": one card per screen with its counts,
+// its state and its actions, and the upload of a new screenshot.
+class TooltipScreensView : public QWidget {
+    Q_OBJECT
+public:
+    TooltipScreensView(ApiClient client, std::function<void(const QString&)> navigate, QWidget* parent = nullptr);
+
+    const std::vector<ScreenRecord>& screens() const { return m_screens; }
+    QLabel* summaryLabel() const { return m_summary; }
+    void reload();
+    void setActive(const ScreenRecord& screen, bool active);
+    void remove(const ScreenRecord& screen);
+    // The upload of bytes already read from a file (the dialog reads it).
+    void create(QByteArray bytes, QString fileName, QString name, bool active);
+
+private:
+    void rebuild();
+    void report(bool ok, const QString& text);
+
+    VideoTooltipService m_service;
+    std::function<void(const QString&)> m_navigate;
+    std::vector<ScreenRecord> m_screens;
+    QLabel* m_summary = nullptr;
+    QWidget* m_cards = nullptr;
+    int m_generation = 0;
+};
+
+QWidget* createTooltipScreensBody(ProviderContainer& container, std::function<void(const QString&)> navigate);
+
+} // namespace ferrolyn

@@ -14,6 +14,8 @@
 #include "support/loopback_http_server.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -43,7 +45,9 @@ struct Backend {
                 {screenJson(width, height),
                  Json{{"id", "s2"}, {"name", "Other"}, {"hotspots", Json::array({Json{{"id", "o1"}, {"element_id", "global-search"}}})}}}));
         if (r.path.endsWith(QLatin1String("/admin/screens/s1")))
-            return TestReply::json(screenJson(width, height));
+            return TestReply::json(r.method == QLatin1String("PUT") ? Json{{"error", "This screen was changed by someone else."}}
+                                                                    : screenJson(width, height),
+                                   r.method == QLatin1String("PUT") ? 409 : 200);
         return TestReply::json(Json::array(), 200);
     }};
     Backend()
@@ -197,6 +201,74 @@ private Q_SLOTS:
         QVERIFY(!sent["hotspots"][1].contains("id"));
         QCOMPARE(sent["hotspots"][1].value("element_id", ""), std::string("settings-payment"));
         QTRY_VERIFY(!view->model().saving());
+        closeDialogs();
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("problem");
+        const auto encoded = [](const char* format) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return bytes;
+        };
+        QTest::newRow("png") << encoded("PNG") << QSize(64, 48) << QString();
+        QTest::newRow("jpeg") << encoded("JPG") << QSize(64, 48) << QString();
+        QTest::newRow("bmp") << encoded("BMP") << QSize() << QStringLiteral("Choose a PNG or JPEG screenshot.");
+        QTest::newRow("over 10 MB") << QByteArray("\x89PNG").append(QByteArray(10 * 1024 * 1024, 'x')) << QSize()
+                                    << QStringLiteral("The screenshot is larger than 10 MB.");
+        QTest::newRow("png without a header") << QByteArray("\x89PNG\r\n\x1a\n", 8) << QSize()
+                                              << QStringLiteral("The screenshot's size could not be read.");
+    }
+    void screenshots()
+    {
+        QFETCH(QByteArray, bytes);
+        const ScreenshotCheck check = checkScreenshot(bytes);
+        QTEST(check.size.value_or(QSize()), "size");
+        QTEST(check.problem, "problem");
+    }
+
+    void theScreensListSumsAndAsksBeforeDeactivating()
+    {
+        Backend backend;
+        AppWindowTree tree(1366, 768);
+        ProviderContainer container({adminEnvironmentTabsEnabledProvider.overrideWith(
+            [](Ref&) { return std::make_shared<ValueNotifier<bool>>(false); })});
+        auto* layout = new QVBoxLayout(tree.page);
+        QStringList went;
+        QWidget* body = createTooltipScreensBody(container, [&went](const QString& to) { went << to; });
+        layout->addWidget(body);
+        QVERIFY(tree.show());
+        auto* view = body->findChild<TooltipScreensView*>();
+        QTRY_COMPARE(int(view->screens().size()), 2);
+        QCOMPARE(view->summaryLabel()->text(), QStringLiteral("2 screens \u00B7 0 hotspots \u00B7 0 mapped videos \u00B7 0 pending tooltips"));
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (!dir.isEmpty())
+            tree.window.grab().save(dir + QStringLiteral("/tooltip-screens-1366.png"));
+        view->setActive(view->screens().front(), false);
+        AdminDialogCard* ask = nullptr;
+        QTRY_VERIFY((ask = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget())));
+        ask->answerWith(1); // Cancel
+        QTest::qWait(50);
+        QVERIFY(std::none_of(backend.seen.begin(), backend.seen.end(), [](const RecordedRequest& r) { return r.method == QLatin1String("PUT"); }));
+        view->setActive(view->screens().front(), false);
+        QTRY_VERIFY((ask = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget())));
+        ask->answerWith(0); // Deactivate
+        QTRY_VERIFY(std::any_of(backend.seen.begin(), backend.seen.end(), [](const RecordedRequest& r) { return r.method == QLatin1String("PUT"); }));
+        const auto put = std::find_if(backend.seen.begin(), backend.seen.end(), [](const RecordedRequest& r) { return r.method == QLatin1String("PUT"); });
+        QCOMPARE(put->json()->value("is_active", -1), 0);
+        QCOMPARE(put->json()->value("version", 0), 4);
+        QCOMPARE(put->json()->value("env", ""), std::string("prod")); // the chosen environment
+        // The stale version's refusal is what the message says.
+        QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("adminDialogMessage")));
+        QCOMPARE(QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("adminDialogMessage"))->text(),
+                 QStringLiteral("This screen was changed by someone else."));
         closeDialogs();
     }
 };
