@@ -64,6 +64,36 @@ int metaInt(const Json& meta, const char* key, int fallback)
     return int(std::trunc(v->get<double>()));
 }
 
+// One request of the video endpoints; a server refusal becomes AdminVideoApiError.
+QCoro::Task<Json> sendVideoRequest(const ApiClient& client, HttpMethod method, QString path, Json body, QueryItems query)
+{
+    std::exception_ptr failure;
+    Json data;
+    try {
+        RequestOptions options;
+        options.query = std::move(query);
+        HttpRequest request = client.transport.makeRequest(method, path, body.is_null() ? HttpBody() : HttpBody(std::move(body)), options);
+        const HttpResponse reply = co_await client.transport.send(std::move(request));
+        data = reply.data;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rethrowAsVideoError(failure);
+    co_return data;
+}
+
+// The text forms of the reply's "ids" list; none when there is no such list.
+QStringList replyIds(const Json& data)
+{
+    QStringList ids;
+    if (data.is_object())
+        if (const Json* list = presentMember(data, "ids"); list && list->is_array())
+            for (const Json& id : *list)
+                ids.append(jsonToText(id));
+    return ids;
+}
+
 } // namespace admin_video_service_detail
 
 namespace avsd = admin_video_service_detail;
@@ -207,57 +237,26 @@ AdminGridPage<VideoItem> AdminVideoService::pageOf(const Json& reply, const Admi
 
 QCoro::Task<AdminGridPage<VideoItem>> AdminVideoService::getVideos(AdminGridQuery query) const
 {
-    RequestOptions options;
-    options.query = {{QStringLiteral("page"), QString::number(query.page)},
-                     {QStringLiteral("limit"), QString::number(query.limit)}};
+    QueryItems items{{QStringLiteral("page"), QString::number(query.page)}, {QStringLiteral("limit"), QString::number(query.limit)}};
     const QString search = query.search.trimmed();
     if (!search.isEmpty())
-        options.query.append({QStringLiteral("search"), search});
-    std::exception_ptr failure;
-    Json data;
-    try {
-        const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/videos"), options);
-        data = reply.data;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        avsd::rethrowAsVideoError(failure);
+        items.append({QStringLiteral("search"), search});
+    Json noBody;
+    const Json data = co_await avsd::sendVideoRequest(m_client, HttpMethod::Get, QStringLiteral("/admin/videos"), std::move(noBody), items);
     co_return pageOf(data, query);
 }
 
 QCoro::Task<QStringList> AdminVideoService::updateVideos(Json rows) const
 {
-    std::exception_ptr failure;
-    Json data;
-    try {
-        const HttpResponse reply = co_await m_client.transport.put(QStringLiteral("/admin/videos"), HttpBody(Json(rows)));
-        data = reply.data;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        avsd::rethrowAsVideoError(failure);
-    QStringList ids;
-    if (data.is_object())
-        if (const Json* list = avsd::presentMember(data, "ids"); list && list->is_array())
-            for (const Json& id : *list)
-                ids.append(jsonToText(id));
-    co_return ids;
+    QueryItems none;
+    const Json data = co_await avsd::sendVideoRequest(m_client, HttpMethod::Put, QStringLiteral("/admin/videos"), std::move(rows), none);
+    co_return avsd::replyIds(data);
 }
 
 QCoro::Task<QString> AdminVideoService::saveVideo(Json body) const
 {
-    std::exception_ptr failure;
-    Json data;
-    try {
-        const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("/video"), HttpBody(Json(body)));
-        data = reply.data;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        avsd::rethrowAsVideoError(failure);
+    QueryItems none;
+    const Json data = co_await avsd::sendVideoRequest(m_client, HttpMethod::Post, QStringLiteral("/video"), std::move(body), none);
     QString id;
     if (data.is_object())
         if (const Json* v = avsd::presentMember(data, "video_id"))
@@ -290,14 +289,9 @@ QCoro::Task<std::vector<AdminVideoTag>> VideoTagService::getInternalTags() const
 
 QCoro::Task<void> VideoTagService::addTag(NewVideoTag tag) const
 {
-    std::exception_ptr failure;
-    try {
-        co_await m_client.transport.post(QStringLiteral("/video/library/tags"), HttpBody(Json(tag.toJson())));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        avsd::rethrowAsVideoError(failure);
+    Json body = tag.toJson();
+    QueryItems none;
+    co_await avsd::sendVideoRequest(m_client, HttpMethod::Post, QStringLiteral("/video/library/tags"), std::move(body), none);
 }
 
 QCoro::Task<QStringList> VideoTagService::updateTags(std::vector<AdminVideoTag> tags) const
@@ -311,22 +305,9 @@ QCoro::Task<QStringList> VideoTagService::updateTags(std::vector<AdminVideoTag> 
                             {"add_at_top", tag.addAtTop},
                             {"shuffle_sequence", tag.shuffleSequence},
                             {"version", tag.version}});
-    std::exception_ptr failure;
-    Json data;
-    try {
-        const HttpResponse reply = co_await m_client.transport.put(QStringLiteral("/video/library/tags"), HttpBody(Json(body)));
-        data = reply.data;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        avsd::rethrowAsVideoError(failure);
-    QStringList ids;
-    if (data.is_object())
-        if (const Json* list = avsd::presentMember(data, "ids"); list && list->is_array())
-            for (const Json& id : *list)
-                ids.append(jsonToText(id));
-    co_return ids;
+    QueryItems none;
+    const Json data = co_await avsd::sendVideoRequest(m_client, HttpMethod::Put, QStringLiteral("/video/library/tags"), std::move(body), none);
+    co_return avsd::replyIds(data);
 }
 
 QCoro::Task<VideoTagActionResult> VideoTagService::runAdd(NewVideoTag tag) const

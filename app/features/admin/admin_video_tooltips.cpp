@@ -251,7 +251,8 @@ QCoro::Task<Json> VideoTooltipService::send(HttpMethod method, QString path, Jso
 
 QCoro::Task<std::vector<ScreenRecord>> VideoTooltipService::getScreens() const
 {
-    const Json data = co_await send(HttpMethod::Get, QStringLiteral("/admin/screens"), Json());
+    Json noBody;
+    const Json data = co_await send(HttpMethod::Get, QStringLiteral("/admin/screens"), noBody);
     std::vector<ScreenRecord> screens;
     if (data.is_array())
         for (const Json& row : data)
@@ -262,8 +263,9 @@ QCoro::Task<std::vector<ScreenRecord>> VideoTooltipService::getScreens() const
 
 QCoro::Task<ScreenRecord> VideoTooltipService::getScreen(QString id) const
 {
+    Json noBody;
     const Json data = co_await send(HttpMethod::Get, QStringLiteral("/admin/screens/") + QString::fromLatin1(QUrl::toPercentEncoding(id)),
-                                    Json());
+                                    noBody);
     if (!data.is_null() && !data.is_object())
         throw std::runtime_error("tooltip screen: the reply is not an object");
     co_return ScreenRecord::fromJson(data.is_object() ? data : Json::object());
@@ -289,8 +291,9 @@ QCoro::Task<ScreenRecord> VideoTooltipService::updateScreen(QString id, bool isA
 
 QCoro::Task<QString> VideoTooltipService::deleteScreen(QString id) const
 {
+    Json noBody;
     const Json data = co_await send(HttpMethod::Delete,
-                                    QStringLiteral("/admin/screens/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), Json());
+                                    QStringLiteral("/admin/screens/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), noBody);
     co_return data.is_null() ? QStringLiteral("Screen deleted successfully") : jsonToText(data);
 }
 
@@ -313,8 +316,9 @@ QCoro::Task<std::vector<Hotspot>> VideoTooltipService::saveHotspots(std::vector<
 
 QCoro::Task<QString> VideoTooltipService::deleteHotspot(QString id) const
 {
+    Json noBody;
     const Json data = co_await send(HttpMethod::Delete,
-                                    QStringLiteral("/admin/hotspots/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), Json());
+                                    QStringLiteral("/admin/hotspots/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), noBody);
     co_return data.is_null() ? QStringLiteral("Hotspot deleted successfully") : jsonToText(data);
 }
 

@@ -421,7 +421,8 @@ void HotspotEditorView::message(bool ok, const QString& title, const QString& te
     launch(QStringLiteral("[ADMIN] hotspots message"), [self, ok, title, text]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        co_await showAdminMessage(self.data(), AdminActionResult{ok, title, text});
+        const AdminActionResult shown{ok, title, text};
+        co_await showAdminMessage(self.data(), shown);
     });
 }
 
@@ -624,8 +625,8 @@ void TooltipScreensView::report(bool ok, const QString& text)
     launch(QStringLiteral("[ADMIN] tooltip screens message"), [self, ok, text]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        co_await showAdminMessage(self.data(),
-                                  AdminActionResult{ok, ok ? QStringLiteral("Video Tooltip Screens") : QStringLiteral("Action Failed"), text});
+        const AdminActionResult shown{ok, ok ? QStringLiteral("Video Tooltip Screens") : QStringLiteral("Action Failed"), text};
+        co_await showAdminMessage(self.data(), shown);
     });
 }
 
@@ -639,9 +640,9 @@ void TooltipScreensView::setActive(const ScreenRecord& screen, bool active)
         // Deactivating asks first; only the confirming answer goes on.
         if (!active) {
             std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Deactivate"), true}, {QStringLiteral("Cancel"), false}};
-            const std::optional<bool> sure = co_await showAdminDialog<bool>(
-                self.data(), std::move(answers), QStringLiteral("Deactivating hides every tooltip of this screen from all users."),
-                QStringLiteral("Deactivate Screen"));
+            const QString question = QStringLiteral("Deactivating hides every tooltip of this screen from all users.");
+            const std::optional<QString> title = QStringLiteral("Deactivate Screen");
+            const std::optional<bool> sure = co_await showAdminDialog<bool>(self.data(), std::move(answers), question, title);
             if (!self || !sure.value_or(false))
                 co_return;
         }
@@ -669,9 +670,9 @@ void TooltipScreensView::remove(const ScreenRecord& screen)
     const QString id = screen.id;
     launch(QStringLiteral("[ADMIN] delete tooltip screen"), [self, service, id]() -> QCoro::Task<void> {
         std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Delete"), true}, {QStringLiteral("Cancel"), false}};
-        const std::optional<bool> sure = co_await showAdminDialog<bool>(
-            self.data(), std::move(answers), QStringLiteral("The screen, its hotspots and their videos are deleted."),
-            QStringLiteral("Delete Screen"));
+        const QString question = QStringLiteral("The screen, its hotspots and their videos are deleted.");
+        const std::optional<QString> title = QStringLiteral("Delete Screen");
+        const std::optional<bool> sure = co_await showAdminDialog<bool>(self.data(), std::move(answers), question, title);
         if (!self || !sure.value_or(false))
             co_return;
         std::exception_ptr failure;
@@ -714,9 +715,13 @@ void TooltipScreensView::create(QByteArray bytes, QString fileName, QString name
            [self, service, bytes, fileName, trimmed, slug, size, contentType, clientId, active]() -> QCoro::Task<void> {
                std::exception_ptr failure;
                try {
-                   const UploadedFileResult stored = co_await SupabaseFileUploadService::upload(
-                       QStringLiteral("video-tooltips"), bytes, {clientId, QStringLiteral("screens")}, fileName, contentType,
-                       QStringLiteral("screen"));
+                   // Named first: GCC 12 mishandles these temporaries inside a co_await.
+                   const QStringList folders{clientId, QStringLiteral("screens")};
+                   const std::optional<QString> type = contentType;
+                   const std::optional<QString> prefix = QStringLiteral("screen");
+                   const QString bucket = QStringLiteral("video-tooltips");
+                   const UploadedFileResult stored =
+                       co_await SupabaseFileUploadService::upload(bucket, bytes, folders, fileName, type, prefix);
                    co_await service->createScreen(stored.publicUrl, active, trimmed, size.height(), size.width(), slug);
                } catch (...) {
                    failure = std::current_exception();

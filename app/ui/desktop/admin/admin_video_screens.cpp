@@ -81,17 +81,19 @@ QString internalTagsText(const VideoItem& row)
     return row.internalTags.is_string() ? fromStd(row.internalTags.get<std::string>()) : jsonToText(row.internalTags);
 }
 
+AdminGridColumnDef col(const char* label, int flex, std::optional<double> width, double minWidth, Qt::Alignment align)
+{
+    AdminGridColumnDef c;
+    c.label = QString::fromUtf8(label);
+    c.flex = flex;
+    c.width = width;
+    c.minWidth = minWidth;
+    c.align = align;
+    return c;
+}
+
 std::vector<AdminGridColumnDef> manageColumns()
 {
-    const auto col = [](const char* label, int flex, std::optional<double> width, double minWidth, Qt::Alignment align) {
-        AdminGridColumnDef c;
-        c.label = QString::fromUtf8(label);
-        c.flex = flex;
-        c.width = width;
-        c.minWidth = minWidth;
-        c.align = align;
-        return c;
-    };
     return {
         col("Show on UI", 1, 100.0, 100, Qt::AlignCenter),
         col("Large Video", 1, 100.0, 100, Qt::AlignCenter),
@@ -112,15 +114,6 @@ std::vector<AdminGridColumnDef> manageColumns()
 
 std::vector<AdminGridColumnDef> tagColumns()
 {
-    const auto col = [](const char* label, int flex, std::optional<double> width, double minWidth, Qt::Alignment align) {
-        AdminGridColumnDef c;
-        c.label = QString::fromUtf8(label);
-        c.flex = flex;
-        c.width = width;
-        c.minWidth = minWidth;
-        c.align = align;
-        return c;
-    };
     return {
         col("Name", 3, std::nullopt, 200, Qt::AlignLeft),
         col("Query Param", 3, std::nullopt, 180, Qt::AlignLeft),
