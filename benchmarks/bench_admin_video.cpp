@@ -72,7 +72,8 @@ void BM_TooltipScreensRead(benchmark::State& state)
     const QByteArray body = dumpJson(screensReply(300));
     for (auto _ : state) {
         std::vector<ScreenRecord> screens;
-        for (const Json& row : *tryParseJson(body))
+        const Json reply = tryParseJson(body).value_or(Json::array());
+        for (const Json& row : reply)
             screens.push_back(ScreenRecord::fromJson(row));
         benchmark::DoNotOptimize(ScreensSummary::from(screens));
         benchmark::DoNotOptimize(HotspotElementIdIndex(screens, QStringLiteral("scr-0")));
