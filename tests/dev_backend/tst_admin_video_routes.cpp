@@ -1,4 +1,4 @@
-// The console's video library calls on the local backend: admins only, the
+// The console's video library calls on the local backend: super admins only, the
 // seeded library, a row's tag as that row's alone, versions that refuse a
 // stale write, section keys checked for form and uniqueness, limits on the
 // server, and addresses that must be http(s).
@@ -22,6 +22,7 @@ class TstAdminVideoRoutes : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<Backend> m_backend;
     QString m_admin;
+    QString m_staff;
     QString m_buyer;
 
     QString tokenFor(const QString& email)
@@ -79,7 +80,8 @@ private Q_SLOTS:
         settings.quiet = true;
         settings.catalogueRows = 50;
         m_backend = std::make_unique<Backend>(settings);
-        m_admin = tokenFor(demoAccountOfKind(QStringLiteral("staff")).email);
+        m_admin = tokenFor(demoAccountOfKind(QStringLiteral("admin")).email); // the super admin
+        m_staff = tokenFor(demoAccountOfKind(QStringLiteral("staff")).email);
         m_buyer = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
     }
 
@@ -102,6 +104,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QCOMPARE(call(method, path, QString(), body).status, 401);
         QCOMPARE(call(method, path, m_buyer, body).status, 403);
+        // The library is the super admin's, as the console's navigation has it.
+        QCOMPARE(call(method, path, m_staff, body).status, 403);
     }
 
     void theSeedHoldsTheLibraryTheToolsNeed()

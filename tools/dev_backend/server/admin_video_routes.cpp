@@ -220,22 +220,24 @@ void addAdminVideoRoutes(Router& router, Backend& backend)
 {
     namespace d = admin_video_routes_detail;
     Backend* b = &backend;
+    // The console offers the video library to super admins only; so does the backend.
+    constexpr AdminAccess kAccess = AdminAccess::SuperAdmin;
     router.add("GET", adminPath(QStringLiteral("videos")),
-               adminRoute(backend, AdminAccess::Admin, [b](Request& request, const Caller&) { return d::listVideos(*b, request); }));
+               adminRoute(backend, kAccess, [b](Request& request, const Caller&) { return d::listVideos(*b, request); }));
     router.add("PUT", adminPath(QStringLiteral("videos")),
-               adminRoute(backend, AdminAccess::Admin,
+               adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::updateVideos(*b, request, caller); }));
     router.add("POST", d::kFn + QStringLiteral("video"),
-               adminRoute(backend, AdminAccess::Admin,
+               adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::createVideo(*b, request, caller); }));
     router.add("POST", d::kFn + QStringLiteral("video/library/tags"),
-               adminRoute(backend, AdminAccess::Admin,
+               adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::addTag(*b, request, caller); }));
     router.add("PUT", d::kFn + QStringLiteral("video/library/tags"),
-               adminRoute(backend, AdminAccess::Admin,
+               adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::updateTags(*b, request, caller); }));
     router.add("GET", d::kFn + QStringLiteral("video/library/tags/internal"),
-               adminRoute(backend, AdminAccess::Admin, [b](Request&, const Caller&) {
+               adminRoute(backend, kAccess, [b](Request&, const Caller&) {
                    Json internal = Json::array();
                    for (const Json& tag : videoLibraryData(*b).tags)
                        if (tag.value("is_internal_tag", 0) == 1 || tag.value("is_internal_tag", false) == true)
