@@ -7,9 +7,13 @@
 #include "server/admin_tooltip_store.h"
 #include "server/admin_video_rules.h"
 #include "server/backend.h"
+#include "server/storage_objects.h"
 #include "server/video_library_store.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 
 namespace ferrolyn::devbackend {
@@ -24,6 +28,26 @@ const QString kMeta = QStringLiteral("video_tooltips");
 }
 
 QString idOf(const Json& row) { return row.contains("id") ? jsonToText(row["id"]) : QString(); }
+
+// A plain stand-in screenshot: the app's dark page with a panel where each hotspot sits.
+QByteArray seededScreenshot(const Json& hotspots, const std::string& screenId)
+{
+    QImage image(1366, 768, QImage::Format_RGB32);
+    image.fill(QColor(0x0F, 0x0F, 0x14));
+    QPainter p(&image);
+    p.fillRect(0, 0, 1366, 64, QColor(0x19, 0x1A, 0x20));
+    for (const Json& h : hotspots)
+        if (h.value("screen_id", "") == screenId) {
+            const Json& c = h["coords_json"];
+            p.fillRect(c.value("x", 0), c.value("y", 0), c.value("width", 0), c.value("height", 0), QColor(0x22, 0x23, 0x29));
+        }
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 Json seeded(Backend& backend)
 {
@@ -73,6 +97,9 @@ Json seeded(Backend& backend)
     if (hover.contains("global-search"))
         mapping(search, help, "global-search", hover["global-search"]);
     data["next"] = next;
+    for (const Json& screenRow : data["screens"])
+        writeObject(backend.store(), backend.dataDir(), QStringLiteral("tenant-assets"), fromStd(screenRow.value("image_url", "")),
+                    seededScreenshot(data["hotspots"], screenRow.value("id", "")), QStringLiteral("image/png"), 0);
     return data;
 }
 
