@@ -41,6 +41,8 @@
 #include "ui/desktop/admin/admin_payments_screens.h"
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
+#include "ui/desktop/admin/admin_hotspot_screen.h"
+#include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/admin/download_logs/download_logs_screen.h"
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
@@ -236,6 +238,8 @@ void registerAppScreens(ProviderContainer& container)
     registerOrderCancellationScreen(screens);
     registerDownloadLogsScreen(screens);
     registerSafeImageKitScreen(screens);
+    registerAdminVideoScreens(screens);
+    registerAdminTooltipScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

@@ -53,7 +53,8 @@ private Q_SLOTS:
     {
         const RawReply tags = call("GET", QStringLiteral("video/library/tags"), m_buyer);
         QCOMPARE(tags.status, 200);
-        QCOMPARE(tags.json().size(), std::size_t(4));
+        // The four library sections and the console's internal and hidden ones.
+        QCOMPARE(tags.json().size(), std::size_t(8));
         const Json reply = call("GET", QStringLiteral("video/library?tags=ordering|unknown"), m_buyer).json();
         QVERIFY(reply.contains("watchList"));
         QCOMPARE(reply["ordering"].size(), std::size_t(3));

@@ -24,7 +24,7 @@ namespace ferrolyn {
 class ApiClient;
 class SandboxTenantKeys;
 
-enum class AdminEnvironmentScreen { listUsers, pendingUsers, bnplApprove, bnplLimitIncrease, achOrders, resaleCertificates };
+enum class AdminEnvironmentScreen { listUsers, pendingUsers, bnplApprove, bnplLimitIncrease, achOrders, resaleCertificates, videoLibrary, videoTooltips };
 
 enum class ExternalApiKeyEnvironment { sandbox, prod };
 // "SANDBOX" / "PROD": the tabs' texts and the partner keys' wire values.

@@ -62,6 +62,8 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminEmailRoutes(router, backend);
     addAdminHolidayRoutes(router, backend);
     addAdminSettingsRoutes(router, backend);
+    addAdminVideoRoutes(router, backend);
+    addAdminTooltipRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

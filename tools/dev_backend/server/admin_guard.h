@@ -48,5 +48,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend);
 void addAdminEmailRoutes(Router& router, Backend& backend);
 void addAdminHolidayRoutes(Router& router, Backend& backend);
 void addAdminSettingsRoutes(Router& router, Backend& backend);
+void addAdminVideoRoutes(Router& router, Backend& backend);
+void addAdminTooltipRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend

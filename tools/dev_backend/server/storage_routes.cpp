@@ -15,10 +15,19 @@ namespace {
 
 const QString kPublicBucket = QStringLiteral("tenant-assets");
 constexpr qint64 kMaxUploadLength = 512LL * 1024 * 1024;
+// The console's help videos and tooltip media: public to read, admins write.
+const QString kVideoLibraryBucket = QStringLiteral("video-library");
+const QString kVideoTooltipsBucket = QStringLiteral("video-tooltips");
+constexpr qint64 kMaxVideoUploadLength = 4LL * 1024 * 1024 * 1024;
 
 bool isPublicBucket(const QString& bucket)
 {
-    return bucket == kPublicBucket;
+    return bucket == kPublicBucket || bucket == kVideoLibraryBucket || bucket == kVideoTooltipsBucket;
+}
+
+qint64 maxUploadLengthFor(const QString& bucket)
+{
+    return bucket == kVideoLibraryBucket || bucket == kVideoTooltipsBucket ? kMaxVideoUploadLength : kMaxUploadLength;
 }
 
 Reply objectReply(Backend& backend, const Request& request, const ObjectRow& row)
@@ -165,7 +174,7 @@ void addResumableRoutes(Router& router, Backend& backend)
     router.add("OPTIONS", base, [](Request&) {
         Reply reply = Reply::empty(204);
         reply.headers = {{"Tus-Resumable", "1.0.0"}, {"Tus-Version", "1.0.0"}, {"Tus-Extension", "creation,termination"},
-                         {"Tus-Max-Size", QByteArray::number(kMaxUploadLength)}};
+                         {"Tus-Max-Size", QByteArray::number(kMaxVideoUploadLength)}};
         return reply;
     });
 
@@ -176,9 +185,9 @@ void addResumableRoutes(Router& router, Backend& backend)
         const qint64 length = request.header("upload-length").toLongLong(&ok);
         if (!ok || length < 0)
             throw HttpError(400, QStringLiteral("invalid_length"), QStringLiteral("Upload-Length is required."));
-        if (length > kMaxUploadLength)
-            throw HttpError(413, QStringLiteral("payload_too_large"), QStringLiteral("The upload is too large."));
         const auto meta = uploadMetadata(request.header("upload-metadata"));
+        if (length > maxUploadLengthFor(meta.value(QStringLiteral("bucketName"))))
+            throw HttpError(413, QStringLiteral("payload_too_large"), QStringLiteral("The upload is too large."));
         UploadRow row;
         row.id = randomToken(16);
         row.userId = caller.userId;

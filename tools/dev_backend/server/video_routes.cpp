@@ -5,6 +5,9 @@
 // they follow whatever port the backend listens on.
 
 #include "server/backend.h"
+#include "server/admin_tooltip_store.h"
+#include "server/video_library_store.h"
+#include "seed/admin_video_seed.h"
 #include "seed/video_seed.h"
 
 #include <QDateTime>
@@ -46,6 +49,7 @@ Library& libraryOf(Backend& backend)
         library.tags = seed.tags;
         library.videos = seed.videos;
         library.hover = seed.hover;
+        addAdminVideoSeed(library.tags, library.videos);
         backend.store().setMeta(kSeeded, QString::fromUtf8(dumpJson(
                                              Json{{"tags", seed.tags}, {"videos", seed.videos}, {"hover", seed.hover}})));
     }
@@ -64,6 +68,10 @@ QString mediaBase(const Request& request)
 Json absolute(const Json& value, const QString& base)
 {
     if (!value.is_string() || value.get<std::string>().empty())
+        return value;
+    // Rows the console saved hold whole addresses already.
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0)
         return value;
     return toStd(base + fromStd(value.get<std::string>()));
 }
@@ -214,6 +222,30 @@ Reply share(Backend& backend, Request& request)
 
 } // namespace video_routes_detail
 
+VideoLibraryData videoLibraryData(Backend& backend)
+{
+    video_routes_detail::Library& library = video_routes_detail::libraryOf(backend);
+    return VideoLibraryData{library.tags, library.videos, library.hover};
+}
+
+void saveVideoLibraryData(Backend& backend)
+{
+    const video_routes_detail::Library& library = video_routes_detail::libraryOf(backend);
+    backend.store().setMeta(video_routes_detail::kSeeded,
+                            QString::fromUtf8(dumpJson(Json{{"tags", library.tags}, {"videos", library.videos}, {"hover", library.hover}})));
+}
+
+Json videoLibraryRowForRequest(Backend& backend, const Json& stored, const Request& request)
+{
+    return video_routes_detail::rowFor(stored, video_routes_detail::mediaBase(request),
+                                       video_routes_detail::viewCounts(backend), {});
+}
+
+Json videoLibraryMediaAddress(const Json& value, const Request& request)
+{
+    return video_routes_detail::absolute(value, video_routes_detail::mediaBase(request));
+}
+
 void addVideoRoutes(Router& router, Backend& backend)
 {
     namespace d = video_routes_detail;
@@ -236,7 +268,8 @@ void addVideoRoutes(Router& router, Backend& backend)
     router.add("GET", d::kFn + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
         b->sessions().require(request);
         const QString base = d::mediaBase(request);
-        Json reply = d::libraryOf(*b).hover;
+        // Built from the console's tooltip mappings.
+        Json reply = tooltipHoverMap(*b);
         for (auto& [id, entry] : reply.items()) {
             entry["videoUrl"] = d::absolute(entry.value("videoUrl", Json("")), base);
             entry["captionUrl"] = d::absolute(entry.value("captionUrl", Json("")), base);
