@@ -138,8 +138,9 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/video-library"));
         QTRY_VERIFY_WITH_TIMEOUT(view(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibraryDataProvider).state().hasData(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(view()->sectionHeaders().size(), 5, kSlow); // the watch list and four sections
-        QCOMPARE(view()->pills().size(), 4);
+        // The watch list and six shown sections (the console's seed adds "Everyday Tasks" and "Quick Tips").
+        QTRY_COMPARE_WITH_TIMEOUT(view()->sectionHeaders().size(), 7, kSlow);
+        QCOMPARE(view()->pills().size(), 6);
         QCOMPARE(view()->pills().front()->text(), QStringLiteral("Getting Started"));
         // The first visible video is selected and shown.
         QTRY_VERIFY_WITH_TIMEOUT(view()->player(), kSlow);
@@ -155,8 +156,9 @@ private Q_SLOTS:
         int rows = 0;
         for (QListView* list : view()->sectionLists())
             rows += list->model()->rowCount();
-        // "From quote to purchase order", "Placing the order", "Order list and filters", "Changing an open order"
-        QCOMPARE(rows, 4);
+        // "From quote to purchase order", "Placing the order", "Order list and filters", "Changing an open order",
+        // "Cut-to-length orders" and "Quick reorder" (a row in each of its two sections)
+        QCOMPARE(rows, 7);
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText.isEmpty(), kSlow);
