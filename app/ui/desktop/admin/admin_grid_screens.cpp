@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 
 #include "ui/desktop/admin/admin_environment_tabs.h"
+#include "ui/desktop/admin/admin_pre_approved_screen.h"
 
 #include "core/async/async.h"
 #include "core/router/app_router.h"
@@ -92,6 +93,7 @@ void AdminUsersGridView::reload()
 
 void registerAdminGridScreens(ScreenRegistry& screens)
 {
+    registerAdminPreApprovedScreen(screens);
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
