@@ -1,0 +1,261 @@
+#include "core/files/xlsx_reader.h"
+
+#include "support/xlsx_fixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+Q_DECLARE_METATYPE(XlsxCell::Kind)
+Q_DECLARE_METATYPE(XlsxError::Kind)
+Q_DECLARE_METATYPE(ferrolyn::XlsxLimits)
+
+namespace tst_xlsx_reader_detail {
+
+std::vector<XlsxRow> readAll(XlsxReader& reader, const QString& sheet)
+{
+    std::vector<XlsxRow> rows;
+    reader.readSheet(sheet, [&](const XlsxRow& row) {
+        rows.push_back(row);
+        return true;
+    });
+    return rows;
+}
+
+XlsxError::Kind errorKindOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const XlsxError& e) {
+        return e.kind();
+    }
+    QTest::qFail("no XlsxError was thrown", __FILE__, __LINE__);
+    return XlsxError::Kind::Malformed;
+}
+
+} // namespace tst_xlsx_reader_detail
+
+using namespace tst_xlsx_reader_detail;
+
+class TestXlsxReader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cellValues_data()
+    {
+        QTest::addColumn<QString>("cellXml");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<XlsxCell::Kind>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+
+        using K = XlsxCell::Kind;
+        QTest::newRow("shared string") << xlsxShared("B1", 1) << true << K::Text << "beta" << 0.0;
+        QTest::newRow("shared index past the table is no value") << xlsxShared("B1", 7) << false << K::Text << "" << 0.0;
+        QTest::newRow("inline string that looks like a number stays text")
+            << xlsxInline("B1", "0601") << true << K::Text << "0601" << 0.0;
+        QTest::newRow("inline rich-text runs are joined")
+            << "<c r=\"B1\" t=\"inlineStr\"><is><r><t>Hot </t></r><r><t>rolled</t></r></is></c>" << true << K::Text
+            << "Hot rolled" << 0.0;
+        QTest::newRow("phonetic runs are not text")
+            << "<c r=\"B1\" t=\"inlineStr\"><is><t>Kou</t><rPh sb=\"0\" eb=\"1\"><t>ko</t></rPh></is></c>" << true << K::Text
+            << "Kou" << 0.0;
+        QTest::newRow("integer") << xlsxNum("B1", "601") << true << K::Number << "601" << 601.0;
+        QTest::newRow("decimal") << xlsxNum("B1", "1.05") << true << K::Number << "1.05" << 1.05;
+        QTest::newRow("exponent") << xlsxNum("B1", "6.01E2") << true << K::Number << "6.01E2" << 601.0;
+        QTest::newRow("boolean true") << xlsxBool("B1", true) << true << K::Boolean << "1" << 0.0;
+        QTest::newRow("boolean false") << xlsxBool("B1", false) << true << K::Boolean << "0" << 0.0;
+        QTest::newRow("error value is an error, not text") << xlsxErrorCell("B1", "#N/A") << true << K::Error << "#N/A" << 0.0;
+        QTest::newRow("formula gives its cached result") << xlsxFormula("B1", "A1*2", "12.5") << true << K::Number << "12.5" << 12.5;
+        QTest::newRow("formula without a result is reported uncached")
+            << xlsxFormula("B1", "A1*2") << true << K::UncachedFormula << "" << 0.0;
+        QTest::newRow("string formula result")
+            << "<c r=\"B1\" t=\"str\"><f>A1&amp;\"x\"</f><v>ax</v></c>" << true << K::Text << "ax" << 0.0;
+        QTest::newRow("formula that failed caches its error")
+            << "<c r=\"B1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>" << true << K::Error << "#DIV/0!" << 0.0;
+        QTest::newRow("styled blank cell is no value") << "<c r=\"B1\" s=\"3\"/>" << false << K::Text << "" << 0.0;
+        QTest::newRow("entities are resolved") << xlsxInline("B1", "A&B <1>") << true << K::Text << "A&B <1>" << 0.0;
+    }
+
+    void cellValues()
+    {
+        QFETCH(QString, cellXml);
+        QFETCH(bool, present);
+        QFETCH(XlsxCell::Kind, kind);
+        QFETCH(QString, text);
+        QFETCH(double, number);
+
+        XlsxFixture fixture;
+        fixture.sharedStrings = {"alpha", "beta"};
+        fixture.sheets = {{"Data", xlsxRowXml(1, {xlsxNum("A1", "6"), cellXml})}};
+        XlsxReader reader(buildXlsx(fixture));
+        const auto rows = readAll(reader, "Data");
+        QCOMPARE(rows.size(), size_t(1));
+        const XlsxCell* cell = rows[0].cell(1);
+        QCOMPARE(cell != nullptr, present);
+        if (!present)
+            return;
+        QCOMPARE(cell->kind, kind);
+        QCOMPARE(cell->text, text);
+        if (kind == XlsxCell::Kind::Number)
+            QCOMPARE(cell->number, number);
+        if (kind == XlsxCell::Kind::Boolean)
+            QCOMPARE(cell->boolean, text == "1");
+    }
+
+    void formulaTextIsKept()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Data", xlsxRowXml(1, {xlsxFormula("C1", "SUM(A1:B1)")})}};
+        XlsxReader reader(buildXlsx(fixture));
+        const auto rows = readAll(reader, "Data");
+        QCOMPARE(rows[0].cells.size(), size_t(1));
+        QVERIFY(rows[0].cells[0].hasFormula);
+        QCOMPARE(rows[0].cells[0].formula, QString("SUM(A1:B1)"));
+        QCOMPARE(rows[0].cells[0].column, 2);
+    }
+
+    void columnIndex_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<int>("index");
+        QTest::newRow("A1") << "A1" << 0;
+        QTest::newRow("Z9") << "Z9" << 25;
+        QTest::newRow("AA3") << "AA3" << 26;
+        QTest::newRow("AB12") << "AB12" << 27;
+        QTest::newRow("lower case") << "ab12" << 27;
+        QTest::newRow("last column XFD") << "XFD1" << 16383;
+        QTest::newRow("past the last column") << "XFE1" << -1;
+        QTest::newRow("no letters") << "12" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void columnIndex()
+    {
+        QFETCH(QString, reference);
+        QFETCH(int, index);
+        QCOMPARE(xlsxColumnIndex(reference), index);
+        if (index >= 0)
+            QCOMPARE(xlsxColumnIndex(xlsxColumnName(index) + "1"), index);
+    }
+
+    void rowsKeepTheirNumbersAndImpliedColumns()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Data", "<row r=\"2\"><c r=\"b2\"><v>1</v></c><c><v>2</v></c></row>"
+                                   "<row r=\"5\" customHeight=\"1\"/>"
+                                   "<row><c><v>3</v></c></row>"}};
+        XlsxReader reader(buildXlsx(fixture));
+        const auto rows = readAll(reader, "Data");
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[0].number, 2);
+        QCOMPARE(rows[0].cells.size(), size_t(2));
+        QCOMPARE(rows[0].cells[0].column, 1);
+        QVERIFY(rows[0].cells[0].hasReference);
+        QCOMPARE(rows[0].cells[1].column, 2); // no reference: the next column
+        QVERIFY(!rows[0].cells[1].hasReference);
+        QCOMPARE(rows[1].number, 5);
+        QVERIFY(rows[1].cells.empty()); // a formatted blank row is still a row
+        QCOMPARE(rows[2].number, 6);
+        QCOMPARE(rows[2].cells[0].column, 0);
+    }
+
+    void sheetsInWorkbookOrderWithTheirOwnTargets()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Zips", xlsxPlainRow(1, {"zip"})}, {"Prices", xlsxPlainRow(1, {"price"})}};
+        // An absolute target and a sheet whose relationship is missing.
+        fixture.extraParts.insert(
+            "xl/_rels/workbook.xml.rels",
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/../worksheets/sheet2.xml\"/>"
+            "</Relationships>");
+        fixture.extraParts.insert(
+            "xl/workbook.xml",
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+            "<sheet name=\"Zips\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Prices\" sheetId=\"2\" r:id=\"rId2\"/>"
+            "<sheet name=\"Orphan\" sheetId=\"3\" r:id=\"rId9\"/></sheets></workbook>");
+        XlsxReader reader(buildXlsx(fixture));
+        QCOMPARE(reader.sheetNames(), QStringList({"Zips", "Prices"}));
+        QCOMPARE(readAll(reader, "Prices")[0].cells[0].text, QString("price"));
+        QCOMPARE(readAll(reader, "Zips")[0].cells[0].text, QString("zip"));
+        QVERIFY(!reader.hasSheet("Orphan"));
+    }
+
+    void callbackStopsTheRead()
+    {
+        QStringList rows;
+        for (int r = 1; r <= 50; ++r)
+            rows << xlsxPlainRow(r, {QString::number(r)});
+        XlsxFixture fixture;
+        fixture.sheets = {{"Data", rows.join(QString())}};
+        XlsxReader reader(buildXlsx(fixture));
+        int seen = 0;
+        reader.readSheet("Data", [&](const XlsxRow&) { return ++seen < 3; });
+        QCOMPARE(seen, 3);
+        QCOMPARE(readAll(reader, "Data").size(), size_t(50)); // a sheet can be read again
+    }
+
+    void fromFileReadsTheSameRows()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Emails", xlsxPlainRow(1, {"email"}) + xlsxPlainRow(2, {"a@b.test"})}};
+        QTemporaryDir dir;
+        const QString path = dir.filePath("list.xlsx");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(buildXlsx(fixture));
+        file.close();
+        XlsxReader reader = XlsxReader::fromFile(path);
+        const auto rows = readAll(reader, reader.sheetNames().first());
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[1].cells[0].displayText(), QString("a@b.test"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<XlsxLimits>("limits");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<XlsxError::Kind>("kind");
+
+        using K = XlsxError::Kind;
+        XlsxFixture ok;
+        ok.sheets = {{"Data", xlsxPlainRow(1, {QString(4000, 'x')}) + xlsxPlainRow(2, {"1"})}};
+        const QByteArray good = buildXlsx(ok);
+
+        QTest::newRow("not a zip") << QByteArray("PK\x03\x04 this is not a zip at all") << XlsxLimits{} << "Data" << K::NotAWorkbook;
+        QTest::newRow("empty bytes") << QByteArray() << XlsxLimits{} << "Data" << K::NotAWorkbook;
+        XlsxFixture noWorkbook = ok;
+        noWorkbook.omitParts = {"xl/workbook.xml"};
+        QTest::newRow("zip without a workbook part") << buildXlsx(noWorkbook) << XlsxLimits{} << "Data" << K::NotAWorkbook;
+        QTest::newRow("file over its cap") << good << XlsxLimits{good.size() - 1, 1 << 30} << "Data" << K::FileTooLarge;
+        QTest::newRow("inflated parts over their cap") << good << XlsxLimits{1 << 20, 3000} << "Data" << K::UnzippedTooLarge;
+        QTest::newRow("sheet absent") << good << XlsxLimits{} << "Prices" << K::MissingSheet;
+        XlsxFixture broken;
+        broken.sheets = {{"Data", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"}};
+        QTest::newRow("broken sheet XML") << buildXlsx(broken) << XlsxLimits{} << "Data" << K::Malformed;
+        XlsxFixture brokenStrings = ok;
+        brokenStrings.extraParts.insert("xl/sharedStrings.xml", "<sst><si><t>a</si></sst>");
+        QTest::newRow("broken shared strings") << buildXlsx(brokenStrings) << XlsxLimits{} << "Data" << K::Malformed;
+    }
+
+    void failures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(XlsxLimits, limits);
+        QFETCH(QString, sheet);
+        QFETCH(XlsxError::Kind, kind);
+        const XlsxError::Kind thrown = errorKindOf([&] {
+            XlsxReader reader(bytes, limits);
+            readAll(reader, sheet);
+        });
+        QCOMPARE(thrown, kind);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXlsxReader)
+#include "tst_xlsx_reader.moc"

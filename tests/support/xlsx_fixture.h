@@ -1,0 +1,43 @@
+#pragma once
+
+// Small hand-written .xlsx workbooks for reader tests: each sheet is given as
+// the XML inside its <sheetData>, so a test can show exactly the cells it needs
+// (error values, formulas without results, inline strings, missing references).
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace ferrolyn::test {
+
+struct XlsxFixtureSheet {
+    QString name;
+    QString sheetData; // the rows, e.g. "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+};
+
+struct XlsxFixture {
+    QList<XlsxFixtureSheet> sheets;
+    QStringList sharedStrings;          // written as xl/sharedStrings.xml when not empty
+    QMap<QString, QByteArray> extraParts;  // further entries, or replacements, by path
+    QStringList omitParts;              // standard entries to leave out
+};
+
+QByteArray buildXlsx(const XlsxFixture& fixture);
+
+// Cell XML: a number, an inline string, a shared-string index, a boolean, an error,
+// a formula with or without its cached result.
+QString xlsxNum(const QString& ref, const QString& value);
+QString xlsxInline(const QString& ref, const QString& text);
+QString xlsxShared(const QString& ref, int index);
+QString xlsxBool(const QString& ref, bool value);
+QString xlsxErrorCell(const QString& ref, const QString& code);
+QString xlsxFormula(const QString& ref, const QString& formula, const QString& cached = QString());
+// A row of cells; the row number is taken from the first cell when not given.
+QString xlsxRowXml(int number, const QStringList& cells);
+
+// A row of inline strings or numbers from plain values: numbers where the text reads as one.
+QString xlsxPlainRow(int number, const QStringList& values);
+
+} // namespace ferrolyn::test
