@@ -1,5 +1,7 @@
 #include "features/admin/pre_approved_import.h"
 
+#include "core/files/xlsx_reader.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -22,9 +24,38 @@ bool isJsSpace(QChar c)
     }
 }
 
+// The first sheet's rows as cell texts, gaps between cells as empty texts.
+std::vector<QStringList> readFirstSheet(const QByteArray& bytes, qint64 maxUnzippedBytes)
+{
+    try {
+        XlsxReader reader(bytes, XlsxLimits{kPreApprovedMaxFileBytes, maxUnzippedBytes});
+        const QStringList sheets = reader.sheetNames();
+        std::vector<QStringList> rows;
+        if (sheets.isEmpty())
+            return rows;
+        reader.readSheet(sheets.first(), [&rows](const XlsxRow& row) {
+            QStringList cells;
+            for (const XlsxCell& cell : row.cells) {
+                const int column = cell.column >= 0 ? cell.column : int(cells.size());
+                while (cells.size() < column)
+                    cells << QString();
+                if (cells.size() == column)
+                    cells << cell.displayText();
+            }
+            rows.push_back(std::move(cells));
+            return rows.size() <= std::size_t(kPreApprovedMaxRows) + 1;
+        });
+        return rows;
+    } catch (const XlsxError& error) {
+        if (error.kind() == XlsxError::Kind::FileTooLarge || error.kind() == XlsxError::Kind::UnzippedTooLarge)
+            throw PreApprovedTooLarge(error.message().toStdString());
+        throw;
+    }
+}
+
 PreApprovedXlsxReader& xlsxReader()
 {
-    static PreApprovedXlsxReader reader;
+    static PreApprovedXlsxReader reader = readFirstSheet;
     return reader;
 }
 
@@ -118,7 +149,8 @@ QStringList parsePreApprovedCsvLine(const QString& line)
 
 void setPreApprovedXlsxReader(PreApprovedXlsxReader reader)
 {
-    pre_approved_import_detail::xlsxReader() = std::move(reader);
+    pre_approved_import_detail::xlsxReader() =
+        reader ? std::move(reader) : PreApprovedXlsxReader(pre_approved_import_detail::readFirstSheet);
 }
 
 QString preApprovedTooLargeText()
@@ -144,6 +176,7 @@ PreApprovedFileRead readPreApprovedFile(const QByteArray& bytes, const QString& 
             if (!reader)
                 return out;
             lines = reader(bytes, kPreApprovedMaxUnzippedBytes);
+            // A sheet longer than the cap stops early; it is refused below.
             for (QStringList& l : lines) {
                 for (QString& cell : l)
                     cell = adminTrimmed(cell);

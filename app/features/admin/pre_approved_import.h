@@ -49,7 +49,8 @@ struct PreApprovedFileRead {
 };
 
 // Reads the first sheet of an .xlsx workbook into rows of cell texts, or
-// throws. `maxUnzippedBytes` caps the unzipped size of what it reads.
+// throws. `maxUnzippedBytes` caps the unzipped size of what it reads. The
+// default reads through XlsxReader; an empty reader restores it (tests).
 using PreApprovedXlsxReader =
     std::function<std::vector<QStringList>(const QByteArray& bytes, qint64 maxUnzippedBytes)>;
 void setPreApprovedXlsxReader(PreApprovedXlsxReader reader);

@@ -5,6 +5,8 @@
 
 #include "features/admin/pre_approved_import.h"
 
+#include "support/xlsx_fixture.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -112,6 +114,28 @@ private Q_SLOTS:
         setPreApprovedXlsxReader({});
         QCOMPARE(cap, kPreApprovedMaxUnzippedBytes);
         QCOMPARE(read.refusal, preApprovedTooLargeText());
+    }
+
+    void xlsxFirstSheetOnly()
+    {
+        using namespace ferrolyn::test;
+        XlsxFixture emptyFirst;
+        emptyFirst.sheets = {{QStringLiteral("Empty"), QString()},
+                             {QStringLiteral("Data"), xlsxRowXml(1, {xlsxInline(QStringLiteral("A1"), QStringLiteral("Email"))})
+                                                          + xlsxRowXml(2, {xlsxInline(QStringLiteral("A2"), QStringLiteral("a@x.com"))})}};
+        QVERIFY(!readPreApprovedFile(buildXlsx(emptyFirst), QStringLiteral("xlsx")).file);
+
+        XlsxFixture sheet;
+        sheet.sheets = {{QStringLiteral("Sheet1"),
+                         xlsxRowXml(1, {xlsxInline(QStringLiteral("A1"), QStringLiteral(" Email ")),
+                                        xlsxInline(QStringLiteral("C1"), QStringLiteral("Cohort"))})
+                             + xlsxRowXml(2, {xlsxInline(QStringLiteral("A2"), QStringLiteral("a@x.com")),
+                                              xlsxInline(QStringLiteral("C2"), QStringLiteral("Houston"))})}};
+        const PreApprovedFileRead read = readPreApprovedFile(buildXlsx(sheet), QStringLiteral("xlsx"));
+        QVERIFY(read.file);
+        // The gap at column B reads as an empty header.
+        QCOMPARE(read.file->headers, (QStringList{QStringLiteral("Email"), QString(), QStringLiteral("Cohort")}));
+        QCOMPARE(read.file->rows.at(0), (QStringList{QStringLiteral("a@x.com"), QString(), QStringLiteral("Houston")}));
     }
 
     void mapping()
