@@ -100,7 +100,7 @@ AdminUsersGridView::AdminUsersGridView(ProviderContainer& container, const Admin
                                  const auto& items = local->page().items;
                                  return row >= 0 && row < int(items.size()) ? &items[std::size_t(row)] : nullptr;
                              },
-                             m_grid->table()));
+                             m_grid->table()->itemDelegate(), m_grid->table()));
     m_grid->table()->viewport()->installEventFilter(this);
     ProviderContainer* c = &container;
     m_controller = std::make_unique<AdminUserListController>(
@@ -139,7 +139,7 @@ QRect AdminUsersGridView::actionRect(int row, AdminUserRowAction action) const
     QTableView* table = m_grid->table();
     const QRect cell = table->visualRect(table->model()->index(row, m_actionsColumn));
     for (const AdminUserActionRect& a :
-         adminUserActionRects(cell, items[std::size_t(row)].type == AdminUserType::Buyer, table->fontMetrics())) {
+         adminUserActionRects(cell, adminUserRowHasSpread(items[std::size_t(row)]), table->fontMetrics())) {
         if (a.action == action)
             return a.rect;
     }

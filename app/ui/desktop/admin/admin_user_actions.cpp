@@ -40,7 +40,14 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
 
 using namespace admin_user_actions_detail;
 
-std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool buyer, const QFontMetrics& metrics)
+bool adminUserRowHasSpread(const AdminUserListItem& row)
+{
+    // The spread editor is not in the console yet; the row shows no button it cannot open.
+    Q_UNUSED(row);
+    return false;
+}
+
+std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool spread, const QFontMetrics& metrics)
 {
     std::vector<AdminUserActionRect> out;
     int right = cell.right() - kGap;
@@ -49,7 +56,7 @@ std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool bu
                    QString()});
     right -= kSwitchWidth + kGap;
     std::vector<std::pair<AdminUserRowAction, QString>> buttons{{AdminUserRowAction::ResetPassword, QStringLiteral("Reset Password")}};
-    if (buyer)
+    if (spread)
         buttons.push_back({AdminUserRowAction::Spread, QStringLiteral("Spread")});
     buttons.push_back({AdminUserRowAction::Edit, QStringLiteral("Edit")});
     for (const auto& [action, label] : buttons) {
@@ -66,11 +73,13 @@ void AdminUserActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
     const AdminUserListItem* row = m_rowOf(index.row());
     if (!row)
         return;
+    if (m_base)
+        m_base->paint(p, option, index);
     const AppTokens& t = AppTokens::dark();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setFont(option.font);
-    for (const AdminUserActionRect& a : adminUserActionRects(option.rect, row->type == AdminUserType::Buyer, option.fontMetrics)) {
+    for (const AdminUserActionRect& a : adminUserActionRects(option.rect, adminUserRowHasSpread(*row), option.fontMetrics)) {
         if (a.action == AdminUserRowAction::Active) {
             p->setPen(Qt::NoPen);
             p->setBrush(row->isActive ? t.accent : t.inputFill);

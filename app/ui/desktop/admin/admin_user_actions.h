@@ -7,6 +7,7 @@
 #include "features/admin/admin_service.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QRect>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -32,18 +33,26 @@ struct AdminUserActionRect {
     QRect rect;
     QString label;
 };
-// Right-aligned in `cell`: the buttons, then the switch.
-std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool buyer, const QFontMetrics& metrics);
+// Right-aligned in `cell`: the buttons, then the switch. "Spread" only with `spread`.
+std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool spread, const QFontMetrics& metrics);
+
+// Whether the row offers "Spread" (buyers, once the spread editor is there).
+bool adminUserRowHasSpread(const AdminUserListItem& row);
 
 // Paints the actions of the row the cell reader gives.
 class AdminUserActionsDelegate : public QStyledItemDelegate {
 public:
     using RowOf = std::function<const AdminUserListItem*(int row)>;
-    AdminUserActionsDelegate(RowOf rowOf, QObject* parent) : QStyledItemDelegate(parent), m_rowOf(std::move(rowOf)) {}
+    // `base` paints the cell's row background first (the grid's own delegate).
+    AdminUserActionsDelegate(RowOf rowOf, QAbstractItemDelegate* base, QObject* parent)
+        : QStyledItemDelegate(parent), m_rowOf(std::move(rowOf)), m_base(base)
+    {
+    }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     RowOf m_rowOf;
+    QPointer<QAbstractItemDelegate> m_base;
 };
 
 // The reset-password form: one masked field, Submit from 6 characters (as

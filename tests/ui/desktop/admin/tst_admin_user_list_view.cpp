@@ -1,5 +1,4 @@
-// The users grid in the admin tree: its columns and row actions ("Spread"
-// only on buyer rows), the active switch that asks first and patches its row
+// The users grid in the admin tree: its columns and row actions, the active switch that asks first and patches its row
 // on "Yes", an edit that sends only what changed, and the reset-password
 // form that waits for six characters and stays busy until the reset ends.
 // FERROLYN_SHOT_DIR=<dir> writes the grid at 1366 and 1920 wide.
@@ -115,9 +114,8 @@ private Q_SLOTS:
         QCOMPARE(model->columnCount(), 8);
         QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Date Of Joining"));
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("03/07/24 12:05 AM"));
-        // Row 3 is a seller: no Spread.
-        QVERIFY(!rig.view->actionRect(0, AdminUserRowAction::Spread).isEmpty());
-        QVERIFY(rig.view->actionRect(2, AdminUserRowAction::Spread).isEmpty());
+        QVERIFY(!rig.view->actionRect(0, AdminUserRowAction::Edit).isEmpty());
+        QVERIFY(!rig.view->actionRect(2, AdminUserRowAction::ResetPassword).isEmpty());
         const QRect viewport = rig.view->grid()->table()->viewport()->rect();
         const QRect sw = rig.view->actionRect(0, AdminUserRowAction::Active);
         QVERIFY(!sw.isEmpty());
