@@ -100,6 +100,11 @@ QString adminTrimmed(const QString& text)
     return b == 0 && e == text.size() ? text : text.mid(b, e - b);
 }
 
+bool adminHasAngleBrackets(const QString& text)
+{
+    return text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('>'));
+}
+
 bool adminEmailPatternMatches(const QString& text)
 {
     // local@domain.tld: no white space and one "@".

@@ -29,6 +29,9 @@ inline constexpr int kPreApprovedMaxRows = 20000;
 // Trims leading and trailing Unicode white space, the byte-order mark included.
 QString adminTrimmed(const QString& text);
 
+// Names typed into the admin forms may not hold "<" or ">".
+bool adminHasAngleBrackets(const QString& text);
+
 // "^[^\s@]+@[^\s@]+\.[^\s@]{2,}$" with the ECMAScript white-space set.
 bool adminEmailPatternMatches(const QString& text);
 

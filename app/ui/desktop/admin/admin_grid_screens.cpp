@@ -2,6 +2,7 @@
 
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
+#include "ui/desktop/admin/admin_signups_screen.h"
 
 #include "core/async/async.h"
 #include "core/router/app_router.h"
@@ -248,6 +249,7 @@ QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)
 void registerAdminGridScreens(ScreenRegistry& screens)
 {
     registerAdminPreApprovedScreen(screens);
+    registerAdminSignUpScreens(screens);
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;

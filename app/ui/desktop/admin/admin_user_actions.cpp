@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/admin_user_actions.h"
 
 #include "core/async/async.h"
+#include "features/admin/pre_approved_import.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_field.h"
@@ -24,11 +25,6 @@ constexpr int kSwitchWidth = 36;
 constexpr int kSwitchHeight = 20;
 constexpr int kGap = 8;
 
-bool hasAngle(const QString& text)
-{
-    return text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('>'));
-}
-
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -47,24 +43,50 @@ bool adminUserRowHasSpread(const AdminUserListItem& row)
     return false;
 }
 
-std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool spread, const QFontMetrics& metrics)
+std::vector<QRect> adminRowButtonRects(const QRect& cell, const QStringList& labels, const QFontMetrics& metrics,
+                                       int rightInset)
 {
-    std::vector<AdminUserActionRect> out;
-    int right = cell.right() - kGap;
+    std::vector<QRect> out(std::size_t(labels.size()));
+    int right = cell.right() - rightInset;
     const int midY = cell.center().y();
-    out.push_back({AdminUserRowAction::Active, QRect(right - kSwitchWidth, midY - kSwitchHeight / 2, kSwitchWidth, kSwitchHeight),
-                   QString()});
-    right -= kSwitchWidth + kGap;
-    std::vector<std::pair<AdminUserRowAction, QString>> buttons{{AdminUserRowAction::ResetPassword, QStringLiteral("Reset Password")}};
-    if (spread)
-        buttons.push_back({AdminUserRowAction::Spread, QStringLiteral("Spread")});
-    buttons.push_back({AdminUserRowAction::Edit, QStringLiteral("Edit")});
-    for (const auto& [action, label] : buttons) {
-        const int w = metrics.horizontalAdvance(label) + 20;
-        out.push_back({action, QRect(right - w, midY - kButtonHeight / 2, w, kButtonHeight), label});
+    for (qsizetype i = labels.size() - 1; i >= 0; --i) {
+        const int w = metrics.horizontalAdvance(labels[i]) + 20;
+        out[std::size_t(i)] = QRect(right - w, midY - kButtonHeight / 2, w, kButtonHeight);
         right -= w + kGap;
     }
-    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void paintAdminRowButton(QPainter* p, const QRect& rect, const QString& label, bool primary)
+{
+    const AppTokens& t = AppTokens::dark();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setBrush(primary ? QBrush(t.accent) : QBrush(Qt::NoBrush));
+    p->setPen(QPen(primary ? t.accent : t.border, 1));
+    p->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p->setPen(primary ? QColor(0, 0, 0) : t.textPrimary);
+    p->drawText(rect, Qt::AlignCenter, label);
+    p->restore();
+}
+
+std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool spread, const QFontMetrics& metrics)
+{
+    QStringList labels{QStringLiteral("Edit")};
+    std::vector<AdminUserRowAction> actions{AdminUserRowAction::Edit};
+    if (spread) {
+        labels << QStringLiteral("Spread");
+        actions.push_back(AdminUserRowAction::Spread);
+    }
+    labels << QStringLiteral("Reset Password");
+    actions.push_back(AdminUserRowAction::ResetPassword);
+    const int midY = cell.center().y();
+    const QRect switchRect(cell.right() - kGap - kSwitchWidth, midY - kSwitchHeight / 2, kSwitchWidth, kSwitchHeight);
+    const std::vector<QRect> rects = adminRowButtonRects(cell, labels, metrics, kGap + kSwitchWidth + kGap);
+    std::vector<AdminUserActionRect> out;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        out.push_back({actions[i], rects[i], labels[qsizetype(i)]});
+    out.push_back({AdminUserRowAction::Active, switchRect, QString()});
     return out;
 }
 
@@ -90,11 +112,7 @@ void AdminUserActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
             p->drawEllipse(QRect(x, a.rect.top() + 2, d, d));
             continue;
         }
-        p->setBrush(Qt::NoBrush);
-        p->setPen(QPen(t.border, 1));
-        p->drawRoundedRect(QRectF(a.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        p->setPen(t.textPrimary);
-        p->drawText(a.rect, Qt::AlignCenter, a.label);
+        paintAdminRowButton(p, a.rect, a.label, false);
     }
     p->restore();
 }
@@ -265,7 +283,7 @@ AdminUserEdit AdminUserEditForm::values() const
 bool AdminUserEditForm::valid() const
 {
     const AdminUserEdit v = values();
-    return !v.companyName.isEmpty() && !hasAngle(v.companyName) && !v.clientCompany.isEmpty() && !hasAngle(v.clientCompany)
+    return !v.companyName.isEmpty() && !adminHasAngleBrackets(v.companyName) && !v.clientCompany.isEmpty() && !adminHasAngleBrackets(v.clientCompany)
            && m_sourceValue.has_value();
 }
 

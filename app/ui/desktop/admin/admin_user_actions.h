@@ -36,6 +36,12 @@ struct AdminUserActionRect {
 // Right-aligned in `cell`: the buttons, then the switch. "Spread" only with `spread`.
 std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool spread, const QFontMetrics& metrics);
 
+// Small row buttons right-aligned in `cell` with 8 px between them, in order.
+std::vector<QRect> adminRowButtonRects(const QRect& cell, const QStringList& labels, const QFontMetrics& metrics,
+                                       int rightInset = 8);
+// A row button: outlined, or filled with the accent and a black label when primary.
+void paintAdminRowButton(QPainter* p, const QRect& rect, const QString& label, bool primary);
+
 // Whether the row offers "Spread" (buyers, once the spread editor is there).
 bool adminUserRowHasSpread(const AdminUserListItem& row);
 

@@ -103,6 +103,11 @@ private Q_SLOTS:
 
         QVERIFY(form->model()->setData(form->model()->index(1, PreApprovedRowsModel::CohortColumn), QStringLiteral("Houston"),
                                        Qt::EditRole));
+        // An editor opens on the address as imported and typing appends to it.
+        QLineEdit* editor = editEmail(form, 1);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("b@x.com"));
+        QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(form->saveButton()->isEnabled());
         QSignalSpy finished(form, &AddPreApprovedEmailsForm::finished);
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
