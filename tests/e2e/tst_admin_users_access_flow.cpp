@@ -1,5 +1,7 @@
 // Users and access against the real local backend, through the app's
-// screens: a super admin deactivates a buyer (its session ends), resets a
+// screens: a super admin creates a buyer whose address the backend does not
+// accept (after confirming; busy until the creation ends, its mail in the
+// outbox), deactivates it (its session ends) and edits it, resets a
 // seller's password (its session ends, the new password signs in) and edits
 // a user; approves one pending sign-up and hides another; imports a 300-row
 // CSV into the pre-approved addresses, fixes the error rows and saves; adds
@@ -15,6 +17,7 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
 #include "ui/desktop/admin/admin_signups_screen.h"
+#include "ui/desktop/admin/admin_user_create_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
@@ -134,13 +137,41 @@ private Q_SLOTS:
 
     void usersAndAccess()
     {
-        const QString buyerToken = signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword);
         const QString sellerToken = signIn(QStringLiteral("seller@demo.ferrolyn.test"), kPassword);
-        QVERIFY(!buyerToken.isEmpty() && !sellerToken.isEmpty());
-        QCOMPARE(sessionStatus(buyerToken), 200);
+        QVERIFY(!sellerToken.isEmpty());
 
         QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+
+        // Create a buyer; the backend does not accept ".invalid" addresses, so the admin confirms.
+        const QString newEmail = QStringLiteral("new.buyer@e2e.invalid");
+        router().go(QStringLiteral("/admin/user/create"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlow);
+        AdminCreateUserView* create = screen<AdminCreateUserView>();
+        typeInto(create->field(QStringLiteral("First Name")), QStringLiteral("Nora"));
+        typeInto(create->field(QStringLiteral("Last Name")), QStringLiteral("Vance"));
+        typeInto(create->field(QStringLiteral("Email")), newEmail);
+        typeInto(create->field(QStringLiteral("Main Company")), QStringLiteral("Vance Fabrication"));
+        typeInto(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Tulsa"));
+        typeInto(create->field(QStringLiteral("Passcode")), QStringLiteral("Nora-Pass-1"));
+        pickFromDropdown(create->typeField(), QStringLiteral("BUYER"));
+        QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlow);
+        pickFromDropdown(create->sourceField(), QStringLiteral("ferrolyn"));
+        QTest::mouseClick(create->createButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlow);
+        QVERIFY(create->busy());
+        QVERIFY(!create->createButton()->isEnabled());
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(create->busy() || dialogMessage() == QStringLiteral("User Created"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlow);
+        QVERIFY(!create->busy());
+        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(create->field(QStringLiteral("Email"))->controller()->text().isEmpty());
+        QVERIFY(outbox().contains("account created for " + newEmail.toUtf8()));
+        QVERIFY(!outbox().contains("Nora-Pass-1"));
+        const QString buyerToken = signIn(newEmail, QStringLiteral("Nora-Pass-1"));
+        QVERIFY(!buyerToken.isEmpty());
+        QCOMPARE(sessionStatus(buyerToken), 200);
 
         // Users: deactivate the buyer, edit it, reset the seller's password.
         router().go(QStringLiteral("/admin/user/list"));
@@ -148,7 +179,7 @@ private Q_SLOTS:
         AdminUsersGridView* users = screen<AdminUsersGridView>();
         QTRY_COMPARE_WITH_TIMEOUT(users->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         QVERIFY(users->rows().page().total >= 2500);
-        search(users->grid(), QStringLiteral("buyer@demo.ferrolyn.test"));
+        search(users->grid(), newEmail);
         QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlow);
         clickAction(users, AdminUserRowAction::Active);
         QVERIFY(press(QStringLiteral("Yes")));

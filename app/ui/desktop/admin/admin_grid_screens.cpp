@@ -3,6 +3,7 @@
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
 #include "ui/desktop/admin/admin_signups_screen.h"
+#include "ui/desktop/admin/admin_user_create_screen.h"
 
 #include "core/async/async.h"
 #include "core/router/app_router.h"
@@ -250,6 +251,7 @@ void registerAdminGridScreens(ScreenRegistry& screens)
 {
     registerAdminPreApprovedScreen(screens);
     registerAdminSignUpScreens(screens);
+    registerAdminUserCreateScreen(screens);
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
