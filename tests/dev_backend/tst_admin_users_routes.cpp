@@ -154,6 +154,21 @@ private Q_SLOTS:
         QVERIFY(!mail.contains("Made-Pass-1"));
     }
 
+    void verificationIsSuperAdminOnly()
+    {
+        const Json body{{"email_id", "Someone@Example.test"}, {"status", "invalid"}};
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("staff")), body).status, 403);
+        QCOMPARE(call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"),
+                      tokenOf(QStringLiteral("staff"))).status, 403);
+        const QString admin = tokenOf(QStringLiteral("admin"));
+        const RawReply first = call("PUT", QStringLiteral("admin/email-verification-status"), admin, body);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.json()["action"], Json("inserted"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), admin, body).json()["action"], Json("updated"));
+        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), admin);
+        QCOMPARE(seeded.json()["status"], Json("invalid"));
+    }
+
     void emailCheck()
     {
         const QString staff = tokenOf(QStringLiteral("staff"));

@@ -283,6 +283,13 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 {
     auto dirs = std::make_shared<Directories>(backend);
     const QString id = QStringLiteral("([^/]+)");
+    // A few stored verification statuses.
+    for (const auto& [email, status] : {std::pair{"bounced.buyer@example.test", "invalid"}, std::pair{"verified.seller@example.test", "valid"}}) {
+        const QString key = QStringLiteral("email_verification:") + QString::fromLatin1(email);
+        if (backend.store().meta(key).isEmpty())
+            backend.store().setMeta(key, QString::fromUtf8(dumpJson(Json{{"email_id", email}, {"status", status}, {"source", "seed"},
+                                                                         {"updated_at", "2026-03-07T15:05:00Z"}})));
+    }
 
     router.add("GET", adminPath(QStringLiteral("users")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
@@ -564,6 +571,36 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                        return Reply::json(Json{{"message", "Cohort spread details updated successfully"}});
                    }
                    throw HttpError(404, QStringLiteral("cohort_not_found"), QStringLiteral("No such cohort."));
+               }));
+    // The verification status of an address applies in every tenant: super admins only.
+    router.add("GET", adminPath(QStringLiteral("email-verification-status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+                   const QString email =
+                       request.query.queryItemValue(QStringLiteral("email_id"), QUrl::FullyDecoded).trimmed().toLower();
+                   if (email.isEmpty())
+                       throw HttpError(400, QStringLiteral("invalid_query"), QStringLiteral("\"email_id\" is required."));
+                   const auto stored = tryParseJson(b->store().meta(QStringLiteral("email_verification:") + email).toUtf8());
+                   if (!stored || !stored->is_object())
+                       return Reply::json(Json{{"email_id", email}, {"status", nullptr}});
+                   return Reply::json(*stored);
+               }));
+    router.add("PUT", adminPath(QStringLiteral("email-verification-status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const QString email = requiredText(body, "email_id").trimmed().toLower();
+                   const QString status = requiredText(body, "status");
+                   if (status != QLatin1String("valid") && status != QLatin1String("invalid"))
+                       throw HttpError(422, QStringLiteral("invalid_status"), QStringLiteral("The status must be valid or invalid."));
+                   const QString key = QStringLiteral("email_verification:") + email;
+                   const bool existed = !b->store().meta(key).isEmpty();
+                   const auto adder = b->store().userById(caller.userId);
+                   const Json row{{"email_id", email}, {"status", status},
+                                  {"source", adder ? adder->email : QStringLiteral("admin")},
+                                  {"updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+                   b->store().setMeta(key, QString::fromUtf8(dumpJson(row)));
+                   Json reply = row;
+                   reply["action"] = existed ? "updated" : "inserted";
+                   return Reply::json(reply);
                }));
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
+#include "ui/desktop/admin/admin_email_verification_screen.h"
 #include "ui/desktop/admin/admin_signups_screen.h"
 #include "ui/desktop/admin/admin_user_create_screen.h"
 
@@ -252,6 +253,7 @@ void registerAdminGridScreens(ScreenRegistry& screens)
     registerAdminPreApprovedScreen(screens);
     registerAdminSignUpScreens(screens);
     registerAdminUserCreateScreen(screens);
+    registerAdminEmailVerificationScreen(screens);
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
