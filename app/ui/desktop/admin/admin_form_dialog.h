@@ -8,6 +8,10 @@
 
 #include "ui/desktop/admin/admin_dialog.h"
 
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QPointer>
+
 class QScrollArea;
 
 namespace ferrolyn {
@@ -38,5 +42,25 @@ private:
     QScrollArea* m_scroll;
     bool m_barrierDismissible;
 };
+
+// Shows `form` in a form dialog and completes when the dialog closes: true
+// when the form finished with a result (its `finished(true)`), false after
+// Cancel or a dismissal. The form lives until the next turn of the event
+// loop, so the caller reads its outcome right after the await.
+template <typename Form>
+QCoro::Task<bool> showAdminForm(QWidget* context, QString title, double width, Form* form, bool barrierDismissible)
+{
+    QPointer<AdminFormDialog> dialog = new AdminFormDialog(context, title, width, form, barrierDismissible);
+    QObject::connect(form, &Form::finished, dialog, [dialog](bool withResult) {
+        if (dialog)
+            dialog->finishWith(withResult);
+    });
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    const bool accepted = dialog && dialog->result() == QDialog::Accepted;
+    if (dialog)
+        dialog->deleteLater();
+    co_return accepted;
+}
 
 } // namespace ferrolyn

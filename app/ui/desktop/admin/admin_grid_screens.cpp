@@ -185,10 +185,15 @@ QCoro::Task<void> AdminUsersGridView::toggleActive(AdminUserListItem row)
     if (!self || !yes)
         co_return;
     AdminUserListController* controller = m_controller.get();
-    const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(
-        [controller, row]() { return controller->setActive(row.id, !row.isActive); },
-        [](const AdminUserActionOutcome& o) { return adminUserActionResult(o, QString(), QStringLiteral("Could Not Update User")); },
-        {}, QStringLiteral("Update User"));
+    std::function<QCoro::Task<AdminUserActionOutcome>()> action = [controller, row]() {
+        return controller->setActive(row.id, !row.isActive);
+    };
+    std::function<AdminActionResult(const AdminUserActionOutcome&)> read = [](const AdminUserActionOutcome& o) {
+        return adminUserActionResult(o, QString(), QStringLiteral("Could Not Update User"));
+    };
+    std::function<void(bool)> noBusy;
+    const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(std::move(action), std::move(read),
+                                                                                     std::move(noBusy), QStringLiteral("Update User"));
     // A success shows nothing: the switch follows the patched row.
     if (self && !result.ok)
         co_await showAdminMessage(self, result);
@@ -209,17 +214,11 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
     auto* form = new AdminUserEditForm(row, sources, m_externalApi, [controller, row](AdminUserEdit edit) {
         return controller->editUser(row, edit);
     });
-    QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Edit User"), 420, form, true);
-    connect(form, &AdminUserEditForm::finished, dialog, [dialog](bool withOutcome) {
-        if (dialog)
-            dialog->finishWith(withOutcome);
-    });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
+    const QPointer<QObject> formAlive(form);
+    co_await showAdminForm(this, QStringLiteral("Edit User"), 420, form, true);
+    if (!formAlive)
         co_return;
     const std::optional<AdminUserActionOutcome> outcome = form->outcome();
-    dialog->deleteLater();
     if (self && outcome)
         co_await showAdminMessage(self, adminUserActionResult(*outcome, QStringLiteral("User Updated"),
                                                               QStringLiteral("Could Not Update User")));
@@ -233,17 +232,11 @@ QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)
     auto* form = new AdminResetPasswordForm([controller, email](QString password) {
         return controller->resetPassword(email, password);
     });
-    QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Enter New Password."), 420, form, false);
-    connect(form, &AdminResetPasswordForm::finished, dialog, [dialog](bool withOutcome) {
-        if (dialog)
-            dialog->finishWith(withOutcome);
-    });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
+    const QPointer<QObject> formAlive(form);
+    co_await showAdminForm(this, QStringLiteral("Enter New Password."), 420, form, false);
+    if (!formAlive)
         co_return;
     const std::optional<AdminResetPasswordOutcome> outcome = form->outcome();
-    dialog->deleteLater();
     if (self && outcome)
         co_await showAdminMessage(self, adminResetPasswordResult(*outcome));
 }

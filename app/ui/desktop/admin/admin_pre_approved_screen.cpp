@@ -713,17 +713,11 @@ QCoro::Task<void> PreApprovedEmailsView::openAdd()
     for (const AdminCohort& c : m_cohorts->rows())
         names << c.name;
     auto* form = new AddPreApprovedEmailsForm(m_container.read(adminServiceProvider), names);
-    QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Add Emails"), 640, form, false);
-    connect(form, &AddPreApprovedEmailsForm::finished, dialog, [dialog](bool withOutcome) {
-        if (dialog)
-            dialog->finishWith(withOutcome);
-    });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
+    const QPointer<QObject> formAlive(form);
+    co_await showAdminForm(this, QStringLiteral("Add Emails"), 640, form, false);
+    if (!formAlive)
         co_return;
     const std::optional<AdminPreApprovedAddOutcome> outcome = form->outcome();
-    dialog->deleteLater();
     if (!self || !outcome)
         co_return;
     m_data->reload();

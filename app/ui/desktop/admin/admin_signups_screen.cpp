@@ -387,17 +387,11 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
         co_return outcome;
     };
     auto* form = new AdminPendingApprovalForm(row, sources, submit);
-    QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Create User"), 520, form, false);
-    connect(form, &AdminPendingApprovalForm::finished, dialog, [dialog](bool withOutcome) {
-        if (dialog)
-            dialog->finishWith(withOutcome);
-    });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
+    const QPointer<QObject> formAlive(form);
+    co_await showAdminForm(this, QStringLiteral("Create User"), 520, form, false);
+    if (!formAlive)
         co_return;
     const std::optional<CreateUserOutcome> outcome = form->outcome();
-    dialog->deleteLater();
     if (!self || !outcome)
         co_return;
     const AdminActionResult result = createOutcomeResult(*outcome);
@@ -442,14 +436,17 @@ QCoro::Task<void> AdminPendingUsersView::hide(AdminPendingUser row)
         co_return;
     AdminPendingUsersController* controller = m_controller.get();
     const QString id = row.id;
-    const AdminActionResult result = co_await runAdminAction<PendingUserActionOutcome>(
-        [controller, id, reason]() { return controller->reject(id, reason); },
-        [](const PendingUserActionOutcome& o) {
-            if (const auto* ok = std::get_if<PendingUserActionSuccess>(&o))
-                return AdminActionResult{true, QStringLiteral("Request Hidden"), ok->message.value_or(QStringLiteral("Request hidden"))};
-            return AdminActionResult{false, QStringLiteral("Could Not Hide Request"), std::get<PendingUserActionError>(o).message};
-        },
-        {}, QStringLiteral("Hide Request"));
+    std::function<QCoro::Task<PendingUserActionOutcome>()> action = [controller, id, reason]() {
+        return controller->reject(id, reason);
+    };
+    std::function<AdminActionResult(const PendingUserActionOutcome&)> read = [](const PendingUserActionOutcome& o) {
+        if (const auto* ok = std::get_if<PendingUserActionSuccess>(&o))
+            return AdminActionResult{true, QStringLiteral("Request Hidden"), ok->message.value_or(QStringLiteral("Request hidden"))};
+        return AdminActionResult{false, QStringLiteral("Could Not Hide Request"), std::get<PendingUserActionError>(o).message};
+    };
+    std::function<void(bool)> noBusy;
+    const AdminActionResult result = co_await runAdminAction<PendingUserActionOutcome>(std::move(action), std::move(read),
+                                                                                       std::move(noBusy), QStringLiteral("Hide Request"));
     if (self)
         co_await showAdminMessage(self, result);
 }
@@ -558,17 +555,11 @@ QCoro::Task<void> AdminCohortsView::openAddCohort()
 {
     QPointer<AdminCohortsView> self(this);
     auto* form = new AdminAddCohortForm(m_container.read(adminServiceProvider));
-    QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Add Cohort"), 420, form, true);
-    connect(form, &AdminAddCohortForm::finished, dialog, [dialog](bool withOutcome) {
-        if (dialog)
-            dialog->finishWith(withOutcome);
-    });
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
+    const QPointer<QObject> formAlive(form);
+    co_await showAdminForm(this, QStringLiteral("Add Cohort"), 420, form, true);
+    if (!formAlive)
         co_return;
     const std::optional<AdminCohortAddOutcome> outcome = form->outcome();
-    dialog->deleteLater();
     if (!self || !outcome)
         co_return;
     m_data->reload();
