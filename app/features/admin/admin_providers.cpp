@@ -66,9 +66,9 @@ const Provider<AdminListData<AdminCohort>> adminCohortsProvider(
     kAuto);
 
 namespace admin_providers_detail {
-QCoro::Task<std::vector<QString>> onboardSourcesOf(const AdminService* service)
+QCoro::Task<std::vector<QString>> onboardSourcesOf(AdminService service)
 {
-    const QStringList names = co_await service->getOnboardSources();
+    const QStringList names = co_await service.getOnboardSources();
     std::vector<QString> out(names.begin(), names.end());
     co_return out;
 }
@@ -78,16 +78,15 @@ const Provider<AdminListData<QString>> adminOnboardSourcesProvider(
     "adminOnboardSourcesProvider",
     [](Ref& ref) {
         return makeAdminListData<QString>(
-            ref, [](const AdminService& s) { return admin_providers_detail::onboardSourcesOf(&s); });
+            ref, [](const AdminService& s) { return admin_providers_detail::onboardSourcesOf(s); });
     },
     kAuto);
 
 const ProviderFamily<AdminListData<QString>, ExternalApiKeyEnvironment> adminEnvOnboardSourcesProvider(
     "adminEnvOnboardSourcesProvider",
     [](Ref& ref, const ExternalApiKeyEnvironment& env) {
-        const AdminService* service = env == ExternalApiKeyEnvironment::sandbox
-                                          ? &ref.watch(adminSandboxServiceProvider)
-                                          : &ref.watch(adminProdScreenServiceProvider);
+        const AdminService service = env == ExternalApiKeyEnvironment::sandbox ? ref.watch(adminSandboxServiceProvider)
+                                                                               : ref.watch(adminProdScreenServiceProvider);
         return std::make_shared<AdminListData<QString>>(
             [service]() { return admin_providers_detail::onboardSourcesOf(service); });
     },

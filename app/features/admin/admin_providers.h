@@ -151,8 +151,9 @@ template <typename T>
 std::shared_ptr<AdminListData<T>> makeAdminListData(Ref& ref,
                                                     std::function<QCoro::Task<std::vector<T>>(const AdminService&)> load)
 {
-    const AdminService* service = &ref.watch(adminServiceProvider);
-    return std::make_shared<AdminListData<T>>([service, load]() { return load(*service); });
+    // A copy: a load still in flight when the container goes keeps its own client.
+    const AdminService service = ref.watch(adminServiceProvider);
+    return std::make_shared<AdminListData<T>>([service, load]() { return load(service); });
 }
 inline std::shared_ptr<AdminGridQueryHolder> makeAdminQuery(Ref&)
 {

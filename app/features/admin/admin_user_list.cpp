@@ -81,7 +81,7 @@ QString adminJoinDateText(const QDateTime& created)
 
 AdminUserListController::AdminUserListController(const AdminService& service,
                                                  std::function<QCoro::Task<QString>()> encryptionKey)
-    : AdminListData<AdminUserListItem>([&service]() { return service.getUserList(); }), m_service(service),
+    : AdminListData<AdminUserListItem>([service]() { return service.getUserList(); }), m_service(service),
       m_encryptionKey(std::move(encryptionKey))
 {
 }
@@ -101,7 +101,8 @@ void AdminUserListController::patch(const QString& id, const std::function<Admin
 QCoro::Task<AdminUserActionOutcome> AdminUserListController::setActive(QString userId, bool active)
 {
     const AliveGuard alive(m_lifetime.guard());
-    const AdminUserActionOutcome outcome = co_await m_service.updateUserStatus(userId, active);
+    const AdminService service = m_service; // kept in this frame while the call runs
+    const AdminUserActionOutcome outcome = co_await service.updateUserStatus(userId, active);
     if (alive) {
         if (const auto* ok = std::get_if<AdminUserActionSuccess>(&outcome)) {
             const Json reply = ok->reply;
@@ -114,7 +115,8 @@ QCoro::Task<AdminUserActionOutcome> AdminUserListController::setActive(QString u
 QCoro::Task<AdminUserActionOutcome> AdminUserListController::setTaxExempt(QString userId, bool exempt)
 {
     const AliveGuard alive(m_lifetime.guard());
-    const AdminUserActionOutcome outcome = co_await m_service.updateTaxExemption(userId, exempt);
+    const AdminService service = m_service; // kept in this frame while the call runs
+    const AdminUserActionOutcome outcome = co_await service.updateTaxExemption(userId, exempt);
     if (alive && std::holds_alternative<AdminUserActionSuccess>(outcome)) {
         patch(userId, [exempt](AdminUserListItem row) {
             row.isSalesTaxExempt = exempt;
@@ -128,8 +130,9 @@ QCoro::Task<AdminUserActionOutcome> AdminUserListController::updateSpread(QStrin
                                                                           double buyerPercent, double sellerPercent)
 {
     const AliveGuard alive(m_lifetime.guard());
+    const AdminService service = m_service; // kept in this frame while the call runs
     const AdminUserActionOutcome outcome =
-        co_await m_service.updateUserSpread(userId, applied, overridden, buyerPercent, sellerPercent);
+        co_await service.updateUserSpread(userId, applied, overridden, buyerPercent, sellerPercent);
     if (alive) {
         if (const auto* ok = std::get_if<AdminUserActionSuccess>(&outcome)) {
             const Json reply = ok->reply;
@@ -144,7 +147,8 @@ QCoro::Task<AdminUserActionOutcome> AdminUserListController::updateSpread(QStrin
 QCoro::Task<AdminUserActionOutcome> AdminUserListController::editUser(AdminUserListItem row, AdminUserEdit edit)
 {
     const AliveGuard alive(m_lifetime.guard());
-    const AdminUserActionOutcome outcome = co_await m_service.editUser(row, edit);
+    const AdminService service = m_service; // kept in this frame while the call runs
+    const AdminUserActionOutcome outcome = co_await service.editUser(row, edit);
     if (alive) {
         if (const auto* ok = std::get_if<AdminUserActionSuccess>(&outcome)) {
             const Json reply = ok->reply;
@@ -157,7 +161,8 @@ QCoro::Task<AdminUserActionOutcome> AdminUserListController::editUser(AdminUserL
 QCoro::Task<AdminResetPasswordOutcome> AdminUserListController::resetPassword(QString email, QString password)
 {
     const QString key = co_await m_encryptionKey();
-    co_return co_await m_service.resetPassword(email, key, password);
+    const AdminService service = m_service; // kept in this frame while the call runs
+    co_return co_await service.resetPassword(email, key, password);
 }
 
 } // namespace ferrolyn

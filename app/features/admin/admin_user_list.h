@@ -39,7 +39,7 @@ private:
     // Replaces the rows with `id` in the list as it is now.
     void patch(const QString& id, const std::function<AdminUserListItem(AdminUserListItem)>& change);
 
-    const AdminService& m_service;
+    AdminService m_service;
     std::function<QCoro::Task<QString>()> m_encryptionKey;
     Lifetime m_lifetime;
 };

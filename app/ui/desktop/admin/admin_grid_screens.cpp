@@ -204,7 +204,8 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
     QPointer<AdminUsersGridView> self(this);
     QStringList sources;
     try {
-        sources = co_await m_service.getOnboardSources();
+        const AdminService service = m_service; // kept in this frame while the call runs
+        sources = co_await service.getOnboardSources();
     } catch (...) {
         // No sources: the row's own stays the only choice.
     }

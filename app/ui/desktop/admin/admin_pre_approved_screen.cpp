@@ -616,13 +616,13 @@ void AddPreApprovedEmailsForm::submit()
     m_submitting = true;
     refresh();
     QPointer<AddPreApprovedEmailsForm> self(this);
-    const AdminService* service = &m_service;
+    const AdminService service = m_service;
     std::vector<AdminPreApprovedEntry> entries = m_model->rows().submission();
     launch(QStringLiteral("[ADMIN] add pre-approved"), [self, service, entries]() -> QCoro::Task<void> {
         std::optional<AdminPreApprovedAddOutcome> outcome;
         std::exception_ptr failure;
         try {
-            outcome = co_await service->addPreApprovedEmails(entries);
+            outcome = co_await service.addPreApprovedEmails(entries);
         } catch (...) {
             failure = std::current_exception();
         }

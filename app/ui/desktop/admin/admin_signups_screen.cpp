@@ -89,7 +89,7 @@ QString adminPendingDateText(const QDateTime& created)
 // ---- Controller --------------------------------------------------------------
 
 AdminPendingUsersController::AdminPendingUsersController(const AdminService& service)
-    : AdminListData<AdminPendingUser>([&service]() { return service.getPendingUsers(); }), m_service(service)
+    : AdminListData<AdminPendingUser>([service]() { return service.getPendingUsers(); }), m_service(service)
 {
 }
 
@@ -105,7 +105,8 @@ void AdminPendingUsersController::removeLocally(const QString& id)
 QCoro::Task<PendingUserActionOutcome> AdminPendingUsersController::reject(QString id, QString reason)
 {
     const AliveGuard alive(m_lifetime.guard());
-    const PendingUserActionOutcome outcome = co_await m_service.rejectPendingUser(id, reason);
+    const AdminService service = m_service; // kept in this frame while the call runs
+    const PendingUserActionOutcome outcome = co_await service.rejectPendingUser(id, reason);
     if (alive && std::holds_alternative<PendingUserActionSuccess>(outcome))
         removeLocally(id);
     co_return outcome;
@@ -115,7 +116,8 @@ QCoro::Task<CreateUserOutcome> AdminPendingUsersController::createUser(AdminSign
 {
     const AliveGuard alive(m_lifetime.guard());
     const QString id = approval.signUpId;
-    const CreateUserOutcome outcome = co_await m_service.approveOnboardUser(std::move(approval));
+    const AdminService service = m_service; // kept in this frame while the call runs
+    const CreateUserOutcome outcome = co_await service.approveOnboardUser(std::move(approval));
     if (alive && std::holds_alternative<CreateUserSuccess>(outcome))
         removeLocally(id);
     co_return outcome;
@@ -125,7 +127,8 @@ QCoro::Task<bool> AdminPendingUsersController::isEmailValid(QString email)
 {
     bool valid = false;
     try {
-        valid = co_await m_service.checkEmailValid(email);
+        const AdminService service = m_service; // kept in this frame while the call runs
+        valid = co_await service.checkEmailValid(email);
     } catch (...) {
         valid = false;
     }
@@ -364,7 +367,8 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
     QPointer<AdminPendingUsersView> self(this);
     QStringList sources;
     try {
-        sources = co_await m_service.getOnboardSources();
+        const AdminService service = m_service; // kept in this frame while the call runs
+        sources = co_await service.getOnboardSources();
     } catch (...) {
         // A failed list counts as empty.
     }
@@ -487,12 +491,12 @@ void AdminAddCohortForm::submit()
     m_busy = true;
     refresh();
     QPointer<AdminAddCohortForm> self(this);
-    const AdminService* service = &m_service;
+    const AdminService service = m_service;
     launch(QStringLiteral("[ADMIN] add cohort"), [self, service, name]() -> QCoro::Task<void> {
         std::optional<AdminCohortAddOutcome> outcome;
         std::exception_ptr failure;
         try {
-            outcome = co_await service->addCohort(name);
+            outcome = co_await service.addCohort(name);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -40,7 +40,7 @@ public:
 private:
     void removeLocally(const QString& id);
 
-    const AdminService& m_service;
+    AdminService m_service;
     Lifetime m_lifetime;
 };
 

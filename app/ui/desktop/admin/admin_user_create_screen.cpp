@@ -131,11 +131,11 @@ AdminCreateUserView::AdminCreateUserView(ProviderContainer& container, std::func
     setBusy(false);
 
     QPointer<AdminCreateUserView> self(this);
-    const AdminService* service = &container.read(adminServiceProvider);
+    const AdminService service = container.read(adminServiceProvider);
     launch(QStringLiteral("[ADMIN] onboard sources"), [self, service]() -> QCoro::Task<void> {
         QStringList names;
         try {
-            names = co_await service->getOnboardSources();
+            names = co_await service.getOnboardSources();
         } catch (...) {
             // A failed list counts as empty.
         }
@@ -226,12 +226,12 @@ QCoro::Task<void> AdminCreateUserView::submit()
         co_return;
     QPointer<AdminCreateUserView> self(this);
     const AdminNewUser user = values();
-    const AdminService* service = &m_container.read(adminServiceProvider);
+    const AdminService service = m_container.read(adminServiceProvider);
     // Busy from here until the creation has ended, the confirmation included.
     setBusy(true);
     bool accepted = false;
     try {
-        accepted = co_await service->checkEmailValid(user.email);
+        accepted = co_await service.checkEmailValid(user.email);
     } catch (...) {
         accepted = false;
     }
@@ -252,7 +252,7 @@ QCoro::Task<void> AdminCreateUserView::submit()
     QString failure;
     try {
         const QString key = co_await m_key();
-        outcome = co_await service->createUser(user, key);
+        outcome = co_await service.createUser(user, key);
     } catch (...) {
         failure = adminFailureMessage(std::current_exception());
     }
