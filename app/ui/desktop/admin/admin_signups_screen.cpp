@@ -18,6 +18,8 @@
 #include "ui/shared/text_controller.h"
 
 #include <QLabel>
+
+#include <cmath>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -575,8 +577,77 @@ QCoro::Task<void> AdminCohortsView::openAddCohort()
     co_await showAdminMessage(this, result);
 }
 
+AdminGridCell adminSpreadCell(double v)
+{
+    const AppTokens& t = AppTokens::dark();
+    const QString text = QString::number(std::abs(v), 'f', 2);
+    if (v > 0)
+        return {text, t.success};
+    if (v < 0)
+        return {text, t.danger};
+    return {text};
+}
+
+AdminSpreadUsersView::AdminSpreadUsersView(ProviderContainer& container, QWidget* parent) : QWidget(parent)
+{
+    using U = AdminSpreadUser;
+    setObjectName(QStringLiteral("adminSpreadUsers"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    layout->addWidget(new AdminPageTitle(QStringLiteral("Spread Users"), this));
+    auto* legend = new QLabel(QStringLiteral("*Buyer/Seller Spread - Red indicates MarkDown and Green indicates Markup"), this);
+    legend->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(AppTokens::dark().textMuted.name()));
+    layout->addWidget(legend);
+    std::vector<AdminGridColumn<U>> columns{
+        {{QStringLiteral("First Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.firstName}; }, {}},
+        {{QStringLiteral("Last Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.lastName}; }, {}},
+        {{QStringLiteral("Email"), 3, std::nullopt, 210}, [](const U& u) { return AdminGridCell{u.email}; }, {}},
+        {{QStringLiteral("Buyer Spread (%)"), 2, std::nullopt, 120},
+         [](const U& u) { return adminSpreadCell((u.buyerSpreadRate - 1.0) * 100.0); }, {}},
+        {{QStringLiteral("Base Pricing Column"), 2, std::nullopt, 150},
+         [](const U&) { return AdminGridCell{QStringLiteral("Neutral_Pricing")}; }, {}},
+        {{QStringLiteral("Seller Spread (%)"), 2, std::nullopt, 120},
+         [](const U& u) { return adminSpreadCell((u.sellerSpreadRate - 1.0) * 100.0); }, {}},
+        {{QStringLiteral("Spread Overriden"), 2, std::nullopt, 120},
+         [](const U& u) { return AdminGridCell{u.isBuyerSpreadOverridden ? QStringLiteral("Yes") : QStringLiteral("No")}; }, {}},
+    };
+    AdminGridOptions options;
+    options.errorText = QStringLiteral("Could not load spread users.");
+    m_grid = new AdminDataGrid(AdminLocalGrid<U>::definitionsOf(columns), options, this);
+    layout->addWidget(m_grid, 1);
+    m_local = std::make_unique<AdminLocalGrid<U>>(m_grid, std::move(columns), adminSpreadUserSearchTexts);
+    m_data = container.watch(adminSpreadUsersProvider.key());
+    connect(&m_data.get(), &NotifierBase::changed, this, &AdminSpreadUsersView::showData);
+    showData();
+}
+
+AdminSpreadUsersView::~AdminSpreadUsersView()
+{
+    disconnect(&m_data.get(), nullptr, this, nullptr);
+}
+
+void AdminSpreadUsersView::showData()
+{
+    const auto& state = m_data->state();
+    if (state.failed())
+        m_local->setFailed();
+    else if (state.hasData())
+        m_local->setRows(*state.value);
+    else
+        m_grid->showLoading();
+}
+
 void registerAdminSignUpScreens(ScreenRegistry& screens)
 {
+    screens.registerScreen(QStringLiteral("admin-user-spread-users"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+        ProviderContainer& container = *context.container;
+        QPointer<AppRouter> router = &context.router;
+        return new AdminShell(container, match.path, new AdminSpreadUsersView(container), [router](const QString& location) {
+            if (router)
+                router->go(location);
+        });
+    });
     screens.registerScreen(QStringLiteral("admin-user-pending"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
         QPointer<AppRouter> router = &context.router;

@@ -155,6 +155,27 @@ private:
     std::optional<AdminCohortAddOutcome> m_outcome;
 };
 
+// "2.00" of |v| with its colour: green for a mark-up (v > 0), red for a mark-down, muted at 0.
+AdminGridCell adminSpreadCell(double v);
+
+// Users with individual spreads (display only).
+class AdminSpreadUsersView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AdminSpreadUsersView(ProviderContainer& container, QWidget* parent = nullptr);
+    ~AdminSpreadUsersView() override;
+
+    AdminDataGrid* grid() const { return m_grid; }
+    const AdminLocalGrid<AdminSpreadUser>& rows() const { return *m_local; }
+
+private:
+    void showData();
+
+    ProviderSubscription<AdminListData<AdminSpreadUser>> m_data;
+    AdminDataGrid* m_grid;
+    std::unique_ptr<AdminLocalGrid<AdminSpreadUser>> m_local;
+};
+
 void registerAdminSignUpScreens(ScreenRegistry& screens);
 
 } // namespace ferrolyn
