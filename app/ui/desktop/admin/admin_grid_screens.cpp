@@ -12,6 +12,7 @@
 #include "core/config/runtime_client.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_list_binding.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -125,13 +126,7 @@ void AdminUsersGridView::reload()
 
 void AdminUsersGridView::showData()
 {
-    const auto& state = m_controller->state();
-    if (state.failed())
-        m_local->setFailed();
-    else if (state.hasData())
-        m_local->setRows(*state.value);
-    else
-        m_grid->showLoading();
+    showAdminListState(*m_local, m_grid, m_controller->state());
 }
 
 QRect AdminUsersGridView::actionRect(int row, AdminUserRowAction action) const

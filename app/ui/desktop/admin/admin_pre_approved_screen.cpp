@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_list_binding.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
@@ -697,13 +698,7 @@ PreApprovedEmailsView::~PreApprovedEmailsView()
 
 void PreApprovedEmailsView::showData()
 {
-    const auto& state = m_data->state();
-    if (state.failed())
-        m_local->setFailed();
-    else if (state.hasData())
-        m_local->setRows(*state.value);
-    else
-        m_grid->showLoading();
+    showAdminListState(*m_local, m_grid, m_data->state());
 }
 
 QCoro::Task<void> PreApprovedEmailsView::openAdd()

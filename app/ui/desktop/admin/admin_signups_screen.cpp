@@ -6,6 +6,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/pre_approved_import.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_list_binding.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_field.h"
@@ -322,13 +323,7 @@ AdminPendingUsersView::~AdminPendingUsersView()
 
 void AdminPendingUsersView::showData()
 {
-    const auto& state = m_controller->state();
-    if (state.failed())
-        m_local->setFailed();
-    else if (state.hasData())
-        m_local->setRows(*state.value);
-    else
-        m_grid->showLoading();
+    showAdminListState(*m_local, m_grid, m_controller->state());
 }
 
 QRect AdminPendingUsersView::actionRect(int row, int action) const
@@ -548,13 +543,7 @@ AdminCohortsView::~AdminCohortsView()
 
 void AdminCohortsView::showData()
 {
-    const auto& state = m_data->state();
-    if (state.failed())
-        m_local->setFailed();
-    else if (state.hasData())
-        m_local->setRows(*state.value);
-    else
-        m_grid->showLoading();
+    showAdminListState(*m_local, m_grid, m_data->state());
 }
 
 QCoro::Task<void> AdminCohortsView::openAddCohort()
@@ -629,13 +618,7 @@ AdminSpreadUsersView::~AdminSpreadUsersView()
 
 void AdminSpreadUsersView::showData()
 {
-    const auto& state = m_data->state();
-    if (state.failed())
-        m_local->setFailed();
-    else if (state.hasData())
-        m_local->setRows(*state.value);
-    else
-        m_grid->showLoading();
+    showAdminListState(*m_local, m_grid, m_data->state());
 }
 
 void registerAdminSignUpScreens(ScreenRegistry& screens)
