@@ -450,6 +450,7 @@ AddPreApprovedEmailsForm::AddPreApprovedEmailsForm(const AdminService& service, 
     layout->addWidget(m_block);
     m_buttons = new AdminFormDialogButtons(QStringLiteral("Save"), [this] { submit(); }, [this] { emit finished(false); }, this);
     layout->addWidget(m_buttons);
+    layout->addStretch(1);
     connect(m_model, &PreApprovedRowsModel::rowsEdited, this, &AddPreApprovedEmailsForm::refresh);
     refresh();
 }

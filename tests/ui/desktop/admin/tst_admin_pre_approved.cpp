@@ -100,6 +100,8 @@ private Q_SLOTS:
         QVERIFY(form->blockText()->isVisible());
         QCOMPARE(form->blockText()->text(),
                  QStringLiteral("1 row names a cohort that does not exist. Choose a cohort or delete the row."));
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_pre_approved_add_1366.png"));
 
         QVERIFY(form->model()->setData(form->model()->index(1, PreApprovedRowsModel::CohortColumn), QStringLiteral("Houston"),
                                        Qt::EditRole));
