@@ -10,6 +10,10 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "core/config/runtime_client.h"
+#include "core/router/router_providers.h"
+#include "features/account/account_notifiers.h"
+#include "features/account/account_results.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_list_binding.h"
@@ -223,18 +227,39 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
 QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)
 {
     QPointer<AdminUsersGridView> self(this);
+    QPointer<ProviderContainer> container = &m_container;
     AdminUserListController* controller = m_controller.get();
     const QString email = row.email;
+    // An admin resetting their own password keeps the realtime security
+    // event from logging them out mid-dialog, and signs out afterwards.
+    const auto& user = container->read(currentUserProvider).state();
+    const bool own = isSelfSecurityChange(user ? std::optional<QString>(user->emailId) : std::nullopt, email);
+    if (own)
+        container->read(selfInitiatedSecurityChangeProvider).set(true);
     auto* form = new AdminResetPasswordForm([controller, email](QString password) {
         return controller->resetPassword(email, password);
     });
     const QPointer<QObject> formAlive(form);
     co_await showAdminForm(this, QStringLiteral("Enter New Password."), 420, form, false);
-    if (!formAlive)
+    const std::optional<AdminResetPasswordOutcome> outcome =
+        formAlive ? form->outcome() : std::optional<AdminResetPasswordOutcome>();
+    const bool reset = outcome && std::holds_alternative<AdminResetPasswordSuccess>(*outcome);
+    if (own && !reset && container)
+        container->read(selfInitiatedSecurityChangeProvider).set(false);
+    if (!self || !container || !outcome)
         co_return;
-    const std::optional<AdminResetPasswordOutcome> outcome = form->outcome();
-    if (self && outcome)
-        co_await showAdminMessage(self, adminResetPasswordResult(*outcome));
+    AdminActionResult result = adminResetPasswordResult(*outcome);
+    if (own && reset)
+        result.message = QStringLiteral("Password reset successful. You will be signed out.");
+    co_await showAdminMessage(self, result);
+    if (own && reset && container) {
+        container->read(selfInitiatedSecurityChangeProvider).set(false);
+        if (!self)
+            co_return;
+        co_await performSecurityLogout(*container);
+        if (self && container)
+            container->read(appRouterProvider).go(QStringLiteral("/login"));
+    }
 }
 
 void registerAdminGridScreens(ScreenRegistry& screens)
