@@ -27,7 +27,7 @@ QList<Call> adminCalls()
 {
     return {
         {"GET", QStringLiteral("users?page=1&limit=10"), {}, false},
-        {"PUT", QStringLiteral("users/1001/status"), R"({"is_active":false})", false},
+        {"PUT", QStringLiteral("users/1001/status"), R"({"is_active":true})", false},
         {"PUT", QStringLiteral("users/1001/tax-exemption"), R"({"is_sales_tax_exempt":true})", false},
         {"GET", QStringLiteral("pre-approved-emails?page=1&limit=10"), {}, false},
         {"POST", QStringLiteral("pre-approved-emails"), R"({"emails":[{"email_id":"new@x.test","cohort":null}]})", false},
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(int(page["items"].size()), std::min(total, 500));
         QVERIFY(page["items"][0].contains("email_id"));
         QCOMPARE(call("GET", QStringLiteral("users?page=0&limit=10"), token).status, 400);
-        const Reply past = call("GET", QStringLiteral("users?page=99&limit=10"), token);
+        const Reply past = call("GET", QStringLiteral("users?page=%1&limit=10").arg(total / 10 + 2), token);
         QCOMPARE(tryParseJson(past.body)->at("items").size(), std::size_t(0));
     }
 

@@ -103,7 +103,7 @@ private Q_SLOTS:
         // Sorted by e-mail over every matching user.
         QHeaderView* header = grid->table()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+                          QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
         const auto& items = view->rows().page().items;
         for (std::size_t i = 1; i < items.size(); ++i)
             QVERIFY(items[i - 1].email.compare(items[i].email, Qt::CaseInsensitive) <= 0);

@@ -157,6 +157,60 @@ struct AdminPreApprovedEntry {
     std::optional<QString> cohort;
 };
 
+// What an admin changes of a user in the edit form.
+struct AdminUserEdit {
+    QString companyName;
+    QString clientCompany;
+    QString onboardSource;
+    bool isExternalApiCompanyAdmin = false;
+};
+
+struct AdminResetPasswordSuccess {};
+struct AdminResetPasswordError {
+    QString message;
+};
+using AdminResetPasswordOutcome = std::variant<AdminResetPasswordSuccess, AdminResetPasswordError>;
+
+struct CreateUserSuccess {
+    QString message;
+};
+struct CreateUserDuplicateEmail {};
+struct CreateUserCompanyNotApproved {
+    QString companyName;
+};
+struct CreateUserGenericError {
+    QString message;
+};
+using CreateUserOutcome =
+    std::variant<CreateUserSuccess, CreateUserDuplicateEmail, CreateUserCompanyNotApproved, CreateUserGenericError>;
+
+// The values of a new user, and of a pending sign-up being approved.
+struct AdminNewUser {
+    QString clientCompany;
+    QString companyName;
+    QString email;
+    QString firstName;
+    QString lastName;
+    QString onboardSource;
+    QString password;
+    AdminUserType type = AdminUserType::Buyer;
+};
+struct AdminSignUpApproval {
+    QString signUpId;
+    QString clientCompany;
+    QString companyName;
+    QString email;
+    QString firstName;
+    QString lastName;
+    QString onboardSource;
+    AdminUserType type = AdminUserType::Buyer;
+    QString zipCode;
+};
+
+// The edit request's body: only the members whose value differs from the
+// row as loaded, so another admin's change of another member survives.
+Json adminUserEditBody(const AdminUserListItem& row, const AdminUserEdit& edit);
+
 // The ServerApiException of a failure, or null for any other failure.
 const ServerApiException* adminServerRefusalOf(const std::exception_ptr& failure);
 
@@ -205,6 +259,18 @@ public:
     QCoro::Task<AdminUserActionOutcome> updateTaxExemption(QString userId, bool exempt) const;
     QCoro::Task<AdminPreApprovedAddOutcome> addPreApprovedEmails(std::vector<AdminPreApprovedEntry> entries) const;
     QCoro::Task<AdminCohortAddOutcome> addCohort(QString name) const;
+    QCoro::Task<AdminUserActionOutcome> updateUserSpread(QString userId, bool isDiscount, bool isOverridden,
+                                                         double discountPercent, double sellerPercent) const;
+    // Sends only what changed (adminUserEditBody); nothing changed sends nothing.
+    QCoro::Task<AdminUserActionOutcome> editUser(AdminUserListItem row, AdminUserEdit edit) const;
+    QCoro::Task<AdminUserActionOutcome> updateCohortSpread(QString cohortId, bool isDiscount, double discountPercent,
+                                                           double sellerPercent) const;
+    // Sealed under `key` (the tenant bundle's decryption key).
+    QCoro::Task<AdminResetPasswordOutcome> resetPassword(QString email, QString key, QString password) const;
+    QCoro::Task<CreateUserOutcome> createUser(AdminNewUser user, QString key) const;
+    QCoro::Task<CreateUserOutcome> approveOnboardUser(AdminSignUpApproval approval) const;
+    // The backend's answer; an absent answer counts as true. Failures propagate.
+    QCoro::Task<bool> checkEmailValid(QString email) const;
 
     // Companies and tenants.
     QCoro::Task<std::vector<TenantListRow>> getTenants() const;

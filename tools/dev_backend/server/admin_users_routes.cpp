@@ -4,10 +4,14 @@
 // directory is kept in the store's meta table and cached in memory.
 
 #include "server/admin_guard.h"
+#include "server/auth_bodies.h"
 #include "server/backend.h"
 
 #include "seed/admin_directory_seed.h"
 #include "seed/admin_invoicing_seed.h"
+
+#include <QFile>
+#include <QUuid>
 
 #include <map>
 #include <memory>
@@ -17,7 +21,7 @@ namespace ferrolyn::devbackend {
 namespace admin_users_routes_detail {
 
 constexpr int kMaxPageRows = 500;
-constexpr int kGeneratedUsers = 60;
+constexpr int kGeneratedUsers = 2500;
 
 struct Directory {
     Json users = Json::array();
@@ -134,6 +138,144 @@ bool boolMember(const Json& body, const char* key)
     return it->get<bool>();
 }
 
+
+int roleRank(const QString& role)
+{
+    if (role == QLatin1String("super_admin"))
+        return 2;
+    if (role == QLatin1String("admin"))
+        return 1;
+    return 0;
+}
+
+// The account behind a directory row, when it can sign in.
+std::optional<UserRow> accountOf(Backend& backend, const QString& tenant, const QString& userId)
+{
+    bool ok = false;
+    const qint64 id = userId.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    auto row = backend.store().userById(id);
+    if (!row || row->tenant != tenant)
+        return std::nullopt;
+    return row;
+}
+
+// A 403 when the target account's role is above the caller's.
+void refuseHigherRole(const Caller& caller, const std::optional<UserRow>& target)
+{
+    if (target && roleRank(target->role) > roleRank(caller.role))
+        throw HttpError(403, QStringLiteral("higher_role"),
+                        QStringLiteral("You cannot change an account whose role is above yours."));
+}
+
+// Account e-mails go to the data folder's outbox; never a password.
+void deliverAccountMail(Backend& backend, const QString& email, const QString& what)
+{
+    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
+    if (!outbox.open(QIODevice::Append | QIODevice::Text))
+        return;
+    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    outbox.write(QStringLiteral("%1 %2 for %3\n")
+                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate), what, email)
+                     .toUtf8());
+}
+
+double percentMember(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || !it->is_number())
+        throw HttpError(400, QStringLiteral("invalid_body"), QStringLiteral("\"%1\" must be a number.").arg(key));
+    const double v = it->get<double>();
+    if (!(v >= 0 && v <= 100))
+        throw HttpError(422, QStringLiteral("invalid_spread"), QStringLiteral("A spread must be between 0 and 100 percent."));
+    return v;
+}
+
+bool hasAngleBrackets(const QString& text)
+{
+    return text.contains(QLatin1Char('<')) || text.contains(QLatin1Char('>'));
+}
+
+bool looksLikeEmail(const QString& email)
+{
+    const qsizetype at = email.indexOf(QLatin1Char('@'));
+    return at > 0 && email.indexOf(QLatin1Char('.'), at + 2) > 0 && !email.contains(QLatin1Char(' '));
+}
+
+// A new account that can sign in, and its row in the directory.
+qint64 createAccount(Backend& backend, Directory& d, const QString& tenant, const Json& fields, const QString& password)
+{
+    const QString email = jsonString(fields, "email_id").trimmed();
+    const QString kind = jsonString(fields, "user_type").toUpper() == QLatin1String("SELLER") ? QStringLiteral("seller")
+                                                                                             : QStringLiteral("buyer");
+    UserRow row;
+    row.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    row.email = email;
+    row.passwordHash = hashPassword(password);
+    row.kind = kind;
+    row.role = QStringLiteral("user");
+    row.tenant = tenant;
+    row.user = Json{{"email_id", email},
+                    {"first_name", jsonString(fields, "first_name")},
+                    {"last_name", jsonString(fields, "last_name")},
+                    {"type", kind.toUpper()},
+                    {"company_name", jsonString(fields, "company_name")},
+                    {"role", "user"},
+                    {"unique_key", row.authId},
+                    {"cognito_user_name", row.authId},
+                    {"is_email_verified", 1},
+                    {"is_active", 1},
+                    {"current_tnc_version", "3"},
+                    {"accepted_tnc_version", "3"},
+                    {"is_migrated_to_password", 2},
+                    {"is_buyer_spread", false},
+                    {"buyer_spread_rate", 1.0},
+                    {"onboard_source", jsonString(fields, "onboard_source")},
+                    {"can_impersonate", false}};
+    row.id = backend.store().insertUser(row);
+    row.user["id"] = row.id;
+    backend.store().setEmail(row.id, email, row.user);
+    d.users.push_back(Json{{"id", row.id},
+                           {"first_name", jsonString(fields, "first_name")},
+                           {"last_name", jsonString(fields, "last_name")},
+                           {"email_id", email},
+                           {"company_name", jsonString(fields, "company_name")},
+                           {"client_company", jsonString(fields, "client_company")},
+                           {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                           {"type", kind.toUpper()},
+                           {"onboarded_app", jsonString(fields, "onboard_source")},
+                           {"is_external_api_company_admin", false},
+                           {"is_sales_tax_exempt", false},
+                           {"is_active", true},
+                           {"is_buyer_spread", false},
+                           {"buyer_spread_rate", 1.0},
+                           {"seller_spread_rate", 1.0},
+                           {"is_buyer_spread_overriden", false}});
+    return row.id;
+}
+
+// 409 when the address already belongs to an account or a directory row.
+void refuseTakenEmail(Backend& backend, const Directory& d, const QString& email)
+{
+    bool taken = bool(backend.store().userByEmail(email));
+    for (const Json& u : d.users)
+        taken = taken || jsonString(u, "email_id").compare(email, Qt::CaseInsensitive) == 0;
+    if (taken)
+        throw HttpError(409, QStringLiteral("duplicate_email"), QStringLiteral("User already exists with this e-mail."));
+}
+
+void requireAccountFields(const Json& fields)
+{
+    for (const char* key : {"email_id", "first_name", "last_name", "company_name"}) {
+        const QString v = jsonString(fields, key).trimmed();
+        if (v.isEmpty() || hasAngleBrackets(v))
+            throw HttpError(422, QStringLiteral("invalid_body"), QStringLiteral("\"%1\" is missing or invalid.").arg(key));
+    }
+    if (!looksLikeEmail(jsonString(fields, "email_id").trimmed()))
+        throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
+}
+
 } // namespace admin_users_routes_detail
 
 using namespace admin_users_routes_detail;
@@ -142,6 +284,13 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 {
     auto dirs = std::make_shared<Directories>(backend);
     const QString id = QStringLiteral("([^/]+)");
+    // A few stored verification statuses.
+    for (const auto& [email, status] : {std::pair{"bounced.buyer@example.test", "invalid"}, std::pair{"verified.seller@example.test", "valid"}}) {
+        const QString key = QStringLiteral("email_verification:") + QString::fromLatin1(email);
+        if (backend.store().meta(key).isEmpty())
+            backend.store().setMeta(key, QString::fromUtf8(dumpJson(Json{{"email_id", email}, {"status", status}, {"source", "seed"},
+                                                                         {"updated_at", "2026-03-07T15:05:00Z"}})));
+    }
 
     router.add("GET", adminPath(QStringLiteral("users")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
@@ -161,8 +310,25 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
             return Reply::json(Json{{"message", message}, {"id", (*row)["id"]}, {member, value}});
         };
     };
+    // Deactivating ends the account's sessions; an account above the caller's role is refused.
     router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/status")),
-               adminRoute(backend, AdminAccess::Admin, flagRoute("is_active", QStringLiteral("User status updated"))));
+               adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const bool active = boolMember(body, "is_active");
+                   Directory& d = dirs->of(caller.tenant);
+                   Json* row = userRow(d, request.params.value(0));
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+                   const auto account = accountOf(*b, caller.tenant, request.params.value(0));
+                   refuseHigherRole(caller, account);
+                   if (!active && account && account->id == caller.userId)
+                       throw HttpError(422, QStringLiteral("self_deactivate"), QStringLiteral("You cannot deactivate yourself."));
+                   (*row)["is_active"] = active;
+                   dirs->save(caller.tenant);
+                   if (!active && account)
+                       b->sessions().revokeAll(account->id);
+                   return Reply::json(Json{{"message", "User status updated"}, {"id", (*row)["id"]}, {"is_active", active}});
+               }));
     router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/tax-exemption")),
                adminRoute(backend, AdminAccess::Admin,
                           flagRoute("is_sales_tax_exempt", QStringLiteral("Tax exemption updated"))));
@@ -263,6 +429,179 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                                             {"buyer_spread_rate", 1.0}, {"seller_spread_rate", 1.0}});
                    dirs->save(caller.tenant);
                    return Reply::json(Json{{"message", QStringLiteral("Added Successfully!")}});
+               }));
+
+    router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/spread")),
+               adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const bool discount = boolMember(body, "is_discount");
+                   const bool overridden = boolMember(body, "is_overriden");
+                   const double buyer = percentMember(body, "discount_percentage");
+                   const double seller = percentMember(body, "seller_spread_percentage");
+                   Directory& d = dirs->of(caller.tenant);
+                   Json* row = userRow(d, request.params.value(0));
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+                   refuseHigherRole(caller, accountOf(*b, caller.tenant, request.params.value(0)));
+                   (*row)["is_buyer_spread"] = discount;
+                   (*row)["buyer_spread_rate"] = discount ? 1.0 - buyer / 100.0 : 1.0;
+                   (*row)["seller_spread_rate"] = 1.0 + seller / 100.0;
+                   (*row)["is_buyer_spread_overriden"] = overridden;
+                   dirs->save(caller.tenant);
+                   return Reply::json(Json{{"message", "The user spread data has been updated successfully"},
+                                           {"is_buyer_spread", discount},
+                                           {"buyer_spread_percentage", discount ? buyer : 0.0},
+                                           {"seller_spread_percentage", seller},
+                                           {"is_buyer_spread_overriden", overridden}});
+               }));
+
+    // Only the members sent change, so two admins editing different fields keep both edits.
+    router.add("PUT", adminPath(QStringLiteral("users/") + id),
+               adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   Directory& d = dirs->of(caller.tenant);
+                   Json* row = userRow(d, request.params.value(0));
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+                   refuseHigherRole(caller, accountOf(*b, caller.tenant, request.params.value(0)));
+                   static const char* const texts[] = {"first_name", "last_name", "company_name", "client_company",
+                                                       "email_id", "type", "onboarded_app"};
+                   Json patch = Json::object();
+                   for (const char* key : texts) {
+                       const auto it = body.find(key);
+                       if (it == body.end())
+                           continue;
+                       if (!it->is_string() || hasAngleBrackets(jsonString(body, key)))
+                           throw HttpError(422, QStringLiteral("invalid_body"), QStringLiteral("\"%1\" is not valid.").arg(key));
+                       patch[key] = *it;
+                   }
+                   if (const auto it = body.find("is_external_api_company_admin"); it != body.end())
+                       patch["is_external_api_company_admin"] = boolMember(body, "is_external_api_company_admin");
+                   if (patch.contains("type")) {
+                       const QString type = jsonString(patch, "type").toUpper();
+                       if (type != QLatin1String("BUYER") && type != QLatin1String("SELLER"))
+                           throw HttpError(422, QStringLiteral("invalid_body"), QStringLiteral("\"type\" is not valid."));
+                   }
+                   for (auto it = patch.begin(); it != patch.end(); ++it)
+                       (*row)[it.key()] = it.value();
+                   dirs->save(caller.tenant);
+                   return Reply::json(Json{{"message", "User details updated successfully"},
+                                           {"onboarded_app", row->value("onboarded_app", "")},
+                                           {"is_buyer_spread", row->value("is_buyer_spread", false)},
+                                           {"is_buyer_spread_overriden", row->value("is_buyer_spread_overriden", false)}});
+               }));
+
+    // Sealed {"email_id", "password"}; the account's sessions end.
+    router.add("POST", adminPath(QStringLiteral("users/reset-password")),
+               adminRoute(backend, AdminAccess::Admin, [b = &backend](Request& request, const Caller& caller) {
+                   const Json body = openBody(request, b->keys(), true);
+                   const QString email = jsonString(body, "email_id").trimmed();
+                   const QString password = jsonString(body, "password");
+                   if (password.size() < 6)
+                       throw HttpError(422, QStringLiteral("weak_password"), QStringLiteral("The password needs at least 6 characters."));
+                   auto account = b->store().userByEmail(email);
+                   if (!account || account->tenant != caller.tenant)
+                       throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No account uses this e-mail."));
+                   refuseHigherRole(caller, account);
+                   b->store().setPassword(account->id, hashPassword(password));
+                   b->sessions().revokeAll(account->id);
+                   deliverAccountMail(*b, account->email, QStringLiteral("password reset by an admin"));
+                   return Reply::json(Json{{"message", "Password reset"}});
+               }));
+
+    // Sealed account fields; the new account's e-mail goes to the outbox.
+    router.add("POST", adminPath(QStringLiteral("onboard/user")),
+               adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
+                   const Json body = openBody(request, b->keys(), true);
+                   requireAccountFields(body);
+                   const QString password = jsonString(body, "password");
+                   if (password.size() < 6)
+                       throw HttpError(422, QStringLiteral("weak_password"), QStringLiteral("The password needs at least 6 characters."));
+                   Directory& d = dirs->of(caller.tenant);
+                   const QString email = jsonString(body, "email_id").trimmed();
+                   refuseTakenEmail(*b, d, email);
+                   createAccount(*b, d, caller.tenant, body, password);
+                   dirs->save(caller.tenant);
+                   deliverAccountMail(*b, email, QStringLiteral("account created"));
+                   return Reply::json(Json("User Created"));
+               }));
+
+    // A pending sign-up becomes an account; it sets its password through the reset-password mail.
+    router.add("POST", adminPath(QStringLiteral("onboard/approve")),
+               adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   requireAccountFields(body);
+                   const QString signUp = requiredText(body, "id");
+                   Directory& d = dirs->of(caller.tenant);
+                   auto pending = d.pending.end();
+                   for (auto it = d.pending.begin(); it != d.pending.end(); ++it) {
+                       if (jsonString(*it, "id") == signUp)
+                           pending = it;
+                   }
+                   if (pending == d.pending.end())
+                       throw HttpError(404, QStringLiteral("signup_not_found"), QStringLiteral("No such sign-up."));
+                   const QString email = jsonString(body, "email_id").trimmed();
+                   refuseTakenEmail(*b, d, email);
+                   createAccount(*b, d, caller.tenant, body, randomToken(24));
+                   d.pending.erase(pending);
+                   dirs->save(caller.tenant);
+                   deliverAccountMail(*b, email, QStringLiteral("sign-up approved"));
+                   return Reply::json(Json{{"message", "User Created"}});
+               }));
+
+    // Whether an address may receive mail: not for ".invalid" domains.
+    router.add("POST", QStringLiteral("/functions/v1/user/check-email"),
+               adminRoute(backend, AdminAccess::Admin, [](Request& request, const Caller&) {
+                   const QString email = requiredText(parseJsonObject(request), "email").trimmed().toLower();
+                   return Reply::json(Json(looksLikeEmail(email) && !email.endsWith(QLatin1String(".invalid"))));
+               }));
+
+    router.add("PUT", adminPath(QStringLiteral("cohorts/") + id + QStringLiteral("/spread")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [dirs](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const bool discount = boolMember(body, "is_discount");
+                   const double buyer = percentMember(body, "discount_percentage");
+                   const double seller = percentMember(body, "seller_spread_percentage");
+                   Directory& d = dirs->of(caller.tenant);
+                   for (Json& row : d.cohorts) {
+                       if (jsonToText(row.value("id", Json())) != request.params.value(0))
+                           continue;
+                       row["buyer_spread_rate"] = discount ? 1.0 - buyer / 100.0 : 1.0;
+                       row["seller_spread_rate"] = 1.0 + seller / 100.0;
+                       dirs->save(caller.tenant);
+                       return Reply::json(Json{{"message", "Cohort spread details updated successfully"}});
+                   }
+                   throw HttpError(404, QStringLiteral("cohort_not_found"), QStringLiteral("No such cohort."));
+               }));
+    // The verification status of an address applies in every tenant: super admins only.
+    router.add("GET", adminPath(QStringLiteral("email-verification-status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+                   const QString email =
+                       request.query.queryItemValue(QStringLiteral("email_id"), QUrl::FullyDecoded).trimmed().toLower();
+                   if (email.isEmpty())
+                       throw HttpError(400, QStringLiteral("invalid_query"), QStringLiteral("\"email_id\" is required."));
+                   const auto stored = tryParseJson(b->store().meta(QStringLiteral("email_verification:") + email).toUtf8());
+                   if (!stored || !stored->is_object())
+                       return Reply::json(Json{{"email_id", email}, {"status", nullptr}});
+                   return Reply::json(*stored);
+               }));
+    router.add("PUT", adminPath(QStringLiteral("email-verification-status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
+                   const Json body = parseJsonObject(request);
+                   const QString email = requiredText(body, "email_id").trimmed().toLower();
+                   const QString status = requiredText(body, "status");
+                   if (status != QLatin1String("valid") && status != QLatin1String("invalid"))
+                       throw HttpError(422, QStringLiteral("invalid_status"), QStringLiteral("The status must be valid or invalid."));
+                   const QString key = QStringLiteral("email_verification:") + email;
+                   const bool existed = !b->store().meta(key).isEmpty();
+                   const auto adder = b->store().userById(caller.userId);
+                   const Json row{{"email_id", email}, {"status", status},
+                                  {"source", adder ? adder->email : QStringLiteral("admin")},
+                                  {"updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+                   b->store().setMeta(key, QString::fromUtf8(dumpJson(row)));
+                   Json reply = row;
+                   reply["action"] = existed ? "updated" : "inserted";
+                   return Reply::json(reply);
                }));
 }
 

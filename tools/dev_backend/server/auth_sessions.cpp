@@ -57,6 +57,7 @@ Json Sessions::issueFor(const UserRow& user, const std::optional<ImpersonationRo
     claims["user_id"] = user.id;
     claims["session_id"] = randomToken(8);
     claims["iat"] = now;
+    claims["iat_ms"] = QDateTime::currentMSecsSinceEpoch();
     claims["exp"] = expiresAt;
     if (impersonation)
         claims["imp"] = impersonation->id;
@@ -114,6 +115,11 @@ std::optional<Caller> Sessions::verify(const QString& accessToken)
     const auto user = m_store.userByAuthId(jsonString(*claims, "sub"));
     if (!user)
         return std::nullopt;
+    if (const QString revoked = m_store.meta(QStringLiteral("sessions_revoked_at:%1").arg(user->id)); !revoked.isEmpty()) {
+        const auto issued = claims->find("iat_ms");
+        if (issued == claims->end() || !issued->is_number_integer() || issued->get<qint64>() <= revoked.toLongLong())
+            return std::nullopt;
+    }
     Caller caller;
     caller.userId = user->id;
     caller.authId = user->authId;
@@ -131,6 +137,12 @@ std::optional<Caller> Sessions::verify(const QString& accessToken)
         caller.impersonationId = impersonation->id;
     }
     return caller;
+}
+
+void Sessions::revokeAll(qint64 userId)
+{
+    m_store.revokeRefreshTokens(userId);
+    m_store.setMeta(QStringLiteral("sessions_revoked_at:%1").arg(userId), QString::number(QDateTime::currentMSecsSinceEpoch()));
 }
 
 Caller Sessions::require(const Request& request)

@@ -32,6 +32,9 @@ public:
     // The caller of an authenticated request: a 401 without a valid token, a
     // 403 for a money or security change made in an impersonated session.
     Caller require(const Request& request);
+    // Ends every session of the user: refresh tokens are revoked and access
+    // tokens issued before now stop verifying.
+    void revokeAll(qint64 userId);
 
 private:
     Store& m_store;

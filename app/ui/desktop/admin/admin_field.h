@@ -39,6 +39,7 @@ public:
     void setValue(const std::optional<QString>& value);
     void setOptions(const QStringList& options);
     void setHasError(bool hasError);
+    const QStringList& options() const { return m_options.options; }
 
     bool isOpen() const { return m_menu && m_menu->isVisible(); }
     // The text shown: the value when present and not empty, else the hint.

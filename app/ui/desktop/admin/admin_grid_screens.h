@@ -4,12 +4,18 @@
 // loads every user through the admin service and pages, searches and sorts
 // them locally.
 
+#include "core/providers/provider.h"
 #include "features/admin/admin_service.h"
+#include "features/admin/admin_user_list.h"
 #include "ui/desktop/admin/admin_grid.h"
+
+#include <QCoroTask>
 
 #include <QWidget>
 
 #include <memory>
+
+#include "ui/desktop/admin/admin_user_actions.h"
 
 namespace ferrolyn {
 
@@ -18,23 +24,40 @@ class ScreenRegistry;
 class AdminUsersGridView : public QWidget {
     Q_OBJECT
 public:
-    explicit AdminUsersGridView(const AdminService& service, QWidget* parent = nullptr);
+    AdminUsersGridView(ProviderContainer& container, const AdminService& service, QWidget* parent = nullptr);
     ~AdminUsersGridView() override;
 
     // Loads the whole list again; the query and sort stay.
     void reload();
     AdminDataGrid* grid() const { return m_grid; }
     const AdminLocalGrid<AdminUserListItem>& rows() const { return *m_local; }
+    AdminUserListController& controller() const { return *m_controller; }
+
+    // The row actions, as a click on them runs them.
+    QCoro::Task<void> toggleActive(AdminUserListItem row);
+    QCoro::Task<void> openEdit(AdminUserListItem row);
+    QCoro::Task<void> openResetPassword(AdminUserListItem row);
+    // Where the action of the page's row `row` is drawn, in the table's viewport.
+    QRect actionRect(int row, AdminUserRowAction action) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showData();
+
+    ProviderContainer& m_container;
     const AdminService& m_service;
+    std::unique_ptr<AdminUserListController> m_controller;
     AdminDataGrid* m_grid = nullptr;
     std::unique_ptr<AdminLocalGrid<AdminUserListItem>> m_local;
-    int m_generation = 0;
+    int m_actionsColumn = 0;
+    bool m_externalApi = false;
 };
 
-// The columns of the users grid.
-std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns();
+// The columns of the users grid, the External API column only with the
+// external API on, and the row actions last.
+std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool externalApi);
 QStringList adminUserSearchTexts(const AdminUserListItem& user);
 
 // "admin-user-list" inside the admin shell. Call before the frame's placeholders.

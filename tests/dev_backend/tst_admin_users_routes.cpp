@@ -1,0 +1,183 @@
+// The local backend's user calls: an account above the caller's role can be
+// neither reset nor deactivated; a reset or a deactivation ends the account's
+// sessions; edits change only what they send; a created account can sign in
+// and its mail is in the outbox without the password.
+
+#include "dev_backend/tst_server_parts/backend_process.h"
+
+#include "core/encryption/crypto_routines.h"
+#include "features/app_bootup/vozov5_service.h"
+#include "seed/seed_data.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::devbackend;
+using namespace ferrolyn::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Test-Pass-4821");
+
+QString idOf(const QString& kind)
+{
+    return QString::number(demoAccountOfKind(kind).user.at("id").get<qint64>());
+}
+
+} // namespace
+
+class TstAdminUsersRoutes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<BackendProcess> m_backend;
+    DecryptionEntity m_entity;
+
+    QString tokenOf(const QString& kind, const QString& password = kPassword)
+    {
+        return m_backend->signIn(demoAccountOfKind(kind).email, password);
+    }
+    RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
+    {
+        return m_backend->call(method, path, token, body);
+    }
+    Json sealed(const Json& record) const
+    {
+        return Json{{"enc", encryptData(QString::fromUtf8(dumpJson(record)), m_entity.decryption_key)}};
+    }
+    int sessionStatus(const QString& token) { return call("GET", QStringLiteral("auth/session"), token).status; }
+    Json userRow(const QString& token, const QString& id)
+    {
+        const RawReply page = call("GET", QStringLiteral("admin/users?page=1&limit=500"), token);
+        const Json body = page.json();
+        for (const Json& row : body["items"]) {
+            if (jsonToText(row["id"]) == id)
+                return row;
+        }
+        return Json();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        const RawReply picture = m_backend->send(
+            "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
+        QCOMPARE(picture.status, 200);
+        m_entity = Vozov5Service::entityFromImageBytes(picture.body);
+    }
+    void cleanupTestCase() { m_backend.reset(); }
+
+    void higherRoleIsRefused_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("reset") << QStringLiteral("reset");
+        QTest::newRow("deactivate") << QStringLiteral("deactivate");
+        QTest::newRow("spread") << QStringLiteral("spread");
+    }
+    void higherRoleIsRefused()
+    {
+        QFETCH(QString, call);
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const QString admin = tokenOf(QStringLiteral("admin"));
+        RawReply reply;
+        if (call == QLatin1String("reset"))
+            reply = this->call("POST", QStringLiteral("admin/users/reset-password"), staff,
+                               sealed(Json{{"email_id", toStd(demoAccountOfKind(QStringLiteral("admin")).email)},
+                                           {"password", "Other-Pass-1"}}));
+        else if (call == QLatin1String("deactivate"))
+            reply = this->call("PUT", QStringLiteral("admin/users/%1/status").arg(idOf(QStringLiteral("admin"))), staff,
+                               Json{{"is_active", false}});
+        else
+            reply = this->call("PUT", QStringLiteral("admin/users/%1/spread").arg(idOf(QStringLiteral("admin"))), staff,
+                               Json{{"is_discount", true}, {"discount_percentage", 5}, {"seller_spread_percentage", 0},
+                                    {"is_overriden", false}});
+        QCOMPARE(reply.status, 403);
+        // The super admin is untouched: still signed in with the old password.
+        QCOMPARE(sessionStatus(admin), 200);
+        QVERIFY(!tokenOf(QStringLiteral("admin")).isEmpty());
+    }
+
+    void resetEndsSessions()
+    {
+        const QString buyer = tokenOf(QStringLiteral("buyer"));
+        QCOMPARE(sessionStatus(buyer), 200);
+        const RawReply plain = call("POST", QStringLiteral("admin/users/reset-password"), tokenOf(QStringLiteral("staff")),
+                                    Json{{"email_id", "buyer@demo.ferrolyn.test"}, {"password", "New-Pass-77"}});
+        QCOMPARE(plain.status, 400); // only sealed
+        const RawReply reset = call("POST", QStringLiteral("admin/users/reset-password"), tokenOf(QStringLiteral("staff")),
+                                    sealed(Json{{"email_id", "buyer@demo.ferrolyn.test"}, {"password", "New-Pass-77"}}));
+        QCOMPARE(reset.status, 200);
+        QCOMPARE(sessionStatus(buyer), 401);
+        const QString fresh = tokenOf(QStringLiteral("buyer"), QStringLiteral("New-Pass-77"));
+        QVERIFY(!fresh.isEmpty());
+        QCOMPARE(sessionStatus(fresh), 200);
+        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        QVERIFY(!outbox.readAll().contains("New-Pass-77"));
+    }
+
+    void deactivateEndsSessions()
+    {
+        const QString seller = tokenOf(QStringLiteral("seller"));
+        const RawReply off = call("PUT", QStringLiteral("admin/users/%1/status").arg(idOf(QStringLiteral("seller"))),
+                                  tokenOf(QStringLiteral("staff")), Json{{"is_active", false}});
+        QCOMPARE(off.status, 200);
+        QCOMPARE(sessionStatus(seller), 401);
+    }
+
+    void editsKeepEachOther()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const QString admin = tokenOf(QStringLiteral("admin"));
+        const QString id = idOf(QStringLiteral("seller"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "Edited Co"}}).status, 200);
+        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, admin, Json{{"onboarded_app", "duvanel"}}).status, 200);
+        const Json row = userRow(admin, id);
+        QCOMPARE(row["company_name"], Json("Edited Co"));
+        QCOMPARE(row["onboarded_app"], Json("duvanel"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "<b>"}}).status, 422);
+    }
+
+    void createdAccountSignsIn()
+    {
+        const Json record{{"email_id", "made@demo.ferrolyn.test"}, {"password", "Made-Pass-1"},
+                          {"first_name", "Made"}, {"last_name", "User"}, {"user_type", "BUYER"},
+                          {"company_name", "Acme"}, {"client_company", "Houston"}, {"onboard_source", "ferrolyn"}};
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        QCOMPARE(call("POST", QStringLiteral("admin/onboard/user"), staff, sealed(record)).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("admin/onboard/user"), staff, sealed(record)).status, 409);
+        QVERIFY(!m_backend->signIn(QStringLiteral("made@demo.ferrolyn.test"), QStringLiteral("Made-Pass-1")).isEmpty());
+        QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        const QByteArray mail = outbox.readAll();
+        QVERIFY(mail.contains("account created for made@demo.ferrolyn.test"));
+        QVERIFY(!mail.contains("Made-Pass-1"));
+    }
+
+    void verificationIsSuperAdminOnly()
+    {
+        const Json body{{"email_id", "Someone@Example.test"}, {"status", "invalid"}};
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("staff")), body).status, 403);
+        QCOMPARE(call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"),
+                      tokenOf(QStringLiteral("staff"))).status, 403);
+        const QString admin = tokenOf(QStringLiteral("admin"));
+        const RawReply first = call("PUT", QStringLiteral("admin/email-verification-status"), admin, body);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.json()["action"], Json("inserted"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), admin, body).json()["action"], Json("updated"));
+        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), admin);
+        QCOMPARE(seeded.json()["status"], Json("invalid"));
+    }
+
+    void emailCheck()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        QCOMPARE(call("POST", QStringLiteral("user/check-email"), staff, Json{{"email", "a@b.com"}}).json(), Json(true));
+        QCOMPARE(call("POST", QStringLiteral("user/check-email"), staff, Json{{"email", "a@b.invalid"}}).json(), Json(false));
+        QCOMPARE(call("POST", QStringLiteral("user/check-email"), tokenOf(QStringLiteral("buyer"), QStringLiteral("New-Pass-77")),
+                      Json{{"email", "a@b.com"}}).status, 403);
+    }
+};
+
+QTEST_MAIN(TstAdminUsersRoutes)
+#include "tst_admin_users_routes.moc"

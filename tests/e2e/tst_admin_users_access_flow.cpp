@@ -1,0 +1,414 @@
+// Users and access against the real local backend, through the app's
+// screens: a super admin creates a buyer whose address the backend does not
+// accept (after confirming; busy until the creation ends, its mail in the
+// outbox), deactivates it (its session ends) and edits it, resets a
+// seller's password (its session ends, the new password signs in) and edits
+// a user; approves one pending sign-up and hides another; imports a 300-row
+// CSV into the pre-approved addresses, fixes the error rows and saves; adds
+// a cohort.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/admin_pre_approved_screen.h"
+#include "ui/desktop/admin/admin_signups_screen.h"
+#include "ui/desktop/admin/admin_user_create_screen.h"
+#include "ui/desktop/primitives/form_input_field.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFile>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPointer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_users_access_flow_detail {
+
+constexpr int kSlow = 30000;
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+AdminDialogButton* dialogButton(const QString& label)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
+            continue;
+        for (auto* b : w->findChildren<AdminDialogButton*>())
+            if (b->text() == label && b->isVisible() && b->isEnabled())
+                return b;
+    }
+    return nullptr;
+}
+
+QString dialogMessage()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<AdminDialogCard*>(w))
+            if (auto* m = w->findChild<QLabel*>(QStringLiteral("adminDialogMessage")))
+                return m->text();
+    }
+    return {};
+}
+
+template <typename T>
+T* openForm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<AdminFormDialog*>(w))
+            if (T* f = w->findChild<T*>())
+                return f;
+    return nullptr;
+}
+
+bool press(const QString& label)
+{
+    AdminDialogButton* b = nullptr;
+    if (!QTest::qWaitFor([&] { return (b = dialogButton(label)) != nullptr; }, kSlow))
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton);
+    return true;
+}
+
+void pickFromDropdown(AdminDropdownField* field, const QString& option)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QListWidget* list = field->menuList();
+    QVERIFY(list);
+    const auto items = list->findItems(option, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
+}
+
+void typeInto(FormInputField* field, const QString& text)
+{
+    field->editor()->setFocus();
+    field->editor()->selectAll();
+    QTest::keyClicks(field->editor(), text);
+}
+
+} // namespace admin_users_access_flow_detail
+
+using namespace admin_users_access_flow_detail;
+
+class TestAdminUsersAccessFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+    }
+
+    void usersAndAccess()
+    {
+        const QString sellerToken = signIn(QStringLiteral("seller@demo.ferrolyn.test"), kPassword);
+        QVERIFY(!sellerToken.isEmpty());
+
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+
+        // Create a buyer; the backend does not accept ".invalid" addresses, so the admin confirms.
+        const QString newEmail = QStringLiteral("new.buyer@e2e.invalid");
+        router().go(QStringLiteral("/admin/user/create"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlow);
+        AdminCreateUserView* create = screen<AdminCreateUserView>();
+        typeInto(create->field(QStringLiteral("First Name")), QStringLiteral("Nora"));
+        typeInto(create->field(QStringLiteral("Last Name")), QStringLiteral("Vance"));
+        typeInto(create->field(QStringLiteral("Email")), newEmail);
+        typeInto(create->field(QStringLiteral("Main Company")), QStringLiteral("Vance Fabrication"));
+        typeInto(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Tulsa"));
+        typeInto(create->field(QStringLiteral("Passcode")), QStringLiteral("Nora-Pass-1"));
+        pickFromDropdown(create->typeField(), QStringLiteral("BUYER"));
+        QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlow);
+        pickFromDropdown(create->sourceField(), QStringLiteral("ferrolyn"));
+        QTest::mouseClick(create->createButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlow);
+        QVERIFY(create->busy());
+        QVERIFY(!create->createButton()->isEnabled());
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(create->busy() || dialogMessage() == QStringLiteral("User Created"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlow);
+        QVERIFY(!create->busy());
+        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(create->field(QStringLiteral("Email"))->controller()->text().isEmpty());
+        QVERIFY(outbox().contains("account created for " + newEmail.toUtf8()));
+        QVERIFY(!outbox().contains("Nora-Pass-1"));
+        const QString buyerToken = signIn(newEmail, QStringLiteral("Nora-Pass-1"));
+        QVERIFY(!buyerToken.isEmpty());
+        QCOMPARE(sessionStatus(buyerToken), 200);
+
+        // Users: deactivate the buyer, edit it, reset the seller's password.
+        router().go(QStringLiteral("/admin/user/list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlow);
+        AdminUsersGridView* users = screen<AdminUsersGridView>();
+        QTRY_COMPARE_WITH_TIMEOUT(users->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QVERIFY(users->rows().page().total >= 2500);
+        search(users->grid(), newEmail);
+        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlow);
+        clickAction(users, AdminUserRowAction::Active);
+        QVERIFY(press(QStringLiteral("Yes")));
+        QTRY_VERIFY_WITH_TIMEOUT(!users->rows().page().items.at(0).isActive, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionStatus(buyerToken), 401, kSlow);
+
+        clickAction(users, AdminUserRowAction::Edit);
+        AdminUserEditForm* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = openForm<AdminUserEditForm>()) != nullptr, kSlow);
+        typeInto(edit->entityField(), QStringLiteral("Dallas Yard"));
+        QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User details updated successfully"), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(users->rows().page().items.at(0).clientCompany, QStringLiteral("Dallas Yard"));
+
+        search(users->grid(), QStringLiteral("seller@demo.ferrolyn.test"));
+        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlow);
+        clickAction(users, AdminUserRowAction::ResetPassword);
+        AdminResetPasswordForm* reset = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reset = openForm<AdminResetPasswordForm>()) != nullptr, kSlow);
+        typeInto(reset->field(), QStringLiteral("Seller-New-88"));
+        QTest::mouseClick(reset->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Password reset successful. The user has been logged out."), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(sessionStatus(sellerToken), 401);
+        QVERIFY(!signIn(QStringLiteral("seller@demo.ferrolyn.test"), QStringLiteral("Seller-New-88")).isEmpty());
+
+        // Pending sign-ups: approve one, hide another.
+        router().go(QStringLiteral("/admin/user/pending"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminPendingUsersView>(), kSlow);
+        AdminPendingUsersView* pending = screen<AdminPendingUsersView>();
+        QTRY_COMPARE_WITH_TIMEOUT(pending->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int waiting = pending->rows().page().total;
+        QVERIFY(waiting >= 2);
+        const QString approvedEmail = pending->rows().page().items.at(0).email;
+        QTest::mouseClick(pending->grid()->table()->viewport(), Qt::LeftButton, {}, pending->actionRect(0, 0).center());
+        AdminPendingApprovalForm* approve = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((approve = openForm<AdminPendingApprovalForm>()) != nullptr, kSlow);
+        auto* entity = approve->findChildren<FormInputField*>().at(3);
+        typeInto(entity, QStringLiteral("Houston"));
+        pickFromDropdown(approve->sourceField(), QStringLiteral("trade-show-2026"));
+        QTest::mouseClick(approve->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(pending->rows().page().total, waiting - 1);
+        QVERIFY(outbox().contains("sign-up approved for " + approvedEmail.toUtf8()));
+
+        QTest::mouseClick(pending->grid()->table()->viewport(), Qt::LeftButton, {}, pending->actionRect(0, 1).center());
+        FormInputField* reason = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reason = hideReasonField()) != nullptr, kSlow);
+        typeInto(reason, QStringLiteral("  duplicate request "));
+        QVERIFY(press(QStringLiteral("Hide")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogMessage().isEmpty(), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QCOMPARE(pending->rows().page().total, waiting - 2);
+
+        // Pre-approved addresses: a 300-row file with three error rows.
+        router().go(QStringLiteral("/admin/user/pre-approved-emails"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<PreApprovedEmailsView>(), kSlow);
+        PreApprovedEmailsView* pre = screen<PreApprovedEmailsView>();
+        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int before = pre->grid()->totalText().section(QLatin1Char(' '), 0, 0).toInt();
+        AdminDialogButton* addEmails = nullptr;
+        for (auto* b : pre->grid()->findChildren<AdminDialogButton*>())
+            addEmails = b->text() == QLatin1String("Add Emails") ? b : addEmails;
+        QVERIFY(addEmails);
+        QTest::mouseClick(addEmails, Qt::LeftButton);
+        AddPreApprovedEmailsForm* add = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((add = openForm<AddPreApprovedEmailsForm>()) != nullptr, kSlow);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("addresses.csv"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Email,Cohort\r\n");
+            for (int i = 0; i < 300; ++i) {
+                const QByteArray cohort = i == 7 ? "Atlantis" : "trade-show-2026";
+                const QByteArray email = i == 3 || i == 150 ? "broken" + QByteArray::number(i) + "@example"
+                                                            : "import" + QByteArray::number(i) + "@e2e.example.test";
+                file.write(email + "," + cohort + "\r\n");
+            }
+        }
+        dropFile(add->dropZone(), path);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogButton(QStringLiteral("Continue")), kSlow);
+        QVERIFY(press(QStringLiteral("Continue")));
+        QTRY_COMPARE_WITH_TIMEOUT(add->model()->rows().size(), 300, kSlow);
+        QVERIFY(!add->saveButton()->isEnabled());
+        QCOMPARE(add->model()->rows().errorRowCount(), 3);
+        add->onlyErrorsBox()->setChecked(true);
+        QCOMPARE(add->model()->rowCount(), 3);
+        // Fix the two addresses in their editors, then give the third row a cohort.
+        for (int shown = 0; shown < 3; ++shown) {
+            const int row = add->model()->rowIndexAt(shown);
+            if (add->model()->rows().row(row).isError()) {
+                const QModelIndex index = add->model()->index(shown, PreApprovedRowsModel::EmailColumn);
+                const QString typed = add->model()->rows().row(row).text;
+                add->table()->setFocus();
+                add->table()->setCurrentIndex(index);
+                if (!add->table()->indexWidget(index))
+                    QTest::keyClick(add->table(), Qt::Key_F2);
+                QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(add->table()->indexWidget(index));
+                QVERIFY(editor);
+                QCOMPARE(editor->text(), typed);
+                QTest::keyClick(editor, Qt::Key_End);
+                QTest::keyClicks(editor, QStringLiteral(".test"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_VERIFY_WITH_TIMEOUT(!editor, kSlow);
+            } else {
+                QVERIFY(add->model()->setData(add->model()->index(shown, PreApprovedRowsModel::CohortColumn),
+                                              QStringLiteral("ferrolyn"), Qt::EditRole));
+            }
+        }
+        QString left;
+        for (int i = 0; i < add->model()->rows().size(); ++i)
+            if (!add->model()->rows().isValid(i) || add->model()->rows().hasAnyError(i))
+                left += add->model()->rows().row(i).text + QLatin1Char(';');
+        QVERIFY2(add->saveButton()->isEnabled(), qPrintable(left));
+        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 300), kSlow);
+
+        // Cohorts: add one.
+        router().go(QStringLiteral("/admin/user/cohort-list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCohortsView>(), kSlow);
+        AdminCohortsView* cohorts = screen<AdminCohortsView>();
+        QTRY_COMPARE_WITH_TIMEOUT(cohorts->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        AdminDialogButton* addCohort = nullptr;
+        for (auto* b : cohorts->grid()->findChildren<AdminDialogButton*>())
+            addCohort = b->text() == QLatin1String("Add Cohort") ? b : addCohort;
+        QVERIFY(addCohort);
+        QTest::mouseClick(addCohort, Qt::LeftButton);
+        AdminAddCohortForm* cohortForm = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cohortForm = openForm<AdminAddCohortForm>()) != nullptr, kSlow);
+        typeInto(cohortForm->field(), QStringLiteral("spring-expo"));
+        QTest::mouseClick(cohortForm->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Added Successfully!"), kSlow);
+        QVERIFY(press(QStringLiteral("Ok")));
+        bool listed = false;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     listed = false;
+                                     for (const AdminCohort& c : cohorts->rows().page().items)
+                                         listed = listed || c.name == QLatin1String("spring-expo");
+                                     return listed;
+                                 }()),
+                                 kSlow);
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    AppRouter& router() const { return m_root->container().read(appRouterProvider); }
+
+    void search(AdminDataGrid* grid, const QString& text)
+    {
+        grid->searchField()->editor()->setFocus();
+        grid->searchField()->editor()->selectAll();
+        QTest::keyClicks(grid->searchField()->editor(), text);
+    }
+    void clickAction(AdminUsersGridView* users, AdminUserRowAction action)
+    {
+        QTableView* table = users->grid()->table();
+        table->scrollTo(table->model()->index(0, table->model()->columnCount() - 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, users->actionRect(0, action).center());
+    }
+    static FormInputField* hideReasonField()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && qobject_cast<AdminFormDialog*>(w))
+                if (auto* f = w->findChild<FormInputField*>())
+                    return f;
+        return nullptr;
+    }
+    static void dropFile(QWidget* zone, const QString& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at = zone->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &drop);
+    }
+    QByteArray outbox() const
+    {
+        QFile file(m_backend->dataDir() + QStringLiteral("/outbox.log"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray send(const QByteArray& method, const QString& path, const QByteArray& body, const QString& token)
+    {
+        QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("apikey", m_backend->publishableKey().toUtf8());
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply* reply = m_net.sendCustomRequest(request, method, body);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(kSlow);
+        m_lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray out = reply->readAll();
+        reply->deleteLater();
+        return out;
+    }
+    QString signIn(const QString& email, const QString& password)
+    {
+        const QByteArray reply = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                                      dumpJson(Json{{"email", toStd(email)}, {"password", toStd(password)}}), QString());
+        const auto json = tryParseJson(reply);
+        return m_lastStatus == 200 && json ? fromStd(json->value("access_token", std::string())) : QString();
+    }
+    int sessionStatus(const QString& token)
+    {
+        send("GET", QStringLiteral("/functions/v1/auth/session"), QByteArray(), token);
+        return m_lastStatus;
+    }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    QNetworkAccessManager m_net;
+    int m_lastStatus = 0;
+};
+
+QTEST_MAIN(TestAdminUsersAccessFlow)
+#include "tst_admin_users_access_flow.moc"

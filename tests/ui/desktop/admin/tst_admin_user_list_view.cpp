@@ -1,0 +1,197 @@
+// The users grid in the admin tree: its columns and row actions, the active switch that asks first and patches its row
+// on "Yes", an edit that sends only what changed, and the reset-password
+// form that waits for six characters and stays busy until the reset ends.
+// FERROLYN_SHOT_DIR=<dir> writes the grid at 1366 and 1920 wide.
+
+#include "ui/desktop/admin/admin_grid_screens.h"
+
+#include "core/theme/app_theme.h"
+#include "features/admin/admin_service_test_rig.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/primitives/form_input_field.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+Json usersReply()
+{
+    Json items = Json::array();
+    for (int i = 1; i <= 12; ++i)
+        items.push_back(Json{{"id", i},
+                             {"first_name", QStringLiteral("First%1").arg(i)},
+                             {"last_name", QStringLiteral("Last%1").arg(i)},
+                             {"email_id", QStringLiteral("user%1@ridgeline.test").arg(i)},
+                             {"company_name", QStringLiteral("Ridgeline Fabrication")},
+                             {"client_company", "Houston"},
+                             {"created_at", "2024-03-07T00:05:00"},
+                             {"type", i % 3 == 0 ? "SELLER" : "BUYER"},
+                             {"onboarded_app", "ferrolyn"}});
+    return Json{{"items", items}, {"meta", Json{{"total", 12}}}};
+}
+
+AdminDialogButton* openDialogButton(const QString& label)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
+            continue;
+        for (auto* b : w->findChildren<AdminDialogButton*>())
+            if (b->text() == label && b->isVisible())
+                return b;
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* openForm()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && qobject_cast<AdminFormDialog*>(w))
+            if (T* form = w->findChild<T*>())
+                return form;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstAdminUserListView : public QObject {
+    Q_OBJECT
+    AppNetworkState m_state;
+
+    struct Rig {
+        LoopbackHttpServer server;
+        AdminService service;
+        ProviderContainer container;
+        AppWindowTree tree;
+        AdminUsersGridView* view;
+        Rig(AppNetworkState& state, int width)
+            : server([](const RecordedRequest& r) {
+                  if (r.method == QLatin1String("GET"))
+                      return TestReply::json(usersReply());
+                  return TestReply::json(Json{{"message", "Saved"}});
+              }),
+              service(adminServiceOn(server, state)), tree(width, 800)
+        {
+            view = new AdminUsersGridView(container, service);
+            (new QVBoxLayout(tree.page))->addWidget(view);
+        }
+        bool ready()
+        {
+            return tree.show() && QTest::qWaitFor([this] { return view->grid()->status() == AdminDataGrid::Status::Data; });
+        }
+        void click(int row, AdminUserRowAction action)
+        {
+            const QRect r = view->actionRect(row, action);
+            QTest::mouseClick(view->grid()->table()->viewport(), Qt::LeftButton, {}, r.center());
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    void columnsAndActions_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void columnsAndActions()
+    {
+        QFETCH(int, width);
+        Rig rig(m_state, width);
+        QVERIFY(rig.ready());
+        QAbstractItemModel* model = rig.view->grid()->table()->model();
+        QCOMPARE(model->columnCount(), 8);
+        QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Date Of Joining"));
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("03/07/24 12:05 AM"));
+        QVERIFY(!rig.view->actionRect(0, AdminUserRowAction::Edit).isEmpty());
+        QVERIFY(!rig.view->actionRect(2, AdminUserRowAction::ResetPassword).isEmpty());
+        const QRect viewport = rig.view->grid()->table()->viewport()->rect();
+        const QRect sw = rig.view->actionRect(0, AdminUserRowAction::Active);
+        QVERIFY(!sw.isEmpty());
+        // Reachable: inside the viewport once scrolled to the actions.
+        rig.view->grid()->table()->scrollTo(model->index(0, 7));
+        QVERIFY(viewport.intersects(rig.view->actionRect(0, AdminUserRowAction::Active)));
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_user_list_%1.png").arg(width));
+    }
+
+    void switchAsksThenPatches()
+    {
+        Rig rig(m_state, 1920);
+        QVERIFY(rig.ready());
+        rig.click(0, AdminUserRowAction::Active);
+        AdminDialogButton* no = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (no = openDialogButton(QStringLiteral("No"))) != nullptr; }));
+        QTest::mouseClick(no, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(rig.server.requests().size(), 1); // the list only
+        rig.click(0, AdminUserRowAction::Active);
+        AdminDialogButton* yes = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (yes = openDialogButton(QStringLiteral("Yes"))) != nullptr; }));
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !rig.view->rows().page().items[0].isActive; }));
+        QCOMPARE(*rig.server.requests().last().json(), (Json{{"is_active", false}}));
+    }
+
+    void editSendsWhatChanged()
+    {
+        Rig rig(m_state, 1920);
+        QVERIFY(rig.ready());
+        rig.click(1, AdminUserRowAction::Edit);
+        AdminUserEditForm* form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = openForm<AdminUserEditForm>()) != nullptr; }));
+        form->entityField()->editor()->setFocus();
+        form->entityField()->editor()->selectAll();
+        QTest::keyClicks(form->entityField()->editor(), QStringLiteral("Dallas"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        AdminDialogButton* ok = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
+        const RecordedRequest& put = rig.server.requests().last();
+        QCOMPARE(put.method, QStringLiteral("PUT"));
+        QCOMPARE(*put.json(), (Json{{"client_company", "Dallas"}}));
+        QCOMPARE(rig.view->rows().page().items[1].clientCompany, QStringLiteral("Dallas"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    void resetFormWaitsForSixAndStaysBusy()
+    {
+        AppWindowTree tree(1366, 768);
+        auto pending = std::make_shared<Completer<AdminResetPasswordOutcome>>();
+        QStringList sent;
+        auto* form = new AdminResetPasswordForm([pending, &sent](QString password) -> QCoro::Task<AdminResetPasswordOutcome> {
+            sent << password;
+            co_return co_await pending->wait();
+        });
+        (new QVBoxLayout(tree.page))->addWidget(form);
+        QVERIFY(tree.show());
+        form->field()->editor()->setFocus();
+        QTest::keyClicks(form->field()->editor(), QStringLiteral("     "));
+        QVERIFY(!form->submitButton()->isEnabled());
+        QVERIFY(form->field()->hasError());
+        QTest::keyClicks(form->field()->editor(), QStringLiteral(" "));
+        QVERIFY(form->submitButton()->isEnabled());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QCOMPARE(sent, QStringList{QStringLiteral("      ")}); // sent as typed
+        QVERIFY(!form->submitButton()->isEnabled());
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QCOMPARE(sent.size(), 1);
+        pending->complete(AdminResetPasswordSuccess{});
+        QVERIFY(QTest::qWaitFor([&] { return form->outcome().has_value(); }));
+        QCOMPARE(adminResetPasswordResult(*form->outcome()).message,
+                 QStringLiteral("Password reset successful. The user has been logged out."));
+    }
+};
+
+QTEST_MAIN(TstAdminUserListView)
+#include "tst_admin_user_list_view.moc"
