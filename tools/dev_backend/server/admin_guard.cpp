@@ -55,6 +55,8 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminTenantsRoutes(router, backend);
     addAdminUploadRoutes(router, backend);
     addAdminCatalogRoutes(router, backend);
+    addAdminCompaniesRoutes(router, backend);
+    addAdminApiKeysRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

@@ -43,5 +43,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend);
 void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
+void addAdminCompaniesRoutes(Router& router, Backend& backend);
+void addAdminApiKeysRoutes(Router& router, Backend& backend);
 
 } // namespace ferrolyn::devbackend
