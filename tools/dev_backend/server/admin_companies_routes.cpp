@@ -52,6 +52,13 @@ public:
             book.approved = seededApprovedCompanies();
             book.pending = seededPendingCompanies();
             book.certs = seededResaleCertificates(QDate::currentDate());
+            // Each seeded certificate has its file, so its link opens.
+            for (Json& cert : book.certs) {
+                const QString name = QStringLiteral("resale-certs/%1/%2").arg(tenant, jsonString(cert, "cerificate_url_s3").section(QLatin1Char('/'), 1));
+                cert["cerificate_url_s3"] = name;
+                writeObject(m_backend.store(), m_backend.dataDir(), kOrderDocumentsBucket, name,
+                            QByteArrayLiteral("%PDF-1.4\n% resale certificate\n%%EOF\n"), QStringLiteral("application/pdf"), 0);
+            }
         }
         auto& out = m_cache[tenant] = std::move(book);
         save(tenant);
@@ -115,6 +122,8 @@ QString certObjectName(const QString& tenant, const QString& companyId, const QS
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
     QString safe = fileName;
     safe.replace(unsafe, QStringLiteral("_"));
+    while (safe.contains(QLatin1String("..")))
+        safe.replace(QLatin1String(".."), QLatin1String("_"));
     if (safe.isEmpty() || safe.startsWith(QLatin1Char('.')))
         safe.prepend(QLatin1String("file"));
     return QStringLiteral("resale-certs/%1/%2/%3-%4")
@@ -154,16 +163,36 @@ void refreshExpiry(Json& cert, const QDate& today)
 
 } // namespace admin_companies_routes_detail
 
+namespace admin_companies_routes_detail {
+// The books of each running backend, for the shared company list route.
+std::map<const Backend*, std::weak_ptr<CompanyBooks>>& booksByBackend()
+{
+    static std::map<const Backend*, std::weak_ptr<CompanyBooks>> books;
+    return books;
+}
+} // namespace admin_companies_routes_detail
+
+std::optional<Reply> adminApprovedCompaniesFor(Backend& backend, Request& request)
+{
+    using namespace admin_companies_routes_detail;
+    const auto it = booksByBackend().find(&backend);
+    const std::shared_ptr<CompanyBooks> books = it == booksByBackend().end() ? nullptr : it->second.lock();
+    if (!books || request.bearer().isEmpty())
+        return std::nullopt;
+    const auto caller = backend.sessions().verify(request.bearer());
+    if (!caller || !adminRoleAllows(caller->role, AdminAccess::Admin))
+        return std::nullopt;
+    requireAdminAccess(*caller, request, AdminAccess::Admin);
+    return Reply::json(books->of(caller->tenant).approved);
+}
+
 void addAdminCompaniesRoutes(Router& router, Backend& backend)
 {
     using namespace admin_companies_routes_detail;
     auto books = std::make_shared<CompanyBooks>(backend);
+    booksByBackend()[&backend] = books;
     Backend* b = &backend;
 
-    router.add("GET", QStringLiteral("/functions/v1/user/company"),
-               adminRoute(backend, AdminAccess::Admin, [books](Request&, const Caller& caller) {
-                   return Reply::json(books->of(caller.tenant).approved);
-               }));
     router.add("GET", adminPath(QStringLiteral("companies/pending")),
                adminRoute(backend, AdminAccess::Admin, [books](Request&, const Caller& caller) {
                    return Reply::json(books->of(caller.tenant).pending);
@@ -298,13 +327,13 @@ void addAdminCompaniesRoutes(Router& router, Backend& backend)
                        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such company."));
                    const QString object = certObjectName(caller.tenant, companyId, fileName);
                    const QString token = tokenOfSignedUrl(signedDocumentUrl(*b, uploadTokenName(object)));
-                   const QString url = b->baseUrl() + QStringLiteral("/storage/v1/object/upload/sign/") + kOrderDocumentsBucket
+                   const QString url = b->baseUrl() + QStringLiteral("/storage/v1/upload/sign/") + kOrderDocumentsBucket
                                        + QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(object, "/"))
                                        + QStringLiteral("?token=") + token;
                    return Reply::json(Json{{"path", object}, {"signed_url", url}});
                }));
     // The signed upload: no session; the token names the object and its expiry.
-    router.add("PUT", QStringLiteral("/storage/v1/object/upload/sign/([^/]+)/(.+)"), [b](Request& request) {
+    router.add("PUT", QStringLiteral("/storage/v1/upload/sign/([^/]+)/(.+)"), [b](Request& request) {
         const QString bucket = request.params.value(0);
         const QString name = request.params.value(1);
         const QString token = request.query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
