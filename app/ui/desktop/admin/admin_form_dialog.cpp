@@ -1,0 +1,73 @@
+#include "ui/desktop/admin/admin_form_dialog.h"
+
+#include "ui/responsive/ui_scale.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace ferrolyn {
+
+AdminFormDialog::AdminFormDialog(QWidget* context, const QString& title, double width, QWidget* child,
+                                 bool barrierDismissible)
+    : AdminDialogCard(context, width, title), m_child(child), m_barrierDismissible(barrierDismissible)
+{
+    setObjectName(QStringLiteral("adminFormDialog"));
+    m_scroll = new QScrollArea(card());
+    m_scroll->setObjectName(QStringLiteral("adminFormDialogScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    if (m_child) {
+        m_child->setParent(m_scroll);
+        m_child->setAutoFillBackground(false);
+        m_scroll->setWidget(m_child);
+    }
+    body()->addWidget(m_scroll, 1);
+    fitHeight();
+}
+
+void AdminFormDialog::fitHeight()
+{
+    if (!m_child)
+        return;
+    const double f = UiScale::of(this);
+    // The card may take the window's height less a margin on each side.
+    const int room = height() > 0 ? height() - scaledPx(48, f) : scaledPx(640, f);
+    const QMargins m = body()->contentsMargins();
+    int titleHeight = 0;
+    for (int i = 0; i < body()->count(); ++i) {
+        QWidget* w = body()->itemAt(i)->widget();
+        if (w && w != m_scroll)
+            titleHeight += w->sizeHint().height() + body()->spacing();
+    }
+    const int content = m_child->sizeHint().height();
+    const int available = std::max(scaledPx(80, f), room - m.top() - m.bottom() - titleHeight);
+    m_scroll->setFixedHeight(std::min(content, available));
+}
+
+void AdminFormDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_barrierDismissible && !card()->geometry().contains(event->position().toPoint()))
+        return;
+    AdminDialogCard::mousePressEvent(event);
+}
+
+void AdminFormDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_barrierDismissible && event->key() == Qt::Key_Escape)
+        return;
+    AdminDialogCard::keyPressEvent(event);
+}
+
+void AdminFormDialog::resizeEvent(QResizeEvent* event)
+{
+    AdminDialogCard::resizeEvent(event);
+    fitHeight();
+}
+
+} // namespace ferrolyn
