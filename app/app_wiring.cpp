@@ -36,6 +36,7 @@
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/companies_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -212,6 +213,7 @@ void registerAppScreens(ProviderContainer& container)
     registerSellerSettingsScreens(screens);
     registerVideoLibraryScreens(screens);
     registerAdminGridScreens(screens);
+    registerCompaniesScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

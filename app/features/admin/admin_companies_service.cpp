@@ -135,36 +135,6 @@ AdminResaleCert AdminResaleCert::fromJson(const Json& row)
     return c;
 }
 
-ResaleCertStatus resaleCertStatusFromRaw(const std::optional<QString>& raw)
-{
-    if (raw) {
-        const std::pair<const char*, ResaleCertStatus> members[] = {{"Pending", ResaleCertStatus::Pending},
-                                                                   {"Approved", ResaleCertStatus::Approved},
-                                                                   {"Rejected", ResaleCertStatus::Rejected},
-                                                                   {"Expired", ResaleCertStatus::Expired}};
-        for (const auto& [text, status] : members) {
-            if (raw->compare(QLatin1String(text), Qt::CaseInsensitive) == 0)
-                return status;
-        }
-    }
-    return ResaleCertStatus::Pending;
-}
-
-QString resaleCertStatusLabel(ResaleCertStatus status)
-{
-    switch (status) {
-    case ResaleCertStatus::Approved:
-        return QStringLiteral("Approved");
-    case ResaleCertStatus::Rejected:
-        return QStringLiteral("Rejected");
-    case ResaleCertStatus::Expired:
-        return QStringLiteral("Expired");
-    case ResaleCertStatus::Pending:
-        break;
-    }
-    return QStringLiteral("Pending Review");
-}
-
 TenantExternalApiFlag TenantExternalApiFlag::fromJson(const Json& row)
 {
     TenantExternalApiFlag f;

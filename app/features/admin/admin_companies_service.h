@@ -75,10 +75,6 @@ struct ResaleCertEntry {
     qint64 stateId = 0;
 };
 
-enum class ResaleCertStatus { Pending, Approved, Rejected, Expired };
-ResaleCertStatus resaleCertStatusFromRaw(const std::optional<QString>& raw);
-QString resaleCertStatusLabel(ResaleCertStatus status);
-
 struct TenantExternalApiFlag {
     QString tenantId;
     QString slug;

@@ -235,22 +235,6 @@ private Q_SLOTS:
         QVERIFY(qAbs(d.defaultSellerSpreadPercent - seller) < 1e-9);
     }
 
-    void certStatusFromRaw_data()
-    {
-        QTest::addColumn<QVariant>("raw");
-        QTest::addColumn<int>("status");
-        QTest::newRow("capitals") << QVariant(QStringLiteral("APPROVED")) << int(ResaleCertStatus::Approved);
-        QTest::newRow("expired") << QVariant(QStringLiteral("expired")) << int(ResaleCertStatus::Expired);
-        QTest::newRow("unknown") << QVariant(QStringLiteral("Archived")) << int(ResaleCertStatus::Pending);
-        QTest::newRow("absent") << QVariant() << int(ResaleCertStatus::Pending);
-    }
-    void certStatusFromRaw()
-    {
-        QFETCH(QVariant, raw);
-        const std::optional<QString> text = raw.isValid() ? std::optional<QString>(raw.toString()) : std::nullopt;
-        QTEST(int(resaleCertStatusFromRaw(text)), "status");
-    }
-
     void counts_data()
     {
         QTest::addColumn<QString>("value");
