@@ -37,6 +37,7 @@
 #include "features/deep_linking/url_scheme.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/companies_screen.h"
+#include "ui/desktop/admin/tenants_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -214,6 +215,7 @@ void registerAppScreens(ProviderContainer& container)
     registerVideoLibraryScreens(screens);
     registerAdminGridScreens(screens);
     registerCompaniesScreens(screens);
+    registerTenantsScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }
