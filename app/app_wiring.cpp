@@ -38,6 +38,7 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/companies_screen.h"
 #include "ui/desktop/admin/tenants_screen.h"
+#include "ui/desktop/admin/external_api_keys_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -216,6 +217,7 @@ void registerAppScreens(ProviderContainer& container)
     registerAdminGridScreens(screens);
     registerCompaniesScreens(screens);
     registerTenantsScreens(screens);
+    registerExternalApiKeyScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

@@ -381,17 +381,23 @@ void CompaniesScreen::openEdit(const AdminCompany& company)
     form->setOnSubmit([formPtr, dialog, service, company, outcome] {
         if (!formPtr || !formPtr->check().valid)
             return;
-        formPtr->m_submitting = true;
-        formPtr->m_buttons->setBusy(true, QStringLiteral("Submit"));
-        formPtr->refresh();
+        // Going busy drops this handler: everything it needs is copied first.
+        const QPointer<CompanyEditForm> formNow = formPtr;
+        const QPointer<AdminFormDialog> dialogNow = dialog;
+        const AdminCompaniesService serviceNow = service;
+        const QString id = company.id;
+        const auto outcomeNow = outcome;
         const qint64 prod = *readCompanyQuota(formPtr->prod());
         const qint64 sandbox = *readCompanyQuota(formPtr->sandbox());
         const QString name = adminTrimmedName(formPtr->name());
         const QString statement = formPtr->statement().trimmed();
-        launch(QStringLiteral("[ADMIN] company edit"), [formPtr, dialog, service, company, outcome, prod, sandbox, name,
-                                                       statement]() -> QCoro::Task<void> {
+        formNow->m_submitting = true;
+        formNow->m_buttons->setBusy(true, QStringLiteral("Submit"));
+        formNow->refresh();
+        launch(QStringLiteral("[ADMIN] company edit"), [dialog = dialogNow, service = serviceNow, id, outcome = outcomeNow, prod,
+                                                       sandbox, name, statement]() -> QCoro::Task<void> {
             try {
-                *outcome = co_await service.updateCompany(prod, name, company.id, sandbox, statement);
+                *outcome = co_await service.updateCompany(prod, name, id, sandbox, statement);
             } catch (...) {
                 // Not a refusal: the dialog stays open and Cancel closes it.
                 co_return;
@@ -445,11 +451,16 @@ void CompaniesScreen::openAdd()
     *submit = [textPtr, buttonsPtr, dialog, service, outcome, submitting, refresh] {
         if (!textPtr || !adminNameValid(textPtr->text()) || *submitting)
             return;
+        // Going busy drops this handler: everything it needs is copied first.
+        const QPointer<AdminFormDialog> dialogNow = dialog;
+        const AdminCompaniesService serviceNow = service;
+        const auto outcomeNow = outcome;
+        const auto refreshNow = refresh;
+        const QString name = adminTrimmedName(textPtr->text());
         *submitting = true;
         buttonsPtr->setBusy(true, QStringLiteral("Save"));
-        refresh();
-        const QString name = adminTrimmedName(textPtr->text());
-        launch(QStringLiteral("[ADMIN] company add"), [dialog, service, outcome, name]() -> QCoro::Task<void> {
+        refreshNow();
+        launch(QStringLiteral("[ADMIN] company add"), [dialog = dialogNow, service = serviceNow, outcome = outcomeNow, name]() -> QCoro::Task<void> {
             try {
                 *outcome = co_await service.addCompany(name);
             } catch (...) {

@@ -58,6 +58,10 @@ struct Rig {
                   return TestReply::json(waitingRows(14));
               if (r.path == QLatin1String("/user/company"))
                   return TestReply::json(Json::array({Json{{"id", 1}, {"company_name", "Acme"}, {"allowed_api_keys_count", 2}}}));
+              if (r.method == QLatin1String("PUT")) {
+                  actions << *r.json();
+                  return TestReply::json(Json{{"message", "Company details updated successfully!"}});
+              }
               if (r.path == QLatin1String("/admin/companies/pending/action")) {
                   actions << *r.json();
                   return TestReply::json(Json("3 companies approved."));
@@ -167,6 +171,31 @@ private Q_SLOTS:
         form.field(0)->setText(QStringLiteral("Acme <b>"));
         form.refresh();
         QVERIFY(!form.buttons()->submitButton()->isEnabled());
+    }
+
+    void editSubmitsTrimmedValues()
+    {
+        Rig rig;
+        QVERIFY(rig.tree.show());
+        QVERIFY(rig.loaded());
+        AdminCompany c;
+        c.id = QStringLiteral("1");
+        c.companyName = QStringLiteral("Acme");
+        c.isApproved = true;
+        rig.screen->openEdit(c);
+        QTRY_VERIFY(openCard() && openCard()->findChild<CompanyEditForm*>());
+        CompanyEditForm* form = openCard()->findChild<CompanyEditForm*>();
+        form->field(0)->setText(QStringLiteral("\uFEFF Acme Steel "));
+        form->field(1)->setText(QStringLiteral("  "));
+        form->field(3)->setText(QString());
+        form->refresh();
+        QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(rig.actions.size(), 1);
+        QCOMPARE(rig.actions.first(), (Json{{"company_name", "Acme Steel"}, {"allowed_api_keys_count", 0},
+                                            {"sandbox_allowed_api_keys_count", 0}, {"statement_email_id", nullptr}}));
+        QTRY_VERIFY(openCard() && !openCard()->findChild<CompanyEditForm*>());
+        QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Company Updated"));
+        openCard()->answerWith(0);
     }
 
     void screenshots_data()
