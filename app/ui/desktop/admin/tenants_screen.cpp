@@ -7,6 +7,9 @@
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/tenant_form_dialog.h"
+#include "core/config/runtime_client.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/router/screen_registry.h"
 
@@ -163,7 +166,9 @@ QString tenantCreatedMessage(const TenantProvisionResult& r)
         .join(QLatin1Char('\n'));
 }
 
-TenantsScreen::TenantsScreen(const AdminService& service, QWidget* parent) : QWidget(parent), m_service(service)
+TenantsScreen::TenantsScreen(const AdminService& service, QString environment, std::function<QString()> sealingKey,
+                             QWidget* parent)
+    : QWidget(parent), m_service(service), m_environment(std::move(environment)), m_sealingKey(std::move(sealingKey))
 {
     setObjectName(QStringLiteral("adminTenantsScreen"));
     auto* layout = new QVBoxLayout(this);
@@ -175,6 +180,9 @@ TenantsScreen::TenantsScreen(const AdminService& service, QWidget* parent) : QWi
     options.errorText = QStringLiteral("Could not load tenants.");
     options.searchHint = QStringLiteral("Search Tenant");
     m_grid = new AdminDataGrid(AdminLocalGrid<TenantListRow>::definitionsOf(columns), options, this);
+    auto* add = new AdminDialogButton(QStringLiteral("Add Tenant"), true, [this] { openAddTenant(); }, this);
+    add->setObjectName(QStringLiteral("tenantAdd"));
+    m_grid->addAction(add);
     layout->addWidget(m_grid, 1);
     m_local = std::make_unique<AdminLocalGrid<TenantListRow>>(m_grid, std::move(columns), [](const TenantListRow& r) {
         return QStringList{r.slug, r.name, r.tenantRef.value_or(QString())};
@@ -367,12 +375,34 @@ void TenantsScreen::openStatus(const TenantListRow& row)
     });
 }
 
+void TenantsScreen::openAddTenant()
+{
+    QPointer<TenantsScreen> self(this);
+    openAddTenantDialog(this, m_service, m_environment, m_sealingKey ? m_sealingKey() : QString(),
+                        [self](const TenantProvisionResult& result) {
+                            if (!self)
+                                return;
+                            self->reload();
+                            self->reloadFlags();
+                            const QPointer<TenantsScreen> screen = self;
+                            launch(QStringLiteral("[ADMIN] tenant created"), [screen, result]() -> QCoro::Task<void> {
+                                co_await showAdminMessage(screen, AdminActionResult{true, QStringLiteral("Tenant Created"),
+                                                                                    tenantCreatedMessage(result)});
+                            });
+                        });
+}
+
 void registerTenantsScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-tenants"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
         QPointer<AppRouter> router = &context.router;
-        auto* body = new TenantsScreen(container.read(adminServiceProvider));
+        const QString environment = appEnvName(container.read(appEnvProvider).state());
+        ProviderContainer* c = &container;
+        auto* body = new TenantsScreen(container.read(adminServiceProvider), environment, [c]() {
+            const auto& entity = c->read(decryptionEntityProvider).state();
+            return entity ? entity->decryption_key : QString();
+        });
         return new AdminShell(container, match.path, body, [router](const QString& location) {
             if (router)
                 router->go(location);

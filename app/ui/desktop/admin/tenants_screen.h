@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,7 +31,10 @@ QString tenantCreatedMessage(const TenantProvisionResult& r);
 class TenantsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TenantsScreen(const AdminService& service, QWidget* parent = nullptr);
+    // `environment` names the running environment; `sealingKey` gives the
+    // app's bundle key when the Add Tenant form sends.
+    TenantsScreen(const AdminService& service, QString environment, std::function<QString()> sealingKey,
+                  QWidget* parent = nullptr);
     ~TenantsScreen() override;
 
     void reload();
@@ -44,11 +48,14 @@ public:
 
     void confirmToggle(const TenantListRow& row, bool current);
     void openStatus(const TenantListRow& row);
+    void openAddTenant();
 
 private:
     void pageShown();
 
     AdminCompaniesService m_service;
+    QString m_environment;
+    std::function<QString()> m_sealingKey;
     AdminDataGrid* m_grid = nullptr;
     std::unique_ptr<AdminLocalGrid<TenantListRow>> m_local;
     std::optional<QHash<QString, bool>> m_flags;

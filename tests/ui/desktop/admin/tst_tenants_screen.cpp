@@ -58,7 +58,7 @@ struct Rig {
     {
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new TenantsScreen(adminServiceOn(server, state, 3000), tree.page);
+        screen = new TenantsScreen(adminServiceOn(server, state, 3000), QStringLiteral("demo"), [] { return QStringLiteral("seal"); }, tree.page);
         layout->addWidget(screen);
     }
     bool loaded()
