@@ -90,7 +90,8 @@ QWidget* TenantFormBody::field(const QString& label, const QString& key, const Q
     h->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(label + (optional ? QStringLiteral(" (optional)") : QString()), head);
     caption->setStyleSheet(QStringLiteral("color:%1;").arg(t.textMuted.name()));
-    auto* info = new QLabel(QStringLiteral("\u24D8"), head);
+    auto* info = new QLabel(QStringLiteral("?"), head);
+    info->setStyleSheet(QStringLiteral("color:%1;border:1px solid %1;border-radius:7px;padding:0 4px;font-size:10px;").arg(t.textMuted.name()));
     info->setToolTip(help);
     info->setToolTipDuration(12000);
     info->setAccessibleName(QStringLiteral("About ") + label);
@@ -154,8 +155,8 @@ QWidget* TenantFormBody::section(const QString& title, const std::function<void(
     m_sectionBodies.insert(title, body);
     m_open.insert(title, open);
     connect(header, &QToolButton::clicked, this, [this, title, header] {
+        Q_UNUSED(header);
         setSectionOpen(title, !m_open.value(title));
-        header->setArrowType(m_open.value(title) ? Qt::DownArrow : Qt::RightArrow);
     });
     return w;
 }
@@ -165,6 +166,8 @@ void TenantFormBody::setSectionOpen(const QString& title, bool open)
     m_open.insert(title, open);
     if (QWidget* body = m_sectionBodies.value(title))
         body->setVisible(open);
+    if (auto* header = findChild<QToolButton*>(QStringLiteral("tenantSection:") + title))
+        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
 }
 
 void TenantFormBody::build()
@@ -173,7 +176,7 @@ void TenantFormBody::build()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* banner = new QLabel(QStringLiteral("\u24D8 This tenant will be created in <b style=\"color:%1\">%2</b> — the environment this admin app is connected to. "
+    auto* banner = new QLabel(QStringLiteral("This tenant will be created in <b style=\"color:%1\">%2</b> — the environment this admin app is connected to. "
                                              "It is not a choice, and it is what every generated app link will carry as e=.")
                                   .arg(t.warning.name(), m_environment.toUpper().toHtmlEscaped()),
                               this);

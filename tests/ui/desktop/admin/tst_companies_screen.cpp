@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "core/theme/app_theme.h"
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -210,6 +212,7 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("FERROLYN_SHOT_DIR not set");
         QFETCH(int, width);
+        AppTheme::install(*qApp, AppTheme::dark());
         Rig rig(width);
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());

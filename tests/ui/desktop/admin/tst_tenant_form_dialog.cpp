@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "core/theme/app_theme.h"
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -122,6 +124,7 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("FERROLYN_SHOT_DIR not set");
         QFETCH(int, width);
+        AppTheme::install(*qApp, AppTheme::dark());
         LoopbackHttpServer server;
         AppWindowTree tree(width, width == 1366 ? 768 : 1080);
         QVERIFY(tree.show());
