@@ -177,14 +177,19 @@ public:
     // secret sealed under `sealingKey` (the app's bundle decryption key).
     // `loadTemplate` reads the template picture (the shipped one when null).
     QCoro::Task<TenantProvisionOutcome> provisionTenant(TenantProvisionRequest request, QString sealingKey,
-                                                        std::function<QByteArray()> loadTemplate = {}) const;
+                                                        std::function<QByteArray()> loadTemplate) const;
+    QCoro::Task<TenantProvisionOutcome> provisionTenant(TenantProvisionRequest request, QString sealingKey) const
+    {
+        return provisionTenant(std::move(request), std::move(sealingKey), std::function<QByteArray()>{});
+    }
 
     // The body that provisionTenant posts; the secrets leave it.
     static Json provisionBody(const TenantProvisionRequest& request, const QString& keyImageBase64,
                               const QString& sealingKey);
 
 private:
-    QCoro::Task<Json> getJson(QString path, QueryItems query = {}) const;
+    QCoro::Task<Json> getJson(QString path, QueryItems query) const;
+    QCoro::Task<Json> getJson(QString path) const { return getJson(std::move(path), QueryItems{}); }
     QCoro::Task<AdminCompanyOutcome> companyMutation(HttpMethod method, QString path, Json body,
                                                      std::function<AdminCompanyOutcome(const Json&)> read) const;
 
