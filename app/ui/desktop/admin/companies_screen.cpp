@@ -251,14 +251,15 @@ void CompaniesScreen::pageShown()
         h->setContentsMargins(4, 2, 4, 2);
         if (company.isApproved) {
             h->addWidget(rowButton(QStringLiteral("Edit"), [this, company] { openEdit(company); }, actions));
-            h->addWidget(rowButton(QStringLiteral("Resale Cert"), [this, company] {
-                if (m_openCertificates)
-                    m_openCertificates(this, company);
-            }, actions));
-            h->addWidget(rowButton(QStringLiteral("Spread"), [this, company] {
-                if (m_openSpread)
-                    m_openSpread(this, company);
-            }, actions));
+            // An action this screen was given no handler for is left out, not shown dead.
+            if (m_openCertificates)
+                h->addWidget(rowButton(QStringLiteral("Resale Cert"), [this, company] { m_openCertificates(this, company); }, actions));
+            else
+                h->addSpacing(104);
+            if (m_openSpread)
+                h->addWidget(rowButton(QStringLiteral("Spread"), [this, company] { m_openSpread(this, company); }, actions));
+            else
+                h->addSpacing(104);
         } else {
             h->addWidget(rowButton(QStringLiteral("Approve"), [this, id = company.id] { confirmAndAct({id}, true); }, actions));
             h->addSpacing(104);
