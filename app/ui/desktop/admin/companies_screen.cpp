@@ -7,6 +7,7 @@
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/resale_cert_dialog.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/shared/focus_handle.h"
@@ -502,7 +503,15 @@ void registerCompaniesScreens(ScreenRegistry& screens)
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
                                QPointer<AppRouter> router = &context.router;
-                               auto* body = new CompaniesScreen(container.read(adminServiceProvider), {}, {});
+                               const AdminService& service = container.read(adminServiceProvider);
+                               ProviderContainer* c = &container;
+                               auto* body = new CompaniesScreen(
+                                   service,
+                                   [c, &service](QWidget* context, const AdminCompany& company) {
+                                       openResaleCertDialog(context, AdminCompaniesService(service), company,
+                                                            c->read(refStatesProvider).state());
+                                   },
+                                   {});
                                return new AdminShell(container, match.path, body, [router](const QString& location) {
                                    if (router)
                                        router->go(location);
