@@ -118,7 +118,7 @@ ResaleCertDialogBody::ResaleCertDialogBody(AdminCompaniesService service, AdminC
     auto* content = new QWidget;
     auto* cv = new QVBoxLayout(content);
     m_tiles = new QWidget(content);
-    new QGridLayout(m_tiles);
+    (new QGridLayout(m_tiles))->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     cv->addWidget(m_tiles);
     m_empty = new QLabel(QStringLiteral("No Data found"), content);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -260,8 +260,8 @@ void ResaleCertDialogBody::rebuildTiles()
         auto* tile = new QFrame(m_tiles);
         tile->setObjectName(QStringLiteral("resaleCertTile:") + cert.id);
         tile->setFixedWidth(150);
-        tile->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid %2;border-radius:6px;}")
-                                .arg(tile->objectName(), cert.isExpired() ? t.danger.name() : t.textMuted.darker(150).name()));
+        tile->setStyleSheet(QStringLiteral(".QFrame{border:1px solid %1;border-radius:6px;}")
+                                .arg(cert.isExpired() ? t.danger.name() : t.textMuted.darker(150).name()));
         auto* tv = new QVBoxLayout(tile);
         auto* top = new QHBoxLayout;
         auto* down = new QToolButton(tile);

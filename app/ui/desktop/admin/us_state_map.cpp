@@ -280,7 +280,13 @@ void UsStateMap::paintEvent(QPaintEvent*)
         p.drawText(rect(), Qt::AlignCenter, QStringLiteral("…"));
         return;
     }
-    const std::vector<UsProjectedState> states = m_geometry->projectInto(size());
+    std::vector<UsProjectedState> states = m_geometry->projectInto(size());
+    // The outlines are simplified and overlap at their borders: larger states
+    // go first so a small state is never hidden under a neighbour.
+    std::stable_sort(states.begin(), states.end(), [](const UsProjectedState& a, const UsProjectedState& b) {
+        const QRectF ra = a.path.boundingRect(), rb = b.path.boundingRect();
+        return ra.width() * ra.height() > rb.width() * rb.height();
+    });
     for (const UsProjectedState& s : states) {
         p.fillPath(s.path, usStateFill(m_statuses.value(s.id, UsStateStatus::none)));
         p.strokePath(s.path, QPen(QColor(0xFF0F0F14u), 0.8));
