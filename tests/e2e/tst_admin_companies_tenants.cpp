@@ -17,6 +17,9 @@
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/companies_screen.h"
 #include "ui/desktop/admin/external_api_keys_screen.h"
+#include "ui/desktop/admin/resale_cert_dialog.h"
+#include "core/services/file_storage_download.h"
+#include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/admin/tenant_form_dialog.h"
 #include "ui/desktop/admin/tenants_screen.h"
 #include "ui/shared/text_controller.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -113,6 +117,64 @@ private Q_SLOTS:
         // The list reloads: 11 wait now, and the three are approved.
         QTRY_COMPARE_WITH_TIMEOUT(view->grid()->totalText(), QStringLiteral("%1 total").arg(11 + 12 + 3), kSlow);
         QVERIFY(view->selection().isEmpty());
+    }
+
+    void oneCertificateForThreeStatesThenDownloadAndDelete()
+    {
+        CompaniesScreen* view = screen<CompaniesScreen>();
+        QVERIFY(view);
+        view->grid()->searchField()->editor()->setFocus();
+        QTest::keyClicks(view->grid()->searchField()->editor(), QStringLiteral("Brightline"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->rowActions(QStringLiteral("2")), kSlow);
+        QPushButton* certs = nullptr;
+        for (auto* b : view->rowActions(QStringLiteral("2"))->findChildren<QPushButton*>())
+            certs = b->text() == QLatin1String("Resale Cert") ? b : certs;
+        QVERIFY(certs);
+        QTest::mouseClick(certs, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
+        ResaleCertDialogBody* dialog = modalCard()->findChild<ResaleCertDialogBody*>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->certificates().size(), std::size_t(2), kSlow); // CA active, NY expired
+        QCOMPARE(dialog->map()->statuses().value(QStringLiteral("NY")), UsStateStatus::expired);
+        dialog->showAdd();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->stateChip(14), kSlow);
+        QVERIFY(!dialog->stateChip(5)->isEnabled()); // CA already has one
+        for (qint64 state : {14, 44, 36})
+            dialog->stateChip(state)->click();
+        dialog->setPickedFile(QByteArray("%PDF-1.4 e2e certificate\n%%EOF\n"), QStringLiteral("brightline-cert.pdf"));
+        dialog->neverExpires()->setChecked(true);
+        QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
+        QVERIFY(modalCard()->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Sales Tax Certificate Uploaded Successfully for ")));
+        modalCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 5, kSlow);
+        for (const char* code : {"IL", "TX", "OH"})
+            QCOMPARE(dialog->map()->statuses().value(QLatin1String(code)), UsStateStatus::active);
+        saveWindowShots(modalCard(), QStringLiteral("admin_resale_certs_map"));
+
+        // Download one from its signed link into a file of our choosing.
+        const AdminResaleCert added = dialog->certificates().back();
+        QVERIFY(!added.downloadUrl.isEmpty());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("saved.pdf"));
+        FileDownloadService::setSaveDialog([target](const QString&) { return std::optional<QString>(target); });
+        dialog->download(added);
+        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
+        QCOMPARE(modalCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("File Saved Successfully"));
+        modalCard()->answerWith(0);
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().startsWith("%PDF-1.4 e2e certificate"));
+        FileDownloadService::setSaveDialog({});
+
+        dialog->confirmDelete(added);
+        QTRY_VERIFY(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>());
+        modalCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>()
+                                     && modalCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("deleted")), kSlow);
+        modalCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 4, kSlow);
+        QTRY_VERIFY(modalCard() && modalCard()->findChild<ResaleCertDialogBody*>());
+        modalCard()->reject();
     }
 
     void provisionATenantAndSwitchItsExternalApi()
