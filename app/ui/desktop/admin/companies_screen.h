@@ -51,6 +51,8 @@ public:
     void confirmAndAct(QStringList ids, bool approve);
     void openEdit(const AdminCompany& company);
     void openAdd();
+    // The spread editor of an approved company; the list reloads afterwards.
+    void openSpread(const AdminCompany& company);
 
 private:
     void pageShown();
