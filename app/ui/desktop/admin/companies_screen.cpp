@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_input_formatters.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -30,18 +31,6 @@ constexpr int kSelectColumn = 0;
 constexpr int kActionsColumn = 5;
 const QString kDash = QStringLiteral("\u2014");
 
-class DigitsOnlyFormatter final : public TextInputFormatter {
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue&, const TextEditingValue& next) const override
-    {
-        QString digits;
-        for (const QChar c : next.text) {
-            if (c.isDigit() && c.unicode() < 128)
-                digits += c;
-        }
-        return TextEditingValue::caretAtEnd(digits);
-    }
-};
 
 std::vector<AdminGridColumn<AdminCompany>> companyColumns()
 {
@@ -88,7 +77,7 @@ TextController* addField(QVBoxLayout* layout, QWidget* parent, const QString& ca
     options.hint = hint;
     if (digits) {
         options.keyboardType = KeyboardKind::Number;
-        options.inputFormatters.push_back(std::make_shared<DigitsOnlyFormatter>());
+        options.inputFormatters.push_back(std::make_shared<AdminDigitsFormatter>());
     }
     options.onChanged = [changed](const QString&) { changed(); };
     layout->addWidget(new FormInputField(controller, new FocusHandle(parent), options, parent));
@@ -409,20 +398,20 @@ void CompaniesScreen::openEdit(const AdminCompany& company)
                 dialog->finishWith(true);
         });
     });
-    launch(QStringLiteral("[ADMIN] company edit dialog"), [self, dialog, outcome]() -> QCoro::Task<void> {
-        if (!dialog)
-            co_return;
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
+    QObject::connect(dialog, &QDialog::finished, this, [self, dialog, outcome](int) {
         if (dialog)
             dialog->deleteLater();
         if (!self || !*outcome)
-            co_return;
+            return;
         self->reload();
-        const bool ok = std::holds_alternative<AdminCompanySuccess>(**outcome);
-        co_await showAdminMessage(self, AdminActionResult{ok, ok ? QStringLiteral("Company Updated") : QStringLiteral("Could Not Update Company"),
-                                                          outcomeText(**outcome)});
+        const AdminActionResult shown = AdminActionResult{std::holds_alternative<AdminCompanySuccess>(**outcome),
+                                                 std::holds_alternative<AdminCompanySuccess>(**outcome) ? QStringLiteral("Company Updated")
+                                                                                                        : QStringLiteral("Could Not Update Company"),
+                                                 outcomeText(**outcome)};
+        launch(QStringLiteral("[ADMIN] company edit dialog result"), [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
     });
+    dialog->open();
 }
 
 void CompaniesScreen::openAdd()
@@ -482,20 +471,20 @@ void CompaniesScreen::openAdd()
     });
     refresh();
     QPointer<CompaniesScreen> self(this);
-    launch(QStringLiteral("[ADMIN] company add dialog"), [self, dialog, outcome, submit]() -> QCoro::Task<void> {
-        if (!dialog)
-            co_return;
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
+    QObject::connect(dialog, &QDialog::finished, this, [self, dialog, outcome, submit](int) {
         if (dialog)
             dialog->deleteLater();
         if (!self || !*outcome)
-            co_return;
+            return;
         self->reload();
-        const bool ok = std::holds_alternative<AdminCompanySuccess>(**outcome);
-        co_await showAdminMessage(self, AdminActionResult{ok, ok ? QStringLiteral("Company Added") : QStringLiteral("Could Not Add Company"),
-                                                          outcomeText(**outcome)});
+        const AdminActionResult shown = AdminActionResult{std::holds_alternative<AdminCompanySuccess>(**outcome),
+                                                 std::holds_alternative<AdminCompanySuccess>(**outcome) ? QStringLiteral("Company Added")
+                                                                                                        : QStringLiteral("Could Not Add Company"),
+                                                 outcomeText(**outcome)};
+        launch(QStringLiteral("[ADMIN] company add dialog result"), [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
     });
+    dialog->open();
 }
 
 void CompaniesScreen::openSpread(const AdminCompany& company)

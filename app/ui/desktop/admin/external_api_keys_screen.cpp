@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_input_formatters.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
@@ -27,18 +28,6 @@ namespace ferrolyn {
 
 namespace external_api_keys_screen_detail {
 
-class SeatDigitsFormatter final : public TextInputFormatter {
-public:
-    TextEditingValue formatEditUpdate(const TextEditingValue&, const TextEditingValue& next) const override
-    {
-        QString digits;
-        for (const QChar c : next.text) {
-            if (c.isDigit() && c.unicode() < 128)
-                digits += c;
-        }
-        return TextEditingValue::caretAtEnd(digits);
-    }
-};
 
 std::vector<AdminGridColumnDef> keyColumns()
 {
@@ -91,7 +80,7 @@ ExternalApiKeyEditForm::ExternalApiKeyEditForm(ExternalApiKey key, QWidget* pare
     m_seats = new TextController(QString::number(m_key.userSlots), this);
     FormInputOptions options;
     options.keyboardType = KeyboardKind::Number;
-    options.inputFormatters.push_back(std::make_shared<SeatDigitsFormatter>());
+    options.inputFormatters.push_back(std::make_shared<AdminDigitsFormatter>());
     options.onChanged = [this](const QString&) { setChanged(); };
     layout->addWidget(new FormInputField(m_seats, new FocusHandle(this), options, this));
     auto* heading = new QLabel(QStringLiteral("Key Endpoint Mapping"), this);
@@ -418,18 +407,17 @@ void ExternalApiKeysScreen::edit(const ExternalApiKey& key)
             formPtr->setGroups(std::move(groups));
     });
     QPointer<ExternalApiKeysScreen> self(this);
-    launch(QStringLiteral("[ADMIN] partner key dialog"), [self, dialog, result]() -> QCoro::Task<void> {
-        if (!dialog)
-            co_return;
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
+    QObject::connect(dialog, &QDialog::finished, this, [self, dialog, result](int) {
         if (dialog)
             dialog->deleteLater();
         if (!self || !*result)
-            co_return;
+            return;
         self->refresh();
-        co_await showAdminMessage(self, AdminActionResult{true, QStringLiteral("API Key Updated"), **result});
+        const AdminActionResult shown = AdminActionResult{true, QStringLiteral("API Key Updated"), **result};
+        launch(QStringLiteral("[ADMIN] partner key dialog result"), [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
     });
+    dialog->open();
 }
 
 void registerExternalApiKeyScreens(ScreenRegistry& screens)

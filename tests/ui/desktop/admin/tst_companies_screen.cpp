@@ -116,6 +116,8 @@ private Q_SLOTS:
         QTRY_VERIFY(openCard()); // the outcome message
         QVERIFY(rig.screen->selection().isEmpty());
         openCard()->answerWith(0);
+        QTRY_VERIFY(!openCard());
+        QTest::qWait(20);
     }
 
     void declinedQuestionSendsNothing()
@@ -198,6 +200,8 @@ private Q_SLOTS:
         QTRY_VERIFY(openCard() && !openCard()->findChild<CompanyEditForm*>());
         QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Company Updated"));
         openCard()->answerWith(0);
+        QTRY_VERIFY(!openCard());
+        QTest::qWait(20);
     }
 
     void screenshots_data()

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(rig.lists.last().query.queryItemValue(QStringLiteral("env")), QStringLiteral("prod"));
         QCOMPARE(rig.lists.last().query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
         // The key itself is never on screen.
-        QCOMPARE(rig.screen->grid()->table()->model()->index(0, 3).data().toString(), QString(8, QChar(0x2022)) + QStringLiteral("9XYZ"));
+        QTRY_COMPARE(rig.screen->grid()->table()->model()->index(0, 3).data().toString(), QString(8, QChar(0x2022)) + QStringLiteral("9XYZ"));
     }
 
     void editSavesSeatsAndEndpointsKeepingUnofferedGrants()
@@ -124,6 +124,8 @@ private Q_SLOTS:
                                                      "user_slots":7,"env":"sandbox","version":3})"));
         QTRY_VERIFY(openCard() && !openCard()->findChild<ExternalApiKeyEditForm*>()); // "API Key Updated"
         openCard()->answerWith(0);
+        QTRY_VERIFY(!openCard());
+        QTest::qWait(20);
     }
 
     void refusalKeepsTheDialogOpen()
@@ -145,8 +147,12 @@ private Q_SLOTS:
         QTRY_VERIFY(openCard() && openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))
                     && openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text() == QStringLiteral("Update Failed"));
         openCard()->answerWith(0);
+        // Back in the edit dialog, edits kept; then cancelled.
+        QTRY_VERIFY(openCard() && openCard()->findChild<ExternalApiKeyEditForm*>());
         QVERIFY(alive);
-        QTRY_VERIFY(alive->buttons()->submitButton()->isEnabled());
+        QVERIFY(alive->buttons()->submitButton()->isEnabled());
+        QTest::mouseClick(alive->buttons()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openCard());
     }
 };
 

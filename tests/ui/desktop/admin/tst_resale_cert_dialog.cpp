@@ -150,6 +150,8 @@ private Q_SLOTS:
         QTRY_VERIFY(openCard());
         QCOMPARE(openCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("Ohio Certificate deleted successfully!"));
         openCard()->answerWith(0);
+        QTRY_VERIFY(!openCard());
+        QTest::qWait(20);
     }
 
     void contentTypes_data()

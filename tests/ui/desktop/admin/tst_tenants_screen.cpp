@@ -157,6 +157,8 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(failedText());
         openCard()->reject();
+        QTRY_VERIFY(!openCard());
+        QTest::qWait(20);
     }
 
     void texts()
