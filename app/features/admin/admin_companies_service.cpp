@@ -257,17 +257,17 @@ QCoro::Task<AdminSpreadDefaults> AdminCompaniesService::getSpreadDefaults() cons
 
 QCoro::Task<std::vector<AdminResaleCert>> AdminCompaniesService::getResaleCertificates(QString companyId) const
 {
-    const Json data = co_await getJson(QStringLiteral("/admin/companies/resale-certificates"),
-                                       {{QStringLiteral("company_id"), companyId}});
+    const QueryItems query{{QStringLiteral("company_id"), companyId}};
+    const Json data = co_await getJson(QStringLiteral("/admin/companies/resale-certificates"), query);
     co_return readArray<AdminResaleCert>(data, &AdminResaleCert::fromJson);
 }
 
 QCoro::Task<AdminResaleCertUploadSlot> AdminCompaniesService::mintResaleCertUploadUrl(QString companyId,
                                                                                      QString fileName) const
 {
-    const HttpResponse reply = co_await m_client.transport.post(
-        QStringLiteral("/admin/companies/resale-certificates/upload-url"),
-        HttpBody(Json{{"file_name", fileName}, {"company_id", companyId}}));
+    HttpBody body(Json{{"file_name", fileName}, {"company_id", companyId}});
+    const HttpResponse reply =
+        co_await m_client.transport.post(QStringLiteral("/admin/companies/resale-certificates/upload-url"), std::move(body));
     const Json data = objectOrEmpty(reply.data);
     co_return AdminResaleCertUploadSlot{textOf(data, "path"), textOf(data, "signed_url")};
 }
@@ -279,7 +279,8 @@ QCoro::Task<void> AdminCompaniesService::uploadResaleCertBytes(QByteArray bytes,
     options.headers.set(QStringLiteral("Content-Type"), contentType);
     options.headers.set(QStringLiteral("Content-Length"), QString::number(bytes.size()));
     options.responseType = ResponseType::Bytes;
-    co_await plain.put(signedUrl, HttpBody(std::move(bytes)), options);
+    HttpBody body(std::move(bytes));
+    co_await plain.put(signedUrl, std::move(body), options);
 }
 
 QCoro::Task<std::vector<TenantListRow>> AdminCompaniesService::getTenants() const

@@ -191,9 +191,9 @@ QCoro::Task<QString> ExternalApiKeyService::saveMapping(QString keyId, QStringLi
                          + QStringLiteral("/mapping");
     HttpResponse reply;
     std::exception_ptr failure;
+    HttpBody body(buildExternalApiKeyMappingPayload(keyId, endpoints, env, userSlots, version));
     try {
-        reply = co_await m_client.transport.put(
-            path, HttpBody(buildExternalApiKeyMappingPayload(keyId, endpoints, env, userSlots, version)));
+        reply = co_await m_client.transport.put(path, std::move(body));
     } catch (...) {
         failure = std::current_exception();
     }

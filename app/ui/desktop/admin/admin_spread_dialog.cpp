@@ -119,7 +119,8 @@ AdminSpreadForm::AdminSpreadForm(AdminSpreadDialogOptions options, AdminSpreadSu
             if (!on) {
                 const QPointer<AdminSpreadForm> self(this);
                 launch(QStringLiteral("[ADMIN] spread override note"), [self]() -> QCoro::Task<void> {
-                    co_await showAdminDialog<bool>(self, {{QStringLiteral("Ok"), true}},
+                    const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Ok"), true}};
+                    co_await showAdminDialog<bool>(self, answers,
                                                    QStringLiteral("When you deselect this checkbox, any user-specific discounts will be ignored, and discounts applicable at the company OR cohort levels will be applied to the user instead."));
                 });
             }
@@ -175,8 +176,8 @@ void AdminSpreadForm::submit()
     }
     const QPointer<AdminSpreadForm> self(this);
     launch(QStringLiteral("[ADMIN] spread submit"), [self, message]() -> QCoro::Task<void> {
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(
-            self, {{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}}, message, QStringLiteral("Do you want to proceed?"));
+        const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+        const std::optional<bool> yes = co_await showAdminDialog<bool>(self, answers, message, QStringLiteral("Do you want to proceed?"));
         if (!self || !yes.value_or(false))
             co_return;
         self->m_submitting = true;

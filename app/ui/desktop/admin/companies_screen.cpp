@@ -323,8 +323,8 @@ void CompaniesScreen::confirmAndAct(QStringList ids, bool approve)
     QPointer<CompaniesScreen> self(this);
     const AdminCompaniesService service = m_service;
     launch(QStringLiteral("[ADMIN] company approval"), [self, service, ids, approve]() -> QCoro::Task<void> {
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(
-            self, {{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}}, companyBulkQuestion(int(ids.size()), approve));
+        const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+        const std::optional<bool> yes = co_await showAdminDialog<bool>(self, answers, companyBulkQuestion(int(ids.size()), approve));
         if (!self || !yes.value_or(false))
             co_return;
         self->setBusy(true);

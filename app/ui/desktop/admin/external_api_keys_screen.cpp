@@ -394,7 +394,8 @@ void ExternalApiKeysScreen::edit(const ExternalApiKey& key)
                 co_return;
             }
             formPtr->setSubmitting(false);
-            co_await showAdminMessage(dialog, AdminActionResult{false, QStringLiteral("Update Failed"), failure});
+            const AdminActionResult shownMessage{false, QStringLiteral("Update Failed"), failure};
+            co_await showAdminMessage(dialog, shownMessage);
         });
     });
     launch(QStringLiteral("[ADMIN] endpoint groups"), [formPtr, service]() -> QCoro::Task<void> {

@@ -165,8 +165,8 @@ ResaleCertDialogBody::ResaleCertDialogBody(AdminCompaniesService service, AdminC
     fileRow->addWidget(new AdminDialogButton(QStringLiteral("Choose file"), false, [this] {
         QPointer<ResaleCertDialogBody> self(this);
         launch(QStringLiteral("[ADMIN] certificate file"), [self]() -> QCoro::Task<void> {
-            const std::optional<PickedFile> file = co_await FileDialogs::pickFile(
-                {QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")});
+            const QStringList extensions{QStringLiteral("pdf"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
+            const std::optional<PickedFile> file = co_await FileDialogs::pickFile(extensions);
             if (!file || !self)
                 co_return;
             const QByteArray bytes = co_await file->readAsBytes();
@@ -410,8 +410,9 @@ void ResaleCertDialogBody::submit()
         if (!outcome) {
             self->m_submitting = false;
             self->refreshSubmit();
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Upload Failed"),
-                                                              QStringLiteral("The certificate could not be uploaded. Please try again.")});
+            const AdminActionResult shownMessage{false, QStringLiteral("Upload Failed"),
+                                                              QStringLiteral("The certificate could not be uploaded. Please try again.")};
+            co_await showAdminMessage(self, shownMessage);
             co_return;
         }
         self->reload();
@@ -419,7 +420,8 @@ void ResaleCertDialogBody::submit()
         const QString message = ok ? std::get<AdminCompanySuccess>(*outcome).message
                                          + (names.isEmpty() ? QString() : QStringLiteral(" for ") + names.join(QStringLiteral(", ")))
                                    : std::get<AdminCompanyError>(*outcome).message;
-        co_await showAdminMessage(self, AdminActionResult{ok, QString(), message});
+        const AdminActionResult shownMessage{ok, QString(), message};
+        co_await showAdminMessage(self, shownMessage);
         if (self)
             self->showList();
     });
@@ -446,8 +448,10 @@ void ResaleCertDialogBody::download(const AdminResaleCert& cert)
                 message = QStringLiteral("Something went wrong downloading the file. Please try again.");
             }
         }
-        if (self)
-            co_await showAdminMessage(self, AdminActionResult{true, QString(), message});
+        if (self) {
+            const AdminActionResult shownMessage{true, QString(), message};
+            co_await showAdminMessage(self, shownMessage);
+        }
     });
 }
 
@@ -458,19 +462,21 @@ void ResaleCertDialogBody::confirmDelete(const AdminResaleCert& cert)
     const QString state = stateName(cert.stateId);
     const QString id = cert.id;
     launch(QStringLiteral("[ADMIN] certificate delete"), [self, service, state, id]() -> QCoro::Task<void> {
-        const std::optional<bool> yes = co_await showAdminDialog<bool>(
-            self, {{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}},
+        const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+        const std::optional<bool> yes = co_await showAdminDialog<bool>(self, answers,
             QStringLiteral("Are you sure you want to delete Resale Cert?"), state.isEmpty() ? QStringLiteral("Resale Cert") : state);
         if (!self || !yes.value_or(false))
             co_return;
-        const AdminCompanyOutcome outcome = co_await service.deleteResaleCertificates({id});
+        const QStringList ids{id};
+        const AdminCompanyOutcome outcome = co_await service.deleteResaleCertificates(ids);
         if (!self)
             co_return;
         self->reload();
         const bool ok = std::holds_alternative<AdminCompanySuccess>(outcome);
         const QString message = ok ? (state.isEmpty() ? QString() : state + QLatin1Char(' ')) + std::get<AdminCompanySuccess>(outcome).message
                                    : std::get<AdminCompanyError>(outcome).message;
-        co_await showAdminMessage(self, AdminActionResult{ok, QString(), message});
+        const AdminActionResult shownMessage{ok, QString(), message};
+        co_await showAdminMessage(self, shownMessage);
     });
 }
 

@@ -521,9 +521,10 @@ void TenantFormBody::submit()
         self->m_submitting = false;
         self->m_buttons->setBusy(false, QStringLiteral("Create Tenant"));
         if (outcome && std::holds_alternative<TenantProvisionVozov5Failure>(*outcome)) {
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Tenant not created"),
+            const AdminActionResult shownMessage{false, QStringLiteral("Tenant not created"),
                                                               QStringLiteral("Could not prepare this tenant's security file, so nothing was created. Please try again — if it keeps failing, send this to an engineer.\n\n")
-                                                                  + std::get<TenantProvisionVozov5Failure>(*outcome).message});
+                                                                  + std::get<TenantProvisionVozov5Failure>(*outcome).message};
+            co_await showAdminMessage(self, shownMessage);
             co_return;
         }
         self->m_serverError->setText(outcome ? std::get<TenantProvisionError>(*outcome).message : failure);

@@ -304,8 +304,9 @@ void TenantsScreen::confirmToggle(const TenantListRow& row, bool current)
     const AdminCompaniesService service = m_service;
     const QString id = row.id;
     launch(QStringLiteral("[ADMIN] tenant external API switch"), [self, service, id, current, title, message]() -> QCoro::Task<void> {
+        const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
         const std::optional<bool> yes =
-            co_await showAdminDialog<bool>(self, {{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}}, message, title);
+            co_await showAdminDialog<bool>(self, answers, message, title);
         if (!self || !yes.value_or(false))
             co_return;
         self->m_busy.insert(id);
@@ -332,7 +333,8 @@ void TenantsScreen::confirmToggle(const TenantListRow& row, bool current)
             self->reloadFlags();
         else
             self->pageShown();
-        co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Update"), text});
+        const AdminActionResult shownMessage{false, QStringLiteral("Could Not Update"), text};
+        co_await showAdminMessage(self, shownMessage);
     });
 }
 
@@ -386,8 +388,9 @@ void TenantsScreen::openAddTenant()
                             self->reloadFlags();
                             const QPointer<TenantsScreen> screen = self;
                             launch(QStringLiteral("[ADMIN] tenant created"), [screen, result]() -> QCoro::Task<void> {
-                                co_await showAdminMessage(screen, AdminActionResult{true, QStringLiteral("Tenant Created"),
-                                                                                    tenantCreatedMessage(result)});
+                                const AdminActionResult shownMessage{true, QStringLiteral("Tenant Created"),
+                                                                                    tenantCreatedMessage(result)};
+                                co_await showAdminMessage(screen, shownMessage);
                             });
                         });
 }
