@@ -43,6 +43,9 @@
 #include "ui/desktop/admin_email/email_tool_screens.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
 #include "ui/desktop/admin/admin_video_screens.h"
+#include "ui/desktop/admin/companies_screen.h"
+#include "ui/desktop/admin/tenants_screen.h"
+#include "ui/desktop/admin/external_api_keys_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/admin/download_logs/download_logs_screen.h"
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
@@ -240,6 +243,9 @@ void registerAppScreens(ProviderContainer& container)
     registerSafeImageKitScreen(screens);
     registerAdminVideoScreens(screens);
     registerAdminTooltipScreens(screens);
+    registerCompaniesScreens(screens);
+    registerTenantsScreens(screens);
+    registerExternalApiKeyScreens(screens);
     // Last: admin routes without a screen of their own show the admin placeholder.
     registerAdminFrameScreens(screens);
 }

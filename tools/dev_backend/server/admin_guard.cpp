@@ -64,6 +64,8 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminSettingsRoutes(router, backend);
     addAdminVideoRoutes(router, backend);
     addAdminTooltipRoutes(router, backend);
+    addAdminCompaniesRoutes(router, backend);
+    addAdminApiKeysRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

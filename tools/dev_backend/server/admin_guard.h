@@ -7,6 +7,7 @@
 #include "server/http_core.h"
 
 #include <functional>
+#include <optional>
 
 namespace ferrolyn::devbackend {
 
@@ -50,5 +51,11 @@ void addAdminHolidayRoutes(Router& router, Backend& backend);
 void addAdminSettingsRoutes(Router& router, Backend& backend);
 void addAdminVideoRoutes(Router& router, Backend& backend);
 void addAdminTooltipRoutes(Router& router, Backend& backend);
+void addAdminCompaniesRoutes(Router& router, Backend& backend);
+void addAdminApiKeysRoutes(Router& router, Backend& backend);
+
+// GET "/user/company" from an admin session: the tenant's approved companies
+// as the console lists them (403 for another tenant); nothing for any other caller.
+std::optional<Reply> adminApprovedCompaniesFor(Backend& backend, Request& request);
 
 } // namespace ferrolyn::devbackend

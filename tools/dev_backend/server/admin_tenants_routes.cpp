@@ -1,23 +1,261 @@
-// The marketplace's tenants, for a super admin of the marketplace's own tenant.
+// The marketplace's tenants, for a super admin: the list, a tenant's setup
+// status, the external-API switches, and provisioning. Provisioning is keyed
+// by the slug: the same request again answers the tenant it made, another
+// request for a taken slug is refused. Its secrets arrive sealed and no body
+// is ever logged.
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
 
+#include "core/encryption/crypto_routines.h"
+#include "features/app_bootup/steg_decoder.h"
+#include "seed/admin_companies_seed.h"
 #include "seed/admin_directory_seed.h"
+#include "seed/server_crypto.h"
+
+#include <QImage>
+#include <QRegularExpression>
 
 namespace ferrolyn::devbackend {
 
+namespace admin_tenants_routes_detail {
+
+const QString kTenantsKey = QStringLiteral("admin_tenants");
+const QString kSetupKey = QStringLiteral("admin_tenant_setup");
+
+Json storedJson(Backend& b, const QString& key, const std::function<Json()>& seed, bool array)
+{
+    auto stored = tryParseJson(b.store().meta(key).toUtf8());
+    if (!stored || (array ? !stored->is_array() : !stored->is_object())) {
+        stored = seed();
+        b.store().setMeta(key, QString::fromUtf8(dumpJson(*stored)));
+    }
+    return *stored;
+}
+
+Json tenants(Backend& b)
+{
+    return storedJson(b, kTenantsKey, [] { return seededTenants(QDateTime::currentDateTimeUtc()); }, true);
+}
+
+Json setup(Backend& b)
+{
+    return storedJson(b, kSetupKey, [] { return seededTenantSetup(); }, false);
+}
+
+const Json* tenantById(const Json& list, const QString& id)
+{
+    for (const Json& t : list) {
+        if (jsonString(t, "id") == id)
+            return &t;
+    }
+    return nullptr;
+}
+
+QString textMember(const Json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()).trimmed() : QString();
+}
+
+// The request without its sealed part, in a stable form, plus the secrets'
+// hashes: what makes two provisioning requests the same.
+QString fingerprint(Json body, const QString& secret, const QString& password)
+{
+    body.erase("sealed_secrets");
+    return sha256Hex((dumpJson(body) + '\n' + sha256Hex(secret.toUtf8()).toUtf8() + '\n'
+                      + sha256Hex(password.toUtf8()).toUtf8()));
+}
+
+// The key image must be a picture whose bundle carries the token of the secret.
+void checkKeyImage(const QString& base64, const QString& secret)
+{
+    const QByteArray png = QByteArray::fromBase64(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QImage image;
+    if (png.isEmpty() || png.size() > 4 * 1024 * 1024 || !image.loadFromData(png, "PNG"))
+        throw HttpError(422, QStringLiteral("invalid_key_image"), QStringLiteral("The key image is not a PNG."));
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    for (int y = 0; y < rgba.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rgba.width() * 4);
+    Json bundle;
+    try {
+        bundle = StegDecoder::parseJsonPayload(StegDecoder::decodeFromRgba(bytes));
+    } catch (const std::exception&) {
+        throw HttpError(422, QStringLiteral("invalid_key_image"), QStringLiteral("The key image carries no bundle."));
+    }
+    const QString token = textMember(bundle, "security_token");
+    const QString key = textMember(bundle, "decryption_key");
+    QString hash;
+    try {
+        hash = generateHashFromEncryptedData(token, key);
+    } catch (const std::exception&) {
+    }
+    if (token.isEmpty() || key.isEmpty() || hash != sha256Hex(secret.toUtf8()))
+        throw HttpError(422, QStringLiteral("invalid_key_image"),
+                        QStringLiteral("The key image does not carry this tenant's security key."));
+}
+
+Reply provision(Backend& b, Request& request)
+{
+    const Json body = parseJsonObject(request);
+    static const QRegularExpression slugPattern(QStringLiteral("^[a-z][a-z0-9-]*[a-z0-9]$"));
+    const QString slug = textMember(body, "slug").toLower();
+    if (!slugPattern.match(slug).hasMatch() || slug.size() > 63)
+        throw HttpError(422, QStringLiteral("invalid_slug"), QStringLiteral("The slug must be lowercase kebab-case, at most 63 characters."));
+    if (slug == QLatin1String("mardex") || slug == QLatin1String("template"))
+        throw HttpError(422, QStringLiteral("reserved_slug"), QStringLiteral("'%1' is reserved.").arg(slug));
+    if (body.contains("security_secret_key") || (body.contains("admin_user") && body["admin_user"].contains("password")))
+        throw HttpError(400, QStringLiteral("secrets_in_clear"), QStringLiteral("The security key and password must be sealed."));
+    const auto sealed = body.find("sealed_secrets");
+    if (sealed == body.end())
+        throw HttpError(400, QStringLiteral("sealed_body_required"), QStringLiteral("The secrets must be sealed."));
+    Json secrets;
+    try {
+        secrets = openSealed(*sealed, b.keys());
+    } catch (const SealError&) {
+        throw HttpError(400, QStringLiteral("invalid_envelope"), QStringLiteral("The sealed secrets do not open."));
+    }
+    const QString secret = textMember(secrets, "security_secret_key");
+    const QString password = secrets.contains("admin_password") && secrets["admin_password"].is_string()
+                                 ? fromStd(secrets["admin_password"].get<std::string>())
+                                 : QString();
+    if (secret.isEmpty() || password.size() < 8)
+        throw HttpError(422, QStringLiteral("invalid_secrets"), QStringLiteral("The security key or password is missing."));
+
+    const QString print = fingerprint(body, secret, password);
+    Json list = tenants(b);
+    for (const Json& t : list) {
+        if (jsonString(t, "slug") != slug)
+            continue;
+        // A retry of the same request: the tenant it made.
+        if (jsonString(t, "request_fingerprint") == print && t.contains("provision_result"))
+            return Reply::json(t["provision_result"]);
+        throw HttpError(409, QStringLiteral("slug_taken"), QStringLiteral("A tenant with the slug %1 already exists.").arg(slug));
+    }
+
+    const QString name = textMember(body, "name");
+    if (name.isEmpty() || name.size() > 255)
+        throw HttpError(422, QStringLiteral("invalid_name"), QStringLiteral("The display name is required."));
+    const Json admin = body.value("admin_user", Json::object());
+    const QString email = textMember(admin, "email").toLower();
+    const QString role = textMember(admin, "role");
+    if (role != QLatin1String("admin") && role != QLatin1String("super_admin"))
+        throw HttpError(422, QStringLiteral("invalid_role"), QStringLiteral("The role must be admin or super_admin."));
+    if (b.store().userByEmail(email))
+        throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with %1 already exists.").arg(email));
+    static const QRegularExpression stateCode(QStringLiteral("^[A-Z]{2}$"));
+    for (const Json& code : body.value("checkout_states", Json::array())) {
+        if (!code.is_string() || !stateCode.match(fromStd(code.get<std::string>()).toUpper()).hasMatch())
+            throw HttpError(422, QStringLiteral("invalid_state"), QStringLiteral("Unrecognised checkout state code."));
+    }
+    const Json files = body.value("branding", Json::object()).value("files", Json::object());
+    checkKeyImage(textMember(files, "space_5_png_base64"), secret);
+
+    const int n = int(list.size()) + 1;
+    const QString id = QStringLiteral("t-%1").arg(n);
+    const QString ref = QStringLiteral("TR-%1").arg(1000 + n - 1);
+    const Json result{{"id", id},
+                      {"slug", slug},
+                      {"name", name},
+                      {"tenant_ref", ref},
+                      {"catalog_empty", true},
+                      {"default_seller_id_set", false},
+                      {"admin_user", Json{{"email", email}, {"role", role}}}};
+    list.push_back(Json{{"id", id},
+                        {"slug", slug},
+                        {"name", name},
+                        {"tenant_ref", ref},
+                        {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                        {"has_catalog_schema", true},
+                        {"has_security_key", true},
+                        {"default_seller_id_set", false},
+                        {"products_loaded", false},
+                        {"product_count", 0},
+                        {"request_fingerprint", print},
+                        {"provision_result", result}});
+    b.store().setMeta(kTenantsKey, QString::fromUtf8(dumpJson(list)));
+    Json s = setup(b);
+    const Json settings = body.value("app_settings", Json::object());
+    s[id.toStdString()] = Json{{"notification_settings_count", 12},
+                               {"email_settings_count", int(settings.size())},
+                               {"email_templates_count", 31},
+                               {"admin_recipients_count", int(body.value("admin_emails", Json::array()).size())},
+                               {"external_api_enabled", false}};
+    b.store().setMeta(kSetupKey, QString::fromUtf8(dumpJson(s)));
+    return Reply::json(result, 201);
+}
+
+// The list's row: what the server keeps for itself stays here.
+Json publicRow(Json row)
+{
+    row.erase("request_fingerprint");
+    row.erase("provision_result");
+    return row;
+}
+
+} // namespace admin_tenants_routes_detail
+
 void addAdminTenantsRoutes(Router& router, Backend& backend)
 {
+    using namespace admin_tenants_routes_detail;
     router.add("GET", adminPath(QStringLiteral("tenants")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request&, const Caller&) {
-                   const QString key = QStringLiteral("admin_tenants");
-                   auto stored = tryParseJson(b->store().meta(key).toUtf8());
-                   if (!stored || !stored->is_array()) {
-                       stored = seededTenants(QDateTime::currentDateTimeUtc());
-                       b->store().setMeta(key, QString::fromUtf8(dumpJson(*stored)));
+                   Json out = Json::array();
+                   for (const Json& row : tenants(*b))
+                       out.push_back(publicRow(row));
+                   return Reply::json(out);
+               }));
+    router.add("POST", adminPath(QStringLiteral("tenants")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+                   return provision(*b, request);
+               }));
+    router.add("GET", adminPath(QStringLiteral("tenants/external-api")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request&, const Caller&) {
+                   const Json s = setup(*b);
+                   Json out = Json::array();
+                   for (const Json& t : tenants(*b)) {
+                       const std::string id = jsonString(t, "id").toStdString();
+                       const bool on = s.contains(id) && s[id].value("external_api_enabled", false);
+                       out.push_back(Json{{"tenant_id", t.value("id", std::string())},
+                                          {"slug", t.value("slug", std::string())},
+                                          {"name", t.value("name", std::string())},
+                                          {"external_api_enabled", on}});
                    }
-                   return Reply::json(*stored);
+                   return Reply::json(out);
+               }));
+    router.add("PUT", adminPath(QStringLiteral("tenants/([^/]+)/external-api")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+                   const Json body = parseJsonObject(request);
+                   const auto flag = body.find("external_api_enabled");
+                   if (flag == body.end() || !flag->is_boolean())
+                       throw HttpError(400, QStringLiteral("invalid_flag"), QStringLiteral("\"external_api_enabled\" must be true or false."));
+                   const QString id = request.params.value(0);
+                   if (!tenantById(tenants(*b), id))
+                       throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such tenant."));
+                   Json s = setup(*b);
+                   s[id.toStdString()]["external_api_enabled"] = flag->get<bool>();
+                   b->store().setMeta(kSetupKey, QString::fromUtf8(dumpJson(s)));
+                   return Reply::json(Json{{"tenant_id", id}, {"external_api_enabled", flag->get<bool>()}});
+               }));
+    router.add("GET", adminPath(QStringLiteral("tenants/([^/]+)/status")),
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+                   const QString id = request.params.value(0);
+                   const Json list = tenants(*b);
+                   const Json* t = tenantById(list, id);
+                   if (!t)
+                       throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such tenant."));
+                   const Json s = setup(*b);
+                   const Json counts = s.value(id.toStdString(), Json::object());
+                   return Reply::json(Json{{"has_catalog_schema", t->value("has_catalog_schema", false)},
+                                           {"has_security_key", t->value("has_security_key", false)},
+                                           {"default_seller_id_set", t->value("default_seller_id_set", false)},
+                                           {"products_loaded", t->value("products_loaded", false)},
+                                           {"product_count", t->value("product_count", 0)},
+                                           {"notification_settings_count", counts.value("notification_settings_count", 0)},
+                                           {"email_settings_count", counts.value("email_settings_count", 0)},
+                                           {"email_templates_count", counts.value("email_templates_count", 0)},
+                                           {"admin_recipients_count", counts.value("admin_recipients_count", 0)}});
                }));
 }
 

@@ -7,6 +7,7 @@
 #include "server/auth_bodies.h"
 #include "server/backend.h"
 
+#include "seed/admin_companies_seed.h"
 #include "seed/admin_directory_seed.h"
 #include "seed/admin_invoicing_seed.h"
 
@@ -411,7 +412,8 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::Admin, [dirs](Request&, const Caller& caller) {
                    return Reply::json(Json{{"onboard_source", dirs->of(caller.tenant).cohorts},
                                            {"discount_default_values", seededSpreadDefaults()},
-                                           {"email_extra_recipients", seededInvoiceEmailRecipients()}});
+                                            {"email_extra_recipients", seededInvoiceEmailRecipients()},
+                                            {"external_api_endpoint", seededExternalApiEndpointGroups()}});
                }));
     router.add("POST", adminPath(QStringLiteral("cohorts")),
                adminRoute(backend, AdminAccess::SuperAdmin, [dirs](Request& request, const Caller& caller) {

@@ -3,6 +3,7 @@
 // "how did you hear" answer with its realtime echo, and team invitations
 // (written to the data folder's outbox instead of being mailed).
 
+#include "server/admin_guard.h"
 #include "server/backend.h"
 #include "server/pdf_writer.h"
 
@@ -108,6 +109,8 @@ void addOnboardingRoutes(Router& router, Backend& backend)
 
     router.add("GET", kFn + QStringLiteral("user/company"), [b](Request& request) {
         b->requirePublishableKey(request);
+        if (auto admin = adminApprovedCompaniesFor(*b, request))
+            return *admin;
         Json list = Json::array();
         qint64 id = 1;
         for (const QString& name : onboardingCompanyNames(onboardingCompanyCount()))
