@@ -1,5 +1,8 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 
+#include "features/admin/admin_companies_service.h"
+#include "ui/desktop/admin/admin_spread_dialog.h"
+
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
 #include "ui/desktop/admin/admin_email_verification_screen.h"
@@ -169,6 +172,8 @@ bool AdminUsersGridView::eventFilter(QObject* watched, QEvent* event)
                         co_await self->openEdit(row);
                     else if (action == AdminUserRowAction::ResetPassword)
                         co_await self->openResetPassword(row);
+                    else if (action == AdminUserRowAction::Spread)
+                        co_await self->openSpread(row);
                 });
                 return true;
             }
@@ -222,6 +227,48 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
     if (self && outcome)
         co_await showAdminMessage(self, adminUserActionResult(*outcome, QStringLiteral("User Updated"),
                                                               QStringLiteral("Could Not Update User")));
+}
+
+QCoro::Task<void> AdminUsersGridView::openSpread(AdminUserListItem row)
+{
+    QPointer<AdminUsersGridView> self(this);
+    std::optional<AdminSpreadDefaults> defaults;
+    try {
+        const AdminCompaniesService companies(m_service); // the screen's environment
+        defaults = co_await companies.getSpreadDefaults();
+    } catch (...) {
+        // No defaults: the editor does not open, and the admin is told.
+    }
+    if (!self)
+        co_return;
+    if (!defaults) {
+        co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Update Spread"),
+                                                          QStringLiteral("The spread defaults could not be loaded. Please try again.")});
+        co_return;
+    }
+    AdminSpreadDialogOptions options;
+    options.defaults = *defaults;
+    options.title = QStringLiteral("Spread");
+    options.initialApplied = row.isSpreadApplied;
+    options.initialBuyerPercent = row.buyerSpreadPercent;
+    options.initialSellerPercent = row.sellerSpreadPercent;
+    options.showOverridden = true;
+    options.initialOverridden = row.isSpreadOverridden;
+    AdminUserListController* controller = m_controller.get();
+    const QString id = row.id;
+    const AdminSpreadSubmit submit = [controller, id](bool applied, double buyer, double seller, bool overridden) {
+        return controller->updateSpread(id, applied, overridden, buyer, seller);
+    };
+    openAdminSpreadDialog(self, options, submit, [self](std::optional<AdminUserActionOutcome> outcome) {
+        if (!self || !outcome)
+            return;
+        const AdminActionResult result = adminUserActionResult(*outcome, QStringLiteral("Spread Updated"),
+                                                               QStringLiteral("Could Not Update Spread"));
+        launch(QStringLiteral("[ADMIN] user spread result"), [self, result]() -> QCoro::Task<void> {
+            if (self)
+                co_await showAdminMessage(self, result);
+        });
+    });
 }
 
 QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)

@@ -37,6 +37,7 @@ public:
     QCoro::Task<void> toggleActive(AdminUserListItem row);
     QCoro::Task<void> openEdit(AdminUserListItem row);
     QCoro::Task<void> openResetPassword(AdminUserListItem row);
+    QCoro::Task<void> openSpread(AdminUserListItem row);
     // Where the action of the page's row `row` is drawn, in the table's viewport.
     QRect actionRect(int row, AdminUserRowAction action) const;
 

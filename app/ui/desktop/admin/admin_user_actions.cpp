@@ -38,9 +38,7 @@ using namespace admin_user_actions_detail;
 
 bool adminUserRowHasSpread(const AdminUserListItem& row)
 {
-    // The spread editor is not in the console yet; the row shows no button it cannot open.
-    Q_UNUSED(row);
-    return false;
+    return row.type == AdminUserType::Buyer;
 }
 
 std::vector<QRect> adminRowButtonRects(const QRect& cell, const QStringList& labels, const QFontMetrics& metrics,

@@ -42,7 +42,7 @@ std::vector<QRect> adminRowButtonRects(const QRect& cell, const QStringList& lab
 // A row button: outlined, or filled with the accent and a black label when primary.
 void paintAdminRowButton(QPainter* p, const QRect& rect, const QString& label, bool primary);
 
-// Whether the row offers "Spread" (buyers, once the spread editor is there).
+// Whether the row offers "Spread" (buyers).
 bool adminUserRowHasSpread(const AdminUserListItem& row);
 
 // Paints the actions of the row the cell reader gives.

@@ -10,10 +10,14 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/admin/admin_spread_dialog.h"
+#include "ui/shared/text_controller.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QtTest>
@@ -35,7 +39,10 @@ Json usersReply()
                              {"client_company", "Houston"},
                              {"created_at", "2024-03-07T00:05:00"},
                              {"type", i % 3 == 0 ? "SELLER" : "BUYER"},
-                             {"onboarded_app", "ferrolyn"}});
+                             {"onboarded_app", "ferrolyn"},
+                             {"is_buyer_spread", i == 1},
+                             {"buyer_spread_rate", i == 1 ? 0.95 : 1.0},
+                             {"seller_spread_rate", 1.0}});
     return Json{{"items", items}, {"meta", Json{{"total", 12}}}};
 }
 
@@ -76,6 +83,10 @@ class TstAdminUserListView : public QObject {
         AdminUsersGridView* view;
         Rig(AppNetworkState& state, int width)
             : server([](const RecordedRequest& r) {
+                  if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/reference-data")))
+                      return TestReply::json(Json{{"discount_default_values",
+                                                   Json::array({Json{{"key", "DEFAULT_DISCOUNT_PERCENTAGE"}, {"value", "3"}},
+                                                                Json{{"key", "DEFAULT_SELLER_SPREAD_RATE"}, {"value", "1.02"}}})}});
                   if (r.method == QLatin1String("GET"))
                       return TestReply::json(usersReply());
                   return TestReply::json(Json{{"message", "Saved"}});
@@ -161,6 +172,36 @@ private Q_SLOTS:
         QCOMPARE(put.method, QStringLiteral("PUT"));
         QCOMPARE(*put.json(), (Json{{"client_company", "Dallas"}}));
         QCOMPARE(rig.view->rows().page().items[1].clientCompany, QStringLiteral("Dallas"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // "Spread" is offered on buyer rows only; a change from 5% to 11% is
+    // confirmed with its size before it is sent, and the row takes the new
+    // percentage.
+    void spreadOnBuyersConfirmsTheChange()
+    {
+        Rig rig(m_state, 1920);
+        QVERIFY(rig.ready());
+        QVERIFY(rig.view->actionRect(2, AdminUserRowAction::Spread).isEmpty()); // user3 is a seller
+        QVERIFY(!rig.view->actionRect(0, AdminUserRowAction::Spread).isEmpty());
+        QCOMPARE(rig.view->rows().page().items[0].buyerSpreadPercent, 5.0);
+        rig.click(0, AdminUserRowAction::Spread);
+        AdminSpreadForm* form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = openForm<AdminSpreadForm>()) != nullptr; }));
+        QVERIFY(form->appliedBox()->isChecked());
+        form->buyerText()->setText(QStringLiteral("11"));
+        form->submit();
+        AdminDialogButton* yes = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (yes = openDialogButton(QStringLiteral("Yes"))) != nullptr; }));
+        bool warned = false;
+        for (QLabel* label : yes->window()->findChildren<QLabel*>())
+            warned = warned || label->text().contains(QStringLiteral("by 6.00%"));
+        QVERIFY(warned);
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.server.requests().last().method == QLatin1String("PUT"); }));
+        QVERIFY(QTest::qWaitFor([&] { return rig.view->rows().page().items[0].buyerSpreadPercent == 11.0; }));
+        AdminDialogButton* ok = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
         QTest::mouseClick(ok, Qt::LeftButton);
     }
 
