@@ -68,17 +68,11 @@ class TestAdminCompaniesTenants : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
-                                                        QStringList{QStringLiteral("--quiet"), QStringLiteral("--external-api")});
-        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        pointAppAtBackend(*m_backend);
-        AppTheme::install(*qApp, AppTheme::dark());
-        const StartupResult started = runTask(runStartup(StartupOptions{}));
-        QVERIFY(started.backendClientInitialized);
-        WholeAppWindow app = showWholeApp();
+        WholeAppWindow app;
+        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900), QStringList{QStringLiteral("--external-api")});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
         QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
     }
