@@ -77,7 +77,9 @@ AdminDialogCard::AdminDialogCard(QWidget* context, double width, const std::opti
         heading->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:600;").arg(t.textPrimary.name()).arg(scaledPx(18, f)));
         m_body->addWidget(heading);
     }
-    outer->addWidget(m_card);
+    // Centred at its own height: a card stretched to the window would hand
+    // the spare height to its title.
+    outer->addWidget(m_card, 0, Qt::AlignCenter);
     if (QWidget* w = context ? context->window() : nullptr)
         setGeometry(w->geometry());
 }

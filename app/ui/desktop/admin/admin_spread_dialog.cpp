@@ -43,6 +43,7 @@ AdminSpreadForm::AdminSpreadForm(AdminSpreadDialogOptions options, AdminSpreadSu
     layout->setSpacing(10);
     auto* note = new QLabel(QStringLiteral("Note: In all cases, the spread is based on the NEUTRAL price."), this);
     note->setStyleSheet(QStringLiteral("color:red;font-weight:700;"));
+    note->setWordWrap(true);
     layout->addWidget(note);
     if (options.subjectLabel) {
         auto* subject = new QLabel(QStringLiteral("<span style=\"color:%1\">%2</span> <b>%3</b>")
@@ -70,6 +71,7 @@ AdminSpreadForm::AdminSpreadForm(AdminSpreadDialogOptions options, AdminSpreadSu
         layout->addWidget(title);
         auto* helper = new QLabel(this);
         helper->setStyleSheet(QStringLiteral("color:%1;").arg(t.textMuted.name()));
+        helper->setWordWrap(true);
         layout->addWidget(helper);
         auto* row = new QWidget(this);
         auto* h = new QHBoxLayout(row);
@@ -80,7 +82,10 @@ AdminSpreadForm::AdminSpreadForm(AdminSpreadDialogOptions options, AdminSpreadSu
         o.keyboardType = KeyboardKind::Decimal;
         o.textAlign = Qt::AlignCenter;
         o.inputFormatters.push_back(std::make_shared<SpreadPercentFormatter>());
-        h->addWidget(new FormInputField(text, new FocusHandle(row), o, row), 1);
+        auto* field = new FormInputField(text, new FocusHandle(row), o, row);
+        // The row shares the card's width with its label and the +/- toggle.
+        field->setMinimumWidth(60);
+        h->addWidget(field, 1);
         connect(text, &TextController::valueChanged, this, [this, buyer, text] {
             if (buyer)
                 m_editor.typeBuyer(text->text());
