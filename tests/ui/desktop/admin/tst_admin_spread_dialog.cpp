@@ -7,11 +7,13 @@
 #include "support/async_test.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/shared/text_controller.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -90,6 +92,47 @@ private Q_SLOTS:
         e.setBuyerMarkedUp(up);
         QTEST(e.summaryLines(), "summary");
         QTEST(e.warningLines(), "warnings");
+    }
+
+    // The editor fits its card: the card keeps its own height (the title no
+    // longer takes the window's spare height) and every control, Submit
+    // included, lies inside it at either width.
+    void dialogFitsItsCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void dialogFitsItsCard()
+    {
+        QFETCH(int, width);
+        AppWindowTree tree(width, width == 1366 ? 768 : 1080);
+        QVERIFY(tree.show());
+        AdminSpreadDialogOptions options;
+        options.title = QStringLiteral("Spread");
+        options.showOverridden = true;
+        const AdminSpreadSubmit submit = [](bool, double, double, bool) -> QCoro::Task<AdminUserActionOutcome> {
+            co_return AdminUserActionSuccess{QString()};
+        };
+        openAdminSpreadDialog(tree.page, options, submit, [](std::optional<AdminUserActionOutcome>) {});
+        AdminFormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<AdminFormDialog*>(QApplication::activeModalWidget())) != nullptr);
+        QTRY_VERIFY(dialog->isVisible());
+        QWidget* card = dialog->card();
+        auto* title = card->findChild<QLabel*>(QStringLiteral("adminDialogTitle"));
+        QVERIFY(title);
+        QTRY_VERIFY(title->height() <= title->sizeHint().height() + 2);
+        QVERIFY(card->height() < dialog->height());
+        auto* form = dialog->findChild<AdminSpreadForm*>();
+        QVERIFY(form);
+        QTRY_VERIFY2(form->width() <= dialog->scrollArea()->viewport()->width(), qPrintable(QStringLiteral("%1 > %2, min %3").arg(form->width()).arg(dialog->scrollArea()->viewport()->width()).arg(form->minimumSizeHint().width())));
+        for (QWidget* control : {static_cast<QWidget*>(form->buttons()->submitButton()),
+                                 static_cast<QWidget*>(form->buttons()->cancelButton()),
+                                 static_cast<QWidget*>(form->appliedBox())}) {
+            const QRect inCard(control->mapTo(card, QPoint(0, 0)), control->size());
+            QVERIFY2(card->rect().contains(inCard), qPrintable(control->objectName()));
+        }
+        dialog->finishWith(false);
     }
 
     void confirmedSubmitHandsBackTheWireValues()
