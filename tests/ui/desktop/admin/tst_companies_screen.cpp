@@ -213,8 +213,6 @@ private Q_SLOTS:
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("FERROLYN_SHOT_DIR not set");
         QFETCH(int, width);
         AppTheme::install(*qApp, AppTheme::dark());
         Rig rig(width);
@@ -222,7 +220,8 @@ private Q_SLOTS:
         QVERIFY(rig.loaded());
         rig.screen->rowBox(QStringLiteral("102"))->click();
         QTest::qWait(200);
-        rig.tree.window.grab().save(dir + QStringLiteral("/companies_%1.png").arg(width));
+        if (!dir.isEmpty())
+            rig.tree.window.grab().save(dir + QStringLiteral("/companies_%1.png").arg(width));
     }
 };
 

@@ -204,15 +204,14 @@ private Q_SLOTS:
     void screenshot()
     {
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("FERROLYN_SHOT_DIR not set");
         AppTheme::install(*qApp, AppTheme::dark());
         Rig rig;
         rig.tree.window.resize(900, 760);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.body->certificates().size(), std::size_t(2));
         QTest::qWait(200);
-        rig.tree.window.grab().save(dir + QStringLiteral("/resale_certs_map.png"));
+        if (!dir.isEmpty())
+            rig.tree.window.grab().save(dir + QStringLiteral("/resale_certs_map.png"));
     }
 };
 

@@ -121,8 +121,6 @@ private Q_SLOTS:
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("FERROLYN_SHOT_DIR not set");
         QFETCH(int, width);
         AppTheme::install(*qApp, AppTheme::dark());
         LoopbackHttpServer server;
@@ -134,8 +132,10 @@ private Q_SLOTS:
         body->setSectionOpen(QStringLiteral("Branding"), true);
         body->submit();
         QTest::qWait(300);
-        tree.window.grab().save(dir + QStringLiteral("/tenant_form_%1.png").arg(width));
-        dialog->grab().save(dir + QStringLiteral("/tenant_form_dialog_%1.png").arg(width));
+        if (!dir.isEmpty())
+            tree.window.grab().save(dir + QStringLiteral("/tenant_form_%1.png").arg(width));
+        if (!dir.isEmpty())
+            dialog->grab().save(dir + QStringLiteral("/tenant_form_dialog_%1.png").arg(width));
         dialog->reject();
     }
 };

@@ -254,8 +254,6 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-        if (dir.isEmpty())
-            QSKIP("set FERROLYN_SHOT_DIR to save screenshots");
         LoopbackHttpServer server([](const RecordedRequest& r) {
             if (r.path.endsWith(QLatin1String("/init")))
                 return TestReply::json(Json{{"upload_id", "up-1"}});
@@ -269,11 +267,13 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         choose(*screen, ReferenceSheetType::Search, fileOf("products-search-2026-12.xlsx", QByteArray(48213, 'x')));
         choose(*screen, ReferenceSheetType::Pricing, fileOf("pricing.xlsx", pricingWorkbook(true)));
-        tree.window.grab().save(dir + QStringLiteral("/upload-chosen-%1.png").arg(width));
+        if (!dir.isEmpty())
+            tree.window.grab().save(dir + QStringLiteral("/upload-chosen-%1.png").arg(width));
         screen->section(ReferenceSheetType::Search)->removeButton()->click();
         screen->uploadButton()->click();
         QTRY_VERIFY(screen->section(ReferenceSheetType::Pricing)->progressLabel()->text().contains("/2)"));
-        tree.window.grab().save(dir + QStringLiteral("/upload-progress-%1.png").arg(width));
+        if (!dir.isEmpty())
+            tree.window.grab().save(dir + QStringLiteral("/upload-progress-%1.png").arg(width));
     }
 };
 
