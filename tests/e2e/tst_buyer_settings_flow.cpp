@@ -160,7 +160,8 @@ private Q_SLOTS:
         QVERIFY(submitLoginForm(m_window.get(), kSettingsBuyer, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).topic().has_value(), kSlow);
+        // Changes from elsewhere reach the app only once the topic is joined.
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
     }
 
     void theCompanyTabSavesAndTheEchoConfirmsIt()
@@ -262,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(tab->controller().value().w9Filename.value_or(QString()), QStringLiteral("signed-w9.pdf"));
         QVERIFY(tab->w9ViewLink()->isVisibleTo(tab));
         QVERIFY(!tab->shell()->saveButton()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).topic().has_value(), kSlow);
+        // Changes from elsewhere reach the app only once the topic is joined.
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
     }
 
     void aChangedPhoneIsSavedWithoutAQuestion()
