@@ -8,6 +8,13 @@
 #include "features/notifications/in_app_notification_service.h"
 #include "features/notifications/in_app_notifications.h"
 #include "features/notifications/os/freedesktop_notifications.h"
+#include "features/notifications/os/windows_toast_surface.h"
+
+#if defined(Q_OS_WIN)
+#include "core/window/client_icons.h"
+#include "core/window/platform_appearance.h"
+#include "ferrolyn_win32/taskbar_integration.h"
+#endif
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -87,6 +94,15 @@ const Provider<OsNotificationSurface> osNotificationSurfaceProvider(
                 if (container)
                     receiveDeepLink(*container, link);
             });
+#elif defined(Q_OS_WIN)
+        const AppEnv env = activeEnv();
+        const QString appName = ref.read(clientConfigProvider).state().displayName(env);
+        const std::optional<std::wstring> processAumid = win32::ProcessAppUserModelId();
+        const QString icon = absoluteAssetPath(bannerIcon(PlatformAppearance::instance().current()));
+        return std::make_shared<WindowsToastSurface>(
+            makeNativeWindowsToastPlatform(),
+            windowsToastIdentity(appName, processAumid ? QString::fromStdWString(*processAumid) : QString(), icon),
+            schemeForEnv(env));
 #else
         (void)ref;
         return std::make_shared<NoOsNotificationSurface>();

@@ -35,7 +35,27 @@ LONG SetString(HKEY key, const wchar_t* name, const std::wstring& value)
                           DWORD((value.size() + 1) * sizeof(wchar_t)));
 }
 
-bool WriteKey(const std::wstring& subKey, const std::vector<std::pair<const wchar_t*, std::wstring>>& values,
+
+std::optional<std::vector<BYTE>> ReadValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
+                                           DWORD* type)
+{
+    RegistryKey key;
+    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<BYTE> data(size);
+    if (size > 0
+        && RegQueryValueExW(key.get(), valueName.c_str(), nullptr, type, data.data(), &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    data.resize(size);
+    return data;
+}
+
+} // namespace
+
+bool WriteRegistryStrings(const std::wstring& subKey, const std::vector<std::pair<const wchar_t*, std::wstring>>& values,
               std::wstring* error)
 {
     RegistryKey key;
@@ -56,25 +76,6 @@ bool WriteKey(const std::wstring& subKey, const std::vector<std::pair<const wcha
     }
     return true;
 }
-
-std::optional<std::vector<BYTE>> ReadValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
-                                           DWORD* type)
-{
-    RegistryKey key;
-    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS)
-        return std::nullopt;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.get(), valueName.c_str(), nullptr, type, nullptr, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    std::vector<BYTE> data(size);
-    if (size > 0
-        && RegQueryValueExW(key.get(), valueName.c_str(), nullptr, type, data.data(), &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    data.resize(size);
-    return data;
-}
-
-} // namespace
 
 std::optional<std::wstring> ReadRegistryString(HKEY root, const std::wstring& subKey, const std::wstring& valueName)
 {
@@ -110,9 +111,9 @@ SchemeRegistration RegisterUrlScheme(const std::wstring& scheme, const std::wstr
     const std::wstring command = UrlSchemeCommand(executablePath);
     if (ReadRegistryString(HKEY_CURRENT_USER, commandKey, L"") == command)
         return SchemeRegistration::Unchanged;
-    if (!WriteKey(schemeKey, {{nullptr, L"URL:" + scheme + L" Protocol"}, {L"URL Protocol", L""}}, error))
+    if (!WriteRegistryStrings(schemeKey, {{nullptr, L"URL:" + scheme + L" Protocol"}, {L"URL Protocol", L""}}, error))
         return SchemeRegistration::Failed;
-    if (!WriteKey(commandKey, {{nullptr, command}}, error))
+    if (!WriteRegistryStrings(commandKey, {{nullptr, command}}, error))
         return SchemeRegistration::Failed;
     return SchemeRegistration::Registered;
 }
@@ -126,7 +127,7 @@ std::vector<BYTE> StartupApprovedEnabledValue()
 
 bool RegisterStartupEntry(const std::wstring& name, const std::wstring& command, std::wstring* error)
 {
-    if (!WriteKey(kRunKey, {{name.c_str(), command}}, error))
+    if (!WriteRegistryStrings(kRunKey, {{name.c_str(), command}}, error))
         return false;
     RegistryKey key;
     LONG code = RegCreateKeyExW(HKEY_CURRENT_USER, kStartupApprovedRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,

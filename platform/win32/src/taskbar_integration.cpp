@@ -1,5 +1,7 @@
 #include "ferrolyn_win32/taskbar_integration.h"
 
+#include "com_ptr.h"
+
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -18,34 +20,6 @@ const PROPERTYKEY kRelaunchDisplayNameResourceKey = {
 namespace {
 
 constexpr DWORD kPathChars = 260;
-
-// Releases the interface on every path.
-template <typename T>
-class ComPtr {
-public:
-    ComPtr() = default;
-    ~ComPtr() { reset(); }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    T** out()
-    {
-        reset();
-        return &m_ptr;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    T* operator->() const { return m_ptr; }
-    T* get() const { return m_ptr; }
-    explicit operator bool() const { return m_ptr != nullptr; }
-    void reset()
-    {
-        if (m_ptr)
-            m_ptr->Release();
-        m_ptr = nullptr;
-    }
-
-private:
-    T* m_ptr = nullptr;
-};
 
 std::wstring Lower(std::wstring text)
 {

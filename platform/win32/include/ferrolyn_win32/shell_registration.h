@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferrolyn::win32 {
@@ -21,6 +22,11 @@ inline constexpr wchar_t kClassesKey[] = L"Software\\Classes\\";
 // value is missing, of another type or unreadable. An empty name is the default value.
 std::optional<std::wstring> ReadRegistryString(HKEY root, const std::wstring& subKey, const std::wstring& valueName);
 std::optional<std::vector<BYTE>> ReadRegistryBinary(HKEY root, const std::wstring& subKey, const std::wstring& valueName);
+
+// Creates HKCU\<subKey> when missing and sets each REG_SZ value (an empty
+// name is the default value). False (with the step and code) on the first failure.
+bool WriteRegistryStrings(const std::wstring& subKey, const std::vector<std::pair<const wchar_t*, std::wstring>>& values,
+                          std::wstring* error = nullptr);
 
 // The scheme's open command: the executable in double quotes, a blank, "%1" in double quotes.
 std::wstring UrlSchemeCommand(const std::wstring& executablePath);
