@@ -730,6 +730,11 @@ QWidget* RecordList::undoPill() const
     return m_undo;
 }
 
+QWidget* RecordList::backToReviewPill() const
+{
+    return m_backToReview;
+}
+
 QWidget* RecordList::convertedToggle() const
 {
     return m_convertedToggle->isVisibleTo(this) ? m_convertedToggle : nullptr;

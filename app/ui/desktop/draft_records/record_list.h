@@ -94,6 +94,8 @@ public:
     QWidget* bulkDeletePill() const;
     QWidget* undoPill() const;
     QWidget* convertedToggle() const;
+    // The action row's "Back to Review" pill (hidden unless offered).
+    QWidget* backToReviewPill() const;
     RecordSharePopover* sharePopover() const { return m_popover; }
     QString emptyText() const;
     bool isDimmed() const;

@@ -147,6 +147,30 @@ private Q_SLOTS:
         QCOMPARE(model.rows().size(), 2);
     }
 
+    // A double click on a cell edits it, as Enter does.
+    void aDoubleClickOpensTheCellEditor()
+    {
+        AppWindowTree tree(1366);
+        BomDataGridShell::Inputs in;
+        in.boxTypes = {BomBoxType::description, BomBoxType::quantity};
+        in.rows = {gridRow(u"r1"_qs, u"W8X10"_qs), gridRow(u"r2"_qs, u"C6X8.2"_qs)};
+        BomDataGridShell* s = shell(tree, in);
+        QVERIFY(tree.show());
+        BomGridView* grid = s->grid();
+        // What the platform sends for a double click: a click, then the second press as a double click.
+        const QPoint cell = grid->visualRect(s->model()->index(1, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QVERIFY(grid->isEditing());
+        auto* editor = grid->findChild<QLineEdit*>(u"bomGridEditor"_qs);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->text(), u"C6X8.2"_qs);
+        editor->selectAll();
+        QTest::keyClicks(editor, u"W10X12"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m_edits, (QList<Edit>{{u"description"_qs, u"r2"_qs, u"W10X12"_qs}}));
+    }
+
     void typingInACellForwardsTheEditByRowId()
     {
         AppWindowTree tree(1366);
@@ -255,7 +279,9 @@ private Q_SLOTS:
         QVERIFY(!grid->isEditing());
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(!grid->isEditing());
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(s->model()->index(1, 0)).center());
+        const QPoint second = grid->visualRect(s->model()->index(1, 0)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second);
         QVERIFY(!grid->isEditing());
         QVERIFY(!s->model()->setData(s->model()->index(0, 0), u"typed"_qs, Qt::EditRole));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->deleteButtonRect(0).center());
