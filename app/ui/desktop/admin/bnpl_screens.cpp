@@ -17,6 +17,7 @@
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
@@ -95,9 +96,12 @@ QWidget* actionRow(const std::vector<std::pair<double, AdminRowActionButton*>>& 
     return cell;
 }
 
-QLabel* statusCell(const QString& text, const QString& tooltip, bool muted)
+// In the grid's own font and padding, so it lines up with the painted cells.
+QLabel* statusCell(AdminDataGrid* grid, const QString& text, const QString& tooltip, bool muted)
 {
     auto* label = new QLabel(text);
+    label->setFont(grid->table()->font());
+    label->setContentsMargins(scaledPx(4, UiScale::of(grid)), 0, 0, 0);
     label->setObjectName(QStringLiteral("bnplStatusCell"));
     label->setToolTip(tooltip);
     label->setStyleSheet(QStringLiteral("color:%1;").arg((muted ? AppTokens::dark().textMuted : AppTokens::dark().textPrimary).name()));
@@ -378,7 +382,7 @@ BnplApproveView::BnplApproveView(std::shared_ptr<BnplApproveService> service,
     new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
         const BnplApproveRow& row = m_page.items[std::size_t(r)];
         const QString tip = row.isRestricted() ? d::money(row.maxRestrictedAmount.value_or(0)) : QString();
-        return d::statusCell(row.displayStatus(), tip, false);
+        return d::statusCell(m_grid, row.displayStatus(), tip, false);
     });
     reload();
 }
@@ -629,7 +633,7 @@ BnplLimitIncreaseView::BnplLimitIncreaseView(std::shared_ptr<BnplLimitIncreaseSe
     m_actions = new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
     new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
         const BnplLimitIncreaseRow& row = m_page.items[std::size_t(r)];
-        return d::statusCell(row.status.value_or(QString()), QString(), !row.isPending());
+        return d::statusCell(m_grid, row.status.value_or(QString()), QString(), !row.isPending());
     });
     reload();
 }

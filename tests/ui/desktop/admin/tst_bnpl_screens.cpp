@@ -166,6 +166,25 @@ void type(FormInputField* field, const QString& text)
     QTest::keyClicks(field->editor(), text);
 }
 
+// Declared after the window tree: answers every card still open before the
+// window goes, so no coroutine waiting on one is left behind.
+struct CardCloser {
+    ~CardCloser()
+    {
+        for (int i = 0; i < 100; ++i) {
+            bool any = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible()) {
+                    card->reject();
+                    any = true;
+                }
+            QTest::qWait(any ? 20 : 50);
+            if (!any && i > 2)
+                return;
+        }
+    }
+};
+
 void shoot(QWidget* widget, const QString& name)
 {
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
@@ -201,14 +220,6 @@ class TstBnplScreens : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
-    void cleanup()
-    {
-        // No card of one case may answer the next.
-        while (auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget())) {
-            card->reject();
-            QTest::qWait(20);
-        }
-    }
 
     void rowActionsFollowTheDecision_data()
     {
@@ -230,6 +241,7 @@ private Q_SLOTS:
         QFETCH(QStringList, active);
         FakeBackend backend;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -241,6 +253,7 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -260,6 +273,7 @@ private Q_SLOTS:
     {
         FakeBackend backend;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -296,6 +310,7 @@ private Q_SLOTS:
         QFETCH(bool, canApprove);
         FakeBackend backend;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -335,6 +350,7 @@ private Q_SLOTS:
             return TestReply::json(Json{{"error", "nope"}}, 500);
         });
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -366,6 +382,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, enabled);
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         QVERIFY(tree.show());
         const BnplApproveRow row = BnplApproveRow::fromJson(applicant(16, 1, "ON HOLD", 30000, 0));
         std::optional<std::pair<std::optional<double>, QString>> sent;
@@ -391,6 +408,7 @@ private Q_SLOTS:
     void statusPopupFillsTheAmount()
     {
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         QVERIFY(tree.show());
         // A restricted row keeps its own amount; the default does not overwrite it.
         EditBnplStatusPopup own(tree.page, BnplApproveRow::fromJson(applicant(13, 1, "RESTRICTED", 60000, 50000, 1500)), {});
@@ -424,6 +442,7 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(bool, enabled);
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         QVERIFY(tree.show());
         std::optional<std::pair<double, QString>> saved;
         EditCreditLimitPopup popup(tree.page, BnplApproveRow::fromJson(applicant(13, 1, "ENABLED", 60000, 50000)),
@@ -449,6 +468,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.dropPosts = true;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -472,6 +492,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.postReply = TestReply::json(Json{{"error", "This application has already been decided."}}, 409);
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
@@ -491,6 +512,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.failList = true;
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Failed);
@@ -502,6 +524,7 @@ private Q_SLOTS:
         FakeBackend backend;
         backend.postReply = TestReply::json(Json{{"error_message", "Over the cap"}});
         AppWindowTree tree(1366, 900);
+        CardCloser closer;
         const ApiClient client = backend.client(m_state);
         auto* view = new BnplLimitIncreaseView(std::make_shared<BnplLimitIncreaseService>(client),
                                                std::make_shared<BnplCreditSnapshotService>(client), QStringLiteral("Mardex"),
@@ -541,6 +564,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         FakeBackend backend;
         AppWindowTree tree(width, 900);
+        CardCloser closer;
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
