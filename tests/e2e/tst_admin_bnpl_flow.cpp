@@ -116,7 +116,7 @@ struct BuyerTopic {
     Json termsWhere(const std::function<bool(const Json&)>& test)
     {
         Json found;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             for (const Json& m : messages) {
                 if (jsonString(m, "event") != QLatin1String("broadcast"))
                     continue;

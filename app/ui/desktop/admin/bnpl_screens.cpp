@@ -351,61 +351,93 @@ void CreditLimitPopup::choose(Answer answer)
         accept();
 }
 
-// ---- approve ----
+namespace bnpl_screens_detail {
 
-BnplApproveView::BnplApproveView(std::shared_ptr<BnplApproveService> service,
-                                 std::shared_ptr<BnplCreditSnapshotService> snapshots, QString clientName,
-                                 AdminGridQuery start, QWidget* parent)
-    : QWidget(parent), m_service(std::move(service)), m_snapshots(std::move(snapshots)),
-      m_clientName(std::move(clientName)), m_query(std::move(start))
+// A snapshot that fails to load shows as "No data found".
+QCoro::Task<std::optional<BnplCreditSnapshot>> snapshotOrNone(std::shared_ptr<BnplCreditSnapshotService> snapshots, qint64 userId)
+{
+    std::optional<BnplCreditSnapshot> snapshot;
+    try {
+        snapshot = co_await snapshots->getSnapshot(userId);
+    } catch (...) {
+        snapshot.reset();
+    }
+    co_return snapshot;
+}
+
+// Shows the credit-limit popup and answers how it was closed.
+QCoro::Task<CreditLimitPopup::Answer> askCreditLimit(QWidget* context, QString clientName,
+                                                     std::optional<BnplCreditSnapshot> snapshot,
+                                                     std::optional<CreditLimitPopup::Confirm> confirm)
+{
+    QPointer<CreditLimitPopup> popup = new CreditLimitPopup(context, clientName, snapshot, confirm);
+    QPointer<QDialog> dialog = popup.data();
+    co_await untilClosed(dialog);
+    const CreditLimitPopup::Answer answer = popup ? popup->chosen() : CreditLimitPopup::Answer::Dismissed;
+    if (popup)
+        popup->deleteLater();
+    co_return answer;
+}
+
+} // namespace bnpl_screens_detail
+
+// ---- the pages ----
+
+BnplCreditPage::BnplCreditPage(const QString& title, double statusMinWidth, double actionsWidth,
+                               const QString& errorText, AdminGridQuery start, QWidget* parent)
+    : QWidget(parent), m_query(std::move(start))
 {
     namespace d = bnpl_screens_detail;
-    setObjectName(QStringLiteral("bnplApproveView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
     auto* header = new QHBoxLayout();
-    header->addWidget(new AdminPageTitle(QStringLiteral("Approve"), this));
+    header->addWidget(new AdminPageTitle(title, this));
     header->addStretch(1);
     m_spinner = new CircularSpinner(18, 2, AppTokens::dark().accent, this);
     m_spinner->hide();
     header->addWidget(m_spinner);
     layout->addLayout(header);
-    m_grid = new AdminDataGrid(d::columns(110, 562), d::gridOptions(QStringLiteral("Could not load BNPL requests.")), this);
+    m_grid = new AdminDataGrid(d::columns(statusMinWidth, actionsWidth), d::gridOptions(errorText), this);
     layout->addWidget(m_grid, 1);
     connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
         m_query = q;
         emit queryChanged(q);
         reload();
     });
-    m_actions = new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
-    new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
-        const BnplApproveRow& row = m_page.items[std::size_t(r)];
-        const QString tip = row.isRestricted() ? d::money(row.maxRestrictedAmount.value_or(0)) : QString();
-        return d::statusCell(m_grid, row.displayStatus(), tip, false);
-    });
-    reload();
 }
 
-BnplApproveView::~BnplApproveView()
+BnplCreditPage::~BnplCreditPage()
 {
     releaseAdminGridRowWidgets(m_grid, this);
     m_grid->clearRows();
 }
 
-void BnplApproveView::reload()
+QWidget* BnplCreditPage::actionsOf(int index) const
+{
+    QTableView* table = m_grid->table();
+    return table->indexWidget(table->model()->index(index, bnpl_screens_detail::kActionsColumn));
+}
+
+void BnplCreditPage::setBusy(bool busy)
+{
+    m_busy += busy ? 1 : -1;
+    m_spinner->setVisible(m_busy > 0);
+}
+
+template <typename Row>
+void BnplCreditPage::loadPage(std::function<QCoro::Task<AdminGridPage<Row>>(AdminGridQuery)> fetch, AdminGridPage<Row>* page)
 {
     m_grid->setQuery(m_query);
     m_grid->showLoading();
     const int generation = ++m_generation;
-    QPointer<BnplApproveView> self(this);
-    std::shared_ptr<BnplApproveService> service = m_service;
+    QPointer<BnplCreditPage> self(this);
     const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] bnpl applications"), [self, service, query, generation]() -> QCoro::Task<void> {
-        AdminGridPage<BnplApproveRow> page;
+    launch(QStringLiteral("[ADMIN] bnpl page"), [self, fetch, page, query, generation]() -> QCoro::Task<void> {
+        AdminGridPage<Row> loaded;
         bool failed = false;
         try {
-            page = co_await service->listBnpl(query);
+            loaded = co_await fetch(query);
         } catch (...) {
             failed = true;
         }
@@ -415,11 +447,49 @@ void BnplApproveView::reload()
             self->m_grid->clearRows();
             self->m_grid->showFailed();
         } else {
-            self->m_page = std::move(page);
+            *page = std::move(loaded);
             self->showRows();
         }
         emit self->loaded();
     });
+}
+
+void BnplCreditPage::finishAction(const BnplActionResult& result, const QString& doneTitle)
+{
+    setBusy(false);
+    if (result.ok)
+        reload();
+    emit outcomeShown(result);
+    QPointer<BnplCreditPage> self(this);
+    launch(QStringLiteral("[ADMIN] bnpl outcome"), [self, result, doneTitle]() -> QCoro::Task<void> {
+        co_await bnpl_screens_detail::showOutcome(self, result, doneTitle);
+    });
+}
+
+// ---- approve ----
+
+BnplApproveView::BnplApproveView(std::shared_ptr<BnplApproveService> service,
+                                 std::shared_ptr<BnplCreditSnapshotService> snapshots, QString clientName,
+                                 AdminGridQuery start, QWidget* parent)
+    : BnplCreditPage(QStringLiteral("Approve"), 110, 562, QStringLiteral("Could not load BNPL requests."), std::move(start),
+                     parent),
+      m_service(std::move(service)), m_snapshots(std::move(snapshots)), m_clientName(std::move(clientName))
+{
+    namespace d = bnpl_screens_detail;
+    setObjectName(QStringLiteral("bnplApproveView"));
+    new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
+    new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
+        const BnplApproveRow& row = m_page.items[std::size_t(r)];
+        const QString tip = row.isRestricted() ? d::money(row.maxRestrictedAmount.value_or(0)) : QString();
+        return d::statusCell(m_grid, row.displayStatus(), tip, false);
+    });
+    reload();
+}
+
+void BnplApproveView::reload()
+{
+    std::shared_ptr<BnplApproveService> service = m_service;
+    loadPage<BnplApproveRow>([service](AdminGridQuery q) { return service->listBnpl(std::move(q)); }, &m_page);
 }
 
 void BnplApproveView::showRows()
@@ -439,12 +509,6 @@ void BnplApproveView::showRows()
                          default: return {};
                          }
                      });
-}
-
-QWidget* BnplApproveView::actionsOf(int index) const
-{
-    QTableView* table = m_grid->table();
-    return table->indexWidget(table->model()->index(index, bnpl_screens_detail::kActionsColumn));
 }
 
 QWidget* BnplApproveView::makeActions(int index)
@@ -476,25 +540,14 @@ QWidget* BnplApproveView::makeActions(int index)
     return cell;
 }
 
-void BnplApproveView::setBusy(bool busy)
-{
-    m_busy += busy ? 1 : -1;
-    m_spinner->setVisible(m_busy > 0);
-}
-
 void BnplApproveView::run(std::function<QCoro::Task<BnplActionResult>()> action)
 {
     setBusy(true);
     QPointer<BnplApproveView> self(this);
     launch(QStringLiteral("[ADMIN] bnpl action"), [self, action]() -> QCoro::Task<void> {
         const BnplActionResult result = co_await action();
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (result.ok)
-            self->reload();
-        emit self->outcomeShown(result);
-        co_await bnpl_screens_detail::showOutcome(self, result, QStringLiteral("BNPL"));
+        if (self)
+            self->finishAction(result, QStringLiteral("BNPL"));
     });
 }
 
@@ -574,12 +627,7 @@ void BnplApproveView::openSnapshot(const BnplApproveRow& row, bool asApproveConf
     std::shared_ptr<BnplCreditSnapshotService> snapshots = m_snapshots;
     std::shared_ptr<BnplApproveService> service = m_service;
     launch(QStringLiteral("[ADMIN] bnpl snapshot"), [self, snapshots, service, row, asApproveConfirm, generation]() -> QCoro::Task<void> {
-        std::optional<BnplCreditSnapshot> snapshot;
-        try {
-            snapshot = co_await snapshots->getSnapshot(*row.userId);
-        } catch (...) {
-            snapshot.reset(); // shown as "No data found"
-        }
+        std::optional<BnplCreditSnapshot> snapshot = co_await bnpl_screens_detail::snapshotOrNone(snapshots, *row.userId);
         if (!self)
             co_return;
         self->setBusy(false);
@@ -589,12 +637,8 @@ void BnplApproveView::openSnapshot(const BnplApproveRow& row, bool asApproveConf
         std::optional<CreditLimitPopup::Confirm> confirm;
         if (asApproveConfirm)
             confirm = CreditLimitPopup::Confirm{row.mardexAvailableCreditLimit > 0};
-        QPointer<CreditLimitPopup> popup = new CreditLimitPopup(self, self->m_clientName, snapshot, confirm);
-        QPointer<QDialog> dialog = popup.data();
-        co_await bnpl_screens_detail::untilClosed(dialog);
-        const CreditLimitPopup::Answer answer = popup ? popup->chosen() : CreditLimitPopup::Answer::Dismissed;
-        if (popup)
-            popup->deleteLater();
+        const CreditLimitPopup::Answer answer =
+            co_await bnpl_screens_detail::askCreditLimit(self, self->m_clientName, snapshot, confirm);
         if (!self || answer != CreditLimitPopup::Answer::Yes || row.mardexAvailableCreditLimit <= 0)
             co_return;
         const qint64 userId = *row.userId;
@@ -608,29 +652,13 @@ void BnplApproveView::openSnapshot(const BnplApproveRow& row, bool asApproveConf
 BnplLimitIncreaseView::BnplLimitIncreaseView(std::shared_ptr<BnplLimitIncreaseService> service,
                                              std::shared_ptr<BnplCreditSnapshotService> snapshots, QString clientName,
                                              AdminGridQuery start, QWidget* parent)
-    : QWidget(parent), m_service(std::move(service)), m_snapshots(std::move(snapshots)),
-      m_clientName(std::move(clientName)), m_query(std::move(start))
+    : BnplCreditPage(QStringLiteral("Limit Increase"), 100, 326, QStringLiteral("Could not load credit-increase requests."),
+                     std::move(start), parent),
+      m_service(std::move(service)), m_snapshots(std::move(snapshots)), m_clientName(std::move(clientName))
 {
     namespace d = bnpl_screens_detail;
     setObjectName(QStringLiteral("bnplLimitIncreaseView"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto* header = new QHBoxLayout();
-    header->addWidget(new AdminPageTitle(QStringLiteral("Limit Increase"), this));
-    header->addStretch(1);
-    m_spinner = new CircularSpinner(18, 2, AppTokens::dark().accent, this);
-    m_spinner->hide();
-    header->addWidget(m_spinner);
-    layout->addLayout(header);
-    m_grid = new AdminDataGrid(d::columns(100, 326), d::gridOptions(QStringLiteral("Could not load credit-increase requests.")), this);
-    layout->addWidget(m_grid, 1);
-    connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
-        m_query = q;
-        emit queryChanged(q);
-        reload();
-    });
-    m_actions = new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
+    new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
     new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
         const BnplLimitIncreaseRow& row = m_page.items[std::size_t(r)];
         return d::statusCell(m_grid, row.status.value_or(QString()), QString(), !row.isPending());
@@ -638,39 +666,10 @@ BnplLimitIncreaseView::BnplLimitIncreaseView(std::shared_ptr<BnplLimitIncreaseSe
     reload();
 }
 
-BnplLimitIncreaseView::~BnplLimitIncreaseView()
-{
-    releaseAdminGridRowWidgets(m_grid, this);
-    m_grid->clearRows();
-}
-
 void BnplLimitIncreaseView::reload()
 {
-    m_grid->setQuery(m_query);
-    m_grid->showLoading();
-    const int generation = ++m_generation;
-    QPointer<BnplLimitIncreaseView> self(this);
     std::shared_ptr<BnplLimitIncreaseService> service = m_service;
-    const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] bnpl limit requests"), [self, service, query, generation]() -> QCoro::Task<void> {
-        AdminGridPage<BnplLimitIncreaseRow> page;
-        bool failed = false;
-        try {
-            page = co_await service->listRequests(query);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->clearRows();
-            self->m_grid->showFailed();
-        } else {
-            self->m_page = std::move(page);
-            self->showRows();
-        }
-        emit self->loaded();
-    });
+    loadPage<BnplLimitIncreaseRow>([service](AdminGridQuery q) { return service->listRequests(std::move(q)); }, &m_page);
 }
 
 void BnplLimitIncreaseView::showRows()
@@ -690,12 +689,6 @@ void BnplLimitIncreaseView::showRows()
                          default: return {};
                          }
                      });
-}
-
-QWidget* BnplLimitIncreaseView::actionsOf(int index) const
-{
-    QTableView* table = m_grid->table();
-    return table->indexWidget(table->model()->index(index, bnpl_screens_detail::kActionsColumn));
 }
 
 QWidget* BnplLimitIncreaseView::makeActions(int index)
@@ -722,12 +715,6 @@ QWidget* BnplLimitIncreaseView::makeActions(int index)
     return cell;
 }
 
-void BnplLimitIncreaseView::setBusy(bool busy)
-{
-    m_busy += busy ? 1 : -1;
-    m_spinner->setVisible(m_busy > 0);
-}
-
 void BnplLimitIncreaseView::decide(const BnplLimitIncreaseRow& row, bool approve)
 {
     if (!row.userId || !row.isPending())
@@ -742,13 +729,8 @@ void BnplLimitIncreaseView::decide(const BnplLimitIncreaseRow& row, bool approve
             co_return;
         self->setBusy(true);
         const BnplActionResult result = co_await service->decide(approve, userId, requestId);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (result.ok)
-            self->reload();
-        emit self->outcomeShown(result);
-        co_await bnpl_screens_detail::showOutcome(self, result, QStringLiteral("Limit Increase"));
+        if (self)
+            self->finishAction(result, QStringLiteral("Limit Increase"));
     });
 }
 
@@ -761,20 +743,12 @@ void BnplLimitIncreaseView::showCreditLimit(const BnplLimitIncreaseRow& row)
     std::shared_ptr<BnplCreditSnapshotService> snapshots = m_snapshots;
     const qint64 userId = *row.userId;
     launch(QStringLiteral("[ADMIN] bnpl snapshot"), [self, snapshots, userId]() -> QCoro::Task<void> {
-        std::optional<BnplCreditSnapshot> snapshot;
-        try {
-            snapshot = co_await snapshots->getSnapshot(userId);
-        } catch (...) {
-            snapshot.reset();
-        }
+        std::optional<BnplCreditSnapshot> snapshot = co_await bnpl_screens_detail::snapshotOrNone(snapshots, userId);
         if (!self)
             co_return;
         self->setBusy(false);
-        QPointer<CreditLimitPopup> popup = new CreditLimitPopup(self, self->m_clientName, snapshot, std::nullopt);
-        QPointer<QDialog> dialog = popup.data();
-        co_await bnpl_screens_detail::untilClosed(dialog);
-        if (popup)
-            popup->deleteLater();
+        const std::optional<CreditLimitPopup::Confirm> none;
+        co_await bnpl_screens_detail::askCreditLimit(self, self->m_clientName, snapshot, none);
     });
 }
 

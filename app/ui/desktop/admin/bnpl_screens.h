@@ -25,7 +25,6 @@ namespace ferrolyn {
 
 class AdminDataGrid;
 class AdminDropdownField;
-class AdminGridRowWidgets;
 class CircularSpinner;
 class FocusHandle;
 class FormInputField;
@@ -121,21 +120,52 @@ private:
     QToolButton* m_close = nullptr;
 };
 
-// "Approve": one page of applications with the actions of each row.
-class BnplApproveView : public QWidget {
+// What both pages share: the title with its busy spinner, the grid of one
+// server page, the query it asked for, and the action cells of its rows.
+class BnplCreditPage : public QWidget {
     Q_OBJECT
 public:
-    BnplApproveView(std::shared_ptr<BnplApproveService> service, std::shared_ptr<BnplCreditSnapshotService> snapshots,
-                    QString clientName, AdminGridQuery start, QWidget* parent = nullptr);
-    ~BnplApproveView() override;
+    ~BnplCreditPage() override;
 
-    void reload();
     AdminDataGrid* grid() const { return m_grid; }
-    const AdminGridPage<BnplApproveRow>& page() const { return m_page; }
     const AdminGridQuery& query() const { return m_query; }
     bool busy() const { return m_busy > 0; }
     // The action cell of page row `index` (null when not shown).
     QWidget* actionsOf(int index) const;
+    virtual void reload() = 0;
+
+signals:
+    void loaded();
+    void queryChanged(const ferrolyn::AdminGridQuery& query);
+    void outcomeShown(const ferrolyn::BnplActionResult& result);
+
+protected:
+    BnplCreditPage(const QString& title, double statusMinWidth, double actionsWidth, const QString& errorText,
+                   AdminGridQuery start, QWidget* parent);
+    void setBusy(bool busy);
+    // Loads the page of the current query into `page`; only the newest load is shown.
+    template <typename Row>
+    void loadPage(std::function<QCoro::Task<AdminGridPage<Row>>(AdminGridQuery)> fetch, AdminGridPage<Row>* page);
+    // The busy mark while `action` runs, then its outcome; a success reloads the page.
+    void finishAction(const BnplActionResult& result, const QString& doneTitle);
+    virtual void showRows() = 0;
+
+    AdminDataGrid* m_grid = nullptr;
+    CircularSpinner* m_spinner = nullptr;
+    AdminGridQuery m_query;
+    int m_busy = 0;
+    int m_generation = 0;
+};
+
+// "Approve": one page of applications with the actions of each row.
+class BnplApproveView : public BnplCreditPage {
+    Q_OBJECT
+public:
+    BnplApproveView(std::shared_ptr<BnplApproveService> service, std::shared_ptr<BnplCreditSnapshotService> snapshots,
+                    QString clientName, AdminGridQuery start, QWidget* parent = nullptr);
+
+    void reload() override;
+    const AdminGridPage<BnplApproveRow>& page() const { return m_page; }
 
     // The row actions.
     void editCredit(const BnplApproveRow& row);
@@ -144,69 +174,41 @@ public:
     void reject(const BnplApproveRow& row);
     void showCreditLimit(const BnplApproveRow& row);
 
-signals:
-    void loaded();
-    void queryChanged(const ferrolyn::AdminGridQuery& query);
-    void outcomeShown(const ferrolyn::BnplActionResult& result);
-
 private:
-    void showRows();
+    void showRows() override;
     void openSnapshot(const BnplApproveRow& row, bool asApproveConfirm);
     void run(std::function<QCoro::Task<BnplActionResult>()> action);
-    void setBusy(bool busy);
     QWidget* makeActions(int index);
 
     std::shared_ptr<BnplApproveService> m_service;
     std::shared_ptr<BnplCreditSnapshotService> m_snapshots;
     QString m_clientName;
-    AdminGridQuery m_query;
     AdminGridPage<BnplApproveRow> m_page;
-    AdminDataGrid* m_grid = nullptr;
-    CircularSpinner* m_spinner = nullptr;
-    AdminGridRowWidgets* m_actions = nullptr;
-    int m_busy = 0;
-    int m_generation = 0;
     int m_snapshotGeneration = 0;
 };
 
 // "Limit Increase": the requests for a higher limit.
-class BnplLimitIncreaseView : public QWidget {
+class BnplLimitIncreaseView : public BnplCreditPage {
     Q_OBJECT
 public:
     BnplLimitIncreaseView(std::shared_ptr<BnplLimitIncreaseService> service,
                           std::shared_ptr<BnplCreditSnapshotService> snapshots, QString clientName, AdminGridQuery start,
                           QWidget* parent = nullptr);
-    ~BnplLimitIncreaseView() override;
 
-    void reload();
-    AdminDataGrid* grid() const { return m_grid; }
+    void reload() override;
     const AdminGridPage<BnplLimitIncreaseRow>& page() const { return m_page; }
-    bool busy() const { return m_busy > 0; }
-    QWidget* actionsOf(int index) const;
 
     void decide(const BnplLimitIncreaseRow& row, bool approve);
     void showCreditLimit(const BnplLimitIncreaseRow& row);
 
-signals:
-    void loaded();
-    void queryChanged(const ferrolyn::AdminGridQuery& query);
-    void outcomeShown(const ferrolyn::BnplActionResult& result);
-
 private:
-    void showRows();
-    void setBusy(bool busy);
+    void showRows() override;
     QWidget* makeActions(int index);
 
     std::shared_ptr<BnplLimitIncreaseService> m_service;
     std::shared_ptr<BnplCreditSnapshotService> m_snapshots;
     QString m_clientName;
-    AdminGridQuery m_query;
     AdminGridPage<BnplLimitIncreaseRow> m_page;
-    AdminDataGrid* m_grid = nullptr;
-    CircularSpinner* m_spinner = nullptr;
-    AdminGridRowWidgets* m_actions = nullptr;
-    int m_busy = 0;
-    int m_generation = 0;
 };
 
 // The two pages' bodies under the environment tabs of their screens.
