@@ -8,7 +8,11 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
+#include "features/admin/admin_environment.h"
+#include "features/admin/admin_environment_services.h"
+#include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -18,6 +22,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
@@ -517,6 +522,45 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Failed);
         QCOMPARE(view->grid()->messageText(), QStringLiteral("Could not load BNPL requests."));
+    }
+
+    // The other environment's backend loads page 1 with the same page size and search text.
+    void otherEnvironmentStartsAtPageOneWithTheSearch()
+    {
+        FakeBackend sandbox;
+        FakeBackend prod;
+        ProviderContainer container(
+            {adminEnvironmentTabsEnabledProvider.overrideWith([](Ref&) { return std::make_shared<ValueNotifier<bool>>(true); }),
+             adminSandboxServiceProvider.overrideWithValue(std::make_shared<AdminService>(sandbox.client(m_state))),
+             adminProdScreenServiceProvider.overrideWithValue(std::make_shared<AdminService>(prod.client(m_state)))});
+        AppWindowTree tree(1366, 900);
+        CardCloser closer;
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* body = qobject_cast<AdminEnvironmentBody*>(createBnplApproveBody(container));
+        QVERIFY(body);
+        layout->addWidget(body);
+        QVERIFY(tree.show());
+        auto* view = qobject_cast<BnplApproveView*>(body->body());
+        QVERIFY(view);
+        QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
+        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        // Page size 25, then a search; both reach the sandbox.
+        emit view->grid()->queryChanged(AdminGridQuery{3, 25, QStringLiteral("Rosa")});
+        QTRY_VERIFY(sandbox.server.requests().last().query.queryItemValue(QStringLiteral("page")) == QLatin1String("3"));
+        QCOMPARE(prod.server.count(QStringLiteral("/admin/bnpl")), 0);
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
+        QTRY_COMPARE(prod.server.count(QStringLiteral("/admin/bnpl")), 1);
+        const RecordedRequest& first = prod.server.requests().last();
+        QCOMPARE(first.query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(first.query.queryItemValue(QStringLiteral("limit")), QStringLiteral("25"));
+        QCOMPARE(first.query.queryItemValue(QStringLiteral("search")), QStringLiteral("Rosa"));
+        // The snapshot of the new page comes from the same environment.
+        auto* onProd = qobject_cast<BnplApproveView*>(body->body());
+        QTRY_COMPARE(onProd->grid()->status(), AdminDataGrid::Status::Data);
+        QTest::mouseClick(buttonOf(onProd->actionsOf(0), QStringLiteral("Get Credit Limit")), Qt::LeftButton);
+        QVERIFY(nextAdminCard());
+        QCOMPARE(prod.server.count(QStringLiteral("/admin/bnpl/11")), 1);
+        QCOMPARE(sandbox.server.count(QStringLiteral("/admin/bnpl/11")), 0);
     }
 
     void limitIncreaseDecisions()
