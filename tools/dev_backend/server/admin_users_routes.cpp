@@ -4,6 +4,7 @@
 // directory is kept in the store's meta table and cached in memory.
 
 #include "server/admin_guard.h"
+#include "seed/admin_bnpl_seed.h"
 #include "server/auth_bodies.h"
 #include "server/backend.h"
 
@@ -413,7 +414,8 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    return Reply::json(Json{{"onboard_source", dirs->of(caller.tenant).cohorts},
                                            {"discount_default_values", seededSpreadDefaults()},
                                             {"email_extra_recipients", seededInvoiceEmailRecipients()},
-                                            {"external_api_endpoint", seededExternalApiEndpointGroups()}});
+                                            {"external_api_endpoint", seededExternalApiEndpointGroups()},
+                                            {"bnpl_default_restricted_amount", seededBnplDefaultRestrictedAmount()}});
                }));
     router.add("POST", adminPath(QStringLiteral("cohorts")),
                adminRoute(backend, AdminAccess::SuperAdmin, [dirs](Request& request, const Caller& caller) {

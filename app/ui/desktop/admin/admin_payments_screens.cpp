@@ -2,6 +2,7 @@
 
 #include "core/router/app_router.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/bnpl_screens.h"
 #include "ui/desktop/admin/cass_payment_status_screen.h"
 #include "ui/desktop/admin/deposit_screens.h"
 #include "ui/desktop/admin/make_a_payment_screen.h"
@@ -16,6 +17,7 @@ void registerAdminPaymentsScreens(ScreenRegistry& screens)
     registerDepositScreens(screens);
     registerMakeAPaymentScreen(screens);
     registerCassPaymentStatusScreen(screens);
+    registerBnplScreens(screens);
 }
 
 QWidget* adminPaymentsShell(const RouteMatch& match, const ScreenContext& context, QWidget* body)
