@@ -176,6 +176,12 @@ void BundleMultiplierConfigScreen::appendRow(qint64 bracket)
     }
     row.value = multiplierLabel(QStringLiteral("\u2014"), t.textPrimary, row.line, 13);
     row.value->setFixedWidth(140);
+    // Level with the text of the inputs beside them.
+    const int inputHeight = row.cells[kMinWeight]->sizeHint().height();
+    for (QLabel* label : {row.position, row.value}) {
+        label->setMinimumHeight(inputHeight);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     line->addWidget(row.value, 0, Qt::AlignTop);
     replaceDeleteButton(row, false);
     m_rowsLayout->addWidget(row.line);
@@ -201,7 +207,7 @@ void BundleMultiplierConfigScreen::replaceDeleteButton(Row& row, bool enabled)
     button->setObjectName(QStringLiteral("multiplierDelete"));
     button->setFixedWidth(90);
     if (row.remove) {
-        row.line->layout()->replaceWidget(row.remove, button);
+        delete row.line->layout()->replaceWidget(row.remove, button); // the old item is ours
         row.remove->deleteLater();
     } else {
         static_cast<QHBoxLayout*>(row.line->layout())->addWidget(button, 0, Qt::AlignTop);

@@ -236,7 +236,11 @@ ProductListingScreen::ProductListingScreen(Fetch fetch, QWidget* parent) : QWidg
     toggles->setContentsMargins(0, 0, 0, 0);
     toggles->setSpacing(20);
     const AppTokens& t = AppTokens::dark();
-    const QString toggleStyle = QStringLiteral("QCheckBox{color:%1;font-size:13px;}").arg(t.textPrimary.name());
+    const QString toggleStyle =
+        QStringLiteral("QCheckBox{color:%1;font-size:13px;spacing:8px;}QCheckBox::indicator{width:15px;height:15px;"
+                       "border:1px solid %2;border-radius:3px;background:%3;}QCheckBox::indicator:checked{background:%4;"
+                       "border-color:%4;}")
+            .arg(t.textPrimary.name(), t.textMuted.name(), t.inputFill.name(), t.accent.name());
     m_ft = new QCheckBox(QStringLiteral("Has Ft_Bdl"), m_toggles);
     m_ft->setObjectName(QStringLiteral("productListingFtBdl"));
     m_pc = new QCheckBox(QStringLiteral("Has Pc_Bdl"), m_toggles);
@@ -344,7 +348,7 @@ void ProductListingScreen::rebuildGrid()
     grid->setQuery(AdminGridQuery{});
     if (m_grid) {
         m_grid->clearRows();
-        m_layout->replaceWidget(m_grid, grid);
+        delete m_layout->replaceWidget(m_grid, grid); // the old item is ours
         m_grid->deleteLater();
     } else {
         m_layout->addWidget(grid, 1);
