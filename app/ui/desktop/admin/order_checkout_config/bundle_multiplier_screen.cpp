@@ -26,21 +26,6 @@ const QString kMaxWeight = QStringLiteral("max_weight");
 const QString kMultiplier = QStringLiteral("multiplier");
 const QStringList kMultiplierKeys = {kMinWeight, kMaxWeight, kMultiplier};
 
-QString multiplierCellStyle(bool error)
-{
-    const AppTokens& t = AppTokens::dark();
-    return QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:8px;font-size:14px;}")
-        .arg(t.inputFill.name(), t.textPrimary.name(), (error ? t.danger : t.border).name());
-}
-
-QLabel* multiplierLabel(const QString& text, const QColor& color, QWidget* parent, int px, bool bold = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3").arg(color.name()).arg(px).arg(bold ? "font-weight:600;" : ""));
-    return label;
-}
-
 QString wholeText(double value)
 {
     return QString::number(roundHalfAway(value));
@@ -86,7 +71,7 @@ BundleMultiplierConfigScreen::BundleMultiplierConfigScreen(const AdminService& s
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     const auto head = [&](const QString& label, int width) {
-        auto* l = multiplierLabel(label, t.textMuted, this, 12, true);
+        auto* l = configPageLabel(label, t.textMuted, this, 12, true);
         if (width > 0)
             l->setFixedWidth(width);
         header->addWidget(l, width > 0 ? 0 : 1, Qt::AlignTop);
@@ -101,8 +86,8 @@ BundleMultiplierConfigScreen::BundleMultiplierConfigScreen(const AdminService& s
     auto* valueLayout = new QVBoxLayout(valueHead);
     valueLayout->setContentsMargins(0, 0, 0, 0);
     valueLayout->setSpacing(2);
-    valueLayout->addWidget(multiplierLabel(QStringLiteral("Value"), t.textMuted, valueHead, 12, true));
-    m_feeLabel = multiplierLabel(QString(), t.textMuted, valueHead, 11);
+    valueLayout->addWidget(configPageLabel(QStringLiteral("Value"), t.textMuted, valueHead, 12, true));
+    m_feeLabel = configPageLabel(QString(), t.textMuted, valueHead, 11);
     m_feeLabel->setObjectName(QStringLiteral("bundleMultiplierFee"));
     valueLayout->addWidget(m_feeLabel);
     header->addWidget(valueHead, 0, Qt::AlignTop);
@@ -153,28 +138,19 @@ void BundleMultiplierConfigScreen::appendRow(qint64 bracket)
     auto* line = new QHBoxLayout(row.line);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    row.position = multiplierLabel(QString(), t.textMuted, row.line, 12);
+    row.position = configPageLabel(QString(), t.textMuted, row.line, 12);
     row.position->setFixedWidth(48);
     line->addWidget(row.position, 0, Qt::AlignTop);
     for (const QString& key : kMultiplierKeys) {
-        auto* column = new QVBoxLayout;
-        auto* edit = new QLineEdit(row.line);
-        edit->setObjectName(QStringLiteral("multiplierCell_") + key);
-        edit->setStyleSheet(multiplierCellStyle(false));
-        auto* error = multiplierLabel(QString(), t.danger, row.line, 11);
-        error->hide();
-        column->addWidget(edit);
-        column->addWidget(error);
-        column->addStretch();
-        line->addLayout(column, 1);
-        connect(edit, &QLineEdit::textEdited, this, [this] {
+        const ConfigCellWidgets cell = addConfigCell(line, row.line, [this] {
             m_dirty = true;
             revalidate();
         });
-        row.cells[key] = edit;
-        row.errors[key] = error;
+        cell.edit->setObjectName(QStringLiteral("multiplierCell_") + key);
+        row.cells[key] = cell.edit;
+        row.errors[key] = cell.error;
     }
-    row.value = multiplierLabel(QStringLiteral("\u2014"), t.textPrimary, row.line, 13);
+    row.value = configPageLabel(QStringLiteral("\u2014"), t.textPrimary, row.line, 13);
     row.value->setFixedWidth(140);
     // Level with the text of the inputs beside them.
     const int inputHeight = row.cells[kMinWeight]->sizeHint().height();
@@ -255,11 +231,7 @@ void BundleMultiplierConfigScreen::revalidate()
         row.position->setText(QString::number(i + 1));
         for (const QString& key : kMultiplierKeys) {
             const auto it = errors[i].find(key);
-            const QString text = it == errors[i].end() ? QString() : it->second;
-            row.errors[key]->setText(text);
-            row.errors[key]->setVisible(!text.isEmpty());
-            row.cells[key]->setStyleSheet(multiplierCellStyle(!text.isEmpty()));
-            row.cells[key]->setToolTip(text);
+            showConfigCellError({row.cells[key], row.errors[key]}, it == errors[i].end() ? QString() : it->second);
         }
         row.value->setText(all[i].multiplier.value ? bundleMultiplierMoney(m_fee * *all[i].multiplier.value)
                                                    : QStringLiteral("\u2014"));
