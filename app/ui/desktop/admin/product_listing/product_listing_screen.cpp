@@ -32,6 +32,8 @@ namespace product_listing_screen_detail {
 constexpr double kCopyIconUnits = 16;
 constexpr double kCopySlotUnits = 28;
 constexpr int kBubbleLifeMs = 2000;
+constexpr int kIconFadeMs = 150;
+constexpr double kRestOpacity = 0.4;
 
 // The copy button's square inside a cell of the search-text column.
 QRect copyIconRect(const QRect& cell, double factor)
@@ -49,7 +51,20 @@ public:
         : QStyledItemDelegate(table), m_base(base), m_table(table)
     {
     }
-    QModelIndex hovered;
+    // The button under the pointer fades to full, the one it left back to 40 %.
+    QPersistentModelIndex hovered;
+    QPersistentModelIndex left;
+    double hoveredOpacity = kRestOpacity;
+    double leftOpacity = kRestOpacity;
+
+    double opacityOf(const QModelIndex& index) const
+    {
+        if (index == hovered)
+            return hoveredOpacity;
+        if (index == left)
+            return leftOpacity;
+        return kRestOpacity;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -70,7 +85,7 @@ public:
         const QRect icon = copyIconRect(option.rect, factor);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setOpacity(hovered == index ? 1.0 : 0.4);
+        painter->setOpacity(opacityOf(index));
         painter->setPen(QPen(t.textPrimary, std::max(1.0, 1.4 * factor)));
         painter->setBrush(Qt::NoBrush);
         const QRectF r(icon);
@@ -95,6 +110,17 @@ public:
     {
         table->viewport()->setMouseTracking(true);
         table->viewport()->installEventFilter(this);
+        m_fade = new QVariantAnimation(this);
+        m_fade->setStartValue(0.0);
+        m_fade->setEndValue(1.0);
+        m_fade->setDuration(kIconFadeMs);
+        connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            const double p = v.toDouble();
+            m_delegate->hoveredOpacity = kRestOpacity + (1.0 - kRestOpacity) * p;
+            m_delegate->leftOpacity = std::max(kRestOpacity, m_leftFrom - (1.0 - kRestOpacity) * p);
+            repaint(m_delegate->hovered);
+            repaint(m_delegate->left);
+        });
     }
 
 protected:
@@ -146,16 +172,24 @@ private:
     {
         if (m_delegate->hovered == index)
             return;
-        const QModelIndex old = m_delegate->hovered;
+        m_delegate->left = m_delegate->hovered;
+        m_leftFrom = m_delegate->hoveredOpacity;
+        m_delegate->leftOpacity = m_leftFrom;
         m_delegate->hovered = index;
-        if (old.isValid())
-            m_table->viewport()->update(m_table->visualRect(old));
+        m_delegate->hoveredOpacity = kRestOpacity;
+        m_fade->stop();
+        m_fade->start();
+    }
+    void repaint(const QModelIndex& index) const
+    {
         if (index.isValid())
             m_table->viewport()->update(m_table->visualRect(index));
     }
 
     QTableView* m_table;
     CopyCellDelegate* m_delegate;
+    QVariantAnimation* m_fade = nullptr;
+    double m_leftFrom = kRestOpacity;
     std::function<void(int, QPoint)> m_copy;
 };
 
