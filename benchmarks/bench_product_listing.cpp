@@ -31,7 +31,7 @@ void BM_ProductListingArrives(benchmark::State& state)
     const ProductRows& rows = catalogue();
     for (auto _ : state) {
         const ProductListingColumns columns = ProductListingColumns::fromRows(rows);
-        const auto shown = productListingRows(rows, columns, {});
+        const auto shown = productListingRows(rows, columns);
         benchmark::DoNotOptimize(shown.data());
     }
     state.counters["rows"] = double(rows.size());
@@ -41,11 +41,9 @@ BENCHMARK(BM_ProductListingArrives)->Unit(benchmark::kMillisecond);
 void BM_ProductListingToggled(benchmark::State& state)
 {
     const ProductRows& rows = catalogue();
-    const ProductListingColumns columns = ProductListingColumns::fromRows(rows);
-    bool on = false;
+    const auto all = productListingRows(rows, ProductListingColumns::fromRows(rows));
     for (auto _ : state) {
-        on = !on;
-        const auto shown = productListingRows(rows, columns, {on, false});
+        const auto shown = filterProductListing(all, {true, false});
         benchmark::DoNotOptimize(shown.data());
     }
 }
@@ -55,7 +53,7 @@ void BM_ProductListingSorted(benchmark::State& state)
 {
     const ProductRows& rows = catalogue();
     const ProductListingColumns columns = ProductListingColumns::fromRows(rows);
-    const auto shown = productListingRows(rows, columns, {});
+    const auto shown = productListingRows(rows, columns);
     const std::string column = state.range(0) == 0 ? "Product_ID" : "UI_Description";
     bool ascending = true;
     for (auto _ : state) {
@@ -72,7 +70,7 @@ void BM_ProductListingSortedBySearchText(benchmark::State& state)
 {
     const ProductRows& rows = catalogue();
     const ProductListingColumns columns = ProductListingColumns::fromRows(rows);
-    const auto shown = productListingRows(rows, columns, {});
+    const auto shown = productListingRows(rows, columns);
     for (auto _ : state) {
         const auto order = productListingOrder(
             int(shown.size()), [&](int i) { return ProductListingSortKey::ofText(shown[std::size_t(i)].whatToSearch); }, true);

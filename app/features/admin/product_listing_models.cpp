@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace ferrolyn {
@@ -27,22 +28,37 @@ long long keyColumnNumber(const QString& name)
     return ok ? n : std::numeric_limits<long long>::max();
 }
 
+// The search text of `raw` over the key columns, given as UTF-8.
+QString productListingSearchText(const CatalogueRow& raw, const std::vector<std::string>& keys)
+{
+    QString out;
+    for (const std::string& key : keys) {
+        const QString value = raw.text(key);
+        if (value.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += value;
+    }
+    return out;
+}
+
+std::vector<std::string> utf8Keys(const QStringList& columns)
+{
+    std::vector<std::string> out;
+    out.reserve(std::size_t(columns.size()));
+    for (const QString& column : columns)
+        out.push_back(utf8Of(column));
+    return out;
+}
+
 } // namespace product_listing_models_detail
 
 using namespace product_listing_models_detail;
 
 ProductListingRow ProductListingRow::fromRaw(const CatalogueRow& raw, const QStringList& keyColumns)
 {
-    ProductListingRow row{raw, QString()};
-    for (const QString& column : keyColumns) {
-        const QString value = raw.text(utf8Of(column));
-        if (value.isEmpty())
-            continue;
-        if (!row.whatToSearch.isEmpty())
-            row.whatToSearch += QLatin1Char(' ');
-        row.whatToSearch += value;
-    }
-    return row;
+    return ProductListingRow{raw, productListingSearchText(raw, utf8Keys(keyColumns))};
 }
 
 QString ProductListingRow::text(const QString& column) const
@@ -97,20 +113,30 @@ ProductListingColumns ProductListingColumns::fromRows(const ProductRows& rows)
     return out;
 }
 
-std::vector<ProductListingRow> productListingRows(const ProductRows& rows, const ProductListingColumns& columns,
-                                                  const ProductListingFilters& filters)
+std::vector<ProductListingRow> productListingRows(const ProductRows& rows, const ProductListingColumns& columns)
 {
+    const std::vector<std::string> keys = utf8Keys(columns.keyColumns);
     std::vector<ProductListingRow> out;
     out.reserve(rows.size());
+    for (const CatalogueRow& raw : rows)
+        out.push_back(ProductListingRow{raw, productListingSearchText(raw, keys)});
+    return out;
+}
+
+std::vector<ProductListingRow> filterProductListing(const std::vector<ProductListingRow>& rows,
+                                                    const ProductListingFilters& filters)
+{
+    if (!filters.onlyFtBdl && !filters.onlyPcBdl)
+        return rows;
     const QString ft = QStringLiteral("Ft_Bdl");
     const QString pc = QStringLiteral("Pc_Bdl");
-    for (const CatalogueRow& raw : rows) {
-        ProductListingRow row = ProductListingRow::fromRaw(raw, columns.keyColumns);
+    std::vector<ProductListingRow> out;
+    for (const ProductListingRow& row : rows) {
         if (filters.onlyFtBdl && !row.isTruthy(ft))
             continue;
         if (filters.onlyPcBdl && !row.isTruthy(pc))
             continue;
-        out.push_back(std::move(row));
+        out.push_back(row);
     }
     return out;
 }

@@ -48,9 +48,11 @@ struct ProductListingFilters {
     bool operator==(const ProductListingFilters&) const = default;
 };
 
-// The rows the filters keep, in catalogue order.
-std::vector<ProductListingRow> productListingRows(const ProductRows& rows, const ProductListingColumns& columns,
-                                                  const ProductListingFilters& filters);
+// Every catalogue row with its search text, in catalogue order (built once per catalogue).
+std::vector<ProductListingRow> productListingRows(const ProductRows& rows, const ProductListingColumns& columns);
+// The rows the filters keep, in the same order.
+std::vector<ProductListingRow> filterProductListing(const std::vector<ProductListingRow>& rows,
+                                                    const ProductListingFilters& filters);
 
 // A sortable cell value: empty first, then numbers by value, then everything
 // else by its text in character-code order.

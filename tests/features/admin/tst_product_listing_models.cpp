@@ -68,7 +68,7 @@ private Q_SLOTS:
         const ProductListingColumns columns = ProductListingColumns::fromRows(rows);
         const auto ids = [&](ProductListingFilters filters) {
             QStringList out;
-            for (const ProductListingRow& row : productListingRows(rows, columns, filters))
+            for (const ProductListingRow& row : filterProductListing(productListingRows(rows, columns), filters))
                 out << row.text("id");
             return out;
         };

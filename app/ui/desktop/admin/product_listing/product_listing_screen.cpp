@@ -341,6 +341,7 @@ void ProductListingScreen::showCatalogue(std::shared_ptr<const ProductRows> rows
     m_toggles->setVisible(m_columns.hasFtBdl || m_columns.hasPcBdl);
     if (rebuild)
         rebuildGrid();
+    m_all = productListingRows(*m_catalogue, m_columns);
     refilter();
 }
 
@@ -403,7 +404,7 @@ void ProductListingScreen::refilter()
 {
     if (!m_catalogue)
         return;
-    m_rows = productListingRows(*m_catalogue, m_columns, m_filters);
+    m_rows = filterProductListing(m_all, m_filters);
     resort();
     showRows();
 }

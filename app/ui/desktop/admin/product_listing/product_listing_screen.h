@@ -66,7 +66,8 @@ private:
     std::shared_ptr<const ProductRows> m_catalogue;
     ProductListingColumns m_columns;
     ProductListingFilters m_filters;
-    std::vector<ProductListingRow> m_rows;
+    std::vector<ProductListingRow> m_all;  // every row with its search text
+    std::vector<ProductListingRow> m_rows; // the rows the toggles keep
     std::vector<int> m_order;
     QPointer<QWidget> m_bubble;
     int m_generation = 0;
