@@ -302,6 +302,8 @@ ProductListingScreen::ProductListingScreen(Fetch fetch, QWidget* parent) : QWidg
 
 ProductListingScreen::~ProductListingScreen()
 {
+    // The bubble lives in the window, above every page: it goes with the screen.
+    delete m_bubble.data();
     // The grid's reader points into this screen's rows.
     if (m_grid)
         m_grid->clearRows();

@@ -181,6 +181,13 @@ private Q_SLOTS:
         QTRY_VERIFY(second->geometry().bottom() < press.y());
         QVERIFY(std::abs(second->geometry().center().x() - press.x()) <= 2);
         QTRY_VERIFY_WITH_TIMEOUT(!second, 4000);
+
+        // A bubble still showing goes with the screen.
+        QTest::mousePress(viewport, Qt::LeftButton, {}, rig.copyButtonOf(2));
+        QPointer<QWidget> third = rig.screen->copiedBubble();
+        QVERIFY(third);
+        delete rig.screen;
+        QVERIFY(!third);
     }
 
     void aFailedLoadSaysSoAndShowsNoToggles()
