@@ -13,6 +13,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/order_checkout_config/checkout_config_server.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,30 +30,18 @@ const char* kStoredMatrix = R"([{"bracket":1,"min_weight":0,"max_weight":999,"br
     {"bracket":2,"min_weight":1000,"max_weight":4999,"breaking_bundle_multiplier":1.5},
     {"bracket":3,"min_weight":5000,"max_weight":null,"breaking_bundle_multiplier":1.08}])";
 
-struct MatrixServer {
-    Json config;
-    QList<Json> saves;
-    LoopbackHttpServer server;
-    explicit MatrixServer(const char* matrix = kStoredMatrix, double fee = 30)
-    {
-        config = Json::parse(R"({"version":5,"bundle_breaking_tolerance":[],"max_order_value_to_remove_bb_fee":10000,
-            "minimum_order_value_checkout":1000,"pricing_bracket_order_unit":"dollar","checkout_cutoff_time":"14:00"})");
-        config["broken_bundle_fee"] = fee;
-        if (matrix)
-            config["breaking_bundle_multiplier_matrix"] = Json::parse(matrix);
-        server.setHandler([this](const RecordedRequest& r) {
-            if (r.method == QLatin1String("GET"))
-                return TestReply::json(config);
-            const Json body = Json::parse(r.body.toStdString());
-            saves << body;
-            if (body.value("version", -1) != config.value("version", 0))
-                return TestReply::json(Json{{"error", "Another admin changed the checkout configuration after you opened it."}}, 409);
-            for (auto it = body.begin(); it != body.end(); ++it)
-                config[it.key()] = *it;
-            config["version"] = config.value("version", 0) + 1;
-            return TestReply::json(Json("Checkout config updated successfully."));
-        });
-    }
+Json storedConfig(const char* matrix, double fee)
+{
+    Json config = Json::parse(R"({"version":5,"bundle_breaking_tolerance":[],"max_order_value_to_remove_bb_fee":10000,
+        "minimum_order_value_checkout":1000,"pricing_bracket_order_unit":"dollar","checkout_cutoff_time":"14:00"})");
+    config["broken_bundle_fee"] = fee;
+    if (matrix)
+        config["breaking_bundle_multiplier_matrix"] = Json::parse(matrix);
+    return config;
+}
+
+struct MatrixServer : CheckoutConfigServer {
+    explicit MatrixServer(const char* matrix = kStoredMatrix, double fee = 30) : CheckoutConfigServer(storedConfig(matrix, fee)) {}
 };
 
 struct Page {
