@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableView>
 #include <QtTest>
 
