@@ -50,6 +50,8 @@
 #include "ui/desktop/admin/download_logs/download_logs_screen.h"
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 #include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
+#include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
+#include "ui/desktop/admin/product_listing/product_listing_screen.h"
 #include "ui/desktop/admin/products/reference_data_upload_screen.h"
 #include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
 #include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
@@ -237,6 +239,8 @@ void registerAppScreens(ProviderContainer& container)
     registerReferenceDataScreens(screens);
     registerHolidayListScreens(screens);
     registerCheckoutConfigScreens(screens);
+    registerBundleMultiplierScreen(screens);
+    registerProductListingScreen(screens);
     registerRevertReferenceDataScreen(screens);
     registerOrderCancellationScreen(screens);
     registerDownloadLogsScreen(screens);

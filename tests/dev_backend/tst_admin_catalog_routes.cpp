@@ -1,6 +1,8 @@
 // The console's catalogue and checkout settings on the local backend: a save
 // made from a stale copy is refused, the buyer's checkout reads what the admin
 // saved, and a pricing revert hands out a one-use link to the stored workbook.
+// The multiplier matrix is read for every tenant, checked on save, and the
+// buyers' reference data brackets follow it.
 
 #include "server/backend.h"
 
@@ -237,6 +239,67 @@ private Q_SLOTS:
         QCOMPARE(call("POST", "admin/imagekit-flags", m_super, on).status, 200);
         QCOMPARE(call("POST", "admin/imagekit-flags", m_super, on).status, 409); // the same stale copy again
         QCOMPARE(json(call("GET", "reference-data/imagekit-flags", m_buyer))[0].value("config_value", false), true);
+    }
+
+    // Before any save the console reads the matrix the reference data carries, open last bracket included.
+    void theMatrixIsReadForEveryTenantBeforeASave()
+    {
+        const Json config = json(call("GET", "admin/checkout-config", m_super));
+        const Json matrix = config.value("breaking_bundle_multiplier_matrix", Json());
+        QVERIFY(matrix.is_array() && matrix.size() >= 2);
+        QCOMPARE(matrix[0].value("bracket", 0), 1);
+        QCOMPARE(matrix[0].value("breaking_bundle_multiplier", 0.0), 1.25);
+        QVERIFY(matrix.back()["max_weight"].is_null());
+    }
+
+    void aMatrixSaveIsChecked_data()
+    {
+        QTest::addColumn<QByteArray>("matrix");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a gap") << QByteArray(R"([{"bracket":1,"min_weight":0,"max_weight":999,"breaking_bundle_multiplier":1},
+            {"bracket":2,"min_weight":1001,"max_weight":null,"breaking_bundle_multiplier":1}])") << "Bracket row 2: min_weight must be 1000.";
+        QTest::newRow("an overlap") << QByteArray(R"([{"bracket":1,"min_weight":0,"max_weight":999,"breaking_bundle_multiplier":1},
+            {"bracket":2,"min_weight":500,"max_weight":null,"breaking_bundle_multiplier":1}])") << "Bracket row 2: min_weight must be 1000.";
+        QTest::newRow("an open middle bracket") << QByteArray(R"([{"bracket":1,"min_weight":0,"max_weight":null,"breaking_bundle_multiplier":1},
+            {"bracket":2,"min_weight":1000,"max_weight":null,"breaking_bundle_multiplier":1}])") << "only the last bracket may leave max_weight open";
+        QTest::newRow("a fractional weight") << QByteArray(R"([{"bracket":1,"min_weight":0.5,"max_weight":null,"breaking_bundle_multiplier":1}])")
+                                             << "min_weight must be a whole number";
+        QTest::newRow("a negative multiplier") << QByteArray(R"([{"bracket":1,"min_weight":0,"max_weight":null,"breaking_bundle_multiplier":-2}])")
+                                               << "breaking_bundle_multiplier must be a number of 0 or more";
+        QTest::newRow("a repeated bracket") << QByteArray(R"([{"bracket":1,"min_weight":0,"max_weight":9,"breaking_bundle_multiplier":1},
+            {"bracket":1,"min_weight":10,"max_weight":null,"breaking_bundle_multiplier":1}])") << "used once";
+        QTest::newRow("no brackets") << QByteArray("[]") << "at least one bracket";
+    }
+    void aMatrixSaveIsChecked()
+    {
+        QFETCH(QByteArray, matrix);
+        QFETCH(QString, message);
+        const qint64 before = json(call("GET", "admin/checkout-config", m_super)).value("version", qint64(-1));
+        const Reply reply = call("POST", "admin/checkout-config", m_super,
+                                 QByteArray(R"({"breaking_bundle_multiplier_matrix":)") + matrix + "}");
+        QCOMPARE(reply.status, 422);
+        QVERIFY2(reply.body.contains(message.toUtf8()), reply.body);
+        QCOMPARE(json(call("GET", "admin/checkout-config", m_super)).value("version", qint64(-1)), before);
+    }
+
+    // A saved matrix is what the console reads back and what the buyers' reference data brackets carry.
+    void theBuyersBracketsFollowTheSavedMatrix()
+    {
+        const QByteArray matrix = R"([{"bracket":1,"min_weight":0,"max_weight":1999,"breaking_bundle_multiplier":1.5},
+            {"bracket":2,"min_weight":2000,"max_weight":null,"breaking_bundle_multiplier":1.08}])";
+        QCOMPARE(call("POST", "admin/checkout-config", m_super, QByteArray(R"({"breaking_bundle_multiplier_matrix":)") + matrix + "}").status, 200);
+        const Json back = json(call("GET", "admin/checkout-config", m_super))["breaking_bundle_multiplier_matrix"];
+        QCOMPARE(back, Json::parse(matrix.toStdString()));
+        const Json brackets = json(call("GET", "reference-data", m_buyer))["volume_pricing_brackets"];
+        QCOMPARE(brackets.size(), std::size_t(2));
+        QCOMPARE(brackets[0].value("breaking_bundle_multiplier", 0.0), 1.5);
+        QCOMPARE(brackets[0].value("high_value_lbs", 0), 1999);
+        QVERIFY(brackets[0].contains("default_bracket")); // the bracket's other columns stay
+        QCOMPARE(brackets[1].value("low_value_lbs", 0), 2000);
+        QVERIFY(!brackets[1].contains("high_value_lbs"));
+        // A plain admin may not change it.
+        const QString staff = tokenFor(QStringLiteral("staff@demo.ferrolyn.test"));
+        QCOMPARE(call("POST", "admin/checkout-config", staff, QByteArray(R"({"breaking_bundle_multiplier_matrix":)") + matrix + "}").status, 403);
     }
 };
 

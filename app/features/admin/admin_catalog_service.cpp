@@ -46,8 +46,19 @@ Json BreakingBundleMultiplierBracket::toJson() const
 {
     return Json{{"bracket", bracket},
                 {"min_weight", roundHalfAway(minWeight)},
-                {"max_weight", roundHalfAway(maxWeight)},
+                {"max_weight", maxWeight ? Json(roundHalfAway(*maxWeight)) : Json()},
                 {"breaking_bundle_multiplier", multiplier}}; // a decimal factor: never rounded
+}
+
+BreakingBundleMultiplierBracket BreakingBundleMultiplierBracket::fromJson(const Json& object)
+{
+    BreakingBundleMultiplierBracket b;
+    b.bracket = int(std::llround(numberOr(object, "bracket", 0)));
+    b.minWeight = numberOr(object, "min_weight", 0);
+    if (const auto it = object.find("max_weight"); it != object.end() && !it->is_null())
+        b.maxWeight = numberOr(object, "max_weight", 0);
+    b.multiplier = numberOr(object, "breaking_bundle_multiplier", 0);
+    return b;
 }
 
 AdminConsoleCheckoutConfig AdminConsoleCheckoutConfig::fromJson(const Json& object)
@@ -61,6 +72,12 @@ AdminConsoleCheckoutConfig AdminConsoleCheckoutConfig::fromJson(const Json& obje
                 c.bundleBreakingTolerance.push_back({numberOr(row, "product_id_min_pc_per_bundle", 0),
                                                      numberOr(row, "product_id_max_pc_per_bundle", 0),
                                                      numberOr(row, "config_pcs_tolerance", 0)});
+        }
+    }
+    if (const auto it = object.find("breaking_bundle_multiplier_matrix"); it != object.end() && it->is_array()) {
+        for (const Json& row : *it) {
+            if (row.is_object())
+                c.breakingBundleMultiplierMatrix.push_back(BreakingBundleMultiplierBracket::fromJson(row));
         }
     }
     c.brokenBundleFee = numberOr(object, "broken_bundle_fee", 0);

@@ -26,11 +26,14 @@ struct BundleBreakingTolerance {
 struct BreakingBundleMultiplierBracket {
     int bracket = 0;
     double minWeight = 0;
-    double maxWeight = 0;
+    std::optional<double> maxWeight; // none: the last bracket, open upwards
     double multiplier = 0;
     bool operator==(const BreakingBundleMultiplierBracket&) const = default;
-    // The weights rounded like the tolerance rows; the multiplier as it is (1.25 stays 1.25).
+    // The weights rounded like the tolerance rows (an open maximum as null); the
+    // multiplier as it is (1.25 stays 1.25).
     Json toJson() const;
+    // One row of a stored matrix; throws for a value of the wrong kind.
+    static BreakingBundleMultiplierBracket fromJson(const Json& object);
 };
 
 // The admin side of the checkout configuration, as the console edits it.
@@ -41,6 +44,8 @@ struct AdminConsoleCheckoutConfig {
     double minimumOrderValueCheckout = 1000;
     QString pricingBracketOrderUnit = QStringLiteral("dollar");
     QString checkoutCutoffTime = QStringLiteral("14:00");
+    // The stored breaking-bundle multiplier matrix, in stored order.
+    std::vector<BreakingBundleMultiplierBracket> breakingBundleMultiplierMatrix;
     // The stored configuration's revision, sent back with a save so a change by
     // another admin in between is refused rather than overwritten.
     std::optional<qint64> version;

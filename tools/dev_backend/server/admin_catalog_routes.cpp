@@ -3,6 +3,7 @@
 
 #include "server/admin_catalog_store.h"
 #include "server/admin_guard.h"
+#include "server/admin_multiplier_matrix.h"
 #include "server/admin_settings_store.h"
 #include "server/backend.h"
 
@@ -55,7 +56,10 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
     Backend* b = &backend;
     router.add("GET", adminPath(QStringLiteral("checkout-config")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request&, const Caller& caller) {
-                   return Reply::json(storedConfig(*b, caller.tenant));
+                   Json config = storedConfig(*b, caller.tenant);
+                   if (!config.contains("breaking_bundle_multiplier_matrix"))
+                       config["breaking_bundle_multiplier_matrix"] = referenceMultiplierMatrix();
+                   return Reply::json(config);
                }));
     router.add("POST", adminPath(QStringLiteral("checkout-config")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
@@ -76,7 +80,9 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                        } else if (key == "minimum_order_value_checkout" || key == "broken_bundle_fee") {
                            if (!it->is_number() || it->get<double>() < 0)
                                throw invalid(QStringLiteral("%1 must be a number of 0 or more.").arg(fromStd(key)));
-                       } else if (key == "bundle_breaking_tolerance" || key == "breaking_bundle_multiplier_matrix") {
+                       } else if (key == "breaking_bundle_multiplier_matrix") {
+                           checkMultiplierMatrix(*it);
+                       } else if (key == "bundle_breaking_tolerance") {
                            if (!it->is_array())
                                throw invalid(QStringLiteral("%1 must be a list.").arg(fromStd(key)));
                        } else {

@@ -3,6 +3,7 @@
 
 #include "server/auth_bodies.h"
 #include "server/admin_impersonation.h"
+#include "server/admin_multiplier_matrix.h"
 #include "server/admin_settings_store.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
@@ -86,13 +87,10 @@ void addReferenceRoutes(Router& router, Backend& backend)
     });
     router.add("GET", kFn + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
 
-    auto userJson = [b](Json (*make)()) {
-        return [b, make](Request& request) {
-            b->sessions().require(request);
-            return Reply::json(make());
-        };
-    };
-    router.add("GET", kFn + QStringLiteral("reference-data"), userJson(&referenceData));
+    router.add("GET", kFn + QStringLiteral("reference-data"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        return Reply::json(referenceDataWithMatrix(*b, caller.tenant)); // brackets follow a saved matrix
+    });
     router.add("GET", kFn + QStringLiteral("buyer/spread"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const auto row = b->store().userById(caller.userId);

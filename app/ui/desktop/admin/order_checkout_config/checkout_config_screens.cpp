@@ -86,6 +86,36 @@ const QStringList kToleranceKeys = {QStringLiteral("min"), QStringLiteral("max")
 
 using namespace checkout_screens_detail;
 
+ConfigCellWidgets addConfigCell(QBoxLayout* line, QWidget* parent, std::function<void()> edited)
+{
+    const AppTokens& t = AppTokens::dark();
+    auto* column = new QVBoxLayout;
+    ConfigCellWidgets cell;
+    cell.edit = new QLineEdit(parent);
+    cell.edit->setStyleSheet(inputStyle(false));
+    cell.error = smallLabel(QString(), t.danger, parent, 11);
+    cell.error->hide();
+    column->addWidget(cell.edit);
+    column->addWidget(cell.error);
+    column->addStretch();
+    line->addLayout(column, 1);
+    QObject::connect(cell.edit, &QLineEdit::textEdited, parent, [edited = std::move(edited)] { edited(); });
+    return cell;
+}
+
+void showConfigCellError(const ConfigCellWidgets& cell, const QString& message)
+{
+    cell.error->setText(message);
+    cell.error->setVisible(!message.isEmpty());
+    cell.edit->setStyleSheet(inputStyle(!message.isEmpty()));
+    cell.edit->setToolTip(message);
+}
+
+QLabel* configPageLabel(const QString& text, const QColor& color, QWidget* parent, int px, bool bold)
+{
+    return smallLabel(text, color, parent, px, bold);
+}
+
 CheckoutConfigPage::CheckoutConfigPage(const AdminService& service, const QString& title, const QString& description,
                                        QWidget* parent)
     : QWidget(parent), m_service(service)
@@ -399,21 +429,12 @@ void ToleranceConfigScreen::addRow()
     id->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     line->addWidget(id, 0, Qt::AlignTop);
     for (const QString& key : kToleranceKeys) {
-        auto* column = new QVBoxLayout;
-        auto* edit = new QLineEdit(row.line);
-        edit->setStyleSheet(inputStyle(false));
-        auto* error = smallLabel(QString(), t.danger, row.line, 11);
-        error->hide();
-        column->addWidget(edit);
-        column->addWidget(error);
-        column->addStretch();
-        line->addLayout(column, 1);
-        connect(edit, &QLineEdit::textEdited, this, [this] {
+        const ConfigCellWidgets cell = addConfigCell(line, row.line, [this] {
             m_dirty = true;
             revalidate();
         });
-        row.cells[key] = edit;
-        row.errors[key] = error;
+        row.cells[key] = cell.edit;
+        row.errors[key] = cell.error;
     }
     QWidget* lineWidget = row.line;
     auto* remove = new AdminRowActionButton(QStringLiteral("Delete"), [this, lineWidget] {
@@ -470,11 +491,7 @@ void ToleranceConfigScreen::revalidate()
     for (size_t i = 0; i < m_rows.size(); ++i) {
         for (const QString& key : kToleranceKeys) {
             const auto it = errors[i].find(key);
-            const QString text = it == errors[i].end() ? QString() : it->second;
-            m_rows[i].errors[key]->setText(text);
-            m_rows[i].errors[key]->setVisible(!text.isEmpty());
-            m_rows[i].cells[key]->setStyleSheet(inputStyle(!text.isEmpty()));
-            m_rows[i].cells[key]->setToolTip(text);
+            showConfigCellError({m_rows[i].cells[key], m_rows[i].errors[key]}, it == errors[i].end() ? QString() : it->second);
         }
         complete = complete && all[i].min.value && all[i].max.value && all[i].tolerance.value;
     }

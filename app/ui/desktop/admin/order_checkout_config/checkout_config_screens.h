@@ -10,10 +10,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -125,6 +127,19 @@ private:
     ConfigTableActions* m_actions;
     bool m_dirty = false;
 };
+
+// One cell of a configuration table row: its input and the message under it.
+struct ConfigCellWidgets {
+    QLineEdit* edit = nullptr;
+    QLabel* error = nullptr;
+};
+// Adds a stretching cell (the input over its hidden message) to `line`;
+// `edited` runs on every keystroke.
+ConfigCellWidgets addConfigCell(QBoxLayout* line, QWidget* parent, std::function<void()> edited);
+// Shows `message` under the cell and as its tooltip, with the input in its error look; empty hides it.
+void showConfigCellError(const ConfigCellWidgets& cell, const QString& message);
+// The small wrapped text of the configuration pages.
+QLabel* configPageLabel(const QString& text, const QColor& color, QWidget* parent, int px = 13, bool bold = false);
 
 // The checkout and tolerance pages inside the admin shell.
 void registerCheckoutConfigScreens(ScreenRegistry& screens);

@@ -12,6 +12,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/order_checkout_config/checkout_config_server.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,27 +24,13 @@ using namespace ferrolyn::test;
 
 namespace tst_checkout_screens_detail {
 
-struct ConfigServer {
-    Json config = Json::parse(R"({"version":3,"bundle_breaking_tolerance":[{"product_id_min_pc_per_bundle":1,
+struct ConfigServer : CheckoutConfigServer {
+    ConfigServer()
+        : CheckoutConfigServer(Json::parse(R"({"version":3,"bundle_breaking_tolerance":[{"product_id_min_pc_per_bundle":1,
         "product_id_max_pc_per_bundle":10,"config_pcs_tolerance":2}],"broken_bundle_fee":45,
         "max_order_value_to_remove_bb_fee":10000,"minimum_order_value_checkout":1000,
-        "pricing_bracket_order_unit":"dollar","checkout_cutoff_time":"14:00:00"})");
-    QList<Json> saves;
-    LoopbackHttpServer server;
-    ConfigServer()
+        "pricing_bracket_order_unit":"dollar","checkout_cutoff_time":"14:00:00"})"))
     {
-        server.setHandler([this](const RecordedRequest& r) {
-            if (r.method == QLatin1String("GET"))
-                return TestReply::json(config);
-            const Json body = Json::parse(r.body.toStdString());
-            saves << body;
-            if (body.value("version", -1) != config.value("version", 0))
-                return TestReply::json(Json{{"error", "Another admin changed the checkout configuration after you opened it."}}, 409);
-            for (auto it = body.begin(); it != body.end(); ++it)
-                config[it.key()] = *it;
-            config["version"] = config.value("version", 0) + 1;
-            return TestReply::json(Json("Checkout config updated successfully."));
-        });
     }
 };
 

@@ -1,0 +1,142 @@
+// The console's product listing and breaking-bundle multiplier pages against
+// the real local backend, for the client whose rules show both (duvanel): the
+// super admin signs in, the listing shows the catalogue the backend serves and
+// its Ft_Bdl toggle keeps only bundled rows; the multiplier page shows the
+// stored matrix with its open last bracket, and a saved multiplier of 1.5 is
+// what the app's own reference data brackets carry afterwards.
+
+#include "app.h"
+#include "app_startup.h"
+#include "core/router/router_providers.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
+#include "ui/desktop/admin/product_listing/product_listing_screen.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_display.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace admin_catalog_products_detail {
+
+constexpr int kSlow = 30000;
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+std::optional<double> firstBracketMultiplier(ProviderContainer& container)
+{
+    const Json* map = container.read(referenceDataProvider).state().currentMap();
+    if (!map || !map->contains("volume_pricing_brackets") || (*map)["volume_pricing_brackets"].empty())
+        return std::nullopt;
+    const Json& first = (*map)["volume_pricing_brackets"][0];
+    const auto it = first.find("breaking_bundle_multiplier");
+    return it != first.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
+}
+
+} // namespace admin_catalog_products_detail
+
+using namespace admin_catalog_products_detail;
+
+class TestAdminCatalogProducts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // Both pages are shown to this client's staff.
+        qputenv("FERROLYN_CLIENT_ID", "duvanel");
+        WholeAppWindow app;
+        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200);
+        m_backend.reset();
+        qunsetenv("FERROLYN_CLIENT_ID");
+    }
+
+    void theListingShowsTheServedCatalogue()
+    {
+        router().go(QStringLiteral("/admin/product-listing"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ProductListingScreen>(), kSlow);
+        ProductListingScreen* view = screen<ProductListingScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int all = view->shownRowCount();
+        QVERIFY2(all > 100, qPrintable(QString::number(all)));
+        QVERIFY(!view->columns().keyColumns.isEmpty());
+        QVERIFY(!view->shownRow(0).whatToSearch.isEmpty());
+        QVERIFY(view->ftToggle()->isVisible());
+        // One page, virtualised: the table holds every row but builds only what is seen.
+        QCOMPARE(view->grid()->table()->model()->rowCount(), all);
+
+        QTest::mouseClick(view->ftToggle(), Qt::LeftButton, {}, QPoint(8, view->ftToggle()->height() / 2));
+        const int bundled = view->shownRowCount();
+        QVERIFY2(bundled > 0 && bundled < all, qPrintable(QStringLiteral("%1 of %2").arg(bundled).arg(all)));
+        for (int i = 0; i < bundled; ++i)
+            QVERIFY(view->shownRow(i).isTruthy(QStringLiteral("Ft_Bdl")));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_product_listing"));
+    }
+
+    void aSavedMultiplierReachesTheAppsBrackets()
+    {
+        router().go(QStringLiteral("/admin/order-checkout-configuration/bundle-multiplier-config"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BundleMultiplierConfigScreen>(), kSlow);
+        BundleMultiplierConfigScreen* view = screen<BundleMultiplierConfigScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(view->rowCount() > 1, kSlow);
+        const int last = view->rowCount() - 1;
+        QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.25"));
+        QCOMPARE(view->cell(last, "max_weight")->text(), QString()); // open upwards
+        QVERIFY(view->cellError(last, "max_weight")->text().isEmpty());
+
+        QLineEdit* multiplier = view->cell(0, "multiplier");
+        multiplier->setFocus();
+        multiplier->selectAll();
+        QTest::keyClicks(multiplier, QStringLiteral("1.5"));
+        QVERIFY(view->actions()->saveButton()->isEnabled());
+        saveWindowShots(m_window.get(), QStringLiteral("admin_bundle_multiplier"));
+        view->actions()->saveButton()->click();
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(firstBracketMultiplier(container()), std::optional<double>(1.5), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->actions()->saveButton()->isEnabled(), kSlow);
+        QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.5"));
+    }
+
+private:
+    template <typename T>
+    T* screen() const
+    {
+        for (T* s : m_window->findChildren<T*>())
+            if (s->isVisible())
+                return s;
+        return nullptr;
+    }
+    ProviderContainer& container() const { return m_root->container(); }
+    AppRouter& router() const { return container().read(appRouterProvider); }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+};
+
+QTEST_MAIN(TestAdminCatalogProducts)
+#include "tst_admin_catalog_products.moc"
