@@ -42,6 +42,7 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
+#include "ui/desktop/admin/admin_video_mappings_screen.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/admin/companies_screen.h"
 #include "ui/desktop/admin/tenants_screen.h"
@@ -243,6 +244,7 @@ void registerAppScreens(ProviderContainer& container)
     registerSafeImageKitScreen(screens);
     registerAdminVideoScreens(screens);
     registerAdminTooltipScreens(screens);
+    registerAdminVideoMappingsScreen(screens);
     registerCompaniesScreens(screens);
     registerTenantsScreens(screens);
     registerExternalApiKeyScreens(screens);

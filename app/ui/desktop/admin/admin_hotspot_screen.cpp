@@ -81,6 +81,12 @@ void HotspotCanvas::setImage(QImage image, bool failed)
     update();
 }
 
+void HotspotCanvas::setMappingMode(bool mapping)
+{
+    m_mapping = mapping;
+    update();
+}
+
 QRectF HotspotCanvas::surface() const
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
@@ -165,12 +171,17 @@ void HotspotCanvas::paintEvent(QPaintEvent*)
     };
     for (const Hotspot& h : m_model.hotspots()) {
         const bool selected = m_model.selectedId() == h.id;
-        const QColor color = m_model.errors().contains(h.id) ? t.warning : (h.hasVideoMapping ? t.success : t.accent);
+        const QColor color = m_mapping ? (selected ? t.accent : (h.hasVideoMapping ? t.success : t.danger))
+                                       : (m_model.errors().contains(h.id) ? t.warning : (h.hasVideoMapping ? t.success : t.accent));
         paintRect(toRect(h.coords), color, selected, false);
         if (!h.elementId.isEmpty()) {
             p.setPen(Qt::white);
             p.drawText(toRect(h.coords).adjusted(4, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, h.elementId);
         }
+    }
+    if (m_mapping) {
+        paintMappingLegend(p);
+        return;
     }
     if (const Hotspot* sel = m_model.selected()) {
         for (const HotspotGeometry::Handle hd : ahsd::kHandleOrder) {
@@ -184,6 +195,37 @@ void HotspotCanvas::paintEvent(QPaintEvent*)
         paintRect(toRect(g->rectFrom(m_start.x(), m_start.y(), m_current.x(), m_current.y())), t.accent, true, true);
 }
 
+void HotspotCanvas::paintMappingLegend(QPainter& p) const
+{
+    const AppTokens& t = AppTokens::dark();
+    const QFontMetrics fm(font());
+    const struct {
+        QColor color;
+        QString label;
+    } rows[] = {{t.success, QStringLiteral("Has Video")}, {t.danger, QStringLiteral("No Video")},
+                {t.accent, QStringLiteral("Currently Selected")}};
+    int textWidth = 0;
+    for (const auto& r : rows)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(r.label));
+    const int line = fm.height() + 4;
+    const QRect box(width() - 10 - (textWidth + 34), 10, textWidth + 34, line * 3 + 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRoundedRect(box, 6, 6);
+    for (int i = 0; i < 3; ++i) {
+        const int y = box.top() + 6 + i * line;
+        p.fillRect(QRect(box.left() + 10, y + (line - 10) / 2, 10, 10), rows[i].color);
+        p.setPen(Qt::white);
+        p.drawText(QRect(box.left() + 26, y, textWidth + 4, line), Qt::AlignVCenter | Qt::AlignLeft, rows[i].label);
+    }
+    const QString hint = QStringLiteral("Click hotspots to assign videos  \u2022  Scroll to zoom  \u2022  Drag to pan");
+    const QRect hintBox(10, height() - 10 - line - 6, fm.horizontalAdvance(hint) + 16, line + 6);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(hintBox, 6, 6);
+    p.setPen(QColor(255, 255, 255, 210));
+    p.drawText(hintBox, Qt::AlignCenter, hint);
+}
+
 void HotspotCanvas::mousePressEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
@@ -191,6 +233,16 @@ void HotspotCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF q = toImage(event->position());
     m_drag = Drag::none;
+    if (m_mapping) {
+        const std::vector<Hotspot>& shown = m_model.hotspots();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (ahsd::containsPoint(it->coords, q)) {
+                if (m_callbacks.onSelect)
+                    m_callbacks.onSelect(it->id);
+                return;
+            }
+        return;
+    }
     if (m_model.tool() == HotspotTool::rectangle) {
         m_drag = Drag::draw;
         m_start = m_current = q;
@@ -397,21 +449,23 @@ void HotspotEditorView::reload()
     });
 }
 
-void HotspotEditorView::loadImage(const QString& url)
+void HotspotEditorView::loadImage(const QString& url) { loadHotspotCanvasImage(m_container, m_canvas, url); }
+
+void loadHotspotCanvasImage(ProviderContainer& container, HotspotCanvas* canvas, const QString& url)
 {
-    QPointer<HotspotEditorView> self(this);
-    const HoverVideoCaptionFetcher fetch = m_container.read(hoverVideoCaptionFetcherProvider);
-    launch(QStringLiteral("[ADMIN] hotspot screenshot"), [self, fetch, url]() -> QCoro::Task<void> {
+    QPointer<HotspotCanvas> target(canvas);
+    const HoverVideoCaptionFetcher fetch = container.read(hoverVideoCaptionFetcherProvider);
+    launch(QStringLiteral("[ADMIN] hotspot screenshot"), [target, fetch, url]() -> QCoro::Task<void> {
         QByteArray bytes;
         try {
             if (fetch && !url.isEmpty())
                 bytes = co_await fetch(url);
         } catch (...) {
         }
-        if (!self)
+        if (!target)
             co_return;
         QImage image = QImage::fromData(bytes);
-        self->m_canvas->setImage(image, image.isNull());
+        target->setImage(image, image.isNull());
     });
 }
 
@@ -610,6 +664,10 @@ void TooltipScreensView::rebuild()
         row->addWidget(new AdminDialogButton(QStringLiteral("Hotspots"), false, [this, id] {
             if (m_navigate)
                 m_navigate(QStringLiteral("/admin/admin-video-tooltip-screens/") + id + QStringLiteral("/hotspots"));
+        }, card));
+        row->addWidget(new AdminDialogButton(QStringLiteral("Video-Mappings"), false, [this, id] {
+            if (m_navigate)
+                m_navigate(QStringLiteral("/admin/admin-video-tooltip-screens/") + id + QStringLiteral("/mappings"));
         }, card));
         const ScreenRecord copy = screen;
         row->addWidget(new AdminDialogButton(screen.active() ? QStringLiteral("Deactivate") : QStringLiteral("Activate"), false,
