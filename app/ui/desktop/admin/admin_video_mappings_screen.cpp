@@ -141,7 +141,7 @@ MappingPanel::MappingPanel(ProviderContainer& container, MappingActionController
     m_description->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:8px;padding:4px;}")
                                      .arg(t.inputFill.name(), t.textPrimary.name(), t.border.name()));
     layout->addWidget(m_description);
-    m_detailsButton = new AdminDialogButton(QStringLiteral("Update Title & Description"), true, {}, this);
+    m_detailsButton = new AdminDialogButton(QStringLiteral("Update Title && Description"), true, {}, this);
     m_detailsButton->setObjectName(QStringLiteral("mappingDetailsButton"));
     layout->addWidget(m_detailsButton);
 
@@ -257,6 +257,11 @@ MappingPanel::MappingPanel(ProviderContainer& container, MappingActionController
     refresh();
 }
 
+QSize MappingPanel::minimumSizeHint() const
+{
+    return QSize(QWidget::minimumSizeHint().width(), layout()->sizeHint().height());
+}
+
 void MappingPanel::setHotspot(Hotspot hotspot, ScreenRecord screen)
 {
     if (hotspot.id != m_hotspot.id) {
@@ -292,7 +297,8 @@ void MappingPanel::refresh()
         b->setText(saving ? QStringLiteral("Saving...") : label);
         b->setOnPressed(!busy && enabled ? std::move(action) : std::function<void()>());
     };
-    button(m_detailsButton, QStringLiteral("Update Title & Description"), mapped, state.busySection == MappingSection::details,
+    // "&&": a lone "&" would mark a shortcut letter.
+    button(m_detailsButton, QStringLiteral("Update Title && Description"), mapped, state.busySection == MappingSection::details,
            [this] { pressDetails(); });
     m_videoZoneText->setEnabled(!busy);
     const bool chosen = !m_videoPath.isEmpty();

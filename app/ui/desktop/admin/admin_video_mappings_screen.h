@@ -63,6 +63,9 @@ public:
     VideoLibraryPlayer* preview() const { return m_player; }
     AdminStatusPill* mappingPill() const { return m_mappingPill; }
 
+    // Never squeezed below its natural height: its column scrolls instead.
+    QSize minimumSizeHint() const override;
+
     void pressVideo();
     void pressCaption();
     void pressDetails();

@@ -6,11 +6,32 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
+
+namespace email_template_snippet_library_detail {
+
+// One line, cut with an ellipsis when the column is too narrow.
+class SnippetNameLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        const QRect area = contentsRect();
+        p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
+} // namespace email_template_snippet_library_detail
 
 EmailTemplateSnippetLibrary::EmailTemplateSnippetLibrary(std::function<void(const QString& code)> insert, QWidget* parent)
     : QWidget(parent), m_insert(std::move(insert))
@@ -22,6 +43,8 @@ EmailTemplateSnippetLibrary::EmailTemplateSnippetLibrary(std::function<void(cons
     m_heading->setObjectName(QStringLiteral("emailSnippetHeading"));
     layout->addWidget(m_heading);
     auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("emailSnippetScroll"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -34,7 +57,8 @@ EmailTemplateSnippetLibrary::EmailTemplateSnippetLibrary(std::function<void(cons
         row->setObjectName(QStringLiteral("emailSnippetRow"));
         row->setAttribute(Qt::WA_StyledBackground);
         auto* rowLayout = new QHBoxLayout(row);
-        auto* name = new QLabel(snippet.name, row);
+        m_rowLayouts.push_back(rowLayout);
+        auto* name = new email_template_snippet_library_detail::SnippetNameLabel(snippet.name, row);
         name->setObjectName(QStringLiteral("emailSnippetName"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setToolTip(snippet.name);
@@ -68,8 +92,12 @@ void EmailTemplateSnippetLibrary::restyle()
     layout()->setContentsMargins(px(12), px(12), px(12), px(12));
     layout()->setSpacing(px(10));
     m_rows->setSpacing(px(6));
+    for (QHBoxLayout* row : m_rowLayouts) {
+        row->setContentsMargins(px(10), px(6), px(4), px(6));
+        row->setSpacing(px(4));
+    }
     setStyleSheet(QStringLiteral("#emailSnippetLibrary{background:%1;border-right:1px solid %2;}"
-                                 "#emailSnippetList{background:transparent;}"
+                                 "#emailSnippetScroll,#emailSnippetList{background:transparent;}"
                                  "#emailSnippetHeading{color:%3;font-size:%4px;font-weight:600;letter-spacing:0.5px;}"
                                  "#emailSnippetRow{background:%5;border:1px solid %2;border-radius:%6px;}"
                                  "#emailSnippetName{color:%7;font-size:%8px;}"

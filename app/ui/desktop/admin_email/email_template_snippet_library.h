@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -30,6 +32,7 @@ private:
     std::function<void(const QString&)> m_insert;
     QLabel* m_heading = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    std::vector<QHBoxLayout*> m_rowLayouts;
     ScaleBinding* m_scale = nullptr;
 };
 

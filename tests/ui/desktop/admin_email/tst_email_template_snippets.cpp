@@ -4,6 +4,7 @@
 // wherever the caret is), twice when pressed twice, into the editor state,
 // as one step that undo takes back.
 
+#include "core/theme/app_theme.h"
 #include "features/admin_email/email_template_editor.h"
 #include "features/admin_email/email_template_snippets.h"
 #include "ui/desktop/admin_email/email_template_screen.h"
@@ -39,6 +40,8 @@ using namespace email_template_snippets_test;
 class TstEmailTemplateSnippets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
     void theListIsFixed()
     {
         QStringList names;
@@ -122,6 +125,12 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->snippetLibrary()->isVisible());
         EmailTemplateSnippetLibrary* library = screen->snippetLibrary();
         QCOMPARE(library->count(), 9);
+        // Every row's button lies whole inside the column once laid out.
+        for (int i = 0; i < library->count(); ++i) {
+            QToolButton* add = library->insertButton(i);
+            QTRY_VERIFY(library->rect().contains(QRect(add->mapTo(library, QPoint(0, 0)), add->size())));
+            QTRY_VERIFY(add->visibleRegion().boundingRect().size() == add->size());
+        }
         QCOMPARE(library->width(), scaledPx(180, tree.scale->factor()));
 
         QPlainTextEdit* text = screen->sourceEditor()->textEdit();
