@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -92,9 +93,9 @@ QRectF HotspotCanvas::surface() const
     const std::optional<HotspotGeometry> g = m_model.geometry();
     if (!g)
         return {};
-    const double factor = std::min(width() / double(g->imageWidth), height() / double(g->imageHeight));
+    const double factor = std::min(width() / double(g->imageWidth), height() / double(g->imageHeight)) * (m_mapping ? m_zoom : 1);
     const QSizeF size(g->imageWidth * factor, g->imageHeight * factor);
-    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2) + (m_mapping ? m_pan : QPointF()), size);
 }
 
 QPointF HotspotCanvas::toImage(const QPointF& point) const
@@ -226,6 +227,25 @@ void HotspotCanvas::paintMappingLegend(QPainter& p) const
     p.drawText(hintBox, Qt::AlignCenter, hint);
 }
 
+void HotspotCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (!m_mapping || !m_model.geometry()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Zoom about the pointer: the image point under it stays put.
+    const QPointF at = event->position();
+    const QPointF before = toImage(at);
+    const double steps = event->angleDelta().y() / 120.0;
+    m_zoom = std::clamp(m_zoom * std::pow(1.15, steps), 1.0, 8.0);
+    if (m_zoom == 1.0)
+        m_pan = QPointF();
+    else
+        m_pan += at - QPointF(toWidget(before));
+    update();
+    event->accept();
+}
+
 void HotspotCanvas::mousePressEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
@@ -234,13 +254,9 @@ void HotspotCanvas::mousePressEvent(QMouseEvent* event)
     const QPointF q = toImage(event->position());
     m_drag = Drag::none;
     if (m_mapping) {
-        const std::vector<Hotspot>& shown = m_model.hotspots();
-        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
-            if (ahsd::containsPoint(it->coords, q)) {
-                if (m_callbacks.onSelect)
-                    m_callbacks.onSelect(it->id);
-                return;
-            }
+        // A click selects on release; a drag pans instead.
+        m_panFrom = event->position();
+        m_panned = false;
         return;
     }
     if (m_model.tool() == HotspotTool::rectangle) {
@@ -279,6 +295,16 @@ void HotspotCanvas::mousePressEvent(QMouseEvent* event)
 void HotspotCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
+    if (m_mapping && m_panFrom) {
+        const QPointF step = event->position() - *m_panFrom;
+        if (m_panned || step.manhattanLength() > 3) {
+            m_panned = true;
+            m_pan += step;
+            m_panFrom = event->position();
+            update();
+        }
+        return;
+    }
     if (!g || m_drag == Drag::none)
         return;
     const QPointF q = toImage(event->position());
@@ -296,6 +322,22 @@ void HotspotCanvas::mouseMoveEvent(QMouseEvent* event)
 void HotspotCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
+    if (m_mapping) {
+        const bool click = m_panFrom && !m_panned;
+        m_panFrom.reset();
+        m_panned = false;
+        if (!click || !g)
+            return;
+        const QPointF q = toImage(event->position());
+        const std::vector<Hotspot>& shown = m_model.hotspots();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (ahsd::containsPoint(it->coords, q)) {
+                if (m_callbacks.onSelect)
+                    m_callbacks.onSelect(it->id);
+                return;
+            }
+        return;
+    }
     if (m_drag == Drag::draw && g) {
         m_current = toImage(event->position());
         const HotspotCoords draft = g->rectFrom(m_start.x(), m_start.y(), m_current.x(), m_current.y());

@@ -38,6 +38,9 @@ public:
     // colour, the others by whether they have a video, with a legend.
     void setMappingMode(bool mapping);
     bool mappingMode() const { return m_mapping; }
+    // Mapping mode's zoom (1 to 8) and pan, kept while the canvas lives.
+    double zoom() const { return m_zoom; }
+    QPointF pan() const { return m_pan; }
     // The screenshot's place in the widget; empty without a size.
     QRectF surface() const;
     // A widget point in image pixels.
@@ -49,6 +52,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     enum class Drag { none, draw, move, handle };
@@ -60,6 +64,10 @@ private:
     QImage m_image;
     bool m_failed = false;
     bool m_mapping = false;
+    double m_zoom = 1;
+    QPointF m_pan;
+    std::optional<QPointF> m_panFrom;
+    bool m_panned = false;
     Drag m_drag = Drag::none;
     HotspotGeometry::Handle m_handle = HotspotGeometry::Handle::se;
     QPointF m_start;

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -205,6 +206,39 @@ private Q_SLOTS:
         // A click on the screenshot away from any hotspot keeps the selection.
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QPointF(1200, 600)));
         QCOMPARE(page.view->panel()->hotspot().id, QStringLiteral("h2"));
+    }
+
+    // Scrolling zooms about the pointer, a drag pans without selecting, and
+    // both outlast a change of the shown hotspot.
+    void zoomAndPanStayWithThePage()
+    {
+        Backend backend;
+        backend.screen = screenJson(Json::array({hotspotJson("h1", "settings-company", 0, true),
+                                                 hotspotJson("h2", "settings-payment", 300, false)}));
+        Page page;
+        QVERIFY(page.tree.show());
+        QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
+        HotspotCanvas* canvas = page.view->canvas();
+        const QPoint at = canvas->toWidget(QPointF(360, 40));
+        QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &wheel);
+        QVERIFY(canvas->zoom() > 1.3);
+        const QPointF under = canvas->toImage(at);
+        QVERIFY2(std::abs(under.x() - 360) < 3 && std::abs(under.y() - 40) < 3, qPrintable(QStringLiteral("%1,%2").arg(under.x()).arg(under.y())));
+
+        const QPointF panBefore = canvas->pan();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+        QTest::mouseMove(canvas, at + QPoint(40, 25));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(40, 25));
+        QCOMPARE(canvas->pan() - panBefore, QPointF(40, 25));
+        QCOMPARE(page.view->panel()->hotspot().id, QStringLiteral("h1")); // the drag selected nothing
+
+        const double zoom = canvas->zoom();
+        const QPointF pan = canvas->pan();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(QPointF(360, 40)));
+        QTRY_VERIFY(page.view->panel()->hotspot().id == QStringLiteral("h2") && page.view->panel()->isVisible());
+        QCOMPARE(canvas->zoom(), zoom);
+        QCOMPARE(canvas->pan(), pan);
     }
 
     void messagesLeadOn_data()
