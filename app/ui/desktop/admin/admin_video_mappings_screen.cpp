@@ -11,6 +11,7 @@
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/video_library/video_library_player.h"
@@ -453,8 +454,9 @@ VideoTooltipMappingsView::VideoTooltipMappingsView(ProviderContainer& container,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
 
-    m_loading = avmsd::mappingText(QStringLiteral("Loading\u2026"), t.accent, 14, false, this);
-    static_cast<QLabel*>(m_loading)->setAlignment(Qt::AlignCenter);
+    m_loading = new QWidget(this);
+    auto* loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new CircularSpinner(24, 2.5, t.accent, m_loading), 0, Qt::AlignCenter);
     layout->addWidget(m_loading, 1);
 
     m_message = new QWidget(this);
