@@ -42,6 +42,8 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/admin/admin_video_mappings_screen.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/admin/companies_screen.h"
 #include "ui/desktop/admin/tenants_screen.h"
@@ -200,6 +202,11 @@ std::vector<ProviderOverride> appProviderOverrides(platform::NativePlugins* plug
 void registerAppScreens(ProviderContainer& container)
 {
     ScreenRegistry& screens = container.read(screenRegistryProvider);
+    // A routed page with a help target plays its help video when hovered in help mode.
+    const QPointer<ProviderContainer> hoverContainer = &container;
+    screens.setHoverVideoTarget([hoverContainer](QWidget* page, const QString& id) -> QWidget* {
+        return hoverContainer ? new HoverVideoTarget(*hoverContainer, id, page) : nullptr;
+    });
     screens.registerScreen(QStringLiteral("boot"), [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
         return createBootScreen(*context.container);
     });
@@ -247,6 +254,7 @@ void registerAppScreens(ProviderContainer& container)
     registerSafeImageKitScreen(screens);
     registerAdminVideoScreens(screens);
     registerAdminTooltipScreens(screens);
+    registerAdminVideoMappingsScreen(screens);
     registerCompaniesScreens(screens);
     registerTenantsScreens(screens);
     registerExternalApiKeyScreens(screens);

@@ -164,6 +164,29 @@ private Q_SLOTS:
                  409);
     }
 
+    // Each change of a mapping carries the version it was loaded at; the
+    // hover map follows the accepted change.
+    void aStaleMappingVersionIsRefused()
+    {
+        const auto libraryHotspot = [this] {
+            const Json help = screenWithSlug("help-entry-points");
+            for (const Json& h : help["hotspots"])
+                if (h.value("element_id", "") == "video-library")
+                    return h;
+            return Json();
+        };
+        const Json loaded = libraryHotspot();
+        QCOMPARE(loaded.value("has_video_mapping", 0), 1);
+        const int version = loaded.value("mapping_version", 0);
+        QVERIFY(version >= 1);
+        const QString path = QStringLiteral("admin/video-mappings/") + jsonToText(loaded["video_mapping_id"]);
+        const Json change{{"title", "Where help videos live"}, {"version", version}};
+        QCOMPARE(call("PUT", path, m_admin, change).status, 200);
+        QCOMPARE(call("PUT", path, m_admin, Json{{"title", "Lost update"}, {"version", version}}).status, 409);
+        QCOMPARE(libraryHotspot().value("mapping_version", 0), version + 1);
+        QCOMPARE(hover()["video-library"].value("title", ""), std::string("Where help videos live"));
+    }
+
     // A hotspot has one video; mapping it shows in the hover map, and
     // deactivating its screen takes it out again.
     void mappingsFeedTheHoverMap()

@@ -1,7 +1,9 @@
 // The console's video tools against the real local backend: the super admin signs in,
 // opens Manage Video Library (the seeded rows, one per video and tag), renames
 // a section on Video Tags and saves it, and draws and names a hotspot on a
-// tooltip screen and saves it; the backend then holds each change.
+// tooltip screen and saves it; the backend then holds each change. Then it
+// maps a video, a caption and a title to the buyer's payment settings, and
+// the buyer, in help mode, hovering that page plays the video with them.
 
 #include "app.h"
 #include "app_startup.h"
@@ -10,7 +12,11 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
+#include "ui/desktop/admin/admin_video_mappings_screen.h"
 #include "ui/desktop/admin/admin_video_screens.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
@@ -18,7 +24,13 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QTableView>
 #include <QtTest>
 
@@ -48,6 +60,9 @@ class TestAdminVideoTools : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The app's own media back end (GStreamer crashes here).
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         WholeAppWindow app;
         const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -120,6 +135,86 @@ private Q_SLOTS:
         QCOMPARE(int(view->model().hotspots().size()), before + 1);
         QVERIFY(!view->model().hotspots().back().isNew()); // the backend's id
         answerOpenDialogs();
+    }
+
+    void aMappedVideoPlaysForABuyerInHelpMode()
+    {
+        router().go(QStringLiteral("/admin/admin-video-tooltip-screens/scr-1/mappings"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<VideoTooltipMappingsView>() && screen<VideoTooltipMappingsView>()->panel(), kSlow);
+        VideoTooltipMappingsView* view = screen<VideoTooltipMappingsView>();
+        QString paymentId;
+        for (const Hotspot& h : view->mappable())
+            if (h.elementId == QLatin1String("settings-payment"))
+                paymentId = h.id;
+        QVERIFY(!paymentId.isEmpty());
+        QLabel* token = nullptr;
+        for (QLabel* t : view->progressPanel()->findChildren<QLabel*>(QStringLiteral("mappingToken")))
+            if (t->property("hotspotId").toString() == paymentId)
+                token = t;
+        QVERIFY(token);
+        QTest::mouseClick(token, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().id, paymentId, kSlow);
+        QVERIFY(!view->panel()->hotspot().hasVideoMapping);
+
+        // One of the library's clips stands for the recorded help video.
+        QString clip;
+        QDirIterator files(m_backend->dataDir(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
+        if (files.hasNext())
+            clip = files.next();
+        QVERIFY2(!clip.isEmpty(), "no seeded clip");
+        view->panel()->chooseVideoFile(clip);
+        QTest::mouseClick(view->panel()->videoButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().hasVideoMapping, kSlow);
+        const QString videoUrl = view->panel()->hotspot().videoUrl.value_or(QString());
+        QVERIFY(videoUrl.contains(QLatin1String("video-tooltips")));
+        answerOpenDialogs();
+
+        QTemporaryDir dir;
+        const QString vtt = dir.filePath(QStringLiteral("payment.vtt"));
+        QFile file(vtt);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WEBVTT\n\n00:00:00.000 --> 00:00:30.000\nSaved cards and terms live here\n");
+        file.close();
+        view->panel()->chooseCaptionFile(vtt);
+        QTest::mouseClick(view->panel()->captionButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().captionUrl, kSlow);
+        answerOpenDialogs();
+        QTest::keyClicks(view->panel()->titleField()->editor(), QStringLiteral("Paying for orders"));
+        QTest::mouseClick(view->panel()->detailsButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().title.value_or(QString()), QStringLiteral("Paying for orders"), kSlow);
+        QCOMPARE(view->panel()->hotspot().mappingVersion, 3); // created, captioned, titled
+        saveWindowShots(m_window.get(), QStringLiteral("admin_video_mappings"));
+        answerOpenDialogs();
+
+        // The buyer's help mode reads the hover map at sign-in.
+        runTask(performUserLogout(container(), router().location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlow);
+        const QString home = signInToHome(m_window.get(), m_root, QStringLiteral("buyer@demo.ferrolyn.test"), kPassword, kSlow);
+        QVERIFY2(home.isEmpty(), qPrintable(home));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(hoverVideoConfigProvider).state().contains(QStringLiteral("settings-payment")), kSlow);
+        router().go(QStringLiteral("/buyer-settings/payments"));
+        HoverVideoTarget* target = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+            for (HoverVideoTarget* t : m_window->findChildren<HoverVideoTarget*>())
+                if (t->elementId() == QLatin1String("settings-payment") && t->isVisible())
+                    target = t;
+            return target != nullptr;
+        }()), kSlow);
+        container().read(hoverVideoSessionProvider).setEnabled(true);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(target, &enter);
+        QCOMPARE(container().read(hoverVideoSessionProvider).state().activeId, std::optional<QString>(QStringLiteral("settings-payment")));
+        HoverVideoOverlay* overlay = m_window->findChild<HoverVideoOverlay*>();
+        QVERIFY(overlay);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->player(), kSlow);
+        HoverVideoPlayer* player = overlay->player();
+        QCOMPARE(player->inputs().videoUrl, videoUrl);
+        QVERIFY(player->inputs().captionUrl && player->inputs().captionUrl->contains(QLatin1String("video-tooltips")));
+        QCOMPARE(player->inputs().title, QStringLiteral("Paying for orders"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->mediaPlayer()->position() > 0, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(player->shownCaption(), QStringLiteral("Saved cards and terms live here"), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_help_mode_mapped_video"));
+        container().read(hoverVideoSessionProvider).setEnabled(false);
     }
 
 private:

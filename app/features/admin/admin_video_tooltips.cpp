@@ -146,6 +146,8 @@ Hotspot Hotspot::fromJson(const Json& o)
     h.captionUrl = tooltipOptionalText(avtd::memberOr(o, "caption_url"));
     h.isCaptionEnabled = tooltipBool(avtd::memberOr(o, "is_caption_enabled"), true);
     h.mappingIsEnabled = tooltipBool(avtd::memberOr(o, "mapping_is_enabled"), true);
+    if (avtd::tooltipMember(o, "mapping_version"))
+        h.mappingVersion = tooltipInt(o["mapping_version"]);
     return h;
 }
 
@@ -320,6 +322,44 @@ QCoro::Task<QString> VideoTooltipService::deleteHotspot(QString id) const
     const Json data = co_await send(HttpMethod::Delete,
                                     QStringLiteral("/admin/hotspots/") + QString::fromLatin1(QUrl::toPercentEncoding(id)), noBody);
     co_return data.is_null() ? QStringLiteral("Hotspot deleted successfully") : jsonToText(data);
+}
+
+Json VideoMappingUpdate::toJson() const
+{
+    Json out = Json::object();
+    if (videoUrl)
+        out["video_url"] = toStd(*videoUrl);
+    if (title)
+        out["title"] = toStd(*title);
+    if (description)
+        out["description"] = toStd(*description);
+    if (clearCaption)
+        out["caption_url"] = nullptr;
+    else if (captionUrl)
+        out["caption_url"] = toStd(*captionUrl);
+    if (isCaptionEnabled)
+        out["is_caption_enabled"] = *isCaptionEnabled ? 1 : 0;
+    if (isEnabled)
+        out["is_enabled"] = *isEnabled ? 1 : 0;
+    if (version)
+        out["version"] = *version;
+    return out;
+}
+
+QCoro::Task<Json> VideoTooltipService::createMapping(QString elementId, QString hotspotId, QString screenId, QString videoUrl) const
+{
+    Json body{{"element_id", toStd(elementId)}, {"screen_id", toStd(screenId)}, {"hotspot_id", toStd(hotspotId)},
+              {"video_url", toStd(videoUrl)},   {"is_enabled", 1},            {"is_caption_enabled", 1}};
+    const Json data = co_await send(HttpMethod::Post, QStringLiteral("/admin/video-mappings"), std::move(body));
+    co_return data.is_null() ? Json::object() : data;
+}
+
+QCoro::Task<Json> VideoTooltipService::updateMapping(QString mappingId, VideoMappingUpdate update) const
+{
+    const Json data = co_await send(HttpMethod::Put,
+                                    QStringLiteral("/admin/video-mappings/") + QString::fromLatin1(QUrl::toPercentEncoding(mappingId)),
+                                    update.toJson());
+    co_return data.is_null() ? Json::object() : data;
 }
 
 QString hotspotValidationText(HotspotValidationError error)

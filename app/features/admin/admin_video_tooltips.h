@@ -57,6 +57,8 @@ struct Hotspot {
     std::optional<QString> captionUrl;
     bool isCaptionEnabled = true;
     bool mappingIsEnabled = true;
+    // The mapping's version as loaded, sent back with each change of it.
+    int mappingVersion = 1;
     bool operator==(const Hotspot&) const = default;
 
     bool isNew() const { return id.startsWith(QLatin1String("new_")); }
@@ -111,6 +113,20 @@ struct ScreensSummary {
     static ScreensSummary from(const std::vector<ScreenRecord>& screens);
 };
 
+// The fields of one mapping change; only those given are sent.
+struct VideoMappingUpdate {
+    std::optional<QString> videoUrl;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    std::optional<QString> captionUrl;
+    bool clearCaption = false;
+    std::optional<bool> isCaptionEnabled;
+    std::optional<bool> isEnabled;
+    // The version the mapping was loaded at; an older one is refused.
+    std::optional<int> version;
+    Json toJson() const;
+};
+
 class VideoTooltipService {
 public:
     explicit VideoTooltipService(ApiClient client) : m_client(std::move(client)) {}
@@ -124,6 +140,8 @@ public:
     QCoro::Task<QString> deleteScreen(QString id) const;
     QCoro::Task<std::vector<Hotspot>> saveHotspots(std::vector<Hotspot> hotspots, QString screenId, int version) const;
     QCoro::Task<QString> deleteHotspot(QString id) const;
+    QCoro::Task<Json> createMapping(QString elementId, QString hotspotId, QString screenId, QString videoUrl) const;
+    QCoro::Task<Json> updateMapping(QString mappingId, VideoMappingUpdate update) const;
 
 private:
     QCoro::Task<Json> send(HttpMethod method, QString path, Json body) const;

@@ -152,6 +152,7 @@ Json hotspotRow(const Json& data, const Json& hotspot, const Request& request)
         row["description"] = m->value("description", Json());
         row["is_caption_enabled"] = m->value("is_caption_enabled", 1);
         row["mapping_is_enabled"] = m->value("is_enabled", 1);
+        row["mapping_version"] = m->value("version", 1);
     }
     return row;
 }
@@ -388,7 +389,7 @@ Reply createMapping(Backend& backend, Request& request)
         tooltipRefuse(409, QStringLiteral("This hotspot already has a video. Edit its mapping instead."));
     Json mapping{{"id", nextId(data, "map-")}, {"hotspot_id", toStd(hotspotId)}, {"screen_id", (*hotspot)["screen_id"]},
                  {"element_id", (*hotspot)["element_id"]}, {"is_enabled", flagOf(body, "is_enabled", 1)},
-                 {"is_caption_enabled", flagOf(body, "is_caption_enabled", 1)}};
+                 {"is_caption_enabled", flagOf(body, "is_caption_enabled", 1)}, {"version", 1}};
     if (!body.contains("video_url"))
         tooltipRefuse(422, QStringLiteral("\"video_url\" is required."));
     putMediaAddress(mapping, body, "video_url");
@@ -404,6 +405,7 @@ Reply updateMapping(Backend& backend, Request& request)
     Json* mapping = findById(data["mappings"], request.params.value(0));
     if (!mapping)
         tooltipRefuse(404, QStringLiteral("Mapping not found."));
+    checkVersion(body, *mapping, QStringLiteral("This video mapping was changed by someone else. Reload and try again."));
     Json next = *mapping;
     putMediaAddress(next, body, "video_url");
     putMediaAddress(next, body, "caption_url");
@@ -415,6 +417,7 @@ Reply updateMapping(Backend& backend, Request& request)
         }
     next["is_caption_enabled"] = flagOf(body, "is_caption_enabled", next.value("is_caption_enabled", 1));
     next["is_enabled"] = flagOf(body, "is_enabled", next.value("is_enabled", 1));
+    bumpVersion(next);
     *mapping = next;
     persist(backend);
     return Reply::json(next);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -81,14 +82,20 @@ void HotspotCanvas::setImage(QImage image, bool failed)
     update();
 }
 
+void HotspotCanvas::setMappingMode(bool mapping)
+{
+    m_mapping = mapping;
+    update();
+}
+
 QRectF HotspotCanvas::surface() const
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
     if (!g)
         return {};
-    const double factor = std::min(width() / double(g->imageWidth), height() / double(g->imageHeight));
+    const double factor = std::min(width() / double(g->imageWidth), height() / double(g->imageHeight)) * (m_mapping ? m_zoom : 1);
     const QSizeF size(g->imageWidth * factor, g->imageHeight * factor);
-    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2) + (m_mapping ? m_pan : QPointF()), size);
 }
 
 QPointF HotspotCanvas::toImage(const QPointF& point) const
@@ -165,12 +172,17 @@ void HotspotCanvas::paintEvent(QPaintEvent*)
     };
     for (const Hotspot& h : m_model.hotspots()) {
         const bool selected = m_model.selectedId() == h.id;
-        const QColor color = m_model.errors().contains(h.id) ? t.warning : (h.hasVideoMapping ? t.success : t.accent);
+        const QColor color = m_mapping ? (selected ? t.accent : (h.hasVideoMapping ? t.success : t.danger))
+                                       : (m_model.errors().contains(h.id) ? t.warning : (h.hasVideoMapping ? t.success : t.accent));
         paintRect(toRect(h.coords), color, selected, false);
         if (!h.elementId.isEmpty()) {
             p.setPen(Qt::white);
             p.drawText(toRect(h.coords).adjusted(4, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, h.elementId);
         }
+    }
+    if (m_mapping) {
+        paintMappingLegend(p);
+        return;
     }
     if (const Hotspot* sel = m_model.selected()) {
         for (const HotspotGeometry::Handle hd : ahsd::kHandleOrder) {
@@ -184,6 +196,56 @@ void HotspotCanvas::paintEvent(QPaintEvent*)
         paintRect(toRect(g->rectFrom(m_start.x(), m_start.y(), m_current.x(), m_current.y())), t.accent, true, true);
 }
 
+void HotspotCanvas::paintMappingLegend(QPainter& p) const
+{
+    const AppTokens& t = AppTokens::dark();
+    const QFontMetrics fm(font());
+    const struct {
+        QColor color;
+        QString label;
+    } rows[] = {{t.success, QStringLiteral("Has Video")}, {t.danger, QStringLiteral("No Video")},
+                {t.accent, QStringLiteral("Currently Selected")}};
+    int textWidth = 0;
+    for (const auto& r : rows)
+        textWidth = std::max(textWidth, fm.horizontalAdvance(r.label));
+    const int line = fm.height() + 4;
+    const QRect box(width() - 10 - (textWidth + 34), 10, textWidth + 34, line * 3 + 12);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 150));
+    p.drawRoundedRect(box, 6, 6);
+    for (int i = 0; i < 3; ++i) {
+        const int y = box.top() + 6 + i * line;
+        p.fillRect(QRect(box.left() + 10, y + (line - 10) / 2, 10, 10), rows[i].color);
+        p.setPen(Qt::white);
+        p.drawText(QRect(box.left() + 26, y, textWidth + 4, line), Qt::AlignVCenter | Qt::AlignLeft, rows[i].label);
+    }
+    const QString hint = QStringLiteral("Click hotspots to assign videos  \u2022  Scroll to zoom  \u2022  Drag to pan");
+    const QRect hintBox(10, height() - 10 - line - 6, fm.horizontalAdvance(hint) + 16, line + 6);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(hintBox, 6, 6);
+    p.setPen(QColor(255, 255, 255, 210));
+    p.drawText(hintBox, Qt::AlignCenter, hint);
+}
+
+void HotspotCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (!m_mapping || !m_model.geometry()) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Zoom about the pointer: the image point under it stays put.
+    const QPointF at = event->position();
+    const QPointF before = toImage(at);
+    const double steps = event->angleDelta().y() / 120.0;
+    m_zoom = std::clamp(m_zoom * std::pow(1.15, steps), 1.0, 8.0);
+    if (m_zoom == 1.0)
+        m_pan = QPointF();
+    else
+        m_pan += at - QPointF(toWidget(before));
+    update();
+    event->accept();
+}
+
 void HotspotCanvas::mousePressEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
@@ -191,6 +253,12 @@ void HotspotCanvas::mousePressEvent(QMouseEvent* event)
         return;
     const QPointF q = toImage(event->position());
     m_drag = Drag::none;
+    if (m_mapping) {
+        // A click selects on release; a drag pans instead.
+        m_panFrom = event->position();
+        m_panned = false;
+        return;
+    }
     if (m_model.tool() == HotspotTool::rectangle) {
         m_drag = Drag::draw;
         m_start = m_current = q;
@@ -227,6 +295,16 @@ void HotspotCanvas::mousePressEvent(QMouseEvent* event)
 void HotspotCanvas::mouseMoveEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
+    if (m_mapping && m_panFrom) {
+        const QPointF step = event->position() - *m_panFrom;
+        if (m_panned || step.manhattanLength() > 3) {
+            m_panned = true;
+            m_pan += step;
+            m_panFrom = event->position();
+            update();
+        }
+        return;
+    }
     if (!g || m_drag == Drag::none)
         return;
     const QPointF q = toImage(event->position());
@@ -244,6 +322,22 @@ void HotspotCanvas::mouseMoveEvent(QMouseEvent* event)
 void HotspotCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<HotspotGeometry> g = m_model.geometry();
+    if (m_mapping) {
+        const bool click = m_panFrom && !m_panned;
+        m_panFrom.reset();
+        m_panned = false;
+        if (!click || !g)
+            return;
+        const QPointF q = toImage(event->position());
+        const std::vector<Hotspot>& shown = m_model.hotspots();
+        for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+            if (ahsd::containsPoint(it->coords, q)) {
+                if (m_callbacks.onSelect)
+                    m_callbacks.onSelect(it->id);
+                return;
+            }
+        return;
+    }
     if (m_drag == Drag::draw && g) {
         m_current = toImage(event->position());
         const HotspotCoords draft = g->rectFrom(m_start.x(), m_start.y(), m_current.x(), m_current.y());
@@ -397,21 +491,23 @@ void HotspotEditorView::reload()
     });
 }
 
-void HotspotEditorView::loadImage(const QString& url)
+void HotspotEditorView::loadImage(const QString& url) { loadHotspotCanvasImage(m_container, m_canvas, url); }
+
+void loadHotspotCanvasImage(ProviderContainer& container, HotspotCanvas* canvas, const QString& url)
 {
-    QPointer<HotspotEditorView> self(this);
-    const HoverVideoCaptionFetcher fetch = m_container.read(hoverVideoCaptionFetcherProvider);
-    launch(QStringLiteral("[ADMIN] hotspot screenshot"), [self, fetch, url]() -> QCoro::Task<void> {
+    QPointer<HotspotCanvas> target(canvas);
+    const HoverVideoCaptionFetcher fetch = container.read(hoverVideoCaptionFetcherProvider);
+    launch(QStringLiteral("[ADMIN] hotspot screenshot"), [target, fetch, url]() -> QCoro::Task<void> {
         QByteArray bytes;
         try {
             if (fetch && !url.isEmpty())
                 bytes = co_await fetch(url);
         } catch (...) {
         }
-        if (!self)
+        if (!target)
             co_return;
         QImage image = QImage::fromData(bytes);
-        self->m_canvas->setImage(image, image.isNull());
+        target->setImage(image, image.isNull());
     });
 }
 
@@ -610,6 +706,10 @@ void TooltipScreensView::rebuild()
         row->addWidget(new AdminDialogButton(QStringLiteral("Hotspots"), false, [this, id] {
             if (m_navigate)
                 m_navigate(QStringLiteral("/admin/admin-video-tooltip-screens/") + id + QStringLiteral("/hotspots"));
+        }, card));
+        row->addWidget(new AdminDialogButton(QStringLiteral("Video-Mappings"), false, [this, id] {
+            if (m_navigate)
+                m_navigate(QStringLiteral("/admin/admin-video-tooltip-screens/") + id + QStringLiteral("/mappings"));
         }, card));
         const ScreenRecord copy = screen;
         row->addWidget(new AdminDialogButton(screen.active() ? QStringLiteral("Deactivate") : QStringLiteral("Activate"), false,

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 
 namespace ferrolyn {
 
@@ -33,6 +34,13 @@ public:
     HotspotCanvas(const HotspotEditorModel& model, Callbacks callbacks, QWidget* parent = nullptr);
 
     void setImage(QImage image, bool failed);
+    // Mapping mode: a click only selects; the shown hotspot is in the accent
+    // colour, the others by whether they have a video, with a legend.
+    void setMappingMode(bool mapping);
+    bool mappingMode() const { return m_mapping; }
+    // Mapping mode's zoom (1 to 8) and pan, kept while the canvas lives.
+    double zoom() const { return m_zoom; }
+    QPointF pan() const { return m_pan; }
     // The screenshot's place in the widget; empty without a size.
     QRectF surface() const;
     // A widget point in image pixels.
@@ -44,15 +52,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     enum class Drag { none, draw, move, handle };
     std::optional<HotspotGeometry::Handle> handleAt(const HotspotCoords& c, const QPointF& q) const;
+    void paintMappingLegend(QPainter& p) const;
 
     const HotspotEditorModel& m_model;
     Callbacks m_callbacks;
     QImage m_image;
     bool m_failed = false;
+    bool m_mapping = false;
+    double m_zoom = 1;
+    QPointF m_pan;
+    std::optional<QPointF> m_panFrom;
+    bool m_panned = false;
     Drag m_drag = Drag::none;
     HotspotGeometry::Handle m_handle = HotspotGeometry::Handle::se;
     QPointF m_start;
@@ -99,6 +114,9 @@ private:
     QLabel* m_blocked = nullptr;
     int m_generation = 0;
 };
+
+// The screenshot at `url` fetched into `canvas` (a failure shows its note).
+void loadHotspotCanvasImage(ProviderContainer& container, HotspotCanvas* canvas, const QString& url);
 
 // The hotspots page of `screenId` below the SANDBOX / PROD strip.
 QWidget* createHotspotEditorBody(ProviderContainer& container, const QString& screenId);

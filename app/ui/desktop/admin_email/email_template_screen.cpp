@@ -1,5 +1,7 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 
+#include "ui/desktop/admin_email/email_template_snippet_library.h"
+
 #include "core/async/async.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/app_router.h"
@@ -32,6 +34,7 @@
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -589,6 +592,13 @@ EmailTemplateScreen::EmailTemplateScreen(ProviderContainer& container, QWidget* 
     m_sourcePage = new QWidget(this);
     auto* sourceRow = new QHBoxLayout(m_sourcePage);
     sourceRow->setContentsMargins(12, 12, 12, 12);
+    // Snippets land at the end of the source, wherever the caret is; one undo step.
+    m_snippets = new EmailTemplateSnippetLibrary([this](const QString& code) {
+        QTextCursor end(m_source->textEdit()->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(QStringLiteral("\n") + code);
+    }, m_sourcePage);
+    sourceRow->addWidget(m_snippets);
     sourceRow->addWidget(m_source, 1);
     m_sourceSide = new QVBoxLayout;
     auto* sourceSide = new QWidget(m_sourcePage);

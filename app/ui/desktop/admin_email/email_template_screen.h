@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace ferrolyn {
 
 class EmailTemplatePreviewSurface;
+class EmailTemplateSnippetLibrary;
 class ScreenRegistry;
 
 // Indices of the templates matching `query` (lower-cased, not trimmed) by name, else by event.
@@ -94,6 +95,7 @@ public:
     QStackedWidget* content() const { return m_content; }
     QWidget* picker() const { return m_picker; }
     EmailTemplateSourceEditor* sourceEditor() const { return m_source; }
+    EmailTemplateSnippetLibrary* snippetLibrary() const { return m_snippets; }
     EmailTemplatePreviewPane* previewPane() const { return m_preview; }
     QPlainTextEdit* htmlView() const { return m_htmlView; }
 
@@ -155,6 +157,7 @@ private:
     QWidget* m_variables = nullptr;
     QVBoxLayout* m_variablesLayout = nullptr;
     EmailTemplateSourceEditor* m_source = nullptr;
+    EmailTemplateSnippetLibrary* m_snippets = nullptr;
     QWidget* m_sourcePage = nullptr;
     QVBoxLayout* m_sourceSide = nullptr;
     QVBoxLayout* m_blockSide = nullptr;
