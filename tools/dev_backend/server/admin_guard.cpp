@@ -66,6 +66,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminTooltipRoutes(router, backend);
     addAdminCompaniesRoutes(router, backend);
     addAdminApiKeysRoutes(router, backend);
+    addAdminChatRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend
