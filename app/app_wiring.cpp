@@ -35,6 +35,7 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/admin/admin_chat_screen.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/admin_order_action_screens.h"
@@ -243,6 +244,7 @@ void registerAppScreens(ProviderContainer& container)
     registerSafeImageKitScreen(screens);
     registerAdminVideoScreens(screens);
     registerAdminTooltipScreens(screens);
+    registerAdminChatScreens(screens);
     registerCompaniesScreens(screens);
     registerTenantsScreens(screens);
     registerExternalApiKeyScreens(screens);
