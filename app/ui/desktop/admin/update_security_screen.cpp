@@ -65,7 +65,8 @@ UpdateSecurityView::UpdateSecurityView(SecurityTokenService service, QWidget* pa
     layout->addWidget(m_error);
     m_update = new AdminDialogButton(QStringLiteral("Update"), true, {}, card);
     layout->addWidget(m_update, 0, Qt::AlignLeft);
-    outer->addWidget(card, 0, Qt::AlignTop | Qt::AlignLeft);
+    // No alignment: the layout then gives the card the height its wrapped text needs at its width.
+    outer->addWidget(card);
     outer->addStretch(1);
     setBusy(false);
 }

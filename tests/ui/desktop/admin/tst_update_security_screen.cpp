@@ -140,6 +140,38 @@ private Q_SLOTS:
         QTEST(rig.fieldText().trimmed(), "fieldAfter");
     }
 
+    void cardFitsItsTextAtBothWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void cardFitsItsTextAtBothWidths()
+    {
+        QFETCH(int, width);
+        SecurityRig rig(width);
+        QVERIFY(rig.tree.show());
+        rig.type(QStringLiteral("tok"));
+        QWidget* card = rig.view->findChild<QWidget*>(QStringLiteral("adminUpdateSecurityCard"));
+        QVERIFY(card);
+        // Every part of the card is inside it, none squeezed below its wrapped height.
+        for (QWidget* w : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w->isHidden())
+                continue;
+            const QRect r(w->mapTo(card, QPoint(0, 0)), w->size());
+            QVERIFY2(card->rect().contains(r), qPrintable(w->metaObject()->className()));
+            if (w->hasHeightForWidth())
+                QVERIFY2(w->height() >= w->heightForWidth(w->width()), qPrintable(w->metaObject()->className()));
+            else
+                QVERIFY2(w->height() >= w->minimumSizeHint().height(), qPrintable(w->metaObject()->className()));
+        }
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            rig.tree.window.grab().save(dir + QStringLiteral("/update_security_%1.png").arg(width));
+        }
+    }
+
     void busyWhileRotating()
     {
         SecurityRig rig;
