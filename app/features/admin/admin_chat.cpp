@@ -202,10 +202,10 @@ VendorChatMessage adminChatDisplayMessage(const ChatThreadMessage& message, cons
     return out;
 }
 
-QCoro::Task<AdminGridPage<AdminChatChannel>> ChatAdminService::getChats(QString search, int page) const
+QCoro::Task<AdminGridPage<AdminChatChannel>> ChatAdminService::getChats(QString search) const
 {
     RequestOptions options;
-    options.query = {{QStringLiteral("page"), QString::number(page)}, {QStringLiteral("limit"), QString::number(kChannelPageLimit)}};
+    options.query = {{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("limit"), QString::number(kChannelPageLimit)}};
     if (!search.trimmed().isEmpty())
         options.query.push_back({QStringLiteral("search"), search.trimmed()});
     const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/chats"), options);
@@ -248,8 +248,9 @@ QCoro::Task<std::vector<ChatThreadMessage>> ChatAdminService::getThreadMessages(
 
 QCoro::Task<ChatThreadMessage> ChatAdminService::sendThreadMessage(QString channelId, QString text) const
 {
-    const HttpResponse reply =
-        co_await m_client.transport.post(admin_chat_detail::threadPath(channelId), HttpBody(Json{{"text", text}}));
+    Json body = Json::object();
+    body["text"] = text;
+    const HttpResponse reply = co_await m_client.transport.post(admin_chat_detail::threadPath(channelId), HttpBody(body));
     co_return ChatThreadMessage::fromJson(reply.data.is_object() ? reply.data : Json::object());
 }
 
@@ -263,8 +264,10 @@ QCoro::Task<ChatModerationResult> ChatAdminService::setBanned(QString channelId,
 {
     std::exception_ptr failure;
     try {
-        const HttpResponse reply = co_await m_client.transport.post(
-            QStringLiteral("/chat/participant/ban"), HttpBody(Json{{"channel_id", channelId}, {"user_id", userId}}));
+        Json body = Json::object();
+        body["channel_id"] = channelId;
+        body["user_id"] = userId;
+        const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("/chat/participant/ban"), HttpBody(body));
         co_return chatBanResultOf(reply.data);
     } catch (...) {
         failure = std::current_exception();
@@ -364,7 +367,7 @@ QCoro::Task<void> AdminChatController::refresh()
     Q_EMIT threadChanged();
 }
 
-QCoro::Task<std::optional<QString>> AdminChatController::sendMessage(QString text)
+QCoro::Task<std::optional<QString>> AdminChatController::changeThread(ThreadCall call)
 {
     if (!m_channel)
         co_return QStringLiteral("Choose a chat first.");
@@ -373,36 +376,32 @@ QCoro::Task<std::optional<QString>> AdminChatController::sendMessage(QString tex
     const ChatAdminService service = m_service;
     std::exception_ptr failure;
     try {
-        co_await service.sendThreadMessage(channelId, text);
+        co_await call(service, channelId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         co_return adminChatFailureText(failure);
-    // The thread shown may be another one by now; reload only the one sent to.
+    // The thread shown may be another one by now; reload only the one changed.
     if (self && m_channel && m_channel->channelId == channelId)
         co_await refresh();
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QString>> AdminChatController::sendMessage(QString text)
+{
+    ThreadCall send = [text](const ChatAdminService& service, QString channelId) -> QCoro::Task<void> {
+        co_await service.sendThreadMessage(std::move(channelId), text);
+    };
+    co_return co_await changeThread(std::move(send));
+}
+
 QCoro::Task<std::optional<QString>> AdminChatController::deleteMessage(QString messageId)
 {
-    if (!m_channel)
-        co_return QStringLiteral("Choose a chat first.");
-    QPointer<AdminChatController> self(this);
-    const QString channelId = m_channel->channelId;
-    const ChatAdminService service = m_service;
-    std::exception_ptr failure;
-    try {
-        co_await service.deleteThreadMessage(channelId, messageId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        co_return adminChatFailureText(failure);
-    if (self && m_channel && m_channel->channelId == channelId)
-        co_await refresh();
-    co_return std::nullopt;
+    ThreadCall remove = [messageId](const ChatAdminService& service, QString channelId) -> QCoro::Task<void> {
+        co_await service.deleteThreadMessage(std::move(channelId), messageId);
+    };
+    co_return co_await changeThread(std::move(remove));
 }
 
 QCoro::Task<ChatModerationResult> AdminChatController::banSender(QString channelId, QString userId)

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -101,8 +102,8 @@ class ChatAdminService {
 public:
     explicit ChatAdminService(ApiClient client) : m_client(std::move(client)) {}
 
-    // One page of the channels whose PO number contains `search`.
-    QCoro::Task<AdminGridPage<AdminChatChannel>> getChats(QString search = QString(), int page = 1) const;
+    // The first page of the channels whose PO number contains `search` (all for an empty one).
+    QCoro::Task<AdminGridPage<AdminChatChannel>> getChats(QString search) const;
     QCoro::Task<std::vector<ChatThreadMessage>> getThreadMessages(QString channelId) const;
     QCoro::Task<ChatThreadMessage> sendThreadMessage(QString channelId, QString text) const;
     QCoro::Task<void> deleteThreadMessage(QString channelId, QString messageId) const;
@@ -162,6 +163,10 @@ Q_SIGNALS:
     void threadChanged();
 
 private:
+    using ThreadCall = std::function<QCoro::Task<void>(const ChatAdminService&, QString channelId)>;
+    // Runs a change of the current thread, then reloads it; the failure's text, or none.
+    QCoro::Task<std::optional<QString>> changeThread(ThreadCall call);
+
     ChatAdminService m_service;
     std::vector<AdminChatChannel> m_options;
     bool m_optionsLoading = false;

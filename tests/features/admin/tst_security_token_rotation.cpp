@@ -9,10 +9,9 @@
 #include "core/network/app_network_state.h"
 #include "features/app_bootup/steg_decoder.h"
 #include "support/async_test.h"
+#include "support/key_image_fixture.h"
 #include "support/loopback_http_server.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -20,28 +19,13 @@ using namespace ferrolyn::test;
 
 namespace {
 
-QByteArray liveImage(const QString& payload)
-{
-    const int w = 64, h = 48;
-    QByteArray rgba(qsizetype(w) * h * 4, char(0));
-    for (qsizetype i = 0; i < rgba.size(); ++i)
-        rgba[i] = char(i % 4 == 3 ? 255 : 60 + (i * 5) % 150);
-    StegDecoder::encodeIntoRgba(rgba, payload);
-    const QImage image(reinterpret_cast<const uchar*>(rgba.constData()), w, h, w * 4, QImage::Format_RGBA8888);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
 // The tenant's live bundle: its own decryption key, not the shipped template's.
 const QString kLiveBundle = QStringLiteral(
     R"({"decryption_algo":"aes-256-cbc","decryption_key":"live-tenant-key","excel_decryption_key":"xk","search_decryption_algo":"aes-256-cbc","search_token_key":"st","search_res_key":"sr","security_token":"old"})");
 
 struct RotationRig {
     AppNetworkState state;
-    QByteArray live = liveImage(kLiveBundle);
+    QByteArray live = keyImagePng(kLiveBundle);
     TestReply liveReply;
     TestReply postReply = TestReply::json(Json{{"message", "Token Updated Successfully"}});
     QList<Json> posts;

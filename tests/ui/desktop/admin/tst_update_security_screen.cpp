@@ -7,16 +7,14 @@
 
 #include "core/network/app_network_state.h"
 #include "core/theme/app_theme.h"
-#include "features/app_bootup/steg_decoder.h"
+#include "support/key_image_fixture.h"
 #include "support/loopback_http_server.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/text_controller.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -27,18 +25,8 @@ namespace {
 
 QByteArray keyImage()
 {
-    const int w = 64, h = 48;
-    QByteArray rgba(qsizetype(w) * h * 4, char(0));
-    for (qsizetype i = 0; i < rgba.size(); ++i)
-        rgba[i] = char(i % 4 == 3 ? 255 : 70 + (i * 3) % 140);
-    StegDecoder::encodeIntoRgba(rgba, QStringLiteral(R"({"decryption_algo":"aes-256-cbc","decryption_key":"dk","excel_decryption_key":"x",)"
-                                                     R"("search_decryption_algo":"aes-256-cbc","search_token_key":"s","search_res_key":"r"})"));
-    const QImage image(reinterpret_cast<const uchar*>(rgba.constData()), w, h, w * 4, QImage::Format_RGBA8888);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return keyImagePng(QStringLiteral(R"({"decryption_algo":"aes-256-cbc","decryption_key":"dk","excel_decryption_key":"x",)"
+                                      R"("search_decryption_algo":"aes-256-cbc","search_token_key":"s","search_res_key":"r"})"));
 }
 
 struct SecurityRig {
