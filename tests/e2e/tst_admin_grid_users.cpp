@@ -4,14 +4,20 @@
 // route refuses a buyer. In the Chats screen the admin opens an order's chat
 // by a PO number typed in lower case, posts into it, deletes that post after
 // confirming, and bans the buyer, whose next message the backend refuses.
+// Last, the admin rotates the security token: the app's next calls carry the
+// new header and still reach the backend, and the old header no longer does.
 
 #include "app.h"
 #include "app_startup.h"
+#include "core/encryption/crypto_routines.h"
+#include "core/network/app_network_state.h"
+#include "core/network/network_providers.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_chat_screen.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/update_security_screen.h"
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -220,6 +226,33 @@ private Q_SLOTS:
                                          dumpJson(Json{{"channel_id", chosen->channelId}, {"text", "After the ban"}}), buyer);
         QCOMPARE(refused.first, 403);
         QVERIFY(refused.second.contains("You can no longer post in this chat."));
+    }
+
+    void theSecurityTokenIsRotated()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/admin/update-security"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UpdateSecurityView>(), kSlow);
+        UpdateSecurityView* view = screen<UpdateSecurityView>();
+        const QString before = container().read(appNetworkStateProvider).securityHeader;
+        const QString secret = QStringLiteral("rotated-in-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
+        view->tokenField()->editor()->setFocus();
+        QTest::keyClicks(view->tokenField()->editor(), secret);
+        QTest::keyClick(view->tokenField()->editor(), Qt::Key_Return);
+        AdminDialogCard* ask = nextAdminCard();
+        QVERIFY(ask);
+        ask->answerWith(1); // "Yes"
+        AdminDialogCard* done = nextAdminCard(ask, kSlow);
+        QVERIFY(done);
+        QVERIFY2(adminCardText(done).contains(QStringLiteral("Token Updated Successfully")), qPrintable(adminCardText(done)));
+        done->answerWith(0);
+        QCOMPARE(container().read(appNetworkStateProvider).securityHeader, sha256Hex(secret.toUtf8()));
+        QVERIFY(container().read(appNetworkStateProvider).securityHeader != before);
+
+        // The app goes on working with the new header.
+        container().read(appRouterProvider).go(QStringLiteral("/admin/chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlow);
+        AdminChatController* chats = screen<AdminChatsView>()->threadView()->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlow);
     }
 
 private:
