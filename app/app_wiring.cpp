@@ -35,6 +35,8 @@
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
 #include "features/deep_linking/url_scheme.h"
+#include "ui/desktop/admin/admin_chat_screen.h"
+#include "ui/desktop/admin/update_security_screen.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/admin_order_action_screens.h"
@@ -255,6 +257,8 @@ void registerAppScreens(ProviderContainer& container)
     registerAdminVideoScreens(screens);
     registerAdminTooltipScreens(screens);
     registerAdminVideoMappingsScreen(screens);
+    registerAdminChatScreens(screens);
+    registerUpdateSecurityScreen(screens);
     registerCompaniesScreens(screens);
     registerTenantsScreens(screens);
     registerExternalApiKeyScreens(screens);

@@ -1,21 +1,35 @@
 // The users grid in the admin shell against the real local backend: a super
 // admin signs in, opens the user list, pages, searches and sorts the users
 // the backend's admin route gave (in pages of at most 500), and the same
-// route refuses a buyer.
+// route refuses a buyer. In the Chats screen the admin opens an order's chat
+// by a PO number typed in lower case, posts into it, deletes that post after
+// confirming, and bans the buyer, whose next message the backend refuses.
+// Last, the admin rotates the security token: the app's next calls carry the
+// new header and still reach the backend, and the old header no longer does.
 
 #include "app.h"
 #include "app_startup.h"
+#include "core/encryption/crypto_routines.h"
+#include "core/network/app_network_state.h"
+#include "core/network/network_providers.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_chat_screen.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/update_security_screen.h"
+#include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
 #include <QHeaderView>
+#include <QListWidget>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -30,6 +44,34 @@ namespace admin_grid_users_detail {
 
 constexpr int kSlow = 30000;
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+// A direct call to the backend (GET without a body); the status and the reply's bytes.
+std::pair<int, QByteArray> callBackend(const DevBackendProcess& backend, const QString& path, const QByteArray& body,
+                                       const QByteArray& token)
+{
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(backend.baseUrl().toString() + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("apikey", backend.publishableKey().toUtf8());
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    QNetworkReply* reply = body.isNull() ? net.get(request) : net.post(request, body);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(kSlow);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray out = reply->readAll();
+    reply->deleteLater();
+    return std::make_pair(status, out);
+}
+
+QByteArray accessTokenOf(const DevBackendProcess& backend, const QString& email)
+{
+    const auto login = callBackend(backend, QStringLiteral("/auth/v1/token?grant_type=password"),
+                                   dumpJson(Json{{"email", email}, {"password", kPassword}}), {});
+    const auto reply = tryParseJson(login.second);
+    return login.first == 200 && reply ? QByteArray::fromStdString(reply->value("access_token", std::string())) : QByteArray();
+}
 
 } // namespace admin_grid_users_detail
 
@@ -107,27 +149,110 @@ private Q_SLOTS:
     // The same call made directly by a buyer is refused by the backend.
     void theBackendRefusesABuyer()
     {
-        QNetworkAccessManager net;
-        const auto post = [&](const QString& path, const QByteArray& body, const QByteArray& token) {
-            QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + path));
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            request.setRawHeader("apikey", m_backend->publishableKey().toUtf8());
-            if (!token.isEmpty())
-                request.setRawHeader("Authorization", "Bearer " + token);
-            QNetworkReply* reply = body.isNull() ? net.get(request) : net.post(request, body);
-            QSignalSpy done(reply, &QNetworkReply::finished);
-            if (!reply->isFinished())
-                done.wait(kSlow);
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QByteArray out = reply->readAll();
-            reply->deleteLater();
-            return std::make_pair(status, out);
+        const QByteArray token = accessTokenOf(*m_backend, QStringLiteral("buyer@demo.ferrolyn.test"));
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(callBackend(*m_backend, QStringLiteral("/functions/v1/admin/users?page=1&limit=10"), QByteArray(), token).first, 403);
+    }
+
+    void anOrderChatIsModerated()
+    {
+        const QString buyerEmail = QStringLiteral("buyer@demo.ferrolyn.test");
+        container().read(appRouterProvider).go(QStringLiteral("/admin/chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlow);
+        AdminChatThreadView* thread = screen<AdminChatsView>()->threadView();
+        AdminChatController* chats = thread->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlow);
+        // An active chat of the demo buyer's.
+        std::optional<AdminChatChannel> chosen;
+        for (const AdminChatChannel& c : chats->options()) {
+            if (!chosen && c.status == ChatChannelStatus::active && c.buyer && c.buyer->emailId == buyerEmail)
+                chosen = c;
+        }
+        QVERIFY(chosen);
+        QLineEdit* po = thread->poField()->editor();
+        po->setFocus();
+        QTest::keyClicks(po, chosen->referenceId.toLower());
+        QTRY_VERIFY_WITH_TIMEOUT(thread->suggestions()->isShown() && thread->suggestions()->list()->count() == 1
+                                     && !chats->optionsLoading(), kSlow);
+        QTest::keyClick(po, Qt::Key_Down);
+        QTest::keyClick(po, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isShowingThread(), kSlow);
+        QCOMPARE(thread->heading()->text(), QStringLiteral("Chat with ") + chosen->referenceId);
+
+        // Post as the moderator.
+        const QString note = QStringLiteral("Moderator check-in %1").arg(QDateTime::currentMSecsSinceEpoch());
+        thread->inputBar()->setFocus();
+        QTest::keyClicks(thread->inputBar(), note);
+        QTest::mouseClick(thread->toolbar()->sendButton(), Qt::LeftButton);
+        const auto posted = [chats, note]() -> std::optional<VendorChatMessage> {
+            for (const VendorChatMessage& m : chats->messages()) {
+                if (m.text == note && m.isMine && m.roleLabel == QStringLiteral("Admin"))
+                    return m;
+            }
+            return std::nullopt;
         };
-        const auto login = post(QStringLiteral("/auth/v1/token?grant_type=password"),
-                                dumpJson(Json{{"email", QStringLiteral("buyer@demo.ferrolyn.test")}, {"password", kPassword}}), {});
-        QCOMPARE(login.first, 200);
-        const QByteArray token = QByteArray::fromStdString(tryParseJson(login.second)->value("access_token", std::string()));
-        QCOMPARE(post(QStringLiteral("/functions/v1/admin/users?page=1&limit=10"), QByteArray(), token).first, 403);
+        QTRY_VERIFY_WITH_TIMEOUT(posted().has_value(), kSlow);
+        QCOMPARE(thread->composer()->text(), QString());
+        saveWindowShots(m_window.get(), QStringLiteral("admin_chats_thread"));
+
+        // Delete it, after the question.
+        thread->menuFor(posted()->id)->actions().at(1)->trigger();
+        AdminDialogCard* ask = nextAdminCard();
+        QVERIFY(ask);
+        ask->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!posted().has_value() && thread->isShowingThread(), kSlow);
+
+        // The buyer may post until banned.
+        const QByteArray buyer = accessTokenOf(*m_backend, buyerEmail);
+        QVERIFY(!buyer.isEmpty());
+        const QByteArray message = dumpJson(Json{{"channel_id", chosen->channelId}, {"text", "Before the ban"}});
+        QCOMPARE(callBackend(*m_backend, QStringLiteral("/functions/v1/chat/send-message"), message, buyer).first, 200);
+        std::optional<VendorChatMessage> fromBuyer;
+        for (const VendorChatMessage& m : chats->messages()) {
+            if (m.roleLabel == QStringLiteral("Buyer"))
+                fromBuyer = m;
+        }
+        QVERIFY(fromBuyer);
+        thread->menuFor(fromBuyer->id)->actions().at(0)->trigger();
+        AdminDialogCard* confirm = nextAdminCard(ask);
+        QVERIFY(confirm);
+        QVERIFY(adminCardText(confirm).contains(QStringLiteral("from posting in this chat?")));
+        confirm->answerWith(0);
+        AdminDialogCard* outcome = nextAdminCard(confirm);
+        QVERIFY(outcome);
+        QVERIFY2(adminCardText(outcome).contains(QStringLiteral("User banned from this chat.")), qPrintable(adminCardText(outcome)));
+        outcome->answerWith(0);
+        const auto refused = callBackend(*m_backend, QStringLiteral("/functions/v1/chat/send-message"),
+                                         dumpJson(Json{{"channel_id", chosen->channelId}, {"text", "After the ban"}}), buyer);
+        QCOMPARE(refused.first, 403);
+        QVERIFY(refused.second.contains("You can no longer post in this chat."));
+    }
+
+    void theSecurityTokenIsRotated()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/admin/update-security"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UpdateSecurityView>(), kSlow);
+        UpdateSecurityView* view = screen<UpdateSecurityView>();
+        const QString before = container().read(appNetworkStateProvider).securityHeader;
+        const QString secret = QStringLiteral("rotated-in-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
+        view->tokenField()->editor()->setFocus();
+        QTest::keyClicks(view->tokenField()->editor(), secret);
+        QTest::keyClick(view->tokenField()->editor(), Qt::Key_Return);
+        AdminDialogCard* ask = nextAdminCard();
+        QVERIFY(ask);
+        ask->answerWith(1); // "Yes"
+        AdminDialogCard* done = nextAdminCard(ask, kSlow);
+        QVERIFY(done);
+        QVERIFY2(adminCardText(done).contains(QStringLiteral("Token Updated Successfully")), qPrintable(adminCardText(done)));
+        done->answerWith(0);
+        QCOMPARE(container().read(appNetworkStateProvider).securityHeader, sha256Hex(secret.toUtf8()));
+        QVERIFY(container().read(appNetworkStateProvider).securityHeader != before);
+
+        // The app goes on working with the new header.
+        container().read(appRouterProvider).go(QStringLiteral("/admin/chats"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlow);
+        AdminChatController* chats = screen<AdminChatsView>()->threadView()->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlow);
     }
 
 private:

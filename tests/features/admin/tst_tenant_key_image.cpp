@@ -6,6 +6,7 @@
 #include "core/encryption/crypto_routines.h"
 #include "features/app_bootup/decryption_entity.h"
 #include "features/app_bootup/steg_decoder.h"
+#include "support/key_image_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -15,22 +16,11 @@ using namespace ferrolyn;
 
 namespace {
 
-// An opaque w x h picture carrying `payload` (no carrying when empty).
+using ferrolyn::test::keyImagePng;
+
 QByteArray templatePng(const QString& payload, int w = 64, int h = 48, int alphaAt = -1, uchar alpha = 255)
 {
-    QByteArray rgba(qsizetype(w) * h * 4, char(0));
-    for (qsizetype i = 0; i < rgba.size(); ++i)
-        rgba[i] = char(i % 4 == 3 ? 255 : 90 + (i * 7) % 120);
-    if (!payload.isEmpty())
-        StegDecoder::encodeIntoRgba(rgba, payload);
-    if (alphaAt >= 0)
-        rgba[alphaAt * 4 + 3] = char(alpha);
-    const QImage image(reinterpret_cast<const uchar*>(rgba.constData()), w, h, w * 4, QImage::Format_RGBA8888);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return keyImagePng(payload, w, h, alphaAt, alpha);
 }
 
 const QString kBundle = QStringLiteral(

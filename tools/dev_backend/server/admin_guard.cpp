@@ -67,6 +67,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminCompaniesRoutes(router, backend);
     addAdminApiKeysRoutes(router, backend);
     addAdminBnplRoutes(router, backend);
+    addAdminChatRoutes(router, backend);
 }
 
 } // namespace ferrolyn::devbackend

@@ -54,6 +54,7 @@ void addAdminTooltipRoutes(Router& router, Backend& backend);
 void addAdminCompaniesRoutes(Router& router, Backend& backend);
 void addAdminApiKeysRoutes(Router& router, Backend& backend);
 void addAdminBnplRoutes(Router& router, Backend& backend);
+void addAdminChatRoutes(Router& router, Backend& backend);
 
 // GET "/user/company" from an admin session: the tenant's approved companies
 // as the console lists them (403 for another tenant); nothing for any other caller.

@@ -2,10 +2,14 @@
 // status, the external-API switches, and provisioning. Provisioning is keyed
 // by the slug: the same request again answers the tenant it made, another
 // request for a taken slug is refused. Its secrets arrive sealed and no body
-// is ever logged.
+// is ever logged. A security-token rotation replaces the key image that every
+// client reads, built from the tenant's live image: it is accepted only when
+// it carries the live keys with the new token and was built from the image
+// still in place, so of two rotations started together the second is refused.
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
+#include "server/storage_objects.h"
 
 #include "core/encryption/crypto_routines.h"
 #include "features/app_bootup/steg_decoder.h"
@@ -13,7 +17,9 @@
 #include "seed/admin_directory_seed.h"
 #include "seed/server_crypto.h"
 
+#include <QFile>
 #include <QImage>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 namespace ferrolyn::devbackend {
@@ -67,8 +73,8 @@ QString fingerprint(Json body, const QString& secret, const QString& password)
                       + sha256Hex(password.toUtf8()).toUtf8()));
 }
 
-// The key image must be a picture whose bundle carries the token of the secret.
-void checkKeyImage(const QString& base64, const QString& secret)
+// The key image must be a picture whose bundle carries the token of the secret; the bundle.
+Json checkKeyImage(const QString& base64, const QString& secret)
 {
     const QByteArray png = QByteArray::fromBase64(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     QImage image;
@@ -94,6 +100,82 @@ void checkKeyImage(const QString& base64, const QString& secret)
     if (token.isEmpty() || key.isEmpty() || hash != sha256Hex(secret.toUtf8()))
         throw HttpError(422, QStringLiteral("invalid_key_image"),
                         QStringLiteral("The key image does not carry this tenant's security key."));
+    return bundle;
+}
+
+const QString kKeyAssetsBucket = QStringLiteral("tenant-assets");
+
+QString keyImageName(const QString& tenant)
+{
+    return tenant + QStringLiteral("/space_5.png");
+}
+
+// The key image a tenant's clients read now.
+QByteArray liveKeyImage(Backend& b, const QString& tenant)
+{
+    const QString name = keyImageName(tenant);
+    checkObjectAddress(kKeyAssetsBucket, name);
+    QFile file(objectFilePath(b.dataDir(), kKeyAssetsBucket, name));
+    if (!b.store().object(kKeyAssetsBucket, name) || !file.open(QIODevice::ReadOnly))
+        throw HttpError(404, QStringLiteral("no_key_image"), QStringLiteral("This tenant has no key image."));
+    return file.readAll();
+}
+
+// The tenants that read the server's one key set: every folder holding a key image.
+QStringList keyImageTenants(Backend& b)
+{
+    QSqlQuery q(b.store().database());
+    q.prepare(QStringLiteral("SELECT name FROM objects WHERE bucket = ? AND name LIKE ?"));
+    q.addBindValue(kKeyAssetsBucket);
+    q.addBindValue(QStringLiteral("%/space_5.png"));
+    QStringList out;
+    if (q.exec()) {
+        while (q.next())
+            out << q.value(0).toString().section(QLatin1Char('/'), 0, 0);
+    }
+    return out;
+}
+
+Reply rotateSecurityToken(Backend& b, Request& request, const Caller& caller)
+{
+    const Json body = parseJsonObject(request);
+    const QString secret = textMember(body, "security_secret_key");
+    const QString token = textMember(body, "security_token");
+    const QString base = textMember(body, "base_image_sha256");
+    if (secret.isEmpty())
+        throw HttpError(422, QStringLiteral("invalid_secret"), QStringLiteral("Security token is required."));
+    if (base.isEmpty())
+        throw HttpError(400, QStringLiteral("base_required"), QStringLiteral("Name the key image the new one was built from."));
+    const QByteArray live = liveKeyImage(b, caller.tenant);
+    // Built from an image that another rotation has replaced meanwhile.
+    if (base != sha256Hex(live))
+        throw HttpError(409, QStringLiteral("rotation_conflict"),
+                        QStringLiteral("The security token was changed meanwhile. Reload and try again."));
+    const Json next = checkKeyImage(textMember(body, "space_5_png_base64"), secret);
+    if (textMember(next, "security_token") != token)
+        throw HttpError(422, QStringLiteral("invalid_key_image"), QStringLiteral("The key image carries another security token."));
+    // Everything but the token must be the live bundle's: a template's keys would lock every client out.
+    Json current;
+    try {
+        const QImage image = QImage::fromData(live, "PNG").convertToFormat(QImage::Format_RGBA8888);
+        QByteArray rgba;
+        for (int y = 0; y < image.height(); ++y)
+            rgba.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+        current = StegDecoder::parseJsonPayload(StegDecoder::decodeFromRgba(rgba));
+    } catch (const std::exception&) {
+        throw HttpError(500, QStringLiteral("key_image_unreadable"), QStringLiteral("The live key image cannot be read."));
+    }
+    Json currentKeys = current;
+    Json nextKeys = next;
+    currentKeys.erase("security_token");
+    nextKeys.erase("security_token");
+    if (currentKeys != nextKeys)
+        throw HttpError(422, QStringLiteral("key_mismatch"), QStringLiteral("The key image does not carry this tenant's keys."));
+    const QByteArray png = QByteArray::fromBase64(textMember(body, "space_5_png_base64").toLatin1());
+    b.rotateSecuritySecret(secret, token);
+    for (const QString& tenant : keyImageTenants(b))
+        writeObject(b.store(), b.dataDir(), kKeyAssetsBucket, keyImageName(tenant), png, QStringLiteral("image/png"), 0);
+    return Reply::json(Json{{"message", "Token Updated Successfully"}, {"image_sha256", toStd(sha256Hex(png))}});
 }
 
 Reply provision(Backend& b, Request& request)
@@ -205,6 +287,16 @@ void addAdminTenantsRoutes(Router& router, Backend& backend)
                    for (const Json& row : tenants(*b))
                        out.push_back(publicRow(row));
                    return Reply::json(out);
+               }));
+    router.add("GET", adminPath(QStringLiteral("security-token")),
+               adminRoute(backend, AdminAccess::Admin, [b = &backend](Request&, const Caller& caller) {
+                   const QByteArray live = liveKeyImage(*b, caller.tenant);
+                   return Reply::json(Json{{"space_5_png_base64", toStd(QString::fromLatin1(live.toBase64()))},
+                                           {"image_sha256", toStd(sha256Hex(live))}});
+               }));
+    router.add("POST", adminPath(QStringLiteral("security-token")),
+               adminRoute(backend, AdminAccess::Admin, [b = &backend](Request& request, const Caller& caller) {
+                   return rotateSecurityToken(*b, request, caller);
                }));
     router.add("POST", adminPath(QStringLiteral("tenants")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {

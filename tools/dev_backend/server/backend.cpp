@@ -314,6 +314,15 @@ void Backend::seed()
     seedSearchAndDeletedItems(*this);
 }
 
+void Backend::rotateSecuritySecret(const QString& secret, const QString& securityToken)
+{
+    TenantKeys next = m_keys;
+    next.securitySecret = secret;
+    next.entity.security_token = securityToken;
+    saveTenantKeys(next, dataDir().filePath(QStringLiteral("tenant-keys.json")));
+    m_keys = next;
+}
+
 void Backend::seedOrders()
 {
     const auto buyer = m_store->userByEmail(demoAccountOfKind(QStringLiteral("buyer")).email);

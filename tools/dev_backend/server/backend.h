@@ -69,6 +69,8 @@ public:
     Store& store() { return *m_store; }
     OrderStore& orders() { return *m_orders; }
     const TenantKeys& keys() const { return m_keys; }
+    // A security-token rotation: the new secret and its encrypted token, kept in the key file.
+    void rotateSecuritySecret(const QString& secret, const QString& securityToken);
     // The catalogue this data folder was seeded with, built on first use.
     const Json& catalogue();
     Sessions& sessions() { return *m_sessions; }

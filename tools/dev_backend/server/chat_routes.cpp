@@ -4,6 +4,7 @@
 // order: its buyer, the claiming seller company and the tenant's moderators
 // take part; anyone else gets 404.
 
+#include "server/admin_chat_store.h"
 #include "server/backend.h"
 #include "server/chat_store.h"
 #include "server/order_rows.h"
@@ -232,6 +233,8 @@ Reply sendMessage(Context& ctx, Request& request)
     const Access access = accessTo(ctx, caller, requiredText(body, "channel_id"));
     if (access.channel.status != QLatin1String("active") && access.role != QLatin1String("moderator"))
         throw HttpError(403, QStringLiteral("read_only"), QStringLiteral("This chat does not accept messages."));
+    if (access.role != QLatin1String("moderator") && isBannedFromChat(ctx.backend->store(), access.channel.id, caller.userId))
+        throw HttpError(403, QStringLiteral("banned"), QStringLiteral("You can no longer post in this chat."));
     ChatMessageRow row;
     row.channelId = access.channel.id;
     row.senderUserId = caller.userId;
@@ -368,6 +371,11 @@ Reply getObject(Context& ctx, Request& request)
 }
 
 } // namespace chat_routes_detail
+
+Json chatMessageJson(Backend& backend, const ChatMessageRow& m)
+{
+    return chat_routes_detail::messageJson(backend, m);
+}
 
 void addChatRoutes(Router& router, Backend& backend)
 {

@@ -72,6 +72,9 @@ private:
     QSqlDatabase m_db;
 };
 
+// A message as the chat calls answer it (a signed link for an attachment).
+Json chatMessageJson(Backend& backend, const ChatMessageRow& m);
+
 // Seeds channels on the claimed orders of the demo parties (once per data folder).
 void seedChats(Backend& backend, ChatStore& chats);
 
