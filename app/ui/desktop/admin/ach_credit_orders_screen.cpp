@@ -74,7 +74,7 @@ QWidget* buttonsRow(const std::vector<AdminRowActionButton*>& buttons)
 
 AchOrdersPanel::AchOrdersPanel(AchOrdersService service, AdminGridQuery query, std::function<void(bool)> onBusy,
                                QWidget* parent)
-    : QWidget(parent), m_service(std::move(service)), m_query(std::move(query)), m_onBusy(std::move(onBusy))
+    : QWidget(parent), m_service(std::move(service)), m_onBusy(std::move(onBusy))
 {
     namespace d = ach_credit_orders_screen_detail;
     setObjectName(QStringLiteral("achOrdersPanel"));
@@ -85,16 +85,20 @@ AchOrdersPanel::AchOrdersPanel(AchOrdersService service, AdminGridQuery query, s
     options.errorText = QStringLiteral("Could not load ACH credit orders.");
     m_grid = new AdminDataGrid(d::columns(), options, this);
     layout->addWidget(m_grid, 1);
-    m_grid->setQuery(m_query);
-    connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
-        m_query = q;
-        m_grid->setQuery(q);
-        emit queryChanged(q);
-        reload();
-    });
     QPointer<AchOrdersPanel> self(this);
+    m_rows = std::make_unique<AdminServerGrid<AchOrderRow>>(
+        m_grid, std::move(query), [service = m_service](AdminGridQuery q) { return service.getOrders(std::move(q)); },
+        &d::cellOf,
+        [self] {
+            if (self)
+                emit self->loaded();
+        },
+        [self](const AdminGridQuery& q) {
+            if (self)
+                emit self->queryChanged(q);
+        });
     m_actions = new AdminGridRowWidgets(m_grid, d::kActionsColumn, [self](int r) -> QWidget* {
-        if (!self || r >= int(self->m_page.items.size()) || !self->m_page.items[std::size_t(r)].undecided())
+        if (!self || r >= int(self->page().items.size()) || !self->page().items[std::size_t(r)].undecided())
             return nullptr;
         std::vector<AdminRowActionButton*> buttons;
         for (const bool approve : {true, false}) {
@@ -117,46 +121,14 @@ AchOrdersPanel::AchOrdersPanel(AchOrdersService service, AdminGridQuery query, s
 AchOrdersPanel::~AchOrdersPanel()
 {
     releaseAdminGridRowWidgets(m_grid, this);
-    m_grid->clearRows();
+    m_rows.reset();
     if (m_deciding && m_onBusy)
         m_onBusy(false);
 }
 
-void AchOrdersPanel::showRows()
-{
-    const auto* page = &m_page;
-    m_grid->showPage(int(m_page.items.size()), m_page.total, m_page.totalPages, m_page.page, [page](int r, int c) {
-        return ach_credit_orders_screen_detail::cellOf(page->items[std::size_t(r)], c);
-    });
-}
-
 void AchOrdersPanel::reload()
 {
-    const int generation = ++m_generation;
-    m_grid->showLoading();
-    QPointer<AchOrdersPanel> self(this);
-    const AchOrdersService service = m_service;
-    const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] ach orders"), [self, service, generation, query]() -> QCoro::Task<void> {
-        AdminGridPage<AchOrderRow> page;
-        bool failed = false;
-        try {
-            page = co_await service.getOrders(query);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->clearRows();
-            self->m_page = {};
-            self->m_grid->showFailed();
-        } else {
-            self->m_page = std::move(page);
-            self->showRows();
-        }
-        emit self->loaded();
-    });
+    m_rows->reload();
 }
 
 void AchOrdersPanel::setDeciding(bool deciding)
@@ -169,9 +141,9 @@ void AchOrdersPanel::setDeciding(bool deciding)
 
 void AchOrdersPanel::decide(int index, bool approve)
 {
-    if (m_deciding || index < 0 || index >= int(m_page.items.size()) || !m_page.items[std::size_t(index)].undecided())
+    if (m_deciding || index < 0 || index >= int(page().items.size()) || !page().items[std::size_t(index)].undecided())
         return;
-    const AchOrderRow row = m_page.items[std::size_t(index)];
+    const AchOrderRow row = page().items[std::size_t(index)];
     QPointer<AchOrdersPanel> self(this);
     const AchOrdersService service = m_service;
     launch(QStringLiteral("[ADMIN] ach decision"), [self, service, row, approve]() -> QCoro::Task<void> {

@@ -6,9 +6,12 @@
 
 #include "features/admin/ach_credit_orders.h"
 #include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/admin_server_grid.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace ferrolyn {
 
@@ -31,8 +34,8 @@ public:
     // Asks, then approves or rejects the row shown at `index`.
     void decide(int index, bool approve);
     AdminDataGrid* grid() const { return m_grid; }
-    const AdminGridPage<AchOrderRow>& page() const { return m_page; }
-    const AdminGridQuery& query() const { return m_query; }
+    const AdminGridPage<AchOrderRow>& page() const { return m_rows->page(); }
+    const AdminGridQuery& query() const { return m_rows->query(); }
     bool deciding() const { return m_deciding; }
 
 signals:
@@ -41,17 +44,14 @@ signals:
     void outcomeShown(bool ok, const QString& message);
 
 private:
-    void showRows();
     void setDeciding(bool deciding);
 
     AchOrdersService m_service;
-    AdminGridQuery m_query;
     std::function<void(bool)> m_onBusy;
     AdminDataGrid* m_grid = nullptr;
     AdminGridRowWidgets* m_actions = nullptr;
-    AdminGridPage<AchOrderRow> m_page;
+    std::unique_ptr<AdminServerGrid<AchOrderRow>> m_rows;
     bool m_deciding = false;
-    int m_generation = 0;
 };
 
 class AchCreditOrderScreen : public QWidget {

@@ -264,17 +264,18 @@ BuyerPaymentsScreen::BuyerPaymentsScreen(BuyerPaymentsService service, QWidget* 
     options.errorText = QStringLiteral("Could not load payments.");
     m_grid = new AdminDataGrid(d::columns(), options, this);
     layout->addWidget(m_grid, 1);
-    m_grid->setQuery(m_query);
-    connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
-        m_query = q;
-        m_grid->setQuery(q);
-        reload();
-    });
+    QPointer<BuyerPaymentsScreen> guard(this);
+    m_rows = std::make_unique<AdminServerGrid<BuyerPaymentRow>>(
+        m_grid, AdminGridQuery{}, [service = m_service](AdminGridQuery q) { return service.getPayments(std::move(q)); },
+        &d::cellOf, [guard] {
+            if (guard)
+                emit guard->loaded();
+        });
     QPointer<BuyerPaymentsScreen> self(this);
     m_buttons = new AdminGridRowWidgets(m_grid, d::kButtonColumn, [self](int r) -> QWidget* {
-        if (!self || r >= int(self->m_page.items.size()))
+        if (!self || r >= int(self->page().items.size()))
             return nullptr;
-        const BuyerPaymentRow& row = self->m_page.items[std::size_t(r)];
+        const BuyerPaymentRow& row = self->page().items[std::size_t(r)];
         std::function<void()> tap;
         if (!row.cancelled)
             tap = [self, r] {
@@ -293,52 +294,20 @@ BuyerPaymentsScreen::BuyerPaymentsScreen(BuyerPaymentsService service, QWidget* 
 BuyerPaymentsScreen::~BuyerPaymentsScreen()
 {
     releaseAdminGridRowWidgets(m_grid, this);
-    m_grid->clearRows();
-}
-
-void BuyerPaymentsScreen::showRows()
-{
-    const auto* page = &m_page;
-    m_grid->showPage(int(m_page.items.size()), m_page.total, m_page.totalPages, m_page.page, [page](int r, int c) {
-        return buyer_payments_screen_detail::cellOf(page->items[std::size_t(r)], c);
-    });
+    m_rows.reset();
 }
 
 void BuyerPaymentsScreen::reload()
 {
-    const int generation = ++m_generation;
-    m_grid->showLoading();
-    QPointer<BuyerPaymentsScreen> self(this);
-    const BuyerPaymentsService service = m_service;
-    const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] buyer payments"), [self, service, generation, query]() -> QCoro::Task<void> {
-        AdminGridPage<BuyerPaymentRow> page;
-        bool failed = false;
-        try {
-            page = co_await service.getPayments(query);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->clearRows();
-            self->m_page = {};
-            self->m_grid->showFailed();
-        } else {
-            self->m_page = std::move(page);
-            self->showRows();
-        }
-        emit self->loaded();
-    });
+    m_rows->reload();
 }
 
 void BuyerPaymentsScreen::addPayment(int index)
 {
-    if (index < 0 || index >= int(m_page.items.size()) || m_page.items[std::size_t(index)].cancelled)
+    if (index < 0 || index >= int(page().items.size()) || page().items[std::size_t(index)].cancelled)
         return;
     QPointer<BuyerPaymentsScreen> self(this);
-    auto* form = new AddBuyerPaymentForm(m_service, m_page.items[std::size_t(index)]);
+    auto* form = new AddBuyerPaymentForm(m_service, page().items[std::size_t(index)]);
     QPointer<AddBuyerPaymentForm> held(form);
     launch(QStringLiteral("[ADMIN] add buyer payment"), [self, form, held]() -> QCoro::Task<void> {
         const bool recorded = co_await showAdminForm(self, QStringLiteral("Add Buyer Payment"), 640, form, true);

@@ -7,9 +7,11 @@
 
 #include "features/admin/buyer_payments.h"
 #include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/admin_server_grid.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -77,20 +79,16 @@ public:
     // Opens "Add Buyer Payment" for the row shown at `index` (not for a cancelled one).
     void addPayment(int index);
     AdminDataGrid* grid() const { return m_grid; }
-    const AdminGridPage<BuyerPaymentRow>& page() const { return m_page; }
+    const AdminGridPage<BuyerPaymentRow>& page() const { return m_rows->page(); }
 
 signals:
     void loaded();
 
 private:
-    void showRows();
-
     BuyerPaymentsService m_service;
-    AdminGridQuery m_query;
     AdminDataGrid* m_grid = nullptr;
     AdminGridRowWidgets* m_buttons = nullptr;
-    AdminGridPage<BuyerPaymentRow> m_page;
-    int m_generation = 0;
+    std::unique_ptr<AdminServerGrid<BuyerPaymentRow>> m_rows;
 };
 
 void registerBuyerPaymentsScreen(ScreenRegistry& screens);
