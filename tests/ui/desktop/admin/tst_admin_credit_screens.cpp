@@ -127,19 +127,15 @@ private Q_SLOTS:
     void achDecisionAsksLocksAndReloads()
     {
         QFETCH(int, width);
-        bool decided = false;
-        bool holdPost = true;
-        LoopbackHttpServer server([&](const RecordedRequest& r) {
-            if (r.method == QLatin1String("POST")) {
-                if (holdPost)
-                    return TestReply::silent();
-                decided = true;
-                return TestReply::json(Json::object());
-            }
-            Json items = Json::array({achRow("ACH-1", decided ? Json(1) : Json()), achRow("ACH-2", nullptr),
-                                      achRow("ACH-3", 0), achRow("ACH-4", nullptr, 0)});
+        // The decision is never answered, so it stays in flight.
+        auto held = std::make_unique<LoopbackHttpServer>([](const RecordedRequest& r) {
+            if (r.method == QLatin1String("POST"))
+                return TestReply::silent();
+            Json items = Json::array({achRow("ACH-1", nullptr), achRow("ACH-2", nullptr), achRow("ACH-3", 0),
+                                      achRow("ACH-4", nullptr, 0)});
             return TestReply::json(Json{{"items", items}, {"meta", Json{{"total", 4}, {"limit", 10}, {"page", 1}}}});
         });
+        LoopbackHttpServer& server = *held;
         QVERIFY(server.ok());
         AppWindowTree tree(width, 800);
         bool busy = false;
@@ -178,6 +174,9 @@ private Q_SLOTS:
         QCOMPARE(countOf(server, QStringLiteral("POST"), QStringLiteral("/admin/ach-orders/action")), 1);
         delete panel;
         QVERIFY(!busy);
+        // The request ends once its server goes.
+        held.reset();
+        QTest::qWait(200);
     }
 
     void achApprovedRowLosesItsButtons()
@@ -204,7 +203,10 @@ private Q_SLOTS:
         QCOMPARE(adminCardText(done), QStringLiteral("ACH Credit Order|Approved on production."));
         QTRY_COMPARE(panel->grid()->table()->model()->index(0, 6).data().toString(), QStringLiteral("Approved"));
         QVERIFY(!rowButton(panel, QStringLiteral("achDecision_0_approve")));
+        QPointer<AdminDialogCard> open = done;
         QVERIFY(press(done, QStringLiteral("Ok")));
+        // The decision ends with its dialog.
+        QTRY_VERIFY(!open);
     }
 
     void convertOffersOnlyAchCreditAndDropsTheConverted()
@@ -231,6 +233,7 @@ private Q_SLOTS:
         QTest::keyClicks(picker->input()->editor(), QStringLiteral("A-"));
         QListWidget* list = picker->popup()->list();
         QTRY_COMPARE(list->count(), 2);
+        shoot(&tree.window, QStringLiteral("convert_ach_to_bnpl_1366.png"));
         const auto items = list->findItems(QStringLiteral("A-1"), Qt::MatchExactly);
         QVERIFY(!items.isEmpty());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
@@ -247,6 +250,50 @@ private Q_SLOTS:
         QVERIFY(press(done, QStringLiteral("Ok")));
         QTRY_COMPARE(int(screen->offered().size()), 1);
         QVERIFY(!screen->form()->choice());
+    }
+
+    // A list that cannot be read says so instead of spinning.
+    void failedLoadsAreShown_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ach orders") << 0 << "Could not load ACH credit orders.";
+        QTest::newRow("buyer payments") << 1 << "Could not load payments.";
+        QTest::newRow("open POs") << 2 << "Could not load the open PO list. ";
+    }
+    void failedLoadsAreShown()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, text);
+        // The reply is no object: unreadable, like a failed request.
+        LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json("not a page")); });
+        QVERIFY(server.ok());
+        AppWindowTree tree;
+        const ApiClient client = clientOn(server, m_state);
+        if (screen == 2) {
+            LoopbackHttpServer refusing([](const RecordedRequest&) { return TestReply::json(Json{{"error", "Not allowed."}}, 403); });
+            QVERIFY(refusing.ok());
+            auto* convert = new ConvertAchToBnplScreen(ConvertAchToBnplService(clientOn(refusing, m_state)));
+            place(tree, convert);
+            QVERIFY(tree.show());
+            QTRY_VERIFY(!convert->errorLabel()->isHidden());
+            QCOMPARE(convert->errorLabel()->text(), text + QStringLiteral("Not allowed."));
+            QVERIFY(convert->form()->isHidden());
+            return;
+        }
+        AdminDataGrid* grid = nullptr;
+        if (screen == 0) {
+            auto* panel = new AchOrdersPanel(AchOrdersService(client), AdminGridQuery{}, {});
+            place(tree, panel);
+            grid = panel->grid();
+        } else {
+            auto* payments = new BuyerPaymentsScreen(BuyerPaymentsService(client));
+            place(tree, payments);
+            grid = payments->grid();
+        }
+        QVERIFY(tree.show());
+        QTRY_COMPARE(grid->status(), AdminDataGrid::Status::Failed);
+        QCOMPARE(grid->messageText(), text);
     }
 
     void buyerPaymentDialog_data()
@@ -367,6 +414,9 @@ private Q_SLOTS:
         // The next edit clears the message.
         QTest::keyClick(form->amountField()->editor(), Qt::Key_Backspace);
         QVERIFY(form->errorText().isEmpty());
+        QPointer<AdminDialogCard> open = dialog;
+        QVERIFY(press(dialog, QStringLiteral("Cancel")));
+        QTRY_VERIFY(!open);
     }
 };
 
