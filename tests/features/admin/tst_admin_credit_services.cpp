@@ -33,6 +33,30 @@ TestReply dropped()
     return reply;
 }
 
+// The reply of an outcome case: `kind` 0 and 1 the two successes, 2 a
+// refusal with `refusal` as its message, 3 a dropped request.
+LoopbackHttpServer::Handler outcomeServer(int kind, TestReply first, TestReply second, const char* refusal)
+{
+    return [=](const RecordedRequest&) {
+        switch (kind) {
+        case 0:
+            return first;
+        case 1:
+            return second;
+        case 2:
+            return TestReply::json(Json{{"error", refusal}}, 409);
+        default:
+            return dropped();
+        }
+    };
+}
+
+// A lost request shows the fixed start and the error's own text; the others exactly.
+bool outcomeTextMatches(int kind, const QString& text, const QString& expected)
+{
+    return kind == 3 ? text.startsWith(expected) && text.size() > expected.size() : text == expected;
+}
+
 BuyerPaymentRow rowWithBalance(double balance, bool cancelled = false)
 {
     BuyerPaymentRow row;
@@ -150,18 +174,8 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, ok);
         QFETCH(QString, message);
-        LoopbackHttpServer server([kind](const RecordedRequest&) {
-            switch (kind) {
-            case 0:
-                return TestReply::json(Json::object());
-            case 1:
-                return TestReply::json(Json{{"data", "Done by server"}});
-            case 2:
-                return TestReply::json(Json{{"error", "PO A-1 was already decided."}}, 409);
-            default:
-                return dropped();
-            }
-        });
+        LoopbackHttpServer server(outcomeServer(kind, TestReply::json(Json::object()),
+                                                TestReply::json(Json{{"data", "Done by server"}}), "PO A-1 was already decided."));
         QVERIFY(server.ok());
         const AchOrdersService service(clientOn(server, m_state));
         AchOrderRow row;
@@ -170,7 +184,7 @@ private Q_SLOTS:
         const AchOrderDecisionResult result = runTask(service.submit(approve, row), 20000);
         QCOMPARE(std::holds_alternative<AchOrderDecisionMessage>(result), ok);
         const QString text = ok ? std::get<AchOrderDecisionMessage>(result).message : std::get<AchOrderDecisionFailure>(result).message;
-        QVERIFY2(kind == 3 ? text.startsWith(message) && text.size() > message.size() : text == message, qPrintable(text));
+        QVERIFY2(outcomeTextMatches(kind, text, message), qPrintable(text));
         const RecordedRequest& post = server.requests().at(0);
         QCOMPARE(post.path, QStringLiteral("/admin/ach-orders/action"));
         if (kind != 3)
@@ -210,24 +224,14 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, ok);
         QFETCH(QString, message);
-        LoopbackHttpServer server([kind](const RecordedRequest&) {
-            switch (kind) {
-            case 0:
-                return TestReply::untyped(200);
-            case 1:
-                return TestReply::json(Json("Converted."));
-            case 2:
-                return TestReply::json(Json{{"error", "PO# x is not paid by ACH credit."}}, 409);
-            default:
-                return dropped();
-            }
-        });
+        LoopbackHttpServer server(outcomeServer(kind, TestReply::untyped(200), TestReply::json(Json("Converted.")),
+                                                "PO# x is not paid by ACH credit."));
         QVERIFY(server.ok());
         const ConvertAchToBnplService service(clientOn(server, m_state));
         const ConvertAchToBnplResult result = runTask(service.submit(QStringLiteral("PO 77/B#1")), 20000);
         QCOMPARE(std::holds_alternative<ConvertAchToBnplMessage>(result), ok);
         const QString text = ok ? std::get<ConvertAchToBnplMessage>(result).message : std::get<ConvertAchToBnplFailure>(result).message;
-        QVERIFY2(kind == 3 ? text.startsWith(message) && text.size() > message.size() : text == message, qPrintable(text));
+        QVERIFY2(outcomeTextMatches(kind, text, message), qPrintable(text));
         QCOMPARE(server.requests().at(0).target, QByteArray("/admin/orders/PO%2077%2FB%231/convert-ach-to-bnpl"));
     }
 
@@ -360,24 +364,15 @@ private Q_SLOTS:
         QFETCH(int, kind);
         QFETCH(bool, ok);
         QFETCH(QString, message);
-        LoopbackHttpServer server([kind](const RecordedRequest&) {
-            switch (kind) {
-            case 0:
-                return TestReply::json(Json{{"message", nullptr}});
-            case 1:
-                return TestReply::json(Json{{"message", "Recorded."}});
-            case 2:
-                return TestReply::json(Json{{"error", "PO P-1 is cancelled: no payment can be recorded."}}, 409);
-            default:
-                return dropped();
-            }
-        });
+        LoopbackHttpServer server(outcomeServer(kind, TestReply::json(Json{{"message", nullptr}}),
+                                                TestReply::json(Json{{"message", "Recorded."}}),
+                                                "PO P-1 is cancelled: no payment can be recorded."));
         QVERIFY(server.ok());
         const BuyerPaymentsService service(clientOn(server, m_state));
         const BuyerPaymentResult result = runTask(service.submit(10, false, QString(), QStringLiteral("P-1")), 20000);
         QCOMPARE(std::holds_alternative<BuyerPaymentSuccess>(result), ok);
         const QString text = ok ? std::get<BuyerPaymentSuccess>(result).message : std::get<BuyerPaymentFailure>(result).message;
-        QVERIFY2(kind == 3 ? text.startsWith(message) && text.size() > message.size() : text == message, qPrintable(text));
+        QVERIFY2(outcomeTextMatches(kind, text, message), qPrintable(text));
     }
 
     // "limit" of the reply counts, not the one asked for.
