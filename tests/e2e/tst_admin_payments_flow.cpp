@@ -4,12 +4,21 @@
 // the same payee while the first is pending is refused, and the status report
 // lists the payment; then the global deposit goes to 25% and a buyer's own to
 // 10%, and a percentage outside 0..100 typed on the screen never leaves it.
+// A cash-in-advance order is approved on PRODUCTION, another PO paid in
+// advance is converted to terms, and a buyer payment is recorded in part and
+// then in full, which closes the order.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
+#include "ui/desktop/admin/ach_credit_orders_screen.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_environment_tabs.h"
+#include "ui/desktop/admin/admin_form_fields.h"
+#include "ui/desktop/admin/buyer_payments_screen.h"
+#include "ui/desktop/admin/convert_ach_to_bnpl_screen.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/cass_payment_status_screen.h"
@@ -22,8 +31,11 @@
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <cmath>
 #include <QtTest>
@@ -90,7 +102,9 @@ private Q_SLOTS:
         // The payment tools are shown to the marketplace operator's client.
         qputenv("FERROLYN_CLIENT_ID", "mardex");
         WholeAppWindow app;
-        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
+        // The external API on: the approval screen offers SANDBOX and PROD.
+        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900),
+                                                      {QStringLiteral("--external-api")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
@@ -257,6 +271,115 @@ private Q_SLOTS:
                 ownEmail = fromStd(u.value("email_id", std::string()));
         QVERIFY(!ownEmail.isEmpty());
         QCOMPARE(charges(ownEmail), 100.0);
+    }
+
+    void cashInAdvanceOrdersAndBuyerPayments()
+    {
+        BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(peer.signIn(kSuper, kPassword));
+
+        // Approve on PRODUCTION.
+        router().go(QStringLiteral("/admin/ach-credit/orders"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AchCreditOrderScreen>(), kSlow);
+        AchCreditOrderScreen* ach = screen<AchCreditOrderScreen>();
+        // It opens on the sandbox's own orders.
+        AdminScreenEnvironmentTabs* tabs = ach->environmentBody()->tabs();
+        QTRY_VERIFY_WITH_TIMEOUT(tabs->isVisible(), kSlow);
+        QCOMPARE(ach->environmentBody()->environment(), ExternalApiKeyEnvironment::sandbox);
+        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlow);
+        QVERIFY(!ach->panel()->page().items.empty());
+        QVERIFY(ach->panel()->page().items.front().buyerPoNumber.startsWith(QLatin1String("SBX-")));
+        QTest::mouseClick(tabs->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(ach->environmentBody()->environment(), ExternalApiKeyEnvironment::prod, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlow);
+        AchOrdersPanel* panel = ach->panel();
+        int pending = -1;
+        for (int i = 0; i < int(panel->page().items.size()) && pending < 0; ++i)
+            if (panel->page().items[std::size_t(i)].statusText() == QLatin1String("Pending"))
+                pending = i;
+        QVERIFY(pending >= 0);
+        const QString approvedPo = panel->page().items[std::size_t(pending)].buyerPoNumber;
+        auto* approve = panel->findChild<AdminRowActionButton*>(QStringLiteral("achDecision_%1_approve").arg(pending));
+        QVERIFY(approve);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_ach_orders"));
+        QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->page().items.size() > std::size_t(pending) &&
+                                     panel->page().items[std::size_t(pending)].statusText() == QLatin1String("Approved"),
+                                 kSlow);
+        const auto [achStatus, achPage] = peer.get(QStringLiteral("admin/ach-orders?env=prod&search=") + approvedPo);
+        QCOMPARE(achStatus, 200);
+        QCOMPARE(achPage["items"].at(0).value("is_ach_po_approved", Json()), Json(1));
+        QVERIFY(approvedPo.startsWith(QLatin1String("ACH-")));
+
+        // Convert another PO paid in advance to terms.
+        router().go(QStringLiteral("/admin/convert-ach-to-bnpl"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ConvertAchToBnplScreen>(), kSlow);
+        ConvertAchToBnplScreen* convert = screen<ConvertAchToBnplScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(!convert->offered().empty(), kSlow);
+        const QString convertPo = convert->offered().front().buyerPoNumber;
+        AdminStrictAutocomplete* picker = convert->form()->picker();
+        type(picker->input(), convertPo);
+        QListWidget* list = picker->popup()->list();
+        QTRY_VERIFY_WITH_TIMEOUT(!list->findItems(convertPo, Qt::MatchExactly).isEmpty(), kSlow);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->findItems(convertPo, Qt::MatchExactly).first()).center());
+        QTRY_VERIFY_WITH_TIMEOUT(convert->form()->submitButton()->isEnabled(), kSlow);
+        QTest::mouseClick(convert->form()->submitButton(), Qt::LeftButton);
+        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(convert->offered().begin(), convert->offered().end(),
+                                              [&](const OpenConvertPo& po) { return po.buyerPoNumber == convertPo; }),
+                                 kSlow);
+        const auto [openStatus, openPos] = peer.get(QStringLiteral("admin/orders/open-pos"));
+        QCOMPARE(openStatus, 200);
+        bool onTerms = false;
+        for (const Json& po : openPos)
+            onTerms = onTerms || (po.value("buyer_po_number", std::string()) == toStd(convertPo) &&
+                                  po.value("payment_method", std::string()) == "bnpl");
+        QVERIFY(onTerms);
+
+        // A partial and then a closing buyer payment.
+        const auto [listStatus, listed] = peer.get(QStringLiteral("admin/orders/payments?page=1&limit=100"));
+        QCOMPARE(listStatus, 200);
+        QString po;
+        double balance = 0;
+        for (const Json& row : listed.value("items", Json::array()))
+            if (po.isEmpty() && row.value("status", std::string()) == "Unpaid" && row.value("balance_amt", 0.0) > 200) {
+                po = fromStd(row.value("po_number", std::string()));
+                balance = row.value("balance_amt", 0.0);
+            }
+        QVERIFY(!po.isEmpty());
+        router().go(QStringLiteral("/admin/pay/buyer-payments"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BuyerPaymentsScreen>(), kSlow);
+        BuyerPaymentsScreen* payments = screen<BuyerPaymentsScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(payments->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        type(payments->grid()->searchField(), po);
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].poNumber == po, kSlow);
+        const auto record = [&](const QString& amount, bool closes) {
+            auto* add = payments->findChild<AdminRowActionButton*>(QStringLiteral("addBuyerPayment_0"));
+            if (!add)
+                return false;
+            QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+            AddBuyerPaymentForm* form = nullptr;
+            if (!QTest::qWaitFor([&] { return (form = m_window->window()->findChild<AddBuyerPaymentForm*>()) ||
+                                              (openCard() && (form = openCard()->findChild<AddBuyerPaymentForm*>())); }, kSlow))
+                return false;
+            type(form->amountField(), amount);
+            if (form->closeBox()->isChecked() != closes)
+                return false;
+            QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
+            return press(QStringLiteral("Yes")) && press(QStringLiteral("Ok"));
+        };
+        QVERIFY(record(QStringLiteral("200"), false));
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].amountReceived == 200, kSlow);
+        QCOMPARE(payments->page().items[0].status, QStringLiteral("Partial"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_buyer_payments"));
+        // The rest of the balance ticks the close box by itself.
+        QVERIFY(record(QString::number(std::round((balance - 200) * 100) / 100, 'f', 2), true));
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].status == QLatin1String("Paid"), kSlow);
+        QCOMPARE(payments->page().items[0].balanceAmount, 0.0);
     }
 
 private:

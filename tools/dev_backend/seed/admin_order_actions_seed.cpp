@@ -195,14 +195,21 @@ Json certificates(const QDateTime& now)
 Json openPos()
 {
     Json out = Json::array();
+    // The payment method: null leaves the member out.
     const struct {
         const char* po;
         double tax;
-    } pos[] = {{"S-62001", 151.20}, {"S-62002", 0},       {"S-62003", 88.45}, {"S-62004", 0.01},
-               {"PO 77/B", 42.00},  {"S-62006", 0},       {"S-62007", 310.5}, {"S-62008", 19.99},
-               {"S-62009", 0},      {"S-62010", 1204.75}};
-    for (const auto& p : pos)
-        out.push_back(Json{{"buyer_po_number", p.po}, {"sales_tax", money(p.tax)}});
+        const char* method;
+    } pos[] = {{"S-62001", 151.20, "ach_credit"}, {"S-62002", 0, "ach_credit"},     {"S-62003", 88.45, "bnpl"},
+               {"S-62004", 0.01, nullptr},        {"PO 77/B", 42.00, "ach_credit"}, {"S-62006", 0, ""},
+               {"S-62007", 310.5, "ach_credit"},  {"S-62008", 19.99, "mardex_pay"}, {"S-62009", 0, "ach_credit"},
+               {"S-62010", 1204.75, "bnpl"}};
+    for (const auto& p : pos) {
+        Json row{{"buyer_po_number", p.po}, {"sales_tax", money(p.tax)}};
+        if (p.method)
+            row["payment_method"] = p.method;
+        out.push_back(row);
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "server/admin_guard.h"
 
+#include "server/admin_credit_routes.h"
 #include "server/admin_payments_routes.h"
 #include "server/backend.h"
 
@@ -59,6 +60,7 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminInvoicingRoutes(router, backend);
     addAdminOrderActionsRoutes(router, backend);
     addAdminPaymentsRoutes(router, backend);
+    addAdminCreditRoutes(router, backend);
     addAdminEmailRoutes(router, backend);
     addAdminHolidayRoutes(router, backend);
     addAdminSettingsRoutes(router, backend);

@@ -485,6 +485,18 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
                    return reply;
                })));
+    // Only a PO paid in advance moves to terms; it stays open.
+    router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/convert-ach-to-bnpl")),
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+                   const QString po = request.params.value(0);
+                   Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
+                   if (jsonString(*row, "payment_method") != QLatin1String("ach_credit"))
+                       throw conflict(QStringLiteral("PO# %1 is not paid by ACH credit.").arg(po));
+                   (*row)["payment_method"] = "bnpl";
+                   return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
+               })));
     router.add("GET", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
                adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
                    return Reply::json(exemptReply(docs->of(caller.tenant)));

@@ -1,9 +1,12 @@
 #include "ui/desktop/admin/admin_payments_screens.h"
 
 #include "core/router/app_router.h"
+#include "ui/desktop/admin/ach_credit_orders_screen.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/admin/bnpl_screens.h"
+#include "ui/desktop/admin/buyer_payments_screen.h"
 #include "ui/desktop/admin/cass_payment_status_screen.h"
+#include "ui/desktop/admin/convert_ach_to_bnpl_screen.h"
 #include "ui/desktop/admin/deposit_screens.h"
 #include "ui/desktop/admin/make_a_payment_screen.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -18,6 +21,9 @@ void registerAdminPaymentsScreens(ScreenRegistry& screens)
     registerMakeAPaymentScreen(screens);
     registerCassPaymentStatusScreen(screens);
     registerBnplScreens(screens);
+    registerAchCreditOrderScreen(screens);
+    registerConvertAchToBnplScreen(screens);
+    registerBuyerPaymentsScreen(screens);
 }
 
 QWidget* adminPaymentsShell(const RouteMatch& match, const ScreenContext& context, QWidget* body)
