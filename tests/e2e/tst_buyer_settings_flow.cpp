@@ -646,6 +646,7 @@ private Q_SLOTS:
         ShipToEditorDialog* editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlow);
         QVERIFY(QTest::qWaitForWindowActive(editor));
+        QVERIFY(editor->value().isDefault); // the first is the default, and the editor says so
         editor->nicknameField()->setFocus();
         QTest::keyClicks(editor->nicknameField(), QStringLiteral("Main yard"));
         editor->docsField()->setFocus();

@@ -1136,7 +1136,9 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     m_default = new QComboBox(this);
     m_default->setObjectName(QStringLiteral("shipment.isDefault"));
     m_default->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-    m_default->setCurrentIndex(m.isDefault ? 1 : 0);
+    // The first location is always saved as the default: say so from the start.
+    const bool first = !m_existing && container.read(buyerSettingsProvider).state().model.shipments.items.isEmpty();
+    m_default->setCurrentIndex(m.isDefault || first ? 1 : 0);
     column->addWidget(new SettingsFormRow(QStringLiteral("Set as Default"), m_default, false, this));
     m_errors = new QLabel(this);
     m_errors->setObjectName(QStringLiteral("shipment.errors"));

@@ -374,6 +374,26 @@ private Q_SLOTS:
     }
 
 
+    // A new location is offered as the default only when it is the first, which is saved as the default anyway.
+    void aNewLocationIsTheDefaultOnlyWhenItIsTheFirst_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addRow("none saved yet") << 0 << true;
+        QTest::addRow("one saved") << 1 << false;
+    }
+    void aNewLocationIsTheDefaultOnlyWhenItIsTheFirst()
+    {
+        QFETCH(int, saved);
+        QFETCH(bool, isDefault);
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(saved);
+        rig.doc().adopt(doc);
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        QCOMPARE(dialog.value().isDefault, isDefault);
+    }
+
     // The editor opened from the ship-to table at either width shows the whole
     // address card: its State and Zip cells lie inside the dialog.
     void theEditorShowsTheWholeAddress_data()
