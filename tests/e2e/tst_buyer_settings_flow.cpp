@@ -360,11 +360,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(mondayFrom->isMenuOpen(), kSlow);
         QTest::mouseClick(mondayFrom->menu(), Qt::LeftButton, {}, mondayFrom->menu()->rowRect(5).center()); // 8 am
         QCOMPARE(editor->hours()[0].from, QStringLiteral("8"));
-        SettingsMenuField* appt = editor->appointmentField();
-        appt->setFocus();
-        QTest::keyClick(appt, Qt::Key_Space);
-        QTest::keyClick(appt, Qt::Key_Up);
-        QTest::keyClick(appt, Qt::Key_Return);
+        askForAnAppointment(editor);
         QVERIFY(editor->value().deliveryApptRequired);
         const QString contact[] = {QStringLiteral("Dana"), QStringLiteral("Reyes"), QStringLiteral("3175550111"),
                                    QStringLiteral("dana.reyes@bulk-steel.test")};
@@ -709,11 +705,7 @@ private Q_SLOTS:
         QTest::mouseClick(tuesdayTo->menu(), Qt::LeftButton, {}, tuesdayTo->menu()->rowRect(twoPm).center());
         QCOMPARE(editor->hours()[1].to, QStringLiteral("14"));
         QVERIFY(editor->hours()[1].isAvailable);
-        SettingsMenuField* appt = editor->appointmentField();
-        appt->setFocus();
-        QTest::keyClick(appt, Qt::Key_Space);
-        QTest::keyClick(appt, Qt::Key_Up);
-        QTest::keyClick(appt, Qt::Key_Return);
+        askForAnAppointment(editor);
         QVERIFY(editor->value().deliveryApptRequired);
         // The contact is now required: marked at once, and Save is refused until it is given.
         QCOMPARE(editor->contactField(0)->placeholderText(), QStringLiteral("Required"));
@@ -763,6 +755,15 @@ private:
             if (s->isVisible())
                 return s;
         return nullptr;
+    }
+    // "Delivery Appt Required?" set to Yes from the keyboard.
+    static void askForAnAppointment(ShipToEditorDialog* editor)
+    {
+        SettingsMenuField* appt = editor->appointmentField();
+        appt->setFocus();
+        QTest::keyClick(appt, Qt::Key_Space);
+        QTest::keyClick(appt, Qt::Key_Up);
+        QTest::keyClick(appt, Qt::Key_Return);
     }
     static int columnOf(ShipmentsTabScreen* tab, int column)
     {
