@@ -4,6 +4,7 @@
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
+#include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
 
 #include <QtTest>
@@ -227,6 +228,34 @@ private Q_SLOTS:
         Json body = order(QString(), QString());
         body[Json::json_pointer(toStd(pointer))] = Json::parse(toStd(value));
         QCOMPARE(call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body).status, 422);
+    }
+
+    // Net terms pay only where the buyer's terms stand, and only up to the credit left.
+    void netTermsPayWithinTheApprovedCredit_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("qty");
+        QTest::addColumn<int>("status");
+        const QString approved = demoAccountOfKind(QStringLiteral("buyer")).email; // approved, $15,000 left
+        QTest::addRow("approved, within the credit") << approved << 4 << 200;
+        QTest::addRow("approved, above the credit") << approved << 100000 << 422;
+        QTest::addRow("never applied") << kSettingsBuyerEmail << 4 << 422;
+    }
+    void netTermsPayWithinTheApprovedCredit()
+    {
+        QFETCH(QString, email);
+        QFETCH(int, qty);
+        QFETCH(int, status);
+        const QString token = m_backend->signIn(email, kPassword);
+        QVERIFY(!token.isEmpty());
+        Json body = order(QString(), QString());
+        body["payment_method"] = "mardex_pay";
+        body["cart_items"][0]["qty"] = qty;
+        const qsizetype before = call("GET", QStringLiteral("buyer/orders"), token).json().size();
+        const RawReply reply = call("POST", QStringLiteral("orders/buyer/checkout"), token, body);
+        QCOMPARE(reply.status, status);
+        // A refused order leaves nothing behind.
+        QCOMPARE(call("GET", QStringLiteral("buyer/orders"), token).json().size(), std::size_t(before + (status == 200 ? 1 : 0)));
     }
 
     void chargesFollowCertificateAndPayment()

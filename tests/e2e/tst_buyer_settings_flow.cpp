@@ -1,8 +1,9 @@
 // The buyer settings against the real local backend, through the app's
 // screens: the company tab saved and echoed, a change from a second client
 // that leaves the field being edited alone, the ship-to page with 500
-// locations, and net terms applied for, approved by the backend's test call
-// and offered at checkout.
+// locations, net terms applied for, approved by the backend's test call and
+// used to pay an order placed from the purchasing screen, and a buyer without
+// any location creating its first one through the address input.
 
 #include "app.h"
 #include "app_startup.h"
@@ -25,8 +26,27 @@
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
+#include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
+#include "features/purchase_order/state/po_lines_state.h"
+#include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
+#include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
+#include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
+#include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_screen.h"
+#include "ui/desktop/purchasing/title_input.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -53,7 +73,11 @@ namespace buyer_settings_flow_detail {
 constexpr int kSlow = 30000;
 const QString kSettingsBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+// A seeded buyer with no ship-to location (its terms are out of date).
+const QString kFreshBuyer = QStringLiteral("outdated@demo.ferrolyn.test");
 constexpr int kSettingsLocations = 500;
+// The order screens relay out for a while after a width change under the sanitizers.
+constexpr int kShotSettleMs = 2500;
 
 // A second client of the same buyer: the password grant and the function routes.
 class SecondClient {
@@ -72,6 +96,12 @@ public:
     int call(const QByteArray& verb, const QString& path, const Json& body = Json::object())
     {
         return send(verb, QStringLiteral("/functions/v1/") + path, body).first;
+    }
+    // A function's reply; null when it was refused.
+    Json read(const QString& path)
+    {
+        const auto [status, body] = send("GET", QStringLiteral("/functions/v1/") + path, Json());
+        return status == 200 ? body : Json();
     }
     // A stored object read with this user's token; empty when refused.
     QByteArray object(const QString& bucket, const QString& path)
@@ -96,7 +126,8 @@ private:
         request.setRawHeader("apikey", m_key.toUtf8());
         if (!m_token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
-        QNetworkReply* reply = m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
+        QNetworkReply* reply = body.is_null() ? m_net.sendCustomRequest(request, verb)
+                                              : m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
             done.wait(kSlow);
@@ -329,11 +360,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(mondayFrom->isMenuOpen(), kSlow);
         QTest::mouseClick(mondayFrom->menu(), Qt::LeftButton, {}, mondayFrom->menu()->rowRect(5).center()); // 8 am
         QCOMPARE(editor->hours()[0].from, QStringLiteral("8"));
-        SettingsMenuField* appt = editor->appointmentField();
-        appt->setFocus();
-        QTest::keyClick(appt, Qt::Key_Space);
-        QTest::keyClick(appt, Qt::Key_Up);
-        QTest::keyClick(appt, Qt::Key_Return);
+        askForAnAppointment(editor);
         QVERIFY(editor->value().deliveryApptRequired);
         const QString contact[] = {QStringLiteral("Dana"), QStringLiteral("Reyes"), QStringLiteral("3175550111"),
                                    QStringLiteral("dana.reyes@bulk-steel.test")};
@@ -427,6 +454,128 @@ private Q_SLOTS:
         QCOMPARE(netTermsAvailableBalance(QStringLiteral("ferrolyn"), standing), std::optional<qint64>(50000));
     }
 
+    // With terms approved the buyer places an order from the purchasing screen,
+    // chooses net terms in the summary and presses PLACE ORDER: it lands in order
+    // management, selected, with that payment and no deposit.
+    void anOrderIsPlacedOnNetTermsFromThePurchasingScreen()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
+        OrderScreenView* purchasing = purchasingView();
+        PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
+        // The default location is filled in.
+        QTRY_VERIFY_WITH_TIMEOUT(!form.state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchasing->header()->inputs().allowedDeliveryDates &&
+                                     !purchasing->header()->inputs().allowedDeliveryDates->isEmpty(),
+                                 kSlow);
+
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        KitLineEdit* title = purchasing->header()->titleInput()->editor();
+        title->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("Terms order 1"));
+        DatePicker* date = purchasing->header()->datePicker();
+        date->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().buyerInternalPo, QStringLiteral("Terms order 1"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
+        QTest::keyClick(date, Qt::Key_Right);
+        QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
+        const QDate chosen = *date->focusedDay();
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().deliveryDate, std::optional(chosen), kSlow);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY(!purchasing->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        // One line typed into the table and priced.
+        LineItemsTable* table = purchasing->linesTable();
+        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
+                                     table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
+                                 kSlow);
+        QWidget* search = QApplication::focusWidget();
+        QTest::keyClicks(search, QStringLiteral("W8X18"));
+        QTest::qWait(300);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
+        QWidget* quantity = QApplication::focusWidget();
+        QTest::keyClicks(quantity, QStringLiteral("50"));
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        const auto& lines = container().read(poLinesProviderFor(PoMode::Purchase));
+        const auto linesState = [&] {
+            QStringList out{QStringLiteral("zip=") + form.state().shippingDetails.zip};
+            for (const CreatePoLine& l : lines.lines())
+                out << QStringLiteral("line %1: qty %2 invalid %3 price %4").arg(l.lineNumber).arg(l.quantity.value_or(-1)).arg(l.qtyInvalid).arg(l.extendedPrice.value_or(-1));
+            return out.join(QLatin1Char(' '));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!lines.lines().empty() && lines.lines().front().extendedPrice.value_or(0) > 0,
+                                  qPrintable(linesState()), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+
+        // Net terms picked in the summary by keyboard, as the approved standing offers them.
+        MethodOfPaymentRow* payment = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
+                                     payment->inputs().enabled,
+                                 kSlow);
+        const auto& options = payment->inputs().options;
+        const auto terms = std::find_if(options.begin(), options.end(), [](const PaymentMethodOption& o) { return o.value == kMardexPay; });
+        QVERIFY(terms != options.end());
+        QCOMPARE(terms->label, QStringLiteral("Net 30 Terms"));
+        payment->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+        for (std::size_t step = 0; step <= options.size() && payment->highlighted() != std::optional<QString>(kMardexPay); ++step)
+            QTest::keyClick(payment, Qt::Key_Down);
+        QCOMPARE(payment->highlighted(), std::optional<QString>(kMardexPay));
+        QTest::keyClick(payment, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kMardexPay), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchasing->summary()->paymentRow() &&
+                                     purchasing->summary()->paymentRow()->shownLabel().startsWith(QStringLiteral("Net 30 Terms")),
+                                 kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_checkout_net_terms"), kShotSettleMs);
+
+        QWidget* place = purchasing->summary()->primaryButton();
+        QVERIFY(place && place->isVisible());
+        QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
+
+        // The placed order is the selected one, paid on terms, with no deposit shown.
+        const auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo ==
+                                                                    QStringLiteral("Terms order 1"),
+                                 kSlow);
+        const QString poNumber = detail.state().detail.value->buyerPoNumber;
+        QCOMPARE(detail.state().detail.value->paymentMethod, std::optional<QString>(kMardexPay));
+        BuyerOrderConfirmedDialog* confirmed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlow);
+        OrderManagementView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = screen<OrderManagementView>()) && view->buyerLedger() &&
+                                     view->buyerLedger()->isVisible(),
+                                 kSlow);
+        QVERIFY(!view->buyerLedger()->inputs().showDeposit);
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_order_on_terms"), kShotSettleMs);
+        QTest::mouseClick(confirmed->closeButton(), Qt::LeftButton, {}, confirmed->closeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
+                                     !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
+                                 kSlow);
+
+        // The backend holds it with that payment and the processing fee of terms, and no deposit.
+        const Json orders = m_second->read(QStringLiteral("buyer/orders"));
+        QVERIFY(orders.is_array());
+        const auto row = std::find_if(orders.begin(), orders.end(), [&](const Json& o) {
+            return o.value("buyer_po_number", Json()) == Json(toStd(poNumber));
+        });
+        QVERIFY2(row != orders.end(), qPrintable(poNumber));
+        QCOMPARE(row->value("payment_method", Json()), Json("mardex_pay"));
+        const Json placed = m_second->read(QStringLiteral("buyer/orders/") + jsonToText((*row)["id"]));
+        QCOMPARE(placed.value("deposit", Json(-1.0)).get<double>(), 0.0);
+        QVERIFY(placed.value("processing_fees", Json(0.0)).get<double>() > 0);
+    }
+
     // Last: the e-mail change through its code ends at "/login".
     void anEmailChangeEndsAtLogin()
     {
@@ -462,6 +611,130 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
     }
 
+    // A buyer without any location creates its first through the address input,
+    // typed as a user types it: it becomes the default. Its hours are then
+    // edited and an appointment asked for, which makes the contact required.
+    void aBuyerWithoutLocationsCreatesItsFirst()
+    {
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        // This buyer's terms are out of date: accepted beforehand, so the sign-in goes home.
+        BackendHttpPeer fresh(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(fresh.signIn(kFreshBuyer, kPassword));
+        const Json terms = fresh.get(QStringLiteral("reference-data/terms-conditions")).second;
+        Json accept;
+        for (const Json& entry : terms.is_array() ? terms : Json::array())
+            if (entry.value("type", std::string()) == "BUYER")
+                accept = Json{{"terms_condition_id", entry["id"]}, {"terms_conditions_version", entry["terms_conditions_version"]}};
+        QVERIFY(accept.is_object());
+        QCOMPARE(fresh.post(QStringLiteral("user/terms-conditions"), accept).first, 200);
+
+        QVERIFY(submitLoginForm(m_window.get(), kFreshBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlow);
+        ShipmentsTabScreen* tab = screen<ShipmentsTabScreen>();
+        QCOMPARE(tab->model()->rowCount(), 0);
+        QVERIFY(tab->findChild<QWidget*>(QStringLiteral("shipment.emptyState"))->isVisibleTo(tab));
+
+        QTest::mouseClick(tab->createButton(), Qt::LeftButton);
+        ShipToEditorDialog* editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlow);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QVERIFY(editor->value().isDefault); // the first is the default, and the editor says so
+        editor->nicknameField()->setFocus();
+        QTest::keyClicks(editor->nicknameField(), QStringLiteral("Main yard"));
+        editor->docsField()->setFocus();
+        QTest::keyClicks(editor->docsField(), QStringLiteral("receiving@fresh-fab.test"));
+
+        // Address 1, Address 2 (left empty), City, the State menu's filter, Zip: as typed.
+        AddressInput* address = editor->addressField();
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Line1).center());
+        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded() && address->field(AddressInputField::Line1)->hasFocus(), kSlow);
+        QTest::keyClicks(address->field(AddressInputField::Line1), QStringLiteral("1200 Industrial Pkwy"));
+        QTest::keyClick(address->field(AddressInputField::Line1), Qt::Key_Tab);
+        QTRY_VERIFY(address->field(AddressInputField::Line2)->hasFocus());
+        QTest::keyClick(address->field(AddressInputField::Line2), Qt::Key_Tab);
+        QTRY_VERIFY(address->field(AddressInputField::City)->hasFocus());
+        QTest::keyClicks(address->field(AddressInputField::City), QStringLiteral("Indianapolis"));
+        QTest::keyClick(address->field(AddressInputField::City), Qt::Key_Tab);
+        StateSelectionMenu* states = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((states = qobject_cast<StateSelectionMenu*>(address->stateMenuContent())) &&
+                                     states->filterEdit()->hasFocus(),
+                                 kSlow);
+        QTest::keyClicks(states->filterEdit(), QStringLiteral("IN"));
+        QTest::keyClick(states->filterEdit(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(address->field(AddressInputField::Zip)->hasFocus(), kSlow);
+        QTest::keyClicks(address->field(AddressInputField::Zip), QStringLiteral("46204"));
+        QTRY_COMPARE_WITH_TIMEOUT(editor->value().address.zip, QStringLiteral("46204"), kSlow);
+        QCOMPARE(editor->value().address.line1, QStringLiteral("1200 Industrial Pkwy"));
+        QCOMPARE(editor->value().address.city, QStringLiteral("Indianapolis"));
+        QCOMPARE(editor->value().address.stateCode, QStringLiteral("IN"));
+        QVERIFY(editor->value().address.stateId.has_value());
+        // Leaving the input collapses it to its preview.
+        editor->nicknameField()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(!address->isExpanded(), kSlow);
+        QVERIFY(!address->inputs().zipError && !address->inputs().stateError);
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_new"));
+
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QPointer<ShipToEditorDialog> open(editor);
+        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), 1, kSlow);
+        const auto first = [this]() { return container().read(buyerSettingsProvider).state().model.shipments.items.value(0); };
+        QVERIFY(first().isDefault);
+        QCOMPARE(first().locationNickName, QStringLiteral("Main yard"));
+        QCOMPARE(first().address.stateCode, QStringLiteral("IN"));
+        QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("shipment.emptyState"))->isVisibleTo(tab));
+        QCOMPARE(tab->model()->data(tab->model()->index(0, columnOf(tab, ShipToTableModel::isDefault)), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u2713"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlow);
+
+        // Edited: Tuesday closes at 2 pm, and an appointment is required.
+        const QModelIndex edit = tab->model()->index(0, columnOf(tab, ShipToTableModel::edit));
+        QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, tab->table()->visualRect(edit).center());
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlow);
+        QVERIFY(editor->deleteButton()->isVisible());
+        SettingsMenuField* tuesdayTo = editor->hoursTo(1);
+        tuesdayTo->setFocus();
+        QTest::mouseClick(tuesdayTo, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(tuesdayTo->isMenuOpen(), kSlow);
+        const int twoPm = rowOfValue(tuesdayTo, QStringLiteral("14"));
+        QVERIFY(twoPm >= 0);
+        QTest::mouseClick(tuesdayTo->menu(), Qt::LeftButton, {}, tuesdayTo->menu()->rowRect(twoPm).center());
+        QCOMPARE(editor->hours()[1].to, QStringLiteral("14"));
+        QVERIFY(editor->hours()[1].isAvailable);
+        askForAnAppointment(editor);
+        QVERIFY(editor->value().deliveryApptRequired);
+        // The contact is now required: marked at once, and Save is refused until it is given.
+        QCOMPARE(editor->contactField(0)->placeholderText(), QStringLiteral("Required"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")), kSlow);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!first().deliveryApptRequired);
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_contact_required"));
+        const QString contact[] = {QStringLiteral("Rita"), QStringLiteral("Moss"), QStringLiteral("(260) 555-0187"),
+                                   QStringLiteral("rita.moss@fresh-fab.test")};
+        for (int i = 0; i < 4; ++i) {
+            editor->contactField(i)->setFocus();
+            QTest::keyClicks(editor->contactField(i), contact[i]);
+        }
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        open = editor;
+        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(first().deliveryApptRequired, kSlow);
+        const ShipmentFormModel saved = first();
+        QCOMPARE(saved.receivingHours[1].to, QStringLiteral("14"));
+        QCOMPARE(saved.deliveryContact.firstName, QStringLiteral("Rita"));
+        QCOMPARE(saved.deliveryContact.phone, QStringLiteral("2605550187"));
+        QVERIFY(saved.isDefault);
+        QCOMPARE(tab->model()->rowCount(), 1);
+        QCOMPARE(tab->model()->data(tab->model()->index(0, columnOf(tab, ShipToTableModel::appointment)), Qt::DisplayRole).toString(),
+                 QStringLiteral("Yes"));
+        saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_saved"));
+    }
+
 private:
     QString lastCodeFor(const QString& email) const
     {
@@ -481,6 +754,38 @@ private:
         for (T* s : m_window->findChildren<T*>())
             if (s->isVisible())
                 return s;
+        return nullptr;
+    }
+    // "Delivery Appt Required?" set to Yes from the keyboard.
+    static void askForAnAppointment(ShipToEditorDialog* editor)
+    {
+        SettingsMenuField* appt = editor->appointmentField();
+        appt->setFocus();
+        QTest::keyClick(appt, Qt::Key_Space);
+        QTest::keyClick(appt, Qt::Key_Up);
+        QTest::keyClick(appt, Qt::Key_Return);
+    }
+    static int columnOf(ShipmentsTabScreen* tab, int column)
+    {
+        for (int c = 0; c < tab->model()->columnCount(); ++c)
+            if (tab->model()->columnAt(c) == column)
+                return c;
+        return -1;
+    }
+    // The menu row showing `value`, or -1.
+    static int rowOfValue(SettingsMenuField* field, const QString& value)
+    {
+        const auto& options = field->inputs().options;
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (options[i].value.toString() == value)
+                return int(i);
+        return -1;
+    }
+    OrderScreenView* purchasingView() const
+    {
+        for (OrderScreen* s : m_window->findChildren<OrderScreen*>())
+            if (s->view() && s->view()->mode() == PoMode::Purchase && s->isVisible())
+                return s->view();
         return nullptr;
     }
     ProviderContainer& container() const { return m_root->container(); }

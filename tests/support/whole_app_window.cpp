@@ -139,7 +139,7 @@ bool submitLoginForm(QWidget* window, const QString& email, const QString& passw
     return true;
 }
 
-void saveWindowShots(QWidget* window, const QString& name)
+void saveWindowShots(QWidget* window, const QString& name, int settleMs)
 {
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
     if (dir.isEmpty())
@@ -147,7 +147,7 @@ void saveWindowShots(QWidget* window, const QString& name)
     QDir().mkpath(dir);
     for (int width : {1366, 1920}) {
         window->resize(width, width == 1366 ? 800 : 1080);
-        QTest::qWait(400);
+        QTest::qWait(settleMs);
         window->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name).arg(width));
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top != window && top->isVisible() && qobject_cast<QDialog*>(top))

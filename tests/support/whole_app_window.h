@@ -50,7 +50,7 @@ bool submitLoginForm(QWidget* window, const QString& email, const QString& passw
 
 // Under Xvfb, with FERROLYN_SHOT_DIR set: `window` saved as "<name>_1366.png" and "<name>_1920.png"
 // (1366 x 800 and 1920 x 1080), and any dialog open as a window of its own as "<name>_layer_<width>.png";
-// the window ends at 1366 x 800. Nothing without the variable.
-void saveWindowShots(QWidget* window, const QString& name);
+// the window ends at 1366 x 800; each grab waits `settleMs` after the resize. Nothing without the variable.
+void saveWindowShots(QWidget* window, const QString& name, int settleMs = 400);
 
 } // namespace ferrolyn::test

@@ -5,6 +5,7 @@
 
 #include "server/admin_payments_routes.h"
 #include "server/backend.h"
+#include "server/buyer_settings_store.h"
 #include "server/holiday_calendar.h"
 #include "server/order_rows.h"
 #include "seed/seed_data.h"
@@ -337,6 +338,26 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     return order;
 }
 
+// Net terms pay only for a buyer whose terms stand (not unapplied, rejected or
+// on hold), up to the credit left: the restricted amount when restricted.
+void checkoutNetTermsCover(Backend& backend, const Caller& caller, const OrderRow& order)
+{
+    if (jsonToText(order.header.value("payment_method", Json())) != QLatin1String("mardex_pay"))
+        return;
+    const Json payments = buyer_settings_detail::storedSettings(backend, caller.userId).value("payments", Json::object());
+    const Json bnpl = payments.is_object() ? payments.value("bnpl_settings", Json::object()) : Json::object();
+    const QString status = bnpl.is_object() ? jsonToText(bnpl.value("bnpl_status", Json(""))).trimmed() : QString();
+    if (status.isEmpty() || status == QLatin1String("REJECTED") || status == QLatin1String("ON HOLD"))
+        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("Net terms are not available for this account."));
+    const double limit = number(bnpl.value(status == QLatin1String("RESTRICTED") ? "max_restricted_amount"
+                                                                                  : "mardex_available_credit_limit",
+                                           Json(0)));
+    const double total = number(order.header.value("buyer_po_price", Json(0))) + number(order.header.value("sales_tax", Json(0)));
+    if (total > limit + 0.005)
+        throw HttpError(422, QStringLiteral("validation_failed"),
+                        QStringLiteral("The order total is more than the net terms credit available."));
+}
+
 Reply checkout(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
@@ -366,9 +387,10 @@ Reply checkout(Backend& backend, Request& request)
     }
 
     const qint64 sequence = QString(backend.store().meta(QStringLiteral("po_sequence"))).toLongLong() + 1;
-    backend.store().setMeta(QStringLiteral("po_sequence"), QString::number(sequence));
     const QString poNumber = QStringLiteral("PO-%1").arg(100000 + sequence);
     OrderRow order = orderFromCheckout(backend, caller, body, poNumber, QDateTime::currentSecsSinceEpoch());
+    checkoutNetTermsCover(backend, caller, order);
+    backend.store().setMeta(QStringLiteral("po_sequence"), QString::number(sequence));
     order = backend.orders().create(order);
     writeOrderDocument(backend, order, OrderDocument::BuyerConfirmation);
     backend.orders().save(order, false);

@@ -30,6 +30,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -233,6 +235,41 @@ QLabel* makeSettingsEmptyState(const QString& text, const QString& key, QWidget*
     label->setStyleSheet(QStringLiteral("color:#9BA1AB;"));
     return label;
 }
+
+// Keeps an address input (a card of fixed width) inside its form row's field
+// column, which in a dialog is narrower than the card's usual width.
+class FitAddressToFormRow : public QObject {
+public:
+    FitAddressToFormRow(AddressInput* input, QWidget* row, double widest) : QObject(input), m_input(input), m_widest(widest)
+    {
+        row->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && m_input)
+            fit(static_cast<QWidget*>(watched)->width());
+        return false;
+    }
+
+private:
+    void fit(int rowWidth)
+    {
+        const double factor = UiScale::of(m_input);
+        if (rowWidth <= 0 || factor <= 0)
+            return;
+        const double column = std::floor(SettingsFormRow::columnWidths(rowWidth, 0).second / factor);
+        const double wanted = std::min(m_widest, column);
+        AddressInputInputs in = m_input->inputs();
+        if (in.width && std::abs(*in.width - wanted) < 1)
+            return;
+        in.width = wanted;
+        m_input->setInputs(std::move(in));
+    }
+
+    QPointer<AddressInput> m_input;
+    double m_widest;
+};
 
 } // namespace buyer_settings_tabs_detail
 
@@ -1040,7 +1077,9 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     };
     m_address = new AddressInput(address, this);
     m_address->setObjectName(QStringLiteral("shipment.address"));
-    column->addWidget(new SettingsFormRow(QStringLiteral("Address"), m_address, true, this));
+    auto* addressRow = new SettingsFormRow(QStringLiteral("Address"), m_address, true, this);
+    new buyer_settings_tabs_detail::FitAddressToFormRow(m_address, addressRow, 560);
+    column->addWidget(addressRow);
 
     auto* hours = new QWidget(this);
     auto* grid = new QHBoxLayout(hours);
@@ -1097,7 +1136,9 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     m_default = new QComboBox(this);
     m_default->setObjectName(QStringLiteral("shipment.isDefault"));
     m_default->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-    m_default->setCurrentIndex(m.isDefault ? 1 : 0);
+    // The first location is always saved as the default: say so from the start.
+    const bool first = !m_existing && container.read(buyerSettingsProvider).state().model.shipments.items.isEmpty();
+    m_default->setCurrentIndex(m.isDefault || first ? 1 : 0);
     column->addWidget(new SettingsFormRow(QStringLiteral("Set as Default"), m_default, false, this));
     m_errors = new QLabel(this);
     m_errors->setObjectName(QStringLiteral("shipment.errors"));

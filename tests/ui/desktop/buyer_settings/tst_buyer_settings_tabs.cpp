@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/resale_certificate/state_multi_select_field.h"
@@ -372,6 +373,66 @@ private Q_SLOTS:
         QVERIFY(v.deliveryApptRequired);
     }
 
+
+    // A new location is offered as the default only when it is the first, which is saved as the default anyway.
+    void aNewLocationIsTheDefaultOnlyWhenItIsTheFirst_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addRow("none saved yet") << 0 << true;
+        QTest::addRow("one saved") << 1 << false;
+    }
+    void aNewLocationIsTheDefaultOnlyWhenItIsTheFirst()
+    {
+        QFETCH(int, saved);
+        QFETCH(bool, isDefault);
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(saved);
+        rig.doc().adopt(doc);
+        ShipToEditorDialog dialog(*rig.container, std::nullopt);
+        QCOMPARE(dialog.value().isDefault, isDefault);
+    }
+
+    // The editor opened from the ship-to table at either width shows the whole
+    // address card: its State and Zip cells lie inside the dialog.
+    void theEditorShowsTheWholeAddress_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366") << 1366;
+        QTest::addRow("1920") << 1920;
+    }
+    void theEditorShowsTheWholeAddress()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(1);
+        rig.doc().adopt(doc);
+        AppWindowTree tree(width, 900);
+        auto* screen = mount<ShipmentsTabScreen>(tree, rig);
+        QVERIFY(screen);
+        int edit = 0;
+        while (screen->model()->columnAt(edit) != ShipToTableModel::edit)
+            ++edit;
+        const QModelIndex cell = screen->model()->index(0, edit);
+        QTest::mouseClick(screen->table()->viewport(), Qt::LeftButton, {}, screen->table()->visualRect(cell).center());
+        ShipToEditorDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = tree.window.findChild<ShipToEditorDialog*>()) && dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        settle();
+        AddressInput* address = dialog->addressField();
+        QCOMPARE(address->view(), AddressInput::View::Preview);
+        for (AddressInputField field : {AddressInputField::State, AddressInputField::Zip}) {
+            const QRect shown(address->mapTo(dialog, address->previewCellRect(field).topLeft()), address->previewCellRect(field).size());
+            QVERIFY2(dialog->rect().contains(shown), qPrintable(QStringLiteral("cell %1 at %2..%3 of a %4 wide dialog")
+                                                                    .arg(int(field)).arg(shown.left()).arg(shown.right())
+                                                                    .arg(dialog->width())));
+        }
+        QVERIFY(address->mapTo(dialog, QPoint(address->width(), 0)).x() <= dialog->width());
+        shoot(*dialog, QStringLiteral("shipto-editor-%1").arg(width));
+        dialog->reject();
+    }
 
     // The hour menus offer only hours that keep the day's start before its end;
     // opening a closed day fills the other end.
