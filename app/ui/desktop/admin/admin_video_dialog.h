@@ -278,3 +278,5 @@ AddVideoDialog* openAddVideoDialog(ProviderContainer& container, QWidget* contex
                                    VideoTagService tags, std::optional<VideoItem> row);
 
 } // namespace ferrolyn
+
+Q_DECLARE_METATYPE(ferrolyn::VideoLibraryPreviewDraft)

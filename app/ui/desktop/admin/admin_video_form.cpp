@@ -137,10 +137,6 @@ VideoTagPicker::VideoTagPicker(QString label, bool required, std::function<void(
     options.trailing = m_arrow;
     options.height = 36;
     options.radius = 8;
-    options.onChanged = [this](const QString&) {
-        if (isOpen())
-            rebuildMenu();
-    };
     m_filter = new FormInputField(m_filterText, nullptr, options, this);
     m_filter->setObjectName(QStringLiteral("tagPickerFilter"));
     layout->addWidget(m_filter);
@@ -154,6 +150,11 @@ VideoTagPicker::VideoTagPicker(QString label, bool required, std::function<void(
             m_filter->editor()->setFocus(Qt::MouseFocusReason);
             openMenu();
         }
+    });
+    // Typing (or clearing) the filter only refreshes the menu.
+    connect(m_filterText, &TextController::valueChanged, this, [this] {
+        if (isOpen())
+            rebuildMenu();
     });
     m_filter->editor()->installEventFilter(this);
     qApp->installEventFilter(this);
