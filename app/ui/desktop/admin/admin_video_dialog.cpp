@@ -25,6 +25,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoFrame>
@@ -563,7 +564,6 @@ AddVideoDialog::AddVideoDialog(ProviderContainer& container, AdminVideoService v
     auto* columns = new QHBoxLayout;
     columns->setSpacing(20);
     auto* videoColumn = new QVBoxLayout;
-    videoColumn->setAlignment(Qt::AlignTop);
     videoColumn->setSpacing(8);
     videoColumn->addWidget(avd::sectionLabel(QStringLiteral("Video"), true, this));
     m_playerHost = new QVBoxLayout;
@@ -598,10 +598,10 @@ AddVideoDialog::AddVideoDialog(ProviderContainer& container, AdminVideoService v
     videoColumn->addWidget(m_drop);
     videoColumn->addWidget(avd::smallText(QStringLiteral("Please upload videos in MP4 format. MOV files may not work on some devices."),
                                           t.danger, this));
+    videoColumn->addStretch(1);
     columns->addLayout(videoColumn, 1);
 
     auto* thumbColumn = new QVBoxLayout;
-    thumbColumn->setAlignment(Qt::AlignTop);
     thumbColumn->setSpacing(8);
     thumbColumn->addWidget(avd::sectionLabel(QStringLiteral("Thumbnail"), true, this));
     m_thumbImage = new VideoThumbnailView(m_images, false, this);
@@ -628,6 +628,7 @@ AddVideoDialog::AddVideoDialog(ProviderContainer& container, AdminVideoService v
     m_capture = new AdminDialogButton(QStringLiteral("Capture for Thumbnail"), false, [this] { capture(); }, this);
     m_capture->setObjectName(QStringLiteral("videoCaptureThumbnail"));
     thumbColumn->addWidget(m_capture, 0, Qt::AlignHCenter);
+    thumbColumn->addStretch(1);
     columns->addLayout(thumbColumn, 1);
     layout->addLayout(columns);
 
@@ -863,6 +864,23 @@ void AddVideoDialog::refresh()
     m_errorLabel->setVisible(m_error.has_value());
     avd::setAction(m_preview, enabled, [this] { emit previewRequested(previewDraft()); });
     avd::setAction(m_buttons->submitButton(), canSubmit() && enabled, [this] { submit(); });
+
+    // Sections come and go: once the layout has settled, the card's scroll
+    // area sizes the body again.
+    QTimer::singleShot(0, this, [this] {
+        if (layout())
+            layout()->activate();
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget() == this) {
+                scroll->setWidgetResizable(true);
+                break;
+            }
+    });
+}
+
+int AddVideoDialog::heightForWidth(int width) const
+{
+    return std::max(QWidget::heightForWidth(width), minimumSizeHint().height());
 }
 
 void AddVideoDialog::pickVideo()

@@ -183,6 +183,8 @@ public:
     // The dialog's playable source: the chosen file's path, else the row's video.
     std::optional<QString> playableSource() const;
     VideoLibraryPreviewDraft previewDraft() const;
+    // Never below the layout's minimum: the scrolling card would squeeze the sections.
+    int heightForWidth(int width) const override;
 
     AdminFormDialogButtons* buttons() const { return m_buttons; }
     AdminDialogButton* previewButton() const { return m_preview; }

@@ -427,8 +427,6 @@ AdminVideoForm::AdminVideoForm(AdminVideoFormMode mode, AdminVideoFormValues* va
         row->setSpacing(16);
         auto* left = new QVBoxLayout;
         auto* right = new QVBoxLayout;
-        left->setAlignment(Qt::AlignTop);
-        right->setAlignment(Qt::AlignTop);
         row->addLayout(left, 1);
         row->addLayout(right, 1);
         layout->addLayout(row);
@@ -498,6 +496,8 @@ AdminVideoForm::AdminVideoForm(AdminVideoFormMode mode, AdminVideoFormValues* va
                 m_onChanged();
         });
     }
+    for (QVBoxLayout* column : {l1, r1, l2, r2, l3, r3})
+        column->addStretch(1);
     m_largeRow = checkRow(QStringLiteral("Large Video"), QStringLiteral("(tick if the video is larger than 3.9 GB)"),
                           values->isLargeFile, &m_largeFile);
     connect(m_largeFile, &QCheckBox::toggled, this, [this](bool on) {

@@ -181,6 +181,7 @@ void shoot(QWidget* window, const QString& name)
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
     if (dir.isEmpty())
         return;
+    QTest::qWait(50); // layouts settle
     QPixmap picture = window->grab();
     QPainter painter(&picture);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -188,6 +189,10 @@ void shoot(QWidget* window, const QString& name)
             painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
     painter.end();
     picture.save(dir + QLatin1Char('/') + name);
+    // The whole dialog body too, below what the card scrolls to.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* body = w->isVisible() ? w->findChild<AddVideoDialog*>() : nullptr)
+            body->grab().save(dir + QLatin1Char('/') + QString(name).replace(QStringLiteral(".png"), QStringLiteral("-body.png")));
 }
 
 void type(FormInputField* field, const QString& text)
