@@ -252,7 +252,11 @@ void VideoTagPicker::placeMenu()
     const QRect anchor = m_menu->anchorRect();
     const double f = UiScale::of(this);
     const int width = anchor.width() > 0 ? anchor.width() : scaledPx(avf::kMenuFallbackWidth, f);
-    const int wanted = m_menuRows->sizeHint().height() + 4;
+    QLayout* rows = m_menuRows->layout();
+    int wanted = rows->contentsMargins().top() + rows->contentsMargins().bottom() + 2;
+    for (int i = 0; i < rows->count(); ++i)
+        if (QWidget* w = rows->itemAt(i)->widget())
+            wanted += w->sizeHint().height() + rows->spacing();
     const int height = std::min(wanted, scaledPx(avf::kMenuMaxHeight, f));
     m_menu->setContentGeometry(QRect(anchor.left(), anchor.bottom() + 1 + scaledPx(2, f), width, height));
 }
