@@ -22,6 +22,8 @@
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_video_frames.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,8 +31,6 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -49,25 +49,10 @@ void answerOpenDialogs()
     QTest::qWait(20);
 }
 
-AdminDialogCard* cardTitled(const QString& title)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
-            for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("adminDialogTitle")))
-                if (label->text() == title)
-                    return card;
-    return nullptr;
-}
-
 bool cardSays(const QString& title, const QString& text)
 {
-    AdminDialogCard* card = cardTitled(title);
-    if (!card)
-        return false;
-    for (QLabel* label : card->findChildren<QLabel*>())
-        if (label->text().contains(text))
-            return true;
-    return false;
+    AdminDialogCard* card = adminCardTitled(title);
+    return card && adminCardText(card).contains(text);
 }
 
 class QueuedFiles : public FileDialogBackend {
@@ -85,19 +70,6 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
-}
-
-// The frame the media backend would hand the player once the clip plays.
-void playWithFrame(AdminVideoClipPlayer* player)
-{
-    QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_BGRX8888));
-    frame.map(QVideoFrame::WriteOnly);
-    for (int y = 0; y < 36; ++y)
-        std::fill_n(reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0)), 64, 0xff2a7f62);
-    frame.unmap();
-    player->videoSink()->setVideoFrame(frame);
-    emit player->ready();
-    emit player->firstPlay();
 }
 
 } // namespace admin_video_tools_detail
@@ -204,12 +176,12 @@ private Q_SLOTS:
         const int before = view->page().total;
 
         QTest::mouseClick(view->uploadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Upload Video")), kSlow);
-        AddVideoDialog* dialog = cardTitled(QStringLiteral("Upload Video"))->findChild<AddVideoDialog*>();
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Upload Video")), kSlow);
+        AddVideoDialog* dialog = adminCardTitled(QStringLiteral("Upload Video"))->findChild<AddVideoDialog*>();
         QVERIFY(dialog);
         dialog->acceptDrop(QStringLiteral("Forklift safety.mp4"), clip);
         QVERIFY(dialog->player());
-        playWithFrame(dialog->player());
+        playAdminClipWithFrame(dialog->player());
         QTRY_VERIFY(dialog->captureButton()->isEnabled());
         QTest::mouseClick(dialog->captureButton(), Qt::LeftButton);
         QCOMPARE(dialog->thumbnailCount()->text(), QStringLiteral("6 of 6 set"));
@@ -234,10 +206,10 @@ private Q_SLOTS:
         // Edit the first row; a second save from the copy loaded before is refused.
         const VideoItem row = view->page().items.front();
         AddVideoDialog* edit = view->openVideoDialog(row);
-        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Edit Video")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
         // The seeded rows hold two of the six thumbnails: a frame of the row's own video fills them.
         QVERIFY(edit->player());
-        playWithFrame(edit->player());
+        playAdminClipWithFrame(edit->player());
         QTest::mouseClick(edit->captureButton(), Qt::LeftButton);
         QVERIFY(edit->buttons()->submitButton()->isEnabled());
         edit->form()->titleField()->editor()->setFocus();
@@ -248,8 +220,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->page().items.front().title == row.title + QStringLiteral(" (revised)"), kSlow);
 
         AddVideoDialog* stale = view->openVideoDialog(row);
-        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Edit Video")), kSlow);
-        playWithFrame(stale->player());
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
+        playAdminClipWithFrame(stale->player());
         QTest::mouseClick(stale->captureButton(), Qt::LeftButton);
         QTest::mouseClick(stale->buttons()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(stale->errorLabel()->isVisible(), kSlow);

@@ -20,6 +20,8 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_video_frames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,24 +151,6 @@ std::vector<ProviderOverride> overrides(Storage& storage)
             videoUploadProvider.overrideWith([&storage](Ref&) { return std::make_shared<VideoUploadController>(storage.seam()); })};
 }
 
-AdminDialogCard* cardTitled(const QString& title)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
-            for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("adminDialogTitle")))
-                if (label->text() == title)
-                    return card;
-    return nullptr;
-}
-
-QString cardMessage(AdminDialogCard* card)
-{
-    QStringList texts;
-    for (QLabel* label : card->findChildren<QLabel*>())
-        texts << label->text();
-    return texts.join('\n');
-}
-
 void closeDialogs()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -216,17 +200,6 @@ void dropFile(QWidget* zone, const QString& path)
     QApplication::sendEvent(zone, &drop);
 }
 
-// A frame in the player's sink, as the media backend would hand it over.
-void showFrame(AdminVideoClipPlayer* player)
-{
-    QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_BGRX8888));
-    frame.map(QVideoFrame::WriteOnly);
-    for (int y = 0; y < 36; ++y)
-        std::fill_n(reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0)), 64, 0xff3366cc);
-    frame.unmap();
-    player->videoSink()->setVideoFrame(frame);
-}
-
 bool enabled(AdminDialogButton* button) { return button->isEnabled(); }
 
 struct Page {
@@ -249,7 +222,7 @@ struct Page {
     AddVideoDialog* dialogTitled(const QString& title)
     {
         AdminDialogCard* card = nullptr;
-        if (!QTest::qWaitFor([&] { return (card = cardTitled(title)) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return (card = adminCardTitled(title)) != nullptr; }, 5000))
             return nullptr;
         return card->findChild<AddVideoDialog*>();
     }
@@ -330,9 +303,7 @@ private Q_SLOTS:
         QVERIFY(!enabled(dialog->captureButton()));
 
         // The media opens and plays: its frame becomes all six thumbnails.
-        showFrame(dialog->player());
-        emit dialog->player()->ready();
-        emit dialog->player()->firstPlay();
+        playAdminClipWithFrame(dialog->player());
         QTRY_VERIFY(enabled(dialog->captureButton()));
         QCOMPARE(dialog->captureButton()->toolTip(), QStringLiteral("Use the frame currently showing for all six thumbnails"));
         dialog->captureButton()->click();
@@ -379,9 +350,9 @@ private Q_SLOTS:
         storage.hold = false;
 
         AdminDialogCard* done = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((done = cardTitled(QStringLiteral("Video Library"))), 5000);
-        QVERIFY(cardMessage(done).contains(QStringLiteral("Video uploaded successfully")));
-        QVERIFY(!cardTitled(QStringLiteral("Upload Video")));
+        QTRY_VERIFY_WITH_TIMEOUT((done = adminCardTitled(QStringLiteral("Video Library"))), 5000);
+        QVERIFY(adminCardText(done).contains(QStringLiteral("Video uploaded successfully")));
+        QVERIFY(!adminCardTitled(QStringLiteral("Upload Video")));
         QCOMPARE(storage.paths.first(), QStringLiteral("c1/videos/video-42.mp4"));
         QCOMPARE(storage.paths.size(), 8); // video, six thumbnails, captions
         const RecordedRequest* post = backend.last("POST", "/video");
@@ -442,8 +413,8 @@ private Q_SLOTS:
 
         dialog->buttons()->submitButton()->click();
         AdminDialogCard* done = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((done = cardTitled(QStringLiteral("Video Library"))), 5000);
-        QVERIFY(cardMessage(done).contains(QStringLiteral("Video updated successfully")));
+        QTRY_VERIFY_WITH_TIMEOUT((done = adminCardTitled(QStringLiteral("Video Library"))), 5000);
+        QVERIFY(adminCardText(done).contains(QStringLiteral("Video updated successfully")));
         QVERIFY(storage.paths.isEmpty());
         const Json row = backend.last("PUT", "/admin/videos")->json()->at(0);
         QCOMPARE(row["version"], Json(4));
@@ -499,11 +470,11 @@ private Q_SLOTS:
         dialog->buttons()->submitButton()->click();
         QTRY_VERIFY(dialog->busy());
         dialog->buttons()->cancelButton()->click();
-        QTRY_VERIFY(!cardTitled(QStringLiteral("Edit Video")));
+        QTRY_VERIFY(!adminCardTitled(QStringLiteral("Edit Video")));
         storage.hold = false;
         AdminDialogCard* told = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((told = cardTitled(QStringLiteral("Video Library"))), 5000);
-        QVERIFY(cardMessage(told).contains(QStringLiteral("This video was changed by someone else.")));
+        QTRY_VERIFY_WITH_TIMEOUT((told = adminCardTitled(QStringLiteral("Video Library"))), 5000);
+        QVERIFY(adminCardText(told).contains(QStringLiteral("This video was changed by someone else.")));
         closeDialogs();
     }
 
