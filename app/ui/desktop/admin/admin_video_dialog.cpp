@@ -403,8 +403,10 @@ ChooseThumbnailsForm::ChooseThumbnailsForm(AdminVideoThumbnailSource* images, Vi
                                                     "Sizes are the ones the apps expect."),
                                      t.textMuted, this));
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(420);
     scroll->setMinimumHeight(420);
     auto* rowsHost = new QWidget;
@@ -457,9 +459,15 @@ void ChooseThumbnailsForm::refresh()
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
         column->addWidget(avd::sectionLabel(QStringLiteral("Resolution (%1)").arg(slot.resolution()), true, card));
-        column->addWidget(avd::smallText(QStringLiteral("Used at:"), t.textMuted, card));
+        // One line each, so the rows keep their height in the scrolling list.
+        const auto line = [&](const QString& text) {
+            QLabel* label = avd::smallText(text, t.textMuted, card);
+            label->setWordWrap(false);
+            column->addWidget(label);
+        };
+        line(QStringLiteral("Used at:"));
         for (const QString& use : slot.usedAt)
-            column->addWidget(avd::smallText(QStringLiteral("\u2022  ") + use, t.textMuted, card));
+            line(QStringLiteral("\u2022  ") + use);
         auto* buttons = new QHBoxLayout;
         auto* pickButton = new AdminDialogButton(has ? QStringLiteral("Replace") : QStringLiteral("Choose"), false,
                                                  [this, key] { pick(key); }, card);
@@ -484,6 +492,10 @@ void ChooseThumbnailsForm::refresh()
     m_footer->setText(missing == 0 ? QStringLiteral("All six chosen") : QStringLiteral("%1 still needed").arg(missing));
     m_footer->setStyleSheet(QStringLiteral("color:%1;").arg((missing == 0 ? t.accent : t.textMuted).name()));
     avd::setAction(m_buttons->submitButton(), missing == 0, [this] { emit finished(true); });
+    QTimer::singleShot(0, this, [this] {
+        m_rows->activate();
+        m_scroll->setWidgetResizable(true);
+    });
 }
 
 QString ChooseThumbnailsForm::footerText() const { return m_footer->text(); }

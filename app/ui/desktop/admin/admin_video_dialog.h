@@ -25,6 +25,7 @@ class QLabel;
 class QMediaPlayer;
 class QProgressBar;
 class QToolButton;
+class QScrollArea;
 class QVBoxLayout;
 class QVideoSink;
 
@@ -151,6 +152,7 @@ private:
 
     QPointer<AdminVideoThumbnailSource> m_images;
     VideoThumbnails m_working;
+    QScrollArea* m_scroll;
     QVBoxLayout* m_rows;
     QLabel* m_footer;
     QLabel* m_problem;

@@ -168,9 +168,14 @@ void shoot(QWidget* window, const QString& name)
     QTest::qWait(50); // layouts settle
     QPixmap picture = window->grab();
     QPainter painter(&picture);
+    QList<QDialog*> dialogs;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+            dialogs.push_back(dialog);
+    // The dialog in front last.
+    std::stable_partition(dialogs.begin(), dialogs.end(), [](QDialog* d) { return d != QApplication::activeModalWidget(); });
+    for (QDialog* dialog : dialogs)
+        painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
     painter.end();
     picture.save(dir + QLatin1Char('/') + name);
     // The whole dialog body too, below what the card scrolls to.
@@ -395,6 +400,19 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->form()->tagsPicker()->chipLabels(), QStringList{"Steel Basics"});
         QVERIFY(!enabled(dialog->captureButton()));
         shoot(&page.tree.window, QStringLiteral("video-dialog-edit-1366.png"));
+
+        // The chooser opens over the dialog with the row's six; Cancel keeps them.
+        dialog->chooseThumbnailsButton()->click();
+        AdminDialogCard* chooser = nullptr;
+        QTRY_VERIFY((chooser = adminCardTitled(QStringLiteral("Choose Thumbnails"))));
+        auto* choose = chooser->findChild<ChooseThumbnailsForm*>();
+        QCOMPARE(choose->footerText(), QStringLiteral("All six chosen"));
+        choose->clearButton(QStringLiteral("thumbnail_safe"))->click();
+        QCOMPARE(choose->footerText(), QStringLiteral("1 still needed"));
+        shoot(&page.tree.window, QStringLiteral("video-choose-thumbnails-1366.png"));
+        choose->buttons()->cancelButton()->click();
+        QTRY_VERIFY(!adminCardTitled(QStringLiteral("Choose Thumbnails")));
+        QCOMPARE(dialog->thumbnails().size(), 6);
 
         type(dialog->form()->sequenceField(), QString());
         QVERIFY(!enabled(dialog->buttons()->submitButton()));
