@@ -1,9 +1,11 @@
 // The console's video tools against the real local backend: the super admin signs in,
 // opens Manage Video Library (the seeded rows, one per video and tag), renames
-// a section on Video Tags and saves it, and draws and names a hotspot on a
-// tooltip screen and saves it; the backend then holds each change. Then it
-// maps a video, a caption and a title to the buyer's payment settings, and
-// the buyer, in help mode, hovering that page plays the video with them.
+// a section on Video Tags and saves it, draws and names a hotspot on a
+// tooltip screen and saves it, uploads an MP4 with a captured thumbnail, a
+// tag and a WebVTT file, and edits a row (a second save from the stale copy
+// is refused); the backend then holds each change. Then it maps a video, a
+// caption and a title to the buyer's payment settings, and the buyer, in
+// help mode, hovering that page plays the video with them.
 
 #include "app.h"
 #include "app_startup.h"
@@ -13,6 +15,10 @@
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
 #include "ui/desktop/admin/admin_video_mappings_screen.h"
+#include "core/platform/file_dialogs.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/admin/admin_video_dialog.h"
+#include "ui/desktop/admin/admin_video_form.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/hover_video/hover_video_session.h"
@@ -22,6 +28,8 @@
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_video_frames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +39,7 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QMimeData>
 #include <QTableView>
 #include <QtTest>
 
@@ -48,6 +57,29 @@ void answerOpenDialogs()
         if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
             dialog->reject();
     QTest::qWait(20);
+}
+
+bool cardSays(const QString& title, const QString& text)
+{
+    AdminDialogCard* card = adminCardTitled(title);
+    return card && adminCardText(card).contains(text);
+}
+
+class QueuedFiles : public FileDialogBackend {
+public:
+    QStringList next;
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override
+    {
+        return next.isEmpty() ? std::nullopt : std::optional<QString>(next.takeFirst());
+    }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
 }
 
 } // namespace admin_video_tools_detail
@@ -134,6 +166,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->model().saving() && !view->model().hasUnsavedChanges(), kSlow);
         QCOMPARE(int(view->model().hotspots().size()), before + 1);
         QVERIFY(!view->model().hotspots().back().isNew()); // the backend's id
+        answerOpenDialogs();
+    }
+
+    void aVideoIsUploadedThenEdited()
+    {
+        QueuedFiles files;
+        const ScopedFileDialogBackend useFiles(files);
+        QTemporaryDir dir;
+        const QString clip = dir.filePath(QStringLiteral("Forklift safety.mp4"));
+        writeFile(clip, QByteArray(300'000, '\x11'));
+        const QString vtt = dir.filePath(QStringLiteral("forklift.vtt"));
+        writeFile(vtt, "WEBVTT\n\n00:00.000 --> 00:02.000\nMind the forks\n");
+
+        router().go(QStringLiteral("/admin/video-library/manage"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlow);
+        ManageVideoLibraryView* view = screen<ManageVideoLibraryView>();
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int before = view->page().total;
+
+        QTest::mouseClick(view->uploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Upload Video")), kSlow);
+        AddVideoDialog* dialog = adminCardTitled(QStringLiteral("Upload Video"))->findChild<AddVideoDialog*>();
+        QVERIFY(dialog);
+        dialog->acceptDrop(QStringLiteral("Forklift safety.mp4"), clip);
+        QVERIFY(dialog->player());
+        playAdminClipWithFrame(dialog->player());
+        QTRY_VERIFY(dialog->captureButton()->isEnabled());
+        QTest::mouseClick(dialog->captureButton(), Qt::LeftButton);
+        QCOMPARE(dialog->thumbnailCount()->text(), QStringLiteral("6 of 6 set"));
+        dialog->form()->titleField()->editor()->setFocus();
+        QTest::keyClicks(dialog->form()->titleField()->editor(), QStringLiteral("Forklift safety"));
+        VideoTagPicker* tags = dialog->form()->tagsPicker();
+        tags->filterField()->editor()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!tags->menuRows().isEmpty(), kSlow);
+        tags->pressRow(tags->menuRows().front());
+        tags->closeMenu();
+        files.next << vtt;
+        QTest::mouseClick(dialog->subtitleButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->subtitleName().value_or(QString()), QStringLiteral("forklift.vtt"));
+        QVERIFY(dialog->buttons()->submitButton()->isEnabled());
+        saveWindowShots(m_window.get(), QStringLiteral("admin_video_upload"));
+        QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video uploaded successfully")), kSlow);
+        answerOpenDialogs();
+        // The list loads again with the new row.
+        QTRY_COMPARE_WITH_TIMEOUT(view->page().total, before + 1, kSlow);
+
+        // Edit the first row; a second save from the copy loaded before is refused.
+        const VideoItem row = view->page().items.front();
+        AddVideoDialog* edit = view->openVideoDialog(row);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
+        // The seeded rows hold two of the six thumbnails: a frame of the row's own video fills them.
+        QVERIFY(edit->player());
+        playAdminClipWithFrame(edit->player());
+        QTest::mouseClick(edit->captureButton(), Qt::LeftButton);
+        QVERIFY(edit->buttons()->submitButton()->isEnabled());
+        edit->form()->titleField()->editor()->setFocus();
+        QTest::keyClicks(edit->form()->titleField()->editor(), QStringLiteral(" (revised)"));
+        QTest::mouseClick(edit->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video updated successfully")), kSlow);
+        answerOpenDialogs();
+        QTRY_VERIFY_WITH_TIMEOUT(view->page().items.front().title == row.title + QStringLiteral(" (revised)"), kSlow);
+
+        AddVideoDialog* stale = view->openVideoDialog(row);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
+        playAdminClipWithFrame(stale->player());
+        QTest::mouseClick(stale->captureButton(), Qt::LeftButton);
+        QTest::mouseClick(stale->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stale->errorLabel()->isVisible(), kSlow);
+        QVERIFY2(stale->errorLabel()->text().contains(QStringLiteral("changed by someone else")), qPrintable(stale->errorLabel()->text()));
         answerOpenDialogs();
     }
 

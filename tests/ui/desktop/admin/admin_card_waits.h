@@ -33,4 +33,15 @@ inline QString adminCardText(const AdminDialogCard* card)
     return texts.join(QLatin1Char('|'));
 }
 
+// The open card whose title reads `title`, or null.
+inline AdminDialogCard* adminCardTitled(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
+            for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("adminDialogTitle")))
+                if (label->text() == title)
+                    return card;
+    return nullptr;
+}
+
 } // namespace ferrolyn::test
