@@ -270,7 +270,7 @@ VideoLibraryDetailBody::VideoLibraryDetailBody(ProviderContainer& container, QSt
     m_search->setObjectName(QStringLiteral("videoLibraryDetailSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setFixedHeight(36);
-    m_search->addAction(QIcon(QStringLiteral("assets/video_library/Search.svg")), QLineEdit::LeadingPosition);
+    m_search->addAction(QIcon(QStringLiteral(":/assets/video_library/Search.svg")), QLineEdit::LeadingPosition);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{background:rgba(255,255,255,0.10);color:white;border:none;"
                                            "border-radius:10px;padding:0 8px;}"));
     headerColumn->addWidget(m_search);
@@ -397,7 +397,7 @@ QList<QWidget*> VideoLibraryDetailBody::episodeCards() const
 {
     QList<QWidget*> out;
     for (int i = 0; i < m_railLayout->count(); ++i)
-        if (auto* w = m_railLayout->itemAt(i)->widget(); w && !w->isHidden() && !w->property("videoKey").isNull())
+        if (auto* w = m_railLayout->itemAt(i)->widget(); w && !w->property("videoKey").isNull())
             out << w;
     return out;
 }
@@ -527,8 +527,8 @@ void VideoLibraryDetailBody::sync()
     m_metaDescription->setVisible(!description.isEmpty());
     m_metaDescription->setText(description);
     const bool member = watchlistContainsVideo(state.data->panel, video);
-    m_watchPill->setIcon(QIcon(member ? QStringLiteral("assets/video_library/watchlistMinus.svg")
-                                      : QStringLiteral("assets/video_library/createNewPluse.svg")));
+    m_watchPill->setIcon(QIcon(member ? QStringLiteral(":/assets/video_library/watchlistMinus.svg")
+                                      : QStringLiteral(":/assets/video_library/createNewPluse.svg")));
     m_watchPill->setProperty("inWatchList", member);
     m_watchPill->setEnabled(!session.watchlistUpdating);
     m_sharePill->setVisible(video.canShare());

@@ -171,7 +171,7 @@ VideoLibraryItemRow::VideoLibraryItemRow(ProviderContainer& container, const Vid
         m_share->setObjectName(QStringLiteral("videoLibraryRowShare"));
         m_share->setFlat(true);
         m_share->setFixedSize(24, 24);
-        m_share->setIcon(QIcon(QStringLiteral("assets/video_library/share-outlined.svg")));
+        m_share->setIcon(QIcon(QStringLiteral(":/assets/video_library/share-outlined.svg")));
         m_share->setIconSize(QSize(20, 20));
         m_share->setToolTip(QStringLiteral("Share"));
         connect(m_share, &QPushButton::clicked, this, [onShare] { onShare(); });
@@ -278,7 +278,11 @@ VideoLibraryTagAccordion::VideoLibraryTagAccordion(ProviderContainer& container,
 
 QList<VideoLibraryItemRow*> VideoLibraryTagAccordion::rows() const
 {
-    return m_body->findChildren<VideoLibraryItemRow*>(QString(), Qt::FindDirectChildrenOnly);
+    QList<VideoLibraryItemRow*> out;
+    for (auto* row : m_body->findChildren<VideoLibraryItemRow*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!row->property("retired").toBool()) // rows of the last build go on the next turn
+            out << row;
+    return out;
 }
 
 QString VideoLibraryTagAccordion::emptyText() const
@@ -294,6 +298,7 @@ void VideoLibraryTagAccordion::refresh()
     const auto labels = videoLibrarySectionLabelsOf(m_container->read(videoLibraryDataProvider).state());
     m_header->setText(videoLibrarySectionTitle(m_key, labels));
     for (auto* row : rows()) {
+        row->setProperty("retired", true);
         row->hide();
         row->deleteLater();
     }

@@ -26,8 +26,10 @@ VideoLibraryMobilePlayerHandle::~VideoLibraryMobilePlayerHandle()
 
 QCoro::Task<void> VideoLibraryMobilePlayerHandle::openVideo(VideoLibraryMobileOpenRequest request)
 {
-    if (m_debounce)
+    if (m_debounce) {
+        m_debounce->stop();
         m_debounce->deleteLater();
+    }
     m_debounce = nullptr;
     if (auto previous = std::exchange(m_latest, nullptr))
         previous->complete();
