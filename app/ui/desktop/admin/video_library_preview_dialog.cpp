@@ -227,6 +227,9 @@ void VideoLibraryPreviewDialog::selectDevice(VideoPreviewDevice device)
 {
     m_device = device;
     m_detail.reset();
+    // A share left open on the other device would keep its target and block the next one.
+    if (m_scope)
+        m_scope->read(videoLibrarySessionProvider).closeShare();
     syncDeviceButtons();
     rebuildCanvas();
 }

@@ -41,6 +41,7 @@ public:
     VideoLibraryPreviewDialog(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft);
     ~VideoLibraryPreviewDialog() override;
 
+    using QDialog::show;
     // Modal; a click outside the card closes it. Returns when it has closed.
     static void show(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft);
 

@@ -180,6 +180,12 @@ VideoLibraryItemRow::VideoLibraryItemRow(ProviderContainer& container, const Vid
     column->addLayout(bottom, 1);
 }
 
+void VideoLibraryItemRow::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so the release comes here (also through the preview's scaled canvas).
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void VideoLibraryItemRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {

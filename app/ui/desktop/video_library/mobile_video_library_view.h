@@ -60,6 +60,7 @@ public:
     VideoLibraryMobileThumbnail* thumbnail() const { return m_thumb; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
