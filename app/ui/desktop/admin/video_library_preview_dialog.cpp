@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -305,7 +306,15 @@ void VideoLibraryPreviewDialog::rebuildCanvas()
     if (m_device == VideoPreviewDevice::desktop) {
         auto* scope = new DesktopLayoutScope(root);
         scope->setMetrics(DesktopLayoutMetrics::fromViewport(size.width()));
-        layout->addWidget(new VideoLibraryView(*m_scope, root));
+        auto* view = new VideoLibraryView(*m_scope, root);
+        layout->addWidget(view);
+        // The canvas is resized once only, before the view's inner areas have
+        // their sizes: let the view measure its player again once they do.
+        QTimer::singleShot(0, view, [view] {
+            view->layout() ? view->layout()->activate() : false;
+            QResizeEvent again(view->size(), view->size());
+            QCoreApplication::sendEvent(view, &again);
+        });
     } else if (m_detail) {
         layout->addWidget(new VideoLibraryDetailBody(*m_scope, *m_detail, root));
     } else {

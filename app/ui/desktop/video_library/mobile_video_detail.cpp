@@ -83,11 +83,17 @@ public:
         title->setText(title->fontMetrics().elidedText(video.title, Qt::ElideRight, 152));
         column->addWidget(title);
         column->addSpacing(6);
-        auto* views_ = new QLabel(QStringLiteral("\U0001F441 ") + formatVideoViewCount(views), this);
-        views_->setObjectName(QStringLiteral("videoLibraryEpisodeViews"));
-        views_->setFont(detailFont("Inter", 11, false));
-        views_->setStyleSheet(QStringLiteral("color:#A0A4AB;"));
-        column->addWidget(views_);
+        auto* viewsRow = new QHBoxLayout;
+        viewsRow->setSpacing(4);
+        auto* eye = new QLabel(this);
+        eye->setPixmap(QIcon(QStringLiteral(":/assets/video_library/eyeIconVideoViews.svg")).pixmap(14, 14));
+        auto* viewCount = new QLabel(formatVideoViewCount(views), this);
+        viewCount->setObjectName(QStringLiteral("videoLibraryEpisodeViews"));
+        viewCount->setFont(detailFont("Inter", 11, false));
+        viewCount->setStyleSheet(QStringLiteral("color:#A0A4AB;"));
+        viewsRow->addWidget(eye);
+        viewsRow->addWidget(viewCount, 1);
+        column->addLayout(viewsRow);
         column->addStretch(1);
         if (current) {
             auto* veil = new QLabel(QStringLiteral("NOW\nPLAYING"), m_picture);
@@ -284,7 +290,10 @@ VideoLibraryDetailBody::VideoLibraryDetailBody(ProviderContainer& container, QSt
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:transparent;} QScrollBar:vertical{width:4px;background:transparent;}"
+        "QScrollBar::handle:vertical{background:#3A3F47;border-radius:2px;min-height:40px;}"
+        "QScrollBar::add-line,QScrollBar::sub-line{height:0;}"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("videoLibraryDetailContent"));
     m_content->setStyleSheet(QStringLiteral("#videoLibraryDetailContent{background:#0B0D10;}"));

@@ -4,6 +4,7 @@
 // device switch, the fit of the canvas and the wording of a failed load.
 
 #include "core/config/runtime_client.h"
+#include "core/theme/app_theme.h"
 #include "core/network/models/api_exception.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/video_library/video_library_preview.h"
@@ -183,6 +184,7 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
             qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+        AppTheme::install(*qApp, AppTheme::dark());
     }
 
     void bothDevices_data()
