@@ -10,6 +10,7 @@
 #include "ui/desktop/video_library/mobile_video_detail.h"
 #include "ui/desktop/video_library/mobile_video_library_view.h"
 #include "ui/desktop/video_library/mobile_video_player.h"
+#include "ui/desktop/video_library/video_library_player.h"
 #include "ui/desktop/video_library/video_library_share_dialog.h"
 
 #include <QLabel>
@@ -399,6 +400,33 @@ private Q_SLOTS:
         QCOMPARE(rig.session().state().selectedSection, std::optional<QString>("b"));
         QTest::mouseClick(body->backButton(), Qt::LeftButton);
         QCOMPARE(rig.navigator.closed, 1);
+    }
+
+    void pagePlayerOpensPausedBehindAPoster_data()
+    {
+        QTest::addColumn<bool>("poster");
+        QTest::newRow("poster: paused") << true;
+        QTest::newRow("no poster: plays") << false;
+    }
+
+    void pagePlayerOpensPausedBehindAPoster()
+    {
+        QFETCH(bool, poster);
+        VideoItem v = mobileClip("x", "a");
+        v.videoS3Url = QStringLiteral("https://cdn.test/x.mp4");
+        if (poster)
+            v.thumbnailS3Url = QStringLiteral("https://cdn.test/x.png");
+        MobileRig rig({{"a", {v}}}, true);
+        auto* body = rig.put(new VideoLibraryDetailBody(*rig.container, QStringLiteral("x")));
+        QVERIFY(rig.tree.show());
+        settle();
+        // Nothing reaches the player before the debounce and the grace delay.
+        QVERIFY(!body->player()->player()->inputs().videoUrl);
+        // The section's played address: the video with its section as a parameter.
+        QTRY_COMPARE_WITH_TIMEOUT(body->player()->player()->inputs().videoUrl.value_or(QString()),
+                                  QStringLiteral("https://cdn.test/x.mp4?tag=a"), 2000);
+        QCOMPARE(body->player()->player()->inputs().autoPlay, std::optional<bool>(!poster));
+        QCOMPARE(body->player()->player()->inputs().posterUrl.has_value(), poster);
     }
 
     void detailOfAHiddenVideoIsEmpty()
