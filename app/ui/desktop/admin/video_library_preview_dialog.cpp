@@ -197,6 +197,8 @@ VideoLibraryPreviewDialog::~VideoLibraryPreviewDialog()
 {
     // The views go before the container they read.
     m_scene->clear();
+    for (const auto& old : m_retired)
+        delete old.data();
     m_scope.reset();
 }
 
@@ -291,6 +293,8 @@ void VideoLibraryPreviewDialog::rebuildCanvas()
         if (auto* proxy = m_canvas->graphicsProxyWidget())
             proxy->setWidget(nullptr);
         m_canvas->deleteLater();
+        m_retired.removeAll(nullptr);
+        m_retired.push_back(m_canvas);
         m_canvas = nullptr;
     }
     m_scene->clear();

@@ -90,6 +90,8 @@ private:
     QGraphicsView* m_view;
     std::unique_ptr<ProviderContainer> m_scope;
     QPointer<QWidget> m_canvas;
+    // Canvases taken off the scene, deleted on the next turn (or with the dialog, before its container).
+    QList<QPointer<QWidget>> m_retired;
     bool m_hasScope = false;
 };
 
