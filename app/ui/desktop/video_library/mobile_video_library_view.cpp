@@ -17,6 +17,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace ferrolyn {
 
@@ -205,12 +208,22 @@ public:
         setObjectName(QStringLiteral("videoLibraryAccordionHeader"));
         setCursor(Qt::PointingHandCursor);
         setFlat(true);
+        m_animation.setDuration(180);
+        m_animation.setEasingCurve(QEasingCurve::InOutCubic);
+        QObject::connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_progress = v.toDouble();
+            setFixedHeight(int(std::lround(48 - 8 * m_progress)));
+            update();
+        });
+        setFixedHeight(48);
     }
+    // Height 48 -> 40, corners 6 -> 0, chevron a quarter turn, over 180 ms.
     void setExpanded(bool expanded)
     {
-        m_expanded = expanded;
-        setFixedHeight(expanded ? 40 : 48);
-        update();
+        m_animation.stop();
+        m_animation.setStartValue(m_progress);
+        m_animation.setEndValue(expanded ? 1.0 : 0.0);
+        m_animation.start();
     }
 
 protected:
@@ -220,7 +233,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 28));
-        const double r = m_expanded ? 0 : 6;
+        const double r = 6 * (1 - m_progress);
         p.drawRoundedRect(QRectF(rect()), r, r);
         p.setFont(syncopate(12));
         p.setPen(Qt::white);
@@ -230,8 +243,7 @@ protected:
         const QRectF chevron(width() - 30, (height() - 16) / 2.0, 16, 16);
         p.save();
         p.translate(chevron.center());
-        if (!m_expanded)
-            p.rotate(-90);
+        p.rotate(-90 * (1 - m_progress));
         p.translate(-chevron.center());
         if (!drawSvg(p, QStringLiteral("assets/video_library/section_chevron.svg"), chevron)) {
             p.setPen(QPen(Qt::white, 2));
@@ -242,7 +254,8 @@ protected:
     }
 
 private:
-    bool m_expanded = false;
+    QVariantAnimation m_animation;
+    double m_progress = 0;
 };
 
 } // namespace mobile_library_view_detail
@@ -256,7 +269,6 @@ VideoLibraryTagAccordion::VideoLibraryTagAccordion(ProviderContainer& container,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* header = new mlv_detail::AccordionHeader(this);
-    header->setExpanded(false);
     m_header = header;
     column->addWidget(m_header);
     m_body = new QWidget(this);
