@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,6 +46,8 @@ QFont inter(int px, bool bold = false)
     f.setBold(bold);
     return f;
 }
+
+void paintPlayMark(QPainter& p, const QRectF& icon);
 
 } // namespace mobile_library_view_detail
 
@@ -115,88 +119,195 @@ void VideoLibraryMobileThumbnail::paintEvent(QPaintEvent*)
         return;
     }
     const QRectF icon((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize);
-    if (!drawSvg(p, mlv_detail::kPlayIcon, icon)) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 200));
-        QPolygonF tri;
-        tri << icon.topLeft() + QPointF(icon.width() * 0.3, icon.height() * 0.2)
-            << icon.topLeft() + QPointF(icon.width() * 0.3, icon.height() * 0.8)
-            << icon.topLeft() + QPointF(icon.width() * 0.8, icon.height() * 0.5);
-        p.drawPolygon(tri);
-    }
+    mlv_detail::paintPlayMark(p, icon);
 }
 
-VideoLibraryItemRow::VideoLibraryItemRow(ProviderContainer& container, const VideoItem& video, bool selected,
-                                         std::function<void()> onTap, std::function<void()> onShare, QWidget* parent)
-    : QWidget(parent), m_video(video), m_selected(selected), m_onTap(std::move(onTap))
+QVariant VideoLibraryItemRowModel::data(const QModelIndex& index, int role) const
 {
-    setObjectName(QStringLiteral("videoLibraryItemRow"));
-    setFixedHeight(132);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(selected ? QStringLiteral("#videoLibraryItemRow{background:rgba(255,255,255,0.16);}")
-                           : QStringLiteral("#videoLibraryItemRow{background:rgba(255,255,255,0.04);}"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(8);
-    auto* title = new QLabel(this);
-    title->setObjectName(QStringLiteral("videoLibraryRowTitle"));
-    title->setFont(mlv_detail::inter(14, true));
-    title->setStyleSheet(QStringLiteral("color:white;"));
-    title->setText(title->fontMetrics().elidedText(video.title, Qt::ElideRight, 260));
-    title->setToolTip(video.title);
-    top->addWidget(title, 1);
-    m_duration = new QLabel(formatVideoDuration(video.duration), this);
-    m_duration->setObjectName(QStringLiteral("videoLibraryRowDuration"));
-    m_duration->setFont(mlv_detail::inter(12));
-    m_duration->setStyleSheet(QStringLiteral("color:#A0A4AB;"));
-    m_duration->setVisible(!m_duration->text().isEmpty());
-    top->addWidget(m_duration, 0, Qt::AlignRight);
-    column->addLayout(top);
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(10);
-    m_thumb = new VideoLibraryMobileThumbnail(container, this);
-    m_thumb->setFixedSize(80, 80);
-    m_thumb->setUrl(videoLibraryRowThumbnailUrl(video));
-    bottom->addWidget(m_thumb, 0, Qt::AlignTop);
-    auto* caption = new QLabel(video.caption.value_or(QString()).trimmed(), this);
-    caption->setObjectName(QStringLiteral("videoLibraryRowCaption"));
-    caption->setWordWrap(true);
-    caption->setFont(mlv_detail::inter(12));
-    caption->setMaximumHeight(caption->fontMetrics().lineSpacing() * 4);
-    caption->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    caption->setStyleSheet(selected ? QStringLiteral("color:white;") : QStringLiteral("color:#A0A4AB;"));
-    bottom->addWidget(caption, 1);
-    if (onShare) {
-        m_share = new QPushButton(this);
-        m_share->setObjectName(QStringLiteral("videoLibraryRowShare"));
-        m_share->setFlat(true);
-        m_share->setFixedSize(24, 24);
-        m_share->setIcon(QIcon(QStringLiteral(":/assets/video_library/share-outlined.svg")));
-        m_share->setIconSize(QSize(20, 20));
-        m_share->setToolTip(QStringLiteral("Share"));
-        connect(m_share, &QPushButton::clicked, this, [onShare] { onShare(); });
-        bottom->addWidget(m_share, 0, Qt::AlignTop);
-    }
-    column->addLayout(bottom, 1);
+    if (!index.isValid() || index.row() >= int(m_rows.size()))
+        return {};
+    const auto& row = m_rows[std::size_t(index.row())];
+    if (role == Qt::DisplayRole)
+        return row.video.title;
+    if (role == Qt::UserRole)
+        return row.video.key();
+    return {};
 }
 
-void VideoLibraryItemRow::mousePressEvent(QMouseEvent* event)
+void VideoLibraryItemRowModel::setRows(std::vector<VideoLibraryItemRowState> rows)
 {
-    // Taken, so the release comes here (also through the preview's scaled canvas).
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void VideoLibraryItemRow::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        const auto tap = m_onTap; // the tap may rebuild the list that owns this row
-        tap();
+    const auto same = [](const VideoLibraryItemRowState& a, const VideoLibraryItemRowState& b) {
+        return a.video == b.video && a.selected == b.selected && a.canShare == b.canShare;
+    };
+    if (rows.size() == m_rows.size()) {
+        // Same length: only the rows that differ are redrawn (a selection change).
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (!same(rows[i], m_rows[i])) {
+                m_rows[i] = rows[i];
+                const QModelIndex at = index(int(i));
+                emit dataChanged(at, at);
+            }
+        }
         return;
     }
-    QWidget::mouseReleaseEvent(event);
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+VideoLibraryMobileThumbnailCache::VideoLibraryMobileThumbnailCache(ProviderContainer& container, QObject* parent)
+    : QObject(parent), m_container(&container)
+{
+}
+
+const QImage* VideoLibraryMobileThumbnailCache::image(const std::optional<QString>& url)
+{
+    if (!url || url->isEmpty() || m_failed.contains(*url))
+        return nullptr;
+    if (const auto it = m_images.constFind(*url); it != m_images.constEnd())
+        return &*it;
+    if (m_pending.contains(*url) || !m_container || !isAllowedVideoLibraryMediaUrl(*url))
+        return nullptr;
+    auto fetch = m_container->read(hoverVideoCaptionFetcherProvider);
+    if (!fetch)
+        return nullptr;
+    m_pending.insert(*url);
+    const QPointer<VideoLibraryMobileThumbnailCache> self(this);
+    const QString address = *url;
+    launch(QStringLiteral("mobile video row thumbnail"), [self, fetch, address]() -> QCoro::Task<void> {
+        QByteArray bytes;
+        bool ok = true;
+        try {
+            bytes = co_await fetch(address);
+        } catch (...) {
+            ok = false;
+        }
+        if (!self)
+            co_return;
+        self->m_pending.remove(address);
+        const QImage image = ok ? QImage::fromData(bytes) : QImage();
+        if (image.isNull()) {
+            self->m_failed.insert(address); // the play icon stays
+            co_return;
+        }
+        self->m_images.insert(address, image.scaled(160, 160, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        emit self->arrived();
+    });
+    return nullptr;
+}
+
+namespace mobile_library_view_detail {
+
+void paintPlayMark(QPainter& p, const QRectF& icon)
+{
+    if (drawSvg(p, kPlayIcon, icon))
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 200));
+    QPolygonF tri;
+    tri << icon.topLeft() + QPointF(icon.width() * 0.3, icon.height() * 0.2)
+        << icon.topLeft() + QPointF(icon.width() * 0.3, icon.height() * 0.8)
+        << icon.topLeft() + QPointF(icon.width() * 0.8, icon.height() * 0.5);
+    p.drawPolygon(tri);
+}
+
+void paintCovered(QPainter& p, const QImage& image, const QRect& box, double radius)
+{
+    p.save();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(box), radius, radius);
+    p.setClipPath(clip);
+    const QSize scaled = image.size().scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRect(box.x() + (box.width() - scaled.width()) / 2, box.y() + (box.height() - scaled.height()) / 2,
+                      scaled.width(), scaled.height()),
+                image);
+    p.restore();
+}
+
+} // namespace mobile_library_view_detail
+
+VideoLibraryItemRowDelegate::VideoLibraryItemRowDelegate(VideoLibraryMobileThumbnailCache* thumbnails, QObject* parent)
+    : QStyledItemDelegate(parent), m_thumbnails(thumbnails)
+{
+}
+
+QSize VideoLibraryItemRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    return {option.rect.width(), kRowHeight};
+}
+
+QRect VideoLibraryItemRowDelegate::shareRect(const QRect& row)
+{
+    return {row.right() - 12 - 20, row.top() + 38, 20, 20};
+}
+
+void VideoLibraryItemRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const VideoLibraryItemRowModel*>(index.model());
+    if (!model || index.row() >= int(model->rows().size()))
+        return;
+    const auto& row = model->rows()[std::size_t(index.row())];
+    const VideoItem& v = row.video;
+    const QRect r = option.rect;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->fillRect(r.adjusted(0, 0, 0, -1), row.selected ? QColor(255, 255, 255, 41) : QColor(255, 255, 255, 10));
+    const QRect content = r.adjusted(12, 10, -12, -10);
+    const QString duration = formatVideoDuration(v.duration);
+    QFont titleFont = mlv_detail::inter(14, true);
+    p->setFont(titleFont);
+    int titleRight = content.right();
+    if (!duration.isEmpty()) {
+        QFont small = mlv_detail::inter(12);
+        const int w = QFontMetrics(small).horizontalAdvance(duration);
+        p->setFont(small);
+        p->setPen(QColor(0xA0, 0xA4, 0xAB));
+        p->drawText(QRect(content.right() - w, content.top(), w, 20), Qt::AlignRight | Qt::AlignVCenter, duration);
+        titleRight -= w + 8;
+        p->setFont(titleFont);
+    }
+    p->setPen(Qt::white);
+    const QRect titleBox(content.left(), content.top(), titleRight - content.left(), 20);
+    p->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter, p->fontMetrics().elidedText(v.title, Qt::ElideRight, titleBox.width()));
+    const QRect thumb(content.left(), content.top() + 28, 80, 80);
+    const QImage* image = m_thumbnails ? m_thumbnails->image(videoLibraryRowThumbnailUrl(v)) : nullptr;
+    if (image) {
+        mlv_detail::paintCovered(*p, *image, thumb, 4);
+    } else {
+        p->setPen(Qt::NoPen);
+        p->setBrush(QColor(0x1a, 0x1d, 0x22));
+        p->drawRoundedRect(QRectF(thumb), 4, 4);
+        mlv_detail::paintPlayMark(*p, QRectF(thumb.center().x() - 14, thumb.center().y() - 14, 28, 28));
+    }
+    const int captionRight = row.canShare ? shareRect(r).left() - 8 : content.right();
+    const QRect captionBox(thumb.right() + 11, thumb.top(), captionRight - thumb.right() - 11, 80);
+    QFont captionFont = mlv_detail::inter(12);
+    p->setFont(captionFont);
+    p->setPen(row.selected ? QColor(Qt::white) : QColor(0xA0, 0xA4, 0xAB));
+    const QFontMetrics fm(captionFont);
+    // Up to four lines; the last one ends in an ellipsis when more is left.
+    const QString caption = v.caption.value_or(QString()).trimmed();
+    QTextLayout layout(caption, captionFont);
+    layout.beginLayout();
+    int y = captionBox.top();
+    for (int line = 0; line < 4; ++line) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(captionBox.width());
+        const bool last = line == 3 && l.textStart() + l.textLength() < caption.size();
+        const QString text = last ? fm.elidedText(caption.mid(l.textStart()).simplified(), Qt::ElideRight, captionBox.width())
+                                  : caption.mid(l.textStart(), l.textLength());
+        p->drawText(QRect(captionBox.left(), y, captionBox.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignTop, text);
+        y += fm.lineSpacing();
+    }
+    layout.endLayout();
+    if (row.canShare && !drawSvg(*p, QStringLiteral("assets/video_library/share-outlined.svg"), shareRect(r))) {
+        p->setPen(QPen(Qt::white, 1.5));
+        const QRectF s = shareRect(r);
+        p->drawEllipse(s.adjusted(2, 2, -2, -2));
+    }
+    p->restore();
 }
 
 namespace mobile_library_view_detail {
@@ -261,7 +372,8 @@ private:
 } // namespace mobile_library_view_detail
 
 VideoLibraryTagAccordion::VideoLibraryTagAccordion(ProviderContainer& container, QString sectionKey,
-                                                   std::vector<VideoItem> videos, QWidget* parent)
+                                                   std::vector<VideoItem> videos,
+                                                   VideoLibraryMobileThumbnailCache* thumbnails, QWidget* parent)
     : QWidget(parent), m_container(&container), m_key(std::move(sectionKey)), m_videos(std::move(videos))
 {
     setObjectName(QStringLiteral("videoLibraryAccordion"));
@@ -275,15 +387,33 @@ VideoLibraryTagAccordion::VideoLibraryTagAccordion(ProviderContainer& container,
     m_body->setObjectName(QStringLiteral("videoLibraryAccordionBody"));
     m_body->setAttribute(Qt::WA_StyledBackground);
     m_body->setStyleSheet(QStringLiteral("#videoLibraryAccordionBody{background:rgba(255,255,255,0.04);}"));
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
-    m_bodyLayout->setSpacing(1);
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
     m_empty = new QLabel(m_body);
     m_empty->setObjectName(QStringLiteral("videoLibraryAccordionEmpty"));
     m_empty->setWordWrap(true);
     m_empty->setFont(mlv_detail::inter(13));
     m_empty->setStyleSheet(QStringLiteral("color:#A0A4AB;padding:0 16px;"));
-    m_bodyLayout->addWidget(m_empty);
+    bodyLayout->addWidget(m_empty);
+    m_model = new VideoLibraryItemRowModel(this);
+    m_list = new QListView(m_body);
+    m_list->setObjectName(QStringLiteral("videoLibraryAccordionRows"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new VideoLibraryItemRowDelegate(thumbnails, m_list));
+    m_list->setUniformItemSizes(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    m_list->viewport()->setCursor(Qt::PointingHandCursor);
+    m_list->viewport()->installEventFilter(this);
+    if (thumbnails)
+        connect(thumbnails, &VideoLibraryMobileThumbnailCache::arrived, m_list->viewport(), [this] { m_list->viewport()->update(); });
+    bodyLayout->addWidget(m_list);
     column->addWidget(m_body);
     m_body->hide();
     connect(m_header, &QPushButton::clicked, this, [this, header] {
@@ -294,13 +424,44 @@ VideoLibraryTagAccordion::VideoLibraryTagAccordion(ProviderContainer& container,
     refresh();
 }
 
-QList<VideoLibraryItemRow*> VideoLibraryTagAccordion::rows() const
+QRect VideoLibraryTagAccordion::rowRect(int row) const
 {
-    QList<VideoLibraryItemRow*> out;
-    for (auto* row : m_body->findChildren<VideoLibraryItemRow*>(QString(), Qt::FindDirectChildrenOnly))
-        if (!row->property("retired").toBool()) // rows of the last build go on the next turn
-            out << row;
-    return out;
+    return m_list->visualRect(m_model->index(row));
+}
+
+bool VideoLibraryTagAccordion::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // Taken, so the release comes here (also through the preview's scaled canvas).
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (press->button() == Qt::LeftButton)
+                return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* release = static_cast<QMouseEvent*>(event);
+            const QPoint at = release->position().toPoint();
+            const QModelIndex index = m_list->indexAt(at);
+            if (release->button() == Qt::LeftButton && index.isValid())
+                tapRow(index.row(), at);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoLibraryTagAccordion::tapRow(int row, const QPoint& at)
+{
+    if (!m_container || row < 0 || row >= int(m_model->rows().size()))
+        return;
+    const VideoLibraryItemRowState state = m_model->rows()[std::size_t(row)];
+    const QPointer<ProviderContainer> container = m_container;
+    if (state.canShare && VideoLibraryItemRowDelegate::shareRect(rowRect(row)).adjusted(-6, -6, 6, 6).contains(at)) {
+        container->read(videoLibrarySessionProvider).openShare(state.video);
+        return;
+    }
+    container->read(videoLibrarySessionProvider).selectVideo(m_key, state.video);
+    if (container)
+        openVideoLibraryMobileDetail(*container, state.video.key(), false);
 }
 
 QString VideoLibraryTagAccordion::emptyText() const
@@ -315,45 +476,32 @@ void VideoLibraryTagAccordion::refresh()
     const auto& session = m_container->read(videoLibrarySessionProvider).state();
     const auto labels = videoLibrarySectionLabelsOf(m_container->read(videoLibraryDataProvider).state());
     m_header->setText(videoLibrarySectionTitle(m_key, labels));
-    for (auto* row : rows()) {
-        row->setProperty("retired", true);
-        row->hide();
-        row->deleteLater();
-    }
     m_body->setVisible(m_expanded);
-    if (!m_expanded)
+    if (!m_expanded) {
+        m_model->setRows({});
         return;
+    }
     const auto visible = visibleVideoLibraryItems(m_key, m_videos, session.searchText);
     const bool watch = m_key == kVideoLibraryWatchListKey;
     m_empty->setVisible(visible.empty());
+    m_list->setVisible(!visible.empty());
     if (visible.empty()) {
         m_empty->setText(watch ? mlv_detail::kEmptyWatchList : QStringLiteral("No videos yet"));
         m_empty->setAlignment(watch ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         m_empty->setMinimumHeight(watch ? 121 : 48);
+        m_model->setRows({});
         return;
     }
-    const QPointer<ProviderContainer> container = m_container;
-    const QString key = m_key;
+    std::vector<VideoLibraryItemRowState> rows;
+    rows.reserve(visible.size());
     for (const auto& video : visible) {
         const bool selected = session.selectedSection == m_key && session.selectedVideo &&
                               session.selectedVideo->key() == video.key();
-        std::function<void()> onShare;
-        if (video.canShare())
-            onShare = [container, video] {
-                if (container)
-                    container->read(videoLibrarySessionProvider).openShare(video);
-            };
-        auto* row = new VideoLibraryItemRow(
-            *m_container, video, selected,
-            [container, key, video] {
-                if (!container)
-                    return;
-                container->read(videoLibrarySessionProvider).selectVideo(key, video);
-                openVideoLibraryMobileDetail(*container, video.key(), false);
-            },
-            onShare, m_body);
-        m_bodyLayout->addWidget(row);
+        rows.push_back({video, selected, video.canShare()});
     }
+    // The list is as tall as its rows; the page scrolls, and only rows in sight are painted.
+    m_list->setFixedHeight(int(rows.size()) * VideoLibraryItemRowDelegate::kRowHeight);
+    m_model->setRows(std::move(rows));
 }
 
 VideoLibraryTagPillList::VideoLibraryTagPillList(QWidget* parent) : QWidget(parent)
@@ -445,6 +593,7 @@ VideoLibraryMobileView::VideoLibraryMobileView(ProviderContainer& container, QWi
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#videoLibraryMobileView{background:black;}"));
     m_watcher = watchVideoLibraryShareTarget(container, this);
+    m_thumbnails = new VideoLibraryMobileThumbnailCache(container, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_message = new QLabel(this);
@@ -538,7 +687,7 @@ void VideoLibraryMobileView::sync()
     m_sections.clear();
     int at = 0;
     for (const auto& section : m_shownPanel) {
-        auto* accordion = new VideoLibraryTagAccordion(*m_container, section.key, section.videos, m_list);
+        auto* accordion = new VideoLibraryTagAccordion(*m_container, section.key, section.videos, m_thumbnails, m_list);
         m_listLayout->insertWidget(at++, accordion);
         m_sections.push_back(accordion);
     }

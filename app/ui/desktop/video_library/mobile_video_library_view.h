@@ -7,13 +7,19 @@
 
 #include "features/video_library/video_library_data.h"
 
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
 #include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
+class QListView;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -48,52 +54,94 @@ private:
     int m_iconSize = 28;
 };
 
-class VideoLibraryItemRow : public QWidget {
+// One section's rows: a list model over its visible videos, painted by the
+// row delegate; no widget per video.
+struct VideoLibraryItemRowState {
+    VideoItem video;
+    bool selected = false;
+    bool canShare = false;
+};
+
+class VideoLibraryItemRowModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    VideoLibraryItemRow(ProviderContainer& container, const VideoItem& video, bool selected, std::function<void()> onTap,
-                        std::function<void()> onShare, QWidget* parent = nullptr);
-    const VideoItem& video() const { return m_video; }
-    bool selected() const { return m_selected; }
-    QPushButton* shareButton() const { return m_share; }
-    QLabel* durationLabel() const { return m_duration; }
-    VideoLibraryMobileThumbnail* thumbnail() const { return m_thumb; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override;
+    // Replaces the rows; unchanged rows are not reset.
+    void setRows(std::vector<VideoLibraryItemRowState> rows);
+    const std::vector<VideoLibraryItemRowState>& rows() const { return m_rows; }
 
 private:
-    VideoItem m_video;
-    bool m_selected;
-    std::function<void()> m_onTap;
-    QPushButton* m_share = nullptr;
-    QLabel* m_duration;
-    VideoLibraryMobileThumbnail* m_thumb;
+    std::vector<VideoLibraryItemRowState> m_rows;
+};
+
+// Pictures of the rows, fetched once per address and kept while the view lives.
+class VideoLibraryMobileThumbnailCache : public QObject {
+    Q_OBJECT
+public:
+    VideoLibraryMobileThumbnailCache(ProviderContainer& container, QObject* parent);
+    // The picture, or null while it loads or when it cannot be loaded.
+    const QImage* image(const std::optional<QString>& url);
+
+Q_SIGNALS:
+    void arrived();
+
+private:
+    QPointer<ProviderContainer> m_container;
+    QHash<QString, QImage> m_images;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+};
+
+// A row 132 high: title and duration, the 80 x 80 thumbnail, up to four
+// lines of caption and the share icon when the video can be shared.
+class VideoLibraryItemRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 132;
+    VideoLibraryItemRowDelegate(VideoLibraryMobileThumbnailCache* thumbnails, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The share icon's box within a row's box.
+    static QRect shareRect(const QRect& row);
+
+private:
+    VideoLibraryMobileThumbnailCache* m_thumbnails;
 };
 
 class VideoLibraryTagAccordion : public QWidget {
     Q_OBJECT
 public:
     VideoLibraryTagAccordion(ProviderContainer& container, QString sectionKey, std::vector<VideoItem> videos,
-                             QWidget* parent = nullptr);
+                             VideoLibraryMobileThumbnailCache* thumbnails, QWidget* parent = nullptr);
     const QString& sectionKey() const { return m_key; }
     bool expanded() const { return m_expanded; }
     QPushButton* header() const { return m_header; }
-    QList<VideoLibraryItemRow*> rows() const;
+    // The rows shown (none while folded), and the list that paints them.
+    const std::vector<VideoLibraryItemRowState>& rows() const { return m_model->rows(); }
+    QListView* list() const { return m_list; }
+    // Row i's box in the list's viewport.
+    QRect rowRect(int row) const;
     // The empty text while expanded with nothing visible, else empty.
     QString emptyText() const;
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void tapRow(int row, const QPoint& at);
+
     QPointer<ProviderContainer> m_container;
     QString m_key;
     std::vector<VideoItem> m_videos;
     bool m_expanded = false;
     QPushButton* m_header;
     QWidget* m_body;
-    QVBoxLayout* m_bodyLayout;
     QLabel* m_empty;
+    QListView* m_list;
+    VideoLibraryItemRowModel* m_model;
 };
 
 class VideoLibraryTagPillList : public QWidget {
@@ -150,6 +198,7 @@ private:
     QWidget* m_list;
     QVBoxLayout* m_listLayout;
     QList<QPointer<VideoLibraryTagAccordion>> m_sections;
+    VideoLibraryMobileThumbnailCache* m_thumbnails;
     VideoPanel m_shownPanel;
     bool m_built = false;
 };

@@ -19,6 +19,7 @@
 
 #include <QGraphicsView>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -146,6 +147,10 @@ struct PreviewRig {
         QTest::mouseClick(dialog->canvasView()->viewport(), Qt::LeftButton, {}, at);
         settle();
     }
+    void clickRow(VideoLibraryTagAccordion* section, int row)
+    {
+        click(section->list()->viewport(), section->rowRect(row).topLeft() + QPoint(120, 100));
+    }
     template <typename W>
     W* inCanvas() const
     {
@@ -214,13 +219,13 @@ private Q_SLOTS:
         QCOMPARE(rig.dialog->canvas()->size(), QSize(390, 844));
         rig.click(accordion(list, "basics")->header());
         QStringList titles;
-        for (auto* row : accordion(list, "basics")->rows())
-            titles << row->video().title;
+        for (const auto& row : accordion(list, "basics")->rows())
+            titles << row.video.title;
         // The unsaved video sits between the saved ones by its sequence.
         QCOMPARE(titles, (QStringList{"Clip a1", "Unsaved: cutting plate to size", "Clip a2"}));
         rig.shot(QStringLiteral("preview_mobile_list_%1").arg(width));
 
-        rig.click(accordion(list, "basics")->rows().value(1), QPoint(120, 100));
+        rig.clickRow(accordion(list, "basics"), 1);
         auto* detail = rig.inCanvas<VideoLibraryDetailBody>();
         QVERIFY(detail);
         QCOMPARE(rig.dialog->openDetailKey(), std::optional<QString>("preview-video"));
@@ -246,7 +251,7 @@ private Q_SLOTS:
         rig.settle();
         auto* list = rig.inCanvas<VideoLibraryMobileView>();
         rig.click(accordion(list, "orders")->header());
-        rig.click(accordion(list, "orders")->rows().value(0), QPoint(120, 100));
+        rig.clickRow(accordion(list, "orders"), 0);
         auto* detail = rig.inCanvas<VideoLibraryDetailBody>();
         QVERIFY(detail);
         QCOMPARE(detail->shown()->key(), QStringLiteral("o1"));
@@ -283,7 +288,7 @@ private Q_SLOTS:
         rig.settle();
         auto* list = rig.inCanvas<VideoLibraryMobileView>();
         rig.click(accordion(list, "basics")->header());
-        rig.click(accordion(list, "basics")->rows().value(0), QPoint(120, 100));
+        rig.clickRow(accordion(list, "basics"), 0);
         auto* detail = rig.inCanvas<VideoLibraryDetailBody>();
         QVERIFY(detail);
         rig.click(detail->sharePill());

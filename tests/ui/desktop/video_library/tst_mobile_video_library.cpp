@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -185,19 +186,24 @@ private Q_SLOTS:
         settle();
         const auto selectedIn = [&](const QString& key) {
             QStringList out;
-            for (auto* r : sectionOf(view, key)->rows())
-                if (r->selected())
-                    out << r->video().key();
+            for (const auto& r : sectionOf(view, key)->rows())
+                if (r.selected)
+                    out << r.video.key();
             return out;
         };
         QCOMPARE(selectedIn("a"), QStringList{});
         QCOMPARE(selectedIn("b"), QStringList{"x"});
-        for (auto* r : sectionOf(view, "b")->rows())
-            QCOMPARE(r->shareButton() != nullptr, r->video().key() == QLatin1String("x"));
+        for (const auto& r : sectionOf(view, "b")->rows())
+            QCOMPARE(r.canShare, r.video.key() == QLatin1String("x"));
+        // A selection change redraws rows in place.
+        rig.session().selectVideo(QStringLiteral("a"), mobileClip("y", "a"));
+        settle();
+        QCOMPARE(selectedIn("a"), QStringList{"y"});
+        QCOMPARE(selectedIn("b"), QStringList{});
         // The session's search hides what does not match, in every section.
         rig.session().setSearchText(QStringLiteral("Clip y"));
         settle();
-        QCOMPARE(sectionOf(view, "a")->rows().size(), 1);
+        QCOMPARE(sectionOf(view, "a")->rows().size(), std::size_t(1));
         QCOMPARE(sectionOf(view, "b")->emptyText(), QStringLiteral("No videos yet"));
     }
 
@@ -207,9 +213,17 @@ private Q_SLOTS:
         auto* view = rig.put(new VideoLibraryMobileView(*rig.container));
         QVERIFY(rig.tree.show());
         QTest::mouseClick(sectionOf(view, "a")->header(), Qt::LeftButton);
-        auto* row = sectionOf(view, "a")->rows().value(0);
-        QVERIFY(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(40, 100));
+        auto* section = sectionOf(view, "a");
+        QCOMPARE(section->rows().size(), std::size_t(1));
+        settle();
+        // The share icon opens the sheet and leaves the page closed.
+        const QRect row = section->rowRect(0);
+        QTest::mouseClick(section->list()->viewport(), Qt::LeftButton, {},
+                          VideoLibraryItemRowDelegate::shareRect(row).center());
+        QVERIFY(rig.session().state().shareTarget);
+        QVERIFY(rig.navigator.opened.isEmpty());
+        rig.session().closeShare();
+        QTest::mouseClick(section->list()->viewport(), Qt::LeftButton, {}, row.topLeft() + QPoint(40, 100));
         QCOMPARE(rig.navigator.opened, QStringList{"x"});
         QCOMPARE(rig.session().state().selectedSection, std::optional<QString>("a"));
         QVERIFY(!rig.container->exists(appRouterProvider));
