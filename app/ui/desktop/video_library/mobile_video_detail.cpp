@@ -11,7 +11,10 @@
 #include "ui/desktop/video_library/mobile_video_player.h"
 
 #include <QHBoxLayout>
+#include <QAbstractListModel>
 #include <QLabel>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,71 +57,18 @@ protected:
     }
 };
 
-// One episode: picture, the NOW / PLAYING veil or a play mark, title and views.
-class EpisodeCard : public QWidget {
+// One episode card, 152 x 172: picture, the NOW / PLAYING veil or a play mark, title and views.
+class EpisodeDelegate : public QStyledItemDelegate {
 public:
-    EpisodeCard(ProviderContainer& container, const VideoItem& video, std::int64_t views, bool current,
-                std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_current(current), m_onTap(std::move(onTap))
+    EpisodeDelegate(VideoLibraryMobileThumbnailCache* thumbnails, QObject* parent)
+        : QStyledItemDelegate(parent), m_thumbnails(thumbnails)
     {
-        setObjectName(QStringLiteral("videoLibraryEpisodeCard"));
-        setProperty("videoKey", video.key());
-        setProperty("current", current);
-        setFixedSize(152, 172);
-        setCursor(Qt::PointingHandCursor);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        m_picture = new VideoLibraryMobileThumbnail(container, this);
-        m_picture->setFixedSize(152, 112);
-        m_picture->setRadius(8);
-        m_picture->setIconSize(41);
-        m_picture->setUrl(videoLibraryRowThumbnailUrl(video));
-        m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        column->addWidget(m_picture);
-        column->addSpacing(10);
-        auto* title = new QLabel(this);
-        title->setFont(detailFont("Inter", 13, true));
-        title->setStyleSheet(QStringLiteral("color:white;"));
-        title->setText(title->fontMetrics().elidedText(video.title, Qt::ElideRight, 152));
-        column->addWidget(title);
-        column->addSpacing(6);
-        auto* viewsRow = new QHBoxLayout;
-        viewsRow->setSpacing(4);
-        auto* eye = new QLabel(this);
-        eye->setPixmap(QIcon(QStringLiteral(":/assets/video_library/eyeIconVideoViews.svg")).pixmap(14, 14));
-        auto* viewCount = new QLabel(formatVideoViewCount(views), this);
-        viewCount->setObjectName(QStringLiteral("videoLibraryEpisodeViews"));
-        viewCount->setFont(detailFont("Inter", 11, false));
-        viewCount->setStyleSheet(QStringLiteral("color:#A0A4AB;"));
-        viewsRow->addWidget(eye);
-        viewsRow->addWidget(viewCount, 1);
-        column->addLayout(viewsRow);
-        column->addStretch(1);
-        if (current) {
-            auto* veil = new QLabel(QStringLiteral("NOW\nPLAYING"), m_picture);
-            veil->setObjectName(QStringLiteral("videoLibraryNowPlaying"));
-            veil->setAlignment(Qt::AlignCenter);
-            veil->setFont(detailFont("Syncopate", 13, true));
-            veil->setStyleSheet(QStringLiteral("background:rgba(240,242,245,0.72);color:#111;border-radius:8px;"));
-            veil->setGeometry(0, 0, 152, 112);
-        }
     }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-            const auto tap = m_onTap;
-            tap();
-        }
-    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {152 + 12, 172}; }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    bool m_current;
-    std::function<void()> m_onTap;
-    VideoLibraryMobileThumbnail* m_picture;
+    VideoLibraryMobileThumbnailCache* m_thumbnails;
 };
 
 QPushButton* actionPill(const QString& label, const QString& objectName, bool light, QWidget* parent)
@@ -140,6 +90,75 @@ QPushButton* actionPill(const QString& label, const QString& objectName, bool li
 } // namespace mobile_video_detail_detail
 
 namespace mvd_detail = mobile_video_detail_detail;
+
+class VideoLibraryDetailBody::EpisodeModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_rows.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_rows[std::size_t(index.row())].video.title;
+        return {};
+    }
+    void setRows(std::vector<Episode> rows)
+    {
+        if (rows == m_rows)
+            return;
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    const std::vector<Episode>& rows() const { return m_rows; }
+
+private:
+    std::vector<Episode> m_rows;
+};
+
+void mobile_video_detail_detail::EpisodeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
+                                                        const QModelIndex& index) const
+{
+    const auto* model = dynamic_cast<const VideoLibraryDetailBody::EpisodeModel*>(index.model());
+    if (!model || index.row() >= int(model->rows().size()))
+        return;
+    const auto& episode = model->rows()[std::size_t(index.row())];
+    const QRect card(option.rect.topLeft(), QSize(152, 172));
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect picture(card.topLeft(), QSize(152, 112));
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(picture), 8, 8);
+    p->setClipPath(clip);
+    p->fillRect(picture, QColor(0x1a, 0x1d, 0x22));
+    if (const QImage* image = m_thumbnails ? m_thumbnails->image(videoLibraryRowThumbnailUrl(episode.video)) : nullptr) {
+        const QSize scaled = image->size().scaled(picture.size(), Qt::KeepAspectRatioByExpanding);
+        p->drawImage(QRect(picture.x() + (picture.width() - scaled.width()) / 2,
+                           picture.y() + (picture.height() - scaled.height()) / 2, scaled.width(), scaled.height()),
+                     *image);
+    }
+    if (episode.current) {
+        p->fillRect(picture, QColor(240, 242, 245, 184));
+        p->setPen(QColor(0x11, 0x11, 0x11));
+        p->setFont(detailFont("Syncopate", 13, true));
+        p->drawText(picture, Qt::AlignCenter, QStringLiteral("NOW\nPLAYING"));
+    } else {
+        paintVideoLibraryPlayMark(*p, QRectF(picture.center().x() - 20.5, picture.center().y() - 20.5, 41, 41));
+    }
+    p->setClipping(false);
+    p->setPen(Qt::white);
+    p->setFont(detailFont("Inter", 13, true));
+    const QRect title(card.left(), picture.bottom() + 10, 152, 18);
+    p->drawText(title, Qt::AlignLeft | Qt::AlignVCenter, p->fontMetrics().elidedText(episode.video.title, Qt::ElideRight, 152));
+    const QRectF eye(card.left(), title.bottom() + 8, 14, 14);
+    drawSvg(*p, QStringLiteral("assets/video_library/eyeIconVideoViews.svg"), eye);
+    p->setPen(QColor(0xA0, 0xA4, 0xAB));
+    p->setFont(detailFont("Inter", 11, false));
+    p->drawText(QRect(card.left() + 18, title.bottom() + 6, 134, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                formatVideoViewCount(episode.views));
+    p->restore();
+}
 
 VideoLibraryExpandableText::VideoLibraryExpandableText(const QFont& font, const QColor& colour, int maxLines,
                                                        QWidget* parent)
@@ -339,22 +358,30 @@ VideoLibraryDetailBody::VideoLibraryDetailBody(ProviderContainer& container, QSt
     m_episodesEmpty->setObjectName(QStringLiteral("videoLibraryEpisodesEmpty"));
     m_episodesEmpty->setStyleSheet(QStringLiteral("color:#A0A4AB;"));
     episodes->addWidget(m_episodesEmpty);
-    m_rail = new QScrollArea(m_episodes);
+    m_railModel = new EpisodeModel(this);
+    auto* railThumbnails = new VideoLibraryMobileThumbnailCache(container, this);
+    m_rail = new QListView(m_episodes);
+    m_rail->setObjectName(QStringLiteral("videoLibraryEpisodeRail"));
+    m_rail->setModel(m_railModel);
+    m_rail->setItemDelegate(new mvd_detail::EpisodeDelegate(railThumbnails, m_rail));
+    m_rail->setFlow(QListView::LeftToRight);
+    m_rail->setWrapping(false);
+    m_rail->setUniformItemSizes(true);
+    m_rail->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_rail->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rail->setFocusPolicy(Qt::NoFocus);
     m_rail->setFrameShape(QFrame::NoFrame);
     m_rail->setFixedHeight(196);
-    m_rail->setWidgetResizable(true);
     m_rail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_rail->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;} QScrollBar:horizontal{height:6px;background:transparent;}"
+        "QListView{background:transparent;} QScrollBar:horizontal{height:6px;background:transparent;}"
         "QScrollBar::handle:horizontal{background:#5A5F68;border-radius:3px;min-width:40px;}"
         "QScrollBar::add-line,QScrollBar::sub-line{width:0;}"));
-    m_railRow = new QWidget;
-    m_railRow->setStyleSheet(QStringLiteral("background:transparent;"));
-    m_railLayout = new QHBoxLayout(m_railRow);
-    m_railLayout->setContentsMargins(0, 0, 0, 10);
-    m_railLayout->setSpacing(12);
-    m_rail->setWidget(m_railRow);
+    m_rail->viewport()->setCursor(Qt::PointingHandCursor);
+    m_rail->viewport()->installEventFilter(this);
+    connect(railThumbnails, &VideoLibraryMobileThumbnailCache::arrived, m_rail->viewport(),
+            [this] { m_rail->viewport()->update(); });
     episodes->addWidget(m_rail);
     column->addWidget(m_episodes);
     column->addStretch(1);
@@ -403,13 +430,28 @@ void VideoLibraryDetailBody::setVideoKey(const QString& key)
     sync();
 }
 
-QList<QWidget*> VideoLibraryDetailBody::episodeCards() const
+const std::vector<VideoLibraryDetailBody::Episode>& VideoLibraryDetailBody::episodes() const
 {
-    QList<QWidget*> out;
-    for (int i = 0; i < m_railLayout->count(); ++i)
-        if (auto* w = m_railLayout->itemAt(i)->widget(); w && !w->property("videoKey").isNull())
-            out << w;
-    return out;
+    return m_railModel->rows();
+}
+
+bool VideoLibraryDetailBody::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_rail->viewport()) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            return true; // taken, so the release comes here
+        if (type == QEvent::MouseButtonRelease) {
+            auto* release = static_cast<QMouseEvent*>(event);
+            const QModelIndex index = m_rail->indexAt(release->position().toPoint());
+            if (release->button() == Qt::LeftButton && index.isValid() && index.row() < int(m_railModel->rows().size())) {
+                const VideoItem video = m_railModel->rows()[std::size_t(index.row())].video;
+                openEpisode(video);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VideoLibraryDetailBody::back()
@@ -454,27 +496,11 @@ void VideoLibraryDetailBody::openEpisode(const VideoItem& video)
 void VideoLibraryDetailBody::rebuildRail(const std::vector<VideoItem>& episodes, const QString& currentKey,
                                          const QMap<QString, std::int64_t>& interacted)
 {
-    QString signature = currentKey;
-    for (const auto& v : episodes)
-        signature += QLatin1Char('|') + v.key() + QLatin1Char(':') +
-                     QString::number(videoLibraryDisplayViewCount(v, interacted)) + v.title;
-    if (signature == m_railSignature)
-        return;
-    m_railSignature = signature;
-    while (auto* item = m_railLayout->takeAt(0)) {
-        if (auto* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    for (const auto& video : episodes) {
-        const VideoItem copy = video;
-        m_railLayout->addWidget(new mvd_detail::EpisodeCard(
-            *m_container, video, videoLibraryDisplayViewCount(video, interacted), video.key() == currentKey,
-            [this, copy] { openEpisode(copy); }, m_railRow));
-    }
-    m_railLayout->addStretch(1);
+    std::vector<Episode> rows;
+    rows.reserve(episodes.size());
+    for (const auto& video : episodes)
+        rows.push_back({video, videoLibraryDisplayViewCount(video, interacted), video.key() == currentKey});
+    m_railModel->setRows(std::move(rows));
 }
 
 void VideoLibraryDetailBody::sync()

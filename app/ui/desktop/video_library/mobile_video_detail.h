@@ -13,6 +13,7 @@
 #include <QWidget>
 
 class QLabel;
+class QListView;
 class QLineEdit;
 class QScrollArea;
 class QHBoxLayout;
@@ -72,8 +73,16 @@ public:
     QPushButton* sharePill() const { return m_sharePill; }
     QLabel* episodesTitle() const { return m_episodesTitle; }
     QLabel* episodesEmpty() const { return m_episodesEmpty; }
-    // The rail's cards, in order; each carries the video key as "videoKey".
-    QList<QWidget*> episodeCards() const;
+    struct Episode {
+        VideoItem video;
+        std::int64_t views = 0;
+        bool current = false;
+        bool operator==(const Episode&) const = default;
+    };
+    class EpisodeModel;
+    // The rail's cards, in order, and the list that paints them.
+    const std::vector<Episode>& episodes() const;
+    QListView* rail() const { return m_rail; }
     QLabel* errorText() const { return m_error; }
 
 private:
@@ -107,11 +116,10 @@ private:
     QWidget* m_episodes;
     QLabel* m_episodesTitle;
     QLabel* m_episodesEmpty;
-    QScrollArea* m_rail;
-    QWidget* m_railRow;
-    QHBoxLayout* m_railLayout;
+    QListView* m_rail;
+    EpisodeModel* m_railModel;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::optional<VideoItem> m_shown;
-    QString m_railSignature;
     bool m_resolving = false;
 };
 

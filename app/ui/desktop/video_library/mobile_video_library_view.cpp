@@ -47,8 +47,6 @@ QFont inter(int px, bool bold = false)
     return f;
 }
 
-void paintPlayMark(QPainter& p, const QRectF& icon);
-
 } // namespace mobile_library_view_detail
 
 namespace mlv_detail = mobile_library_view_detail;
@@ -64,62 +62,6 @@ void openVideoLibraryMobileDetail(ProviderContainer& container, const QString& v
         router.go(AppRoutes::videoLibraryDetail(videoKey));
     else
         router.push(AppRoutes::videoLibraryDetail(videoKey));
-}
-
-VideoLibraryMobileThumbnail::VideoLibraryMobileThumbnail(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(&container)
-{
-}
-
-void VideoLibraryMobileThumbnail::setUrl(const std::optional<QString>& url)
-{
-    if (url == m_url)
-        return;
-    m_url = url;
-    m_image = QImage();
-    const int generation = ++m_generation;
-    update();
-    if (!url || url->isEmpty() || !isAllowedVideoLibraryMediaUrl(*url) || !m_container)
-        return;
-    auto fetch = m_container->read(hoverVideoCaptionFetcherProvider);
-    if (!fetch)
-        return;
-    const QPointer<VideoLibraryMobileThumbnail> self(this);
-    const QString address = *url;
-    launch(QStringLiteral("mobile video thumbnail"), [self, fetch, address, generation]() -> QCoro::Task<void> {
-        QByteArray bytes;
-        try {
-            bytes = co_await fetch(address);
-        } catch (...) {
-            co_return; // the play icon stays
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        QImage image = QImage::fromData(bytes);
-        if (image.isNull())
-            co_return;
-        self->m_image = image.scaled(320, 320, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        self->update();
-    });
-}
-
-void VideoLibraryMobileThumbnail::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-    p.setClipPath(clip);
-    p.fillRect(rect(), QColor(0x1a, 0x1d, 0x22));
-    if (!m_image.isNull()) {
-        const QSize scaled = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                           scaled.height());
-        p.drawImage(target, m_image);
-        return;
-    }
-    const QRectF icon((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0, m_iconSize, m_iconSize);
-    mlv_detail::paintPlayMark(p, icon);
 }
 
 QVariant VideoLibraryItemRowModel::data(const QModelIndex& index, int role) const
@@ -196,11 +138,9 @@ const QImage* VideoLibraryMobileThumbnailCache::image(const std::optional<QStrin
     return nullptr;
 }
 
-namespace mobile_library_view_detail {
-
-void paintPlayMark(QPainter& p, const QRectF& icon)
+void paintVideoLibraryPlayMark(QPainter& p, const QRectF& icon)
 {
-    if (drawSvg(p, kPlayIcon, icon))
+    if (drawSvg(p, mlv_detail::kPlayIcon, icon))
         return;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 200));
@@ -210,6 +150,8 @@ void paintPlayMark(QPainter& p, const QRectF& icon)
         << icon.topLeft() + QPointF(icon.width() * 0.8, icon.height() * 0.5);
     p.drawPolygon(tri);
 }
+
+namespace mobile_library_view_detail {
 
 void paintCovered(QPainter& p, const QImage& image, const QRect& box, double radius)
 {
@@ -277,7 +219,7 @@ void VideoLibraryItemRowDelegate::paint(QPainter* p, const QStyleOptionViewItem&
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0x1a, 0x1d, 0x22));
         p->drawRoundedRect(QRectF(thumb), 4, 4);
-        mlv_detail::paintPlayMark(*p, QRectF(thumb.center().x() - 14, thumb.center().y() - 14, 28, 28));
+        paintVideoLibraryPlayMark(*p, QRectF(thumb.center().x() - 14, thumb.center().y() - 14, 28, 28));
     }
     const int captionRight = row.canShare ? shareRect(r).left() - 8 : content.right();
     const QRect captionBox(thumb.right() + 11, thumb.top(), captionRight - thumb.right() - 11, 80);

@@ -19,6 +19,8 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
+class QRectF;
 class QListView;
 class QScrollArea;
 class QVBoxLayout;
@@ -28,31 +30,11 @@ namespace ferrolyn {
 
 class VideoLibraryShareTargetWatcher;
 
+// The play mark of a picture without an image.
+void paintVideoLibraryPlayMark(QPainter& painter, const QRectF& box);
+
 // Opens a video's page: through the preview navigator when there is one, else the router.
 void openVideoLibraryMobileDetail(ProviderContainer& container, const QString& videoKey, bool replace);
-
-// A square (or any box) picture from a URL, covering the box; the play icon
-// on dark when there is none or it cannot be loaded.
-class VideoLibraryMobileThumbnail : public QWidget {
-    Q_OBJECT
-public:
-    VideoLibraryMobileThumbnail(ProviderContainer& container, QWidget* parent = nullptr);
-    void setUrl(const std::optional<QString>& url);
-    bool hasImage() const { return !m_image.isNull(); }
-    void setRadius(double radius) { m_radius = radius; }
-    void setIconSize(int size) { m_iconSize = size; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QPointer<ProviderContainer> m_container;
-    std::optional<QString> m_url;
-    QImage m_image;
-    int m_generation = 0;
-    double m_radius = 4;
-    int m_iconSize = 28;
-};
 
 // One section's rows: a list model over its visible videos, painted by the
 // row delegate; no widget per video.

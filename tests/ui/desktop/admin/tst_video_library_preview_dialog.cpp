@@ -161,6 +161,7 @@ struct PreviewRig {
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
         if (dir.isEmpty())
             return;
+        QTest::qWait(250); // the section headers' easing
         QImage image(tree.window.size(), QImage::Format_ARGB32);
         image.fill(Qt::black);
         QPainter p(&image);

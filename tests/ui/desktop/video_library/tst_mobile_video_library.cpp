@@ -393,15 +393,15 @@ private Q_SLOTS:
         QVERIFY(!body->sharePill()->isVisible());
         QCOMPARE(body->watchlistPill()->text(), QStringLiteral("Add to My Watchlist"));
         QStringList cards;
-        for (auto* c : body->episodeCards())
-            cards << c->property("videoKey").toString() + (c->property("current").toBool() ? "*" : "");
+        for (const auto& e : body->episodes())
+            cards << e.video.key() + (e.current ? "*" : "");
         QCOMPARE(cards, (QStringList{"s*", "x"})); // by title when there is no sequence
         // A search matching nothing keeps the title and says so.
         QTest::keyClicks(body->searchField(), QStringLiteral("zzz"));
         settle();
         QVERIFY(body->episodesTitle()->isVisible());
         QVERIFY(body->episodesEmpty()->isVisible());
-        QVERIFY(body->episodeCards().isEmpty());
+        QVERIFY(body->episodes().empty());
         // A section whose videos are all hidden does nothing; another opens its first video.
         for (auto* pill : body->pills()->pills())
             if (pill->property("sectionKey").toString() == QLatin1String("h"))
@@ -414,6 +414,16 @@ private Q_SLOTS:
         QCOMPARE(rig.session().state().selectedSection, std::optional<QString>("b"));
         QTest::mouseClick(body->backButton(), Qt::LeftButton);
         QCOMPARE(rig.navigator.closed, 1);
+        // An episode of the rail opens through the navigator too.
+        body->setVideoKey(QStringLiteral("x"));
+        body->searchField()->clear();
+        settle();
+        // The page still held "s", so the session went back to section a; x is its second card.
+        QCOMPARE(body->episodes().size(), std::size_t(2));
+        QCOMPARE(body->episodes()[1].video.key(), QStringLiteral("x"));
+        const QRect card = body->rail()->visualRect(body->rail()->model()->index(1, 0));
+        QTest::mouseClick(body->rail()->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(70, 50));
+        QCOMPARE(rig.navigator.opened, (QStringList{"x", "x"}));
     }
 
     void pagePlayerOpensPausedBehindAPoster_data()
