@@ -1,7 +1,9 @@
 // The console's video tools against the real local backend: the super admin signs in,
 // opens Manage Video Library (the seeded rows, one per video and tag), renames
-// a section on Video Tags and saves it, and draws and names a hotspot on a
-// tooltip screen and saves it; the backend then holds each change.
+// a section on Video Tags and saves it, draws and names a hotspot on a
+// tooltip screen and saves it, uploads an MP4 with a captured thumbnail, a
+// tag and a WebVTT file, and edits a row (a second save from the stale copy
+// is refused); the backend then holds each change.
 
 #include "app.h"
 #include "app_startup.h"
@@ -10,6 +12,10 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_hotspot_screen.h"
+#include "core/platform/file_dialogs.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/admin/admin_video_dialog.h"
+#include "ui/desktop/admin/admin_video_form.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
@@ -19,7 +25,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLabel>
+#include <QMimeData>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -38,6 +49,57 @@ void answerOpenDialogs()
     QTest::qWait(20);
 }
 
+AdminDialogCard* cardTitled(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
+            for (QLabel* label : card->findChildren<QLabel*>(QStringLiteral("adminDialogTitle")))
+                if (label->text() == title)
+                    return card;
+    return nullptr;
+}
+
+bool cardSays(const QString& title, const QString& text)
+{
+    AdminDialogCard* card = cardTitled(title);
+    if (!card)
+        return false;
+    for (QLabel* label : card->findChildren<QLabel*>())
+        if (label->text().contains(text))
+            return true;
+    return false;
+}
+
+class QueuedFiles : public FileDialogBackend {
+public:
+    QStringList next;
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override
+    {
+        return next.isEmpty() ? std::nullopt : std::optional<QString>(next.takeFirst());
+    }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// The frame the media backend would hand the player once the clip plays.
+void playWithFrame(AdminVideoClipPlayer* player)
+{
+    QVideoFrame frame(QVideoFrameFormat(QSize(64, 36), QVideoFrameFormat::Format_BGRX8888));
+    frame.map(QVideoFrame::WriteOnly);
+    for (int y = 0; y < 36; ++y)
+        std::fill_n(reinterpret_cast<quint32*>(frame.bits(0) + y * frame.bytesPerLine(0)), 64, 0xff2a7f62);
+    frame.unmap();
+    player->videoSink()->setVideoFrame(frame);
+    emit player->ready();
+    emit player->firstPlay();
+}
+
 } // namespace admin_video_tools_detail
 
 using namespace admin_video_tools_detail;
@@ -48,6 +110,9 @@ class TestAdminVideoTools : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // As the app's start-up chooses: the players of the upload dialog use FFmpeg.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         WholeAppWindow app;
         const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -119,6 +184,76 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->model().saving() && !view->model().hasUnsavedChanges(), kSlow);
         QCOMPARE(int(view->model().hotspots().size()), before + 1);
         QVERIFY(!view->model().hotspots().back().isNew()); // the backend's id
+        answerOpenDialogs();
+    }
+
+    void aVideoIsUploadedThenEdited()
+    {
+        QueuedFiles files;
+        const ScopedFileDialogBackend useFiles(files);
+        QTemporaryDir dir;
+        const QString clip = dir.filePath(QStringLiteral("Forklift safety.mp4"));
+        writeFile(clip, QByteArray(300'000, '\x11'));
+        const QString vtt = dir.filePath(QStringLiteral("forklift.vtt"));
+        writeFile(vtt, "WEBVTT\n\n00:00.000 --> 00:02.000\nMind the forks\n");
+
+        router().go(QStringLiteral("/admin/video-library/manage"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlow);
+        ManageVideoLibraryView* view = screen<ManageVideoLibraryView>();
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int before = view->page().total;
+
+        QTest::mouseClick(view->uploadButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Upload Video")), kSlow);
+        AddVideoDialog* dialog = cardTitled(QStringLiteral("Upload Video"))->findChild<AddVideoDialog*>();
+        QVERIFY(dialog);
+        dialog->acceptDrop(QStringLiteral("Forklift safety.mp4"), clip);
+        QVERIFY(dialog->player());
+        playWithFrame(dialog->player());
+        QTRY_VERIFY(dialog->captureButton()->isEnabled());
+        QTest::mouseClick(dialog->captureButton(), Qt::LeftButton);
+        QCOMPARE(dialog->thumbnailCount()->text(), QStringLiteral("6 of 6 set"));
+        dialog->form()->titleField()->editor()->setFocus();
+        QTest::keyClicks(dialog->form()->titleField()->editor(), QStringLiteral("Forklift safety"));
+        VideoTagPicker* tags = dialog->form()->tagsPicker();
+        tags->filterField()->editor()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(!tags->menuRows().isEmpty(), kSlow);
+        tags->pressRow(tags->menuRows().front());
+        tags->closeMenu();
+        files.next << vtt;
+        QTest::mouseClick(dialog->subtitleButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->subtitleName().value_or(QString()), QStringLiteral("forklift.vtt"));
+        QVERIFY(dialog->buttons()->submitButton()->isEnabled());
+        saveWindowShots(m_window.get(), QStringLiteral("admin_video_upload"));
+        QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video uploaded successfully")), kSlow);
+        answerOpenDialogs();
+        // The list loads again with the new row.
+        QTRY_COMPARE_WITH_TIMEOUT(view->page().total, before + 1, kSlow);
+
+        // Edit the first row; a second save from the copy loaded before is refused.
+        const VideoItem row = view->page().items.front();
+        AddVideoDialog* edit = view->openVideoDialog(row);
+        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Edit Video")), kSlow);
+        // The seeded rows hold two of the six thumbnails: a frame of the row's own video fills them.
+        QVERIFY(edit->player());
+        playWithFrame(edit->player());
+        QTest::mouseClick(edit->captureButton(), Qt::LeftButton);
+        QVERIFY(edit->buttons()->submitButton()->isEnabled());
+        edit->form()->titleField()->editor()->setFocus();
+        QTest::keyClicks(edit->form()->titleField()->editor(), QStringLiteral(" (revised)"));
+        QTest::mouseClick(edit->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video updated successfully")), kSlow);
+        answerOpenDialogs();
+        QTRY_VERIFY_WITH_TIMEOUT(view->page().items.front().title == row.title + QStringLiteral(" (revised)"), kSlow);
+
+        AddVideoDialog* stale = view->openVideoDialog(row);
+        QTRY_VERIFY_WITH_TIMEOUT(cardTitled(QStringLiteral("Edit Video")), kSlow);
+        playWithFrame(stale->player());
+        QTest::mouseClick(stale->captureButton(), Qt::LeftButton);
+        QTest::mouseClick(stale->buttons()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stale->errorLabel()->isVisible(), kSlow);
+        QVERIFY2(stale->errorLabel()->text().contains(QStringLiteral("changed by someone else")), qPrintable(stale->errorLabel()->text()));
         answerOpenDialogs();
     }
 

@@ -114,6 +114,8 @@ VideoItem VideoItem::fromJson(const Json& object)
     v.isInWatchList = vlm_detail::raw(object, "is_in_watch_list");
     v.tags = vlm_detail::optText(object, "tags");
     v.internalTags = vlm_detail::raw(object, "internal_tags");
+    if (const Json* version = vlm_detail::present(object, "version"); version && version->is_number_integer())
+        v.version = version->get<std::int64_t>();
     return v;
 }
 

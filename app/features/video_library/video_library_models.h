@@ -61,6 +61,8 @@ struct VideoItem {
     Json isInWatchList; // null when absent; only `true` means membership
     std::optional<QString> tags;
     Json internalTags;  // null when absent
+    // The console row's save count (sent back so a stale save is refused); none elsewhere.
+    std::optional<std::int64_t> version;
 
     bool operator==(const VideoItem&) const = default;
 

@@ -8,6 +8,7 @@
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/admin_video_dialog.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -109,6 +110,7 @@ std::vector<AdminGridColumnDef> manageColumns()
         col("Share Video URL", 2, std::nullopt, 150, Qt::AlignLeft),
         col("View Counts", 1, std::nullopt, 100, Qt::AlignCenter),
         col("Uploaded on", 2, std::nullopt, 150, Qt::AlignLeft),
+        col("", 1, 90.0, 0, Qt::AlignLeft),
     };
 }
 
@@ -372,7 +374,12 @@ ManageVideoLibraryView::ManageVideoLibraryView(ProviderContainer& container, Api
     options.searchDebounceMs = 1000;
     options.errorText = QStringLiteral("Could not load videos.");
     m_grid = new AdminDataGrid(avsc::manageColumns(), options, this);
+    m_upload = new AdminDialogButton(QStringLiteral("Upload Video"), true, [this] { openVideoDialog(std::nullopt); }, m_grid);
+    m_upload->setObjectName(QStringLiteral("manageVideoUpload"));
+    m_grid->addAction(m_upload);
     layout->addWidget(m_grid, 1);
+    // A save of the video dialog writes rows: show them.
+    connect(&container.read(videoUploadProvider), &VideoUploadController::videosChanged, this, [this] { reload(); });
     m_thumbnails = new AdminVideoThumbnailSource(container.read(hoverVideoCaptionFetcherProvider), this);
     connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& query) { load(query); });
     loadTags();
@@ -480,7 +487,18 @@ void ManageVideoLibraryView::showRows()
         if (v.shareVideoUrl && !v.shareVideoUrl->isEmpty())
             table->setIndexWidget(table->model()->index(r, kShareColumn),
                                   avsc::cellHost(new AdminCopyableUrlCell(*v.shareVideoUrl, QStringLiteral("Click here")), std::nullopt));
+        auto* edit = new AdminDialogButton(QStringLiteral("Edit"), false, [self, copy] {
+            if (self)
+                self->openVideoDialog(copy);
+        });
+        edit->setObjectName(QStringLiteral("manageVideoEdit"));
+        table->setIndexWidget(table->model()->index(r, kEditColumn), avsc::cellHost(edit, Qt::Alignment(Qt::AlignLeft)));
     }
+}
+
+AddVideoDialog* ManageVideoLibraryView::openVideoDialog(std::optional<VideoItem> row)
+{
+    return openAddVideoDialog(m_container, this, m_videos, m_tags, std::move(row));
 }
 
 void ManageVideoLibraryView::openPreview(const VideoItem& row)

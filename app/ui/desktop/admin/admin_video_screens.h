@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace ferrolyn {
 
+class AddVideoDialog;
 class AdminDataGrid;
 class AdminDialogButton;
 class FormInputField;
@@ -131,10 +132,14 @@ public:
     const AdminGridPage<VideoItem>& page() const { return m_page; }
     AdminVideoThumbnailSource* thumbnails() const { return m_thumbnails; }
     void reload();
+    AdminDialogButton* uploadButton() const { return m_upload; }
+    // The add (no row) or edit video dialog over this page.
+    AddVideoDialog* openVideoDialog(std::optional<VideoItem> row);
 
     static constexpr int kUrlColumn = 7;
     static constexpr int kThumbnailColumn = 8;
     static constexpr int kShareColumn = 11;
+    static constexpr int kEditColumn = 14;
 
 private:
     void load(const AdminGridQuery& query);
@@ -146,6 +151,7 @@ private:
     AdminVideoService m_videos;
     VideoTagService m_tags;
     AdminDataGrid* m_grid = nullptr;
+    AdminDialogButton* m_upload = nullptr;
     AdminVideoThumbnailSource* m_thumbnails = nullptr;
     AdminGridQuery m_query;
     AdminGridPage<VideoItem> m_page;
