@@ -3,6 +3,7 @@
 #include "core/config/runtime_client.h"
 #include "core/network/models/api_exception.h"
 #include "core/network/models/http_types.h"
+#include "features/admin/admin_video_form_values.h"
 #include "features/hover_video/hover_video_player_controller.h"
 #include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/layout/desktop_layout.h"
@@ -200,6 +201,32 @@ VideoLibraryPreviewDialog::~VideoLibraryPreviewDialog()
     for (const auto& old : m_retired)
         delete old.data();
     m_scope.reset();
+}
+
+VideoLibraryPreviewSource videoLibraryPreviewSourceOf(const VideoLibraryPreviewDraft& draft)
+{
+    VideoLibraryPreviewSource source;
+    source.videoId = draft.videoId;
+    source.sectionKeys = draft.tags;
+    source.showInLibrary = draft.showOnUi;
+    source.toVideoItem = [draft](const QString& section, std::optional<std::int64_t> viewCount) {
+        return draft.toVideoItem(section, viewCount);
+    };
+    return source;
+}
+
+void VideoLibraryPreviewDialog::show(QWidget* parent, ProviderContainer& app, const VideoLibraryPreviewDraft& draft)
+{
+    show(parent, app, videoLibraryPreviewSourceOf(draft));
+}
+
+VideoLibraryPreviewDialog* VideoLibraryPreviewDialog::open(QWidget* parent, ProviderContainer& app,
+                                                           const VideoLibraryPreviewDraft& draft)
+{
+    auto* dialog = new VideoLibraryPreviewDialog(parent, app, videoLibraryPreviewSourceOf(draft));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->QDialog::open();
+    return dialog;
 }
 
 void VideoLibraryPreviewDialog::show(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft)

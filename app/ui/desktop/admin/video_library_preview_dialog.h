@@ -22,6 +22,11 @@ class QStackedWidget;
 
 namespace ferrolyn {
 
+struct VideoLibraryPreviewDraft;
+
+// What the library merge reads of the admin form's draft.
+VideoLibraryPreviewSource videoLibraryPreviewSourceOf(const VideoLibraryPreviewDraft& draft);
+
 enum class VideoPreviewDevice { desktop, mobile };
 QString videoPreviewDeviceLabel(VideoPreviewDevice device);
 QSize videoPreviewDeviceSize(VideoPreviewDevice device);
@@ -41,9 +46,13 @@ public:
     VideoLibraryPreviewDialog(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft);
     ~VideoLibraryPreviewDialog() override;
 
+    using QDialog::open;
     using QDialog::show;
     // Modal; a click outside the card closes it. Returns when it has closed.
+    static void show(QWidget* parent, ProviderContainer& app, const VideoLibraryPreviewDraft& draft);
     static void show(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft);
+    // The same without waiting: shown modal over `parent`'s window, deleted when closed.
+    static VideoLibraryPreviewDialog* open(QWidget* parent, ProviderContainer& app, const VideoLibraryPreviewDraft& draft);
 
     void openDetail(const QString& videoKey) override;
     void closeDetail() override;

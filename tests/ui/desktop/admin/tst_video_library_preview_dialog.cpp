@@ -5,6 +5,7 @@
 
 #include "core/config/runtime_client.h"
 #include "core/theme/app_theme.h"
+#include "features/admin/admin_video_form_values.h"
 #include "core/network/models/api_exception.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/video_library/video_library_preview.h"
@@ -74,25 +75,17 @@ public:
     }
 };
 
+// The add dialog's draft of a new video, filed between the two basics clips.
 VideoLibraryPreviewSource newVideoDraft()
 {
-    VideoLibraryPreviewSource d;
-    d.sectionKeys = {QStringLiteral("basics")};
-    d.toVideoItem = [](const QString& section, std::optional<std::int64_t> views) {
-        VideoItem v;
-        v.id = QStringLiteral("preview:new:") + section;
-        v.videoId = QStringLiteral("preview-video");
-        v.title = QStringLiteral("Unsaved: cutting plate to size");
-        v.caption = QStringLiteral("The draft being added, filed between the two basics clips.");
-        v.showOnUi = 1;
-        v.isActive = 1;
-        v.sequence = QStringLiteral("2.0");
-        v.viewCount = views.value_or(0);
-        v.shareVideoUrl = QStringLiteral("https://share.test/draft");
-        v.tags = section;
-        return v;
-    };
-    return d;
+    VideoLibraryPreviewDraft d;
+    d.title = QStringLiteral("Unsaved: cutting plate to size");
+    d.tags = {QStringLiteral("basics")};
+    d.caption = QStringLiteral("The draft being added, filed between the two basics clips.");
+    d.shareUrl = QStringLiteral("https://share.test/draft");
+    d.sequence = 2.0;
+    d.showOnUi = true;
+    return videoLibraryPreviewSourceOf(d);
 }
 
 struct PreviewRig {
