@@ -4,7 +4,8 @@
 // changes on the backend and a change made by a second client of the same
 // buyer reaches the screen over realtime, a video is shared by e-mail (into
 // the backend's outbox) and by link, and leaving and coming back keeps the
-// selection, and picture-in-picture outlives the library and hands the position
+// selection, the console's preview of an unsaved video shares nothing, and
+// picture-in-picture outlives the library and hands the position
 // back to the main player. With FERROLYN_SHOT_DIR set, the playing library is saved at
 // 1366 and 1920 wide.
 
@@ -12,7 +13,11 @@
 #include "core/router/router_providers.h"
 #include "features/video_library/video_library_data.h"
 #include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/admin/video_library_preview_dialog.h"
 #include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
+#include "ui/desktop/video_library/mobile_share_sheet.h"
+#include "ui/desktop/video_library/mobile_video_detail.h"
+#include "ui/desktop/video_library/mobile_video_library_view.h"
 #include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 
@@ -236,6 +241,65 @@ private Q_SLOTS:
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY_WITH_TIMEOUT(!view()->shareDialog(), kSlow);
         QVERIFY(!container().read(videoLibrarySessionProvider).state().shareTarget);
+    }
+
+    // The console's preview of an unsaved video over this library, on the
+    // phone canvas: opening a video and sharing it by e-mail, text message and
+    // LinkedIn put nothing into the backend's outbox and leave the app's own
+    // library session as it was.
+    void thePreviewSharesNothing()
+    {
+        const auto [status, outbox] = m_second->call("GET", QStringLiteral("video/library/share"));
+        QCOMPARE(status, 200);
+        const std::size_t sentBefore = outbox["data"].size();
+        const VideoLibrarySession session = container().read(videoLibrarySessionProvider).state();
+        VideoLibraryPreviewSource draft;
+        draft.sectionKeys = {QStringLiteral("ordering")};
+        draft.toVideoItem = [](const QString& section, std::optional<std::int64_t> views) {
+            VideoItem v;
+            v.id = QStringLiteral("preview:new:") + section;
+            v.videoId = QStringLiteral("preview-video");
+            v.title = QStringLiteral("Unsaved clip");
+            v.showOnUi = 1;
+            v.isActive = 1;
+            v.viewCount = views.value_or(0);
+            v.shareVideoUrl = QStringLiteral("https://ferrolyn.example/videos/preview");
+            v.tags = section;
+            return v;
+        };
+        std::unique_ptr<VideoLibraryPreviewDialog> dialog(new VideoLibraryPreviewDialog(view(), container(), draft));
+        dialog->QDialog::show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas(), kSlow);
+        dialog->selectDevice(VideoPreviewDevice::mobile);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas()->findChild<VideoLibraryMobileView*>(), kSlow);
+        VideoLibraryTagAccordion* ordering = nullptr;
+        for (auto* s : dialog->canvas()->findChild<VideoLibraryMobileView*>()->sections())
+            if (s->sectionKey() == QStringLiteral("ordering"))
+                ordering = s;
+        QVERIFY(ordering);
+        QTest::mouseClick(ordering->header(), Qt::LeftButton);
+        QTRY_VERIFY(!ordering->rows().empty());
+        QTest::mouseClick(ordering->list()->viewport(), Qt::LeftButton, {}, ordering->rowRect(0).topLeft() + QPoint(120, 100));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas() && dialog->canvas()->findChild<VideoLibraryDetailBody*>(), kSlow);
+        auto* detail = dialog->canvas()->findChild<VideoLibraryDetailBody*>();
+        QTRY_VERIFY(detail->shown());
+        QTest::mouseClick(detail->sharePill(), Qt::LeftButton);
+        auto* sheet = dialog->canvas()->findChild<VideoLibraryMobileShareSheet*>();
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->channel(QStringLiteral("email")), Qt::LeftButton);
+        QTest::keyClicks(sheet->receiverField(), QStringLiteral("pat@acme.com"));
+        QTest::keyClick(sheet->receiverField(), Qt::Key_Return);
+        QTest::mouseClick(sheet->channel(QStringLiteral("sms")), Qt::LeftButton);
+        QTest::keyClicks(sheet->receiverField(), QStringLiteral("5551234567"));
+        QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(sheet->channel(QStringLiteral("linkedIn")), Qt::LeftButton);
+        QTest::qWait(500);
+        QVERIFY(sheet->successLine()->text().isEmpty());
+        const auto [after, outboxAfter] = m_second->call("GET", QStringLiteral("video/library/share"));
+        QCOMPARE(after, 200);
+        QCOMPARE(outboxAfter["data"].size(), sentBefore);
+        QCOMPARE(container().read(videoLibrarySessionProvider).state(), session);
+        dialog.reset();
     }
 
     // Pop out to picture-in-picture, leave the library with the card playing,

@@ -216,6 +216,14 @@ VideoLibraryDataNotifier::VideoLibraryDataNotifier(ProviderContainer& container,
     rebuild();
 }
 
+VideoLibraryDataNotifier::VideoLibraryDataNotifier(ProviderContainer& container, VideoLibraryData prebuilt,
+                                                   std::shared_ptr<VideoLibraryApi> api)
+    : m_container(&container), m_api(std::move(api)), m_prebuilt(true)
+{
+    setState({VideoLibraryState::Phase::data, std::move(prebuilt), QString()});
+    m_loaded->complete();
+}
+
 VideoLibraryDataNotifier::~VideoLibraryDataNotifier()
 {
     m_builds.invalidate();
@@ -335,7 +343,7 @@ QCoro::Task<void> VideoLibraryDataNotifier::runLoad(std::uint64_t build, bool sh
         const QString error = describeException(std::current_exception());
         qCWarning(lcApp).noquote() << "[VideoLibrary] load failed: " + error;
         if (alive && m_builds.isCurrent(build) && showErrors)
-            setState({VideoLibraryState::Phase::error, std::nullopt, error});
+            setState({VideoLibraryState::Phase::error, std::nullopt, error, std::current_exception()});
     }
     loaded->complete();
 }
@@ -348,7 +356,7 @@ QCoro::Task<void> VideoLibraryDataNotifier::whenLoaded()
 
 QCoro::Task<void> VideoLibraryDataNotifier::retry()
 {
-    if (!m_userId)
+    if (m_prebuilt || !m_userId)
         co_return;
     m_loaded = std::make_shared<Completer<void>>();
     setState({VideoLibraryState::Phase::loading, std::nullopt, QString()});
@@ -379,7 +387,7 @@ void VideoLibraryDataNotifier::reselectAfterWatchlist(const QString& key)
 
 QCoro::Task<void> VideoLibraryDataNotifier::recordViewCountForSelection(VideoItem video)
 {
-    if (!state().hasData() || video.key().isEmpty() || !video.hasRenderableMedia())
+    if (m_prebuilt || !state().hasData() || video.key().isEmpty() || !video.hasRenderableMedia())
         co_return;
     const QString key = video.key();
     if (m_lastCounted == key || !m_userId)
@@ -413,7 +421,7 @@ QCoro::Task<void> VideoLibraryDataNotifier::recordViewCountForSelection(VideoIte
 QCoro::Task<void> VideoLibraryDataNotifier::toggleWatchlist(bool member, QString videoKey)
 {
     const QString key = videoKey.trimmed();
-    if (!state().hasData() || key.isEmpty())
+    if (m_prebuilt || !state().hasData() || key.isEmpty())
         co_return;
     const AliveGuard alive = m_lifetime.guard();
     QPointer<ProviderContainer> container = m_container;
@@ -445,13 +453,13 @@ void VideoLibraryDataNotifier::handleRealtime(const QString& event, const Json& 
             payload = &*it;
     }
     const auto parsed = parseVideoLibraryRealtimeTuple(event, *payload);
-    if (parsed && state().hasData())
+    if (parsed && !m_prebuilt && state().hasData())
         applyEvent(*parsed);
 }
 
 void VideoLibraryDataNotifier::applyEvent(const VideoLibraryRealtimeEvent& event)
 {
-    if (!state().hasData() || !m_container)
+    if (m_prebuilt || !state().hasData() || !m_container)
         return;
     const VideoLibraryData& library = *state().data;
     if (const auto* views = std::get_if<VideoViewCountUpdated>(&event)) {

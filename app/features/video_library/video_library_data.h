@@ -77,6 +77,8 @@ struct VideoLibraryState {
     // The library; kept while a reload runs.
     std::optional<VideoLibraryData> data;
     QString error;
+    // The load's failure as thrown, for callers that word it by kind.
+    std::exception_ptr failure;
     bool operator==(const VideoLibraryState&) const = default;
     bool hasData() const { return phase == Phase::data && data.has_value(); }
 };
@@ -99,6 +101,12 @@ public:
     QStringList topics() const;
     // Settles when the load started by the last rebuild or retry has ended.
     QCoro::Task<void> whenLoaded();
+    // Serves a prebuilt library: no load, no realtime, no counting.
+    bool isPrebuilt() const { return m_prebuilt; }
+
+protected:
+    // A fixed library that never loads or changes through the backend.
+    VideoLibraryDataNotifier(ProviderContainer& container, VideoLibraryData prebuilt, std::shared_ptr<VideoLibraryApi> api);
 
 private:
     void rebuild();
@@ -120,6 +128,7 @@ private:
     ListenerHandle m_userListener;
     ListenerHandle m_flagsListener;
     Lifetime m_lifetime;
+    bool m_prebuilt = false;
 };
 
 struct VideoLibraryApiHandle {

@@ -1,4 +1,5 @@
 #include "ui/desktop/admin/admin_video_dialog.h"
+#include "ui/desktop/admin/video_library_preview_dialog.h"
 
 #include "core/async/async.h"
 #include "core/platform/file_dialogs.h"
@@ -1123,6 +1124,11 @@ AddVideoDialog* openAddVideoDialog(ProviderContainer& container, QWidget* contex
 {
     auto* form = new AddVideoDialog(container, std::move(videos), std::move(tags), std::move(row));
     form->setMessageContext(context);
+    QObject::connect(form, &AddVideoDialog::previewRequested, form, [c = QPointer<ProviderContainer>(&container), form](
+                                                                     const VideoLibraryPreviewDraft& draft) {
+        if (c)
+            VideoLibraryPreviewDialog::open(form, *c, draft);
+    });
     const QString title = form->title();
     QPointer<QWidget> anchor = context;
     launch(QStringLiteral("[ADMIN] video dialog"), [anchor, title, form]() -> QCoro::Task<void> {

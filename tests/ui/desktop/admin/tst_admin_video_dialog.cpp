@@ -18,6 +18,7 @@
 #include "ui/desktop/admin/admin_video_form.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/admin/video_library_preview_dialog.h"
 
 #include "support/loopback_http_server.h"
 #include "ui/desktop/admin/admin_card_waits.h"
@@ -428,6 +429,11 @@ private Q_SLOTS:
         QCOMPARE(draft.videoId, std::optional<QString>(QStringLiteral("vid-1")));
         QCOMPARE(draft.thumbnailUrls.size(), 6);
         QCOMPARE(draft.sequence, std::optional<double>(3.5));
+        // Through the app's wiring the draft opens the library preview over the dialog.
+        VideoLibraryPreviewDialog* shownPreview = nullptr;
+        QTRY_VERIFY((shownPreview = dialog->window()->findChild<VideoLibraryPreviewDialog*>()) != nullptr);
+        QVERIFY(shownPreview->isVisible());
+        shownPreview->reject();
 
         dialog->buttons()->submitButton()->click();
         AdminDialogCard* done = nullptr;
