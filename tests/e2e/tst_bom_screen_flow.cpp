@@ -7,6 +7,7 @@
 // the priced lines, which survive a restart; Back to Review brings the boxes
 // and the rows back.
 
+#include "tst_bom_to_quote_draft_parts/bill_products.h"
 #include "tst_bom_to_quote_draft_parts/bom_table_pdf.h"
 
 #include "app.h"
@@ -58,51 +59,6 @@ constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 const QString kJob = QStringLiteral("Mezzanine 3 steel");
-
-QString textOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
-}
-
-qint64 idOf(const Json& row)
-{
-    return row.value("Product_ID", qint64(0));
-}
-
-bool isSafeCode(const Json& row)
-{
-    const auto it = row.find("is_safe_product_code");
-    return it != row.end() && ((it->is_boolean() && it->get<bool>()) || (it->is_number() && it->get<double>() == 1));
-}
-
-// Wide-flange beams held once for their size, grade and length: a bill line
-// naming one can only mean that product.
-std::vector<Json> uniqueBeams(const ProductRows& catalogue, std::size_t count)
-{
-    QHash<QString, int> seen;
-    auto key = [](const Json& row) { return textOf(row, "Key2") + u'|' + textOf(row, "Key4") + u'|' + textOf(row, "Key5"); };
-    for (const Json& row : catalogue.toJson())
-        ++seen[key(row)];
-    std::vector<Json> beams;
-    QSet<QString> designations;
-    for (const Json& row : catalogue.toJson()) {
-        if (beams.size() == count)
-            break;
-        if (textOf(row, "Key1") != QLatin1String("W BEAM WIDE FLANGE") || isSafeCode(row) || seen.value(key(row)) != 1
-            || designations.contains(textOf(row, "Key2")))
-            continue;
-        designations.insert(textOf(row, "Key2"));
-        beams.push_back(row);
-    }
-    return beams;
-}
-
-// "W10X12 A992 40'": how a detailer writes the beam.
-QString billLine(const Json& beam)
-{
-    return textOf(beam, "Key2") + u' ' + textOf(beam, "Key4") + u' ' + textOf(beam, "Key5");
-}
 
 // The open dialog gives the bill; the save dialog the export's path.
 class PreparedFiles : public FileDialogBackend {
@@ -231,7 +187,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(rows()[i].description, billLine(m_beams[std::size_t(i)]));
             QCOMPARE(rows()[i].matchedProductCount, 1);
-            QCOMPARE(idOf(rows()[i].selectedProducts.at(0)), idOf(m_beams[std::size_t(i)]));
+            QCOMPARE(billProductId(rows()[i].selectedProducts.at(0)), billProductId(m_beams[std::size_t(i)]));
         }
         QCOMPARE(rows()[1].quantity, QStringLiteral("12"));
         QTRY_VERIFY_WITH_TIMEOUT(view->gridShell()->grid()->isVisible(), kSlow);
@@ -258,7 +214,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(rows()[1].description, billLine(m_beams[3]), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!rows()[1].selectedProducts.empty()
-                                     && idOf(rows()[1].selectedProducts.at(0)) == idOf(m_beams[3]),
+                                     && billProductId(rows()[1].selectedProducts.at(0)) == billProductId(m_beams[3]),
                                  kSlow);
 
         const QRect remove = grid->deleteButtonRect(2);
@@ -305,7 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlow);
         // A fresh quote has no saved lines to ask about.
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
-        const std::vector<qint64> expected{idOf(m_beams[0]), idOf(m_beams[3])};
+        const std::vector<qint64> expected{billProductId(m_beams[0]), billProductId(m_beams[3])};
         QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(quoteLines().begin(), quoteLines().end(),
                                              [](const CreatePoLine& l) {
@@ -335,7 +291,7 @@ private Q_SLOTS:
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 24, card.top() + 12));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(),
                                   std::optional<QString>(draftId), kSlow);
-        const std::vector<qint64> expected{idOf(m_beams[0]), idOf(m_beams[3])};
+        const std::vector<qint64> expected{billProductId(m_beams[0]), billProductId(m_beams[3])};
         QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlow);
 
         QWidget* back = list->backToReviewPill();
@@ -386,7 +342,7 @@ private:
         std::vector<qint64> ids;
         for (const CreatePoLine& line : quoteLines())
             if (line.product)
-                ids.push_back(idOf(line.productRow()));
+                ids.push_back(billProductId(line.productRow()));
         return ids;
     }
     const PoDraftModel* savedBillDraft() const

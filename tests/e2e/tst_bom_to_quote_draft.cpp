@@ -6,6 +6,7 @@
 // really send (typed, turned pages, two columns, scanned) read through the
 // extractor and the backend's OCR.
 
+#include "tst_bom_to_quote_draft_parts/bill_products.h"
 #include "tst_bom_to_quote_draft_parts/bom_table_pdf.h"
 
 #include "app_order_wiring.h"
@@ -60,51 +61,6 @@ bool waitFor(const std::function<bool()>& condition, int timeoutMs = kSlow)
     return condition();
 }
 
-bool isSafe(const Json& row)
-{
-    const auto it = row.find("is_safe_product_code");
-    return it != row.end() && ((it->is_boolean() && it->get<bool>()) || (it->is_number() && it->get<double>() == 1));
-}
-
-QString text(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
-}
-
-qint64 idOf(const Json& row)
-{
-    return row.value("Product_ID", qint64(0));
-}
-
-// Wide-flange beams the catalogue holds exactly once for their size, grade
-// and length, so a bill line naming them can only mean that product.
-std::vector<Json> uniqueBeams(const ProductRows& catalogue, std::size_t count)
-{
-    QHash<QString, int> seen;
-    auto key = [](const Json& row) { return text(row, "Key2") + u'|' + text(row, "Key4") + u'|' + text(row, "Key5"); };
-    for (const Json& row : catalogue.toJson())
-        ++seen[key(row)];
-    std::vector<Json> beams;
-    QSet<QString> designations;
-    for (const Json& row : catalogue.toJson()) {
-        if (beams.size() == count)
-            break;
-        if (text(row, "Key1") != QLatin1String("W BEAM WIDE FLANGE") || isSafe(row) || seen.value(key(row)) != 1
-            || designations.contains(text(row, "Key2")))
-            continue;
-        designations.insert(text(row, "Key2"));
-        beams.push_back(row);
-    }
-    return beams;
-}
-
-// How a detailer writes the beam on a bill: "W10X12 A992 40'".
-QString billLine(const Json& beam)
-{
-    return text(beam, "Key2") + u' ' + text(beam, "Key4") + u' ' + text(beam, "Key5");
-}
-
 QStringList rowTexts(const QList<BomExtractedRow>& rows)
 {
     QStringList out;
@@ -117,7 +73,7 @@ std::vector<qint64> lineProductIds(const std::vector<CreatePoLine>& lines)
 {
     std::vector<qint64> ids;
     for (const CreatePoLine& line : lines)
-        ids.push_back(line.product ? idOf(line.productRow()) : 0);
+        ids.push_back(line.product ? billProductId(line.productRow()) : 0);
     return ids;
 }
 
@@ -349,13 +305,13 @@ private Q_SLOTS:
             const QList<BomExtractedRow> firstRows = c.read(bomGridRowsProvider).state();
             for (int i = 0; i < 2; ++i) {
                 QCOMPARE(firstRows[i].matchedProductCount, 1);
-                QCOMPARE(idOf(firstRows[i].selectedProducts.at(0)), idOf(beams[std::size_t(i)]));
+                QCOMPARE(billProductId(firstRows[i].selectedProducts.at(0)), billProductId(beams[std::size_t(i)]));
             }
 
             // Dragged down over the third line, the box brings it into the grid.
             canvas.resizeBox(boxId, 0, shownBillBox(60, 115, 330, 188));
             QCOMPARE(extract(c), (QStringList{billLine(beams[0]), billLine(beams[1]), billLine(beams[2])}));
-            QCOMPARE(idOf(c.read(bomGridRowsProvider).state().at(2).selectedProducts.at(0)), idOf(beams[2]));
+            QCOMPARE(billProductId(c.read(bomGridRowsProvider).state().at(2).selectedProducts.at(0)), billProductId(beams[2]));
 
             // Undo puts the box back as drawn, and the grid with it.
             canvas.undo();
@@ -376,7 +332,7 @@ private Q_SLOTS:
 
             auto& quote = c.read(purchaseOrderControllerProvider(PoMode::Quote));
             runTask(quote.awaitPendingEdits(), kSlow);
-            expected = {idOf(beams[0]), idOf(beams[1])};
+            expected = {billProductId(beams[0]), billProductId(beams[1])};
             QCOMPARE(lineProductIds(c.read(poLinesProviderFor(PoMode::Quote)).lines()), expected);
             const std::optional<QString> selected = c.read(selectedDraftIdProviderFor(PoMode::Quote)).state();
             QVERIFY(selected && isLocalDraftId(*selected));
