@@ -1,5 +1,7 @@
 #include "features/admin/admin_order_actions_service.h"
 
+#include "features/admin/admin_server_page.h"
+
 #include "core/network/http_client.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
@@ -45,16 +47,6 @@ Json objectOrEmpty(const Json& v)
     if (!v.is_object())
         throw std::runtime_error("order actions: the reply is not an object");
     return v;
-}
-
-qint64 wholeOf(const Json& obj, const char* key, qint64 fallback)
-{
-    const auto it = obj.find(key);
-    if (it == obj.end() || it->is_null())
-        return fallback;
-    if (!it->is_number())
-        throw std::runtime_error(std::string("order actions: \"") + key + "\" is not a number");
-    return it->is_number_integer() ? it->get<qint64>() : qint64(it->get<double>());
 }
 
 std::shared_ptr<ApiClient> ownClient(Ref& ref)
@@ -179,31 +171,9 @@ QCoro::Task<BnplBatchCloseResult> BnplCloseOrderService::closeBatch(QStringList 
 
 QCoro::Task<AdminGridPage<CancelOrderRow>> CancelOrderService::getOrders(AdminGridQuery query) const
 {
-    RequestOptions options;
-    options.query = {{QStringLiteral("page"), QString::number(query.page)},
-                     {QStringLiteral("limit"), QString::number(query.limit)}};
-    const QString search = query.search.trimmed();
-    if (!search.isEmpty())
-        options.query.push_back({QStringLiteral("search"), search});
     const QString path = QStringLiteral("/admin/cancel-orders");
-    const HttpResponse reply = co_await m_client.transport.get(path, options);
-    const Json data = aoa_service::objectOrEmpty(reply.data);
-    AdminGridPage<CancelOrderRow> page;
-    const auto items = data.find("items");
-    if (items != data.end() && !items->is_null()) {
-        if (!items->is_array())
-            throw std::runtime_error("cancel orders: \"items\" is not a list");
-        for (const Json& row : *items)
-            if (row.is_object())
-                page.items.push_back(CancelOrderRow::fromWire(row));
-    }
-    const auto metaIt = data.find("meta");
-    const Json meta = metaIt == data.end() ? Json::object() : aoa_service::objectOrEmpty(*metaIt);
-    page.total = int(aoa_service::wholeOf(meta, "total", 0));
-    const qint64 limit = aoa_service::wholeOf(meta, "limit", query.limit);
-    page.page = int(aoa_service::wholeOf(meta, "page", query.page));
-    page.totalPages = limit > 0 ? int((page.total + limit - 1) / limit) : 0;
-    co_return page;
+    const HttpResponse reply = co_await m_client.transport.get(path, adminServerPageRequest(query));
+    co_return adminServerPage<CancelOrderRow>(reply.data, query, &CancelOrderRow::fromWire);
 }
 
 QString CancelOrderService::cancelPath(const QString& orderId)
