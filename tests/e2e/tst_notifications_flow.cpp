@@ -156,6 +156,7 @@ private Q_SLOTS:
         auto& panel = container().read(inAppNotificationPanelOpenProvider);
         panel.open();
         QTest::qWait(300);
+        saveWindowShots(m_window.get(), QStringLiteral("notification_panel"));
         panel.close();
         QTRY_COMPARE_WITH_TIMEOUT(container().read(unreadInAppNotificationCountProvider).state(), 0, kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(

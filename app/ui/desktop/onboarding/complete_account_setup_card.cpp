@@ -131,6 +131,7 @@ CompleteAccountSetupCard::CompleteAccountSetupCard(const AccountSetupStatus& sta
     setObjectName(QStringLiteral("completeAccountSetupCard"));
     m_heading->setObjectName(QStringLiteral("accountSetupHeading"));
     m_text->setWordWrap(true);
+    m_heading->setWordWrap(true);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_heading);
     m_layout->addItem(m_gaps[0] = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));

@@ -293,6 +293,8 @@ ShareEmailWindow::ShareEmailWindow(ShareEmailWindowInputs inputs, QWidget* paren
 
     m_title = sew::plainLabel(copy.title, this, QStringLiteral("shareTitle"));
     m_title->setAlignment(Qt::AlignCenter);
+    // Wraps in a narrow column rather than widening it.
+    m_title->setWordWrap(true);
     m_title->setAccessibleName(QStringLiteral("Share Pricing"));
     m_column->addWidget(m_title);
     m_column->addSpacing(16);
@@ -623,6 +625,7 @@ ShareEmailSuccess::ShareEmailSuccess(ShareEmailMode mode, std::function<void()> 
     m_title = sew::plainLabel(title, this, QStringLiteral("shareSuccessTitle"));
     m_title->setAccessibleName(title.toLower());
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
     const QString lead = QStringLiteral(
         "We have sent an email to your friend with your personalized message (or our canned message if you did not "
         "write anything), the product pricing you selected, and a link to download the ");
@@ -658,12 +661,19 @@ void ShareEmailSuccess::applyScale()
 {
     const int inset = m_scale->px(24);
     layout()->setContentsMargins(inset, inset, inset, inset);
-    setFixedWidth(m_scale->px(sew::kSuccessWidth));
+    setMinimumWidth(0);
+    setMaximumWidth(m_scale->px(sew::kSuccessWidth));
+    updateGeometry();
     m_kicker->setFont(m_scale->font(sew::styleOf(12, 600, Qt::white, QStringLiteral("Inter"), 3)));
     m_title->setFont(m_scale->font(sew::styleOf(16, 700, Qt::white, QStringLiteral("Syncopate"))));
     m_body->setFont(m_scale->font(sew::styleOf(12, 400)));
     m_again->setFixedHeight(m_scale->px(sew::kShareAgainHeight));
     m_close->setFixedSize(m_scale->px(28), m_scale->px(28));
+}
+
+QSize ShareEmailSuccess::sizeHint() const
+{
+    return {m_scale->px(sew::kSuccessWidth), QWidget::sizeHint().height()};
 }
 
 void ShareEmailSuccess::resizeEvent(QResizeEvent* event)

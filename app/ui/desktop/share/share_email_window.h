@@ -174,6 +174,8 @@ public:
     QAbstractButton* closeButton() const { return m_close; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* bodyLabel() const { return m_body; }
+    // Its own width, or narrower where the column is.
+    QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -103,6 +103,21 @@ private Q_SLOTS:
         QCOMPARE(shown.card->stepRows()[1]->geometry().top() - shown.card->stepRows()[0]->geometry().bottom() - 1, 10);
     }
 
+    // In the summary column's 270 at 1366 the heading wraps rather than widening the card.
+    void theHeadingWrapsInANarrowColumn()
+    {
+        Shown shown(status({S::company, S::user, S::payment}, {S::company}), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+        QVERIFY(shown.card->minimumSizeHint().width() <= 250);
+        shown.card->setGeometry(0, 0, 250, shown.card->heightForWidth(250) > 0 ? shown.card->heightForWidth(250)
+                                                                                : shown.card->sizeHint().height());
+        QCoreApplication::processEvents();
+        auto* heading = shown.card->findChild<QLabel*>(QStringLiteral("accountSetupHeading"));
+        QVERIFY(heading);
+        QVERIFY(heading->geometry().right() < 250);
+        QVERIFY(heading->height() >= 2 * heading->fontMetrics().height() - 2);
+    }
+
     // The pointer over an active CONTINUE lightens it; an inert one stays as it is.
     void hoverLightensOnlyAnActiveContinue_data()
     {

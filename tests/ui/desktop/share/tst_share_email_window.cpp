@@ -379,6 +379,36 @@ private slots:
         QCOMPARE(again, 1);
     }
 
+    // The quote card sits in the summary column, 270 wide at 1366: the window
+    // and its success panel wrap their titles instead of running past it.
+    void theQuoteWindowAndItsSuccessFitTheSummaryColumn()
+    {
+        AppWindowTree tree(1366, 900);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        auto* column = new QWidget(tree.page);
+        column->setFixedWidth(270);
+        auto* cards = new QVBoxLayout(column);
+        cards->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(column);
+        ShareEmailWindowInputs in;
+        in.mode = ShareEmailMode::quote;
+        auto* window = new ShareEmailWindow(std::move(in), column);
+        cards->addWidget(window);
+        auto* success = new ShareEmailSuccess(ShareEmailMode::quote, [] {}, [] {}, column);
+        cards->addWidget(success, 0, Qt::AlignHCenter | Qt::AlignTop);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(window->isVisible() && success->isVisible());
+        for (QWidget* w : {static_cast<QWidget*>(window), static_cast<QWidget*>(success)}) {
+            QVERIFY2(w->minimumSizeHint().width() <= 270, w->metaObject()->className());
+            QVERIFY2(w->geometry().right() < 270, w->metaObject()->className());
+        }
+        QVERIFY(window->titleLabel()->height() > window->titleLabel()->fontMetrics().height() * 2);
+        // With room, the success panel keeps its own width.
+        column->setFixedWidth(600);
+        QTRY_COMPARE(success->width(), tree.scale->px(314));
+    }
+
     void productRows_data()
     {
         QTest::addColumn<QString>("description");
