@@ -1,5 +1,8 @@
 #include "ui/desktop/purchasing/order_screen.h"
 
+#include "ui/desktop/primitives/content_scroll_area.h"
+#include "ui/desktop/share/share_style.h"
+
 #include "core/config/client_config.h"
 #include "core/config/runtime_client.h"
 #include "core/logging/logging.h"
@@ -304,11 +307,15 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     m_right->setObjectName(QStringLiteral("orderSummaryColumn"));
     auto* rightLayout = new QVBoxLayout(m_right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_summarySlot = new QWidget(m_right);
+    m_summarySlot = new QWidget;
     m_summarySlot->setObjectName(QStringLiteral("orderSummarySlot"));
     auto* summaryLayout = new QVBoxLayout(m_summarySlot);
     summaryLayout->setContentsMargins(0, 0, 0, 0);
-    rightLayout->addWidget(m_summarySlot);
+    // The column stands at its cards' height and scrolls when they pass the window's.
+    m_rightScroll = new ContentScrollArea(m_summarySlot, m_right);
+    m_rightScroll->setObjectName(QStringLiteral("orderSummaryScroll"));
+    m_rightScroll->setStyleSheet(shareThinScrollStyle(30));
+    rightLayout->addWidget(m_rightScroll);
 
     DesktopModuleBodyParts parts;
     parts.leftPanel = m_left;

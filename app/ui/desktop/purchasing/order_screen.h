@@ -25,6 +25,7 @@ namespace ferrolyn {
 
 class AppRouter;
 class CircularSpinner;
+class ContentScrollArea;
 class DesktopModuleBody;
 class LineItemsTable;
 class NotifierBase;
@@ -105,6 +106,8 @@ public:
     QWidget* draftListSlot() const { return m_listSlot; }
     // The slot the order summary and the cards go into.
     QWidget* summarySlot() const { return m_summarySlot; }
+    // Scrolls the summary column when its cards pass the window's height.
+    ContentScrollArea* summaryScroll() const { return m_rightScroll; }
     RecordList* draftList() const { return m_list; }
     OrderSummary* summary() const { return m_summary; }
     // The share card, when the share state names a listed draft.
@@ -156,6 +159,7 @@ private:
     UnconvertFab* m_fab = nullptr;
     QWidget* m_veil = nullptr;
     QWidget* m_right = nullptr;
+    ContentScrollArea* m_rightScroll = nullptr;
     QWidget* m_summarySlot = nullptr;
     RecordList* m_list = nullptr;
     OrderSummary* m_summary = nullptr;

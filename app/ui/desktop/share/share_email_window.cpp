@@ -583,28 +583,10 @@ void ShareEmailWindow::keyPressEvent(QKeyEvent* event)
 
 // ---- frame ----
 
-ShareWindowFrame::ShareWindowFrame(QWidget* window, QWidget* parent) : QScrollArea(parent)
+ShareWindowFrame::ShareWindowFrame(QWidget* window, QWidget* parent) : ContentScrollArea(window, parent)
 {
     setObjectName(QStringLiteral("shareWindowFrame"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setStyleSheet(shareThinScrollStyle(30));
-    viewport()->setAutoFillBackground(false);
-    viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    setWidget(window);
-}
-
-QSize ShareWindowFrame::sizeHint() const
-{
-    return widget() ? widget()->sizeHint() : QScrollArea::sizeHint();
-}
-
-QSize ShareWindowFrame::minimumSizeHint() const
-{
-    // Any height: the frame scrolls.
-    return {widget() ? widget()->minimumSizeHint().width() : 0, 0};
 }
 
 // ---- success ----

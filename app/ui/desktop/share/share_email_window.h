@@ -8,6 +8,7 @@
 
 #include "features/share/rich_message_controller.h"
 #include "features/share/share_submission.h"
+#include "ui/desktop/primitives/content_scroll_area.h"
 #include "ui/desktop/share/share_message_editor.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -156,12 +157,10 @@ private:
 
 // Holds a share window in a caller's column: the window keeps its own height
 // and scrolls when the column is shorter, so its parts never overlap.
-class ShareWindowFrame : public QScrollArea {
+class ShareWindowFrame : public ContentScrollArea {
     Q_OBJECT
 public:
     explicit ShareWindowFrame(QWidget* window, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 };
 
 // "SUCCESS", the mode's success title, the fixed body and "SHARE AGAIN".

@@ -12,10 +12,12 @@
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
+#include "ui/desktop/primitives/content_scroll_area.h"
 #include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/purchasing/title_input.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace ferrolyn;
@@ -109,6 +111,31 @@ class TestOrderScreens : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A window lower than the summary column's cards: the column stops at the
+    // window's foot and scrolls to its last card.
+    void theSummaryColumnScrollsInALowWindow()
+    {
+        ScreenRig rig(PoMode::Quote, 1366);
+        rig.tree.window.resize(1366, 220);
+        rig.show();
+        QWidget* column = rig.view->rightColumn();
+        ContentScrollArea* scroll = rig.view->summaryScroll();
+        QVERIFY(scroll);
+        QTRY_VERIFY(column->height() > 0);
+        QVERIFY2(column->geometry().bottom() < rig.view->height(), qPrintable(QString::number(column->geometry().bottom())));
+        QVERIFY(rig.view->summarySlot()->height() > scroll->viewport()->height());
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const QRect slotInViewport(rig.view->summarySlot()->mapTo(scroll->viewport(), QPoint()),
+                                   rig.view->summarySlot()->size());
+        QCOMPARE(slotInViewport.bottom(), scroll->viewport()->height() - 1);
+        // In a tall window the column is its cards' height and does not scroll.
+        rig.tree.window.resize(1366, 1400);
+        QTRY_COMPARE(bar->maximum(), 0);
+        QTRY_COMPARE(column->height(), rig.view->summarySlot()->sizeHint().height());
+    }
+
     void threeColumns_data()
     {
         QTest::addColumn<int>("width");
