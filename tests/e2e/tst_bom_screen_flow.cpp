@@ -5,7 +5,8 @@
 // a description typed into a cell re-matches its row and a row is deleted;
 // EXPORT writes an xlsx read back here; GET PRICING lands on the quote with
 // the priced lines, which survive a restart; Back to Review brings the boxes
-// and the rows back.
+// and the rows back. Then a scanned bill (the backend's OCR) and bills with
+// turned pages are read the same way, and turning the view asks first.
 
 #include "tst_bom_to_quote_draft_parts/bill_products.h"
 #include "tst_bom_to_quote_draft_parts/bom_table_pdf.h"
@@ -30,6 +31,7 @@
 #include "ui/desktop/bom_extractor/canvas/bom_canvas_geometry.h"
 #include "ui/desktop/bom_extractor/canvas/bom_pages_area.h"
 #include "ui/desktop/bom_extractor/parts/bom_data_grid.h"
+#include "ui/desktop/bom_extractor/parts/bom_canvas_toolbar.h"
 #include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
@@ -47,6 +49,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -182,6 +185,7 @@ private Q_SLOTS:
     {
         BomPdfExtractorView* view = extractor();
         QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlow);
         QTest::mouseClick(view->extractButton(), Qt::LeftButton, {}, view->extractButton()->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlow);
         for (int i = 0; i < 3; ++i) {
@@ -305,6 +309,84 @@ private Q_SLOTS:
         QCOMPARE(rows()[1].description, billLine(m_beams[3]));
         QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1, kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("bom_screen_review"));
+    }
+
+    // Bills buyers send, each picked with Upload BOM on the open extractor:
+    // a scanned one read by the backend's OCR, and pages turned by their
+    // /Rotate entry, boxed as they are shown.
+    void scannedAndTurnedBillsReadThroughTheScreen_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("rotation");
+        QTest::addRow("scanned, through the backend's OCR") << int(BillForm::scanned) << 0;
+        QTest::addRow("typed, turned 90") << int(BillForm::typed) << 90;
+        QTest::addRow("typed, turned 270") << int(BillForm::typed) << 270;
+    }
+    void scannedAndTurnedBillsReadThroughTheScreen()
+    {
+        QFETCH(int, form);
+        QFETCH(int, rotation);
+        const QList<BillCell> table{
+            {72, 100, QStringLiteral("DESCRIPTION")}, {200, 100, QStringLiteral("QTY")},
+            {72, 130, QStringLiteral("W8X10 BEAM")},  {200, 130, QStringLiteral("4 EA")},
+            {72, 154, QStringLiteral("W10X12 BEAM")}, {200, 154, QStringLiteral("12 EA")},
+            {72, 178, QStringLiteral("C6X8.2")},      {200, 178, QStringLiteral("2 EA")},
+        };
+        m_files.open = m_dir.filePath(QStringLiteral("bill-%1-%2.pdf").arg(form).arg(rotation));
+        QFile pdf(m_files.open);
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write(billTablePdf(table, BillForm(form), rotation));
+        pdf.close();
+
+        BomPdfExtractorView* view = extractor();
+        QVERIFY(view);
+        const QString uploadBefore = loadedUpload() && loadedUpload()->bomUploadId ? *loadedUpload()->bomUploadId : QString();
+        QStringList asked;
+        ScopedAppDialogBuilder yes([&asked](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            asked << content.message;
+            const int i = int(content.actionLabels.indexOf(QStringLiteral("Yes")));
+            co_return i >= 0 ? std::optional<int>(i) : std::optional<int>(0);
+        });
+        QWidget* upload = view->sidebar()->uploadButton();
+        QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
+        // Boxes or rows on screen: the buyer is asked before they go.
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(loadedUpload() && loadedUpload()->bomUploadId
+                                     && *loadedUpload()->bomUploadId != uploadBefore,
+                                 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(bomExtractTextPendingProvider).state(), 90000);
+        QVERIFY(boxes().isEmpty() && rows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1 && !area()->pageViewportRect(0).isEmpty(), kSlow);
+
+        view = extractor();
+        // The quantity column first: a press next to a box's top-right corner would hit its delete square.
+        QTest::mouseClick(view->chips(), Qt::LeftButton, {}, view->chips()->chipRect(BomBoxType::quantity).center());
+        QTRY_COMPARE(view->chips()->selected(), BomBoxType::quantity);
+        drag(QPointF(195, 115), QPointF(260, 188));
+        QTest::mouseClick(view->chips(), Qt::LeftButton, {}, view->chips()->chipRect(BomBoxType::description).center());
+        QTRY_COMPARE(view->chips()->selected(), BomBoxType::description);
+        drag(QPointF(60, 115), QPointF(190, 188));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlow);
+        QTest::mouseClick(view->extractButton(), Qt::LeftButton, {}, view->extractButton()->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlow);
+        QStringList texts;
+        for (const BomExtractedRow& row : rows())
+            texts << row.description + u'|' + row.quantity;
+        QCOMPARE(texts, (QStringList{QStringLiteral("W8X10 BEAM|4"), QStringLiteral("W10X12 BEAM|12"),
+                                     QStringLiteral("C6X8.2|2")}));
+
+        if (rotation == 270) {
+            // Turning the view with boxes drawn asks first, then clears them.
+            asked.clear();
+            QSlider* slider = view->toolbar()->orientationSlider();
+            slider->setSliderDown(true);
+            slider->setValue(90);
+            slider->setSliderDown(false);
+            QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{kBomRotateMessage}, kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(container().read(bomCanvasProvider).state().pageRotation, 90, kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), kSlow);
+        }
     }
 
 private:

@@ -427,9 +427,12 @@ QCoro::Task<void> BomExtractionController::extractText()
         throw std::logic_error(kExtractTooEarly);
     const BomUploadModel model = *loaded;
     extracting.set(true);
-    ProviderContainer* container = &m_container;
+    // The container may go (logout, restart, the window closed) while this waits.
+    const QPointer<ProviderContainer> container(&m_container);
     const AliveGuard alive = m_lifetime.guard();
     co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // let the busy state paint
+    if (!container)
+        co_return;
     const std::int64_t started = container->read(clockProvider).monotonicMs();
     std::exception_ptr error;
     try {
@@ -466,11 +469,13 @@ QCoro::Task<void> BomExtractionController::extractText()
         error = std::current_exception();
     }
     // The flag lives in the container, so it is cleared even when this controller went away.
-    Scheduler& scheduler = container->read(schedulerProvider);
-    const std::int64_t left = kMinBusyMs - (container->read(clockProvider).monotonicMs() - started);
-    if (left > 0)
-        co_await scheduler.sleep(left);
-    container->read(bomExtractingProvider).set(false);
+    if (container) {
+        const std::int64_t left = kMinBusyMs - (container->read(clockProvider).monotonicMs() - started);
+        if (left > 0)
+            co_await container->read(schedulerProvider).sleep(left);
+    }
+    if (container)
+        container->read(bomExtractingProvider).set(false);
     if (error)
         std::rethrow_exception(error);
 }
@@ -486,19 +491,25 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
     const BomUploadModel model = *loaded;
     const QString bomUploadId = *model.bomUploadId;
     submitting.set(true);
-    ProviderContainer* container = &m_container;
+    // The container may go (logout, restart, the window closed) while this waits.
+    const QPointer<ProviderContainer> container(&m_container);
+    auto live = [&container]() -> ProviderContainer& {
+        if (!container)
+            throw std::runtime_error("The app closed while the bill of materials was priced");
+        return *container;
+    };
     const std::int64_t started = container->read(clockProvider).monotonicMs();
     const AliveGuard alive = m_lifetime.guard();
     BomSubmitResult result;
     std::exception_ptr error;
     try {
-        const std::optional<BomUploadContext> context = container->read(bomUploadContextProvider).state();
+        const std::optional<BomUploadContext> context = live().read(bomUploadContextProvider).state();
         // The loaded matcher's view: safe products left out, nothing loaded again.
-        const ProductSearcher matcher = container->read(productSearcherProvider).withoutSafeProducts();
+        const ProductSearcher matcher = live().read(productSearcherProvider).withoutSafeProducts();
         QList<BomExtractedRow> rows;
-        for (const BomExtractedRow& row : container->read(bomGridRowsProvider).state())
+        for (const BomExtractedRow& row : live().read(bomGridRowsProvider).state())
             rows.append(rematchBomRow(row, matcher));
-        container->read(bomGridRowsProvider).setRows(rows);
+        live().read(bomGridRowsProvider).setRows(rows);
 
         BomSubmissionPayload payload;
         payload.fileName = model.fileName;
@@ -513,7 +524,7 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
             *money = QStringLiteral("0.00");
         payload.reviewStatus = QStringLiteral("PENDING REVIEW");
         payload.rows = rows;
-        BomService& service = container->read(bomServiceProvider);
+        BomService& service = live().read(bomServiceProvider);
         const Json reply = co_await service.saveExtractedData(payload);
         const Json errorMessage = member(reply, "error_message");
         if (!errorMessage.is_null())
@@ -523,11 +534,11 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
         for (const BomExtractedRow& row : rows)
             grid.push_back(row.toJson());
         const Json geometry =
-            buildGeometryPayload(container->read(bomCanvasProvider).state(), container->read(clockProvider).nowMs());
-        BomService& geometryService = container->read(bomServiceProvider);
+            buildGeometryPayload(live().read(bomCanvasProvider).state(), live().read(clockProvider).nowMs());
+        BomService& geometryService = live().read(bomServiceProvider);
         co_await geometryService.saveGeometryData(bomUploadId, geometry, grid);
 
-        BomService& recordService = container->read(bomServiceProvider);
+        BomService& recordService = live().read(bomServiceProvider);
         const Json record = co_await recordService.getBomData(bomUploadId);
         const Json items = member(record, "items");
         if (!items.is_null() && !items.is_array())
@@ -543,7 +554,7 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
         // The new lines are in hand: only now may the draft's saved lines go,
         // and only with the buyer's consent.
         if (context) {
-            const BomDraftHandoff handoff = container->read(bomDraftHandoffProvider);
+            const BomDraftHandoff handoff = live().read(bomDraftHandoffProvider);
             // Checked before any old line goes, so a draft is never left empty.
             if (!handoff.addPricedItems)
                 throw BomDraftStateUnavailable(
@@ -554,12 +565,12 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
             bool replaced = false;
             if (draftId && !draftId->isEmpty() && !isLocalDraftId(*draftId)) {
                 std::vector<PoDraftLineModel> existing =
-                    co_await fetchExistingDraftLines(*container, *draftId, context->headerForm);
+                    co_await fetchExistingDraftLines(live(), *draftId, context->headerForm);
                 if (!existing.empty() && confirmReplace) {
                     const int count = static_cast<int>(existing.size());
                     const bool replace = co_await confirmReplace(count);
                     if (replace) {
-                        co_await saveDraftWithoutLines(*container, *draftId, context->headerForm, bomUploadId,
+                        co_await saveDraftWithoutLines(live(), *draftId, context->headerForm, bomUploadId,
                                                        std::move(existing));
                         result.removedLineCount = count;
                         replaced = true;
@@ -571,11 +582,13 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
     } catch (...) {
         error = std::current_exception();
     }
-    Scheduler& scheduler = container->read(schedulerProvider);
-    const std::int64_t left = kMinBusyMs - (container->read(clockProvider).monotonicMs() - started);
-    if (left > 0)
-        co_await scheduler.sleep(left);
-    container->read(bomSubmittingProvider).set(false);
+    if (container) {
+        const std::int64_t left = kMinBusyMs - (container->read(clockProvider).monotonicMs() - started);
+        if (left > 0)
+            co_await container->read(schedulerProvider).sleep(left);
+    }
+    if (container)
+        container->read(bomSubmittingProvider).set(false);
     if (error)
         std::rethrow_exception(error);
     co_return result;

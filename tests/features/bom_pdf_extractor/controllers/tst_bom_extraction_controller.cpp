@@ -256,6 +256,41 @@ private Q_SLOTS:
         QVERIFY(!state->error);
     }
 
+    // Logout or a restart drops the container while Extract or Get Pricing
+    // holds its busy flag: the run ends without touching what went.
+    void theContainerGoingWhileBusyIsNotTouched_data()
+    {
+        QTest::addColumn<bool>("pricing");
+        QTest::addRow("extract") << false;
+        QTest::addRow("get pricing") << true;
+    }
+    void theContainerGoingWhileBusyIsNotTouched()
+    {
+        QFETCH(bool, pricing);
+        Rig rig;
+        rig.loadTyped();
+        if (pricing)
+            pricingRoutes(rig);
+        else
+            drawDescriptionBox(rig);
+        auto run = [&rig, pricing]() -> QCoro::Task<void> {
+            if (pricing)
+                co_await rig.controller().submit({});
+            else
+                co_await rig.controller().extractText();
+        };
+        auto state = startTask(run());
+        QVERIFY(rig.waitFor([&] {
+            return (pricing ? !rig.handedItems.isEmpty()
+                            : rig.requestsTo("POST /buyer/bom/selection-box-details").size() == 1)
+                   && rig.clock.pendingTimers() > 0;
+        }));
+        rig.container.reset();
+        rig.clock.advance(400);
+        QTRY_VERIFY(state->done);
+        QVERIFY(!state->error);
+    }
+
     void actionsBeforeTheUploadIdFail()
     {
         Rig rig;
