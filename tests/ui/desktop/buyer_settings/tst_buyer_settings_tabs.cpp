@@ -147,6 +147,21 @@ void shoot(QWidget& window, const QString& name)
     window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// With FERROLYN_SHOT_DIR set: "<name>-1366" as shown, then "<name>-1920" at
+// 1920 x 1080; the window is back at its size afterwards.
+void shootBothWidths(QWidget& window, const QString& name)
+{
+    if (qEnvironmentVariableIsEmpty("FERROLYN_SHOT_DIR"))
+        return;
+    shoot(window, name + QStringLiteral("-1366"));
+    const QSize before = window.size();
+    window.resize(1920, 1080);
+    QTest::qWait(200);
+    shoot(window, name + QStringLiteral("-1920"));
+    window.resize(before);
+    QTest::qWait(200);
+}
+
 } // namespace
 
 class TestBuyerSettingsTabs : public QObject {
@@ -507,7 +522,7 @@ private Q_SLOTS:
             return r.method == QLatin1String("POST") && r.path == QLatin1String("/notifications/settings");
         }));
         QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
-        shoot(tree.window, QStringLiteral("notifications-1366"));
+        shootBothWidths(tree.window, QStringLiteral("notifications"));
 
         QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));
         QVERIFY(!notificationEmailColumnShown(QStringLiteral("ferrolyn")));
@@ -535,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(model->data(model->index(1, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("03/05/2027"));
         QCOMPARE(model->data(model->index(2, ResaleCertTableModel::status), Qt::DisplayRole).toString(), QStringLiteral("Pending Review"));
         QVERIFY(model->data(model->index(2, ResaleCertTableModel::remove), Qt::DisplayRole).toString().isEmpty());
-        shoot(tree.window, QStringLiteral("resale-certs-1366"));
+        shootBothWidths(tree.window, QStringLiteral("resale-certs"));
 
         Rig* rigPtr = &rig;
         ScopedAppDialogBuilder answer([rigPtr, certs](QObject*, AppDialogContent) -> QCoro::Task<std::optional<int>> {
