@@ -130,7 +130,8 @@ private Q_SLOTS:
         QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).state().holdsDocument(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).topic().has_value(), kSlow);
+        // Saves wait for their echo on the topic: joined first.
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
         // The claim gate asks before a first claim.
         QVERIFY(!isRequiredSellerSettingsFilled(container().read(sellerSettingsProvider).state()));
         router().go(QStringLiteral("/seller-settings/payments"));

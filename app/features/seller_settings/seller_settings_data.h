@@ -59,6 +59,8 @@ public:
 
     int pendingWaiters() const { return m_echoes.pending(); }
     std::optional<QString> topic() const { return m_realtime->topic(); }
+    // The topic channel's status; none when no topic is joined.
+    std::optional<RealtimeConnStatus> realtimeStatus() const { return m_realtime->status(); }
 
 private:
 
