@@ -1,5 +1,8 @@
 #include "app_startup.h"
 
+#include "core/network/models/api_exception.h"
+#include "core/supabase/supabase_errors.h"
+
 #include "app_restart.h"
 #include "app.h"
 #include "app_key_chords.h"
@@ -116,7 +119,18 @@ bool initializeBackendClient(const std::shared_ptr<SupabaseHttpTransport>& trans
 
 void installBackendSeams()
 {
-    configureSessionRefresher([]() -> QCoro::Task<QString> { return refreshBackendSession(); });
+    configureSessionRefresher([]() -> QCoro::Task<QString> {
+        // A refresh that never reached the backend is a connection failure, not a refused session.
+        try {
+            co_return co_await refreshBackendSession();
+        } catch (const SupabaseAuthException& e) {
+            if (e.isRetryableNetworkFailure())
+                throw NetworkException(e.message());
+            throw;
+        } catch (const SupabaseTransportException& e) {
+            throw NetworkException(e.message());
+        }
+    });
     setAppDialogHost(std::make_shared<DesktopDialogHost>());
     installRaygunNetworkCrashReporter();
     setRealtimeErrorReporter([](const QString& error, const QStringList& tags, const Json& customData) {

@@ -1,6 +1,7 @@
 #include "core/network/session_recovery.h"
 
 #include "core/async/async.h"
+#include "core/network/models/api_exception.h"
 #include "core/network/network_seams.h"
 
 #include <QLoggingCategory>
@@ -14,7 +15,7 @@ namespace {
 struct RecoveryState {
     SessionRefresher refresher;
     ForceLogoutHandler logoutHandler;
-    SingleFlight<bool> refresh;
+    SingleFlight<SessionRefreshOutcome> refresh;
     SingleFlight<void> logout;
     std::shared_ptr<NetworkCrashReporter> crashReporter;
     std::shared_ptr<AppDialogHost> dialogHost;
@@ -26,24 +27,28 @@ RecoveryState& recovery()
     return state;
 }
 
-QCoro::Task<bool> runRefresh(SessionRefresher refresher, AppNetworkState* state)
+QCoro::Task<SessionRefreshOutcome> runRefresh(SessionRefresher refresher, AppNetworkState* state)
 {
     QString failure;
+    SessionRefreshOutcome outcome = SessionRefreshOutcome::refused;
     try {
         if (!refresher)
             throw std::runtime_error("no session refresher configured");
         const QString token = co_await refresher();
         if (token.isEmpty())
-            co_return false;
+            co_return SessionRefreshOutcome::refused;
         state->accessToken = token;
-        co_return true;
+        co_return SessionRefreshOutcome::refreshed;
+    } catch (const NetworkException& e) {
+        failure = e.message();
+        outcome = SessionRefreshOutcome::unreachable;
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     } catch (...) {
         failure = QStringLiteral("unknown error");
     }
     qCWarning(lcAuthRecovery).noquote() << "[AUTH] refreshSession failed: " + failure;
-    co_return false;
+    co_return outcome;
 }
 
 QCoro::Task<void> runLogout(ForceLogoutHandler handler)
@@ -74,7 +79,7 @@ QCoro::Task<void> triggerForceLogout()
     co_await r.logout.run(start);
 }
 
-QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
+QCoro::Task<SessionRefreshOutcome> refreshSessionOutcome(AppNetworkState& state)
 {
     RecoveryState& r = recovery();
     RecoveryState* self = &r;
@@ -83,13 +88,19 @@ QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
     co_return co_await r.refresh.run(start);
 }
 
+QCoro::Task<bool> refreshSessionShared(AppNetworkState& state)
+{
+    const SessionRefreshOutcome outcome = co_await refreshSessionOutcome(state);
+    co_return outcome == SessionRefreshOutcome::refreshed;
+}
+
 void resetSessionRecoveryForTesting()
 {
     RecoveryState& r = recovery();
     r.refresher = {};
     r.logoutHandler = {};
     // Work still running from before finishes on its own, unshared.
-    r.refresh = SingleFlight<bool>();
+    r.refresh = SingleFlight<SessionRefreshOutcome>();
     r.logout = SingleFlight<void>();
     r.crashReporter.reset();
     r.dialogHost.reset();

@@ -20,8 +20,14 @@ void configureForceLogoutHandler(ForceLogoutHandler handler);
 // handler it only logs. Never throws.
 QCoro::Task<void> triggerForceLogout();
 
-// Refreshes the session, or joins the refresh already running; true when a
-// new access token was stored in `state`. Never throws.
+// How a refresh ended: a new token stored, refused by the backend (the
+// session is over), or the backend not reached (the session may still hold).
+enum class SessionRefreshOutcome { refreshed, refused, unreachable };
+
+// Refreshes the session, or joins the refresh already running. A refresher
+// that throws `NetworkException` did not reach the backend. Never throws.
+QCoro::Task<SessionRefreshOutcome> refreshSessionOutcome(AppNetworkState& state);
+// True when a new access token was stored in `state`.
 QCoro::Task<bool> refreshSessionShared(AppNetworkState& state);
 
 // Forgets handlers, seams and the pending refresh and logout (tests).

@@ -42,6 +42,7 @@ public:
     int logoutCalls = 0;
     QString nextToken = QStringLiteral("fresh");
     bool throwOnRefresh = false;
+    bool unreachableOnRefresh = false;
     std::optional<Completer<void>> gate;
     // Runs while the refresh is under way (another session signing in meanwhile).
     std::function<void()> duringRefresh;
@@ -57,6 +58,8 @@ public:
             duringRefresh();
         if (throwOnRefresh)
             throw std::runtime_error("refresh token revoked");
+        if (unreachableOnRefresh)
+            throw NetworkException(QStringLiteral("Connection refused"));
         co_return nextToken;
     }
     // Like the real teardown, the forced logout takes a moment.
@@ -317,6 +320,25 @@ private Q_SLOTS:
         QCOMPARE(m_session->refreshCalls, 1);
         QCOMPARE(m_server.requests().size(), qsizetype(2)); // nothing retried
         QCOMPARE(logs.contains(QStringLiteral("[AUTH] refreshSession failed: refresh token revoked")), throws);
+    }
+
+    // A refresh that cannot reach the backend says nothing of the session:
+    // the call fails as a connection failure and nobody is logged out.
+    void anUnreachableRefreshKeepsTheSession()
+    {
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
+        m_session->unreachableOnRefresh = true;
+        const QString before = m_state.accessToken;
+        ApiClient client(options());
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        QVERIFY(failure.errorAs<NetworkException>());
+        QVERIFY(!failure.errorAs<UnauthorizedException>());
+        QCOreApplicationProcess();
+        QTest::qWait(50);
+        QCOMPARE(m_session->refreshCalls, 1);
+        QCOMPARE(m_session->logoutCalls, 0);
+        QCOMPARE(m_state.accessToken, before);
+        QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), 1);
     }
 
     // A 401 for a request of a session that has since ended or been replaced

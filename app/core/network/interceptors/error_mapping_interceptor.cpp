@@ -161,8 +161,14 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
         co_return std::nullopt;
     }
 
-    const bool refreshed = co_await refreshSessionShared(m_state);
-    if (!refreshed) {
+    const SessionRefreshOutcome outcome = co_await refreshSessionOutcome(m_state);
+    if (outcome == SessionRefreshOutcome::unreachable) {
+        // Not reaching the backend says nothing of the session: it is kept,
+        // and the call fails as a connection failure.
+        failure.error = std::make_shared<NetworkException>();
+        co_return std::nullopt;
+    }
+    if (outcome != SessionRefreshOutcome::refreshed) {
         // Only the session the request was sent under is logged out: not one
         // signed in while the refresh ran, and not nobody.
         const bool sameSession = m_state.hasAccessToken()
