@@ -83,9 +83,13 @@ const Json* findByDesignation(const Json& catalogue, const char* designation)
 {
     if (!catalogue.is_array())
         return nullptr;
-    for (const auto& row : catalogue)
-        if (row.is_object() && row.value("Key2", std::string()) == designation)
+    for (const auto& row : catalogue) {
+        if (!row.is_object())
+            continue;
+        const auto key = row.find("Key2");
+        if (key != row.end() && key->is_string() && key->get_ref<const std::string&>() == designation)
             return &row;
+    }
     return nullptr;
 }
 

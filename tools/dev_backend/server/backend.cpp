@@ -253,13 +253,15 @@ void Backend::seed()
 {
     m_store->setMeta(QStringLiteral("catalogue_rows"), QString::number(m_settings.catalogueRows));
     m_catalogue.reset();
+    // Every demo account has the same password: one key derivation serves them all.
+    const QString demoPasswordHash = hashPassword(m_settings.demoPassword);
     for (const DemoAccount& account : demoAccounts()) {
         UserRow row;
         row.id = account.user.contains("id") && account.user["id"].is_number_integer() ? account.user["id"].get<qint64>()
                                                                                        : 0;
         row.authId = account.authId.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : account.authId;
         row.email = account.email;
-        row.passwordHash = hashPassword(m_settings.demoPassword);
+        row.passwordHash = demoPasswordHash;
         row.kind = account.kind;
         row.role = account.role;
         row.tenant = account.tenant;
@@ -308,7 +310,7 @@ void Backend::seed()
         writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
                     QStringLiteral("image/png"), 0);
     }
-    seedOnboardingAccounts(*this, m_settings.demoPassword);
+    seedOnboardingAccounts(*this, demoPasswordHash);
     seedOrders();
     seedNotificationRows(*this);
     seedSearchAndDeletedItems(*this);

@@ -156,7 +156,8 @@ void addChatRoutes(Router& router, Backend& backend);
 // Sign-up, terms, the onboarding answer and team invitations.
 void addOnboardingRoutes(Router& router, Backend& backend);
 // The accounts that meet the terms page (outdated terms, password migration level 1).
-void seedOnboardingAccounts(Backend& backend, const QString& password);
+// `passwordHash` is hashPassword's text of the demo password.
+void seedOnboardingAccounts(Backend& backend, const QString& passwordHash);
 // {"approved": ...} for a new sign-up by the seed's approval rule.
 Json signupReview(const QString& email);
 // The catch-up lists, notification settings, the push token and the test-only live event.

@@ -83,17 +83,31 @@ QString likesText(const QStringList& likes)
     return dumpJsonString(list);
 }
 
-void insert(const QSqlDatabase& db, ChatMessageRow& row)
+const QString kInsertMessage = QStringLiteral(
+    "INSERT INTO chat_messages (channel_id, sender_user_id, role, content_type, text,"
+    " file_path, file_name, file_size, mime_type, likes, created_at)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// Runs the prepared kInsertMessage for `row` and stores the new id in it.
+void insertPrepared(QSqlQuery& q, ChatMessageRow& row)
 {
-    QSqlQuery q = run(db,
-                      QStringLiteral("INSERT INTO chat_messages (channel_id, sender_user_id, role, content_type, text,"
-                                     " file_path, file_name, file_size, mime_type, likes, created_at)"
-                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {row.channelId, row.senderUserId, row.role, row.contentType,
-                       row.text ? QVariant(*row.text) : QVariant(QMetaType(QMetaType::QString)),
-                       textOrNull(row.filePath), textOrNull(row.fileName), row.fileSize, textOrNull(row.mimeType),
-                       likesText(row.likes), row.createdAtMs});
+    const QVariantList values{row.channelId, row.senderUserId, row.role, row.contentType,
+                              row.text ? QVariant(*row.text) : QVariant(QMetaType(QMetaType::QString)),
+                              textOrNull(row.filePath), textOrNull(row.fileName), row.fileSize,
+                              textOrNull(row.mimeType), likesText(row.likes), row.createdAtMs};
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw std::runtime_error(("chat store: " + q.lastError().text()).toStdString());
     row.id = q.lastInsertId().toLongLong();
+}
+
+QSqlQuery prepareInsert(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(kInsertMessage))
+        throw std::runtime_error(("chat store: " + q.lastError().text()).toStdString());
+    return q;
 }
 
 } // namespace chat_store_detail
@@ -137,7 +151,8 @@ void ChatStore::setStatus(const QString& channelId, const QString& status)
 
 ChatMessageRow ChatStore::addMessage(ChatMessageRow row)
 {
-    csdb::insert(m_db, row);
+    QSqlQuery q = csdb::prepareInsert(m_db);
+    csdb::insertPrepared(q, row);
     return row;
 }
 
@@ -145,8 +160,9 @@ void ChatStore::addMessages(std::vector<ChatMessageRow>& rows)
 {
     const bool began = m_db.transaction();
     try {
+        QSqlQuery q = csdb::prepareInsert(m_db);
         for (ChatMessageRow& row : rows)
-            csdb::insert(m_db, row);
+            csdb::insertPrepared(q, row);
     } catch (...) {
         if (began)
             m_db.rollback();

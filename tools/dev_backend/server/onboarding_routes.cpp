@@ -79,7 +79,7 @@ void writeOutbox(Backend& backend, const QString& line)
 
 } // namespace onboarding_routes_detail
 
-void seedOnboardingAccounts(Backend& backend, const QString& password)
+void seedOnboardingAccounts(Backend& backend, const QString& passwordHash)
 {
     for (const DemoAccount& account : onboardingAccounts()) {
         if (backend.store().userByEmail(account.email))
@@ -88,7 +88,7 @@ void seedOnboardingAccounts(Backend& backend, const QString& password)
         row.id = account.user.value("id", qint64(0));
         row.authId = account.authId;
         row.email = account.email;
-        row.passwordHash = hashPassword(password);
+        row.passwordHash = passwordHash;
         row.kind = account.kind;
         row.role = account.role;
         row.tenant = account.tenant;
