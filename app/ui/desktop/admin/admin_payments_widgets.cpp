@@ -5,6 +5,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace ferrolyn {
 
@@ -43,6 +44,17 @@ void AdminTextLabel::apply()
     QPalette p = palette();
     p.setColor(QPalette::WindowText, m_style.color);
     setPalette(p);
+}
+
+QWidget* adminLabelledField(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new AdminTextLabel(label, adminCaptionStyle(), box));
+    column->addWidget(field);
+    return box;
 }
 
 TextStyle adminCaptionStyle()

@@ -36,6 +36,9 @@ TextStyle adminCaptionStyle();
 TextStyle adminBodyStyle();
 TextStyle adminErrorStyle();
 
+// `field` under a muted caption `label`, in one box owned by `parent`.
+QWidget* adminLabelledField(const QString& label, QWidget* field, QWidget* parent);
+
 // A rounded panel in the panel colour with a border, padded inside.
 class AdminPanel : public QFrame {
     Q_OBJECT

@@ -36,17 +36,6 @@ QString money(double value)
     return formatAdminMoney(bnplPlainNumber(value));
 }
 
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(new AdminTextLabel(label, adminCaptionStyle(), box));
-    column->addWidget(field);
-    return box;
-}
-
 QHBoxLayout* dialogButtons(QVBoxLayout* body)
 {
     auto* row = new QHBoxLayout();
@@ -143,7 +132,7 @@ EditBnplStatusPopup::EditBnplStatusPopup(QWidget* context, const BnplApproveRow&
     available->setEnabledInput(false);
     available->setFocusPolicy(Qt::NoFocus);
     available->setAttribute(Qt::WA_TransparentForMouseEvents);
-    body()->addWidget(d::labelled(QStringLiteral("Available Limit"), available, card()));
+    body()->addWidget(adminLabelledField(QStringLiteral("Available Limit"), available, card()));
 
     QStringList shown;
     for (const QString& s : kBnplAccountStatuses)
@@ -154,7 +143,7 @@ EditBnplStatusPopup::EditBnplStatusPopup(QWidget* context, const BnplApproveRow&
     options.onChanged = [this](const QString& picked) { pickStatus(picked); };
     m_status = new AdminDropdownField(options, card());
     m_status->setObjectName(QStringLiteral("bnplStatusField"));
-    body()->addWidget(d::labelled(QStringLiteral("Status"), m_status, card()));
+    body()->addWidget(adminLabelledField(QStringLiteral("Status"), m_status, card()));
 
     const bool ownAmount = row.maxRestrictedAmount && *row.maxRestrictedAmount > 0;
     m_amount = new TextController(ownAmount ? bnplPlainNumber(*row.maxRestrictedAmount) : QString(), this);
@@ -165,7 +154,7 @@ EditBnplStatusPopup::EditBnplStatusPopup(QWidget* context, const BnplApproveRow&
     amountOptions.onChanged = [this](const QString&) { refresh(); };
     m_amountField = new FormInputField(m_amount, m_amountFocus, amountOptions, card());
     m_amountField->setObjectName(QStringLiteral("bnplRestrictAmount"));
-    m_amountBox = d::labelled(QStringLiteral("Restrict Amount"), m_amountField, card());
+    m_amountBox = adminLabelledField(QStringLiteral("Restrict Amount"), m_amountField, card());
     body()->addWidget(m_amountBox);
 
     auto* buttons = d::dialogButtons(body());
@@ -243,13 +232,13 @@ EditCreditLimitPopup::EditCreditLimitPopup(QWidget* context, const BnplApproveRo
     amountOptions.onChanged = [this](const QString&) { refresh(); };
     m_amountField = new FormInputField(m_amount, m_amountFocus, amountOptions, card());
     m_amountField->setObjectName(QStringLiteral("bnplCreditAmount"));
-    body()->addWidget(d::labelled(QStringLiteral("Credit Amount"), m_amountField, card()));
+    body()->addWidget(adminLabelledField(QStringLiteral("Credit Amount"), m_amountField, card()));
     FormInputOptions reasonOptions;
     reasonOptions.hint = QStringLiteral("Reason");
     reasonOptions.onChanged = [this](const QString&) { refresh(); };
     m_reasonField = new FormInputField(m_reason, m_reasonFocus, reasonOptions, card());
     m_reasonField->setObjectName(QStringLiteral("bnplCreditReason"));
-    body()->addWidget(d::labelled(QStringLiteral("Reason"), m_reasonField, card()));
+    body()->addWidget(adminLabelledField(QStringLiteral("Reason"), m_reasonField, card()));
     auto* buttons = d::dialogButtons(body());
     buttons->addWidget(new AdminDialogButton(QStringLiteral("Cancel"), false, [this] { reject(); }, card()));
     m_save = new AdminDialogButton(QStringLiteral("Save"), true, nullptr, card());

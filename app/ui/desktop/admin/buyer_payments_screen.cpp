@@ -77,18 +77,6 @@ AdminGridCell cellOf(const BuyerPaymentRow& row, int column)
     }
 }
 
-// A label above its control.
-QWidget* labelled(const QString& label, QWidget* control, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(new AdminTextLabel(label, adminCaptionStyle(), box));
-    column->addWidget(control);
-    return box;
-}
-
 QLabel* readOnlyBox(const QString& text, QWidget* parent)
 {
     const AppTokens& t = AppTokens::dark();
@@ -123,12 +111,12 @@ AddBuyerPaymentForm::AddBuyerPaymentForm(BuyerPaymentsService service, BuyerPaym
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(12);
-    grid->addWidget(d::labelled(QStringLiteral("PO#"), d::readOnlyBox(m_row.poNumber, this), this), 0, 0);
-    grid->addWidget(d::labelled(QStringLiteral("Total Amt (read-only)"), d::readOnlyBox(buyerPaymentMoney(m_row.totalAmount), this), this), 0, 1);
-    grid->addWidget(d::labelled(QStringLiteral("Buyer Company (read-only)"), d::readOnlyBox(m_row.buyerCompany, this), this), 1, 0);
-    grid->addWidget(d::labelled(QStringLiteral("Buyer Name (read-only)"), d::readOnlyBox(m_row.buyerName, this), this), 1, 1);
-    grid->addWidget(d::labelled(QStringLiteral("Seller Company (read-only)"), d::readOnlyBox(m_row.sellerCompany, this), this), 2, 0);
-    grid->addWidget(d::labelled(QStringLiteral("Seller Name (read-only)"), d::readOnlyBox(m_row.sellerName, this), this), 2, 1);
+    grid->addWidget(adminLabelledField(QStringLiteral("PO#"), d::readOnlyBox(m_row.poNumber, this), this), 0, 0);
+    grid->addWidget(adminLabelledField(QStringLiteral("Total Amt (read-only)"), d::readOnlyBox(buyerPaymentMoney(m_row.totalAmount), this), this), 0, 1);
+    grid->addWidget(adminLabelledField(QStringLiteral("Buyer Company (read-only)"), d::readOnlyBox(m_row.buyerCompany, this), this), 1, 0);
+    grid->addWidget(adminLabelledField(QStringLiteral("Buyer Name (read-only)"), d::readOnlyBox(m_row.buyerName, this), this), 1, 1);
+    grid->addWidget(adminLabelledField(QStringLiteral("Seller Company (read-only)"), d::readOnlyBox(m_row.sellerCompany, this), this), 2, 0);
+    grid->addWidget(adminLabelledField(QStringLiteral("Seller Name (read-only)"), d::readOnlyBox(m_row.sellerName, this), this), 2, 1);
     m_amount = new TextController(this);
     FormInputOptions amountOptions;
     amountOptions.hint = QStringLiteral("e.g. 25000");
@@ -140,10 +128,10 @@ AddBuyerPaymentForm::AddBuyerPaymentForm(BuyerPaymentsService service, BuyerPaym
     };
     m_amountField = new FormInputField(m_amount, new FocusHandle(this), amountOptions, this);
     m_amountField->setObjectName(QStringLiteral("buyerPaymentAmount"));
-    grid->addWidget(d::labelled(QStringLiteral("Amt Received from Buyer (this entry)"), m_amountField, this), 3, 0);
+    grid->addWidget(adminLabelledField(QStringLiteral("Amt Received from Buyer (this entry)"), m_amountField, this), 3, 0);
     m_balance = d::readOnlyBox(buyerPaymentMoney(m_entry.balancePreview()), this);
     m_balance->setObjectName(QStringLiteral("buyerPaymentBalance"));
-    grid->addWidget(d::labelled(QStringLiteral("Balance Amt (computed)"), m_balance, this), 3, 1);
+    grid->addWidget(adminLabelledField(QStringLiteral("Balance Amt (computed)"), m_balance, this), 3, 1);
     layout->addLayout(grid);
 
     // A click anywhere on the row toggles the box.
@@ -172,7 +160,7 @@ AddBuyerPaymentForm::AddBuyerPaymentForm(BuyerPaymentsService service, BuyerPaym
     m_comment->setFixedHeight(line * 4 + 18);
     m_comment->setStyleSheet(QStringLiteral("QPlainTextEdit{color:%1;background:%2;border:1px solid %3;border-radius:8px;padding:4px 8px;}")
                                  .arg(t.textPrimary.name(), t.panel.name(), t.border.name()));
-    layout->addWidget(d::labelled(QStringLiteral("Comment"), m_comment, this));
+    layout->addWidget(adminLabelledField(QStringLiteral("Comment"), m_comment, this));
 
     m_buttons = new AdminFormDialogButtons(QStringLiteral("Save"), [this] { save(); }, [this] { emit finished(false); }, this);
     layout->addWidget(m_buttons);

@@ -64,17 +64,6 @@ QStringList customSearchTexts(const CustomDepositRow& r)
             formatCustomDepositDate(r.createdDate)};
 }
 
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    column->addWidget(new AdminTextLabel(label, adminCaptionStyle(), box));
-    column->addWidget(field);
-    return box;
-}
-
 AdminActionResult resultOf(const DepositResult& result, const QString& title)
 {
     if (const auto* ok = std::get_if<DepositMessage>(&result))
@@ -124,8 +113,8 @@ GlobalDepositView::GlobalDepositView(std::shared_ptr<DepositSettingsService> ser
     m_reasonField->setObjectName(QStringLiteral("reasonField"));
     auto* fields = new QHBoxLayout();
     fields->setSpacing(20);
-    fields->addWidget(d::labelled(QStringLiteral("Deposit"), m_depositField, panel), 1);
-    fields->addWidget(d::labelled(QStringLiteral("Reason For Deposit Change"), m_reasonField, panel), 2);
+    fields->addWidget(adminLabelledField(QStringLiteral("Deposit"), m_depositField, panel), 1);
+    fields->addWidget(adminLabelledField(QStringLiteral("Reason For Deposit Change"), m_reasonField, panel), 2);
     form->addLayout(fields);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
