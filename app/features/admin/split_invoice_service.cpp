@@ -1,5 +1,7 @@
 #include "features/admin/split_invoice_service.h"
 
+#include "features/admin/admin_server_page.h"
+
 #include "core/network/http_client.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
@@ -24,16 +26,6 @@ QString replyText(const Json& data, const QString& fallback)
             return text;
     }
     return fallback;
-}
-
-int metaInteger(const Json& meta, const char* key, int fallback)
-{
-    const auto it = meta.find(key);
-    if (it == meta.end() || it->is_null())
-        return fallback;
-    if (!it->is_number())
-        throw std::runtime_error(std::string("invoice orders: \"") + key + "\" is not a number");
-    return int(std::trunc(it->get<double>()));
 }
 
 InvoiceEmailRecipients recipientsOf(const Json& extra, const char* event)
@@ -71,37 +63,8 @@ QCoro::Task<HttpResponse> SplitInvoiceService::sendChecked(HttpRequest request) 
 
 QCoro::Task<AdminGridPage<InvoiceOrderRow>> SplitInvoiceService::getOrders(AdminGridQuery query) const
 {
-    namespace d = split_invoice_service_detail;
-    RequestOptions options;
-    options.query = {{QStringLiteral("page"), QString::number(query.page)},
-                     {QStringLiteral("limit"), QString::number(query.limit)}};
-    const QString search = query.search.trimmed();
-    if (!search.isEmpty())
-        options.query.push_back({QStringLiteral("search"), search});
-    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/orders"), options);
-    const Json data = reply.data.is_null() ? Json::object() : reply.data;
-    if (!data.is_object())
-        throw std::runtime_error("invoice orders: the reply is not an object");
-    AdminGridPage<InvoiceOrderRow> page;
-    if (const auto items = data.find("items"); items != data.end() && !items->is_null()) {
-        if (!items->is_array())
-            throw std::runtime_error("invoice orders: \"items\" is not a list");
-        for (const Json& item : *items) {
-            if (item.is_object())
-                page.items.push_back(InvoiceOrderRow::fromJson(item));
-        }
-    }
-    Json meta = Json::object();
-    if (const auto it = data.find("meta"); it != data.end() && !it->is_null()) {
-        if (!it->is_object())
-            throw std::runtime_error("invoice orders: \"meta\" is not an object");
-        meta = *it;
-    }
-    page.total = d::metaInteger(meta, "total", 0);
-    const int limit = d::metaInteger(meta, "limit", query.limit);
-    page.page = d::metaInteger(meta, "page", query.page);
-    page.totalPages = limit > 0 ? (page.total + limit - 1) / limit : 0;
-    co_return page;
+    const HttpResponse reply = co_await m_client.transport.get(QStringLiteral("/admin/orders"), adminServerPageRequest(query));
+    co_return adminServerPage<InvoiceOrderRow>(reply.data, query, &InvoiceOrderRow::fromJson);
 }
 
 QCoro::Task<QString> SplitInvoiceService::sendInvoiceEmail(QString poNumber) const
