@@ -49,6 +49,7 @@ SearchResultCard draftCard(const GlobalSearchResultItem& hit, const PoDraftModel
     card.amountText = item.amount;
     card.dateText = item.dateLabel;
     card.date = draft.createdDate;
+    card.draft = item;
     return card;
 }
 
@@ -128,6 +129,7 @@ SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const
             card.dateText = formatSavedSearchLocalTime(s->createdAt);
             card.date = s->createdAt;
             card.number = double(s->products.size());
+            card.recordIndex = int(s - records.savedSearches.constData());
             out.cards.push_back(std::move(card));
         }
     }
@@ -147,6 +149,7 @@ SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const
             card.dateText = o->listDate.toLocalTime().toString(QStringLiteral("M/d/yyyy"));
             card.date = o->listDate;
             card.number = o->amount;
+            card.recordIndex = int(o - records.orders.data());
             out.cards.push_back(std::move(card));
         }
     }

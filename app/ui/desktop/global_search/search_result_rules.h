@@ -7,6 +7,7 @@
 #include "features/global_search/global_search.h"
 #include "features/order_management/models/order_management_list_item.h"
 #include "features/purchase_order/models/po_draft_model.h"
+#include "features/purchase_order/models/share_quote_summary.h"
 #include "features/search_pricing/models/saved_search_model.h"
 
 #include <QDate>
@@ -35,6 +36,10 @@ struct SearchResultCard {
     QString dateText;
     QDateTime date;
     std::optional<double> number;
+    // The draft list's card of a quote or purchase hit.
+    std::optional<RecordItem> draft;
+    // A pricing hit's saved search, an order hit's order: index into the records.
+    int recordIndex = -1;
     bool operator==(const SearchResultCard&) const = default;
 };
 

@@ -13,6 +13,11 @@
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/title_input.h"
+#include "ui/desktop/purchasing/order_header_parts.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -120,7 +125,21 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->centrePane() && rig.view->centrePane()->objectName() == QLatin1String("deletedDraftPane"));
         // The header and the lines of the deleted draft, read-only.
         QTRY_VERIFY(rig.view->findChild<OrderPreview*>());
-        QCOMPARE(rig.view->findChild<QLabel*>(QStringLiteral("deletedDraftHeader2"))->text(), QStringLiteral("03/07/2026"));
+        auto* header = rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader"));
+        QVERIFY(header);
+        QCOMPARE(header->inputs().selectedDeliveryDate, std::optional<QDate>(QDate(2026, 3, 7)));
+        QCOMPARE(header->titleInput()->text(), QStringLiteral("Dock beams"));
+        // Typing into the header changes nothing.
+        QVERIFY(!header->titleInput()->editor()->isEnabled() || header->titleInput()->editor()->isReadOnly());
+        QVERIFY(!header->uploadBomButton()->inputs().onPressed);
+        // The order screens' summary with the draft's own figures, and no payment row for a quote.
+        auto* summary = rig.view->findChild<OrderSummary*>(QStringLiteral("deletedDraftSummary"));
+        QVERIFY(summary);
+        QCOMPARE(summary->inputs().materialTotal, 100.0);
+        QCOMPARE(summary->inputs().salesTax, 7.0);
+        QCOMPARE(summary->inputs().totalOverride, std::optional<double>(107.0));
+        QVERIFY(!summary->paymentRow());
+        QVERIFY(!summary->primaryButton());
         QPushButton* undelete = rig.view->undeleteButton();
         QVERIFY(undelete && undelete->isEnabled());
         QCOMPARE(undelete->text(), QStringLiteral("UNDELETE"));
