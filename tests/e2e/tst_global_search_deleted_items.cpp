@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY2(!draftId.isEmpty(), "the seed has a purchase draft");
         const QList<StateRef> states = container().read(refStatesProvider).state();
         QVERIFY(!states.isEmpty());
-        const Json product = container().read(productDataProvider).state().list().front();
+        const Json productId = container().read(productDataProvider).state().list().front().value("Product_ID");
 
         BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
         QVERIFY(other.signIn(kBuyer, kPassword));
@@ -271,7 +271,7 @@ private Q_SLOTS:
                          {"shipping_details", {{"line1", "1 Mill Rd"}, {"city", "Albany"}, {"zip", "12207"},
                                                {"state_id", states.front().id}}},
                          {"payment_method", "ach_credit"},
-                         {"cart_items", Json::array({Json{{"product_id", product.value("Product_ID", Json())}, {"qty", 4}}})}};
+                         {"cart_items", Json::array({Json{{"product_id", productId}, {"qty", 4}}})}};
         const auto [status, reply] = other.post(QStringLiteral("orders/buyer/checkout"), order);
         QVERIFY2(status == 200, qPrintable(QString::fromStdString(reply.dump())));
 
