@@ -275,10 +275,15 @@ private Q_SLOTS:
         const auto [status, reply] = other.post(QStringLiteral("orders/buyer/checkout"), order);
         QVERIFY2(status == 200, qPrintable(QString::fromStdString(reply.dump())));
 
-        // Gone from the list over realtime; the bin, read again, does not hold it.
+        // Gone from the list over realtime; the bin, which the app reads again
+        // when a draft leaves, never holds it (not even for a moment).
         QTRY_VERIFY_WITH_TIMEOUT(!inDrafts(draftId), kSlow);
-        runTask(container().read(deletedItemsProvider).fetch(), kSlow);
-        QVERIFY(!binnedPo(draftId));
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500) {
+            QVERIFY2(!binnedPo(draftId), "a placed order was filed as deleted");
+            QTest::qWait(50);
+        }
         container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::purchasing);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
         QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
