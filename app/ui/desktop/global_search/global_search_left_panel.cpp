@@ -10,6 +10,10 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
+#include "core/config/runtime_client.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/seller_orders/seller_order_groups.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "core/async/async.h"
 #include "core/logging/logging.h"
 #include "ui/desktop/draft_records/record_card.h"
@@ -309,6 +313,21 @@ void GlobalSearchLeftPanel::rebuild()
         if (state.hasData() && state.value)
             records.orders = *state.value;
     }
+    if (hasHits(GlobalSearchCategory::previewOrder) || hasHits(GlobalSearchCategory::claimOrder)) {
+        const SellerOrdersState& offered = followOnce(sellerOrdersProvider, m_followsSellerOrders).state();
+        if (offered.hasData()) {
+            const int minutes = sellerAvailInMinutes(m_container.read(referenceDataProvider).state().currentMap());
+            QHash<qint64, QString> stateCodes;
+            for (const StateRef& s : m_container.read(refStatesProvider).state())
+                stateCodes.insert(s.id, s.code);
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const SellerOrder& o : offered.orders) {
+                const QString code = stateCodes.value(o.stateId);
+                records.previewOrders.push_back(sellerOrderToPreviewOrder(o, minutes, false, SellerOrderMode::preview, code, now));
+                records.claimOrders.push_back(sellerOrderToPreviewOrder(o, minutes, false, SellerOrderMode::claim, code, now));
+            }
+        }
+    }
     if (hasHits(GlobalSearchCategory::quote) || hasHits(GlobalSearchCategory::purchase)) {
         const PoDraftListState& drafts = followOnce(poDraftsProvider, m_followsDrafts).state();
         for (const PoDraftModel& d : drafts.drafts)
@@ -382,6 +401,8 @@ double GlobalSearchLeftPanel::cardHeight(const SearchResultCard& card) const
 {
     switch (card.hit.category) {
     case GlobalSearchCategory::pricing: return kSavedSearchTileHeight;
+    case GlobalSearchCategory::previewOrder:
+    case GlobalSearchCategory::claimOrder: return PreviewOrderRow::kHeight;
     case GlobalSearchCategory::order:
         return card.recordIndex >= 0 ? orderManagementCardHeight(m_records.orders[std::size_t(card.recordIndex)])
                                      : glp::kOtherHeight;
@@ -435,6 +456,34 @@ void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const Sear
         picture.setDevicePixelRatio(dpr);
         picture.fill(Qt::transparent);
         tile->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(box.topLeft(), picture);
+        break;
+    }
+    case GlobalSearchCategory::previewOrder:
+    case GlobalSearchCategory::claimOrder: {
+        const bool claim = card.hit.category == GlobalSearchCategory::claimOrder;
+        const bool duvanel = m_container.read(clientConfigProvider).state().isDuvanel();
+        std::unique_ptr<PreviewOrderRow>& stamp = claim ? m_claimStamp : m_previewStamp;
+        if (!stamp || m_stampDuvanel != duvanel) {
+            m_previewStamp.reset();
+            m_claimStamp.reset();
+            m_stampDuvanel = duvanel;
+        }
+        if (!stamp) {
+            // Children of the panel for its scale, never shown.
+            stamp.reset(new PreviewOrderRow(claim ? SellerOrderMode::claim : SellerOrderMode::preview, duvanel,
+                                            const_cast<GlobalSearchLeftPanel*>(this)));
+            stamp->setVisible(false);
+        }
+        const auto& rows = claim ? m_records.claimOrders : m_records.previewOrders;
+        stamp->setOrder(rows[std::size_t(card.recordIndex)]);
+        stamp->setSelected(selected);
+        stamp->resize(box.size().toSize());
+        const qreal dpr = m_view->viewport()->devicePixelRatioF();
+        QPixmap picture(box.size().toSize() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
         p.drawPixmap(box.topLeft(), picture);
         break;
     }

@@ -34,6 +34,7 @@ class SortPillDropdown;
 class CreateNewButton;
 class SearchResultListModel;
 class SavedSearchItemTile;
+class PreviewOrderRow;
 struct RecordCardActions;
 
 class GlobalSearchLeftPanel : public QWidget {
@@ -102,6 +103,11 @@ private:
     double m_dimOpacity = 1.0;
     QVariantAnimation* m_dimFade = nullptr;
     SavedSearchItemTile* m_tileStamp = nullptr;
+    // The seller's rows, one per mode, made on first use (the panel's children).
+    mutable std::unique_ptr<PreviewOrderRow> m_previewStamp;
+    mutable std::unique_ptr<PreviewOrderRow> m_claimStamp;
+    mutable bool m_stampDuvanel = false;
+    bool m_followsSellerOrders = false;
     std::optional<QString> m_lastScrolledId;
     int m_lastScrolledIndex = -1;
 };

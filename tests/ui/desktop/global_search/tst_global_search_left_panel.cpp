@@ -10,7 +10,11 @@
 #include "features/order_management/providers/order_management_list_items.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "features/search_pricing/services/search_pricing_service.h"
+#include "features/seller_orders/seller_orders_fakes.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "support/async_test.h"
 #include "support/loopback_api_client.h"
+#include "ui/desktop/seller_orders/preview_order_row.h"
 #include "support/loopback_http_server.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/primitives/snack_bar.h"
@@ -39,16 +43,19 @@ struct PanelRig {
     GlobalSearchLeftPanel* panel = nullptr;
     std::vector<GlobalSearchResultItem> opened;
 
-    explicit PanelRig(GlobalSearchResults found) : results(std::move(found))
+    explicit PanelRig(GlobalSearchResults found, std::vector<ProviderOverride> more = {}) : results(std::move(found))
     {
         const ApiClient api = apiClientOn(server, network);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
             globalSearchSourceProvider.overrideWith([this](Ref&) {
                 auto source = std::make_shared<GlobalSearchSource>();
                 source->search = [this](QString, QString) -> QCoro::Task<GlobalSearchResults> { co_return results; };
                 return source;
-            })});
+            })};
+        for (auto& o : more)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         auto* column = new QVBoxLayout(tree.page);
         column->setContentsMargins(0, 0, 0, 0);
         panel = new GlobalSearchLeftPanel(*container, [this](const GlobalSearchResultItem& hit) { opened.push_back(hit); });
@@ -223,6 +230,48 @@ private Q_SLOTS:
         QApplication::sendEvent(rig.panel, &enter);
         QVERIFY(rig.panel->dimOpacity() < 0.4);
         QTRY_COMPARE(rig.panel->dimOpacity(), 1.0);
+    }
+
+    // The seller's hits are the seller screens' rows, each in its own mode; a
+    // tap opens the hit.
+    void sellerHitsAreTheOfferedOrderRows()
+    {
+        SellerOrdersRig sellers;
+        auto channels = sellers.overrides();
+        // The rig's service and channels only: the search keeps the real timers.
+        channels.resize(2);
+        GlobalSearchResults found;
+        found.categories[C::previewOrder] = {GlobalSearchResultItem{"1", C::previewOrder, "S-100", std::nullopt}};
+        found.categories[C::claimOrder] = {GlobalSearchResultItem{"2", C::claimOrder, "S-200", std::nullopt},
+                                           GlobalSearchResultItem{"9", C::claimOrder, "S-900", std::nullopt}};
+        PanelRig rig{found, std::move(channels)};
+        SellerOrder pending = offer("1", "S-100", kSellerPending);
+        SellerOrder ready = offer("2", "S-200", kSellerReadyToClaim);
+        for (SellerOrder* o : {&pending, &ready}) {
+            o->city = QStringLiteral("Albany");
+            o->sellerPoPrice = 1500;
+            o->totalWeight = 1200;
+            o->createdDate = QDateTime::currentDateTimeUtc();
+            o->deliveryDate = QDateTime::currentDateTimeUtc().addDays(5);
+        }
+        sellers.service->orders = {pending, ready};
+        runTask(rig.container->read(sellerOrdersProvider).fetch(7));
+        rig.search();
+        QTRY_COMPARE(rig.panel->rows().cards.size(), std::size_t(2));
+        QCOMPARE(rig.panel->rows().cards[0].hit.category, C::previewOrder);
+        QCOMPARE(rig.panel->rows().cards[1].hit.category, C::claimOrder);
+        QCOMPARE(rig.panel->cardHeight(rig.panel->rows().cards[0]), PreviewOrderRow::kHeight);
+        // The unknown claim hit is a plain row.
+        QCOMPARE(rig.panel->rows().others.size(), std::size_t(1));
+        QCOMPARE(rig.panel->rows().others.front().id, QStringLiteral("9"));
+        QTRY_VERIFY(!rig.panel->entryRect(QStringLiteral("2")).isEmpty());
+        QTest::mouseClick(rig.panel->listView()->viewport(), Qt::LeftButton, {},
+                          rig.panel->entryRect(QStringLiteral("2")).topLeft() + QPoint(40, 30));
+        QCOMPARE(rig.opened.size(), std::size_t(1));
+        QCOMPARE(rig.opened.front().id, QStringLiteral("2"));
+        QCOMPARE(rig.opened.front().category, C::claimOrder);
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(dir + QStringLiteral("/global_search_seller_rows_1366.png"));
     }
 
     void theSortPillOffersTheSixSorts()
