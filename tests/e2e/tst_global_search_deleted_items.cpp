@@ -238,7 +238,7 @@ private Q_SLOTS:
                                  kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<OrderPreview*>(), kSlow);
-        QVERIFY(binView()->undeleteButton() && binView()->undeleteButton()->isEnabled());
+        QVERIFY(binView()->draftUndeleteButton() && binView()->draftUndeleteButton()->isActionEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_draft"));
     }
 

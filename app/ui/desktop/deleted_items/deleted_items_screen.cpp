@@ -21,6 +21,7 @@
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/router/screen_registry.h"
 
@@ -406,6 +407,7 @@ void DeletedItemsView::rebuildCentre()
 
     delete m_rightPane;
     m_undelete = nullptr;
+    m_draftUndelete = nullptr;
     auto* right = new QWidget(m_right);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
@@ -415,7 +417,7 @@ void DeletedItemsView::rebuildCentre()
         const DeletedDraftSummary s =
             deletedDraftSummary(*draft, client.id, m_container.read(tenantSalesTaxExemptProvider).state());
         const PoMode mode = draft->orderType == PoDraftOrderType::Po ? PoMode::Purchase : PoMode::Quote;
-        // The order screens' summary, read-only; UNDELETE below it restores.
+        // The order screens' summary, read-only; its action button restores.
         OrderSummaryInputs in;
         in.config = poModeConfigFor(mode);
         in.committedWeight = draft->totalWeight;
@@ -432,14 +434,17 @@ void DeletedItemsView::rebuildCentre()
             in.paymentMethod = s.paymentMethod;
         in.paymentMethodEnabled = false;
         in.showPaymentMethodArrow = false;
-        in.showPrimaryAction = false;
+        in.showPrimaryAction = true;
+        in.actionLabelOverride = busy ? QStringLiteral("RESTORING...") : QStringLiteral("UNDELETE");
+        in.primaryActionEnabled = !busy;
+        in.onPrimaryAction = undeleteSelected;
         in.showTerms = false;
         in.showEstimateNote = false;
         auto* summary = new OrderSummary(m_container, std::move(in), right);
         summary->setObjectName(QStringLiteral("deletedDraftSummary"));
+        m_draftUndelete = qobject_cast<OrderSummaryActionButton*>(summary->primaryButton());
         column->addWidget(summary);
-    }
-    if (!std::holds_alternative<std::monostate>(model)) {
+    } else if (!std::holds_alternative<std::monostate>(model)) {
         m_undelete = dis::undeleteButton(busy, right);
         connect(m_undelete, &QPushButton::clicked, right, undeleteSelected);
         column->addWidget(m_undelete);

@@ -139,10 +139,11 @@ private Q_SLOTS:
         QCOMPARE(summary->inputs().salesTax, 7.0);
         QCOMPARE(summary->inputs().totalOverride, std::optional<double>(107.0));
         QVERIFY(!summary->paymentRow());
-        QVERIFY(!summary->primaryButton());
-        QPushButton* undelete = rig.view->undeleteButton();
-        QVERIFY(undelete && undelete->isEnabled());
-        QCOMPARE(undelete->text(), QStringLiteral("UNDELETE"));
+        // Its action button is UNDELETE.
+        OrderSummaryActionButton* undelete = rig.view->draftUndeleteButton();
+        QVERIFY(undelete && undelete->isActionEnabled());
+        QCOMPARE(undelete->label(), QStringLiteral("UNDELETE"));
+        QVERIFY(!rig.view->undeleteButton());
         QTest::mouseClick(undelete, Qt::LeftButton);
         QTRY_COMPARE(rig.quoteIds(), QStringList{"q2"});
         // The restored item was the selected one: the viewing pane is empty again.
@@ -181,17 +182,17 @@ private Q_SLOTS:
         rig.restoreReplies.insert(QStringLiteral("q1"),
                                   {status, QByteArray(R"({"error":"This quote was restored on another device."})")});
         QTRY_VERIFY(rig.clickCard(QStringLiteral("q1")));
-        QTRY_VERIFY(rig.view->undeleteButton());
-        QTest::mouseClick(rig.view->undeleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.view->draftUndeleteButton());
+        QTest::mouseClick(rig.view->draftUndeleteButton(), Qt::LeftButton);
         // Busy while it runs.
         QCOMPARE(rig.view->restoringId(), std::optional<QString>("q1"));
-        QCOMPARE(rig.view->undeleteButton()->text(), QStringLiteral("RESTORING..."));
-        QVERIFY(!rig.view->undeleteButton()->isEnabled());
+        QCOMPARE(rig.view->draftUndeleteButton()->label(), QStringLiteral("RESTORING..."));
+        QVERIFY(!rig.view->draftUndeleteButton()->isActionEnabled());
         QTRY_COMPARE(rig.dialogs, QStringList{message});
         // The item stays in the bin and selected; the busy mark is gone.
         QCOMPARE(rig.quoteIds(), (QStringList{"q1", "q2"}));
         QVERIFY(!rig.view->restoringId());
-        QVERIFY(rig.view->undeleteButton()->isEnabled());
+        QVERIFY(rig.view->draftUndeleteButton()->isActionEnabled());
         QCOMPARE(rig.selection()->id, QStringLiteral("q1"));
     }
 
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->draftList() && rig.view->draftList()->shownIds().isEmpty());
         QCOMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedDraftPane"));
         QVERIFY(!rig.view->draftList()->inputs().selectedId);
-        QVERIFY(rig.view->undeleteButton());
+        QVERIFY(rig.view->draftUndeleteButton());
     }
 
     void leavingTheViewClearsTheSelection()
