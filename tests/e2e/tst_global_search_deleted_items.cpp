@@ -1,8 +1,10 @@
 // The header search and the recycle bin against the real local backend,
 // through the app's own screens: "W8x" typed in the header gives grouped hits
 // after the debounce, the arrows wrap, Enter opens the hit's screen, the
-// results panel sorts; a price search deleted on "/home" shows in Deleted
-// Items and UNDELETE brings it back on "/home" over realtime.
+// results panel sorts from its pill; a price search deleted on "/home" shows
+// in Deleted Items and UNDELETE brings it back on "/home" over realtime, while
+// a draft placed as an order (by a second client) leaves the list and never
+// shows in Deleted Items.
 
 #include "app.h"
 #include "app_startup.h"
@@ -22,7 +24,15 @@
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 
+#include "core/realtime/realtime_channel_manager.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/state/draft_list_state.h"
+#include "ui/desktop/common/options_menu_standard.h"
+#include "ui/desktop/common/sort_pill_dropdown.h"
+
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -150,10 +160,23 @@ private Q_SLOTS:
                     out << panel->rows().cards[std::size_t(e.index)].title.toLower();
             return out;
         };
-        panel->setSortOption(SavedSearchSortOption::aToZ);
+        // Picks the sort in the panel's pill as the user does: row `row` of its menu.
+        const auto pick = [panel](int row) {
+            auto* pill = panel->findChild<SortPillDropdown*>();
+            QVERIFY(pill);
+            QTest::mouseClick(pill, Qt::LeftButton);
+            QTRY_VERIFY(pill->isOpen() && pill->menu());
+            OptionsMenuStandard* menu = pill->menu();
+            QTRY_VERIFY(!menu->rowRect(row).isEmpty());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(row).center());
+            QTRY_VERIFY(!pill->isOpen());
+        };
+        pick(2);
+        QTRY_COMPARE(panel->sortOption(), SavedSearchSortOption::aToZ);
         const QStringList az = titles();
         QVERIFY(az.size() >= 2);
-        panel->setSortOption(SavedSearchSortOption::zToA);
+        pick(3);
+        QTRY_COMPARE(panel->sortOption(), SavedSearchSortOption::zToA);
         const QStringList za = titles();
         QCOMPARE(za.size(), az.size());
         // Within one date group the order flips; across groups the group order stays.
@@ -215,8 +238,57 @@ private Q_SLOTS:
                                  kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<OrderPreview*>(), kSlow);
-        QVERIFY(binView()->undeleteButton() && binView()->undeleteButton()->isEnabled());
+        QVERIFY(binView()->draftUndeleteButton() && binView()->draftUndeleteButton()->isActionEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_draft"));
+    }
+
+    // Placing a draft removes it from the draft list; only an explicit delete files it in the bin.
+    void aPlacedOrderNeverShowsInTheBin()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
+        const auto inDrafts = [this](const QString& id) {
+            const auto& drafts = container().read(poDraftsProvider).state().drafts;
+            return std::any_of(drafts.cbegin(), drafts.cend(), [&](const PoDraftModel& d) { return d.id == id; });
+        };
+        const auto binnedPo = [this](const QString& id) {
+            const auto& list = container().read(deletedItemsProvider).state().purchaseOrders;
+            return std::any_of(list.cbegin(), list.cend(), [&](const PoDraftModel& d) { return d.id == id; });
+        };
+        QString draftId;
+        for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)
+            if (d.orderType == PoDraftOrderType::Po && !binnedPo(d.id) && !isLocalDraftId(d.id)) {
+                draftId = d.id;
+                break;
+            }
+        QVERIFY2(!draftId.isEmpty(), "the seed has a purchase draft");
+        const QList<StateRef> states = container().read(refStatesProvider).state();
+        QVERIFY(!states.isEmpty());
+        const Json productId = container().read(productDataProvider).state().list().front().value("Product_ID");
+
+        BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(other.signIn(kBuyer, kPassword));
+        const Json order{{"draft_id", toStd(draftId)},
+                         {"shipping_details", {{"line1", "1 Mill Rd"}, {"city", "Albany"}, {"zip", "12207"},
+                                               {"state_id", states.front().id}}},
+                         {"payment_method", "ach_credit"},
+                         {"cart_items", Json::array({Json{{"product_id", productId}, {"qty", 4}}})}};
+        const auto [status, reply] = other.post(QStringLiteral("orders/buyer/checkout"), order);
+        QVERIFY2(status == 200, qPrintable(QString::fromStdString(reply.dump())));
+
+        // Gone from the list over realtime; the bin, which the app reads again
+        // when a draft leaves, never holds it (not even for a moment).
+        QTRY_VERIFY_WITH_TIMEOUT(!inDrafts(draftId), kSlow);
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500) {
+            QVERIFY2(!binnedPo(draftId), "a placed order was filed as deleted");
+            QTest::qWait(50);
+        }
+        container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::purchasing);
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
+        QTRY_VERIFY(binView()->draftList()->isVisible());
+        QVERIFY(!binView()->draftList()->shownIds().contains(draftId));
     }
 
 private:

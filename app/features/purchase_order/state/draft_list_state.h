@@ -54,6 +54,8 @@ public:
     // Joins "user:" + tenant + ":" + userId.
     void connectRealtime(qint64 userId);
     void clearRealtime();
+    // The user topic's state; none before it is joined.
+    std::optional<RealtimeConnStatus> realtimeStatus() const { return m_realtime ? m_realtime->status() : std::nullopt; }
     void clear();
     QCoro::Task<void> refreshQuietly();
 

@@ -20,6 +20,9 @@
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
+#include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/router/screen_registry.h"
 
 #include <QGridLayout>
@@ -84,43 +87,27 @@ QWidget* emptyPane(QWidget* parent)
     return pane;
 }
 
-// The deleted draft's header, read-only: JOB / PO#, where and when it goes.
-QWidget* draftHeader(const PoDraftModel& draft, bool duvanel, QWidget* parent)
+// The order screens' header, read-only: JOB / PO#, where and when it goes,
+// the freight term (Duvanel) and the upload tile without an action.
+OrderHeaderInfo* draftHeader(ProviderContainer& container, const PoDraftModel& draft, bool duvanel, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(QStringLiteral("deletedDraftHeader"));
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(24);
-    const bool willCall = duvanel && draft.freightTerm && draft.freightTerm->compare(QLatin1String("Will Call"), Qt::CaseInsensitive) == 0;
     const PoShippingDetails& ship = draft.shippingDetails;
-    QStringList address;
-    for (const QString& part : {ship.line1, ship.line2.value_or(QString())})
-        if (!part.trimmed().isEmpty())
-            address << part.trimmed();
-    QStringList place;
-    if (!ship.city.isEmpty())
-        place << ship.city;
-    const QString stateZip = (ship.stateCode.value_or(QString()) + QLatin1Char(' ') + ship.zip).trimmed();
-    if (!stateZip.isEmpty())
-        place << stateZip;
-    if (!place.isEmpty())
-        address << place.join(QStringLiteral(", "));
-    const std::optional<QDate> date = parseDeletedDeliveryDate(draft.deliveryDate);
-    const QStringList titles{QStringLiteral("JOB / PO#"), willCall ? QStringLiteral("PICKUP AT") : QStringLiteral("Deliver To"),
-                             willCall ? QStringLiteral("PICKUP BY") : QStringLiteral("Deliver By")};
-    const QStringList values{draft.buyerInternalPo.isEmpty() ? QStringLiteral("-") : draft.buyerInternalPo,
-                             address.isEmpty() ? QStringLiteral("-") : address.join(QLatin1Char('\n')),
-                             date ? date->toString(QStringLiteral("MM/dd/yyyy")) : QStringLiteral("-")};
-    for (int i = 0; i < 3; ++i) {
-        grid->addWidget(label(titles[i].toUpper(), mutedCss(), box), 0, i);
-        auto* value = label(values[i], kValueCss, box);
-        value->setObjectName(QStringLiteral("deletedDraftHeader%1").arg(i));
-        grid->addWidget(value, 1, i, Qt::AlignTop);
-    }
-    if (duvanel && draft.freightTerm)
-        grid->addWidget(label(QStringLiteral("FREIGHT: ") + draft.freightTerm->toUpper(), mutedCss(), box), 2, 0, 1, 3);
-    return box;
+    OrderHeaderInputs in;
+    in.jobPo = draft.buyerInternalPo;
+    in.addressValue.address1 = ship.line1;
+    in.addressValue.address2 = ship.line2.value_or(QString());
+    in.addressValue.city = ship.city;
+    in.addressValue.state = ship.stateCode;
+    in.addressValue.zip = ship.zip;
+    in.selectedDeliveryDate = parseDeletedDeliveryDate(draft.deliveryDate);
+    in.editable = false;
+    in.willCallEnabled = duvanel;
+    in.freightTerm = draft.freightTerm;
+    in.freightTermLocked = true;
+    in.showUpdatePricing = false;
+    auto* header = new OrderHeaderInfo(std::move(in), &container, parent);
+    header->setObjectName(QStringLiteral("deletedDraftHeader"));
+    return header;
 }
 
 } // namespace deleted_items_screen_detail
@@ -408,7 +395,8 @@ void DeletedItemsView::rebuildCentre()
             auto* column = new QVBoxLayout(pane);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(20);
-            column->addWidget(dis::draftHeader(*draft, m_container.read(clientConfigProvider).state().isDuvanel(), pane));
+            column->addWidget(
+                dis::draftHeader(m_container, *draft, m_container.read(clientConfigProvider).state().isDuvanel(), pane));
             column->addWidget(new DeletedDraftLinesPane(m_container, draft->id, pane), 1);
             m_centrePane = pane;
         } else {
@@ -419,6 +407,7 @@ void DeletedItemsView::rebuildCentre()
 
     delete m_rightPane;
     m_undelete = nullptr;
+    m_draftUndelete = nullptr;
     auto* right = new QWidget(m_right);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
@@ -427,32 +416,35 @@ void DeletedItemsView::rebuildCentre()
         const ClientConfig& client = m_container.read(clientConfigProvider).state();
         const DeletedDraftSummary s =
             deletedDraftSummary(*draft, client.id, m_container.read(tenantSalesTaxExemptProvider).state());
-        auto* summary = new QWidget(right);
+        const PoMode mode = draft->orderType == PoDraftOrderType::Po ? PoMode::Purchase : PoMode::Quote;
+        // The order screens' summary, read-only; its action button restores.
+        OrderSummaryInputs in;
+        in.config = poModeConfigFor(mode);
+        in.committedWeight = draft->totalWeight;
+        in.weightBrackets = orderSummaryStateInputs(m_container, mode).weightBrackets;
+        in.materialTotal = s.materialTotal;
+        in.salesTax = s.salesTax.value_or(0);
+        in.salesTaxTbdWhenZero = !s.salesTax;
+        in.deposit = s.deposit;
+        in.showDeposit = true;
+        in.subscription = s.subscription.value_or(0);
+        in.showSubscription = s.subscription.has_value();
+        in.totalOverride = s.total;
+        if (s.showPaymentMethod && !s.paymentMethod.isEmpty())
+            in.paymentMethod = s.paymentMethod;
+        in.paymentMethodEnabled = false;
+        in.showPaymentMethodArrow = false;
+        in.showPrimaryAction = true;
+        in.actionLabelOverride = busy ? QStringLiteral("RESTORING...") : QStringLiteral("UNDELETE");
+        in.primaryActionEnabled = !busy;
+        in.onPrimaryAction = undeleteSelected;
+        in.showTerms = false;
+        in.showEstimateNote = false;
+        auto* summary = new OrderSummary(m_container, std::move(in), right);
         summary->setObjectName(QStringLiteral("deletedDraftSummary"));
-        summary->setStyleSheet(QStringLiteral("#deletedDraftSummary { background: #1B1D22; border-radius: 10px; }"));
-        auto* grid = new QGridLayout(summary);
-        grid->setContentsMargins(16, 16, 16, 16);
-        int row = 0;
-        grid->addWidget(dis::label(draft->orderType == PoDraftOrderType::Po ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING"),
-                                   QStringLiteral("color: white; font-family: Syncopate; font-size: 16px; font-weight: 700;"), summary),
-                        row++, 0, 1, 2);
-        const auto line = [&](const QString& name, const QString& value) {
-            grid->addWidget(dis::label(name, dis::kValueCss, summary), row, 0);
-            auto* v = dis::label(value, dis::kValueCss, summary);
-            v->setAlignment(Qt::AlignRight);
-            grid->addWidget(v, row++, 1);
-        };
-        line(QStringLiteral("Material Total"), dis::money(s.materialTotal));
-        line(QStringLiteral("Sales Tax"), s.salesTax ? dis::money(*s.salesTax) : QStringLiteral("TBD"));
-        line(QStringLiteral("Deposit"), dis::money(s.deposit));
-        if (s.subscription)
-            line(QStringLiteral("Subscription"), dis::money(*s.subscription));
-        line(QStringLiteral("Total Purchase"), dis::money(s.total));
-        if (s.showPaymentMethod)
-            line(QStringLiteral("Method of Payment"), s.paymentMethod.isEmpty() ? QStringLiteral("-") : s.paymentMethod);
+        m_draftUndelete = qobject_cast<OrderSummaryActionButton*>(summary->primaryButton());
         column->addWidget(summary);
-    }
-    if (!std::holds_alternative<std::monostate>(model)) {
+    } else if (!std::holds_alternative<std::monostate>(model)) {
         m_undelete = dis::undeleteButton(busy, right);
         connect(m_undelete, &QPushButton::clicked, right, undeleteSelected);
         column->addWidget(m_undelete);

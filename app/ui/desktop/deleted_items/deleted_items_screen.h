@@ -8,6 +8,7 @@
 // takes the item out of the bin; the live list gets it back from the backend.
 
 #include "features/deleted_items/deleted_items.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,7 @@ class ProviderContainer;
 class ScreenRegistry;
 class SavedSearchListPanel;
 class RecordList;
+class OrderSummaryActionButton;
 
 class DeletedItemsView : public QWidget {
     Q_OBJECT
@@ -37,8 +39,10 @@ public:
     SavedSearchListPanel* searchList() const;
     RecordList* draftList() const;
     QWidget* centrePane() const { return m_centrePane; }
-    // The UNDELETE button of the right column; null when nothing is selected.
+    // The UNDELETE button of a deleted saved search; null otherwise.
     QPushButton* undeleteButton() const;
+    // A deleted draft's UNDELETE: its summary's action button; null otherwise.
+    OrderSummaryActionButton* draftUndeleteButton() const { return m_draftUndelete; }
     QWidget* filterPill() const { return m_filter; }
 
     // The restore of one item, as a row's control or UNDELETE runs it.
@@ -65,6 +69,7 @@ private:
     QPointer<QWidget> m_centrePane;
     QPointer<QWidget> m_rightPane;
     QPointer<QPushButton> m_undelete;
+    QPointer<OrderSummaryActionButton> m_draftUndelete;
     QPointer<QWidget> m_filter;
     DeletedItemModel m_shownModel;
     std::vector<std::shared_ptr<void>> m_watches;

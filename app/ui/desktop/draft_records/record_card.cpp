@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "ui/desktop/chrome/chrome_paint.h"
+#include "ui/desktop/global_search/global_search_category_icon.h"
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/overlay_entry.h"
@@ -187,12 +188,18 @@ void paintRecordCard(QPainter& p, const QRectF& card, double f, const RecordItem
     const QRectF amountBox(card.right() - pad - amountWidth - 2, card.top() + 12 * f, amountWidth + 2, 24 * f);
     p.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, item.amount);
 
+    double titleLeft = card.left() + pad;
+    if (look.category) {
+        const QRectF iconBox(titleLeft, card.top() + 12 * f + 5 * f, 14 * f, 14 * f);
+        if (paintGlobalSearchCategoryIcon(p, *look.category, iconBox))
+            titleLeft += 18 * f;
+    }
     const QFont titleFont = scaledFont(cardText(15, 600), f);
-    const double titleWidth = std::max(0.0, amountBox.left() - 12 * f - (card.left() + pad));
+    const double titleWidth = std::max(0.0, amountBox.left() - 12 * f - titleLeft);
     const QString title = QFontMetricsF(titleFont).elidedText(item.title, Qt::ElideRight, titleWidth);
     const double titleShift = -(1 - eased(look.titleSlide)) * titleWidth;
     p.setFont(titleFont);
-    p.drawText(QRectF(card.left() + pad + titleShift, card.top() + 12 * f, titleWidth, 24 * f),
+    p.drawText(QRectF(titleLeft + titleShift, card.top() + 12 * f, titleWidth, 24 * f),
                Qt::AlignLeft | Qt::AlignVCenter, title);
 
     const QFont metaFont = scaledFont(cardText(12, 400), f);

@@ -6,6 +6,7 @@
 // of the draft list's view.
 
 #include "features/purchase_order/models/share_quote_summary.h"
+#include "ui/desktop/chrome/global_search_rules.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,6 +50,8 @@ struct RecordCardLook {
     double metaSlide = 1;
     // Icon under the pointer: share, delete or restore.
     enum class Icon { none, share, remove, restore } hoveredIcon = Icon::none;
+    // The search category's picture before the title (the search results' cards).
+    std::optional<GlobalSearchCategory> category;
 };
 
 // Hit areas of the icons in card coordinates (base units times `factor`).

@@ -6,6 +6,20 @@
 #include "features/order_management/providers/order_management_list_items.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/search_pricing/providers/price_search_header_providers.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
+#include "core/config/runtime_client.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/seller_orders/seller_order_groups.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "core/async/async.h"
+#include "core/logging/logging.h"
+#include "ui/desktop/draft_records/record_card.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/order_management/order_list/order_management_card.h"
+#include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
 #include "ui/desktop/global_search/global_search_category_icon.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_parts.h"
@@ -24,6 +38,11 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QVariantAnimation>
+#include <QEasingCurve>
+#include <QPixmap>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -31,7 +50,6 @@ namespace ferrolyn {
 namespace global_search_left_panel_detail {
 
 constexpr double kHeaderHeight = 34;
-constexpr double kCardHeight = 76;
 constexpr double kOtherHeight = 36;
 constexpr double kCardGap = 2;
 constexpr double kGroupGap = 10;
@@ -88,19 +106,18 @@ private:
     const std::vector<SearchResultEntry>* m_entries = nullptr;
 };
 
-// Paints headers, cards and plain rows; reads the selection and dim state from the panel.
+// Paints headers, the feature screens' own cards and plain rows; reads the
+// selection and the dim level from the panel.
 class SearchResultDelegate : public QStyledItemDelegate {
 public:
-    SearchResultDelegate(SearchResultListModel* model, std::function<std::optional<QString>()> selected,
-                         std::function<bool()> dimmed, std::function<double()> factor, QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model), m_selected(std::move(selected)), m_dimmed(std::move(dimmed)),
-          m_factor(std::move(factor))
+    SearchResultDelegate(GlobalSearchLeftPanel* panel, SearchResultListModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_panel(panel), m_model(model)
     {
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const double f = m_factor();
+        const double f = UiScale::of(m_panel);
         const SearchResultEntry* e = m_model->entry(index.row());
         if (!e)
             return {};
@@ -108,7 +125,8 @@ public:
         if (e->kind == SearchResultEntry::Kind::header)
             h = glp::kHeaderHeight;
         else if (e->kind == SearchResultEntry::Kind::card)
-            h = glp::kCardHeight + (e->lastOfGroup ? glp::kGroupGap : glp::kCardGap);
+            h = m_panel->cardHeight(m_model->rows()->cards[std::size_t(e->index)]) +
+                (e->lastOfGroup ? glp::kGroupGap : glp::kCardGap);
         return QSize(option.rect.width(), scaledPx(h, f));
     }
 
@@ -117,9 +135,9 @@ public:
         const SearchResultEntry* e = m_model->entry(index.row());
         if (!e)
             return;
-        const double f = m_factor();
+        const double f = UiScale::of(m_panel);
         const AppTokens& t = appTokens();
-        const std::optional<QString> selected = m_selected();
+        const std::optional<QString> selected = m_panel->selectedHitId();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(option.rect);
@@ -127,7 +145,7 @@ public:
         bool isSelected = false;
         if (e->kind == SearchResultEntry::Kind::card)
             isSelected = selected && m_model->rows()->cards[std::size_t(e->index)].hit.id == *selected;
-        p->setOpacity(m_dimmed() && !isSelected ? glp::kDimmed : 1.0);
+        p->setOpacity(isSelected ? 1.0 : m_panel->dimOpacity());
 
         if (e->kind == SearchResultEntry::Kind::header) {
             p->setFont(scaledFont(glp::textOf(12, 700, t.textMuted), f));
@@ -135,38 +153,8 @@ public:
             p->drawText(r.adjusted(pad, 0, -pad, 0), Qt::AlignLeft | Qt::AlignVCenter, e->text);
         } else if (e->kind == SearchResultEntry::Kind::card) {
             const SearchResultCard& card = m_model->rows()->cards[std::size_t(e->index)];
-            const QRectF box(r.left(), r.top(), r.width(), scaledPxF(glp::kCardHeight, f));
-            QPainterPath path;
-            const double radius = scaledPxF(8, f);
-            path.addRoundedRect(box, e->lastOfGroup ? radius : scaledPxF(2, f), e->lastOfGroup ? radius : scaledPxF(2, f));
-            p->fillPath(path, isSelected ? QColor(0x4A, 0x4E, 0x57) : QColor(0x1B, 0x1D, 0x22));
-            if (isSelected) {
-                p->setPen(QPen(t.accent, scaledPxF(1.5, f)));
-                p->drawPath(path);
-            }
-            const double line = scaledPxF(20, f);
-            double x = box.left() + pad;
-            const double iconSize = scaledPxF(14, f);
-            const QRectF titleRow(x, box.top() + scaledPxF(10, f), box.width() - 2 * pad, line);
-            if (paintGlobalSearchCategoryIcon(*p, card.hit.category, QRectF(x, titleRow.center().y() - iconSize / 2, iconSize, iconSize)))
-                x += iconSize + scaledPxF(4, f);
-            p->setFont(scaledFont(glp::textOf(14, 700, Qt::white), f));
-            p->setPen(Qt::white);
-            const QFontMetricsF tm(p->font());
-            const double amountWidth = card.amountText.isEmpty() ? 0 : tm.horizontalAdvance(card.amountText) + pad;
-            const QRectF titleRect(x, titleRow.top(), titleRow.right() - x - amountWidth, line);
-            p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                        tm.elidedText(card.title.isEmpty() ? QStringLiteral("Untitled") : card.title, Qt::ElideRight, titleRect.width()));
-            if (!card.amountText.isEmpty())
-                p->drawText(titleRow, Qt::AlignRight | Qt::AlignVCenter, card.amountText);
-            p->setFont(scaledFont(glp::textOf(12, 400, t.textMuted), f));
-            p->setPen(isSelected ? QColor(Qt::white) : QColor(0x9A, 0x9E, 0xA6));
-            const QFontMetricsF mm(p->font());
-            const QRectF sub(box.left() + pad, titleRow.bottom() + scaledPxF(2, f), box.width() - 2 * pad, line);
-            p->drawText(sub, Qt::AlignLeft | Qt::AlignVCenter, mm.elidedText(card.subtitle, Qt::ElideRight, sub.width()));
-            const QRectF meta(sub.left(), sub.bottom(), sub.width(), line);
-            p->drawText(meta, Qt::AlignLeft | Qt::AlignVCenter, card.dateText);
-            p->drawText(meta, Qt::AlignRight | Qt::AlignVCenter, card.hit.label);
+            const QRectF box(r.left(), r.top(), r.width(), scaledPxF(m_panel->cardHeight(card), f));
+            m_panel->paintCard(*p, box, card, isSelected, e->lastOfGroup);
         } else {
             const GlobalSearchResultItem& hit = m_model->rows()->others[std::size_t(e->index)];
             const QRectF row = r.adjusted(pad, 0, -pad, 0);
@@ -186,10 +174,8 @@ public:
     }
 
 private:
+    GlobalSearchLeftPanel* m_panel;
     SearchResultListModel* m_model;
-    std::function<std::optional<QString>()> m_selected;
-    std::function<bool()> m_dimmed;
-    std::function<double()> m_factor;
 };
 
 GlobalSearchLeftPanel::GlobalSearchLeftPanel(ProviderContainer& container, OpenHit openHit, QWidget* parent)
@@ -221,17 +207,20 @@ GlobalSearchLeftPanel::GlobalSearchLeftPanel(ProviderContainer& container, OpenH
     m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_model = new SearchResultListModel(this);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new SearchResultDelegate(
-        m_model, [this] { return selectedId(); }, [this] { return m_dimmed; }, [this] { return UiScale::of(this); }, this));
+    m_view->setItemDelegate(new SearchResultDelegate(this, m_model, this));
+    m_view->viewport()->installEventFilter(this);
     layout->addWidget(m_view, 1);
-    connect(m_view, &QListView::clicked, this, [this](const QModelIndex& index) {
-        const SearchResultEntry* e = m_model->entry(index.row());
-        if (!e || !m_open)
-            return;
-        if (e->kind == SearchResultEntry::Kind::card)
-            m_open(m_rows.cards[std::size_t(e->index)].hit);
-        else if (e->kind == SearchResultEntry::Kind::other)
-            m_open(m_rows.others[std::size_t(e->index)]);
+
+    // One saved-search tile, never shown, paints every pricing card and knows its icons.
+    m_tileStamp = new SavedSearchItemTile(SavedSearchItemTileInputs{}, this);
+    m_tileStamp->setVisible(false);
+
+    m_dimFade = new QVariantAnimation(this);
+    m_dimFade->setDuration(300);
+    m_dimFade->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_dimFade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_dimOpacity = value.toDouble();
+        applyDimOpacity();
     });
 
     m_empty = new QLabel(QStringLiteral("No search results found"), this);
@@ -256,7 +245,7 @@ GlobalSearchLeftPanel::GlobalSearchLeftPanel(ProviderContainer& container, OpenH
 
 GlobalSearchLeftPanel::~GlobalSearchLeftPanel() = default;
 
-std::optional<QString> GlobalSearchLeftPanel::selectedId() const
+std::optional<QString> GlobalSearchLeftPanel::selectedHitId() const
 {
     const auto& selected = m_container.read(globalSearchSelectionProvider).state();
     return selected ? std::optional<QString>(selected->id) : std::nullopt;
@@ -324,12 +313,28 @@ void GlobalSearchLeftPanel::rebuild()
         if (state.hasData() && state.value)
             records.orders = *state.value;
     }
+    if (hasHits(GlobalSearchCategory::previewOrder) || hasHits(GlobalSearchCategory::claimOrder)) {
+        const SellerOrdersState& offered = followOnce(sellerOrdersProvider, m_followsSellerOrders).state();
+        if (offered.hasData()) {
+            const int minutes = sellerAvailInMinutes(m_container.read(referenceDataProvider).state().currentMap());
+            QHash<qint64, QString> stateCodes;
+            for (const StateRef& s : m_container.read(refStatesProvider).state())
+                stateCodes.insert(s.id, s.code);
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const SellerOrder& o : offered.orders) {
+                const QString code = stateCodes.value(o.stateId);
+                records.previewOrders.push_back(sellerOrderToPreviewOrder(o, minutes, false, SellerOrderMode::preview, code, now));
+                records.claimOrders.push_back(sellerOrderToPreviewOrder(o, minutes, false, SellerOrderMode::claim, code, now));
+            }
+        }
+    }
     if (hasHits(GlobalSearchCategory::quote) || hasHits(GlobalSearchCategory::purchase)) {
         const PoDraftListState& drafts = followOnce(poDraftsProvider, m_followsDrafts).state();
         for (const PoDraftModel& d : drafts.drafts)
             (d.orderType == PoDraftOrderType::Po ? records.purchaseOrders : records.quotes).push_back(d);
     }
-    m_rows = mergeSearchResultRows(results, records);
+    m_records = std::move(records);
+    m_rows = mergeSearchResultRows(results, m_records);
     m_entries = searchResultEntries(m_rows, m_sort, QDate::currentDate());
     m_model->reset(&m_rows, &m_entries);
 
@@ -365,11 +370,19 @@ void GlobalSearchLeftPanel::leaveEvent(QEvent* event)
 
 void GlobalSearchLeftPanel::updateDim()
 {
-    const bool dim = !m_hovered && selectedId().has_value();
+    const bool dim = !m_hovered && selectedHitId().has_value();
     if (dim == m_dimmed)
         return;
     m_dimmed = dim;
-    const double opacity = dim ? glp::kDimmed : 1.0;
+    // Fades from wherever a running fade has got to.
+    m_dimFade->stop();
+    m_dimFade->setStartValue(m_dimOpacity);
+    m_dimFade->setEndValue(dim ? glp::kDimmed : 1.0);
+    m_dimFade->start();
+}
+
+void GlobalSearchLeftPanel::applyDimOpacity()
+{
     for (QWidget* w : {static_cast<QWidget*>(m_createNew), static_cast<QWidget*>(m_title), static_cast<QWidget*>(m_sortPill),
                        static_cast<QWidget*>(m_empty)}) {
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
@@ -377,14 +390,198 @@ void GlobalSearchLeftPanel::updateDim()
             effect = new QGraphicsOpacityEffect(w);
             w->setGraphicsEffect(effect);
         }
-        effect->setOpacity(opacity);
+        effect->setOpacity(m_dimOpacity);
+        // Full opacity costs nothing to draw.
+        effect->setEnabled(m_dimOpacity < 1.0);
     }
     m_view->viewport()->update();
 }
 
+double GlobalSearchLeftPanel::cardHeight(const SearchResultCard& card) const
+{
+    switch (card.hit.category) {
+    case GlobalSearchCategory::pricing: return kSavedSearchTileHeight;
+    case GlobalSearchCategory::previewOrder:
+    case GlobalSearchCategory::claimOrder: return PreviewOrderRow::kHeight;
+    case GlobalSearchCategory::order:
+        return card.recordIndex >= 0 ? orderManagementCardHeight(m_records.orders[std::size_t(card.recordIndex)])
+                                     : glp::kOtherHeight;
+    default: return kRecordCardHeight;
+    }
+}
+
+SavedSearchItemTile* GlobalSearchLeftPanel::stampTile(const SearchResultCard& card, const QSize& size, bool selected,
+                                                      bool lastInGroup) const
+{
+    SavedSearchItemTileInputs in;
+    in.search = toUiSavedSearch(m_records.savedSearches[card.recordIndex], m_container.read(productMappingProvider).state(),
+                                m_container.read(weightPriceBracketsProvider).state());
+    in.selected = selected;
+    in.showCategoryIcon = true;
+    in.lastInGroup = lastInGroup;
+    // Share and rename do nothing here; delete is handled by the panel's tap.
+    in.onShare = [] {};
+    in.onDelete = [] {};
+    m_tileStamp->setInputs(std::move(in));
+    // The stamp paints one card after another: its colour change lands at once.
+    for (QVariantAnimation* fade : m_tileStamp->findChildren<QVariantAnimation*>())
+        if (fade->state() == QAbstractAnimation::Running)
+            fade->setCurrentTime(fade->totalDuration());
+    if (m_tileStamp->size() != size) {
+        const QSize old = m_tileStamp->size();
+        m_tileStamp->resize(size);
+        // Hidden, so the tile lays out its icons only when told.
+        QResizeEvent resized(size, old);
+        QCoreApplication::sendEvent(m_tileStamp, &resized);
+    }
+    return m_tileStamp;
+}
+
+RecordCardActions GlobalSearchLeftPanel::draftActions() const
+{
+    RecordCardActions actions;
+    actions.onDelete = [] {};
+    return actions;
+}
+
+void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const SearchResultCard& card, bool selected,
+                                      bool lastInGroup) const
+{
+    const double f = UiScale::of(this);
+    switch (card.hit.category) {
+    case GlobalSearchCategory::pricing: {
+        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), selected, lastInGroup);
+        const qreal dpr = m_view->viewport()->devicePixelRatioF();
+        QPixmap picture(box.size().toSize() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        tile->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(box.topLeft(), picture);
+        break;
+    }
+    case GlobalSearchCategory::previewOrder:
+    case GlobalSearchCategory::claimOrder: {
+        const bool claim = card.hit.category == GlobalSearchCategory::claimOrder;
+        const bool duvanel = m_container.read(clientConfigProvider).state().isDuvanel();
+        std::unique_ptr<PreviewOrderRow>& stamp = claim ? m_claimStamp : m_previewStamp;
+        if (!stamp || m_stampDuvanel != duvanel) {
+            m_previewStamp.reset();
+            m_claimStamp.reset();
+            m_stampDuvanel = duvanel;
+        }
+        if (!stamp) {
+            // Children of the panel for its scale, never shown.
+            stamp.reset(new PreviewOrderRow(claim ? SellerOrderMode::claim : SellerOrderMode::preview, duvanel,
+                                            const_cast<GlobalSearchLeftPanel*>(this)));
+            stamp->setVisible(false);
+        }
+        const auto& rows = claim ? m_records.claimOrders : m_records.previewOrders;
+        stamp->setOrder(rows[std::size_t(card.recordIndex)]);
+        stamp->setSelected(selected);
+        stamp->resize(box.size().toSize());
+        const qreal dpr = m_view->viewport()->devicePixelRatioF();
+        QPixmap picture(box.size().toSize() * dpr);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        stamp->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.drawPixmap(box.topLeft(), picture);
+        break;
+    }
+    case GlobalSearchCategory::order: {
+        OrderCardLook look;
+        look.selected = selected;
+        look.showCategoryIcon = true;
+        look.isLast = lastInGroup;
+        paintOrderManagementCard(p, box, f, m_records.orders[std::size_t(card.recordIndex)], look);
+        break;
+    }
+    default: {
+        RecordCardLook look;
+        look.selected = selected;
+        look.lastInGroup = lastInGroup;
+        look.category = card.hit.category;
+        paintRecordCard(p, box, f, card.draft.value_or(RecordItem{}), draftActions(), look);
+        break;
+    }
+    }
+}
+
+bool GlobalSearchLeftPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            tapAt(mouse->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlobalSearchLeftPanel::tapAt(const QPoint& pos)
+{
+    const QModelIndex index = m_view->indexAt(pos);
+    const SearchResultEntry* e = m_model->entry(index.row());
+    if (!e || e->kind == SearchResultEntry::Kind::header)
+        return;
+    if (e->kind == SearchResultEntry::Kind::other) {
+        if (m_open)
+            m_open(m_rows.others[std::size_t(e->index)]);
+        return;
+    }
+    const SearchResultCard card = m_rows.cards[std::size_t(e->index)];
+    const QRect rect = m_view->visualRect(index);
+    const double f = UiScale::of(this);
+    const QRectF box(0, 0, rect.width(), scaledPxF(cardHeight(card), f));
+    const QPointF local = QPointF(pos - rect.topLeft());
+    if (!box.contains(local))
+        return;
+    if (card.hit.category == GlobalSearchCategory::pricing) {
+        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), false, e->lastOfGroup);
+        if (QWidget* area = tile->iconArea(QStringLiteral("Delete search"))) {
+            if (QRect(area->mapTo(tile, QPoint()), area->size()).contains(local.toPoint())) {
+                deletePricingRow(card.hit.id);
+                return;
+            }
+        }
+    } else if ((card.hit.category == GlobalSearchCategory::quote || card.hit.category == GlobalSearchCategory::purchase) &&
+               card.draft) {
+        if (recordCardIconAt(local, box, f, *card.draft, draftActions()) == RecordCardLook::Icon::remove) {
+            const PoMode mode = card.hit.category == GlobalSearchCategory::quote ? PoMode::Quote : PoMode::Purchase;
+            launchDetached(QStringLiteral("global search: delete draft"),
+                           m_container.read(purchaseOrderControllerProvider(mode)).deleteDraft(card.hit.id));
+            return;
+        }
+    }
+    if (m_open)
+        m_open(card.hit);
+}
+
+void GlobalSearchLeftPanel::deletePricingRow(const QString& id)
+{
+    launchDetached(QStringLiteral("global search: delete price search"), deletePricingRowBody(id));
+}
+
+QCoro::Task<void> GlobalSearchLeftPanel::deletePricingRowBody(QString id)
+{
+    QPointer<GlobalSearchLeftPanel> self(this);
+    ProviderContainer* container = &m_container;
+    const SearchPricingService service = container->read(searchPricingServiceProvider);
+    try {
+        co_await service.deleteSearch(QStringList{id});
+    } catch (...) {
+        const QString why = describeException(std::current_exception());
+        if (self)
+            SnackBar::show(self, QStringLiteral("Failed to delete: ") + why);
+        co_return;
+    }
+    // The hit stays in the results and moves to "Other matches".
+    const std::optional<SavedSearchModel> removed = container->read(savedSearchesProvider).remove(id);
+    if (removed)
+        container->read(deletedSearchesProvider).add(removed->asDeleted());
+}
+
 void GlobalSearchLeftPanel::scrollSelectedIntoView()
 {
-    const std::optional<QString> id = selectedId();
+    const std::optional<QString> id = selectedHitId();
     if (!id)
         return;
     const int index = searchResultEntryOf(m_entries, m_rows, *id);

@@ -10,6 +10,8 @@
 #include "features/search_pricing/models/saved_search_model.h"
 #include "ui/desktop/global_search/search_result_rules.h"
 
+#include <QCoroTask>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,8 @@
 
 class QLabel;
 class QListView;
+class QPainter;
+class QVariantAnimation;
 
 namespace ferrolyn {
 
@@ -29,6 +33,9 @@ class ScaleBinding;
 class SortPillDropdown;
 class CreateNewButton;
 class SearchResultListModel;
+class SavedSearchItemTile;
+class PreviewOrderRow;
+struct RecordCardActions;
 
 class GlobalSearchLeftPanel : public QWidget {
     Q_OBJECT
@@ -45,7 +52,13 @@ public:
     void setSortOption(SavedSearchSortOption option);
     QListView* listView() const { return m_view; }
     QString emptyText() const;
+    // Whether the panel is dimmed or fading to it; the opacity drawn now (0.3 to 1).
     bool isDimmed() const { return m_dimmed; }
+    double dimOpacity() const { return m_dimOpacity; }
+    std::optional<QString> selectedHitId() const;
+    // A card's height in base units, and its painting by the feature screen's own painter.
+    double cardHeight(const SearchResultCard& card) const;
+    void paintCard(QPainter& p, const QRectF& box, const SearchResultCard& card, bool selected, bool lastInGroup) const;
     // The rectangle of the entry with the hit `id` in the list's viewport; empty when not shown.
     QRect entryRect(const QString& id) const;
 
@@ -54,17 +67,24 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void applyScale();
     void updateDim();
     void scrollSelectedIntoView();
-    std::optional<QString> selectedId() const;
+    void applyDimOpacity();
+    void tapAt(const QPoint& pos);
+    void deletePricingRow(const QString& id);
+    QCoro::Task<void> deletePricingRowBody(QString id);
+    SavedSearchItemTile* stampTile(const SearchResultCard& card, const QSize& size, bool selected, bool lastInGroup) const;
+    RecordCardActions draftActions() const;
 
     ProviderContainer& m_container;
     OpenHit m_open;
     SavedSearchSortOption m_sort = SavedSearchSortOption::newestToOldest;
+    SearchResultRecords m_records;
     SearchResultRows m_rows;
     std::vector<SearchResultEntry> m_entries;
     CreateNewButton* m_createNew = nullptr;
@@ -80,6 +100,14 @@ private:
     bool m_followsDrafts = false;
     bool m_hovered = false;
     bool m_dimmed = false;
+    double m_dimOpacity = 1.0;
+    QVariantAnimation* m_dimFade = nullptr;
+    SavedSearchItemTile* m_tileStamp = nullptr;
+    // The seller's rows, one per mode, made on first use (the panel's children).
+    mutable std::unique_ptr<PreviewOrderRow> m_previewStamp;
+    mutable std::unique_ptr<PreviewOrderRow> m_claimStamp;
+    mutable bool m_stampDuvanel = false;
+    bool m_followsSellerOrders = false;
     std::optional<QString> m_lastScrolledId;
     int m_lastScrolledIndex = -1;
 };

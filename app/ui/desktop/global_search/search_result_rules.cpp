@@ -49,6 +49,7 @@ SearchResultCard draftCard(const GlobalSearchResultItem& hit, const PoDraftModel
     card.amountText = item.amount;
     card.dateText = item.dateLabel;
     card.date = draft.createdDate;
+    card.draft = item;
     return card;
 }
 
@@ -128,6 +129,7 @@ SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const
             card.dateText = formatSavedSearchLocalTime(s->createdAt);
             card.date = s->createdAt;
             card.number = double(s->products.size());
+            card.recordIndex = int(s - records.savedSearches.constData());
             out.cards.push_back(std::move(card));
         }
     }
@@ -147,6 +149,7 @@ SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const
             card.dateText = o->listDate.toLocalTime().toString(QStringLiteral("M/d/yyyy"));
             card.date = o->listDate;
             card.number = o->amount;
+            card.recordIndex = int(o - records.orders.data());
             out.cards.push_back(std::move(card));
         }
     }
@@ -162,10 +165,28 @@ SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const
                 keep(hit);
         }
     }
-    for (const auto& hit : srd::hitsOf(results, C::previewOrder))
-        keep(hit);
-    for (const auto& hit : srd::hitsOf(results, C::claimOrder))
-        keep(hit);
+    for (const auto& [category, list] :
+         {std::pair{C::previewOrder, &records.previewOrders}, std::pair{C::claimOrder, &records.claimOrders}}) {
+        const auto& hits = srd::hitsOf(results, category);
+        if (hits.empty())
+            continue;
+        const auto rows = srd::byId<PreviewOrder>(*list);
+        for (const auto& hit : hits) {
+            const PreviewOrder* o = rows.value(hit.id);
+            if (!o) {
+                keep(hit);
+                continue;
+            }
+            SearchResultCard card;
+            card.hit = hit;
+            card.title = o->title;
+            card.subtitle = o->city;
+            card.date = o->availabilityBasisDate;
+            card.number = o->totalValue;
+            card.recordIndex = int(o - list->data());
+            out.cards.push_back(std::move(card));
+        }
+    }
     // Plain rows in the order of the cards' categories, the seller's last.
     for (C c : {C::pricing, C::order, C::quote, C::purchase, C::previewOrder, C::claimOrder})
         out.others.insert(out.others.end(), unmatched[int(c)].begin(), unmatched[int(c)].end());

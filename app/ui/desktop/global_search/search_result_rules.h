@@ -7,7 +7,9 @@
 #include "features/global_search/global_search.h"
 #include "features/order_management/models/order_management_list_item.h"
 #include "features/purchase_order/models/po_draft_model.h"
+#include "features/purchase_order/models/share_quote_summary.h"
 #include "features/search_pricing/models/saved_search_model.h"
+#include "ui/desktop/seller_orders/preview_order_row.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -35,6 +37,10 @@ struct SearchResultCard {
     QString dateText;
     QDateTime date;
     std::optional<double> number;
+    // The draft list's card of a quote or purchase hit.
+    std::optional<RecordItem> draft;
+    // A pricing hit's saved search, an order hit's order, a seller hit's row: index into the records.
+    int recordIndex = -1;
     bool operator==(const SearchResultCard&) const = default;
 };
 
@@ -44,6 +50,9 @@ struct SearchResultRecords {
     std::vector<PoDraftModel> quotes;
     std::vector<PoDraftModel> purchaseOrders;
     std::vector<OrderManagementListItem> orders;
+    // The seller's offered orders as the preview and claim rows show them.
+    std::vector<PreviewOrder> previewOrders;
+    std::vector<PreviewOrder> claimOrders;
 };
 
 struct SearchResultRows {
@@ -52,8 +61,8 @@ struct SearchResultRows {
     std::vector<GlobalSearchResultItem> others;
 };
 
-// Cards in the order pricing, order, quote, purchase (each hit's record found
-// by id); every other hit, the seller's too, becomes a plain row.
+// Cards in the order pricing, order, quote, purchase, preview, claim (each
+// hit's record found by id); every other hit becomes a plain row.
 SearchResultRows mergeSearchResultRows(const GlobalSearchResults& results, const SearchResultRecords& records);
 
 struct SearchResultEntry {

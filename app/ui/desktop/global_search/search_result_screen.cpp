@@ -98,12 +98,10 @@ void SearchResultScreen::rebuild()
         case GlobalSearchCategory::order: content = new OrderManagementScreen(m_container, m_router, m_panel); break;
         case GlobalSearchCategory::previewOrder:
         case GlobalSearchCategory::claimOrder: {
-            // The seller's screens keep their own order list.
-            delete m_panel;
-            m_panel = nullptr;
             content = createSellerScreen(m_container, m_router,
                                          *category == GlobalSearchCategory::claimOrder ? SellerOrderMode::claim
-                                                                                        : SellerOrderMode::preview);
+                                                                                        : SellerOrderMode::preview,
+                                         m_panel);
             break;
         }
         }

@@ -5,16 +5,22 @@
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/seller_orders/seller_view.h"
 
+#include <QPointer>
+
 namespace ferrolyn {
 
-QWidget* createSellerScreen(ProviderContainer& container, AppRouter& router, SellerOrderMode mode)
+QWidget* createSellerScreen(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* leftPanel)
 {
     AppRouter* r = &router;
-    return new AuthGate(
+    auto* gate = new AuthGate(
         container, [](const PostLoginUser& user) { return user.isSeller(); },
-        [&container, r, mode](const PostLoginUser&, const QString&) -> QWidget* {
-            return new SellerView(container, *r, mode);
+        [&container, r, mode, panel = QPointer<QWidget>(leftPanel)](const PostLoginUser&, const QString&) -> QWidget* {
+            return new SellerView(container, *r, mode, nullptr, panel.data());
         });
+    // Until the gate builds the view, the panel is the gate's (it goes with it).
+    if (leftPanel && !leftPanel->parent())
+        leftPanel->setParent(gate);
+    return gate;
 }
 
 void registerSellerScreens(ScreenRegistry& screens)

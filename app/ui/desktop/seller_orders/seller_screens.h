@@ -13,7 +13,9 @@ class AppRouter;
 class ProviderContainer;
 class ScreenRegistry;
 
-QWidget* createSellerScreen(ProviderContainer& container, AppRouter& router, SellerOrderMode mode);
+// `leftPanel`, when given, is shown in place of the screen's own list (the global search results).
+QWidget* createSellerScreen(ProviderContainer& container, AppRouter& router, SellerOrderMode mode,
+                            QWidget* leftPanel = nullptr);
 void registerSellerScreens(ScreenRegistry& screens);
 
 } // namespace ferrolyn

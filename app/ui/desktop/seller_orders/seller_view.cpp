@@ -117,7 +117,8 @@ SellerShipmentPreferences sellerShipmentPreferencesOf(const SellerSettingsModel&
     return preferences;
 }
 
-SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent)
+SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent,
+                       QWidget* leftPanel)
     : QWidget(parent)
     , m_container(&container)
     , m_router(router)
@@ -231,6 +232,12 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
 
     DesktopModuleBodyParts parts;
     parts.leftPanel = m_list;
+    if (leftPanel) {
+        // The list still drives the selection and the countdowns; it is only not shown.
+        m_list->setParent(this);
+        m_list->hide();
+        parts.leftPanel = leftPanel;
+    }
     parts.showLeftDivider = true;
     parts.center = m_centre;
     parts.rightWindow = right;

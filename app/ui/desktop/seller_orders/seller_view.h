@@ -52,7 +52,9 @@ QString sellerPoFromBuyerPo(const QString& buyerPoNumber);
 class SellerView : public QWidget {
     Q_OBJECT
 public:
-    SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent = nullptr);
+    // `leftPanel`, when given, takes the place of the screen's own order list (the search results).
+    SellerView(ProviderContainer& container, AppRouter& router, SellerOrderMode mode, QWidget* parent = nullptr,
+               QWidget* leftPanel = nullptr);
     ~SellerView() override;
 
     SellerOrderMode mode() const { return m_mode; }

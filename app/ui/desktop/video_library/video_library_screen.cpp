@@ -27,6 +27,11 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QVariantAnimation>
+#include <QEasingCurve>
+#include <QWheelEvent>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -285,6 +290,69 @@ void stylePill(QPushButton* b, bool highlighted)
                                                   "QPushButton:disabled{color:rgba(238,238,238,110);background:rgba(42,47,55,128);}"));
 }
 
+// The lists' own scrollbars: the thumb 6 px thick, at least 40 px long, dark with a thin grey outline.
+void styleVideoLibraryScrollBar(QScrollBar* bar)
+{
+    const bool vertical = bar->orientation() == Qt::Vertical;
+    bar->setStyleSheet(QStringLiteral("QScrollBar{background:transparent;%1:6px;margin:0;border:none;}"
+                                      "QScrollBar::handle{background:#17191D;border:1px solid #6E727A;border-radius:3px;%2:40px;}"
+                                      "QScrollBar::add-line,QScrollBar::sub-line{%3:0;border:none;background:transparent;}"
+                                      "QScrollBar::add-page,QScrollBar::sub-page{background:transparent;}")
+                           .arg(vertical ? QStringLiteral("width") : QStringLiteral("height"),
+                                vertical ? QStringLiteral("min-height") : QStringLiteral("min-width"),
+                                vertical ? QStringLiteral("height") : QStringLiteral("width")));
+}
+
+// A section's header: the label cut with an ellipsis and the chevron, drawn as
+// is while expanded and a quarter turn counter-clockwise while collapsed; a
+// toggle turns it over 180 ms from `from`.
+class VideoLibrarySectionHeaderButton : public QPushButton {
+public:
+    VideoLibrarySectionHeaderButton(const QString& title, bool collapsed, std::optional<bool> from, QWidget* parent)
+        : QPushButton(title, parent)
+    {
+        const double target = collapsed ? -90.0 : 0.0;
+        setAngle(from ? (*from ? -90.0 : 0.0) : target);
+        if (m_angle != target) {
+            auto* turn = new QVariantAnimation(this);
+            turn->setDuration(180);
+            turn->setEasingCurve(QEasingCurve::InOutCubic);
+            turn->setStartValue(m_angle);
+            turn->setEndValue(target);
+            connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setAngle(v.toDouble()); });
+            turn->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(4, 0, -4, 0);
+        const double side = 16;
+        const QRectF chevron(r.right() - side, r.center().y() - side / 2, side, side);
+        p.setFont(font());
+        p.setPen(Qt::white);
+        const QRectF textBox(r.left(), r.top(), chevron.left() - 8 - r.left(), r.height());
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+        p.translate(chevron.center());
+        p.rotate(m_angle);
+        p.translate(-chevron.center());
+        drawTintedSvg(p, QStringLiteral("assets/video_library/section_chevron.svg"), chevron, Qt::white);
+    }
+
+private:
+    void setAngle(double angle)
+    {
+        m_angle = angle;
+        setProperty("chevronAngle", angle);
+        update();
+    }
+    double m_angle = 0;
+};
+
 // A section's rows take the height they need, at most 410 px, and scroll inside it.
 QListView* makeRowList(QWidget* parent)
 {
@@ -295,6 +363,7 @@ QListView* makeRowList(QWidget* parent)
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     list->setMouseTracking(true);
+    styleVideoLibraryScrollBar(list->verticalScrollBar());
     return list;
 }
 
@@ -350,6 +419,7 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_sectionsScroll->setFrameShape(QFrame::NoFrame);
     m_sectionsScroll->setWidgetResizable(true);
     m_sectionsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleVideoLibraryScrollBar(m_sectionsScroll->verticalScrollBar());
     m_sectionsBox = new QWidget;
     m_sectionsBox->setAutoFillBackground(false);
     m_sectionsLayout = new QVBoxLayout(m_sectionsBox);
@@ -428,6 +498,9 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_rail->setFixedHeight(186);
     m_rail->setFrameShape(QFrame::NoFrame);
     m_rail->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
+    styleVideoLibraryScrollBar(m_rail->horizontalScrollBar());
+    // The rail answers only to sideways scrolling; a vertical wheel scrolls the column.
+    m_rail->viewport()->installEventFilter(this);
     auto* railModel = new RailModel;
     railModel->setParent(m_rail);
     m_rail->setModel(railModel);
@@ -561,11 +634,12 @@ void VideoLibraryView::rebuildSections()
     m_shownKey = session.selectedVideo ? session.selectedVideo->key() : QString();
     const auto labels = videoLibrarySectionLabelsOf(library);
     for (const auto& section : m_shownPanel) {
-        auto* header = new QPushButton(m_sectionsBox);
-        header->setObjectName(QStringLiteral("videoLibrarySectionHeader"));
         const bool collapsed = m_collapsed.value(section.key, false);
-        header->setText((collapsed ? QStringLiteral("\u25B8  ") : QStringLiteral("\u25BE  "))
-                        + videoLibrarySectionTitle(section.key, labels));
+        const std::optional<bool> wasCollapsed =
+            m_toggledKey == section.key ? std::optional<bool>(!collapsed) : std::nullopt;
+        auto* header = new VideoLibrarySectionHeaderButton(videoLibrarySectionTitle(section.key, labels), collapsed,
+                                                           wasCollapsed, m_sectionsBox);
+        header->setObjectName(QStringLiteral("videoLibrarySectionHeader"));
         header->setFixedHeight(40);
         header->setCursor(Qt::PointingHandCursor);
         header->setStyleSheet(QStringLiteral("QPushButton{text-align:left;color:white;background:transparent;border:none;"
@@ -573,6 +647,7 @@ void VideoLibraryView::rebuildSections()
         const QString key = section.key;
         connect(header, &QPushButton::clicked, this, [this, key] {
             m_collapsed[key] = !m_collapsed.value(key, false);
+            m_toggledKey = key;
             m_sectionsBuilt = false;
             sync();
         });
@@ -629,6 +704,7 @@ void VideoLibraryView::rebuildSections()
     }
     m_sectionsLayout->addStretch(1);
     m_sectionsBuilt = true;
+    m_toggledKey.reset();
     // Restored once the new rows are laid out (their ranges are empty until then).
     const QPointer<QScrollArea> scroll(m_sectionsScroll);
     const QList<QPointer<QListView>> lists = m_lists;
@@ -845,6 +921,19 @@ void VideoLibraryView::layoutColumns()
     if (m_share)
         m_share->setGeometry(rect());
     sizePlayer();
+}
+
+bool VideoLibraryView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_rail && watched == m_rail->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (wheel->angleDelta().x() == 0) {
+            if (m_mainScroll)
+                QCoreApplication::sendEvent(m_mainScroll->verticalScrollBar(), event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void VideoLibraryView::resizeEvent(QResizeEvent* event)

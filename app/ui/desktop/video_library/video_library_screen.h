@@ -56,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void sync();
@@ -102,6 +103,8 @@ private:
     bool m_sectionsBuilt = false;
     std::optional<VideoItem> m_lastShown;
     QMap<QString, bool> m_collapsed;
+    // The section whose header was just clicked: its new header turns its chevron from the old state.
+    std::optional<QString> m_toggledKey;
     // Each section's visible videos in display order, for the panel last shown: a search only filters them.
     std::vector<std::pair<QString, std::vector<VideoItem>>> m_sorted;
     QList<QPointer<QPushButton>> m_headers;

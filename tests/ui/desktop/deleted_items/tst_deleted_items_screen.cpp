@@ -13,6 +13,11 @@
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/title_input.h"
+#include "ui/desktop/purchasing/order_header_parts.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -120,10 +125,25 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->centrePane() && rig.view->centrePane()->objectName() == QLatin1String("deletedDraftPane"));
         // The header and the lines of the deleted draft, read-only.
         QTRY_VERIFY(rig.view->findChild<OrderPreview*>());
-        QCOMPARE(rig.view->findChild<QLabel*>(QStringLiteral("deletedDraftHeader2"))->text(), QStringLiteral("03/07/2026"));
-        QPushButton* undelete = rig.view->undeleteButton();
-        QVERIFY(undelete && undelete->isEnabled());
-        QCOMPARE(undelete->text(), QStringLiteral("UNDELETE"));
+        auto* header = rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader"));
+        QVERIFY(header);
+        QCOMPARE(header->inputs().selectedDeliveryDate, std::optional<QDate>(QDate(2026, 3, 7)));
+        QCOMPARE(header->titleInput()->text(), QStringLiteral("Dock beams"));
+        // Typing into the header changes nothing.
+        QVERIFY(!header->titleInput()->editor()->isEnabled() || header->titleInput()->editor()->isReadOnly());
+        QVERIFY(!header->uploadBomButton()->inputs().onPressed);
+        // The order screens' summary with the draft's own figures, and no payment row for a quote.
+        auto* summary = rig.view->findChild<OrderSummary*>(QStringLiteral("deletedDraftSummary"));
+        QVERIFY(summary);
+        QCOMPARE(summary->inputs().materialTotal, 100.0);
+        QCOMPARE(summary->inputs().salesTax, 7.0);
+        QCOMPARE(summary->inputs().totalOverride, std::optional<double>(107.0));
+        QVERIFY(!summary->paymentRow());
+        // Its action button is UNDELETE.
+        OrderSummaryActionButton* undelete = rig.view->draftUndeleteButton();
+        QVERIFY(undelete && undelete->isActionEnabled());
+        QCOMPARE(undelete->label(), QStringLiteral("UNDELETE"));
+        QVERIFY(!rig.view->undeleteButton());
         QTest::mouseClick(undelete, Qt::LeftButton);
         QTRY_COMPARE(rig.quoteIds(), QStringList{"q2"});
         // The restored item was the selected one: the viewing pane is empty again.
@@ -162,17 +182,17 @@ private Q_SLOTS:
         rig.restoreReplies.insert(QStringLiteral("q1"),
                                   {status, QByteArray(R"({"error":"This quote was restored on another device."})")});
         QTRY_VERIFY(rig.clickCard(QStringLiteral("q1")));
-        QTRY_VERIFY(rig.view->undeleteButton());
-        QTest::mouseClick(rig.view->undeleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.view->draftUndeleteButton());
+        QTest::mouseClick(rig.view->draftUndeleteButton(), Qt::LeftButton);
         // Busy while it runs.
         QCOMPARE(rig.view->restoringId(), std::optional<QString>("q1"));
-        QCOMPARE(rig.view->undeleteButton()->text(), QStringLiteral("RESTORING..."));
-        QVERIFY(!rig.view->undeleteButton()->isEnabled());
+        QCOMPARE(rig.view->draftUndeleteButton()->label(), QStringLiteral("RESTORING..."));
+        QVERIFY(!rig.view->draftUndeleteButton()->isActionEnabled());
         QTRY_COMPARE(rig.dialogs, QStringList{message});
         // The item stays in the bin and selected; the busy mark is gone.
         QCOMPARE(rig.quoteIds(), (QStringList{"q1", "q2"}));
         QVERIFY(!rig.view->restoringId());
-        QVERIFY(rig.view->undeleteButton()->isEnabled());
+        QVERIFY(rig.view->draftUndeleteButton()->isActionEnabled());
         QCOMPARE(rig.selection()->id, QStringLiteral("q1"));
     }
 
@@ -185,7 +205,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->draftList() && rig.view->draftList()->shownIds().isEmpty());
         QCOMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedDraftPane"));
         QVERIFY(!rig.view->draftList()->inputs().selectedId);
-        QVERIFY(rig.view->undeleteButton());
+        QVERIFY(rig.view->draftUndeleteButton());
     }
 
     void leavingTheViewClearsTheSelection()

@@ -1,11 +1,23 @@
 // The search-results panel in the app's tree over the real search holder: the
 // empty text, cards of loaded records and plain rows, a tap opening the hit,
-// dimming while a hit is open and the mouse is elsewhere, and the sort pill.
+// dimming (with its fade) while a hit is open and the mouse is elsewhere, the
+// sort pill, and a price search's card deleting its search from the panel.
 
 #include "core/providers/provider.h"
 #include "core/theme/app_theme.h"
 #include "features/global_search/global_search.h"
+#include "core/network/app_network_state.h"
 #include "features/order_management/providers/order_management_list_items.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "features/seller_orders/seller_orders_fakes.h"
+#include "features/seller_orders/seller_orders_notifier.h"
+#include "support/async_test.h"
+#include "support/loopback_api_client.h"
+#include "ui/desktop/seller_orders/preview_order_row.h"
+#include "support/loopback_http_server.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/primitives/snack_bar.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/options_menu_standard.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
@@ -24,19 +36,26 @@ using C = GlobalSearchCategory;
 
 struct PanelRig {
     GlobalSearchResults results;
+    LoopbackHttpServer server;
+    AppNetworkState network;
     std::unique_ptr<ProviderContainer> container;
     AppWindowTree tree{1366, 800};
     GlobalSearchLeftPanel* panel = nullptr;
     std::vector<GlobalSearchResultItem> opened;
 
-    explicit PanelRig(GlobalSearchResults found) : results(std::move(found))
+    explicit PanelRig(GlobalSearchResults found, std::vector<ProviderOverride> more = {}) : results(std::move(found))
     {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        const ApiClient api = apiClientOn(server, network);
+        std::vector<ProviderOverride> overrides{
+            searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
             globalSearchSourceProvider.overrideWith([this](Ref&) {
                 auto source = std::make_shared<GlobalSearchSource>();
                 source->search = [this](QString, QString) -> QCoro::Task<GlobalSearchResults> { co_return results; };
                 return source;
-            })});
+            })};
+        for (auto& o : more)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         auto* column = new QVBoxLayout(tree.page);
         column->setContentsMargins(0, 0, 0, 0);
         panel = new GlobalSearchLeftPanel(*container, [this](const GlobalSearchResultItem& hit) { opened.push_back(hit); });
@@ -55,6 +74,19 @@ struct PanelRig {
     }
     QPoint centreOf(const QString& id) const { return panel->entryRect(id).center(); }
 };
+
+GlobalSearchResults pricingHit()
+{
+    GlobalSearchResults r;
+    r.categories[C::pricing] = {GlobalSearchResultItem{"ss-1", C::pricing, "W8x31 beams", std::nullopt}};
+    return r;
+}
+
+SavedSearchModel savedW8x()
+{
+    return SavedSearchModel::fromJson(Json::parse(R"({"id":"ss-1","title":"W8x31 beams","zipcode":"63105",
+        "order_size":"5000","created_at":"2026-12-27T10:00:00Z","products":[]})"));
+}
 
 GlobalSearchResults threeKinds()
 {
@@ -114,6 +146,132 @@ private Q_SLOTS:
         QVERIFY(rig.panel->isDimmed());
         rig.container->read(globalSearchSelectionProvider).clear();
         QTRY_VERIFY(!rig.panel->isDimmed());
+    }
+
+    void aPriceSearchHitIsTheSavedSearchTileWithItsDelete_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << 200 << true;
+        QTest::newRow("refused") << 500 << false;
+    }
+
+    // The tile's delete icon deletes the search on the server; on success the
+    // search leaves the list for the deleted ones and its hit stays, now
+    // under "Other matches"; a refusal says so and changes nothing.
+    void aPriceSearchHitIsTheSavedSearchTileWithItsDelete()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, deleted);
+        PanelRig rig{pricingHit()};
+        QVERIFY(rig.server.ok());
+        rig.server.setHandler([status](const RecordedRequest&) { return TestReply::json(Json::object(), status); });
+        rig.container->read(savedSearchesProvider).setAll(SavedSearchList{savedW8x()});
+        rig.search();
+        QTRY_COMPARE(rig.panel->rows().cards.size(), std::size_t(1));
+        QCOMPARE(rig.panel->cardHeight(rig.panel->rows().cards.front()), kSavedSearchTileHeight);
+        QTRY_VERIFY(!rig.panel->entryRect(QStringLiteral("ss-1")).isEmpty());
+
+        // Where the tile draws its delete icon inside the card.
+        const QRect card = rig.panel->entryRect(QStringLiteral("ss-1"));
+        SavedSearchItemTileInputs in;
+        in.search = toUiSavedSearch(savedW8x(), ProductMapping(), {});
+        in.onDelete = [] {};
+        SavedSearchItemTile probe(in, rig.tree.page);
+        probe.resize(card.width(), int(card.height() - scaledPx(2, UiScale::of(rig.panel))));
+        probe.show();
+        QWidget* icon = probe.iconArea(QStringLiteral("Delete search"));
+        QVERIFY(icon);
+        const QPoint iconCentre = card.topLeft() + icon->mapTo(&probe, icon->rect().center());
+        probe.hide();
+
+        QTest::mouseClick(rig.panel->listView()->viewport(), Qt::LeftButton, {}, iconCentre);
+        QTRY_COMPARE(rig.server.requests().size(), qsizetype(1));
+        QCOMPARE(rig.server.requests().front().method, QStringLiteral("DELETE"));
+        QVERIFY(rig.opened.empty());
+        if (deleted) {
+            QTRY_VERIFY(rig.container->read(savedSearchesProvider).state().isEmpty());
+            QCOMPARE(rig.container->read(deletedSearchesProvider).state().size(), qsizetype(1));
+            QTRY_VERIFY(rig.panel->rows().cards.empty());
+            QCOMPARE(rig.panel->rows().others.size(), std::size_t(1));
+            QCOMPARE(rig.panel->rows().others.front().id, QStringLiteral("ss-1"));
+        } else {
+            QTRY_VERIFY(SnackBar::current(rig.panel));
+            QVERIFY(SnackBar::current(rig.panel)->text().startsWith(QStringLiteral("Failed to delete: ")));
+            QCOMPARE(rig.container->read(savedSearchesProvider).state().size(), qsizetype(1));
+            QVERIFY(rig.container->read(deletedSearchesProvider).state().isEmpty());
+            QCOMPARE(rig.panel->rows().cards.size(), std::size_t(1));
+        }
+        // A tap elsewhere on the card opens the hit.
+        if (!deleted) {
+            QTest::mouseClick(rig.panel->listView()->viewport(), Qt::LeftButton, {}, card.topLeft() + QPoint(30, 30));
+            QCOMPARE(rig.opened.size(), std::size_t(1));
+            QCOMPARE(rig.opened.front().id, QStringLiteral("ss-1"));
+        }
+    }
+
+    // The dimming fades: it starts from full opacity and reaches 30 % over
+    // the fade, and back again when the mouse returns.
+    void theDimmingFades()
+    {
+        PanelRig rig{threeKinds()};
+        rig.search();
+        QEvent away(QEvent::Leave);
+        QApplication::sendEvent(rig.panel, &away);
+        QCOMPARE(rig.panel->dimOpacity(), 1.0);
+        QElapsedTimer clock;
+        clock.start();
+        rig.container->read(globalSearchSelectionProvider).set(rig.panel->rows().others.front());
+        QVERIFY(rig.panel->isDimmed());
+        QVERIFY(rig.panel->dimOpacity() > 0.9);
+        QTRY_COMPARE(rig.panel->dimOpacity(), 0.3);
+        QVERIFY2(clock.elapsed() >= 250, "the dimming jumped instead of fading");
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(rig.panel, &enter);
+        QVERIFY(rig.panel->dimOpacity() < 0.4);
+        QTRY_COMPARE(rig.panel->dimOpacity(), 1.0);
+    }
+
+    // The seller's hits are the seller screens' rows, each in its own mode; a
+    // tap opens the hit.
+    void sellerHitsAreTheOfferedOrderRows()
+    {
+        SellerOrdersRig sellers;
+        auto channels = sellers.overrides();
+        // The rig's service and channels only: the search keeps the real timers.
+        channels.resize(2);
+        GlobalSearchResults found;
+        found.categories[C::previewOrder] = {GlobalSearchResultItem{"1", C::previewOrder, "S-100", std::nullopt}};
+        found.categories[C::claimOrder] = {GlobalSearchResultItem{"2", C::claimOrder, "S-200", std::nullopt},
+                                           GlobalSearchResultItem{"9", C::claimOrder, "S-900", std::nullopt}};
+        PanelRig rig{found, std::move(channels)};
+        SellerOrder pending = offer("1", "S-100", kSellerPending);
+        SellerOrder ready = offer("2", "S-200", kSellerReadyToClaim);
+        for (SellerOrder* o : {&pending, &ready}) {
+            o->city = QStringLiteral("Albany");
+            o->sellerPoPrice = 1500;
+            o->totalWeight = 1200;
+            o->createdDate = QDateTime::currentDateTimeUtc();
+            o->deliveryDate = QDateTime::currentDateTimeUtc().addDays(5);
+        }
+        sellers.service->orders = {pending, ready};
+        runTask(rig.container->read(sellerOrdersProvider).fetch(7));
+        rig.search();
+        QTRY_COMPARE(rig.panel->rows().cards.size(), std::size_t(2));
+        QCOMPARE(rig.panel->rows().cards[0].hit.category, C::previewOrder);
+        QCOMPARE(rig.panel->rows().cards[1].hit.category, C::claimOrder);
+        QCOMPARE(rig.panel->cardHeight(rig.panel->rows().cards[0]), PreviewOrderRow::kHeight);
+        // The unknown claim hit is a plain row.
+        QCOMPARE(rig.panel->rows().others.size(), std::size_t(1));
+        QCOMPARE(rig.panel->rows().others.front().id, QStringLiteral("9"));
+        QTRY_VERIFY(!rig.panel->entryRect(QStringLiteral("2")).isEmpty());
+        QTest::mouseClick(rig.panel->listView()->viewport(), Qt::LeftButton, {},
+                          rig.panel->entryRect(QStringLiteral("2")).topLeft() + QPoint(40, 30));
+        QCOMPARE(rig.opened.size(), std::size_t(1));
+        QCOMPARE(rig.opened.front().id, QStringLiteral("2"));
+        QCOMPARE(rig.opened.front().category, C::claimOrder);
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(dir + QStringLiteral("/global_search_seller_rows_1366.png"));
     }
 
     void theSortPillOffersTheSixSorts()

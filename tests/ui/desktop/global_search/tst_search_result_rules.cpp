@@ -87,8 +87,16 @@ private Q_SLOTS:
         results.categories[C::purchase] = {hit("p1", C::purchase)};
         results.categories[C::order] = {hit("o1", C::order)};
         results.categories[C::pricing] = {hit("s-gone", C::pricing)};
-        results.categories[C::previewOrder] = {hit("v1", C::previewOrder)};
+        results.categories[C::previewOrder] = {hit("v1", C::previewOrder), hit("v2", C::previewOrder)};
+        // A claim hit is looked up among the claim rows only.
+        results.categories[C::claimOrder] = {hit("v1", C::claimOrder)};
         SearchResultRecords records;
+        PreviewOrder offered;
+        offered.id = QStringLiteral("v2");
+        offered.title = QStringLiteral("Plate");
+        offered.totalValue = 1200;
+        offered.availabilityBasisDate = at(kToday);
+        records.previewOrders = {offered};
         records.quotes = {draft("q1", "Dock", at(kToday))};
         // A purchase-order hit is looked up among the purchase orders only.
         records.purchaseOrders = {draft("q-gone", "Elsewhere", at(kToday), "PO"), draft("p1", "Fence", at(kToday), "PO")};
@@ -97,13 +105,16 @@ private Q_SLOTS:
         QStringList cards;
         for (const auto& c : rows.cards)
             cards << c.hit.id;
-        QCOMPARE(cards, (QStringList{"o1", "q1", "p1"}));
+        QCOMPARE(cards, (QStringList{"o1", "q1", "p1", "v2"}));
+        QCOMPARE(rows.cards.back().title, QStringLiteral("Plate"));
+        QCOMPARE(rows.cards.back().number, std::optional<double>(1200));
+        QCOMPARE(rows.cards.back().recordIndex, 0);
         QStringList others;
         for (const auto& o : rows.others)
-            others << o.id;
-        QCOMPARE(others, (QStringList{"s-gone", "q-gone", "v1"}));
+            others << o.id + QLatin1Char('/') + QString::number(int(o.category));
+        QCOMPARE(others, (QStringList{"s-gone/2", "q-gone/3", "v1/0", "v1/1"}));
         QCOMPARE(shape(searchResultEntries(rows, SavedSearchSortOption::newestToOldest, kToday), rows),
-                 (QStringList{"TODAY", "o1", "q1", "p1", "OTHER MATCHES", "~s-gone", "~q-gone", "~v1"}));
+                 (QStringList{"TODAY", "o1", "q1", "p1", "v2", "OTHER MATCHES", "~s-gone", "~q-gone", "~v1", "~v1"}));
     }
 
     void sorts_data()

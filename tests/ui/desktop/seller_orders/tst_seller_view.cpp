@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -110,13 +111,13 @@ struct ViewRig {
         rig.service->orders = std::move(orders);
         runTask(container->read(sellerOrdersProvider).fetch(7));
     }
-    void show(SellerOrderMode mode)
+    void show(SellerOrderMode mode, QWidget* leftPanel = nullptr)
     {
         auto* pageLayout = new QVBoxLayout(tree.page);
         pageLayout->setContentsMargins(0, 0, 0, 0);
         layout = new LockedDesktopLayout(tree.page);
         pageLayout->addWidget(layout);
-        view = new SellerView(*container, router, mode);
+        view = new SellerView(*container, router, mode, nullptr, leftPanel);
         layout->setContent(view);
         QVERIFY(tree.show());
         spin();
@@ -322,6 +323,24 @@ private slots:
         QTest::newRow("1366") << 1366;
         QTest::newRow("1920") << 1920;
     }
+    // The search results' panel takes the list's place; the selection the
+    // search's click sets still opens the order in the centre.
+    void aGivenLeftPanelReplacesTheList()
+    {
+        ViewRig r;
+        r.load({pendingOffer("1", "S1", 10), pendingOffer("2", "S2", 20)});
+        auto* panel = new QLabel(QStringLiteral("SEARCH RESULTS"));
+        r.show(SellerOrderMode::preview, panel);
+        QVERIFY(panel->isVisible());
+        QVERIFY(r.view->isAncestorOf(panel));
+        QVERIFY(!r.view->list()->isVisible());
+        QVERIFY(panel->width() > 100);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("2"));
+        spin();
+        QVERIFY(r.view->centreLines()->isVisible());
+        QCOMPARE(r.view->centreLines()->inputs().lines.size(), std::size_t(1));
+    }
+
     void expandedAllKeepsRoomBesideALongFilteredGroup()
     {
         QFETCH(int, width);

@@ -11,6 +11,7 @@
 #include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -241,6 +243,36 @@ private Q_SLOTS:
         QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
         QVERIFY(rig.view->sectionLists().isEmpty());
         QVERIFY(rig.view->sectionHeaders().at(1)->text().contains(QStringLiteral("Label a")));
+        // The chevron turns from where it was to a quarter turn back; the other header stays.
+        QCOMPARE(rig.view->sectionHeaders().at(0)->property("chevronAngle").toDouble(), 0.0);
+        QVERIFY(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble() > -45.0);
+        QTRY_COMPARE(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble(), -90.0);
+        QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
+        QCOMPARE(rig.view->sectionLists().size(), 1);
+        QVERIFY(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble() < -45.0);
+        QTRY_COMPARE(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble(), 0.0);
+    }
+
+    // The rail scrolls only sideways: a vertical wheel over it leaves it where it is.
+    void theRailAnswersOnlyToSidewaysScrolling()
+    {
+        std::vector<VideoItem> many;
+        for (int i = 0; i < 24; ++i)
+            many.push_back(clip(QString::number(i), QStringLiteral("a")));
+        ScreenRig rig({{kVideoLibraryWatchListKey, {}}, {QStringLiteral("a"), many}});
+        QVERIFY(rig.shown());
+        QListView* rail = rig.view->rail();
+        QTRY_VERIFY(rail->horizontalScrollBar()->maximum() > 0);
+        const QPoint at = rail->viewport()->rect().center();
+        const auto wheel = [&](QPoint delta) {
+            QWheelEvent event(QPointF(at), QPointF(rail->viewport()->mapToGlobal(at)), QPoint(), delta, Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(rail->viewport(), &event);
+        };
+        wheel(QPoint(0, -240));
+        QCOMPARE(rail->horizontalScrollBar()->value(), 0);
+        wheel(QPoint(-240, 0));
+        QVERIFY(rail->horizontalScrollBar()->value() > 0);
     }
 
     void rowsSelectAndTheHighlightFollowsTheSection()

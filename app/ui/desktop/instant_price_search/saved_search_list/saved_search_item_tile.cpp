@@ -1,5 +1,7 @@
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 
+#include "ui/desktop/global_search/global_search_category_icon.h"
+
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_controller.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_parts.h"
@@ -20,7 +22,7 @@ namespace ferrolyn {
 
 namespace {
 
-constexpr double kTileHeight = 122.7;
+constexpr double kTileHeight = kSavedSearchTileHeight;
 constexpr double kPadX = 16;
 constexpr double kTop = 14;
 constexpr double kTitleHeight = 20;
@@ -329,13 +331,7 @@ void SavedSearchItemTile::paintEvent(QPaintEvent*)
     if (m_in.showCategoryIcon) {
         const double s = m_scale->pxF(14);
         const QRectF mark(right - countW - m_scale->pxF(6) - s, top + (titleH - s) / 2, s, s);
-        p.setPen(QPen(c.title, 1));
-        p.drawEllipse(mark.adjusted(0.5, 0.5, -0.5, -0.5));
-        QFont f = detailFont;
-        f.setPixelSize(std::max(1, m_scale->px(9)));
-        p.setFont(f);
-        p.drawText(mark, Qt::AlignCenter, QStringLiteral("$"));
-        p.setFont(detailFont);
+        paintGlobalSearchCategoryIcon(p, GlobalSearchCategory::pricing, mark);
     }
 
     // Title row.

@@ -21,6 +21,9 @@ class ScaleBinding;
 class SavedSearchIconHitArea;
 class SavedSearchRestoreHitArea;
 
+// The tile's height in base units.
+inline constexpr double kSavedSearchTileHeight = 122.7;
+
 struct SavedSearchItemTileInputs {
     SavedSearch search;
     bool selected = false;

@@ -1,5 +1,7 @@
 #include "ui/desktop/order_management/order_list/order_management_card.h"
 
+#include "ui/desktop/global_search/global_search_category_icon.h"
+
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/order_management/shared/om_picture.h"
 
@@ -92,10 +94,9 @@ void paintOrderManagementCard(QPainter& p, const QRectF& card, double f, const O
     if (look.showCategoryIcon) {
         const double side = scaledPxF(14, f);
         nameRight -= side + scaledPxF(6, f);
-        paintOrderManagementPicture(p, QStringLiteral("assets/order_management/icon_popout.svg"),
-                                    QRectF(nameRight + scaledPxF(3, f), y + (scaledPxF(ocd::kFirstLine, f) - side) / 2,
-                                           side, side),
-                                    colors.small);
+        paintGlobalSearchCategoryIcon(p, GlobalSearchCategory::order,
+                                      QRectF(nameRight + scaledPxF(3, f), y + (scaledPxF(ocd::kFirstLine, f) - side) / 2,
+                                             side, side));
     }
     p.drawText(QRectF(x, y, std::max(0.0, nameRight - x), scaledPxF(ocd::kFirstLine, f)),
                Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(item.buyerInternalPo, Qt::ElideRight, nameRight - x));
