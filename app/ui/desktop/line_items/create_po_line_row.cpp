@@ -18,6 +18,7 @@
 #include "ui/shared/after_frame.h"
 #include "ui/shared/focus_handle.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -292,12 +293,21 @@ void CreatePoLineRow::relayout()
     const QSize unitSize = m_qtyUnit->sizeHint();
     m_qtyUnit->setGeometry(px(c.qtyGroupLeft() + 95 + 6), px(t) + (px(45) - unitSize.height()) / 2, unitSize.width(),
                            unitSize.height());
-    // Price and pricing unit centred in the unit-price column.
+    // Price and pricing unit centred in the unit-price column. In a narrow
+    // table the quantity group runs into that column: the price then moves
+    // right, clear of the quantity unit, as far as the extended price allows.
     const QSize priceSize = m_price->sizeHint();
     const QSize priceUnitSize = m_priceUnit->sizeHint();
     const int gap = px(6);
     const int rowW = priceSize.width() + gap + priceUnitSize.width();
-    const int priceX = px(c.priceLeft) + std::max(0, (px(c.priceWidth) - rowW) / 2);
+    int priceX = px(c.priceLeft) + std::max(0, (px(c.priceWidth) - rowW) / 2);
+    if (m_qtyUnit->isVisibleTo(this)) {
+        const int clearOfUnit = m_qtyUnit->geometry().right() + 1 + px(8);
+        const int extLeftEdge = m_inputs.line.extendedPrice ? extendedPriceTextRect().left() : px(c.totalWidth());
+        const int roomRight = extLeftEdge - px(8) - rowW;
+        if (priceX < clearOfUnit)
+            priceX = std::max(std::min(clearOfUnit, roomRight), priceX);
+    }
     const int priceY = px(t + 5.5);
     m_price->setGeometry(priceX, priceY, priceSize.width(), px(PriceCell::kHeight));
     m_priceUnit->setGeometry(priceX + priceSize.width() + gap, priceY + (px(PriceCell::kHeight) - priceUnitSize.height()) / 2,
@@ -330,6 +340,18 @@ void CreatePoLineRow::relayout()
         m_savedPill->setGeometry(px(c.extLeft + c.extWidth - 19.52 - SlideLabelSavedPill::kWidth), px(t + 56.85 - lift),
                                  px(SlideLabelSavedPill::kWidth), px(SlideLabelSavedPill::kHeight));
     updateGeometry();
+}
+
+QRect CreatePoLineRow::extendedPriceTextRect() const
+{
+    using namespace line_row_detail;
+    if (!m_inputs.line.extendedPrice || !m_inputs.hasContent() || m_inputs.removedBomLine())
+        return {};
+    const CreatePoColumns& c = m_inputs.columns;
+    const QFontMetrics fm(m_scale->font(cellStyle(14, 400)));
+    const int width = fm.horizontalAdvance(formatCreatePoMoney(*m_inputs.line.extendedPrice));
+    const int right = m_scale->px(c.extLeft + c.extWidth - c.extRightInset);
+    return {right - width, m_scale->px(m_inputs.topInset + 14), width, m_scale->px(20)};
 }
 
 void CreatePoLineRow::paintEvent(QPaintEvent*)

@@ -117,6 +117,8 @@ public:
     SlideLabelTick* changeTick() const { return m_badgeTick; }
     SlideLabelSavedPill* savedPill() const { return m_savedPill; }
     DatePicker* newLineDatePicker() const { return m_newLineDate; }
+    // Where the extended price is drawn; empty when the row shows none.
+    QRect extendedPriceTextRect() const;
 
     QSize sizeHint() const override;
 
