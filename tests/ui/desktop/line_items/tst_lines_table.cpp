@@ -2,8 +2,13 @@
 
 #include "features/purchase_order/controller/po_controller_rig.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "dispute/dispute_fixtures.h"
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
@@ -48,6 +53,8 @@ struct TableRig {
     LineItemsTableInputs inputs;
     QList<std::pair<int, std::optional<double>>> changes;
     QList<int> commits;
+    // What the owner does after a commit (order management marks the line saved).
+    std::function<void(int)> afterCommit;
 
     explicit TableRig(int width, int height = 900, int lineCount = 3) : tree(width, height)
     {
@@ -71,7 +78,11 @@ struct TableRig {
                     line.quantity = q;
             table->setInputs(inputs);
         };
-        cb.onQuantityCommitted = [this](int n) { commits << n; };
+        cb.onQuantityCommitted = [this](int n) {
+            commits << n;
+            if (afterCommit)
+                afterCommit(n);
+        };
         table->setCallbacks(cb);
         table->setInputs(inputs);
     }
@@ -331,6 +342,138 @@ private slots:
         rig.clock.advance(100);
         rig.settle();
         QCOMPARE(rig.focused(), rs(3, PoRowStop::quantity));
+    }
+
+    // An order edit's save marks the committed line: its saved label and tick
+    // show on that line only, also after the pooled rows were rebound by a
+    // scroll, and the label goes when the owner clears the saved flag.
+    void theSavedLabelShowsOnItsLineAfterASave_data() { widths_data(); }
+    void theSavedLabelShowsOnItsLineAfterASave()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 40);
+        const SlideLabelContent change{QStringLiteral("Quantity Change"), QStringLiteral("Originally 5 PC")};
+        rig.afterCommit = [&rig, change](int n) {
+            rig.inputs.lineChangeBadges[n] = LineChangeBadge{change, true};
+            rig.table->setInputs(rig.inputs);
+        };
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        QWidget* field = QApplication::focusWidget();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("8"));
+        QVERIFY(!rig.table->builtRow(1)->savedPill());
+        QVERIFY(rig.table->focusStop(2, PoRowStop::description));
+        QCOMPARE(rig.commits, QList<int>{2});
+        rig.settle();
+
+        auto checkOnlyLineTwo = [&rig](bool saved) {
+            for (int row = 0; row < rig.table->rowCount(); ++row) {
+                CreatePoLineRow* r = rig.table->builtRow(row);
+                if (!r)
+                    continue;
+                const bool mine = r->lineNumber() == 2;
+                QCOMPARE(bool(r->changeTick()), mine);
+                QCOMPARE(bool(r->savedPill()), mine && saved);
+            }
+        };
+        CreatePoLineRow* row = rig.table->builtRow(1);
+        QVERIFY(row->savedPill() && row->savedPill()->isVisible());
+        QCOMPARE(row->savedPill()->text(), QStringLiteral("Quantity Change"));
+        QCOMPARE(row->savedPill()->key(), QStringLiteral("2:Quantity Change"));
+        QVERIFY(row->changeTick()->isVisible());
+        QCOMPARE(row->changeTick()->content(), change);
+        // Both sit inside the row, over the extended-price column.
+        const QRect pill = row->savedPill()->geometry();
+        QVERIFY(row->rect().contains(pill));
+        QVERIFY(pill.right() >= UiScale::of(row) * rig.table->columns().extLeft);
+        checkOnlyLineTwo(true);
+
+        // Far down the pooled rows serve other lines: none of them carries the label.
+        rig.table->scrollController()->jumpTo(UiScale::of(rig.table) * (8 + 186 * 30));
+        rig.settle();
+        QVERIFY(!rig.table->builtRow(1));
+        checkOnlyLineTwo(true);
+        rig.table->scrollController()->jumpTo(0);
+        rig.settle();
+        QVERIFY(rig.table->builtRow(1));
+        checkOnlyLineTwo(true);
+
+        // The owner's next update drops the saved flag: the tick stays.
+        rig.inputs.lineChangeBadges[2].justSaved = false;
+        rig.table->setInputs(rig.inputs);
+        rig.settle();
+        checkOnlyLineTwo(false);
+    }
+
+    // A placed order's line under dispute is a dispute tile in the edit-mode
+    // table, handed over as order management hands its read-only lines: the
+    // rows below move down by the tile's height, the buyer's answers name the
+    // line, Tab passes over it, and the focused dispute is scrolled to.
+    void disputeLinesAreTilesInTheTable_data() { widths_data(); }
+    void disputeLinesAreTilesInTheTable()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 40);
+        QVERIFY(rig.show());
+        QList<int> accepted;
+        QList<std::pair<int, double>> countered;
+        OrderPreviewInputs preview;
+        DisputeLineInfo dispute = disputeOf({{nullptr, 90, "ORIGINAL"}, {"SELLER", 100, "PENDING"}});
+        dispute.product = std::make_shared<const Json>(Json{{"order_increment_pc", 10}});
+        preview.lineDisputes.insert(2, dispute);
+        preview.lineDisputes.insert(30, dispute);
+        preview.onDisputeAccept = [&accepted](int n) { accepted << n; };
+        preview.onDisputeCounter = [&countered](int n, double q, const QString&, const std::optional<QString>&) {
+            countered.append({n, q});
+        };
+        showPreviewDisputesIn(*rig.table, preview);
+        rig.settle();
+
+        QVERIFY(rig.table->isDisputeRow(1));
+        QVERIFY(!rig.table->builtRow(1));
+        DisputeLineTile* tile = rig.table->disputeTile(2);
+        QVERIFY(tile && tile->isVisible());
+        QCOMPARE(tile->inputs().description, rig.inputs.lines[1].description.value());
+        QVERIFY(!tile->inputs().isSellerView);
+        const QRect above = rig.table->builtRow(0)->geometry();
+        const QRect below = rig.table->builtRow(2)->geometry();
+        QVERIFY(tile->geometry().top() > above.bottom());
+        QVERIFY2(below.top() > tile->geometry().bottom(),
+                 qPrintable(QStringLiteral("tile %1..%2, next row at %3")
+                                .arg(tile->geometry().top())
+                                .arg(tile->geometry().bottom())
+                                .arg(below.top())));
+
+        QTest::mouseClick(tile->actionButton(QStringLiteral("Accept")), Qt::LeftButton);
+        QCOMPARE(accepted, QList<int>{2});
+
+        // The stop after line 1's last one is on line 3: the tile is passed over.
+        QVERIFY(!rig.table->focusStop(1, PoRowStop::quantity));
+        QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
+        QVERIFY(rig.table->focusNeighbourOf(poRowOrder(0, PoRowStop::pricingUnit).order, true));
+        QCOMPARE(rig.focused().first, 2);
+
+        // The screen points at line 30: its tile is scrolled into view, marked.
+        LineItemsTableInputs in = rig.table->inputs();
+        in.focusedDisputeLine = 30;
+        rig.table->setInputs(in);
+        rig.settle();
+        DisputeLineTile* far = rig.table->disputeTile(30);
+        QVERIFY(far && far->isVisible());
+        QVERIFY(far->inputs().isFocusTarget);
+        QWidget* viewport = far->parentWidget();
+        QVERIFY(viewport->rect().contains(far->geometry()));
+        QVERIFY(!tile->isVisible());
+
+        // Once the dispute is settled the line is an editable row again.
+        in.lineDisputes.remove(30);
+        in.lineDisputes.remove(2);
+        rig.table->setInputs(in);
+        rig.settle();
+        QVERIFY(!rig.table->disputeTile(2) && !rig.table->disputeTile(30));
+        QVERIFY(!rig.table->isDisputeRow(29));
+        QVERIFY(rig.table->builtRow(29));
     }
 
     void quantityIsCommittedOnceWhenItReallyChanged_data()
