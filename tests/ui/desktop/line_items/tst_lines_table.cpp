@@ -1,6 +1,7 @@
 #include "ui/desktop/line_items/lines_table.h"
 
 #include "features/purchase_order/controller/po_controller_rig.h"
+#include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
@@ -127,6 +128,8 @@ std::pair<int, int> rs(int row, PoRowStop stop) { return {row, int(stop)}; }
 class TestLinesTable : public QObject {
     Q_OBJECT
 private slots:
+    // The app's own palette: the dispute tiles' trail reads it.
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
     void widths_data()
     {
         QTest::addColumn<int>("width");
@@ -360,6 +363,7 @@ private slots:
         QVERIFY(rig.show());
         QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
         QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
         QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, QStringLiteral("8"));
         QVERIFY(!rig.table->builtRow(1)->savedPill());
@@ -388,6 +392,9 @@ private slots:
         QVERIFY(row->rect().contains(pill));
         QVERIFY(pill.right() >= UiScale::of(row) * rig.table->columns().extLeft);
         checkOnlyLineTwo(true);
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            rig.tree.window.grab().save(
+                QStringLiteral("%1/lines_table_saved_%2.png").arg(qEnvironmentVariable("FERROLYN_SHOT_DIR")).arg(width));
 
         // Far down the pooled rows serve other lines: none of them carries the label.
         rig.table->scrollController()->jumpTo(UiScale::of(rig.table) * (8 + 186 * 30));
@@ -445,6 +452,9 @@ private slots:
                                 .arg(tile->geometry().bottom())
                                 .arg(below.top())));
 
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            rig.tree.window.grab().save(
+                QStringLiteral("%1/lines_table_dispute_%2.png").arg(qEnvironmentVariable("FERROLYN_SHOT_DIR")).arg(width));
         QTest::mouseClick(tile->actionButton(QStringLiteral("Accept")), Qt::LeftButton);
         QCOMPARE(accepted, QList<int>{2});
 
