@@ -9,6 +9,7 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_detail/order_detail_pane.h"
 #include "dispute/dispute_fixtures.h"
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
@@ -484,6 +485,36 @@ private slots:
         QVERIFY(!rig.table->disputeTile(2) && !rig.table->disputeTile(30));
         QVERIFY(!rig.table->isDisputeRow(29));
         QVERIFY(rig.table->builtRow(29));
+    }
+
+    // Order management's pane in edit mode hands the disputes it was given to its lines table.
+    void theOrderPaneInEditModeShowsDisputeTilesInItsTable()
+    {
+        AppWindowTree tree(1366, 900);
+        FakeClock clock;
+        OrderDetailPaneInputs in;
+        in.isEditMode = true;
+        in.onExitEditMode = [] {};
+        for (int i = 1; i <= 3; ++i)
+            in.buyerLines.lines.push_back(filledLine(i, 100 + i, 5));
+        DisputeLineInfo dispute = disputeOf({{nullptr, 90, "ORIGINAL"}, {"SELLER", 100, "PENDING"}});
+        in.previewLines.lineDisputes.insert(3, dispute);
+        QList<int> accepted;
+        in.previewLines.onDisputeAccept = [&accepted](int n) { accepted << n; };
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
+        layout->addWidget(pane);
+        QVERIFY(tree.show());
+        TableRig::settle();
+        LineItemsTable* table = pane->linesTable();
+        QVERIFY(table);
+        QVERIFY(table->inputs().editable);
+        DisputeLineTile* tile = table->disputeTile(3);
+        QVERIFY(tile);
+        QVERIFY(!table->disputeTile(1) && !table->disputeTile(2));
+        QTRY_VERIFY(tile->isVisible());
+        QTest::mouseClick(tile->actionButton(QStringLiteral("Accept")), Qt::LeftButton);
+        QCOMPARE(accepted, QList<int>{3});
     }
 
     void quantityIsCommittedOnceWhenItReallyChanged_data()
