@@ -12,6 +12,7 @@
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
 #include "ui/desktop/purchasing/date_picker.h"
@@ -180,6 +181,13 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
     syncBom();
     syncBadge();
     syncNewLineDate();
+    const int badgeCount = m_inputs.removedBomLine() ? 0 : m_inputs.disputeBadgeCount;
+    if (badgeCount <= 0 || (m_disputeBadge && m_disputeBadge->count() != badgeCount))
+        delete std::exchange(m_disputeBadge, nullptr);
+    if (badgeCount > 0 && !m_disputeBadge) {
+        m_disputeBadge = new DisputeBadge(badgeCount, this);
+        m_disputeBadge->show();
+    }
     relayout();
     update();
 }
@@ -330,6 +338,10 @@ void CreatePoLineRow::relayout()
     if (m_newLineDate)
         m_newLineDate->setGeometry(px(c.qtyGroupLeft()), px(t + 80), px(NewLineDateTrigger::kWidth),
                                    px(NewLineDateTrigger::kHeight));
+    // The dispute badge: right-aligned at the row's top right, under the extended price.
+    if (m_disputeBadge)
+        m_disputeBadge->setGeometry(px(c.extLeft), px(t + 36), std::max(0, px(c.totalWidth() - c.extRightInset - c.extLeft)),
+                                    px(18));
     // The change badge sits near the extended price's right end, 20 higher over a banner.
     const double lift = (m_offer || m_accepted) ? 20 : 0;
     if (m_badgeTick) {

@@ -175,6 +175,10 @@ DisputeLineTileInputs LineItemsTable::disputeTileInputs(int rowIndex) const
         auto f = m_callbacks.onProductTagChanged;
         t.onTagChanged = [f, n](const QString& text) { f(n, text); };
     }
+    if (m_callbacks.onProductTagCommitted) {
+        auto f = m_callbacks.onProductTagCommitted;
+        t.onTagCommitted = [f, n](const QString& text) { f(n, text); };
+    }
     t.columns = DisputeRowColumns{m_columns.lnWidth, m_columns.descWidth, m_columns.totalWidth()};
     t.dispute = m_inputs.lineDisputes.value(n);
     auto bind = [n](const std::function<void(int)>& f) -> std::function<void()> {
@@ -359,6 +363,8 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.onQuantityUnitChanged = bindText(m_callbacks.onQuantityUnitChanged);
     in.onPricingUnitChanged = bindText(m_callbacks.onPricingUnitChanged);
     in.onProductTagChanged = bindText(m_callbacks.onProductTagChanged);
+    in.onProductTagBlurred = bindText(m_callbacks.onProductTagCommitted);
+    in.disputeBadgeCount = m_inputs.disputeBadgeCounts.value(n, 0);
     in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
     in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
     in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);

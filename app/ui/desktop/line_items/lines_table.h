@@ -87,6 +87,8 @@ struct LineItemsTableInputs {
     bool disputesLocked = false;
     std::optional<QString> disputeLockMessage;
     bool collapseCancelLineTrail = false;
+    // Counter counts shown in a dispute badge at the top right of a normal row, by line number.
+    QMap<int, int> disputeBadgeCounts;
 };
 
 struct LineItemsTableCallbacks {
@@ -96,6 +98,8 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&)> onQuantityUnitChanged;
     std::function<void(int, const QString&)> onPricingUnitChanged;
     std::function<void(int, const QString&)> onProductTagChanged;
+    // The part-number field was left (order management saves the tag then).
+    std::function<void(int, const QString&)> onProductTagCommitted;
     std::function<void(int, const ProductRow&)> onProductSelected;
     std::function<void(int)> onDescriptionCleared;
     std::function<void(int)> onZdxNoMatchLineDetected;

@@ -517,6 +517,51 @@ private slots:
         QCOMPARE(accepted, QList<int>{3});
     }
 
+    // A placed order's line with counters shows their count at the row's top
+    // right, clear of the extended price; a row rebound to another line drops it.
+    void aRowShowsItsDisputeBadge_data() { widths_data(); }
+    void aRowShowsItsDisputeBadge()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 3);
+        rig.inputs.disputeBadgeCounts = {{1, 3}};
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        CreatePoLineRow* row = rig.table->builtRow(0);
+        QVERIFY(row->disputeBadge() && row->disputeBadge()->isVisible());
+        QCOMPARE(row->disputeBadge()->text(), QStringLiteral("3"));
+        const QRect badge = row->disputeBadge()->geometry();
+        QVERIFY(row->rect().contains(badge));
+        QVERIFY(!badge.intersects(row->extendedPriceTextRect()));
+        QVERIFY(badge.left() >= UiScale::of(row) * rig.table->columns().extLeft - 1);
+        QVERIFY(!rig.table->builtRow(1)->disputeBadge());
+        rig.inputs.disputeBadgeCounts = {{2, 1}};
+        rig.table->setInputs(rig.inputs);
+        rig.settle();
+        QVERIFY(!rig.table->builtRow(0)->disputeBadge());
+        QCOMPARE(rig.table->builtRow(1)->disputeBadge()->text(), QStringLiteral("1"));
+    }
+
+    // Leaving the part-number field hands its text to the owner, naming the line.
+    void leavingThePartNumberCommitsIt()
+    {
+        TableRig rig(1366);
+        QList<std::pair<int, QString>> committed;
+        LineItemsTableCallbacks cb = rig.table->callbacks();
+        cb.onProductTagCommitted = [&committed](int n, const QString& tag) { committed.append({n, tag}); };
+        rig.table->setCallbacks(cb);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::productTag));
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("P-9"));
+        QVERIFY(committed.isEmpty());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        QCOMPARE(committed.size(), 1);
+        QCOMPARE(committed[0].first, 2);
+        QCOMPARE(committed[0].second, QStringLiteral("P-9"));
+    }
+
     void quantityIsCommittedOnceWhenItReallyChanged_data()
     {
         QTest::addColumn<QString>("typed");
