@@ -375,6 +375,12 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     auto pxF = [this](double v) { return m_scale->pxF(v); };
+    if (m_inputs.cancelSelected.value_or(false)) {
+        // A line ticked for cancellation lies on a faint light band.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 14));
+        p.drawRoundedRect(QRectF(rect()), pxF(8), pxF(8));
+    }
     if (m_inputs.removedBomLine() || !m_inputs.hasContent())
         return;
     if (line.extendedPrice) {

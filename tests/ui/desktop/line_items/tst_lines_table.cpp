@@ -11,6 +11,7 @@
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
 #include "dispute/dispute_fixtures.h"
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
@@ -540,6 +541,33 @@ private slots:
         rig.settle();
         QVERIFY(!rig.table->builtRow(0)->disputeBadge());
         QCOMPARE(rig.table->builtRow(1)->disputeBadge()->text(), QStringLiteral("1"));
+    }
+
+    // A line ticked for cancellation is drawn on a light band; the tick reports the line.
+    void aTickedLineLiesOnALightBand()
+    {
+        TableRig rig(1366, 900, 3);
+        QList<std::pair<int, bool>> toggles;
+        LineItemsTableCallbacks cb = rig.table->callbacks();
+        cb.onCancelLineToggled = [&toggles](int n, bool on) { toggles.append({n, on}); };
+        rig.table->setCallbacks(cb);
+        rig.inputs.cancelableLines = {1, 2};
+        rig.inputs.selectedCancelLines = {2};
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        // An empty spot of each row: under the extended price, above the row's foot.
+        auto spot = [&rig](int index) {
+            CreatePoLineRow* row = rig.table->builtRow(index);
+            const QPoint p = row->mapTo(rig.table, QPoint(row->width() - 40, row->height() - 12));
+            return rig.table->grab().toImage().pixelColor(p * rig.table->devicePixelRatioF());
+        };
+        const QColor plain = spot(0);
+        const QColor ticked = spot(1);
+        QVERIFY2(ticked.lightness() > plain.lightness(),
+                 qPrintable(QStringLiteral("%1 against %2").arg(ticked.name(), plain.name())));
+        QCOMPARE(spot(2), plain);
+        QTest::mouseClick(rig.table->builtRow(0)->cancelCheckbox(), Qt::LeftButton);
+        QCOMPARE(toggles, (QList<std::pair<int, bool>>{{1, true}}));
     }
 
     // Leaving the part-number field hands its text to the owner, naming the line.
