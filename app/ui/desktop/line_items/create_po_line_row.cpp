@@ -12,12 +12,14 @@
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/shared/after_frame.h"
 #include "ui/shared/focus_handle.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -179,6 +181,13 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
     syncBom();
     syncBadge();
     syncNewLineDate();
+    const int badgeCount = m_inputs.removedBomLine() ? 0 : m_inputs.disputeBadgeCount;
+    if (badgeCount <= 0 || (m_disputeBadge && m_disputeBadge->count() != badgeCount))
+        delete std::exchange(m_disputeBadge, nullptr);
+    if (badgeCount > 0 && !m_disputeBadge) {
+        m_disputeBadge = new DisputeBadge(badgeCount, this);
+        m_disputeBadge->show();
+    }
     relayout();
     update();
 }
@@ -292,12 +301,21 @@ void CreatePoLineRow::relayout()
     const QSize unitSize = m_qtyUnit->sizeHint();
     m_qtyUnit->setGeometry(px(c.qtyGroupLeft() + 95 + 6), px(t) + (px(45) - unitSize.height()) / 2, unitSize.width(),
                            unitSize.height());
-    // Price and pricing unit centred in the unit-price column.
+    // Price and pricing unit centred in the unit-price column. In a narrow
+    // table the quantity group runs into that column: the price then moves
+    // right, clear of the quantity unit, as far as the extended price allows.
     const QSize priceSize = m_price->sizeHint();
     const QSize priceUnitSize = m_priceUnit->sizeHint();
     const int gap = px(6);
     const int rowW = priceSize.width() + gap + priceUnitSize.width();
-    const int priceX = px(c.priceLeft) + std::max(0, (px(c.priceWidth) - rowW) / 2);
+    int priceX = px(c.priceLeft) + std::max(0, (px(c.priceWidth) - rowW) / 2);
+    if (m_qtyUnit->isVisibleTo(this)) {
+        const int clearOfUnit = m_qtyUnit->geometry().right() + 1 + px(8);
+        const int extLeftEdge = m_inputs.line.extendedPrice ? extendedPriceTextRect().left() : px(c.totalWidth());
+        const int roomRight = extLeftEdge - px(8) - rowW;
+        if (priceX < clearOfUnit)
+            priceX = std::max(std::min(clearOfUnit, roomRight), priceX);
+    }
     const int priceY = px(t + 5.5);
     m_price->setGeometry(priceX, priceY, priceSize.width(), px(PriceCell::kHeight));
     m_priceUnit->setGeometry(priceX + priceSize.width() + gap, priceY + (px(PriceCell::kHeight) - priceUnitSize.height()) / 2,
@@ -320,6 +338,10 @@ void CreatePoLineRow::relayout()
     if (m_newLineDate)
         m_newLineDate->setGeometry(px(c.qtyGroupLeft()), px(t + 80), px(NewLineDateTrigger::kWidth),
                                    px(NewLineDateTrigger::kHeight));
+    // The dispute badge: right-aligned at the row's top right, under the extended price.
+    if (m_disputeBadge)
+        m_disputeBadge->setGeometry(px(c.extLeft), px(t + 36), std::max(0, px(c.totalWidth() - c.extRightInset - c.extLeft)),
+                                    px(18));
     // The change badge sits near the extended price's right end, 20 higher over a banner.
     const double lift = (m_offer || m_accepted) ? 20 : 0;
     if (m_badgeTick) {
@@ -332,6 +354,18 @@ void CreatePoLineRow::relayout()
     updateGeometry();
 }
 
+QRect CreatePoLineRow::extendedPriceTextRect() const
+{
+    using namespace line_row_detail;
+    if (!m_inputs.line.extendedPrice || !m_inputs.hasContent() || m_inputs.removedBomLine())
+        return {};
+    const CreatePoColumns& c = m_inputs.columns;
+    const QFontMetrics fm(m_scale->font(cellStyle(14, 400)));
+    const int width = fm.horizontalAdvance(formatCreatePoMoney(*m_inputs.line.extendedPrice));
+    const int right = m_scale->px(c.extLeft + c.extWidth - c.extRightInset);
+    return {right - width, m_scale->px(m_inputs.topInset + 14), width, m_scale->px(20)};
+}
+
 void CreatePoLineRow::paintEvent(QPaintEvent*)
 {
     using namespace line_row_detail;
@@ -341,6 +375,12 @@ void CreatePoLineRow::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     auto pxF = [this](double v) { return m_scale->pxF(v); };
+    if (m_inputs.cancelSelected.value_or(false)) {
+        // A line ticked for cancellation lies on a faint light band.
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 14));
+        p.drawRoundedRect(QRectF(rect()), pxF(8), pxF(8));
+    }
     if (m_inputs.removedBomLine() || !m_inputs.hasContent())
         return;
     if (line.extendedPrice) {

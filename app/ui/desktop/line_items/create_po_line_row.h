@@ -26,6 +26,7 @@ class BundleQtyOfferBanner;
 class CreatePoQuantityInput;
 class CreatePoUnitDropdown;
 class DatePicker;
+class DisputeBadge;
 class NewLineDateTrigger;
 class DescriptionCell;
 class DomesticLineChip;
@@ -75,6 +76,8 @@ struct CreatePoLineRowInputs {
     QSet<QDate> newLineAllowedDates;
     std::function<void(const QDate&)> onNewLineDateSelected;
     QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
+    // Counters on the line of a placed order, shown in a badge at the row's top right when above 0.
+    int disputeBadgeCount = 0;
 
     // Derived flags.
     bool interactive() const { return editable && headerComplete && !lineLocked; }
@@ -117,6 +120,9 @@ public:
     SlideLabelTick* changeTick() const { return m_badgeTick; }
     SlideLabelSavedPill* savedPill() const { return m_savedPill; }
     DatePicker* newLineDatePicker() const { return m_newLineDate; }
+    DisputeBadge* disputeBadge() const { return m_disputeBadge; }
+    // Where the extended price is drawn; empty when the row shows none.
+    QRect extendedPriceTextRect() const;
 
     QSize sizeHint() const override;
 
@@ -147,6 +153,7 @@ private:
     SlideLabelTick* m_badgeTick = nullptr;
     SlideLabelSavedPill* m_savedPill = nullptr;
     DatePicker* m_newLineDate = nullptr;
+    DisputeBadge* m_disputeBadge = nullptr;
     NewLineDateTrigger* m_newLineTrigger = nullptr;
     QtyIncrementTooltip* m_tooltip;
     ScaleBinding* m_scale;

@@ -5,6 +5,7 @@
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
@@ -97,13 +98,14 @@ void LineItemsTable::setCallbacks(LineItemsTableCallbacks callbacks)
 {
     m_callbacks = std::move(callbacks);
     ++m_generation;
-    layoutRows();
+    relayout();
 }
 
 void LineItemsTable::setInputs(LineItemsTableInputs inputs)
 {
     const bool draftChanged = inputs.draftKey != m_inputs.draftKey;
     const std::optional<int> previousRefocus = m_inputs.refocusLineNumber;
+    const std::optional<int> previousDisputeFocus = m_inputs.focusedDisputeLine;
     m_inputs = std::move(inputs);
     m_mountedEmptyRows = std::max({m_mountedEmptyRows, int(m_inputs.lines.size()), m_inputs.minRows});
     if (draftChanged)
@@ -112,6 +114,13 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
     relayout();
     if (draftChanged)
         rebindBuiltRows(true);
+    if (m_inputs.focusedDisputeLine && m_inputs.focusedDisputeLine != previousDisputeFocus) {
+        QPointer<LineItemsTable> self = this;
+        runAfterFrame(this, [self] {
+            if (self)
+                self->scrollToFocusedDispute();
+        });
+    }
     if (m_inputs.refocusLineNumber && m_inputs.refocusLineNumber != previousRefocus) {
         const int n = *m_inputs.refocusLineNumber;
         m_analytics->forgetLastSearch(n);
@@ -135,6 +144,118 @@ void LineItemsTable::resetPerLineState()
     m_quantityBeforeEdit.clear();
     m_expandedCanceled.clear();
     m_analytics->reset();
+    // Another order's line n is another dispute: its tile starts afresh.
+    for (auto& [n, tile] : m_tiles)
+        delete tile.data();
+    m_tiles.clear();
+}
+
+bool LineItemsTable::isDisputeRow(int rowIndex) const
+{
+    return !m_inputs.lineDisputes.isEmpty() && rowIndex >= 0 && rowIndex < int(m_inputs.lines.size()) &&
+           m_inputs.lineDisputes.contains(m_inputs.lines[size_t(rowIndex)].lineNumber);
+}
+
+DisputeLineTile* LineItemsTable::disputeTile(int lineNumber) const
+{
+    const auto it = m_tiles.find(lineNumber);
+    return it == m_tiles.end() ? nullptr : it->second.data();
+}
+
+DisputeLineTileInputs LineItemsTable::disputeTileInputs(int rowIndex) const
+{
+    const CreatePoLine& line = m_inputs.lines[size_t(rowIndex)];
+    const int n = line.lineNumber;
+    DisputeLineTileInputs t;
+    t.poLineNumber = n;
+    t.description = line.description.value_or(QString());
+    t.productTag = line.productTag;
+    t.tagEditable = m_inputs.editable && !m_inputs.canceledLines.contains(n);
+    if (m_callbacks.onProductTagChanged) {
+        auto f = m_callbacks.onProductTagChanged;
+        t.onTagChanged = [f, n](const QString& text) { f(n, text); };
+    }
+    if (m_callbacks.onProductTagCommitted) {
+        auto f = m_callbacks.onProductTagCommitted;
+        t.onTagCommitted = [f, n](const QString& text) { f(n, text); };
+    }
+    t.columns = DisputeRowColumns{m_columns.lnWidth, m_columns.descWidth, m_columns.totalWidth()};
+    t.dispute = m_inputs.lineDisputes.value(n);
+    auto bind = [n](const std::function<void(int)>& f) -> std::function<void()> {
+        if (!f)
+            return {};
+        return [f, n] { f(n); };
+    };
+    t.onAccept = bind(m_callbacks.onDisputeAccept);
+    t.onCancelLine = bind(m_callbacks.onDisputeCancelLine);
+    t.onRevertToOriginal = bind(m_callbacks.onDisputeRevert);
+    t.onAcceptFee = bind(m_callbacks.onDisputeAcceptFee);
+    t.onCounterFee = bind(m_callbacks.onDisputeCounterFee);
+    t.onRescindCancel = bind(m_callbacks.onDisputeRescindFee);
+    if (m_callbacks.onDisputeCounter) {
+        auto f = m_callbacks.onDisputeCounter;
+        t.onCounter = [f, n](double q, const QString& u, const std::optional<QString>& d) { f(n, q, u, d); };
+    }
+    t.isSellerView = false;
+    t.actionsDisabled = m_inputs.disputeActionsDisabled;
+    t.locked = m_inputs.disputesLocked;
+    t.lockedMessage = m_inputs.disputeLockMessage;
+    t.selectableDates = m_inputs.disputeSelectableDates;
+    t.isFocusTarget = m_inputs.focusedDisputeLine == n;
+    t.lineDateLabel = m_inputs.newLineDateLabel;
+    t.collapseCancelLineTrail = m_inputs.collapseCancelLineTrail;
+    return t;
+}
+
+// Every dispute line has its tile (they are few): its height places the rows below it.
+void LineItemsTable::syncDisputeTiles()
+{
+    QSet<int> wanted;
+    for (int i = 0; i < int(m_inputs.lines.size()); ++i) {
+        if (!isDisputeRow(i))
+            continue;
+        const int n = m_inputs.lines[size_t(i)].lineNumber;
+        wanted.insert(n);
+        QPointer<DisputeLineTile>& tile = m_tiles[n];
+        if (!tile) {
+            tile = new DisputeLineTile(disputeTileInputs(i), m_viewport);
+            tile->setObjectName(QStringLiteral("disputeRow.%1").arg(n));
+            tile->hide();
+            QPointer<LineItemsTable> self = this;
+            // Opening or closing the counter editor changes the tile's height.
+            connect(tile, &DisputeLineTile::counterModeChanged, this, [self] {
+                runAfterFrame(self.data(), [self] {
+                    if (self)
+                        self->relayout();
+                });
+            });
+        } else if (tile->property("boundGeneration").toULongLong() != m_generation) {
+            tile->setInputs(disputeTileInputs(i));
+        }
+        tile->setProperty("boundGeneration", QVariant::fromValue<qulonglong>(m_generation));
+    }
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        if (!wanted.contains(it->first) || !it->second) {
+            delete it->second.data();
+            it = m_tiles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void LineItemsTable::scrollToFocusedDispute()
+{
+    if (!m_inputs.focusedDisputeLine)
+        return;
+    const int index = rowIndexOfLine(*m_inputs.focusedDisputeLine);
+    if (!isDisputeRow(index) || !disputeTile(*m_inputs.focusedDisputeLine))
+        return;
+    PoScrollController* c = scrollController();
+    const double h = m_scale->pxF(rowHeightUnits(index));
+    const double viewH = m_viewport->height();
+    c->jumpTo(std::clamp(rowTop(index) - 0.3 * (viewH - h), 0.0, std::max(0.0, c->maxExtent())));
+    layoutRows();
 }
 
 int LineItemsTable::rowCount() const { return std::max(int(m_inputs.lines.size()), m_mountedEmptyRows); }
@@ -242,6 +363,8 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.onQuantityUnitChanged = bindText(m_callbacks.onQuantityUnitChanged);
     in.onPricingUnitChanged = bindText(m_callbacks.onPricingUnitChanged);
     in.onProductTagChanged = bindText(m_callbacks.onProductTagChanged);
+    in.onProductTagBlurred = bindText(m_callbacks.onProductTagCommitted);
+    in.disputeBadgeCount = m_inputs.disputeBadgeCounts.value(n, 0);
     in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
     in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
     in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);
@@ -548,6 +671,14 @@ double LineItemsTable::rowTop(int rowIndex) const
 
 double LineItemsTable::rowHeightUnits(int rowIndex) const
 {
+    if (isDisputeRow(rowIndex)) {
+        if (DisputeLineTile* tile = disputeTile(m_inputs.lines[size_t(rowIndex)].lineNumber)) {
+            const int h = tile->minimumHeight() == tile->maximumHeight() ? tile->minimumHeight()
+                                                                         : tile->sizeHint().height();
+            return std::max(kCreatePoRowHeight, h / std::max(0.01, m_scale->factor()));
+        }
+        return kCreatePoRowHeight;
+    }
     if (m_inputs.canceledLines.isEmpty() || rowIndex >= int(m_inputs.lines.size()))
         return kCreatePoRowHeight;
     const int n = m_inputs.lines[size_t(rowIndex)].lineNumber;
@@ -559,7 +690,7 @@ double LineItemsTable::rowHeightUnits(int rowIndex) const
 void LineItemsTable::rebuildRowOffsets()
 {
     m_rowOffsets.clear();
-    if (m_inputs.canceledLines.isEmpty())
+    if (m_inputs.canceledLines.isEmpty() && m_inputs.lineDisputes.isEmpty())
         return;
     const int rows = rowCount();
     m_rowOffsets.reserve(size_t(rows) + 1);
@@ -689,6 +820,7 @@ void LineItemsTable::relayout()
         }
     }
     m_viewport->setGeometry(viewportRect());
+    syncDisputeTiles();
     rebuildRowOffsets();
     PoScrollController* controller = scrollController();
     controller->setMaxExtent(std::max(0.0, contentHeight() - m_viewport->height()));
@@ -734,7 +866,8 @@ void LineItemsTable::layoutRows()
 
     // Release rows out of range (the focused one stays built).
     for (auto it = m_built.begin(); it != m_built.end();) {
-        if ((it->first < first || it->first > last || it->first >= rows) && it->first != pinned) {
+        if ((it->first < first || it->first > last || it->first >= rows || isDisputeRow(it->first)) &&
+            it->first != pinned) {
             it->second->hide();
             m_free.push_back(it->second);
             m_boundGeneration.remove(it->second);
@@ -743,7 +876,18 @@ void LineItemsTable::layoutRows()
             ++it;
         }
     }
+    QSet<int> tilesShown;
     auto place = [&](int index) {
+        if (isDisputeRow(index)) {
+            const int n = m_inputs.lines[size_t(index)].lineNumber;
+            if (DisputeLineTile* tile = disputeTile(n)) {
+                tile->setGeometry(m_scale->px(kListPadding), int(std::lround(rowTop(index) - offset)),
+                                  m_scale->px(m_columns.totalWidth()), m_scale->px(rowHeightUnits(index)));
+                tile->show();
+                tilesShown.insert(n);
+            }
+            return;
+        }
         CreatePoLineRow* row = nullptr;
         if (auto it = m_built.find(index); it != m_built.end()) {
             row = it->second;
@@ -771,6 +915,11 @@ void LineItemsTable::layoutRows()
         place(i);
     if (pinned >= 0 && pinned < rows && (pinned < first || pinned > last))
         place(pinned);
+    for (const auto& [n, tile] : m_tiles) {
+        // A tile holding the focus (its counter editor) stays shown, as a focused row does.
+        if (tile && !tilesShown.contains(n) && !tile->isAncestorOf(QApplication::focusWidget()))
+            tile->hide();
+    }
     if (!m_inputs.canceledLines.isEmpty() || !m_banners.empty())
         syncCanceledDecorations();
 }
@@ -845,7 +994,7 @@ void LineItemsTable::ensureRowVisible(int rowIndex)
 
 bool LineItemsTable::focusStop(int rowIndex, PoRowStop stop)
 {
-    if (rowIndex < 0 || rowIndex >= rowCount())
+    if (rowIndex < 0 || rowIndex >= rowCount() || isDisputeRow(rowIndex))
         return false;
     ensureRowVisible(rowIndex);
     CreatePoLineRow* row = builtRow(rowIndex);
@@ -885,6 +1034,9 @@ std::vector<PoFocusStopSource::Stop> LineItemsTable::poFocusStops(const QWidget*
     constexpr PoRowStop kStops[] = {PoRowStop::domesticToggle, PoRowStop::description, PoRowStop::productTag,
                                     PoRowStop::quantity, PoRowStop::quantityUnit, PoRowStop::pricingUnit};
     for (int i = 0; i < rows; ++i) {
+        // A dispute tile's own fields follow the widget order inside it.
+        if (isDisputeRow(i))
+            continue;
         const CreatePoLineRowInputs in = rowInputsFor(i);
         CreatePoLineRow* row = i == currentRow ? builtRow(i) : nullptr;
         // The part-number field lies inside the description cell: an exact match wins.
@@ -961,6 +1113,32 @@ void LineItemsTable::paintEvent(QPaintEvent*)
     p.drawText(cell(c.priceLeft, c.priceWidth), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("$/UNIT"));
     p.drawText(cell(c.extLeft, c.extWidth - c.extRightInset), Qt::AlignRight | Qt::AlignTop,
                QStringLiteral("EXT ($)"));
+}
+
+} // namespace ferrolyn
+
+namespace ferrolyn {
+
+void showPreviewDisputesIn(LineItemsTable& table, const OrderPreviewInputs& preview)
+{
+    LineItemsTableInputs inputs = table.inputs();
+    inputs.lineDisputes = preview.lineDisputes;
+    inputs.focusedDisputeLine = preview.focusedDisputeLine;
+    inputs.disputeSelectableDates = preview.disputeSelectableDates;
+    inputs.disputeActionsDisabled = preview.disputeActionsDisabled;
+    inputs.disputesLocked = preview.disputesLocked;
+    inputs.disputeLockMessage = preview.disputeLockMessage;
+    inputs.collapseCancelLineTrail = preview.collapseCancelLineTrail;
+    LineItemsTableCallbacks callbacks = table.callbacks();
+    callbacks.onDisputeAccept = preview.onDisputeAccept;
+    callbacks.onDisputeCancelLine = preview.onDisputeCancelLine;
+    callbacks.onDisputeRevert = preview.onDisputeRevert;
+    callbacks.onDisputeAcceptFee = preview.onDisputeAcceptFee;
+    callbacks.onDisputeCounterFee = preview.onDisputeCounterFee;
+    callbacks.onDisputeRescindFee = preview.onDisputeRescindFee;
+    callbacks.onDisputeCounter = preview.onDisputeCounter;
+    table.setCallbacks(std::move(callbacks));
+    table.setInputs(std::move(inputs));
 }
 
 } // namespace ferrolyn

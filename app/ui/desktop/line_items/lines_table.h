@@ -11,6 +11,7 @@
 // line by its number.
 
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/order_management/models/dispute_line_info.h"
 #include "features/purchase_order/models/create_po_line.h"
 #include "ui/desktop/line_items/create_po_columns.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
@@ -34,6 +35,9 @@
 namespace ferrolyn {
 
 class CloseOverlayOnRouteCovered;
+class DisputeLineTile;
+struct DisputeLineTileInputs;
+struct OrderPreviewInputs;
 class LineProductIndex;
 class ProductSearchOverlay;
 class CanceledLineBanner;
@@ -73,6 +77,18 @@ struct LineItemsTableInputs {
     QSet<int> newLineDateLines;
     QSet<QDate> newLineSelectableDates;
     QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
+    // Lines of a placed order under a line-level dispute, by line number: each
+    // is shown as a dispute tile instead of an editable row.
+    QMap<int, DisputeLineInfo> lineDisputes;
+    // The dispute line the screen points at: scrolled into view and marked.
+    std::optional<int> focusedDisputeLine;
+    std::optional<QSet<QDate>> disputeSelectableDates;
+    bool disputeActionsDisabled = false;
+    bool disputesLocked = false;
+    std::optional<QString> disputeLockMessage;
+    bool collapseCancelLineTrail = false;
+    // Counter counts shown in a dispute badge at the top right of a normal row, by line number.
+    QMap<int, int> disputeBadgeCounts;
 };
 
 struct LineItemsTableCallbacks {
@@ -82,6 +98,8 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&)> onQuantityUnitChanged;
     std::function<void(int, const QString&)> onPricingUnitChanged;
     std::function<void(int, const QString&)> onProductTagChanged;
+    // The part-number field was left (order management saves the tag then).
+    std::function<void(int, const QString&)> onProductTagCommitted;
     std::function<void(int, const ProductRow&)> onProductSelected;
     std::function<void(int)> onDescriptionCleared;
     std::function<void(int)> onZdxNoMatchLineDetected;
@@ -97,7 +115,20 @@ struct LineItemsTableCallbacks {
     std::function<void(int, const QString&)> onLineStatusChanged;
     std::function<void(int, bool)> onCancelLineToggled;
     std::function<void(int, const QDate&)> onNewLineDateSelected;
+    // The buyer's answers on a dispute tile, by line number.
+    std::function<void(int)> onDisputeAccept;
+    std::function<void(int)> onDisputeCancelLine;
+    std::function<void(int)> onDisputeRevert;
+    std::function<void(int)> onDisputeAcceptFee;
+    std::function<void(int)> onDisputeCounterFee;
+    std::function<void(int)> onDisputeRescindFee;
+    std::function<void(int, double, const QString&, const std::optional<QString>&)> onDisputeCounter;
 };
+
+class LineItemsTable;
+// The buyer's line disputes of a placed order, as order management hands them
+// to its read-only lines, shown on the tiles of an edit-mode table.
+void showPreviewDisputesIn(LineItemsTable& table, const OrderPreviewInputs& preview);
 
 class LineItemsTable : public QWidget, public PoFocusStopSource {
     Q_OBJECT
@@ -114,6 +145,7 @@ public:
     void setInputs(LineItemsTableInputs inputs);
     const LineItemsTableInputs& inputs() const { return m_inputs; }
     void setCallbacks(LineItemsTableCallbacks callbacks);
+    const LineItemsTableCallbacks& callbacks() const { return m_callbacks; }
 
     int rowCount() const;
     int mountedEmptyRows() const { return m_mountedEmptyRows; }
@@ -159,6 +191,10 @@ public:
     static constexpr double kCanceledFoldedHeight = 61.48;
     static constexpr double kCanceledOpenInset = 49.2;
 
+    // The dispute tile of a line under dispute (built for every such line), or none.
+    DisputeLineTile* disputeTile(int lineNumber) const;
+    bool isDisputeRow(int rowIndex) const;
+
 signals:
     void rowCountChanged(int rows);
 
@@ -194,6 +230,9 @@ private:
     bool hasCatalogue() const;
     int rowIndexOfLine(int lineNumber) const;
     void focusAfterFrame(int lineNumber, PoRowStop stop, bool onlyIfFocusable);
+    DisputeLineTileInputs disputeTileInputs(int rowIndex) const;
+    void syncDisputeTiles();
+    void scrollToFocusedDispute();
 
     Scheduler& m_scheduler;
     LineItemsTableInputs m_inputs;
@@ -220,6 +259,7 @@ private:
     std::map<int, QPointer<CanceledLineBanner>> m_banners;
     std::map<int, QPointer<QWidget>> m_feeNotes;
     std::vector<CreatePoLineRow*> m_free;
+    std::map<int, QPointer<DisputeLineTile>> m_tiles;
     std::uint64_t m_generation = 1;
     QHash<CreatePoLineRow*, std::uint64_t> m_boundGeneration;
 

@@ -1,5 +1,8 @@
 #include "ui/desktop/line_items/po_scroll_shell.h"
 
+#include <QEasingCurve>
+#include <QVariantAnimation>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -75,8 +78,15 @@ class PoScrollShell::VirtualScrollbar : public QWidget {
 public:
     explicit VirtualScrollbar(PoScrollShell* shell) : QWidget(shell), m_shell(shell)
     {
-        m_scale = new ScaleBinding(this, [this] { update(); });
+        m_scale = new ScaleBinding(this, [this] { sync(); });
         setMouseTracking(true);
+        m_ease = new QVariantAnimation(this);
+        m_ease->setDuration(100);
+        m_ease->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            m_shownThumb = v.toDouble();
+            update();
+        });
         connect(shell->m_outer, &PoScrollController::offsetChanged, this, [this] { sync(); });
         connect(shell->m_inner, &PoScrollController::offsetChanged, this, [this] { sync(); });
         connect(shell->m_outer, &PoScrollController::metricsChanged, this, [this] { sync(); });
@@ -88,11 +98,24 @@ public:
     {
         return poScrollbarGeometry(height(), extent(), offset(), m_scale->pxF(20), m_scale->pxF(100));
     }
+    // The thumb eases to a new place in 100 ms; it follows the pointer at once while dragged.
     void sync()
     {
+        const PoScrollbarGeometry g = geometryNow();
+        const double target = g.visible ? g.thumbOffset : 0;
+        if (m_dragging || !g.visible || !isVisible()) {
+            m_ease->stop();
+            m_shownThumb = target;
+        } else if (m_ease->state() != QAbstractAnimation::Running ? target != m_shownThumb
+                                                                   : target != m_ease->endValue().toDouble()) {
+            m_ease->stop();
+            m_ease->setStartValue(m_shownThumb);
+            m_ease->setEndValue(target);
+            m_ease->start();
+        }
         update();
     }
-    double thumbTop() const { return geometryNow().thumbOffset; }
+    double shownThumbTop() const { return m_shownThumb; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -108,7 +131,8 @@ protected:
         track.addRoundedRect(QRectF(x, g.trackTop, w, g.trackLength), w / 2, w / 2);
         p.fillPath(track, QColor(255, 255, 255, 20));
         QPainterPath thumb;
-        thumb.addRoundedRect(QRectF(x, g.trackTop + g.thumbOffset, w, g.thumbLength), w / 2, w / 2);
+        thumb.addRoundedRect(QRectF(x, g.trackTop + std::clamp(m_shownThumb, 0.0, g.travel), w, g.thumbLength), w / 2,
+                             w / 2);
         p.fillPath(thumb, QColor(255, 255, 255, m_dragging ? 150 : 100));
     }
     void mousePressEvent(QMouseEvent* event) override
@@ -138,6 +162,7 @@ protected:
         setCursor(y >= g.thumbOffset && y <= g.thumbOffset + g.thumbLength ? Qt::OpenHandCursor
                                                                               : Qt::PointingHandCursor);
     }
+    void resizeEvent(QResizeEvent*) override { sync(); }
     void mouseReleaseEvent(QMouseEvent*) override
     {
         m_dragging = false;
@@ -159,6 +184,30 @@ private:
     bool m_dragging = false;
     double m_dragStartY = 0;
     double m_thumbStart = 0;
+    double m_shownThumb = 0;
+    QVariantAnimation* m_ease;
+};
+
+// The soft shadow the body casts upward over the header as it slides up:
+// dark at the body's top edge, fading out above it.
+class PoScrollShell::BodyShadow : public QWidget {
+public:
+    static constexpr double kHeight = 14;
+    explicit BodyShadow(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setObjectName(QStringLiteral("poScrollShellBodyShadow"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, QColor(0, 0, 0, 0));
+        fade.setColorAt(1, QColor(0, 0, 0, 110));
+        p.fillRect(rect(), fade);
+    }
 };
 
 PoScrollShell::PoScrollShell(QWidget* header, QWidget* body, bool bodyScrollable, QWidget* parent)
@@ -169,6 +218,7 @@ PoScrollShell::PoScrollShell(QWidget* header, QWidget* body, bool bodyScrollable
     m_inner = new PoScrollController(this);
     m_header->setParent(this);
     m_body->setParent(this);
+    m_shadow = new BodyShadow(this);
     m_scrollbar = new VirtualScrollbar(this);
     m_header->installEventFilter(this);
     connect(m_outer, &PoScrollController::offsetChanged, this, [this] {
@@ -179,6 +229,10 @@ PoScrollShell::PoScrollShell(QWidget* header, QWidget* body, bool bodyScrollable
 }
 
 QWidget* PoScrollShell::scrollbar() const { return m_scrollbar; }
+
+QWidget* PoScrollShell::bodyShadow() const { return m_shadow; }
+
+double PoScrollShell::shownThumbTop() const { return m_scrollbar->shownThumbTop(); }
 
 PoScrollShell* PoScrollShell::enclosing(const QWidget* widget)
 {
@@ -258,6 +312,9 @@ void PoScrollShell::relayout()
     m_outer->setMaxExtent(headerH);
     const int offset = int(std::lround(m_outer->offset()));
     m_header->setGeometry(0, 0, w, headerH);
+    const int shadowH = m_scale->px(BodyShadow::kHeight);
+    m_shadow->setGeometry(0, headerH - offset - shadowH, w, shadowH);
+    m_shadow->raise();
     m_body->setGeometry(0, headerH - offset, w, h);
     m_body->raise();
     const int barW = m_scale->px(10);

@@ -78,6 +78,10 @@ public:
     QWidget* header() const { return m_header; }
     QWidget* body() const { return m_body; }
     QWidget* scrollbar() const;
+    // The shadow the body casts upward onto the header, right above the body.
+    QWidget* bodyShadow() const;
+    // Where the thumb is drawn within its track (it eases to a new offset).
+    double shownThumbTop() const;
 
     // Moves both positions to the combined offset.
     void scrollToCombined(double combined);
@@ -97,6 +101,7 @@ protected:
 
 private:
     class VirtualScrollbar;
+    class BodyShadow;
     void relayout();
     void onOuterScroll();
 
@@ -105,6 +110,7 @@ private:
     PoScrollController* m_outer;
     PoScrollController* m_inner;
     VirtualScrollbar* m_scrollbar;
+    BodyShadow* m_shadow;
     bool m_bodyScrollable;
     bool m_innerLocked = true;
     ScaleBinding* m_scale;

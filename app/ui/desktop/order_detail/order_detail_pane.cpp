@@ -200,6 +200,7 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
         m_table->setObjectName(QStringLiteral("orderDetailLines"));
         m_table->setInputs(std::move(lines));
         m_table->setCallbacks(m_in.buyerLineCallbacks);
+        showPreviewDisputesIn(*m_table, m_in.previewLines);
         box->addWidget(m_table, 1);
     }
     col->addWidget(m_linesBox, 0);

@@ -1,9 +1,17 @@
 #include "ui/desktop/line_items/lines_table.h"
 
 #include "features/purchase_order/controller/po_controller_rig.h"
+#include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_detail/order_detail_pane.h"
+#include "dispute/dispute_fixtures.h"
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
@@ -48,6 +56,8 @@ struct TableRig {
     LineItemsTableInputs inputs;
     QList<std::pair<int, std::optional<double>>> changes;
     QList<int> commits;
+    // What the owner does after a commit (order management marks the line saved).
+    std::function<void(int)> afterCommit;
 
     explicit TableRig(int width, int height = 900, int lineCount = 3) : tree(width, height)
     {
@@ -71,7 +81,11 @@ struct TableRig {
                     line.quantity = q;
             table->setInputs(inputs);
         };
-        cb.onQuantityCommitted = [this](int n) { commits << n; };
+        cb.onQuantityCommitted = [this](int n) {
+            commits << n;
+            if (afterCommit)
+                afterCommit(n);
+        };
         table->setCallbacks(cb);
         table->setInputs(inputs);
     }
@@ -116,6 +130,8 @@ std::pair<int, int> rs(int row, PoRowStop stop) { return {row, int(stop)}; }
 class TestLinesTable : public QObject {
     Q_OBJECT
 private slots:
+    // The app's own palette: the dispute tiles' trail reads it.
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
     void widths_data()
     {
         QTest::addColumn<int>("width");
@@ -331,6 +347,247 @@ private slots:
         rig.clock.advance(100);
         rig.settle();
         QCOMPARE(rig.focused(), rs(3, PoRowStop::quantity));
+    }
+
+    // An order edit's save marks the committed line: its saved label and tick
+    // show on that line only, also after the pooled rows were rebound by a
+    // scroll, and the label goes when the owner clears the saved flag.
+    void theSavedLabelShowsOnItsLineAfterASave_data() { widths_data(); }
+    void theSavedLabelShowsOnItsLineAfterASave()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 40);
+        const SlideLabelContent change{QStringLiteral("Quantity Change"), QStringLiteral("Originally 5 PC")};
+        rig.afterCommit = [&rig, change](int n) {
+            rig.inputs.lineChangeBadges[n] = LineChangeBadge{change, true};
+            rig.table->setInputs(rig.inputs);
+        };
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, QStringLiteral("8"));
+        QVERIFY(!rig.table->builtRow(1)->savedPill());
+        QVERIFY(rig.table->focusStop(2, PoRowStop::description));
+        QCOMPARE(rig.commits, QList<int>{2});
+        rig.settle();
+
+        auto checkOnlyLineTwo = [&rig](bool saved) {
+            for (int row = 0; row < rig.table->rowCount(); ++row) {
+                CreatePoLineRow* r = rig.table->builtRow(row);
+                if (!r)
+                    continue;
+                const bool mine = r->lineNumber() == 2;
+                QCOMPARE(bool(r->changeTick()), mine);
+                QCOMPARE(bool(r->savedPill()), mine && saved);
+            }
+        };
+        CreatePoLineRow* row = rig.table->builtRow(1);
+        QVERIFY(row->savedPill() && row->savedPill()->isVisible());
+        QCOMPARE(row->savedPill()->text(), QStringLiteral("Quantity Change"));
+        QCOMPARE(row->savedPill()->key(), QStringLiteral("2:Quantity Change"));
+        QVERIFY(row->changeTick()->isVisible());
+        QCOMPARE(row->changeTick()->content(), change);
+        // Both sit inside the row, over the extended-price column.
+        const QRect pill = row->savedPill()->geometry();
+        QVERIFY(row->rect().contains(pill));
+        QVERIFY(pill.right() >= UiScale::of(row) * rig.table->columns().extLeft);
+        checkOnlyLineTwo(true);
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            rig.tree.window.grab().save(
+                QStringLiteral("%1/lines_table_saved_%2.png").arg(qEnvironmentVariable("FERROLYN_SHOT_DIR")).arg(width));
+
+        // Far down the pooled rows serve other lines: none of them carries the label.
+        rig.table->scrollController()->jumpTo(UiScale::of(rig.table) * (8 + 186 * 30));
+        rig.settle();
+        QVERIFY(!rig.table->builtRow(1));
+        checkOnlyLineTwo(true);
+        rig.table->scrollController()->jumpTo(0);
+        rig.settle();
+        QVERIFY(rig.table->builtRow(1));
+        checkOnlyLineTwo(true);
+
+        // The owner's next update drops the saved flag: the tick stays.
+        rig.inputs.lineChangeBadges[2].justSaved = false;
+        rig.table->setInputs(rig.inputs);
+        rig.settle();
+        checkOnlyLineTwo(false);
+    }
+
+    // A placed order's line under dispute is a dispute tile in the edit-mode
+    // table, handed over as order management hands its read-only lines: the
+    // rows below move down by the tile's height, the buyer's answers name the
+    // line, Tab passes over it, and the focused dispute is scrolled to.
+    void disputeLinesAreTilesInTheTable_data() { widths_data(); }
+    void disputeLinesAreTilesInTheTable()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 40);
+        QVERIFY(rig.show());
+        QList<int> accepted;
+        QList<std::pair<int, double>> countered;
+        OrderPreviewInputs preview;
+        DisputeLineInfo dispute = disputeOf({{nullptr, 90, "ORIGINAL"}, {"SELLER", 100, "PENDING"}});
+        dispute.product = std::make_shared<const Json>(Json{{"order_increment_pc", 10}});
+        preview.lineDisputes.insert(2, dispute);
+        preview.lineDisputes.insert(30, dispute);
+        preview.onDisputeAccept = [&accepted](int n) { accepted << n; };
+        preview.onDisputeCounter = [&countered](int n, double q, const QString&, const std::optional<QString>&) {
+            countered.append({n, q});
+        };
+        showPreviewDisputesIn(*rig.table, preview);
+        rig.settle();
+
+        QVERIFY(rig.table->isDisputeRow(1));
+        QVERIFY(!rig.table->builtRow(1));
+        DisputeLineTile* tile = rig.table->disputeTile(2);
+        QVERIFY(tile && tile->isVisible());
+        QCOMPARE(tile->inputs().description, rig.inputs.lines[1].description.value());
+        QVERIFY(!tile->inputs().isSellerView);
+        const QRect above = rig.table->builtRow(0)->geometry();
+        const QRect below = rig.table->builtRow(2)->geometry();
+        QVERIFY(tile->geometry().top() > above.bottom());
+        QVERIFY2(below.top() > tile->geometry().bottom(),
+                 qPrintable(QStringLiteral("tile %1..%2, next row at %3")
+                                .arg(tile->geometry().top())
+                                .arg(tile->geometry().bottom())
+                                .arg(below.top())));
+
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            rig.tree.window.grab().save(
+                QStringLiteral("%1/lines_table_dispute_%2.png").arg(qEnvironmentVariable("FERROLYN_SHOT_DIR")).arg(width));
+        QTest::mouseClick(tile->actionButton(QStringLiteral("Accept")), Qt::LeftButton);
+        QCOMPARE(accepted, QList<int>{2});
+
+        // The stop after line 1's last one is on line 3: the tile is passed over.
+        QVERIFY(!rig.table->focusStop(1, PoRowStop::quantity));
+        QVERIFY(rig.table->focusStop(0, PoRowStop::quantity));
+        QVERIFY(rig.table->focusNeighbourOf(poRowOrder(0, PoRowStop::pricingUnit).order, true));
+        QCOMPARE(rig.focused().first, 2);
+
+        // The screen points at line 30: its tile is scrolled into view, marked.
+        LineItemsTableInputs in = rig.table->inputs();
+        in.focusedDisputeLine = 30;
+        rig.table->setInputs(in);
+        rig.settle();
+        DisputeLineTile* far = rig.table->disputeTile(30);
+        QVERIFY(far && far->isVisible());
+        QVERIFY(far->inputs().isFocusTarget);
+        QWidget* viewport = far->parentWidget();
+        QVERIFY(viewport->rect().contains(far->geometry()));
+        QVERIFY(!tile->isVisible());
+
+        // Once the dispute is settled the line is an editable row again.
+        in.lineDisputes.remove(30);
+        in.lineDisputes.remove(2);
+        rig.table->setInputs(in);
+        rig.settle();
+        QVERIFY(!rig.table->disputeTile(2) && !rig.table->disputeTile(30));
+        QVERIFY(!rig.table->isDisputeRow(29));
+        QVERIFY(rig.table->builtRow(29));
+    }
+
+    // Order management's pane in edit mode hands the disputes it was given to its lines table.
+    void theOrderPaneInEditModeShowsDisputeTilesInItsTable()
+    {
+        AppWindowTree tree(1366, 900);
+        FakeClock clock;
+        OrderDetailPaneInputs in;
+        in.isEditMode = true;
+        in.onExitEditMode = [] {};
+        for (int i = 1; i <= 3; ++i)
+            in.buyerLines.lines.push_back(filledLine(i, 100 + i, 5));
+        DisputeLineInfo dispute = disputeOf({{nullptr, 90, "ORIGINAL"}, {"SELLER", 100, "PENDING"}});
+        in.previewLines.lineDisputes.insert(3, dispute);
+        QList<int> accepted;
+        in.previewLines.onDisputeAccept = [&accepted](int n) { accepted << n; };
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* pane = new OrderManagementOrderDetail(in, clock, nullptr, tree.page);
+        layout->addWidget(pane);
+        QVERIFY(tree.show());
+        TableRig::settle();
+        LineItemsTable* table = pane->linesTable();
+        QVERIFY(table);
+        QVERIFY(table->inputs().editable);
+        DisputeLineTile* tile = table->disputeTile(3);
+        QVERIFY(tile);
+        QVERIFY(!table->disputeTile(1) && !table->disputeTile(2));
+        QTRY_VERIFY(tile->isVisible());
+        QTest::mouseClick(tile->actionButton(QStringLiteral("Accept")), Qt::LeftButton);
+        QCOMPARE(accepted, QList<int>{3});
+    }
+
+    // A placed order's line with counters shows their count at the row's top
+    // right, clear of the extended price; a row rebound to another line drops it.
+    void aRowShowsItsDisputeBadge_data() { widths_data(); }
+    void aRowShowsItsDisputeBadge()
+    {
+        QFETCH(int, width);
+        TableRig rig(width, 900, 3);
+        rig.inputs.disputeBadgeCounts = {{1, 3}};
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        CreatePoLineRow* row = rig.table->builtRow(0);
+        QVERIFY(row->disputeBadge() && row->disputeBadge()->isVisible());
+        QCOMPARE(row->disputeBadge()->text(), QStringLiteral("3"));
+        const QRect badge = row->disputeBadge()->geometry();
+        QVERIFY(row->rect().contains(badge));
+        QVERIFY(!badge.intersects(row->extendedPriceTextRect()));
+        QVERIFY(badge.left() >= UiScale::of(row) * rig.table->columns().extLeft - 1);
+        QVERIFY(!rig.table->builtRow(1)->disputeBadge());
+        rig.inputs.disputeBadgeCounts = {{2, 1}};
+        rig.table->setInputs(rig.inputs);
+        rig.settle();
+        QVERIFY(!rig.table->builtRow(0)->disputeBadge());
+        QCOMPARE(rig.table->builtRow(1)->disputeBadge()->text(), QStringLiteral("1"));
+    }
+
+    // A line ticked for cancellation is drawn on a light band; the tick reports the line.
+    void aTickedLineLiesOnALightBand()
+    {
+        TableRig rig(1366, 900, 3);
+        QList<std::pair<int, bool>> toggles;
+        LineItemsTableCallbacks cb = rig.table->callbacks();
+        cb.onCancelLineToggled = [&toggles](int n, bool on) { toggles.append({n, on}); };
+        rig.table->setCallbacks(cb);
+        rig.inputs.cancelableLines = {1, 2};
+        rig.inputs.selectedCancelLines = {2};
+        rig.table->setInputs(rig.inputs);
+        QVERIFY(rig.show());
+        // An empty spot of each row: under the extended price, above the row's foot.
+        auto spot = [&rig](int index) {
+            CreatePoLineRow* row = rig.table->builtRow(index);
+            const QPoint p = row->mapTo(rig.table, QPoint(row->width() - 40, row->height() - 12));
+            return rig.table->grab().toImage().pixelColor(p * rig.table->devicePixelRatioF());
+        };
+        const QColor plain = spot(0);
+        const QColor ticked = spot(1);
+        QVERIFY2(ticked.lightness() > plain.lightness(),
+                 qPrintable(QStringLiteral("%1 against %2").arg(ticked.name(), plain.name())));
+        QCOMPARE(spot(2), plain);
+        QTest::mouseClick(rig.table->builtRow(0)->cancelCheckbox(), Qt::LeftButton);
+        QCOMPARE(toggles, (QList<std::pair<int, bool>>{{1, true}}));
+    }
+
+    // Leaving the part-number field hands its text to the owner, naming the line.
+    void leavingThePartNumberCommitsIt()
+    {
+        TableRig rig(1366);
+        QList<std::pair<int, QString>> committed;
+        LineItemsTableCallbacks cb = rig.table->callbacks();
+        cb.onProductTagCommitted = [&committed](int n, const QString& tag) { committed.append({n, tag}); };
+        rig.table->setCallbacks(cb);
+        QVERIFY(rig.show());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::productTag));
+        QWidget* field = QApplication::focusWidget();
+        QVERIFY(field);
+        QTest::keyClicks(field, QStringLiteral("P-9"));
+        QVERIFY(committed.isEmpty());
+        QVERIFY(rig.table->focusStop(1, PoRowStop::quantity));
+        QCOMPARE(committed.size(), 1);
+        QCOMPARE(committed[0].first, 2);
+        QCOMPARE(committed[0].second, QStringLiteral("P-9"));
     }
 
     void quantityIsCommittedOnceWhenItReallyChanged_data()

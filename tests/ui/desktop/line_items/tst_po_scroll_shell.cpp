@@ -99,6 +99,52 @@ private slots:
         QCOMPARE(shell.innerController()->offset(), 0.0);
     }
 
+    // A jump (a press on the track, a wheel) eases the thumb over 100 ms; a
+    // dragged thumb stays under the pointer.
+    void theThumbEasesButFollowsADrag()
+    {
+        ShellRig rig(200, 1000, true);
+        QVERIFY(rig.ready());
+        PoScrollShell& shell = rig.shell;
+        QWidget* bar = shell.scrollbar();
+        QCOMPARE(shell.shownThumbTop(), 0.0);
+        shell.scrollToCombined(600);
+        const PoScrollbarGeometry half = poScrollbarGeometry(bar->height(), 1200, 600);
+        QVERIFY(half.thumbOffset > 100);
+        QVERIFY(shell.shownThumbTop() < half.thumbOffset);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.shownThumbTop(), half.thumbOffset, 2000);
+
+        const int x = bar->width() / 2;
+        const int thumbY = int(half.trackTop + half.thumbOffset + half.thumbLength / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, thumbY));
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, thumbY + 60), bar->mapToGlobal(QPointF(x, thumbY + 60)),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(bar, &move);
+        const double combined = shell.outerController()->offset() + shell.innerController()->offset();
+        QVERIFY(combined > 600);
+        QCOMPARE(shell.shownThumbTop(), poScrollbarGeometry(bar->height(), 1200, combined).thumbOffset);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, thumbY + 60));
+    }
+
+    // The body's upward shadow lies over the header right above the body, and
+    // goes up with it as it covers the header.
+    void theBodyShadowRidesOnTheBodysTopEdge()
+    {
+        ShellRig rig(200, 1000, true);
+        QVERIFY(rig.ready());
+        PoScrollShell& shell = rig.shell;
+        QWidget* shadow = shell.bodyShadow();
+        for (double outer : {0.0, 120.0, 200.0}) {
+            shell.outerController()->jumpTo(outer);
+            QCOMPARE(shadow->geometry().bottom() + 1, rig.body->geometry().top());
+            QVERIFY(shadow->height() > 0);
+        }
+        const QObjectList& order = shell.children();
+        QVERIFY(order.indexOf(shadow) > order.indexOf(rig.header));
+        QVERIFY(order.indexOf(shadow) < order.indexOf(rig.body));
+        QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
     void wheelCoversTheHeaderBeforeTheRowsMove()
     {
         ShellRig rig(200, 1000, true);
