@@ -4,6 +4,7 @@
 // balance nor lands on a cancelled or closed order, and an impersonated
 // session decides nothing.
 
+#include "dev_backend/function_call.h"
 #include "server/backend.h"
 
 #include "seed/seed_data.h"
@@ -22,28 +23,11 @@ class TstAdminCreditRoutes : public QObject {
     QString m_super;
     QString m_buyer;
 
-    QString tokenFor(const QString& kind)
-    {
-        const auto user = m_backend->store().userByEmail(demoAccountOfKind(kind).email);
-        if (!user)
-            throw std::runtime_error("no such account");
-        return fromStd(m_backend->sessions().issue(*user).value("access_token", std::string()));
-    }
+    QString tokenFor(const QString& kind) { return demoAccessToken(*m_backend, demoAccountOfKind(kind).email); }
 
     Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& token, const Json& body = nullptr)
     {
-        Request request;
-        request.method = method;
-        const QUrl url(QStringLiteral("http://x/functions/v1/") + pathAndQuery);
-        request.path = url.path();
-        request.query = QUrlQuery(url.query());
-        request.headers.insert("authorization", "Bearer " + token.toUtf8());
-        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
-        if (!body.is_null()) {
-            request.headers.insert("content-type", "application/json");
-            request.body = dumpJson(body);
-        }
-        return m_backend->handle(request);
+        return callFunction(*m_backend, {method, pathAndQuery, token, body});
     }
 
     static Json bodyOf(const Reply& reply) { return tryParseJson(reply.body).value_or(Json()); }

@@ -5,6 +5,7 @@
 
 #include "seed/seed_data.h"
 #include "server/admin_guard.h"
+#include "dev_backend/function_call.h"
 #include "server/backend.h"
 #include "server/order_store.h"
 
@@ -22,17 +23,9 @@ class TstAdminEmailRoutes : public QObject {
 
     Reply call(const QByteArray& method, const QString& path, const Json& body = Json())
     {
-        Request request;
-        request.method = method;
-        const QUrl url(QStringLiteral("http://x/functions/v1/admin/") + path);
-        request.path = url.path(QUrl::FullyEncoded);
-        request.headers.insert("authorization", "Bearer " + m_super.toUtf8());
-        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
-        if (!body.is_null()) {
-            request.headers.insert("content-type", "application/json");
-            request.body = QByteArray::fromStdString(body.dump());
-        }
-        return m_backend->handle(request);
+        FunctionCall c{method, QStringLiteral("admin/") + path, m_super, body};
+        c.pathFormat = QUrl::FullyEncoded;
+        return callFunction(*m_backend, c);
     }
     Json json(const Reply& reply) { return Json::parse(reply.body.toStdString(), nullptr, false); }
     QString errorOf(const Reply& reply)

@@ -6,6 +6,7 @@
 // and the audited exempt-all switch.
 
 #include "server/admin_guard.h"
+#include "dev_backend/function_call.h"
 #include "server/backend.h"
 
 #include "seed/seed_data.h"
@@ -22,33 +23,17 @@ class TstAdminOrderActionsRoutes : public QObject {
     std::unique_ptr<Backend> m_backend;
     QMap<QString, QString> m_tokens;
 
-    QString tokenFor(const QString& email)
-    {
-        const auto user = m_backend->store().userByEmail(email);
-        if (!user)
-            throw std::runtime_error("no such account");
-        return fromStd(m_backend->sessions().issue(*user).value("access_token", std::string()));
-    }
+    QString tokenFor(const QString& email) { return demoAccessToken(*m_backend, email); }
 
     Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& who, const Json& body = Json(),
                const QByteArray& tenant = {})
     {
-        Request request;
-        request.method = method;
-        const QUrl url(QStringLiteral("http://x/functions/v1/admin/") + pathAndQuery);
-        request.path = url.path(QUrl::FullyDecoded);
-        request.query = QUrlQuery(url.query());
-        if (!who.isEmpty())
-            request.headers.insert("authorization", "Bearer " + m_tokens.value(who).toUtf8());
-        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
-        request.headers.insert("host", "127.0.0.1:1");
+        FunctionCall c{method, QStringLiteral("admin/") + pathAndQuery, who.isEmpty() ? QString() : m_tokens.value(who), body};
+        c.pathFormat = QUrl::FullyDecoded;
+        c.headers.append({QByteArray("host"), QByteArray("127.0.0.1:1")});
         if (!tenant.isEmpty())
-            request.headers.insert("x-tenant-id", tenant);
-        if (!body.is_null()) {
-            request.headers.insert("content-type", "application/json");
-            request.body = dumpJson(body);
-        }
-        return m_backend->handle(request);
+            c.headers.append({"x-tenant-id", tenant});
+        return callFunction(*m_backend, c);
     }
     static Json jsonOf(const Reply& reply) { return tryParseJson(reply.body).value_or(Json()); }
     static QString errorOf(const Reply& reply) { return jsonString(jsonOf(reply), "error"); }

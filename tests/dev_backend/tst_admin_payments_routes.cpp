@@ -6,6 +6,7 @@
 // the checkout charges.
 
 #include "server/admin_payments_routes.h"
+#include "dev_backend/function_call.h"
 #include "server/backend.h"
 
 #include "core/encryption/credential_cipher.h"
@@ -26,31 +27,15 @@ class TstAdminPaymentsRoutes : public QObject {
     QString m_buyer;
     int m_keySeq = 0;
 
-    QString tokenFor(const QString& kind)
-    {
-        const auto user = m_backend->store().userByEmail(demoAccountOfKind(kind).email);
-        if (!user)
-            throw std::runtime_error("no such account");
-        return fromStd(m_backend->sessions().issue(*user).value("access_token", std::string()));
-    }
+    QString tokenFor(const QString& kind) { return demoAccessToken(*m_backend, demoAccountOfKind(kind).email); }
 
     Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& token, const Json& body = nullptr,
                const QByteArray& paymentToken = {})
     {
-        Request request;
-        request.method = method;
-        const QUrl url(QStringLiteral("http://x/functions/v1/") + pathAndQuery);
-        request.path = url.path();
-        request.query = QUrlQuery(url.query());
-        request.headers.insert("authorization", "Bearer " + token.toUtf8());
-        request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
+        FunctionCall c{method, pathAndQuery, token, body};
         if (!paymentToken.isEmpty())
-            request.headers.insert("x-payment-token", paymentToken);
-        if (!body.is_null()) {
-            request.headers.insert("content-type", "application/json");
-            request.body = dumpJson(body);
-        }
-        return m_backend->handle(request);
+            c.headers.append({"x-payment-token", paymentToken});
+        return callFunction(*m_backend, c);
     }
 
     Reply raw(const QByteArray& method, const QString& path, const Json& body)
