@@ -66,13 +66,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size < 1 || size > 16384)
-        return -1;
-    const std::uint8_t flags = data[0];
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+namespace {
 
+void runFrames(std::uint8_t flags, const QString& text)
+{
     test::FakeClock clock;
     RealtimeClientOptions options;
     // Never connected: no event loop runs, outgoing frames wait in the outbox.
@@ -102,5 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (flags & 2)
         clock.advance(options.joinTimeoutMs + 1);
     client.setAuth(QStringLiteral("token-2"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1 || size > 16384)
+        return -1;
+    const std::uint8_t flags = data[0];
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    runFrames(flags, text);
+    // No event loop runs: delete what the client and its socket left for
+    // later now, so that memory stays flat and no input looks like a leak.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
