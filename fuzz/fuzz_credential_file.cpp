@@ -48,9 +48,13 @@ private:
     bool m_keyring;
 };
 
+// In memory where the system has a RAM disk: every update syncs its file,
+// which on a real disk costs more than the whole input.
 QTemporaryDir& folder()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir = QDir(QStringLiteral("/dev/shm")).exists()
+                                   ? QTemporaryDir(QStringLiteral("/dev/shm/ferrolyn-fuzz-XXXXXX"))
+                                   : QTemporaryDir();
     return dir;
 }
 
