@@ -3,12 +3,16 @@
 // super admin signs in, the listing shows the catalogue the backend serves and
 // its Ft_Bdl toggle keeps only bundled rows; the multiplier page shows the
 // stored matrix with its open last bracket, and a saved multiplier of 1.5 is
-// what the app's own reference data brackets carry afterwards.
+// what the app's own reference data brackets carry afterwards. The holiday
+// list greys its past entry and offers no delete for it; the delivery-date
+// preview (its button is not shown to this client) picks the demo buyer from
+// the backend's user list, never a seller, and shows the dates offered.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 #include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
 #include "ui/desktop/admin/product_listing/product_listing_screen.h"
 
@@ -17,11 +21,15 @@
 #include "support/whole_app_window.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_form_fields.h"
+#include "ui/desktop/primitives/form_input_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QTableWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -119,6 +127,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(firstBracketMultiplier(container()), std::optional<double>(1.5), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!view->actions()->saveButton()->isEnabled(), kSlow);
         QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.5"));
+    }
+
+    void theHolidayListGreysPastDaysAndPreviewsABuyersDates()
+    {
+        router().go(QStringLiteral("/admin/holiday-list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        HolidayListScreen* view = screen<HolidayListScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(view->entries().size() >= 3, kSlow);
+        QVERIFY(!view->previewButton()->isVisible());
+        QAbstractItemModel* model = view->grid()->table()->model();
+        int past = -1;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 1).data().toString() == QLatin1String("Inventory count"))
+                past = row;
+        QCOMPARE(past, model->rowCount() - 1); // past entries come last
+        QVERIFY(model->index(past, 1).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model->index(past, 8).data().toString(), QString());
+        QVERIFY(!model->index(0, 1).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model->index(0, 8).data().toString(), QString("Delete"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_list"));
+
+        DeliveryDatePreviewPanel* panel = view->openPreview();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->buyersState(), QString("loaded"), kSlow);
+        QLineEdit* buyer = panel->buyerField()->input()->editor();
+        buyer->setFocus();
+        QTest::keyClicks(buyer, "seller@demo");
+        QCOMPARE(panel->buyerField()->optionsModel()->rowCount(), 0);
+        buyer->selectAll();
+        QTest::keyClicks(buyer, "buyer@demo.ferrolyn.test");
+        QTRY_VERIFY(panel->buyerField()->optionsShown());
+        QListView* options = panel->buyerField()->options();
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualRect(options->model()->index(0, 0)).center());
+        QVERIFY(panel->buyerField()->chosen());
+        QCOMPARE(panel->buyerField()->chosen()->email, QString("buyer@demo.ferrolyn.test"));
+        const QDate checkout = QDate::currentDate().addDays(7);
+        panel->dateField()->openPicker();
+        panel->dateField()->choose(checkout);
+        QVERIFY(panel->checkButton()->isEnabled());
+        panel->checkButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->table()->isVisible() && panel->table()->rowCount() > 0, kSlow);
+        for (int row = 0; row < panel->table()->rowCount(); ++row) {
+            const QDate day = QDate::fromString(panel->table()->item(row, 1)->text(), QStringLiteral("MM/dd/yy")).addYears(100);
+            QVERIFY2(day >= checkout, qPrintable(panel->table()->item(row, 1)->text()));
+        }
+        saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_preview"));
+        if (auto* card = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            card->reject();
     }
 
 private:
