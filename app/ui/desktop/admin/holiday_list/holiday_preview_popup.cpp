@@ -356,6 +356,8 @@ DeliveryDatePreviewPanel::DeliveryDatePreviewPanel(const HolidayListService& ser
                                .arg(t.textPrimary.name(), t.textMuted.name()));
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setMinimumHeight(220);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->viewport()->installEventFilter(this);
     m_result->addWidget(new QWidget(m_result)); // nothing yet
     m_result->addWidget(spinnerBox);
     m_result->addWidget(m_resultText);
@@ -371,14 +373,16 @@ DeliveryDatePreviewPanel::DeliveryDatePreviewPanel(const HolidayListService& ser
 
 DeliveryDatePreviewPanel::~DeliveryDatePreviewPanel() = default;
 
-void DeliveryDatePreviewPanel::resizeEvent(QResizeEvent* event)
+bool DeliveryDatePreviewPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    // Columns share the width 2 : 2 : 1.
-    const int w = m_table->viewport()->width();
-    m_table->setColumnWidth(0, w * 2 / 5);
-    m_table->setColumnWidth(1, w * 2 / 5);
-    m_table->setColumnWidth(2, w - 2 * (w * 2 / 5));
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
+        // Columns share the width 2 : 2 : 1.
+        const int w = m_table->viewport()->width();
+        m_table->setColumnWidth(0, w * 2 / 5);
+        m_table->setColumnWidth(1, w * 2 / 5);
+        m_table->setColumnWidth(2, w - 2 * (w * 2 / 5));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDateTime DeliveryDatePreviewPanel::checkoutTime() const

@@ -103,7 +103,7 @@ public:
     QDateTime checkoutTime() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void loadBuyers();

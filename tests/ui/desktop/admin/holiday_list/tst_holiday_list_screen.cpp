@@ -352,8 +352,16 @@ private Q_SLOTS:
         QCOMPARE(panel->table()->item(1, 2)->data(Qt::UserRole).toBool(), true);
         QVERIFY(panel->table()->isVisible());
 
-        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
-            tree.window.grab().save(dir + QStringLiteral("/holiday-preview.png"));
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->grab().save(dir + QStringLiteral("/holiday-preview.png"));
+            // The option list open over the form.
+            panel->buyerField()->input()->editor()->selectAll();
+            QTest::keyClick(panel->buyerField()->input()->editor(), Qt::Key_Backspace);
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                dialog->grab().save(dir + QStringLiteral("/holiday-preview-options.png"));
+            panel->buyerField()->choose(0);
+        }
 
         // A refusal says so and keeps what was chosen.
         backend.previewStatus = 422;
