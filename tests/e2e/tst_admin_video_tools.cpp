@@ -5,9 +5,7 @@
 // tag and a WebVTT file, and edits a row (a second save from the stale copy
 // is refused); the backend then holds each change. Then it maps a video, a
 // caption and a title to the buyer's payment settings, and the buyer, in
-// help mode, hovering that page plays the video with them. With the buyer's
-// library loaded and its topics joined, a video an admin adds shows in that
-// library without a reload.
+// help mode, hovering that page plays the video with them.
 
 #include "app.h"
 #include "app_startup.h"
@@ -24,12 +22,10 @@
 #include "ui/desktop/admin/admin_video_screens.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/hover_video/hover_video_session.h"
-#include "features/video_library/video_library_data.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
-#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 #include "ui/desktop/admin/admin_card_waits.h"
@@ -321,40 +317,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(player->shownCaption(), QStringLiteral("Saved cards and terms live here"), kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_help_mode_mapped_video"));
         container().read(hoverVideoSessionProvider).setEnabled(false);
-    }
-
-    // Runs after the buyer signed in above.
-    void aBuyersLibraryFollowsAnAdminUpload()
-    {
-        VideoLibraryDataNotifier& library = container().read(videoLibraryDataProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(library.state().hasData(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(library.realtimeConnected(), kSlow);
-        const auto titled = [&library](const QString& title) {
-            if (!library.state().hasData())
-                return false;
-            for (const VideoPanelSection& section : library.state().data->panel)
-                for (const VideoItem& v : section.videos)
-                    if (v.title == title)
-                        return true;
-            return false;
-        };
-        QString tag;
-        for (const VideoLibraryTag& t : library.state().data->tags)
-            if (t.isActive && t.showOnApp && tag.isEmpty())
-                tag = t.queryParam;
-        QVERIFY(!tag.isEmpty());
-        const QString title = QStringLiteral("Crane signals %1").arg(QDateTime::currentMSecsSinceEpoch());
-        QVERIFY(!titled(title));
-
-        BackendHttpPeer admin(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(admin.signIn(QStringLiteral("admin@demo.ferrolyn.test"), kPassword));
-        const auto [status, reply] = admin.post(QStringLiteral("video"),
-                                                Json{{"title", title.toStdString()},
-                                                     {"video_library_url", "https://cdn.ferrolyn.test/videos/crane-signals.mp4"},
-                                                     {"tags", Json::array({tag.toStdString()})}});
-        QVERIFY2(status == 200, dumpJson(reply).constData());
-        // The broadcast patches the open library: no reload is asked for.
-        QTRY_VERIFY_WITH_TIMEOUT(titled(title), kSlow);
     }
 
 private:

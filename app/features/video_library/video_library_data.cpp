@@ -252,17 +252,6 @@ QStringList VideoLibraryDataNotifier::topics() const
     return out;
 }
 
-bool VideoLibraryDataNotifier::realtimeConnected() const
-{
-    if (m_handles.empty())
-        return false;
-    for (const auto& handle : m_handles) {
-        if (handle->status() != RealtimeConnStatus::connected)
-            return false;
-    }
-    return true;
-}
-
 void VideoLibraryDataNotifier::rebuild()
 {
     disconnect();

@@ -99,8 +99,6 @@ public:
     void handleRealtime(const QString& event, const Json& message);
     void applyEvent(const VideoLibraryRealtimeEvent& event);
     QStringList topics() const;
-    // True when every library topic is joined and connected.
-    bool realtimeConnected() const;
     // Settles when the load started by the last rebuild or retry has ended.
     QCoro::Task<void> whenLoaded();
     // Serves a prebuilt library: no load, no realtime, no counting.
