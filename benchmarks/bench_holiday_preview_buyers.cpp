@@ -6,11 +6,12 @@
 #include "features/admin/holiday_preview_buyers.h"
 #include "ui/desktop/admin/holiday_list/holiday_preview_popup.h"
 #include "ui/desktop/primitives/form_input_field.h"
-#include "ui/shared/text_controller.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -48,16 +49,31 @@ const std::vector<AdminUserListItem>& users()
     return list;
 }
 
+// What is typed, each text into an empty field.
+const QStringList& typedTexts()
+{
+    static const QStringList texts{users()[137].email, users()[9001].email, QStringLiteral("priya iyer"), QStringLiteral("zzz")};
+    return texts;
+}
+
 const std::vector<QString>& keystrokes()
 {
     static const std::vector<QString> typed = [] {
         std::vector<QString> out;
-        for (const QString& text : {users()[137].email, users()[9001].email, QStringLiteral("priya iyer"), QStringLiteral("zzz")})
+        for (const QString& text : typedTexts())
             for (qsizetype i = 1; i <= text.size(); ++i)
                 out.push_back(text.left(i));
         return out;
     }();
     return typed;
+}
+
+void pressKey(QWidget* target, int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 double percentile99(std::vector<double> times)
@@ -97,18 +113,28 @@ void BM_BuyerFieldPerKeystroke(benchmark::State& state)
     layout->addStretch();
     window.show();
     field->setBuyers(&index);
-    field->input()->editor()->setFocus();
-    TextController* controller = field->input()->controller();
+    QLineEdit* editor = field->input()->editor();
+    editor->setFocus();
     std::vector<double> times;
+    std::size_t shown = 0;
     for (auto _ : state) {
-        for (const QString& text : keystrokes()) {
-            const auto start = std::chrono::steady_clock::now();
-            controller->setText(text);
-            if (field->options())
-                field->options()->viewport()->repaint();
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        for (const QString& text : typedTexts()) {
+            pressKey(editor, Qt::Key_A, QString(), Qt::ControlModifier);
+            pressKey(editor, Qt::Key_Backspace);
+            for (const QChar c : text) {
+                // One key as typed: the match, the option model and the rows in sight painted.
+                const auto start = std::chrono::steady_clock::now();
+                pressKey(editor, 0, QString(c));
+                if (field->options() && field->options()->isVisible())
+                    field->options()->viewport()->repaint();
+                times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                shown += std::size_t(field->optionsModel()->rowCount());
+            }
         }
     }
+    if (editor->text() != typedTexts().back())
+        state.SkipWithError("the typed keys did not reach the field");
+    benchmark::DoNotOptimize(shown);
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     state.counters["p99_ms"] = percentile99(times);
