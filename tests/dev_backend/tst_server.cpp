@@ -219,6 +219,10 @@ private slots:
                                                      << "invalid_envelope";
         QTest::newRow("oversized body") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
                                         << QByteArray("{\"a\":\"" + big + "\"}") << true << 413 << "payload_too_large";
+        // Workbook rows come in chunks of thousands: a body of that size reaches the role check.
+        QTest::newRow("workbook chunk past the JSON cap") << QByteArray("POST") << "functions/v1/admin/search-pricing-uploads/chunks"
+                                                          << QByteArray("{\"a\":\"" + big + "\"}") << true << 403
+                                                          << "Only a super admin may do this.";
         QTest::newRow("no token") << QByteArray("GET") << "functions/v1/buyer/saved-searches" << QByteArray() << false
                                   << 401 << "unauthorized";
         QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true

@@ -3,25 +3,42 @@
 // super admin signs in, the listing shows the catalogue the backend serves and
 // its Ft_Bdl toggle keeps only bundled rows; the multiplier page shows the
 // stored matrix with its open last bracket, and a saved multiplier of 1.5 is
-// what the app's own reference data brackets carry afterwards.
+// what the app's own reference data brackets carry afterwards. The holiday
+// list greys its past entry and offers no delete for it; the delivery-date
+// preview (its button is not shown to this client) picks the demo buyer from
+// the backend's user list, never a seller, and shows the dates offered.
+// Last, a search sheet and the backend's full-size pricing workbook (300,000
+// price rows and 42,000 ZIP rows) are uploaded through the upload page, the
+// workbook in chunks with "(n/m)" progress.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
+#include "core/platform/file_dialogs.h"
 #include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
+#include "ui/desktop/admin/products/reference_data_upload_screen.h"
 #include "ui/desktop/admin/product_listing/product_listing_screen.h"
 
 #include "support/async_test.h"
+#include "support/xlsx_fixture.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_form_fields.h"
+#include "ui/desktop/primitives/form_input_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTableWidget>
 #include <QTableView>
 #include <QtTest>
 
@@ -42,6 +59,16 @@ std::optional<double> firstBracketMultiplier(ProviderContainer& container)
     const auto it = first.find("breaking_bundle_multiplier");
     return it != first.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
 }
+
+class QueuedUploadFiles : public FileDialogBackend {
+public:
+    QStringList next;
+    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override
+    {
+        return next.isEmpty() ? std::nullopt : std::optional<QString>(next.takeFirst());
+    }
+    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
+};
 
 } // namespace admin_catalog_products_detail
 
@@ -119,6 +146,126 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(firstBracketMultiplier(container()), std::optional<double>(1.5), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!view->actions()->saveButton()->isEnabled(), kSlow);
         QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.5"));
+    }
+
+    void theHolidayListGreysPastDaysAndPreviewsABuyersDates()
+    {
+        router().go(QStringLiteral("/admin/holiday-list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        HolidayListScreen* view = screen<HolidayListScreen>();
+        QTRY_VERIFY_WITH_TIMEOUT(view->entries().size() >= 3, kSlow);
+        QVERIFY(!view->previewButton()->isVisible());
+        QAbstractItemModel* model = view->grid()->table()->model();
+        int past = -1;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 1).data().toString() == QLatin1String("Inventory count"))
+                past = row;
+        QCOMPARE(past, model->rowCount() - 1); // past entries come last
+        QVERIFY(model->index(past, 1).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model->index(past, 8).data().toString(), QString());
+        QVERIFY(!model->index(0, 1).data(Qt::ForegroundRole).isValid());
+        QCOMPARE(model->index(0, 8).data().toString(), QString("Delete"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_list"));
+
+        DeliveryDatePreviewPanel* panel = view->openPreview();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->buyersState(), QString("loaded"), kSlow);
+        QLineEdit* buyer = panel->buyerField()->input()->editor();
+        buyer->setFocus();
+        QTest::keyClicks(buyer, "seller@demo");
+        QCOMPARE(panel->buyerField()->optionsModel()->rowCount(), 0);
+        buyer->selectAll();
+        QTest::keyClicks(buyer, "buyer@demo.ferrolyn.test");
+        QTRY_VERIFY(panel->buyerField()->optionsShown());
+        QListView* options = panel->buyerField()->options();
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualRect(options->model()->index(0, 0)).center());
+        QVERIFY(panel->buyerField()->chosen());
+        QCOMPARE(panel->buyerField()->chosen()->email, QString("buyer@demo.ferrolyn.test"));
+        const QDate checkout = QDate::currentDate().addDays(7);
+        panel->dateField()->openPicker();
+        panel->dateField()->choose(checkout);
+        QVERIFY(panel->checkButton()->isEnabled());
+        panel->checkButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->table()->isVisible() && panel->table()->rowCount() > 0, kSlow);
+        for (int row = 0; row < panel->table()->rowCount(); ++row) {
+            const QDate day = QDate::fromString(panel->table()->item(row, 1)->text(), QStringLiteral("MM/dd/yy")).addYears(100);
+            QVERIFY2(day >= checkout, qPrintable(panel->table()->item(row, 1)->text()));
+        }
+        saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_preview"));
+        if (auto* card = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            card->reject();
+    }
+
+    void aFullPricingWorkbookUploadsWithProgress()
+    {
+        QTemporaryDir dir;
+        const QString pricing = dir.filePath(QStringLiteral("pricing_full.xlsx"));
+        QProcess writer;
+        writer.start(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), {QStringLiteral("--write-pricing-workbook"), pricing});
+        QVERIFY(writer.waitForFinished(180000));
+        QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+        QVERIFY2(QFileInfo(pricing).size() > 10'000'000, qPrintable(QString::number(QFileInfo(pricing).size())));
+        // The search sheet is stored as it comes: a small one.
+        const QString search = dir.filePath(QStringLiteral("search.xlsx"));
+        XlsxFixture sheet;
+        sheet.sheets = {{QStringLiteral("search"), xlsxPlainRow(1, {"product_id", "description", "shape"})
+                                                      + xlsxPlainRow(2, {"HR-A36-1000x0", "Hot rolled flat bar", "Flat"})}};
+        QFile out(search);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(buildXlsx(sheet));
+        out.close();
+
+        router().go(QStringLiteral("/admin/products"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ReferenceDataUploadScreen>(), kSlow);
+        ReferenceDataUploadScreen* view = screen<ReferenceDataUploadScreen>();
+        QueuedUploadFiles files;
+        const ScopedFileDialogBackend useFiles(files);
+        for (const std::pair<ReferenceSheetType, QString>& choice :
+             {std::pair{ReferenceSheetType::Search, search}, std::pair{ReferenceSheetType::Pricing, pricing}}) {
+            files.next << choice.second;
+            ReferenceDropZone* zone = view->section(choice.first)->dropZone();
+            QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
+            QTRY_VERIFY_WITH_TIMEOUT(view->sheet(choice.first).selected(), kSlow);
+        }
+        QCOMPARE(view->uploadButton()->text(), QString("Upload 2 Files"));
+
+        QStringList progress;
+        QTimer watch;
+        QLabel* label = view->section(ReferenceSheetType::Pricing)->progressLabel();
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&progress, label] {
+            if (label->isVisible() && (progress.isEmpty() || progress.back() != label->text()))
+                progress << label->text();
+        });
+        watch.start(10);
+        view->uploadButton()->click();
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Search sheet uploaded successfully!")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 4 * kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("admin_pricing_upload_progress"));
+        card = nextAdminCard(card, 6 * kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Pricing sheet uploaded successfully!")),
+                 qPrintable(adminCardText(card) + QStringLiteral(" / ") + progress.join(QStringLiteral(" / "))));
+        watch.stop();
+        // Chunks counted as they go: "(k/m)" with m above one, ending at m/m.
+        const QRegularExpression counted(QStringLiteral("\\((\\d+)/(\\d+)\\)"));
+        int parts = 0;
+        int highest = -1;
+        for (const QString& text : progress) {
+            const QRegularExpressionMatch m = counted.match(text);
+            if (m.hasMatch()) {
+                parts = m.captured(2).toInt();
+                highest = std::max(highest, m.captured(1).toInt());
+            }
+        }
+        QVERIFY2(parts > 1 && highest >= parts - 1, qPrintable(progress.join(QStringLiteral(" / "))));
+        card->answerWith(0);
+        card = nextAdminCard(card, kSlow);
+        QVERIFY(card);
+        QVERIFY(adminCardText(card).contains(QStringLiteral("All files uploaded successfully!")));
+        card->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlow);
     }
 
 private:

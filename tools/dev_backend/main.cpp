@@ -1,9 +1,11 @@
 // ferrolyn-dev-backend: the local development backend on 127.0.0.1.
 
+#include "seed/pricing_workbook_seed.h"
 #include "server/backend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -54,9 +56,27 @@ int main(int argc, char** argv)
                                          QStringLiteral("The app-config turns the external API on."));
     const QCommandLineOption sandboxFromEnv(QStringLiteral("admin-sandbox-from-env"),
                                             QStringLiteral("The app-config sends admin sandbox calls to the sandbox backend."));
+    const QCommandLineOption writeWorkbook(QStringLiteral("write-pricing-workbook"),
+                                           QStringLiteral("Write the full-size pricing workbook to a file and exit (upload tests)."),
+                                           QStringLiteral("file"));
     parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
-                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv});
+                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook});
     parser.process(app);
+
+    if (parser.isSet(writeWorkbook)) {
+        try {
+            QFile out(parser.value(writeWorkbook));
+            const QByteArray bytes = seededPricingWorkbook();
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+                std::fprintf(stderr, "ferrolyn-dev-backend: cannot write %s\n", qPrintable(out.fileName()));
+                return 1;
+            }
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "ferrolyn-dev-backend: %s\n", e.what());
+            return 1;
+        }
+    }
 
     BackendSettings settings;
     bool ok = false;

@@ -157,7 +157,13 @@ void Backend::requirePublishableKey(const Request& request) const
 
 Reply Backend::handle(Request& request)
 {
-    const qint64 cap = isStoragePath(request.path) ? m_settings.maxUploadBody : m_settings.maxJsonBody;
+    // A full pricing workbook is posted whole, then its rows in chunks of thousands.
+    const bool workbook = request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads")
+                          || request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads/init")
+                          || request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads/chunks");
+    const qint64 cap = isStoragePath(request.path) ? m_settings.maxUploadBody
+                       : workbook                  ? m_settings.maxWorkbookBody
+                                                   : m_settings.maxJsonBody;
     if (request.body.size() > cap || request.header("content-length").toLongLong() > cap)
         return Reply::error(413, QStringLiteral("payload_too_large"),
                             QStringLiteral("The request body is larger than %1 bytes.").arg(cap));

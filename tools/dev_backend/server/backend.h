@@ -35,6 +35,7 @@ struct BackendSettings {
     bool quiet = false;
     qint64 maxJsonBody = 1 << 20;       // functions and auth calls
     qint64 maxUploadBody = 8 << 20;     // storage uploads and tus chunks
+    qint64 maxWorkbookBody = 64 << 20;  // reference-data sheets sent whole and their row chunks
     // Accepts POST /__dev/faults: the next calls to a path answer with a given status (tests only).
     bool testFaults = false;
     // How long a signed order-document link works.

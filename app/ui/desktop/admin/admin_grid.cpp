@@ -71,7 +71,8 @@ public:
             const QRect textBox = box.adjusted(padX, 0, -padX, 0);
             painter->drawText(textBox, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, textBox.width() + 1));
         } else {
-            painter->setPen(t.textPrimary);
+            const QVariant color = index.data(Qt::ForegroundRole);
+            painter->setPen(color.isValid() ? color.value<QColor>() : t.textPrimary);
             const QFontMetrics fm(font);
             const Qt::Alignment align =
                 Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) | Qt::AlignVCenter;
@@ -184,6 +185,10 @@ QVariant AdminGridTableModel::data(const QModelIndex& index, int role) const
     if (role == PillColorRole) {
         const AdminGridCell cell = m_reader(index.row(), index.column());
         return cell.pill ? QVariant(*cell.pill) : QVariant();
+    }
+    if (role == Qt::ForegroundRole) {
+        const AdminGridCell cell = m_reader(index.row(), index.column());
+        return cell.textColor ? QVariant(*cell.textColor) : QVariant();
     }
     if (role == Qt::TextAlignmentRole)
         return int(m_columns[std::size_t(index.column())].align);

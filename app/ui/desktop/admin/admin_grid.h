@@ -52,10 +52,12 @@ struct AdminGridOptions {
     bool showSearch = true;
 };
 
-// What one cell shows: its text, and a status colour when it is drawn as a pill.
+// What one cell shows: its text, a status colour when it is drawn as a pill,
+// and a text colour other than the default white.
 struct AdminGridCell {
     QString text;
     std::optional<QColor> pill;
+    std::optional<QColor> textColor;
 };
 
 // The rows of the page on screen, read cell by cell.

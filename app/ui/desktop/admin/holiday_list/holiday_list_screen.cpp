@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 
 #include "core/async/async.h"
+#include "core/config/runtime_client.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +53,19 @@ QString entryLine(const NewHolidayEntry& e)
     return line;
 }
 
+// Past entries are drawn in the muted grey, the others in the default white.
+void greyWhenPast(AdminGridColumn<HolidayEntry>& column, const QDateTime& now)
+{
+    const QColor muted = AppTokens::dark().textMuted;
+    auto cell = column.cell;
+    column.cell = [cell, now, muted](const HolidayEntry& h) {
+        AdminGridCell c = cell(h);
+        if (h.isPast(now) && !c.pill)
+            c.textColor = muted;
+        return c;
+    };
+}
+
 } // namespace holiday_screen_detail
 
 using namespace holiday_screen_detail;
@@ -74,7 +87,7 @@ std::vector<AdminGridColumn<HolidayEntry>> holidayListColumns(const QDateTime& n
     using H = HolidayEntry;
     const AppTokens& t = AppTokens::dark();
     // "List No" is filled by the view from the row's place.
-    return {
+    std::vector<AdminGridColumn<HolidayEntry>> columns{
         {{QStringLiteral("List No"), 1, std::nullopt, 70}, [](const H&) { return AdminGridCell{}; }, {}},
         {{QStringLiteral("Description"), 3, std::nullopt, 220}, [](const H& h) { return AdminGridCell{h.description}; }, {}},
         {{QStringLiteral("Date"), 1, std::nullopt, 110}, [](const H& h) { return AdminGridCell{formatHolidayDate(h.date)}; }, {}},
@@ -87,6 +100,9 @@ std::vector<AdminGridColumn<HolidayEntry>> holidayListColumns(const QDateTime& n
         {{QString(), 1, 90.0, 0},
          [now, t](const H& h) { return h.isPast(now) ? AdminGridCell{} : AdminGridCell{QStringLiteral("Delete"), t.danger}; }, {}},
     };
+    for (AdminGridColumn<HolidayEntry>& column : columns)
+        greyWhenPast(column, now);
+    return columns;
 }
 
 AddHolidayPanel::AddHolidayPanel(const HolidayListService& service, std::vector<HolidayEntry> existing, QWidget* parent)
@@ -193,71 +209,13 @@ void AddHolidayPanel::showPending()
     m_save->setEnabled(any);
 }
 
-DeliveryDatePreviewPanel::DeliveryDatePreviewPanel(const HolidayListService& service, QWidget* parent)
-    : QWidget(parent), m_service(service)
-{
-    setObjectName(QStringLiteral("deliveryDatePreviewPanel"));
-    setStyleSheet(fieldStyle());
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout;
-    m_buyer = new QLineEdit(this);
-    m_buyer->setPlaceholderText(QStringLiteral("Buyer user id"));
-    m_time = new QDateTimeEdit(QDateTime::currentDateTime(), this);
-    m_time->setCalendarPopup(true);
-    m_time->setDisplayFormat(QStringLiteral("MM/dd/yy hh:mm AP"));
-    form->addRow(QStringLiteral("Buyer"), m_buyer);
-    form->addRow(QStringLiteral("Checkout time"), m_time);
-    layout->addLayout(form);
-    m_check = new AdminDialogButton(QStringLiteral("Check Delivery Dates"), true, [this] { check(); }, this);
-    layout->addWidget(m_check, 0, Qt::AlignRight);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("previewStatus"));
-    layout->addWidget(m_status);
-    m_rows = new QListWidget(this);
-    m_rows->setMinimumHeight(200);
-    layout->addWidget(m_rows);
-}
-
-void DeliveryDatePreviewPanel::check()
-{
-    const QString buyer = m_buyer->text().trimmed();
-    if (buyer.isEmpty()) {
-        m_status->setText(QStringLiteral("Enter the buyer's user id."));
-        return;
-    }
-    const int generation = ++m_generation;
-    m_status->setText(QStringLiteral("Loading..."));
-    m_rows->clear();
-    QPointer<DeliveryDatePreviewPanel> self(this);
-    const HolidayListService* service = &m_service;
-    const QDateTime at = m_time->dateTime();
-    launch(QStringLiteral("[ADMIN] delivery date preview"), [self, service, buyer, at, generation]() -> QCoro::Task<void> {
-        std::vector<DeliveryDatePreviewRow> rows;
-        QString failure;
-        try {
-            rows = co_await service->getDeliveryDatePreview(buyer, at);
-        } catch (const HolidayListApiError& e) {
-            failure = e.message();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8("Could not load the delivery dates. ") + QString::fromUtf8(e.what());
-        }
-        // A later check replaced this one: its answer is dropped.
-        if (!self || self->m_generation != generation)
-            co_return;
-        self->m_status->setText(failure);
-        for (const DeliveryDatePreviewRow& r : rows) {
-            auto* item = new QListWidgetItem(formatHolidayDate(r.date) + QString::fromUtf8("  ") + r.title +
-                                             (r.disabled ? QString::fromUtf8("  — closed") : QString()));
-            if (r.disabled)
-                item->setForeground(AppTokens::dark().textMuted);
-            self->m_rows->addItem(item);
-        }
-    });
-}
-
 HolidayListScreen::HolidayListScreen(const HolidayListService& service, QWidget* parent)
-    : QWidget(parent), m_service(service)
+    : HolidayListScreen(service, HolidayUserLoader(), parent)
+{
+}
+
+HolidayListScreen::HolidayListScreen(const HolidayListService& service, HolidayUserLoader loadUsers, QWidget* parent)
+    : QWidget(parent), m_service(service), m_loadUsers(std::move(loadUsers))
 {
     setObjectName(QStringLiteral("holidayListScreen"));
     const AppTokens& t = AppTokens::dark();
@@ -288,29 +246,35 @@ HolidayListScreen::HolidayListScreen(const HolidayListService& service, QWidget*
     options.errorText = QStringLiteral("Could not load the holiday list.");
     m_grid = new AdminDataGrid(AdminLocalGrid<HolidayEntry>::definitionsOf(columns), options, this);
     layout->addWidget(m_grid, 1);
-    // The position column reads the row's place in the whole (one-page) list.
+    // The position column reads the row's place in the page's rows.
     columns[0].cell = [this](const HolidayEntry& h) {
-        for (size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_entries[i].id == h.id)
+        const auto& rows = m_local->page().items;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == h.id)
                 return AdminGridCell{QString::number(i + 1)};
         }
         return AdminGridCell{};
     };
+    greyWhenPast(columns[0], now);
     m_local = std::make_unique<AdminLocalGrid<HolidayEntry>>(
         m_grid, std::move(columns), [](const HolidayEntry& h) { return QStringList{h.description, h.addedBy}; });
     connect(m_grid->table(), &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() != kDeleteColumn)
             return;
-        const QString position = index.model()->index(index.row(), 0).data().toString();
-        bool ok = false;
-        const int at = position.toInt(&ok) - 1;
-        if (ok && at >= 0 && at < int(m_entries.size()) && !m_entries[size_t(at)].isPast(QDateTime::currentDateTime()))
-            confirmDelete(m_entries[size_t(at)]);
+        const auto& rows = m_local->page().items;
+        const int at = index.row();
+        if (at >= 0 && at < int(rows.size()) && !rows[size_t(at)].isPast(QDateTime::currentDateTime()))
+            confirmDelete(rows[size_t(at)]);
     });
     reload();
 }
 
 HolidayListScreen::~HolidayListScreen() = default;
+
+void HolidayListScreen::setDeliveryPreviewShown(bool shown)
+{
+    m_previewButton->setVisible(shown);
+}
 
 void HolidayListScreen::reload()
 {
@@ -356,9 +320,10 @@ AddHolidayPanel* HolidayListScreen::openAddHoliday()
 
 DeliveryDatePreviewPanel* HolidayListScreen::openPreview()
 {
-    auto* card = new AdminDialogCard(this, 520, QStringLiteral("Delivery Date Preview"));
+    auto* card = new AdminDialogCard(this, 560, QStringLiteral("Delivery Date Preview"));
     card->setAttribute(Qt::WA_DeleteOnClose);
-    auto* panel = new DeliveryDatePreviewPanel(m_service, card->card());
+    card->card()->setMaximumHeight(620);
+    auto* panel = new DeliveryDatePreviewPanel(m_service, m_loadUsers, card->card());
     card->body()->addWidget(panel);
     card->open();
     return panel;
@@ -419,7 +384,15 @@ void HolidayListScreen::save(std::vector<NewHolidayEntry> entries)
 void registerHolidayListScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-holiday-list"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        return adminShellPage(match, context, new HolidayListScreen(context.container->read(holidayListServiceProvider)));
+        ProviderContainer* container = context.container;
+        HolidayUserLoader users = [container]() -> QCoro::Task<std::vector<AdminUserListItem>> {
+            // The service is kept in the frame for the whole call.
+            const AdminService service = container->read(adminServiceProvider);
+            co_return co_await service.getUserList();
+        };
+        auto* screen = new HolidayListScreen(container->read(holidayListServiceProvider), std::move(users));
+        screen->setDeliveryPreviewShown(container->read(clientConfigProvider.key()).state().id != QLatin1String("duvanel"));
+        return adminShellPage(match, context, screen);
     });
 }
 

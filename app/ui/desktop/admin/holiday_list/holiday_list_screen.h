@@ -6,6 +6,7 @@
 // buyer's delivery dates.
 
 #include "features/admin/holiday_list_service.h"
+#include "ui/desktop/admin/holiday_list/holiday_preview_popup.h"
 #include "ui/desktop/admin/admin_grid.h"
 
 #include <QPointer>
@@ -15,7 +16,6 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -72,35 +72,17 @@ private:
     AdminDialogButton* m_save;
 };
 
-// The delivery dates one buyer would be offered at a checkout time; only the latest answer is shown.
-class DeliveryDatePreviewPanel : public QWidget {
-    Q_OBJECT
-public:
-    DeliveryDatePreviewPanel(const HolidayListService& service, QWidget* parent = nullptr);
-    QLineEdit* buyerField() const { return m_buyer; }
-    QDateTimeEdit* timeField() const { return m_time; }
-    AdminDialogButton* checkButton() const { return m_check; }
-    QListWidget* rows() const { return m_rows; }
-    QLabel* statusLabel() const { return m_status; }
-
-private:
-    void check();
-    const HolidayListService& m_service;
-    QLineEdit* m_buyer;
-    QDateTimeEdit* m_time;
-    AdminDialogButton* m_check;
-    QListWidget* m_rows;
-    QLabel* m_status;
-    int m_generation = 0;
-};
-
 class HolidayListScreen : public QWidget {
     Q_OBJECT
 public:
     explicit HolidayListScreen(const HolidayListService& service, QWidget* parent = nullptr);
+    // `loadUsers` gives the user list the delivery-date preview picks its buyer from.
+    HolidayListScreen(const HolidayListService& service, HolidayUserLoader loadUsers, QWidget* parent = nullptr);
     ~HolidayListScreen() override;
 
     void reload();
+    // The preview is offered to every client but duvanel.
+    void setDeliveryPreviewShown(bool shown);
     AdminDataGrid* grid() const { return m_grid; }
     const std::vector<HolidayEntry>& entries() const { return m_entries; }
     AdminDialogButton* addButton() const { return m_addButton; }
@@ -115,6 +97,7 @@ private:
     void save(std::vector<NewHolidayEntry> entries);
 
     const HolidayListService& m_service;
+    HolidayUserLoader m_loadUsers;
     AdminDataGrid* m_grid = nullptr;
     std::unique_ptr<AdminLocalGrid<HolidayEntry>> m_local;
     std::vector<HolidayEntry> m_entries;
