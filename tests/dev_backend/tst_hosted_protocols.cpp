@@ -86,14 +86,15 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < ms) {
+        for (;;) {
             for (const Json& m : messages) {
                 if (match(m))
                     return m;
             }
+            if (timer.elapsed() >= ms)
+                return std::nullopt;
             QTest::qWait(20);
         }
-        return std::nullopt;
     }
     std::optional<Json> replyTo(const QString& ref)
     {
@@ -174,10 +175,12 @@ class TstHostedProtocols : public QObject {
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword,
+                                                                 QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
         m_short = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword,
                                                                QStringLiteral("--token-ttl"), QStringLiteral("2"),
-                                                               QStringLiteral("--refresh-reuse"), QStringLiteral("1")});
+                                                               QStringLiteral("--refresh-reuse"), QStringLiteral("1"),
+                                                               QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
     }
 
     void cleanupTestCase()
@@ -535,7 +538,7 @@ private slots:
             {"Upload-Length", QByteArray::number(length)},
             {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName " + name.toUtf8().toBase64()}};
         if (sent > 0)
-            headers.append({"Content-Type", "application/offset+octet-stream"});
+            headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/offset+octet-stream")));
         const RawReply created = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"),
                                                  data.left(sent), headers);
         QCOMPARE(created.status, 201);

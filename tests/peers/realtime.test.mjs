@@ -65,7 +65,8 @@ function phoenixPeer(b, vsn) {
     channel.on('system', (message) => peer.events.push({ system: message }));
     channel.join()
       .receive('ok', () => resolve({ status: 'joined', channel, state: () => channel.state }))
-      .receive('error', (reason) => resolve({ status: 'refused', reason, channel, state: () => channel.state }));
+      .receive('error', (reason) => resolve({ status: 'refused', reason, channel, state: () => channel.state }))
+      .receive('timeout', () => resolve({ status: 'timed out', channel, state: () => channel.state }));
   });
   peer.pushToken = async () => { throw new Error('not used'); };
   peer.send = (channel, event, payload) => channel.push('broadcast', { type: 'broadcast', event, payload });
