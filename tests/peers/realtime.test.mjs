@@ -7,12 +7,15 @@ import { Socket } from 'phoenix';
 import { startBackend, BUYER, SELLER, sleep, userTopic, waitFor } from './support/backend.mjs';
 
 let backend;
+// The main backend closes a socket silent for a second: the clients'
+// heartbeats (every 100 ms here, 25-30 s by default against 60 s) must keep
+// theirs open well past that.
 let short; // four-second access tokens
 let buyer;
 let seller;
 
 before(async () => {
-  [backend, short] = await Promise.all([startBackend(), startBackend(['--token-ttl', '4'])]);
+  [backend, short] = await Promise.all([startBackend(['--heartbeat-timeout', '1']), startBackend(['--token-ttl', '4'])]);
   buyer = await backend.signedIn(BUYER);
   seller = await backend.signedIn(SELLER);
 });
@@ -91,10 +94,11 @@ for (const kind of peers) {
         const { error } = await buyer.client.functions.invoke('user/company/product-tags', { body: { cart_items: [] } });
         assert.equal(error, null);
         await waitFor(() => peer.events.some((m) => m.event === 'updateProductTag'), 5000, 'the broadcast');
-        // Many heartbeat intervals: a missing reply would recycle the socket.
+        // Many heartbeat intervals, past the server's timeout: a missing reply
+        // would recycle the socket, a heartbeat the server ignored would close it.
         const before = peer.heartbeats;
-        await sleep(HEARTBEAT_MS * 12);
-        assert.ok(peer.heartbeats - before >= 6, `heartbeat replies: ${peer.heartbeats - before}`);
+        await sleep(HEARTBEAT_MS * 25);
+        assert.ok(peer.heartbeats - before >= 12, `heartbeat replies: ${peer.heartbeats - before}`);
         assert.equal(peer.socketCloses, 0, 'the socket was never recycled');
         assert.equal(joined.state(), 'joined');
       } finally {
@@ -113,6 +117,14 @@ for (const kind of peers) {
     });
   });
 }
+
+test('a socket that stops heartbeating is closed after the timeout', async () => {
+  const socket = new WebSocket(`${wsUrl(backend)}/websocket?apikey=${backend.key}&vsn=2.0.0`);
+  const opened = Date.now();
+  const closed = await new Promise((resolve) => socket.addEventListener('close', () => resolve(Date.now())));
+  assert.ok(closed - opened >= 900, `closed after ${closed - opened} ms`);
+  assert.ok(closed - opened < 5000, `closed after ${closed - opened} ms`);
+});
 
 test('a client broadcast reaches peers on the other serializer version', async () => {
   const topic = `room:peers-${Date.now()}`;

@@ -54,8 +54,11 @@ int main(int argc, char** argv)
                                          QStringLiteral("The app-config turns the external API on."));
     const QCommandLineOption sandboxFromEnv(QStringLiteral("admin-sandbox-from-env"),
                                             QStringLiteral("The app-config sends admin sandbox calls to the sandbox backend."));
+    const QCommandLineOption heartbeatTimeout(QStringLiteral("heartbeat-timeout"),
+                                              QStringLiteral("Seconds a silent realtime socket stays open."),
+                                              QStringLiteral("seconds"), QStringLiteral("60"));
     parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
-                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv});
+                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, heartbeatTimeout});
     parser.process(app);
 
     BackendSettings settings;
@@ -79,6 +82,11 @@ int main(int argc, char** argv)
     settings.impersonationSeconds = parser.value(impersonationTtl).toInt(&ok);
     if (!ok || settings.impersonationSeconds < 1) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --impersonation-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.realtimeHeartbeatTimeoutSeconds = parser.value(heartbeatTimeout).toInt(&ok);
+    if (!ok || settings.realtimeHeartbeatTimeoutSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --heartbeat-timeout must be a positive number of seconds\n");
         return 2;
     }
     settings.externalApi = parser.isSet(externalApi);

@@ -159,6 +159,7 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
     });
     Connection& connection = m_connections[raw];
     connection.socket = std::move(socket);
+    connection.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
     connection.arrays = vsn == QLatin1String("2.0.0");
 }
 
@@ -217,6 +218,7 @@ void RealtimeHub::onText(QWebSocket* socket, const QString& text)
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
+    it->second.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
     const auto parsed = tryParseJson(text);
     const auto message = parsed ? realtimeMessageObject(*parsed) : std::nullopt;
     if (!message || !(*message)["payload"].is_object()) {
@@ -231,6 +233,7 @@ void RealtimeHub::onBinary(QWebSocket* socket, const QByteArray& frame)
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
+    it->second.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
     const auto message = realtimeBinaryBroadcast(frame);
     if (!message) {
         qCDebug(lcDevRealtime) << "dropped a binary frame that is not a JSON broadcast";
@@ -253,8 +256,18 @@ void RealtimeHub::closeTopic(Connection& connection, const QString& fullTopic, c
 
 void RealtimeHub::closeExpired()
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs / 1000;
     for (auto& [raw, connection] : m_connections) {
+        if (connection.closing)
+            continue;
+        if (nowMs - connection.lastHeardMs > m_heartbeatTimeoutMs) {
+            // The disconnected signal removes the connection later.
+            connection.closing = true;
+            connection.topics.clear();
+            connection.socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+            continue;
+        }
         QStringList expired;
         for (const auto& [fullTopic, member] : connection.topics) {
             if (member.expiresAt > 0 && member.expiresAt <= now)

@@ -41,6 +41,8 @@ public:
     // Who may join "chat:" + channel; without a check nobody may.
     using ChatParticipantCheck = std::function<bool(const QString& channel, const Caller& caller)>;
     void setChatParticipantCheck(ChatParticipantCheck check) { m_chatParticipant = std::move(check); }
+    // A socket silent for this long (no heartbeat, no message) is closed.
+    void setHeartbeatTimeout(int seconds) { m_heartbeatTimeoutMs = qint64(seconds) * 1000; }
 
 private:
     struct Member {
@@ -51,13 +53,15 @@ private:
     struct Connection {
         std::unique_ptr<QWebSocket> socket;
         bool arrays = false; // serializer 2.0.0
+        qint64 lastHeardMs = 0;
+        bool closing = false;
         std::map<QString, Member> topics; // full topic ("realtime:...") -> member
     };
 
     void onText(QWebSocket* socket, const QString& text);
     void onBinary(QWebSocket* socket, const QByteArray& frame);
     void onMessage(Connection& connection, const Json& message);
-    // Closes every joined topic whose token has expired.
+    // Closes every joined topic whose token has expired, and silent sockets.
     void closeExpired();
     void closeTopic(Connection& connection, const QString& fullTopic, const QString& reason);
     void reply(Connection& connection, const Json& message, const QString& status, const Json& response);
@@ -69,6 +73,7 @@ private:
     Sessions& m_sessions;
     std::map<QWebSocket*, Connection> m_connections;
     QTimer m_expiryTimer;
+    qint64 m_heartbeatTimeoutMs = 60 * 1000;
     ChatParticipantCheck m_chatParticipant;
 };
 
