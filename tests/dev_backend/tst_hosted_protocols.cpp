@@ -455,10 +455,10 @@ private slots:
         const Session buyer = signIn(*m_backend, kBuyer);
         const QString path = QStringLiteral("velk-uploads/") + uniqueFolder() + QStringLiteral("/soon.txt");
         QCOMPARE(storage("POST", QStringLiteral("object/") + path, buyer.access, "x", {{"Content-Type", "text/plain"}}).status, 200);
-        const RawReply signedLink = storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 1}}));
+        const RawReply signedLink = storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 2}}));
         const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1") + jsonString(signedLink.json(), "signedURL");
         QCOMPARE(m_backend->send("GET", url).status, 200);
-        QThread::msleep(2100);
+        QThread::msleep(3100);
         const RawReply late = m_backend->send("GET", url);
         QCOMPARE(late.status, 400);
         QCOMPARE(jsonString(late.json(), "message"), QStringLiteral("jwt expired"));

@@ -10,12 +10,12 @@ let backend;
 // The main backend closes a socket silent for a second: the clients'
 // heartbeats (every 100 ms here, 25-30 s by default against 60 s) must keep
 // theirs open well past that.
-let short; // four-second access tokens
+let short; // six-second access tokens
 let buyer;
 let seller;
 
 before(async () => {
-  [backend, short] = await Promise.all([startBackend(['--heartbeat-timeout', '1']), startBackend(['--token-ttl', '4'])]);
+  [backend, short] = await Promise.all([startBackend(['--heartbeat-timeout', '1']), startBackend(['--token-ttl', '6'])]);
   buyer = await backend.signedIn(BUYER);
   seller = await backend.signedIn(SELLER);
 });
@@ -151,11 +151,11 @@ test('a channel closes when its token expires unless a fresh token was pushed', 
     const [a, b] = await Promise.all([stale.join(topic, session.access_token), fresh.join(topic, session.access_token)]);
     assert.equal(a.status, 'joined');
     assert.equal(b.status, 'joined');
-    await sleep(2000);
+    await sleep(3000);
     const refreshed = await short.client().auth.refreshSession({ refresh_token: session.refresh_token });
     assert.equal(refreshed.error, null);
     await fresh.pushToken(refreshed.data.session.access_token);
-    await waitFor(() => Date.now() / 1000 > expiresAt + 0.6, 6000, 'the first token to expire');
+    await waitFor(() => Date.now() / 1000 > expiresAt + 0.6, 8000, 'the first token to expire');
     assert.equal(a.state(), 'closed');
     const notice = stale.events.find((m) => m.system);
     assert.match(notice?.system?.message ?? '', /Token has expired/);

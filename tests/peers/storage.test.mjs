@@ -92,12 +92,13 @@ describe('signed links', () => {
   test('a signed link downloads without a session and stops at its expiry', async () => {
     const path = `${folder()}/signed.txt`;
     await files(buyer).upload(path, new Blob(['signed body']));
-    const { data, error } = await files(buyer).createSignedUrl(path, 1);
+    // Expiry is in whole seconds: two of them leave at least one to use the link.
+    const { data, error } = await files(buyer).createSignedUrl(path, 2);
     assert.equal(error, null);
     const fresh = await fetch(data.signedUrl);
     assert.equal(fresh.status, 200);
     assert.equal(await fresh.text(), 'signed body');
-    await sleep(2100);
+    await sleep(3100);
     assert.equal((await fetch(data.signedUrl)).status, 400);
   });
 
