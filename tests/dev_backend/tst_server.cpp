@@ -140,7 +140,8 @@ private slots:
 
         // Rotation: the refresh gives new tokens. The used refresh token still
         // works within the reuse window (a client whose reply was lost on the
-        // way tries it again); an unknown one is refused.
+        // way tries it again) and gets the session's current token back; an
+        // unknown one is refused.
         const QString usedRefresh = *buyer->auth->refreshToken();
         const SupabaseSession fresh = runTask(buyer->auth->refreshSession());
         QVERIFY(fresh.refreshToken != usedRefresh);
@@ -154,12 +155,12 @@ private slots:
         const RawReply reuse = exchange(usedRefresh);
         QCOMPARE(reuse.status, 200);
         const QString again = jsonString(reuse.json(), "refresh_token");
-        QVERIFY(!again.isEmpty() && again != usedRefresh && again != fresh.refreshToken);
+        QCOMPARE(again, fresh.refreshToken);
         QCOMPARE(m_backend->authed("GET", QStringLiteral("auth/session"), jsonString(reuse.json(), "access_token")).status,
                  200);
         const RawReply unknown = exchange(QStringLiteral("not-a-token"));
         QCOMPARE(unknown.status, 400);
-        QCOMPARE(jsonString(unknown.json(), "error"), QStringLiteral("invalid_grant"));
+        QCOMPARE(jsonString(unknown.json(), "error"), QStringLiteral("refresh_token_not_found"));
     }
 
     void signOutRevokesTheRefreshToken()
@@ -450,14 +451,14 @@ private slots:
         context.storageUrl = m_backend->baseUrl() + QStringLiteral("/storage/v1");
         MemoryByteBlockStream stream(bytes);
         std::vector<qint64> progress;
-        runTask(ResumableUploadService::upload(context, QStringLiteral("attachments"), QStringLiteral("application/pdf"),
+        runTask(ResumableUploadService::upload(context, QStringLiteral("velk-uploads"), QStringLiteral("application/pdf"),
                                                bytes.size(), QStringLiteral("bom/quote.pdf"),
                                                [&progress](qint64 done, qint64) { progress.push_back(done); }, stream),
                 60000);
         QCOMPARE(progress.size(), size_t(2));
         QCOMPARE(progress.back(), qint64(bytes.size()));
 
-        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/attachments/bom/quote.pdf");
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/bom/quote.pdf");
         const RawReply back = m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + buyer->token().toUtf8()}});
         QCOMPARE(back.status, 200);
         QVERIFY(back.body == bytes);
@@ -473,7 +474,7 @@ private slots:
         const RawReply created = m_backend->send(
             "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
             {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}, {"Upload-Length", "10"},
-             {"Upload-Metadata", "bucketName " + QByteArray("files").toBase64() + ",objectName "
+             {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName "
                                      + QByteArray("a.bin").toBase64()}});
         QCOMPARE(created.status, 201);
         const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));

@@ -59,8 +59,11 @@ int main(int argc, char** argv)
     const QCommandLineOption writeWorkbook(QStringLiteral("write-pricing-workbook"),
                                            QStringLiteral("Write the full-size pricing workbook to a file and exit (upload tests)."),
                                            QStringLiteral("file"));
+    const QCommandLineOption heartbeatTimeout(QStringLiteral("heartbeat-timeout"),
+                                              QStringLiteral("Seconds a silent realtime socket stays open."),
+                                              QStringLiteral("seconds"), QStringLiteral("60"));
     parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
-                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook});
+                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout});
     parser.process(app);
 
     if (parser.isSet(writeWorkbook)) {
@@ -99,6 +102,11 @@ int main(int argc, char** argv)
     settings.impersonationSeconds = parser.value(impersonationTtl).toInt(&ok);
     if (!ok || settings.impersonationSeconds < 1) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --impersonation-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.realtimeHeartbeatTimeoutSeconds = parser.value(heartbeatTimeout).toInt(&ok);
+    if (!ok || settings.realtimeHeartbeatTimeoutSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --heartbeat-timeout must be a positive number of seconds\n");
         return 2;
     }
     settings.externalApi = parser.isSet(externalApi);

@@ -293,20 +293,40 @@ void addTokenRoutes(Router& router, Backend& backend)
 
     router.add("POST", QStringLiteral("/auth/v1/logout"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
+        QString scope = request.query.queryItemValue(QStringLiteral("scope"));
+        if (scope.isEmpty())
+            scope = QStringLiteral("global");
+        if (scope != QLatin1String("global") && scope != QLatin1String("local") && scope != QLatin1String("others"))
+            throw HttpError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("Unsupported logout scope \"%1\"").arg(scope));
         // Signing out of an impersonated session ends that impersonation only,
         // never the sessions the user holds themselves.
-        if (!caller.impersonationId.isEmpty())
+        if (!caller.impersonationId.isEmpty()) {
             b->sessions().impersonations().end(caller.impersonationId);
-        else
-            b->store().revokeRefreshTokens(caller.userId);
+            b->sessions().signOut(caller, QStringLiteral("local"));
+        } else {
+            b->sessions().signOut(caller, scope);
+        }
         return Reply::empty(204);
     });
 
     router.add("GET", QStringLiteral("/auth/v1/user"), [b](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        const UserRow row = callerRow(*b, caller);
-        return Reply::json(Json{{"id", row.authId}, {"aud", "authenticated"}, {"role", "authenticated"},
-                                {"email", row.email}});
+        if (request.bearer().isEmpty())
+            throw HttpError(401, QStringLiteral("no_authorization"),
+                            QStringLiteral("This endpoint requires a valid Bearer token"));
+        Sessions::Refusal refusal = Sessions::Refusal::none;
+        const auto caller = b->sessions().verify(request.bearer(), &refusal);
+        if (!caller && refusal == Sessions::Refusal::sessionEnded)
+            throw HttpError(403, QStringLiteral("session_not_found"),
+                            QStringLiteral("Session from session_id claim in JWT does not exist"));
+        if (!caller && refusal == Sessions::Refusal::expired)
+            throw HttpError(403, QStringLiteral("bad_jwt"),
+                            QStringLiteral("invalid JWT: unable to parse or verify signature, token has invalid claims: "
+                                           "token is expired"));
+        if (!caller)
+            throw HttpError(403, QStringLiteral("bad_jwt"),
+                            QStringLiteral("invalid JWT: unable to parse or verify signature"));
+        return Reply::json(b->sessions().authUser(callerRow(*b, *caller)));
     });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
-// Access tokens (HS256, short-lived) and refresh tokens (rotated on every
-// exchange; a used one still works for a short reuse window, as the hosted
-// auth server allows, so a reply lost on the way does not end the session)
-// of the development backend.
+// Access tokens (HS256, short-lived) and refresh tokens of the development
+// backend. Each sign-in starts a session (its id is the tokens' "session_id");
+// its refresh token rotates on every exchange. A used token replayed within
+// the reuse window gets the session's current refresh token (a reply lost on
+// the way does not end the session); replayed later, it revokes the whole
+// session. Refresh tokens are derived from the session id and its rotation
+// count with a key kept by the server, so only their hashes are stored.
 
 #include "server/admin_impersonation.h"
 #include "server/http_core.h"
@@ -27,8 +30,17 @@ public:
     // Swaps a refresh token that is unused, or used within the reuse window,
     // for a new session; a 400 "invalid_grant" otherwise.
     Json exchange(const QString& refreshToken);
-    // The caller behind a valid, unexpired access token.
-    std::optional<Caller> verify(const QString& accessToken);
+    // The auth service's user object.
+    Json authUser(const UserRow& user);
+    // Why an access token was refused.
+    enum class Refusal { none, invalid, expired, sessionEnded };
+    // The caller behind a valid, unexpired access token of a live session.
+    std::optional<Caller> verify(const QString& accessToken, Refusal* refusal = nullptr);
+    // The access token's "exp" (0 when it is not a token of this server).
+    qint64 expiryOf(const QString& accessToken) const;
+    // Sign-out of the session behind a caller's token: "global" ends every
+    // session of the user, "local" this one, "others" all but this one.
+    void signOut(const Caller& caller, const QString& scope);
     // The caller of an authenticated request: a 401 without a valid token, a
     // 403 for a money or security change made in an impersonated session.
     Caller require(const Request& request);
@@ -39,7 +51,13 @@ public:
 private:
     Store& m_store;
     const TenantKeys& m_keys;
-    Json issueFor(const UserRow& user, const std::optional<ImpersonationRow>& impersonation);
+    Json issueFor(const UserRow& user, const std::optional<ImpersonationRow>& impersonation,
+                  QString sessionId = QString(), qint64 generation = 0);
+    QString refreshTokenFor(const QString& sessionId, qint64 generation) const;
+    // The session's refresh token of `generation`, recorded as issued.
+    QString recordRefreshToken(const QString& sessionId, qint64 generation, qint64 userId, qint64 expiresAt);
+    void revokeSession(const QString& sessionId);
+    void ensureSchema();
 
     int m_ttl;
     int m_reuse;

@@ -103,6 +103,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     m_sessions = std::make_unique<Sessions>(*m_store, m_keys, m_settings.tokenTtlSeconds,
                                             m_settings.refreshReuseSeconds, m_settings.impersonationSeconds);
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
+    m_realtime->setHeartbeatTimeout(m_settings.realtimeHeartbeatTimeoutSeconds);
     if (m_store->isEmpty())
         seed();
 

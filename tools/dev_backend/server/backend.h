@@ -38,6 +38,8 @@ struct BackendSettings {
     qint64 maxWorkbookBody = 64 << 20;  // reference-data sheets sent whole and their row chunks
     // Accepts POST /__dev/faults: the next calls to a path answer with a given status (tests only).
     bool testFaults = false;
+    // A realtime socket silent for this long is closed.
+    int realtimeHeartbeatTimeoutSeconds = 60;
     // How long a signed order-document link works.
     int documentLinkSeconds = 3600;
     // Extra seeded orders for load tests.

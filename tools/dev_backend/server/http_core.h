@@ -33,6 +33,8 @@ struct Caller {
     // Set for an impersonated session: the staff user behind it and the impersonation.
     qint64 impersonatorId = 0;
     QString impersonationId;
+    // The sign-in session behind the access token ("session_id").
+    QString sessionId;
 };
 
 struct Request {

@@ -2,7 +2,9 @@
 
 #include "server/auth_sessions.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
+#include <QUrlQuery>
 #include <QWebSocket>
 
 Q_LOGGING_CATEGORY(lcDevRealtime, "ferrolyn.devbackend.realtime")
@@ -51,6 +53,60 @@ const TenantTopicRule* tenantTopicRule(const QString& topic)
     return nullptr;
 }
 
+// A 2.0.0 array message as the object the hub works on; an object stays as it is.
+std::optional<Json> realtimeMessageObject(const Json& parsed)
+{
+    if (parsed.is_object())
+        return parsed;
+    if (!parsed.is_array() || parsed.size() != 5)
+        return std::nullopt;
+    Json message = Json::object();
+    message["join_ref"] = parsed[0];
+    message["ref"] = parsed[1];
+    message["topic"] = parsed[2];
+    message["event"] = parsed[3];
+    message["payload"] = parsed[4];
+    return message;
+}
+
+// A 2.0.0 binary client broadcast (kind 3): lengths of join_ref, ref, topic,
+// event and metadata, the payload encoding, those texts, then the payload.
+std::optional<Json> realtimeBinaryBroadcast(const QByteArray& frame)
+{
+    constexpr int kHeader = 7;
+    if (frame.size() < kHeader || quint8(frame[0]) != 3)
+        return std::nullopt;
+    int sizes[5];
+    int total = kHeader;
+    for (int i = 0; i < 5; ++i) {
+        sizes[i] = quint8(frame[1 + i]);
+        total += sizes[i];
+    }
+    const quint8 encoding = quint8(frame[6]);
+    if (frame.size() < total || encoding != 1) // only JSON payloads are relayed
+        return std::nullopt;
+    QString texts[5];
+    int offset = kHeader;
+    for (int i = 0; i < 5; ++i) {
+        texts[i] = QString::fromUtf8(frame.mid(offset, sizes[i]));
+        offset += sizes[i];
+    }
+    const auto inner = tryParseJson(frame.mid(offset));
+    if (!inner)
+        return std::nullopt;
+    Json payload = Json::object();
+    payload["type"] = "broadcast";
+    payload["event"] = toStd(texts[3]);
+    payload["payload"] = *inner;
+    Json message = Json::object();
+    message["join_ref"] = texts[0].isEmpty() ? Json() : Json(toStd(texts[0]));
+    message["ref"] = texts[1].isEmpty() ? Json() : Json(toStd(texts[1]));
+    message["topic"] = toStd(texts[2]);
+    message["event"] = "broadcast";
+    message["payload"] = payload;
+    return message;
+}
+
 bool isServerTopic(const QString& topic)
 {
     return personalOwner(topic) >= 0 || topic.startsWith(QLatin1String("catalog-update:")) || tenantTopicRule(topic)
@@ -59,7 +115,12 @@ bool isServerTopic(const QString& topic)
 
 } // namespace
 
-RealtimeHub::RealtimeHub(Sessions& sessions, QObject* parent) : QObject(parent), m_sessions(sessions) {}
+RealtimeHub::RealtimeHub(Sessions& sessions, QObject* parent) : QObject(parent), m_sessions(sessions)
+{
+    m_expiryTimer.setInterval(250);
+    connect(&m_expiryTimer, &QTimer::timeout, this, &RealtimeHub::closeExpired);
+    m_expiryTimer.start();
+}
 
 RealtimeHub::~RealtimeHub()
 {
@@ -78,9 +139,17 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
         socket.release()->deleteLater();
         return;
     }
+    const QString vsn = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("vsn"));
+    if (!vsn.isEmpty() && vsn != QLatin1String("1.0.0") && vsn != QLatin1String("2.0.0")) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("unsupported vsn"));
+        socket.release()->deleteLater();
+        return;
+    }
     QWebSocket* raw = socket.get();
     socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
-    connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onMessage(raw, text); });
+    connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString& text) { onText(raw, text); });
+    connect(raw, &QWebSocket::binaryMessageReceived, this,
+            [this, raw](const QByteArray& frame) { onBinary(raw, frame); });
     connect(raw, &QWebSocket::disconnected, this, [this, raw] {
         auto it = m_connections.find(raw);
         if (it == m_connections.end())
@@ -88,12 +157,19 @@ void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket)
         it->second.socket.release()->deleteLater();
         m_connections.erase(it);
     });
-    m_connections[raw].socket = std::move(socket);
+    Connection& connection = m_connections[raw];
+    connection.socket = std::move(socket);
+    connection.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
+    connection.arrays = vsn == QLatin1String("2.0.0");
 }
 
 void RealtimeHub::send(Connection& connection, const QString& topic, const QString& event, const Json& payload,
                        const Json& ref, const Json& joinRef)
 {
+    if (connection.arrays) {
+        connection.socket->sendTextMessage(dumpJsonString(Json::array({joinRef, ref, toStd(topic), toStd(event), payload})));
+        return;
+    }
     Json message = Json::object();
     message["topic"] = topic;
     message["event"] = event;
@@ -137,18 +213,76 @@ QString RealtimeHub::joinRefusal(const QString& topic, const QString& token, qin
     return QString();
 }
 
-void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
+void RealtimeHub::onText(QWebSocket* socket, const QString& text)
 {
     auto it = m_connections.find(socket);
     if (it == m_connections.end())
         return;
-    Connection& connection = it->second;
+    it->second.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
     const auto parsed = tryParseJson(text);
-    if (!parsed || !parsed->is_object() || !(*parsed)["payload"].is_object()) {
+    const auto message = parsed ? realtimeMessageObject(*parsed) : std::nullopt;
+    if (!message || !(*message)["payload"].is_object()) {
         qCDebug(lcDevRealtime) << "dropped a malformed message";
         return;
     }
-    const Json& message = *parsed;
+    onMessage(it->second, *message);
+}
+
+void RealtimeHub::onBinary(QWebSocket* socket, const QByteArray& frame)
+{
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end())
+        return;
+    it->second.lastHeardMs = QDateTime::currentMSecsSinceEpoch();
+    const auto message = realtimeBinaryBroadcast(frame);
+    if (!message) {
+        qCDebug(lcDevRealtime) << "dropped a binary frame that is not a JSON broadcast";
+        return;
+    }
+    onMessage(it->second, *message);
+}
+
+void RealtimeHub::closeTopic(Connection& connection, const QString& fullTopic, const QString& reason)
+{
+    auto member = connection.topics.find(fullTopic);
+    if (member == connection.topics.end())
+        return;
+    const Json joinRef = toStd(member->second.joinRef);
+    connection.topics.erase(member);
+    send(connection, fullTopic, QStringLiteral("system"),
+         Json{{"status", "error"}, {"extension", "system"}, {"message", toStd(reason)}}, Json(), joinRef);
+    send(connection, fullTopic, QStringLiteral("phx_close"), Json::object(), Json(), joinRef);
+}
+
+void RealtimeHub::closeExpired()
+{
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs / 1000;
+    for (auto& [raw, connection] : m_connections) {
+        if (connection.closing)
+            continue;
+        if (nowMs - connection.lastHeardMs > m_heartbeatTimeoutMs) {
+            // The disconnected signal removes the connection later.
+            connection.closing = true;
+            connection.topics.clear();
+            connection.socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("heartbeat timeout"));
+            continue;
+        }
+        QStringList expired;
+        for (const auto& [fullTopic, member] : connection.topics) {
+            if (member.expiresAt > 0 && member.expiresAt <= now)
+                expired << fullTopic;
+        }
+        for (const QString& fullTopic : expired) {
+            const qint64 ago = now - connection.topics[fullTopic].expiresAt;
+            closeTopic(connection, fullTopic, QStringLiteral("Token has expired %1 seconds ago").arg(ago));
+        }
+    }
+}
+
+void RealtimeHub::onMessage(Connection& connection, const Json& message)
+{
+    QWebSocket* socket = connection.socket.get();
     const QString fullTopic = jsonString(message, "topic");
     const QString event = jsonString(message, "event");
     const Json& payload = message["payload"];
@@ -171,7 +305,9 @@ void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
             reply(connection, message, QStringLiteral("error"), Json{{"reason", refusal}});
             return;
         }
-        connection.topics[fullTopic] = Member{jsonString(message, "join_ref", jsonString(message, "ref")), userId};
+        const QString token = jsonString(payload, "access_token");
+        connection.topics[fullTopic] =
+            Member{jsonString(message, "join_ref", jsonString(message, "ref")), userId, m_sessions.expiryOf(token)};
         reply(connection, message, QStringLiteral("ok"), Json{{"postgres_changes", Json::array()}});
         return;
     }
@@ -188,14 +324,11 @@ void RealtimeHub::onMessage(QWebSocket* socket, const QString& text)
     if (event == QStringLiteral("access_token")) {
         qint64 userId = 0;
         const QString refusal = joinRefusal(topic, jsonString(payload, "access_token"), &userId);
-        if (refusal.isEmpty() && userId == member->second.userId)
+        if (refusal.isEmpty() && userId == member->second.userId) {
+            member->second.expiresAt = m_sessions.expiryOf(jsonString(payload, "access_token"));
             return;
-        const Json joinRef = toStd(member->second.joinRef);
-        connection.topics.erase(member);
-        send(connection, fullTopic, QStringLiteral("system"),
-             Json{{"status", "error"}, {"extension", "system"}, {"message", toStd(refusal.isEmpty() ? QStringLiteral("token belongs to another user") : refusal)}},
-             Json(), joinRef);
-        send(connection, fullTopic, QStringLiteral("phx_close"), Json::object(), Json(), joinRef);
+        }
+        closeTopic(connection, fullTopic, refusal.isEmpty() ? QStringLiteral("token belongs to another user") : refusal);
         return;
     }
     if (event == QStringLiteral("broadcast")) {

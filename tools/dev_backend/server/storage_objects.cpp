@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <stdexcept>
 
@@ -79,6 +81,93 @@ ObjectRow writeObject(Store& store, const QDir& dataDir, const QString& bucket, 
         throw std::runtime_error("cannot write the object file");
     return recordObject(store, bucket, name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256),
                         bytes.size(), contentType, ownerId);
+}
+
+std::vector<ObjectRow> objectsUnder(Store& store, const QString& bucket, const QString& prefix)
+{
+    QSqlQuery q(store.database());
+    q.prepare(QStringLiteral("SELECT name, content_type, owner_id, etag, size FROM objects"
+                             " WHERE bucket = ? AND substr(name, 1, ?) = ? ORDER BY name"));
+    q.addBindValue(bucket);
+    q.addBindValue(prefix.size());
+    q.addBindValue(prefix);
+    if (!q.exec())
+        throw std::runtime_error(("database: " + q.lastError().text()).toStdString());
+    std::vector<ObjectRow> rows;
+    while (q.next()) {
+        ObjectRow row;
+        row.bucket = bucket;
+        row.name = q.value(0).toString();
+        row.contentType = q.value(1).toString();
+        row.ownerId = q.value(2).toLongLong();
+        row.etag = q.value(3).toString();
+        row.size = q.value(4).toLongLong();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void removeObject(Store& store, const QDir& dataDir, const QString& bucket, const QString& name)
+{
+    QSqlQuery q(store.database());
+    q.prepare(QStringLiteral("DELETE FROM objects WHERE bucket = ? AND name = ?"));
+    q.addBindValue(bucket);
+    q.addBindValue(name);
+    if (!q.exec())
+        throw std::runtime_error(("database: " + q.lastError().text()).toStdString());
+    QFile::remove(objectFilePath(dataDir, bucket, name));
+}
+
+std::optional<MultipartFile> multipartFile(const QByteArray& contentType, const QByteArray& body)
+{
+    if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
+        return std::nullopt;
+    QByteArray boundary;
+    for (const QByteArray& parameter : contentType.split(';')) {
+        const QByteArray p = parameter.trimmed();
+        if (p.toLower().startsWith("boundary="))
+            boundary = p.mid(9);
+    }
+    if (boundary.size() >= 2 && boundary.startsWith('"') && boundary.endsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    if (boundary.isEmpty())
+        return std::nullopt;
+    const QByteArray delimiter = "--" + boundary;
+    qsizetype at = body.indexOf(delimiter);
+    while (at >= 0) {
+        qsizetype start = at + delimiter.size();
+        if (body.mid(start, 2) == "--")
+            break;
+        if (body.mid(start, 2) == "\r\n")
+            start += 2;
+        const qsizetype next = body.indexOf("\r\n" + delimiter, start);
+        if (next < 0)
+            break;
+        const qsizetype headerEnd = body.indexOf("\r\n\r\n", start);
+        if (headerEnd < 0 || headerEnd > next)
+            break;
+        QString disposition;
+        QString type;
+        for (const QByteArray& line : body.mid(start, headerEnd - start).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            const qsizetype colon = trimmed.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = trimmed.left(colon).trimmed().toLower();
+            if (name == "content-disposition")
+                disposition = QString::fromUtf8(trimmed.mid(colon + 1).trimmed());
+            else if (name == "content-type")
+                type = QString::fromUtf8(trimmed.mid(colon + 1).trimmed());
+        }
+        if (disposition.contains(QLatin1String("filename=")) || disposition.contains(QLatin1String("name=\"\""))) {
+            MultipartFile file;
+            file.bytes = body.mid(headerEnd + 4, next - headerEnd - 4);
+            file.contentType = type;
+            return file;
+        }
+        at = next + 2;
+    }
+    return std::nullopt;
 }
 
 ObjectRow adoptObjectFile(Store& store, const QDir& dataDir, const QString& partPath, const QString& bucket,

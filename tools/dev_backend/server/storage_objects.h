@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace ferrolyn::devbackend {
 
 // True for a bucket id of lower-case letters, digits, '-' and '_'.
@@ -22,6 +25,19 @@ QString objectFilePath(const QDir& dataDir, const QString& bucket, const QString
 // Writes the bytes and records the object; throws std::runtime_error on a disk failure.
 ObjectRow writeObject(Store& store, const QDir& dataDir, const QString& bucket, const QString& name,
                       const QByteArray& bytes, const QString& contentType, qint64 ownerId);
+// Every object of the bucket whose name starts with `prefix`, by name.
+std::vector<ObjectRow> objectsUnder(Store& store, const QString& bucket, const QString& prefix);
+// Removes the object's row and file.
+void removeObject(Store& store, const QDir& dataDir, const QString& bucket, const QString& name);
+
+// The file part of a multipart/form-data body (the part with a file name, or
+// the one named ""), with its content type; nullopt when there is none.
+struct MultipartFile {
+    QByteArray bytes;
+    QString contentType;
+};
+std::optional<MultipartFile> multipartFile(const QByteArray& contentType, const QByteArray& body);
+
 // Moves a finished upload's part file into place.
 ObjectRow adoptObjectFile(Store& store, const QDir& dataDir, const QString& partPath, const QString& bucket,
                           const QString& name, const QString& contentType, qint64 ownerId);
