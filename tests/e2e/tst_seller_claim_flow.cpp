@@ -5,7 +5,8 @@
 // seller's confirmation, and the other seller's claim of it conflicts; when
 // both claim one order at once exactly one wins, and the app shows its side
 // of the outcome ("YOU JUST MISSED IT!" when it lost). Also: the claim badge,
-// remove and restore, a claim e-mail link, and the other seller signed in to
+// remove and restore, a claim e-mail link, a pending offer turning claimable
+// live, and the other seller signed in to
 // the app with their own badge list and the address-and-phone gate.
 
 #include "app.h"
@@ -314,6 +315,30 @@ private Q_SLOTS:
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
+    }
+
+    // The backend's timer turns the seed's first pending offer claimable about a minute after it
+    // started: the app hears it on the claim topic and the order leaves the preview list for the
+    // claim list. It was seen while pending, so the claim badge does not count it.
+    void aPendingOrderTurnsClaimableLive()
+    {
+        std::optional<SellerOrder> first;
+        for (const SellerOrder& o : offers().orders)
+            if (o.isPending() && (!first || o.availabilityBasisDate() < first->availabilityBasisDate()))
+                first = o;
+        QVERIFY(first);
+        router().go(QStringLiteral("/preview-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlow);
+        QPointer<SellerView> preview = visibleSellerView(SellerOrderMode::preview);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(preview, first->id), kSlow);
+        const int unseen = badges().claim;
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(first->buyerPoNumber) && offerNamed(first->buyerPoNumber)->isReadyToClaim(),
+                                 3 * kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(preview && !listed(preview, first->id), kSlow);
+        QVERIFY(container().read(viewedOrdersBadgeProvider).state().viewed.contains(first->buyerPoNumber));
+        QCOMPARE(badges().claim, unseen);
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), first->id), kSlow);
     }
 
     // Signed in as the other seller the badge counts that seller's own unseen orders, not the
