@@ -4,20 +4,27 @@
 // the app lands in order management with the claimed order selected and the
 // seller's confirmation, and the other seller's claim of it conflicts; when
 // both claim one order at once exactly one wins, and the app shows its side
-// of the outcome ("YOU JUST MISSED IT!" when it lost).
+// of the outcome ("YOU JUST MISSED IT!" when it lost). Also: the claim badge,
+// remove and restore, a claim e-mail link, a pending offer turning claimable
+// live, and the other seller signed in to
+// the app with their own badge list and the address-and-phone gate.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
+#include "core/navigation/deep_link_listener.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/seller_orders/seller_order_groups.h"
 #include "features/seller_orders/seller_orders_notifier.h"
+#include "features/seller_orders/viewed_orders_badge.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 #include "ui/desktop/seller_orders/preview_order_row.h"
@@ -29,6 +36,8 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDialog>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -181,6 +190,23 @@ private Q_SLOTS:
         shoot(QStringLiteral("preview-live-offer"));
     }
 
+    // The claim badge counts the claimable orders not yet seen; opening the claim list sees them all.
+    void theClaimBadgeFallsOnceTheClaimListIsSeen()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlow);
+        QVERIFY2(badges().claim > 0, "the seed offers claimable orders this seller has not seen");
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlow);
+        // Saved on the backend under this seller only.
+        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlow);
+        const QStringList mine = container().read(viewedOrdersBadgeProvider).state().viewed;
+        QVERIFY(mine.contains(claimable(0).buyerPoNumber));
+        QVERIFY(m_log->contains(QStringLiteral("POST notifications/ui-event-data (viewedOrdersListForBadgeCount: %1 ids)")
+                                    .arg(mine.size())));
+        QVERIFY(!viewedOnBackend(*m_other).contains(claimable(0).buyerPoNumber));
+    }
+
     void aClaimLandsInOrderManagementAndTheOtherSellerMissesIt()
     {
         const SellerOrder order = claimable(0);
@@ -202,6 +228,15 @@ private Q_SLOTS:
         QVERIFY(!sellerPo.isEmpty());
         QVERIFY2(confirmedCard()->shownTexts().join('|').contains(sellerPo), qPrintable(confirmedCard()->shownTexts().join('|')));
         shoot(QStringLiteral("order-confirmed"));
+        // The buyer's order now names the seller who claimed it.
+        const auto [buyerStatus, buyerOrders] = m_buyer->call("GET", QStringLiteral("buyer/orders"));
+        QCOMPARE(buyerStatus, 200);
+        Json mine = Json::object();
+        for (const Json& row : buyerOrders)
+            if (jsonToText(row.value("buyer_po_number", Json())) == order.buyerPoNumber)
+                mine = row;
+        QCOMPARE(jsonToText(mine.value("seller_po_number", Json())), sellerPo);
+        QVERIFY(!jsonToText(mine.value("seller_company_name", Json())).isEmpty());
         // The other seller is too late.
         QCOMPARE(m_other->call("POST", QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}}).first,
                  409);
@@ -236,10 +271,172 @@ private Q_SLOTS:
         QVERIFY(!container().read(selectedSellerOrderIdProvider).state());
     }
 
+    // Removed from the claim list by its row's cross, listed under the removed orders, and brought
+    // back by the row's restore arrow. The other seller still sees it offered.
+    void anOrderIsRemovedAndRestored()
+    {
+        const SellerOrder order = claimable(0);
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QPointer<SellerView> claimView = visibleSellerView(SellerOrderMode::claim);
+        PreviewOrderRow* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(claimView && (row = rowOnScreen(claimView, order.id)) != nullptr, kSlow);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->removeIconRect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && offerNamed(order.buyerPoNumber)->isOrderHidden, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(claimView && !listed(claimView, order.id), kSlow);
+        QCOMPARE(offeredToOther(order.buyerPoNumber).value("is_order_hidden", Json(true)), Json(false));
+
+        router().go(QStringLiteral("/delete-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::delete_), kSlow);
+        QPointer<SellerView> removedView = visibleSellerView(SellerOrderMode::delete_);
+        QTRY_VERIFY_WITH_TIMEOUT(removedView && (row = rowOnScreen(removedView, order.id)) != nullptr, kSlow);
+        shoot(QStringLiteral("removed-orders"));
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->restoreIconRect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && !offerNamed(order.buyerPoNumber)->isOrderHidden, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(removedView && !listed(removedView, order.id), kSlow);
+
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), order.id), kSlow);
+    }
+
+    // The link of a claim e-mail, as the operating system hands it to the app, opens the claim
+    // list with that order selected.
+    void aClaimMailLinkOpensTheOrder()
+    {
+        const SellerOrder order = claimable(1);
+        router().go(QStringLiteral("/preview-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlow);
+        const QString scheme = container().read(deepLinkIntakeProvider).scheme;
+        receiveDeepLink(container(), scheme + QStringLiteral("://mail/claim-order/") +
+                                         QString::fromLatin1(QUrl::toPercentEncoding(order.buyerPoNumber)));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/claim-order"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
+        QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
+    }
+
+    // The backend's timer turns the seed's first pending offer claimable about a minute after it
+    // started: the app hears it on the claim topic and the order leaves the preview list for the
+    // claim list. It was seen while pending, so the claim badge does not count it.
+    void aPendingOrderTurnsClaimableLive()
+    {
+        std::optional<SellerOrder> first;
+        for (const SellerOrder& o : offers().orders)
+            if (o.isPending() && (!first || o.availabilityBasisDate() < first->availabilityBasisDate()))
+                first = o;
+        QVERIFY(first);
+        router().go(QStringLiteral("/preview-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlow);
+        QPointer<SellerView> preview = visibleSellerView(SellerOrderMode::preview);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(preview, first->id), kSlow);
+        const int unseen = badges().claim;
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(first->buyerPoNumber) && offerNamed(first->buyerPoNumber)->isReadyToClaim(),
+                                 3 * kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(preview && !listed(preview, first->id), kSlow);
+        QVERIFY(container().read(viewedOrdersBadgeProvider).state().viewed.contains(first->buyerPoNumber));
+        QCOMPARE(badges().claim, unseen);
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), first->id), kSlow);
+    }
+
+    // Signed in as the other seller the badge counts that seller's own unseen orders, not the
+    // list of the seller before; that seller lacks a company address and phone, so selecting an
+    // order asks for them first.
+    void theOtherSellerHasTheirOwnBadgesAndTheGate()
+    {
+        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlow);
+        const QStringList before = container().read(viewedOrdersBadgeProvider).state().viewed;
+        QVERIFY(!before.isEmpty());
+        runTask(performUserLogout(container(), router().location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(container().read(viewedOrdersBadgeProvider).state().viewed.isEmpty());
+        QVERIFY(submitLoginForm(m_window.get(), kOtherSeller, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlow);
+        // While on the preview list the app saves only pending orders as seen: a claimable one in the
+        // list is the backend's own for this seller, never one the seller before had seen.
+        const QStringList theirs = viewedOnBackend(*m_other);
+        const QStringList viewed = container().read(viewedOrdersBadgeProvider).state().viewed;
+        for (const SellerOrder& o : offers().orders)
+            if (o.isReadyToClaim() && before.contains(o.buyerPoNumber))
+                QVERIFY2(!viewed.contains(o.buyerPoNumber) || theirs.contains(o.buyerPoNumber), qPrintable(o.buyerPoNumber));
+        QVERIFY2(badges().claim > 0, "this seller has not seen the claim list");
+
+        const SellerOrder order = claimable(0);
+        router().go(QStringLiteral("/claim-order"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
+        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlow);
+        PreviewOrderRow* row = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlow);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlow);
+        shoot(QStringLiteral("onboarding-gate"));
+
+        // The seller fills the address and phone; saved, the claim goes on to the terms.
+        QPointer<SellerOnboardingGateDialog> gate = view->gateDialog();
+        QTest::keyClicks(gate->line1(), QStringLiteral("77 Mill Road"));
+        QTest::keyClicks(gate->city(), QStringLiteral("Gary"));
+        gate->state()->setFocus();
+        QTest::keyClick(gate->state(), Qt::Key_Down);
+        QVERIFY(!gate->state()->currentText().isEmpty());
+        QTest::keyClicks(gate->zip(), QStringLiteral("46402"));
+        QTest::keyClicks(gate->phone(), QStringLiteral("2195550142"));
+        QCOMPARE(gate->phone()->text(), QStringLiteral("219-555-0142"));
+        QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!gate || !gate->isVisible(), kSlow);
+        QVERIFY2(view, "the claim screen was built again while the gate saved");
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog() && view->confirmationDialog()->isVisible(), kSlow);
+        QPointer<OrderConfirmationDialog> terms = view->confirmationDialog();
+        QTest::mouseClick(terms->agreementRow(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(terms && terms->acceptButton()->isEnabled(), kSlow);
+        QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
     AppRouter& router() const { return container().read(appRouterProvider); }
     const SellerOrdersState& offers() const { return container().read(sellerOrdersProvider).state(); }
+    SellerBadgeCounts badges() const { return container().read(sellerBadgeCountsProvider).state(); }
+    // The viewed list the backend keeps for the client's seller.
+    static QStringList viewedOnBackend(SellerFlowClient& client)
+    {
+        const auto [status, body] = client.call("GET", QStringLiteral("notifications/ui-event-data"));
+        QStringList list;
+        if (status != 200)
+            return list;
+        const Json saved = tryParseJson(jsonToText(body.value("viewedOrdersListForBadgeCount", Json())).toUtf8())
+                               .value_or(Json::array());
+        if (saved.is_array())
+            for (const Json& po : saved)
+                list << jsonToText(po);
+        return list;
+    }
+    // The offer as the backend lists it to the other seller.
+    Json offeredToOther(const QString& po) const
+    {
+        const auto [status, list] = m_other->call("GET", QStringLiteral("orders/seller/available"));
+        if (status == 200 && list.is_array())
+            for (const Json& o : list)
+                if (jsonToText(o.value("buyer_po_number", Json())) == po)
+                    return o;
+        return Json::object();
+    }
+    static bool listed(SellerView* view, const QString& id)
+    {
+        if (!view)
+            return false;
+        for (SellerOrderRowsView* g : {view->list()->filteredGroup(), view->list()->allGroup()})
+            for (const PreviewOrder& o : g->orders())
+                if (o.id == id)
+                    return true;
+        return false;
+    }
 
     bool userTopicJoined() const
     {

@@ -14,10 +14,13 @@
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
+#include "ui/responsive/ui_scale.h"
+#include "ui/shared/blur.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -38,6 +41,44 @@ QCoro::Task<void> showSellerGenericError(QPointer<QWidget> context)
     actions.push_back(AppDialogAction<bool>{QStringLiteral("Ok"), true});
     co_await showAppDialog<bool>(context.data(), std::move(actions), kGenericError, AppDialogStatus::error);
 }
+
+// Under a claim dialog: a blurred copy of the module body, tinted; it swallows
+// taps (a press on it goes to the view, which does nothing with it).
+class SellerDialogBackdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setBlurred(QImage image, const QRect& at)
+    {
+        m_image = std::move(image);
+        m_at = at;
+        update();
+    }
+    void setTint(const QColor& tint)
+    {
+        m_tint = tint;
+        update();
+    }
+    bool isBlurred() const { return !m_image.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (!m_image.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRectF(m_at), m_image);
+        }
+        p.fillRect(rect(), m_tint);
+    }
+
+private:
+    QImage m_image;
+    QRect m_at;
+    QColor m_tint = Qt::transparent;
+};
+
+// The blur under the claim dialogs, in base units.
+constexpr double kSellerDialogBlur = 7;
 } // namespace seller_view_detail
 
 SellerViewTexts sellerViewTexts(SellerOrderMode mode)
@@ -244,8 +285,7 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_body = new DesktopModuleBody(parts);
     m_stack->addWidget(m_body);
 
-    m_backdrop = new QWidget(this);
-    m_backdrop->setAttribute(Qt::WA_StyledBackground);
+    m_backdrop = new SellerDialogBackdrop(this);
     m_backdrop->hide();
 
     m_selectedKeep = container.watch(selectedSellerOrderIdProvider);
@@ -401,6 +441,7 @@ void SellerView::tick()
 
 void SellerView::refreshOverlay()
 {
+    auto* backdrop = static_cast<seller_view_detail::SellerDialogBackdrop*>(m_backdrop);
     const bool confirm = m_confirmationShown && selectedOrder().has_value();
     if (!m_gateShown && m_gate) {
         m_gate->hide();
@@ -432,7 +473,7 @@ void SellerView::refreshOverlay()
                 refreshOverlay();
             });
         }
-        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0,0,0,26);"));
+        backdrop->setTint(QColor(0, 0, 0, 26));
         dialog = m_gate;
     } else if (m_justMissedShown) {
         if (!m_justMissed) {
@@ -443,7 +484,7 @@ void SellerView::refreshOverlay()
                 refreshOverlay();
             });
         }
-        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(0,0,0,59);"));
+        backdrop->setTint(QColor(0, 0, 0, 59));
         dialog = m_justMissed;
     } else if (confirm) {
         if (!m_confirmation) {
@@ -459,13 +500,22 @@ void SellerView::refreshOverlay()
             });
         }
         m_confirmation->setActionsEnabled(!m_claimInFlight);
-        m_backdrop->setStyleSheet(QStringLiteral("background: rgba(255,255,255,26);"));
+        backdrop->setTint(QColor(255, 255, 255, 26));
         dialog = m_confirmation;
     }
-    m_backdrop->setVisible(dialog != nullptr);
-    if (!dialog)
+    if (!dialog) {
+        m_backdrop->hide();
+        backdrop->setBlurred({}, {});
         return;
+    }
+    // The body is blurred once as the layer comes up, and again when the view is resized.
+    if (!m_backdrop->isVisible() || !backdrop->isBlurred() || m_backdrop->size() != size()) {
+        const QRect body(m_body->mapTo(this, QPoint(0, 0)), m_body->size());
+        backdrop->setBlurred(grabBlurred(m_body, QRect(), seller_view_detail::kSellerDialogBlur * UiScale::of(this)),
+                             body);
+    }
     m_backdrop->setGeometry(rect());
+    m_backdrop->show();
     m_backdrop->raise();
     QRect centre = m_body->centerColumn();
     centre.moveTopLeft(m_body->mapTo(this, centre.topLeft()));

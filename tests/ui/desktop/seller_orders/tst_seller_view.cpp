@@ -491,6 +491,37 @@ private slots:
         }
     }
 
+    // The list beside the terms is seen through a blur, not only a tint, and sharp again once
+    // the dialog closes.
+    void termsSitOverABlurredBody()
+    {
+        ViewRig r;
+        r.load(manyOffers(4, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        const QRect list(r.view->list()->mapTo(r.view, QPoint(0, 0)), r.view->list()->size());
+        // Sum of the brightness steps between neighbouring pixels: text edges make it large.
+        auto sharpness = [&r, &list] {
+            const QImage image = r.view->grab(list).toImage();
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 1; x < image.width(); ++x)
+                    sum += std::abs(qGray(image.pixel(x, y)) - qGray(image.pixel(x - 1, y)));
+            return sum;
+        };
+        const qint64 sharp = sharpness();
+        QVERIFY(sharp > 0);
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(r.view->confirmationDialog());
+        QVERIFY2(sharpness() * 2 < sharp, qPrintable(QStringLiteral("%1 of %2").arg(sharpness()).arg(sharp)));
+        QTest::mouseClick(r.view->confirmationDialog()->cancelButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(!r.view->confirmationDialog());
+        QVERIFY(sharpness() * 10 > sharp * 9);
+    }
+
     void agreementSurvivesCancelButNotAnotherOrder()
     {
         ViewRig r;

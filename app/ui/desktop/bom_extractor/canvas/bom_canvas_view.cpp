@@ -8,6 +8,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -52,8 +53,10 @@ private:
 struct BomCanvasView::Watch {
     ProviderSubscription<BomExtractionController> extraction;
     ProviderSubscription<ValueNotifier<bool>> rotating;
+    ProviderSubscription<ValueNotifier<BomLoadProgress>> progress;
     ListenerHandle extractionListener;
     ListenerHandle rotatingListener;
+    ListenerHandle progressListener;
     ScaleBinding* scale = nullptr;
     CircularSpinner* openingRing = nullptr;
 };
@@ -91,6 +94,13 @@ BomCanvasView::BomCanvasView(ProviderContainer& container, QWidget* parent)
             refresh();
     });
     m_watch->extractionListener = m_watch->extraction->listen([this](const auto&, const auto&) { refresh(); });
+    // A new load replaces the progress holder: follow the new one.
+    m_watch->progress = container.watch(bomLoadProgressProvider, [this](ValueNotifier<BomLoadProgress>& p) {
+        m_watch->progressListener = p.listen([this](const auto&, const auto&) { refresh(); });
+        if (m_watch->progress)
+            refresh();
+    });
+    m_watch->progressListener = m_watch->progress->listen([this](const auto&, const auto&) { refresh(); });
     m_watch->rotating = container.watch(bomRotatingProvider);
     m_watch->rotatingListener = m_watch->rotating->listen([this](const auto&, const auto&) { refresh(); });
     m_watch->scale = new ScaleBinding(this, [this] { update(); });
@@ -102,6 +112,25 @@ BomCanvasView::~BomCanvasView()
     // The pages go before the renderer they draw from.
     delete m_area;
     m_area = nullptr;
+}
+
+QString bomLoadProgressText(const BomLoadProgress& progress)
+{
+    if (progress.pageCount <= 0)
+        return {};
+    const int read = std::clamp(progress.pagesRead, 0, progress.pageCount);
+    return QStringLiteral("%1 of %2 %3 read")
+        .arg(read)
+        .arg(progress.pageCount)
+        .arg(progress.pageCount == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
+}
+
+QString BomCanvasView::loadingText() const
+{
+    if (m_shown != Shown::loading)
+        return {};
+    const QString progress = bomLoadProgressText(m_watch->progress->state());
+    return progress.isEmpty() ? QStringLiteral("Loading PDF\u2026") : QStringLiteral("Loading PDF\u2026\n") + progress;
 }
 
 bool BomCanvasView::busy() const
@@ -171,7 +200,7 @@ void BomCanvasView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     // The loading and failure cards: a dark rounded box with a thin border, 8 above and below.
     const QFont font = scaledFont(TextStyle{QStringLiteral("Inter"), 13, 400, 0, 0, QColor(0xFF9B9EAC)}, s);
-    const QString text = m_shown == Shown::loading ? QStringLiteral("Loading PDF\u2026") : m_message;
+    const QString text = m_shown == Shown::loading ? loadingText() : m_message;
     const QRectF inner = rect().adjusted(0, scaledPx(8, s), 0, -scaledPx(8, s));
     p.setPen(QPen(QColor::fromRgba(0xFF393E47), 1));
     p.setBrush(QColor::fromRgba(0xFF191A20));

@@ -20,6 +20,11 @@ namespace ferrolyn {
 class BomPagesArea;
 class BomPdfRenderer;
 
+struct BomLoadProgress;
+
+// "3 of 100 pages read"; empty before the page count is known.
+QString bomLoadProgressText(const BomLoadProgress& progress);
+
 class BomCanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +35,9 @@ public:
     Shown shown() const { return m_shown; }
     // The card's text when a failure is shown.
     QString messageText() const { return m_message; }
+    // The loading card's text: "Loading PDF…", and below it the pages read
+    // so far once the reader reports them; empty when no load is shown.
+    QString loadingText() const;
     // True while a busy layer (reload or rotation) covers the pages.
     bool busy() const;
 

@@ -4,6 +4,7 @@
 #include "features/bom_pdf_extractor/state/bom_canvas_state.h"
 #include "features/bom_pdf_extractor/state/bom_viewer_scroll.h"
 #include "fixtures/bom_canvas/bom_canvas_pdf.h"
+#include "support/async_test.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/bom_extractor/canvas/bom_magnifier.h"
 #include "ui/desktop/bom_extractor/canvas/bom_page_thumbnails.h"
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(ferrolyn::BomLoadProgress)
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -149,6 +152,58 @@ private slots:
         rig.extraction().show(broken);
         QTRY_COMPARE(rig.view->shown(), BomCanvasView::Shown::renderFailed);
         QVERIFY(rig.view->messageText().startsWith(QStringLiteral("Failed to render PDF:\n")));
+    }
+
+    void loadingCardText_data()
+    {
+        QTest::addColumn<BomLoadProgress>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("before the reader reports") << BomLoadProgress{} << QStringLiteral("Loading PDF\u2026");
+        QTest::addRow("first of many") << BomLoadProgress{0, 100}
+                                       << QStringLiteral("Loading PDF\u2026\n0 of 100 pages read");
+        QTest::addRow("part way") << BomLoadProgress{37, 100} << QStringLiteral("Loading PDF\u2026\n37 of 100 pages read");
+        QTest::addRow("one page") << BomLoadProgress{1, 1} << QStringLiteral("Loading PDF\u2026\n1 of 1 page read");
+        QTest::addRow("never past the count") << BomLoadProgress{9, 4}
+                                              << QStringLiteral("Loading PDF\u2026\n4 of 4 pages read");
+    }
+    void loadingCardText()
+    {
+        QFETCH(BomLoadProgress, progress);
+        QFETCH(QString, text);
+        CanvasRig rig;
+        QVERIFY(rig.tree.show());
+        rig.container.read(bomLoadProgressProvider).set(progress);
+        QCOMPARE(rig.view->shown(), BomCanvasView::Shown::loading);
+        QCOMPARE(rig.view->loadingText(), text);
+        // The next load starts from a fresh count.
+        rig.container.invalidate(bomLoadProgressProvider);
+        QCOMPARE(rig.view->loadingText(), QStringLiteral("Loading PDF\u2026"));
+        // Once the document is held the card gives way, and with it the count.
+        rig.container.read(bomLoadProgressProvider).set(progress);
+        rig.extraction().show(canvasUploadOf(canvasBillPdf(1)));
+        QVERIFY(rig.view->shown() != BomCanvasView::Shown::loading);
+        QCOMPARE(rig.view->loadingText(), QString());
+    }
+
+    // A real load: the worker's page reports reach the card while it reads.
+    void loadingCardFollowsTheReader()
+    {
+        constexpr int kPages = 12;
+        CanvasRig rig;
+        QVERIFY(rig.tree.show());
+        QStringList seen;
+        ListenerHandle listening = rig.container.read(bomLoadProgressProvider).listen(
+            [&](const BomLoadProgress&, const BomLoadProgress&) { seen << rig.view->loadingText(); });
+        // No upload context: the controller fails once the pages are read.
+        runTask(rig.extraction().loadFile(canvasBillPdf(kPages), QStringLiteral("long.pdf")), 30000);
+        QVERIFY(!seen.isEmpty());
+        for (const QString& text : seen)
+            QVERIFY2(text.startsWith(QStringLiteral("Loading PDF\u2026\n")) &&
+                         text.endsWith(QStringLiteral(" of %1 pages read").arg(kPages)),
+                     qPrintable(text));
+        QCOMPARE(seen.last(), QStringLiteral("Loading PDF\u2026\n%1 of %1 pages read").arg(kPages));
+        QCOMPARE(rig.view->shown(), BomCanvasView::Shown::loadFailed);
+        QCOMPARE(rig.view->loadingText(), QString());
     }
 
     void pagesRenderTurned_data()
@@ -506,6 +561,11 @@ private slots:
         if (dir.isEmpty())
             QSKIP("FERROLYN_SHOT_DIR is not set");
         CanvasRig rig(width, height, true);
+        QDir().mkpath(dir);
+        QVERIFY(rig.tree.show());
+        rig.container.read(bomLoadProgressProvider).set(BomLoadProgress{37, 100});
+        QTest::qWait(300);
+        QVERIFY(rig.tree.window.grab().save(dir + QStringLiteral("/canvas_loading_%1.png").arg(width)));
         QVERIFY(rig.load(canvasBillPdf(6)));
         const QSizeF page = rig.area()->pageLayoutSize(0);
         rig.canvas().selectBoxType(BomBoxType::quantity);
