@@ -231,15 +231,15 @@ private Q_SLOTS:
         QVERIFY(screen);
         RecordList* list = screen->draftList();
         QVERIFY(list);
-        const std::optional<QString> ours = selected(PoMode::Purchase);
-        QVERIFY(ours);
-        m_ourDraft = *ours;
-        QTRY_VERIFY_WITH_TIMEOUT(list->shownIds().contains(m_ourDraft), kSlow);
+        QVERIFY(selected(PoMode::Purchase));
 
+        // Create New saves the typed draft (a local one gets its server id) and opens a fresh one.
         QTest::mouseClick(list->createNewPill(), Qt::LeftButton, {}, list->createNewPill()->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(selected(PoMode::Purchase), std::nullopt, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QString(), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QString(), kSlow);
-        QVERIFY(list->shownIds().contains(m_ourDraft));
+        QTRY_VERIFY_WITH_TIMEOUT(!(m_ourDraft = savedPurchaseDraftTitled(QStringLiteral("E2E Job 1"))).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(list->shownIds().contains(m_ourDraft), kSlow);
         openCard(PoMode::Purchase, m_ourDraft);
         QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QStringLiteral("E2E Job 1"), kSlow);
 
@@ -388,6 +388,7 @@ private Q_SLOTS:
         // The header confirmation: the offered first date, then SAVE.
         ConfirmPoHeaderDetailsDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(dialog = shownWidget<ConfirmPoHeaderDetailsDialog>(), kSlow);
+        const QPointer<ConfirmPoHeaderDetailsDialog> first(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog->deliveryDates().empty(), kSlow);
         std::optional<QDate> offered;
         for (const PoDeliveryDateOptionModel& option : dialog->deliveryDates())
@@ -398,7 +399,19 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->datePicker()->isPickable(*offered));
         dialog->datePicker()->pickFromMenu(*offered);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton, {}, dialog->saveButton()->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(!shownWidget<ConfirmPoHeaderDetailsDialog>(), kSlow);
+        const auto dialogState = [&]() {
+            int shown = 0;
+            for (QWidget* w : QApplication::allWidgets())
+                if (qobject_cast<ConfirmPoHeaderDetailsDialog*>(w) && w->isVisible())
+                    ++shown;
+            const QPointer<ConfirmPoHeaderDetailsDialog>& d = first;
+            return QStringLiteral("shown=%1 first=%2 ok=%3 date=%4")
+                .arg(shown)
+                .arg(d ? QStringLiteral("alive") : QStringLiteral("gone"))
+                .arg(d && d->errors().ok())
+                .arg(d && d->staged().deliveryDate ? d->staged().deliveryDate->toString() : QString());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!shownWidget<ConfirmPoHeaderDetailsDialog>(), qPrintable(dialogState()), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, offered, kSlow);
         QCOMPARE(selected(PoMode::Purchase), std::optional(quoteId));
 
@@ -504,6 +517,13 @@ private:
         return nullptr;
     }
     PoHeaderFormNotifier& form(PoMode mode) const { return container().read(headerFormProviderFor(mode)); }
+    QString savedPurchaseDraftTitled(const QString& title) const
+    {
+        for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)
+            if (d.orderType == PoDraftOrderType::Po && d.buyerInternalPo == title && !d.id.startsWith(QStringLiteral("local-")))
+                return d.id;
+        return QString();
+    }
     bool purchaseDraftTitled(const QString& title) const
     {
         for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)

@@ -15,6 +15,7 @@
 #include "ui/desktop/line_items/product_search/zdx_no_match_search_popup.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
+#include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_info.h"
@@ -342,6 +343,7 @@ private Q_SLOTS:
     // line gets the focus back, and the help button opens it again.
     void aSearchWithNoMatchOpensTheGuidance()
     {
+        test::themeForShots();
         ScreenRig rig(PoMode::Quote, 1366, QStringLiteral("zdx"));
         QStringList suggestions;
         auto base = rig.route;
@@ -372,6 +374,8 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->noMatchPopup());
         ZdxNoMatchSearchPopup* popup = rig.view->noMatchPopup()->popup();
         QTRY_VERIFY(popup->isVisible());
+        if (test::shotsWanted())
+            QTest::qWait(300); // past the fade
         test::saveShot(&rig.tree.window, QStringLiteral("order_screen_no_match"));
 
         QTest::keyClicks(popup->suggestionField(), QStringLiteral("  Beam A992 8 x 10  "));
@@ -390,6 +394,33 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->noMatchPopup());
         QTest::mouseClick(rig.view->noMatchPopup()->barrier(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!rig.view->noMatchPopup());
+        rig.settle();
+    }
+
+    // Create New (the list's pill) starts a fresh draft: the Job/PO field
+    // empties, whether or not it has the focus.
+    void createNewEmptiesTheJobPo_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addRow("field unfocused") << false;
+        QTest::addRow("field focused") << true;
+    }
+    void createNewEmptiesTheJobPo()
+    {
+        QFETCH(bool, focused);
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO")}));
+        rig.open(QStringLiteral("p1"));
+        QCOMPARE(rig.header()->titleInput()->text(), QStringLiteral("Job p1"));
+        if (focused) {
+            rig.header()->titleInput()->editor()->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(rig.header()->titleInput()->isFieldFocused());
+        }
+        QWidget* pill = rig.view->draftList()->createNewPill();
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        QTRY_COMPARE(rig.selected(), std::nullopt);
+        QTRY_COMPARE(rig.form().state().buyerInternalPo, QString());
+        QTRY_COMPARE(rig.header()->titleInput()->text(), QString());
         rig.settle();
     }
 
