@@ -378,6 +378,12 @@ private Q_SLOTS:
         openCard(PoMode::Quote, quoteId);
         QTRY_COMPARE_WITH_TIMEOUT(quoting->header()->titleInput()->text(), title, kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(poActionEnabledProvider(PoMode::Quote)).state(), kSlow);
+        // The summary column takes clicks again once the repricing's saves are done.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Quote)).state() &&
+                                     !quoting->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents),
+                                 kSlow);
+        QTest::qWait(300);
+        QTRY_VERIFY(!quoting->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QWidget* convert = quoting->summary()->primaryButton();
         QVERIFY(convert && convert->isVisible());
         QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
@@ -398,6 +404,15 @@ private Q_SLOTS:
         QVERIFY(offered);
         QTRY_VERIFY(dialog->datePicker()->isPickable(*offered));
         dialog->datePicker()->pickFromMenu(*offered);
+        // The seeded title is longer than a Job/PO may be: the buyer shortens it here.
+        if (title.size() > 20) {
+            title = QStringLiteral("E2E Converted");
+            KitLineEdit* edit = dialog->titleInput()->editor();
+            edit->setFocus(Qt::TabFocusReason);
+            edit->selectAll();
+            QTest::keyClicks(edit, title);
+            QTRY_COMPARE(dialog->titleInput()->text(), title);
+        }
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton, {}, dialog->saveButton()->rect().center());
         const auto dialogState = [&]() {
             int shown = 0;
@@ -405,11 +420,14 @@ private Q_SLOTS:
                 if (qobject_cast<ConfirmPoHeaderDetailsDialog*>(w) && w->isVisible())
                     ++shown;
             const QPointer<ConfirmPoHeaderDetailsDialog>& d = first;
-            return QStringLiteral("shown=%1 first=%2 ok=%3 date=%4")
+            if (!d)
+                return QStringLiteral("shown=%1, the first dialog is gone").arg(shown);
+            const ConfirmHeaderErrors& e = d->errors();
+            return QStringLiteral("shown=%1 job=%2 address=%3 zip=%4 state=%5 dateMissing=%6")
                 .arg(shown)
-                .arg(d ? QStringLiteral("alive") : QStringLiteral("gone"))
-                .arg(d && d->errors().ok())
-                .arg(d && d->staged().deliveryDate ? d->staged().deliveryDate->toString() : QString());
+                .arg(e.jobPo.value_or(QString()), e.address.value_or(QString()), e.zip.value_or(QString()),
+                     e.state.value_or(QString()))
+                .arg(e.deliveryDateMissing);
         };
         QTRY_VERIFY2_WITH_TIMEOUT(!shownWidget<ConfirmPoHeaderDetailsDialog>(), qPrintable(dialogState()), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, offered, kSlow);
@@ -420,7 +438,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary()->paymentRow()) && payment->inputs().enabled, kSlow);
         const QString ach = QStringLiteral("ach_credit");
         if (form(PoMode::Purchase).state().paymentMethod != std::optional(ach)) {
+            m_window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
             payment->setFocus(Qt::TabFocusReason);
+            if (!QTest::qWaitFor([&] { return payment->isMenuOpen(); }, 2000))
+                QTest::mouseClick(payment, Qt::LeftButton, {}, payment->rect().center());
             QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
             for (std::size_t step = 0; step <= payment->inputs().options.size() && payment->highlighted() != std::optional(ach); ++step)
                 QTest::keyClick(payment, Qt::Key_Down);
