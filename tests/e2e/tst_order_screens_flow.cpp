@@ -14,6 +14,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"
 #include "core/files/xlsx_reader.h"
+#include "core/loading/submit_guard.h"
 #include "core/platform/file_dialogs.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
@@ -384,8 +385,9 @@ private Q_SLOTS:
                                  kSlow);
         QTest::qWait(300);
         QTRY_VERIFY(!quoting->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QWidget* convert = quoting->summary()->primaryButton();
+        auto* convert = qobject_cast<OrderSummaryActionButton*>(quoting->summary()->primaryButton());
         QVERIFY(convert && convert->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(convert->isActionEnabled(), kSlow);
         QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/create-po"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlow);
@@ -454,9 +456,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
         shoot(QStringLiteral("purchasing_converted"));
 
-        QWidget* place = purchasing->summary()->primaryButton();
-        QVERIFY(place && place->isVisible());
-        QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        // A repricing after the header's save may still dim the column: press once it takes input.
+        for (int attempt = 0; attempt < 3 && router().location() != QStringLiteral("/order-management"); ++attempt) {
+            QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state() &&
+                                         !purchasing->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents),
+                                     kSlow);
+            auto* place = qobject_cast<OrderSummaryActionButton*>(purchasing->summary()->primaryButton());
+            QVERIFY(place && place->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(place->isActionEnabled(), kSlow);
+            QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+            const auto landed = [&] { return router().location() == QStringLiteral("/order-management"); };
+            // A press that started the submit ends in order management; one that was lost is tried again.
+            if (!QTest::qWaitFor(landed, 2000) && container().read(isSubmittingProvider(kPlaceOrderSubmitKey)).state())
+                QTest::qWaitFor(landed, kSlow);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
         const auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
         QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo == title,
