@@ -1,5 +1,7 @@
 #include "features/purchase_order/state/draft_list_state.h"
 
+#include "features/purchase_order/state/draft_list_load_failure.h"
+
 #include "core/config/runtime_client.h"
 #include "core/realtime/resync_signal.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -68,16 +70,20 @@ QCoro::Task<void> PoDraftsNotifier::load()
 {
     const AliveGuard alive = m_lifetime.guard();
     std::vector<PoDraftModel> drafts;
+    bool failed = false;
     try {
         drafts = co_await m_service.fetchAllDrafts();
     } catch (const std::exception& error) {
         if (!alive)
             co_return;
+        failed = true;
         qCWarning(lcDraftList).noquote()
             << "[PoDraftsNotifier] fetchAllDrafts() failed (resolving to empty list): " + QString::fromUtf8(error.what());
     }
     if (!alive)
         co_return;
+    if (m_container)
+        m_container->read(poDraftsLoadFailedProvider).set(failed);
     setState({true, std::move(drafts)});
     m_loaded.complete();
 }
@@ -103,6 +109,8 @@ void PoDraftsNotifier::clearRealtime()
 
 void PoDraftsNotifier::clear()
 {
+    if (m_container)
+        m_container->read(poDraftsLoadFailedProvider).set(false);
     setState({true, {}});
     clearRealtime();
 }
@@ -325,6 +333,7 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
     }
     for (const auto& [id, mode] : gone)
         removeById(id, mode);
+    container->read(poDraftsLoadFailedProvider).set(false);
     qCInfo(lcDraftList).noquote() << QStringLiteral("[PoDraftsResync] %1 drafts: %2 new, %3 changed, %4 gone")
                                          .arg(fetched.size())
                                          .arg(added)
@@ -335,6 +344,9 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
 const Provider<ValueNotifier<std::shared_ptr<const OpenDraftAccess>>> openDraftAccessProvider(
     "openDraftAccess",
     [](Ref&) { return std::make_shared<ValueNotifier<std::shared_ptr<const OpenDraftAccess>>>(nullptr); });
+
+const Provider<ValueNotifier<bool>> poDraftsLoadFailedProvider(
+    "poDraftsLoadFailed", [](Ref&) { return std::make_shared<ValueNotifier<bool>>(false); });
 
 const Provider<PoDraftsNotifier> poDraftsProvider("poDrafts", [](Ref& ref) {
     auto notifier = std::make_shared<PoDraftsNotifier>(ref.container(), ref.watch(purchaseOrderServiceProvider));

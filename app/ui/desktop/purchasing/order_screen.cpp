@@ -25,6 +25,7 @@
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/header/zdx_no_match_state.h"
 #include "features/purchase_order/state/checkout_config_state.h"
+#include "features/purchase_order/state/draft_list_load_failure.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "core/loading/submit_guard.h"
@@ -41,6 +42,7 @@
 #include "ui/desktop/line_items/lines_table_binding.h"
 #include "features/purchase_order/controller/po_field_edit_commit.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/product_search/zdx_no_match_search_popup.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/purchasing/confirm_header_dialog.h"
 #include "ui/desktop/purchasing/order_header_info.h"
@@ -101,6 +103,31 @@ protected:
         p.fillRect(rect(), QColor(0, 0, 0, 150));
     }
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+// "Failed to load …", centred in white at 60 % opacity.
+class ListFailedText : public QLabel {
+public:
+    ListFailedText(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setObjectName(QStringLiteral("orderDraftListFailed"));
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setStyleSheet(QStringLiteral("color: rgba(255,255,255,153);"));
+        m_scale = new ScaleBinding(this, [this]() { applyScale(); });
+        applyScale();
+    }
+
+private:
+    void applyScale()
+    {
+        TextStyle style;
+        style.pixelSize = 14;
+        style.weight = 500;
+        setFont(m_scale->font(style));
+        setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
+    }
+    ScaleBinding* m_scale;
 };
 
 QCoro::Task<void> commitJobPo(QPointer<ProviderContainer> c, PoMode mode, QString text)
@@ -276,6 +303,9 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
         column->setContentsMargins(0, 0, 0, 0);
         m_listSpinner = new CircularSpinner(28, 3, Qt::white, m_left);
         column->addWidget(m_listSpinner, 1, Qt::AlignCenter);
+        m_listFailed = new osd::ListFailedText(m_config.failedText, m_left);
+        m_listFailed->hide();
+        column->addWidget(m_listFailed, 1);
         m_listSlot = new QWidget(m_left);
         m_listSlot->setObjectName(QStringLiteral("orderDraftListSlot"));
         auto* slotLayout = new QVBoxLayout(m_listSlot);
@@ -350,6 +380,7 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     });
 
     follow(container.read(poDraftsProvider.key()));
+    follow(container.read(poDraftsLoadFailedProvider.key()));
     follow(container.read(selectedDraftIdProviderFor(mode)));
     follow(container.read(headerFormProviderFor(mode)));
     follow(container.read(poLinesProviderFor(mode)));
@@ -714,6 +745,7 @@ OrderSummaryInputs OrderScreenView::summaryInputs()
         in.showTerms = netTermsTenant && !converted;
         in.showEstimateNote = netTermsTenant && !converted;
         in.showPaymentMethodArrow = !netTermsTenant;
+        in.termsUrl = termsOfSaleUrlFor(client);
         in.onTermsChanged = [c, mode](bool checked) {
             if (c)
                 c->read(poCheckoutActionsProviderFor(mode)).onTermsCheckedChanged(checked);
@@ -803,6 +835,25 @@ void OrderScreenView::syncShareCard()
     m_summarySlot->layout()->addWidget(m_shareCard);
 }
 
+ZdxNoMatchPopupLayer* OrderScreenView::noMatchPopup() const
+{
+    return qobject_cast<ZdxNoMatchPopupLayer*>(m_noMatchPopup.data());
+}
+
+void OrderScreenView::syncNoMatchPopup()
+{
+    if (!m_container.read(zdxNoMatchProviderFor(m_config.mode)).state().popupOpen) {
+        m_noMatchWasOpen = false;
+        return;
+    }
+    // Opens once each time the flag turns true, and only over a shown screen.
+    if (m_noMatchWasOpen || m_noMatchPopup || !isVisible())
+        return;
+    m_noMatchWasOpen = true;
+    // Closing it in any way dismisses the mode's popup state; the layer deletes itself.
+    m_noMatchPopup = showZdxNoMatchSearchPopup(this, m_container, m_config.mode);
+}
+
 void OrderScreenView::sync()
 {
     const PoMode mode = m_config.mode;
@@ -824,8 +875,16 @@ void OrderScreenView::sync()
     const bool busy = selecting || m_container.read(editSavingProviderFor(mode)).state();
     osd::dimWhileBusy(m_left, busy);
     osd::dimWhileBusy(m_right, busy);
+    const bool listLoaded = m_container.read(poDraftsProvider).state().loaded;
+    const bool listFailed = m_container.read(poDraftsLoadFailedProvider).state();
     if (m_listSpinner)
-        m_listSpinner->setVisible(!m_container.read(poDraftsProvider).state().loaded);
+        m_listSpinner->setVisible(!listLoaded);
+    if (m_listFailed) {
+        // The rest of the screen keeps working on the open draft.
+        m_listFailed->setVisible(listLoaded && listFailed);
+        m_listSlot->setVisible(!(listLoaded && listFailed));
+    }
+    syncNoMatchPopup();
     placeCentreOverlays();
 }
 

@@ -104,6 +104,7 @@ public:
     // The draft list's own states (spinner, failed text) and the slot the list goes into.
     QWidget* draftListSpinner() const { return m_listSpinner; }
     QWidget* draftListSlot() const { return m_listSlot; }
+    QLabel* draftListFailedText() const { return m_listFailed; }
     // The slot the order summary and the cards go into.
     QWidget* summarySlot() const { return m_summarySlot; }
     // Scrolls the summary column when its cards pass the window's height.
@@ -112,6 +113,8 @@ public:
     OrderSummary* summary() const { return m_summary; }
     // The share card, when the share state names a listed draft.
     QWidget* shareCard() const { return m_shareCard; }
+    // The no-match search popup while it is open.
+    class ZdxNoMatchPopupLayer* noMatchPopup() const;
 
     // Every header and lines-table input, as of now.
     OrderHeaderInputs headerInputs();
@@ -143,6 +146,7 @@ private:
     QString clientId() const;
     std::vector<PoDraftModel> modeDrafts() const;
     void syncShareCard();
+    void syncNoMatchPopup();
 
     ProviderContainer& m_container;
     QPointer<ProviderContainer> m_guardedContainer;
@@ -152,6 +156,7 @@ private:
     QWidget* m_left = nullptr;
     QWidget* m_listSpinner = nullptr;
     QWidget* m_listSlot = nullptr;
+    QLabel* m_listFailed = nullptr;
     QWidget* m_centre = nullptr;
     PoScrollShell* m_shell = nullptr;
     OrderHeaderInfo* m_header = nullptr;
@@ -165,6 +170,8 @@ private:
     OrderSummary* m_summary = nullptr;
     QPointer<QWidget> m_shareCard;
     std::optional<QString> m_shareCardKey;
+    QPointer<QObject> m_noMatchPopup; // the ZdxNoMatchPopupLayer
+    bool m_noMatchWasOpen = false;
     bool m_syncQueued = false;
     ListenerHandle m_committer;
     class LinesTableOrderBinding* m_tableBinding = nullptr;

@@ -85,4 +85,13 @@ ConfirmHeaderErrors validateConfirmedHeader(const PoHeaderFormModel& staged, PoM
     return errors;
 }
 
+std::optional<QString> termsOfSaleUrlFor(const QString& clientId)
+{
+    if (clientId == QLatin1String("zdx"))
+        return QStringLiteral("https://links.ferrolyn.com/terms-of-sale/zdx");
+    if (clientId == QLatin1String("kestrom"))
+        return QStringLiteral("https://links.ferrolyn.com/terms-of-sale/kestrom");
+    return std::nullopt;
+}
+
 } // namespace ferrolyn

@@ -46,4 +46,8 @@ struct ConfirmHeaderErrors {
 // Every check at once; a quote may go without a delivery date.
 ConfirmHeaderErrors validateConfirmedHeader(const PoHeaderFormModel& staged, PoMode mode);
 
+// The terms-of-sale page of the tenants that sell on net terms ("zdx",
+// "kestrom"); none for every other tenant.
+std::optional<QString> termsOfSaleUrlFor(const QString& clientId);
+
 } // namespace ferrolyn

@@ -63,8 +63,12 @@ void TitleInput::setInputs(TitleInputInputs inputs)
     const QString value = inputs.value;
     m_in = std::move(inputs);
     const bool focused = isFieldFocused();
-    // While focused, only the next draft's value (not the echo of the commit) replaces the text.
-    const bool take = !focused || (m_takeNextHostValue && value != m_reported);
+    // While focused, a new value replaces the text once the typed text was handed
+    // over (not the echo of that commit), or when nothing was typed since the
+    // host's last value: a field that got the focus by itself (its row went
+    // away) still follows a draft switch or reset.
+    const bool untouched = m_ctrl->text() == m_reported;
+    const bool take = !focused || (value != m_reported && (m_takeNextHostValue || untouched));
     if (take) {
         if (value != m_ctrl->text())
             m_ctrl->setText(value);

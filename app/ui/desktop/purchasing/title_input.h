@@ -35,8 +35,9 @@ class TitleInput : public QWidget {
 public:
     explicit TitleInput(TitleInputInputs inputs, QWidget* parent = nullptr);
 
-    // A new value replaces the text only while the field lacks the focus, or
-    // once after `commitPending` handed the typed text over.
+    // A new value replaces the text while the field lacks the focus, while it
+    // holds nothing typed since the last value, or once after `commitPending`
+    // handed the typed text over.
     void setInputs(TitleInputInputs inputs);
     const TitleInputInputs& inputs() const { return m_in; }
 

@@ -2,6 +2,7 @@
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/services/draft_lines.h"
 #include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/state/draft_list_load_failure.h"
 #include "features/purchase_order/state/draft_list_state.h"
 #include "support/async_test.h"
 #include "support/log_capture.h"
@@ -97,11 +98,26 @@ private Q_SLOTS:
         QVERIFY(n.state().loaded);
         QVERIFY(n.state().drafts.empty());
         QVERIFY(log.contains(QStringLiteral("fetchAllDrafts() failed (resolving to empty list)")));
+        QVERIFY(!rig.container.read(poDraftsLoadFailedProvider).state());
+        // The empty list is marked as a failure until a refresh gets through.
+        QVERIFY(failing.container.read(poDraftsLoadFailedProvider).state());
+        test::runTask(n.refreshQuietly());
+        QVERIFY(failing.container.read(poDraftsLoadFailedProvider).state());
+        failing.failLists = false;
+        test::runTask(n.refreshQuietly());
+        QVERIFY(!failing.container.read(poDraftsLoadFailedProvider).state());
+        QStringList merged = entries(n);
+        merged.sort();
+        QCOMPARE(merged, (QStringList{"p1/PO", "q1/QUOTE", "q2/QUOTE"}));
 
         // One row that is not an object fails the whole reply.
         Rig malformed;
         malformed.pos = Json::array({row("p1", "PO"), Json("junk")});
         QVERIFY(malformed.list().state().drafts.empty());
+        QVERIFY(malformed.container.read(poDraftsLoadFailedProvider).state());
+        // Signing out forgets it.
+        malformed.list().clear();
+        QVERIFY(!malformed.container.read(poDraftsLoadFailedProvider).state());
     }
 
     void listEventShapesMerge_data()

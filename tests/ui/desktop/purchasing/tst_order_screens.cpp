@@ -8,6 +8,14 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/product_search/line_product_index.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
+#include "ui/desktop/line_items/product_search/purchasing_auto_complete_edit.h"
+#include "ui/desktop/line_items/product_search/shots.h"
+#include "ui/desktop/line_items/product_search/zdx_no_match_search_popup.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
+#include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_info.h"
@@ -16,6 +24,8 @@
 #include "ui/desktop/purchasing/order_screen.h"
 #include "ui/desktop/purchasing/title_input.h"
 
+#include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -103,6 +113,15 @@ struct ScreenRig : PoRig {
     AppRouter router{[] { return buyerInput(); }};
     LockedDesktopLayout* layout = nullptr;
     OrderScreenView* view = nullptr;
+};
+
+// Takes the links the app would open in the browser.
+class OpenedLinks : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
 };
 
 } // namespace
@@ -245,6 +264,164 @@ private Q_SLOTS:
         rig.header()->datePicker()->setFocus(Qt::TabFocusReason);
         rig.settle();
         QCOMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Job q2"));
+    }
+
+    // A draft list that cannot load says so in the left column, and the rest
+    // of the screen keeps working; a list that loads shows no such text.
+    void aFailedDraftListSaysSo_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("purchasing, list fails") << int(PoMode::Purchase) << true << "Failed to load purchase orders";
+        QTest::addRow("quoting, list fails") << int(PoMode::Quote) << true << "Failed to load quotes";
+        QTest::addRow("purchasing, list loads") << int(PoMode::Purchase) << false << "";
+    }
+    void aFailedDraftListSaysSo()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fails);
+        QFETCH(QString, text);
+        ScreenRig rig{PoMode(mode)};
+        if (fails) {
+            auto base = rig.route;
+            rig.route = [base](const RecordedRequest& r) -> std::optional<TestReply> {
+                if (r.path.startsWith(QLatin1String("/buyer/drafts")))
+                    return TestReply::json(Json{{"message", "backend down"}}, 500);
+                return base(r);
+            };
+        }
+        rig.show();
+        QLabel* failed = rig.view->draftListFailedText();
+        QVERIFY(failed);
+        QTRY_COMPARE(failed->isVisible(), fails);
+        QVERIFY(!rig.view->draftListSpinner()->isVisible());
+        QCOMPARE(rig.view->draftListSlot()->isVisible(), !fails);
+        if (fails)
+            QCOMPARE(failed->text(), text);
+        // The header still takes a Job/PO.
+        KitLineEdit* title = rig.header()->titleInput()->editor();
+        title->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(title, QStringLiteral("Still here"));
+        rig.header()->datePicker()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Still here"));
+        rig.settle();
+    }
+
+    // The net-terms tenants show the terms row, and its link opens their own
+    // terms page; other tenants show no terms row.
+    void theTermsLinkOpensTheTenantsPage_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("url");
+        QTest::addRow("zdx") << "zdx" << "https://links.ferrolyn.com/terms-of-sale/zdx";
+        QTest::addRow("kestrom") << "kestrom" << "https://links.ferrolyn.com/terms-of-sale/kestrom";
+        QTest::addRow("marketplace") << "mardex" << "";
+    }
+    void theTermsLinkOpensTheTenantsPage()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(QString, url);
+        ScreenRig rig(PoMode::Purchase, 1366, tenant);
+        rig.show();
+        TermsOfSaleRow* row = rig.view->summary()->termsRow();
+        if (url.isEmpty()) {
+            QVERIFY(!row || !row->isVisible());
+            QVERIFY(!rig.view->summaryInputs().termsUrl);
+            return;
+        }
+        QTRY_VERIFY(row && row->isVisible());
+        OpenedLinks links;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+        QTest::mouseClick(row->link(), Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(links.urls, QList<QUrl>{QUrl(url)});
+    }
+
+    // A description that finds no product opens the search guidance over the
+    // screen after the pause; a suggestion is sent, GOT IT closes it and the
+    // line gets the focus back, and the help button opens it again.
+    void aSearchWithNoMatchOpensTheGuidance()
+    {
+        test::themeForShots();
+        ScreenRig rig(PoMode::Quote, 1366, QStringLiteral("zdx"));
+        QStringList suggestions;
+        auto base = rig.route;
+        rig.route = [base, &suggestions](const RecordedRequest& r) -> std::optional<TestReply> {
+            if (r.path == QLatin1String("/buyer/product-suggestions")) {
+                const std::optional<Json> body = r.json();
+                suggestions << (body ? jsonToText(body->value("suggestion", Json())) : QString());
+                return TestReply::json(Json{{"ok", true}});
+            }
+            return base(r);
+        };
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        QTRY_VERIFY(rig.container->read(headerGateProvider(PoMode::Quote)).state());
+        // A catalogue in which nothing reads like the typed text.
+        rig.container->read(lineProductIndexProvider)
+            .set(std::make_shared<const LineProductIndex>(
+                std::make_shared<const ProductRows>(ProductRows{productJson(101), productJson(102)})));
+        LineItemsTable* table = rig.view->linesTable();
+        QTRY_VERIFY(table->focusStop(0, PoRowStop::description));
+        QTRY_VERIFY(table->searchOverlay());
+        ProductSearchOverlay* overlay = table->searchOverlay();
+        AutoCompleteInputRegion* field = overlay->editor()->inputRegion();
+        QTest::keyClicks(field, QStringLiteral("zzqx unobtainium"));
+        QVERIFY(!rig.view->noMatchPopup());
+        rig.clock->advance(800);
+        rig.spin();
+        QTRY_VERIFY(rig.view->noMatchPopup());
+        ZdxNoMatchSearchPopup* popup = rig.view->noMatchPopup()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        if (test::shotsWanted())
+            QTest::qWait(300); // past the fade
+        test::saveShot(&rig.tree.window, QStringLiteral("order_screen_no_match"));
+
+        QTest::keyClicks(popup->suggestionField(), QStringLiteral("  Beam A992 8 x 10  "));
+        QTest::keyClick(popup->suggestionField(), Qt::Key_Return);
+        QTRY_COMPARE(popup->status(), SuggestionSubmitStatus::success);
+        QCOMPARE(suggestions.size(), 1);
+        QCOMPARE(suggestions.first(), QStringLiteral("Beam A992 8 x 10"));
+
+        QTest::mouseClick(popup->gotItButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.view->noMatchPopup());
+        QVERIFY(!rig.container->read(zdxNoMatchProviderFor(PoMode::Quote)).state().popupOpen);
+
+        // It opened by itself once for this draft; the help button opens it again.
+        rig.container->read(zdxNoMatchActionsProviderFor(PoMode::Quote)).onRecallZdxNoMatchPopup(1);
+        rig.spin();
+        QTRY_VERIFY(rig.view->noMatchPopup());
+        QTest::mouseClick(rig.view->noMatchPopup()->barrier(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!rig.view->noMatchPopup());
+        rig.settle();
+    }
+
+    // Create New (the list's pill) starts a fresh draft: the Job/PO field
+    // empties, whether or not it has the focus.
+    void createNewEmptiesTheJobPo_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::addRow("field unfocused") << false;
+        QTest::addRow("field focused") << true;
+    }
+    void createNewEmptiesTheJobPo()
+    {
+        QFETCH(bool, focused);
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO")}));
+        rig.open(QStringLiteral("p1"));
+        QCOMPARE(rig.header()->titleInput()->text(), QStringLiteral("Job p1"));
+        if (focused) {
+            rig.header()->titleInput()->editor()->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(rig.header()->titleInput()->isFieldFocused());
+        }
+        QWidget* pill = rig.view->draftList()->createNewPill();
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        QTRY_COMPARE(rig.selected(), std::nullopt);
+        QTRY_COMPARE(rig.form().state().buyerInternalPo, QString());
+        QTRY_COMPARE(rig.header()->titleInput()->text(), QString());
+        rig.settle();
     }
 
     void unconvertGoesToQuoting()

@@ -72,6 +72,26 @@ private Q_SLOTS:
         QCOMPARE(rig.input->text(), QStringLiteral("From host"));
     }
 
+    // A field that has the focus but holds nothing typed (the focus came to it
+    // when the table's row went away) follows the next draft at once; the
+    // edit then starts from that value.
+    void anUntouchedFocusedFieldTakesTheHostValue()
+    {
+        TitleRig rig(QStringLiteral("Draft A"));
+        QVERIFY(rig.tree.show());
+        rig.input->editor()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(rig.input->isFieldFocused());
+        const int gains = rig.focusGains;
+        rig.input->setInputs(rig.inputsFor(QString()));
+        QCOMPARE(rig.input->text(), QString());
+        QCOMPARE(rig.focusGains, gains + 1);
+        QTest::keyClicks(rig.input->editor(), QStringLiteral("Fresh"));
+        rig.input->setInputs(rig.inputsFor(QStringLiteral("Echo")));
+        QCOMPARE(rig.input->text(), QStringLiteral("Fresh"));
+        rig.other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rig.blurs, QStringList{QStringLiteral("Fresh")});
+    }
+
     // Text typed in one draft is handed over before the switch, and the next
     // draft's value replaces it at once, so the blur never carries it over.
     void commitBeforeASwitchKeepsTextWithItsDraft()
