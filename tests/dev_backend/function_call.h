@@ -22,7 +22,7 @@ struct FunctionCall {
     QString token;        // the bearer; none when empty
     Json body;            // none when null
     QList<QPair<QByteArray, QByteArray>> headers;
-    QUrl::ComponentFormattingOptions pathFormat = QUrl::PrettyDecoded;
+    QUrl::ComponentFormattingOptions pathFormat = QUrl::FullyDecoded;
 };
 
 inline Reply callFunction(Backend& backend, const FunctionCall& call)

@@ -161,6 +161,12 @@ private Q_SLOTS:
 
     void theCalendarClosesTheBuyersDeliveryDays()
     {
+        // The seeded entries lie around the seeding day; this case uses only its own.
+        QByteArray seeded = "[";
+        for (const Json& e : json(call("GET", "admin/holiday-calendar", m_super)))
+            seeded += (seeded.size() > 1 ? ",\"" : "\"") + jsonString(e, "id").toUtf8() + "\"";
+        if (seeded.size() > 1)
+            QCOMPARE(call("POST", "admin/holiday-calendar/remove", m_super, seeded + "]").status, 200);
         const Reply refused = call("POST", "admin/holiday-calendar", m_super,
                                    R"([{"description":"Bad","holiday_date":"2026-12-25","days_to_skip":0}])");
         QCOMPARE(refused.status, 422);

@@ -29,7 +29,6 @@ class TstAdminOrderActionsRoutes : public QObject {
                const QByteArray& tenant = {})
     {
         FunctionCall c{method, QStringLiteral("admin/") + pathAndQuery, who.isEmpty() ? QString() : m_tokens.value(who), body};
-        c.pathFormat = QUrl::FullyDecoded;
         c.headers.append({QByteArray("host"), QByteArray("127.0.0.1:1")});
         if (!tenant.isEmpty())
             c.headers.append({"x-tenant-id", tenant});

@@ -30,6 +30,8 @@ constexpr Field kFields[] = {
     {"FERROLYN_BEAMS_INSTANCE_ID", &BuildSettings::beamsInstanceId},
     {"FERROLYN_LEGACY_INSTALL_FOLDERS", &BuildSettings::legacyInstallFolders},
     {"FERROLYN_LEGACY_APP_SIGNER", &BuildSettings::legacyAppSigner},
+    {"FERROLYN_ZDX_TERMS_URL", &BuildSettings::zdxTermsUrl},
+    {"FERROLYN_KESTROM_TERMS_URL", &BuildSettings::kestromTermsUrl},
 };
 
 const BuildSettings*& overridden()
@@ -61,6 +63,8 @@ BuildSettings BuildSettings::compiled()
     s.beamsInstanceId = QString::fromUtf8(v::beams_instance_id);
     s.legacyInstallFolders = QString::fromUtf8(v::legacy_install_folders);
     s.legacyAppSigner = QString::fromUtf8(v::legacy_app_signer);
+    s.zdxTermsUrl = QString::fromUtf8(v::zdx_terms_url);
+    s.kestromTermsUrl = QString::fromUtf8(v::kestrom_terms_url);
     s.version = QString::fromUtf8(v::version);
     return s;
 }

@@ -39,6 +39,11 @@ struct BuildSettings {
     // The signer the older app's "Update.exe" must carry before it is run;
     // FERROLYN_LEGACY_APP_SIGNER, empty by default (then the installer signer).
     QString legacyAppSigner;
+    // The terms-of-sale pages of the net-terms tenants ZDX and Kestrom;
+    // FERROLYN_ZDX_TERMS_URL and FERROLYN_KESTROM_TERMS_URL, empty by default
+    // (the terms link is then inert).
+    QString zdxTermsUrl;
+    QString kestromTermsUrl;
 
     bool operator==(const BuildSettings&) const = default;
 

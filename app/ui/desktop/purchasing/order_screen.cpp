@@ -1,5 +1,7 @@
 #include "ui/desktop/purchasing/order_screen.h"
 
+#include "core/config/build_settings.h"
+
 #include "ui/desktop/primitives/content_scroll_area.h"
 #include "ui/desktop/share/share_style.h"
 
@@ -745,7 +747,7 @@ OrderSummaryInputs OrderScreenView::summaryInputs()
         in.showTerms = netTermsTenant && !converted;
         in.showEstimateNote = netTermsTenant && !converted;
         in.showPaymentMethodArrow = !netTermsTenant;
-        in.termsUrl = termsOfSaleUrlFor(client);
+        in.termsUrl = termsOfSaleUrlFor(client, BuildSettings::current());
         in.onTermsChanged = [c, mode](bool checked) {
             if (c)
                 c->read(poCheckoutActionsProviderFor(mode)).onTermsCheckedChanged(checked);

@@ -1,5 +1,7 @@
 #include "ui/desktop/purchasing/order_screen_rules.h"
 
+#include "core/config/build_settings.h"
+
 #include <QRegularExpression>
 
 namespace ferrolyn {
@@ -85,13 +87,14 @@ ConfirmHeaderErrors validateConfirmedHeader(const PoHeaderFormModel& staged, PoM
     return errors;
 }
 
-std::optional<QString> termsOfSaleUrlFor(const QString& clientId)
+std::optional<QString> termsOfSaleUrlFor(const QString& clientId, const BuildSettings& settings)
 {
-    if (clientId == QLatin1String("zdx"))
-        return QStringLiteral("https://links.ferrolyn.com/terms-of-sale/zdx");
-    if (clientId == QLatin1String("kestrom"))
-        return QStringLiteral("https://links.ferrolyn.com/terms-of-sale/kestrom");
-    return std::nullopt;
+    const QString* url = clientId == QLatin1String("zdx")       ? &settings.zdxTermsUrl
+                         : clientId == QLatin1String("kestrom") ? &settings.kestromTermsUrl
+                                                                : nullptr;
+    if (!url || url->trimmed().isEmpty())
+        return std::nullopt;
+    return url->trimmed();
 }
 
 } // namespace ferrolyn

@@ -20,6 +20,8 @@
 
 namespace ferrolyn {
 
+struct BuildSettings;
+
 // The dates of the options that are offered and whose value reads.
 QSet<QDate> allowedDeliveryDatesOf(const std::vector<PoDeliveryDateOptionModel>& options);
 
@@ -46,8 +48,9 @@ struct ConfirmHeaderErrors {
 // Every check at once; a quote may go without a delivery date.
 ConfirmHeaderErrors validateConfirmedHeader(const PoHeaderFormModel& staged, PoMode mode);
 
-// The terms-of-sale page of the tenants that sell on net terms ("zdx",
-// "kestrom"); none for every other tenant.
-std::optional<QString> termsOfSaleUrlFor(const QString& clientId);
+// The configured terms-of-sale page of the tenants that sell on net terms
+// ("zdx", "kestrom": `settings.zdxTermsUrl`, `settings.kestromTermsUrl`);
+// none for every other tenant and where no page is configured.
+std::optional<QString> termsOfSaleUrlFor(const QString& clientId, const BuildSettings& settings);
 
 } // namespace ferrolyn

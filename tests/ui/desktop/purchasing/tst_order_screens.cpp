@@ -1,5 +1,6 @@
 #include "features/purchase_order/controller/po_controller_rig.h"
 
+#include "core/config/build_settings.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/app_router.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
@@ -314,20 +315,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tenant");
         QTest::addColumn<QString>("url");
-        QTest::addRow("zdx") << "zdx" << "https://links.ferrolyn.com/terms-of-sale/zdx";
-        QTest::addRow("kestrom") << "kestrom" << "https://links.ferrolyn.com/terms-of-sale/kestrom";
-        QTest::addRow("marketplace") << "mardex" << "";
+        QTest::addColumn<bool>("configured");
+        QTest::addRow("zdx") << "zdx" << "https://terms.example/zdx" << true;
+        QTest::addRow("kestrom") << "kestrom" << "https://terms.example/kestrom" << true;
+        QTest::addRow("zdx without a page") << "zdx" << "" << false;
+        QTest::addRow("marketplace") << "mardex" << "" << true;
     }
     void theTermsLinkOpensTheTenantsPage()
     {
         QFETCH(QString, tenant);
         QFETCH(QString, url);
+        QFETCH(bool, configured);
+        BuildSettings settings = BuildSettings::current();
+        settings.zdxTermsUrl = configured ? QStringLiteral("https://terms.example/zdx") : QString();
+        settings.kestromTermsUrl = configured ? QStringLiteral(" https://terms.example/kestrom ") : QString();
+        const ScopedBuildSettingsOverride useSettings(settings);
         ScreenRig rig(PoMode::Purchase, 1366, tenant);
         rig.show();
         TermsOfSaleRow* row = rig.view->summary()->termsRow();
         if (url.isEmpty()) {
-            QVERIFY(!row || !row->isVisible());
             QVERIFY(!rig.view->summaryInputs().termsUrl);
+            if (tenant == u"mardex")
+                QVERIFY(!row || !row->isVisible());
             return;
         }
         QTRY_VERIFY(row && row->isVisible());
