@@ -170,6 +170,26 @@ private Q_SLOTS:
         drag(QPointF(100, 400), QPointF(250, 460));
         QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 3, kSlow);
         const QSizeF page = area()->pageLayoutSize(0);
+
+        // Moved by its inside, then widened by its right edge; the grid snaps both.
+        const NormalizedRect drawn = boxes()[2].rect;
+        const QRectF before = bomPixelRect(drawn, page);
+        dragLocal(before.center(), before.center() + QPointF(30, 12));
+        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == drawn), kSlow);
+        const QRectF moved = bomPixelRect(boxes()[2].rect, page);
+        const double slack = 2 * bomGridStep(UiScale::of(area()));
+        QVERIFY2(qAbs(moved.left() - before.left() - 30) <= slack && qAbs(moved.top() - before.top() - 12) <= slack,
+                 qPrintable(QStringLiteral("moved to %1,%2 from %3,%4").arg(moved.left()).arg(moved.top())
+                                .arg(before.left()).arg(before.top())));
+        QVERIFY(qAbs(moved.width() - before.width()) <= slack && qAbs(moved.height() - before.height()) <= slack);
+        const NormalizedRect movedRect = boxes()[2].rect;
+        dragLocal(bomHandleCenter(moved, BomHandle::edgeR), bomHandleCenter(moved, BomHandle::edgeR) + QPointF(40, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == movedRect), kSlow);
+        const QRectF widened = bomPixelRect(boxes()[2].rect, page);
+        QVERIFY(qAbs(widened.left() - moved.left()) <= slack);
+        QVERIFY2(qAbs(widened.width() - moved.width() - 40) <= slack,
+                 qPrintable(QStringLiteral("width %1 from %2").arg(widened.width()).arg(moved.width())));
+        QCOMPARE(boxes().size(), 3);
         const QPointF deleteAt = bomDeleteButtonRect(bomPixelRect(boxes()[2].rect, page)).center();
         QTest::mousePress(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTest::mouseRelease(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
@@ -453,6 +473,15 @@ private:
     {
         const double perPoint = area()->pageLayoutSize(0).width() / area()->displayedPoints(0).width();
         return at(points * perPoint);
+    }
+    // A press, two moves and a release between two points of the page's layout.
+    void dragLocal(const QPointF& from, const QPointF& to) const
+    {
+        QWidget* vp = area()->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(vp, at((from + to) / 2));
+        QTest::mouseMove(vp, at(to));
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, at(to));
     }
     void drag(const QPointF& fromPoints, const QPointF& toPoints) const
     {
