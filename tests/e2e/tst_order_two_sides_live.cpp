@@ -1,14 +1,26 @@
-// Both sides of a claimed order against the real local backend: the app,
-// signed in as the demo seller, answers the buyer's delivery-date request on
-// its trail (staged, then sent with the ledger's SUBMIT); the buyer (a second
-// client over HTTP) reads the answer back. The buyer then asks to cancel the
-// order: the seller's screen shows the request live, the seller accepts with
-// a restocking fee; the buyer counters the fee and the seller's card follows
-// live again. Screenshots at 1366 and 1920.
+// Both sides of an order against the real local backend. The app, signed in
+// as the demo buyer, places an order through the purchasing screen's PLACE
+// ORDER, lands on it with the confirmation card and rates it; an e-mail link
+// to another order opens that order. Then, signed in as the demo seller, the
+// app shows the new order in its offers, and answers the buyer's
+// delivery-date request on its trail (staged, then sent with the ledger's
+// SUBMIT); the buyer (a second client over HTTP) reads the answer back. The
+// buyer then asks to cancel the order: the seller's screen shows the request
+// live, the seller accepts with a restocking fee; the buyer counters the fee
+// and the seller's card and ledger follow live again. Screenshots at 1366 and
+// 1920.
 
 #include "app.h"
 #include "app_startup.h"
+#include "core/navigation/deep_link_listener.h"
 #include "core/router/router_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
+#include "features/purchase_order/checkout/payment_methods.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/state/po_lines_state.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "core/theme/app_theme.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
@@ -17,10 +29,20 @@
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
+#include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
+#include "ui/desktop/purchasing/order_header_info.h"
+#include "ui/desktop/purchasing/order_screen.h"
+#include "ui/desktop/purchasing/title_input.h"
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
@@ -103,13 +125,30 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_orderId;
     QString m_buyerPo;
 
+    QString m_placedPo;
+    qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
+
     ProviderContainer& container() const { return m_root->container(); }
+    // The user topic joined since the seller signed in.
     bool subscribedToUserTopic() const
     {
-        for (const QString& line : m_log->lines())
-            if (line.contains(QLatin1String("subscribe(user:ferrolyn:")) && line.contains(QLatin1String("-> SUBSCRIBED")))
+        const QStringList lines = m_log->lines();
+        for (qsizetype i = m_sellerLogFrom; i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")) && lines[i].contains(QLatin1String("-> SUBSCRIBED")))
                 return true;
         return false;
+    }
+    OrderScreenView* purchasingView() const
+    {
+        for (OrderScreen* s : m_window->findChildren<OrderScreen*>())
+            if (s->view() && s->view()->mode() == PoMode::Purchase && s->isVisible())
+                return s->view();
+        return nullptr;
+    }
+    const OrderManagementSelectedOrderDetail* shownDetail() const
+    {
+        const auto& state = container().read(orderManagementSelectedOrderDetailProvider).state();
+        return state.detail.value ? &*state.detail.value : nullptr;
     }
 
 private Q_SLOTS:
@@ -132,9 +171,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(!m_orderId.isEmpty(), "the seed has no \"Date change pending\" order");
-        // A seller lands on the offers of "/preview-order".
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
     void cleanupTestCase()
@@ -144,6 +182,152 @@ private Q_SLOTS:
         m_buyer.reset();
         m_backend.reset();
         m_log.reset();
+    }
+
+    // The buyer fills the purchasing screen (Job/PO, a date, a typed line, the
+    // payment) and presses PLACE ORDER: order management opens on the new
+    // order with the confirmation card, whose thumbs-up is the order's rating.
+    void buyerPlacesAnOrderAndLandsOnIt()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
+        OrderScreenView* purchasing = purchasingView();
+        PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
+        QTRY_VERIFY_WITH_TIMEOUT(!form.state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchasing->header()->inputs().allowedDeliveryDates &&
+                                     !purchasing->header()->inputs().allowedDeliveryDates->isEmpty(),
+                                 kSlow);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        KitLineEdit* title = purchasing->header()->titleInput()->editor();
+        title->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, QStringLiteral("Two sides job"));
+        DatePicker* date = purchasing->header()->datePicker();
+        date->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().buyerInternalPo, QStringLiteral("Two sides job"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
+        QTest::keyClick(date, Qt::Key_Right);
+        QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
+        const QDate chosen = *date->focusedDay();
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().deliveryDate, std::optional(chosen), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY(!purchasing->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+        LineItemsTable* table = purchasing->linesTable();
+        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
+                                     table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
+                                 kSlow);
+        QWidget* search = QApplication::focusWidget();
+        QTest::keyClicks(search, QStringLiteral("W8X18"));
+        QTest::qWait(300);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
+        QWidget* quantity = QApplication::focusWidget();
+        QTest::keyClicks(quantity, QStringLiteral("50"));
+        QTest::keyClick(quantity, Qt::Key_Tab);
+        const auto& lines = container().read(poLinesProviderFor(PoMode::Purchase));
+        const auto linesState = [&] {
+            QStringList out{QStringLiteral("zip=") + form.state().shippingDetails.zip};
+            for (const CreatePoLine& l : lines.lines())
+                out << QStringLiteral("line %1: qty %2 invalid %3 price %4")
+                           .arg(l.lineNumber)
+                           .arg(l.quantity.value_or(-1))
+                           .arg(l.qtyInvalid)
+                           .arg(l.extendedPrice.value_or(-1));
+            return out.join(QLatin1Char(' '));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(!lines.lines().empty() && lines.lines().front().extendedPrice.value_or(0) > 0,
+                                  qPrintable(linesState()), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+
+        // The payment picked in the summary by keyboard.
+        MethodOfPaymentRow* payment = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
+                                     payment->inputs().enabled,
+                                 kSlow);
+        if (form.state().paymentMethod != std::optional<QString>(kAchCredit)) {
+            const std::size_t options = payment->inputs().options.size();
+            payment->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+            for (std::size_t step = 0; step <= options && payment->highlighted() != std::optional<QString>(kAchCredit); ++step)
+                QTest::keyClick(payment, Qt::Key_Down);
+            QCOMPARE(payment->highlighted(), std::optional<QString>(kAchCredit));
+            QTest::keyClick(payment, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kAchCredit), kSlow);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+
+        QWidget* place = purchasing->summary()->primaryButton();
+        QVERIFY(place && place->isVisible());
+        QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        // Prices that moved since the line was priced are shown first ("New
+        // prices are in effect from today."); the buyer presses again.
+        const auto landed = [this] {
+            return container().read(appRouterProvider).location() == QLatin1String("/order-management");
+        };
+        QTest::qWaitFor(landed, 8000);
+        if (!landed()) {
+            QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+            place = purchasing->summary()->primaryButton();
+            QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerInternalPo == QStringLiteral("Two sides job"), kSlow);
+        m_placedPo = shownDetail()->buyerPoNumber;
+        QVERIFY(m_placedPo.startsWith(QStringLiteral("PO-")));
+
+        BuyerOrderConfirmedDialog* confirmed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_placed_confirmed"));
+        OrderConfirmedThumbButton* up = confirmed->feedbackRow()->thumbsUp();
+        QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
+        QCOMPARE(confirmed->feedback(), OrderConfirmedFeedback::thumbsUp);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("[OrderManagementRatingsService] POST orders/ratings response")),
+                                 kSlow);
+        QTest::mouseClick(confirmed->closeButton(), Qt::LeftButton, {}, confirmed->closeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
+                                     !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
+                                 kSlow);
+        // The backend holds it, pending for the sellers.
+        bool listed = false;
+        for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
+            listed = listed || textOf(row, "buyer_po_number") == m_placedPo;
+        QVERIFY(listed);
+    }
+
+    // An e-mailed link to an order, handed to the app as the system hands it
+    // over, opens order management on that order.
+    void anEmailLinkOpensItsOrder()
+    {
+        const QString link = container().read(deepLinkIntakeProvider).scheme + QStringLiteral("://order-management/") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(m_buyerPo));
+        receiveDeepLink(container(), link);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerPoNumber == m_buyerPo, kSlow);
+        QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/order-management"));
+    }
+
+    // The seller signs in: the order the buyer placed is among its offers,
+    // waiting to become claimable.
+    void theSellerSeesThePlacedOrder()
+    {
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        m_sellerLogFrom = m_log->lines().size();
+        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
+        const auto offered = [this] {
+            for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
+                if (o.buyerPoNumber == m_placedPo)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(offered(), kSlow);
     }
 
     void sellerAnswersTheDateAndTheBuyerSeesIt()
@@ -216,6 +400,12 @@ private Q_SLOTS:
                                      card->view().messageEmphasis.contains(QStringLiteral("100")),
                                  kSlow);
         QVERIFY(card->button(QStringLiteral("Accept")));
+        // The ledger shows the fee under negotiation and the sale it leads to.
+        SellerOrderManagementLedger* ledger = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+                                     ledger->inputs().restockingFee == std::optional<QString>(QStringLiteral("$ 100.00")),
+                                 kSlow);
+        QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
     }
 };
