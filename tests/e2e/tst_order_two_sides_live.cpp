@@ -19,7 +19,6 @@
 #include "features/purchase_order/checkout/payment_methods.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/header/po_header_form_state.h"
-#include "features/purchase_order/state/po_lines_state.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "core/theme/app_theme.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
@@ -29,8 +28,6 @@
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
-#include "ui/desktop/line_items/lines_table.h"
-#include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
@@ -39,15 +36,13 @@
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
-#include "ui/desktop/purchasing/date_picker.h"
-#include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/order_screen.h"
-#include "ui/desktop/purchasing/title_input.h"
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/log_capture.h"
+#include "support/purchasing_drive.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -193,57 +188,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
         OrderScreenView* purchasing = purchasingView();
         PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
-        QTRY_VERIFY_WITH_TIMEOUT(!form.state().shippingDetails.line1.isEmpty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(purchasing->header()->inputs().allowedDeliveryDates &&
-                                     !purchasing->header()->inputs().allowedDeliveryDates->isEmpty(),
-                                 kSlow);
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        KitLineEdit* title = purchasing->header()->titleInput()->editor();
-        title->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(title->hasFocus());
-        QTest::keyClicks(title, QStringLiteral("Two sides job"));
-        DatePicker* date = purchasing->header()->datePicker();
-        date->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().buyerInternalPo, QStringLiteral("Two sides job"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
-        QTest::keyClick(date, Qt::Key_Right);
-        QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
-        const QDate chosen = *date->focusedDay();
-        QTest::keyClick(date, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().deliveryDate, std::optional(chosen), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
-        QTRY_VERIFY(!purchasing->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
-
-        LineItemsTable* table = purchasing->linesTable();
-        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
-                                     table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
-                                 kSlow);
-        QWidget* search = QApplication::focusWidget();
-        QTest::keyClicks(search, QStringLiteral("W8X18"));
-        QTest::qWait(300);
-        QTest::keyClick(search, Qt::Key_Down);
-        QTest::keyClick(search, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
-        QWidget* quantity = QApplication::focusWidget();
-        QTest::keyClicks(quantity, QStringLiteral("50"));
-        QTest::keyClick(quantity, Qt::Key_Tab);
-        const auto& lines = container().read(poLinesProviderFor(PoMode::Purchase));
-        const auto linesState = [&] {
-            QStringList out{QStringLiteral("zip=") + form.state().shippingDetails.zip};
-            for (const CreatePoLine& l : lines.lines())
-                out << QStringLiteral("line %1: qty %2 invalid %3 price %4")
-                           .arg(l.lineNumber)
-                           .arg(l.quantity.value_or(-1))
-                           .arg(l.qtyInvalid)
-                           .arg(l.extendedPrice.value_or(-1));
-            return out.join(QLatin1Char(' '));
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(!lines.lines().empty() && lines.lines().front().extendedPrice.value_or(0) > 0,
-                                  qPrintable(linesState()), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
+                                                             QStringLiteral("Two sides job"), QStringLiteral("50"), kSlow);
+        QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // The payment picked in the summary by keyboard.
         MethodOfPaymentRow* payment = nullptr;
@@ -271,8 +218,7 @@ private Q_SLOTS:
         const auto landed = [this] {
             return container().read(appRouterProvider).location() == QLatin1String("/order-management");
         };
-        QTest::qWaitFor(landed, 8000);
-        if (!landed()) {
+        if (!QTest::qWaitFor(landed, 8000)) {
             QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
             place = purchasing->summary()->primaryButton();
             QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
@@ -335,12 +281,14 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
         runTask(selectOrderManagementOrder(container(), m_orderId), kSlow);
+        // Read before the trail is looked up: the buyer's reads run the event
+        // loop, and a rebuild of the panel replaces the trail and the ledger.
+        const QString asked = textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "delivery_date");
+        QVERIFY(!asked.isEmpty());
         OrderDisputeCounterTrail* trail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
                                      trail->acceptButton() && trail->acceptButton()->isActive(),
                                  kSlow);
-        const QString asked = textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "delivery_date");
-        QVERIFY(!asked.isEmpty());
         click(trail->acceptButton());
         // Staged, not sent: the ledger offers the submit.
         SellerOrderManagementLedger* ledger = nullptr;
@@ -350,6 +298,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_staged"));
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+                                     ledger->submitButton() && ledger->submitButton()->isVisible(),
+                                 kSlow);
         click(ledger->submitButton());
         QTRY_VERIFY_WITH_TIMEOUT(
             textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
