@@ -4,8 +4,9 @@
 // to another order opens that order. Then, signed in as the demo seller, the
 // app shows the new order in its offers, and answers the buyer's
 // delivery-date request on its trail (staged, then sent with the ledger's
-// SUBMIT); the buyer (a second client over HTTP) reads the answer back. The
-// buyer then asks to cancel the order: the seller's screen shows the request
+// SUBMIT); the buyer (a second client over HTTP) reads the answer back. A
+// second date request reaches the seller live and is rejected. The buyer then
+// asks to cancel the order: the seller's screen shows the request
 // live, the seller accepts with a restocking fee; the buyer counters the fee
 // and the seller's card and ledger follow live again. Screenshots at 1366 and
 // 1920.
@@ -21,6 +22,7 @@
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "core/theme/app_theme.h"
+#include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
@@ -308,6 +310,38 @@ private Q_SLOTS:
             kSlow);
         const Json detail = m_buyer->get("buyer/orders/" + m_orderId);
         QCOMPARE(textOf(detail, "delivery_date").left(10), asked.left(10));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
+    }
+
+    // The buyer asks for another date: the request reaches the seller's trail
+    // live, the seller rejects it and sends the answer; the buyer keeps the
+    // date agreed before.
+    void aNewDateRequestArrivesLiveAndTheSellerRejectsIt()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedToUserTopic(), 90000);
+        const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
+        const QString wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(7).toString(Qt::ISODate);
+        QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
+                               Json{{"po_number", toStd(m_buyerPo)},
+                                    {"order_level", Json{{"deliver_by", Json{{"delivery_date", toStd(wanted)}}}}}}),
+                 200);
+        OrderDisputeCounterTrail* trail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+                                     trail->rejectButton() && trail->rejectButton()->isActive() &&
+                                     trail->rows().back().value == formatOmDeliverByTrailDate(
+                                                                        QDateTime(QDate::fromString(wanted, Qt::ISODate), QTime(12, 0))),
+                                 kSlow);
+        click(trail->rejectButton());
+        SellerOrderManagementLedger* ledger = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+                                     ledger->submitButton() && ledger->submitButton()->isVisible(),
+                                 kSlow);
+        click(ledger->submitButton());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
+                QLatin1String("REJECTED"),
+            kSlow);
+        QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
         QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
     }
 
