@@ -8,12 +8,14 @@
 // second date request reaches the seller live and is rejected. The buyer then
 // asks to cancel the order: the seller's screen shows the request
 // live, the seller accepts with a restocking fee; the buyer counters the fee
-// and the seller's card and ledger follow live again. Screenshots at 1366 and
-// 1920.
+// and the seller's card and ledger follow live again. Last the seller cancels
+// a claimed order, which goes back to the buyer unclaimed. Screenshots at
+// 1366 and 1920.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/navigation/deep_link_listener.h"
+#include "core/network/network_seams.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/checkout/checkout_rules.h"
@@ -24,6 +26,7 @@
 #include "core/theme/app_theme.h"
 #include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
@@ -77,6 +80,19 @@ private:
     BackendHttpPeer m_http;
 };
 
+// Answers the app's questions with yes and keeps them.
+class AgreeingDialogs : public AppDialogHost {
+public:
+    QStringList messages;
+    bool hasContext() const override { return true; }
+    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
+    {
+        messages << request.message;
+        co_return true;
+    }
+    void restartApp() override {}
+};
+
 template <typename T>
 T* visibleNamed(const QString& name)
 {
@@ -123,6 +139,7 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_buyerPo;
 
     QString m_placedPo;
+    QString m_claimedId; // a claimed order without disputes, which the seller gives back
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
@@ -166,6 +183,8 @@ private Q_SLOTS:
                 m_orderId = textOf(row, "id");
                 m_buyerPo = textOf(row, "buyer_po_number");
             }
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Claimed this week"))
+                m_claimedId = textOf(row, "id");
         }
         QVERIFY2(!m_orderId.isEmpty(), "the seed has no \"Date change pending\" order");
         const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
@@ -392,6 +411,33 @@ private Q_SLOTS:
                                  kSlow);
         QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
+    }
+
+    // The seller cancels a claimed order from its menu (the question answered
+    // yes): the order leaves the seller's list and is the buyer's, unclaimed, again.
+    void theSellerCancelsAClaimedOrder()
+    {
+        QVERIFY(!m_claimedId.isEmpty());
+        runTask(selectOrderManagementOrder(container(), m_claimedId), kSlow);
+        OrderPillButton* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.cancelOrder"))) &&
+                                     cancel->isActive(),
+                                 kSlow);
+        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(dialogs);
+        click(cancel);
+        const auto listed = [this] {
+            const auto rows = container().read(orderManagementRawOrdersProvider).rows();
+            return rows && std::any_of(rows->begin(), rows->end(),
+                                       [this](const OrderRow& r) { return orderRowIdText(*r) == m_claimedId; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), kSlow);
+        setAppDialogHost(previous);
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this order?")});
+        const Json row = m_buyer->get("buyer/orders/" + m_claimedId);
+        QVERIFY(row.value("seller_po_number", Json()).is_null());
+        QCOMPARE(textOf(row, "is_closed_order"), QStringLiteral("0"));
     }
 };
 
