@@ -165,6 +165,25 @@ class TstOrderTwoSidesLive : public QObject {
         return state.detail.value ? &*state.detail.value : nullptr;
     }
 
+    // The ledger's SUBMIT sends the staged date answer; true once the buyer
+    // reads `status` on the trail's last counter and the staging is empty.
+    bool submitStagedDateAnswer(const QString& status)
+    {
+        SellerOrderManagementLedger* ledger = nullptr;
+        const bool offered = QTest::qWaitFor([&] {
+            ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger();
+            return ledger && ledger->submitButton() && ledger->submitButton()->isVisible();
+        }, kSlow);
+        if (!offered)
+            return false;
+        QTest::mouseClick(ledger->submitButton(), Qt::LeftButton, {}, ledger->submitButton()->rect().center());
+        return QTest::qWaitFor([&] {
+                   return textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
+                          status;
+               }, kSlow) &&
+               QTest::qWaitFor([&] { return container().read(sellerDisputeStagingProvider).state().isEmpty(); }, kSlow);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -319,17 +338,9 @@ private Q_SLOTS:
         QCOMPARE(textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_staged"));
-        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
-                                     ledger->submitButton() && ledger->submitButton()->isVisible(),
-                                 kSlow);
-        click(ledger->submitButton());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
-                QLatin1String("RESOLVED"),
-            kSlow);
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("RESOLVED")));
         const Json detail = m_buyer->get("buyer/orders/" + m_orderId);
         QCOMPARE(textOf(detail, "delivery_date").left(10), asked.left(10));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
     }
 
     // The buyer asks for another date: the request reaches the seller's trail
@@ -351,17 +362,8 @@ private Q_SLOTS:
                                                                         QDateTime(QDate::fromString(wanted, Qt::ISODate), QTime(12, 0))),
                                  kSlow);
         click(trail->rejectButton());
-        SellerOrderManagementLedger* ledger = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
-                                     ledger->submitButton() && ledger->submitButton()->isVisible(),
-                                 kSlow);
-        click(ledger->submitButton());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
-                QLatin1String("REJECTED"),
-            kSlow);
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED")));
         QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
     }
 
     void cancellationRequestAndFeeFollowLive()
