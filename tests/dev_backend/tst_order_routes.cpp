@@ -10,6 +10,7 @@
 #include "seed/seed_data.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -401,6 +402,63 @@ private slots:
         QCOMPARE(text(after, "counter_status"), status == 200 ? QStringLiteral("COUNTERED") : QStringLiteral("PENDING"));
         if (status == 200)
             QCOMPARE(after.value("restocking_fee", 0.0), 100.0);
+    }
+
+    // While a cancellation fee is negotiated, each side's dispute object
+    // carries that fee and the total it leads to; the ledgers read them there.
+    void theDisputeCarriesTheFeeBeingNegotiated()
+    {
+        const Json row = claimedOffer();
+        const qint64 id = row["id"].get<qint64>();
+        const std::string buyerPo = toStd(text(row, "buyer_po_number"));
+        const std::string sellerPo = toStd(text(row, "seller_po_number"));
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer,
+                      Json{{"po_number", buyerPo}, {"order_level", Json{{"is_order_canceled", 1}}}})
+                     .status,
+                 200);
+        auto dispute = [&](bool seller) { return detail(seller ? m_seller : m_buyer, seller, id)["order_level_dispute"]; };
+        const double sellerPrice = detail(m_seller, true, id).value("seller_po_price", 0.0);
+        const Json buyerRow = detail(m_buyer, false, id);
+        const double buyerBase = buyerRow.value("buyer_po_price", 0.0) + buyerRow.value("sales_tax", 0.0) +
+                                 buyerRow.value("processing_fees", 0.0);
+        // Asked, no fee yet: nothing to add.
+        QVERIFY(dispute(true)["restocking_fee"].is_null());
+        QCOMPARE(dispute(true).value("pending_amount", -1.0), 0.0);
+        QCOMPARE(dispute(true).value("total_pending_amount", 0.0), sellerPrice);
+
+        const Json asked = dispute(true)["cancel_order"].back();
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_seller,
+                      Json{{"po_number", sellerPo},
+                           {"order_level", Json{{"is_order_canceled", 1}, {"action", "counter"},
+                                                {"counter_id", asked["counter_id"]}, {"restocking_fee", 150}}}})
+                     .status,
+                 200);
+        QCOMPARE(dispute(true).value("restocking_fee", 0.0), 150.0);
+        QCOMPARE(dispute(true).value("total_pending_amount", 0.0), std::round((sellerPrice + 150) * 100) / 100);
+        QCOMPARE(dispute(false).value("restocking_fee", 0.0), 150.0);
+        QCOMPARE(dispute(false).value("total_pending_amount", 0.0), std::round((buyerBase + 150) * 100) / 100);
+
+        // The buyer's counter is the fee now shown to both.
+        const Json proposed = dispute(false)["cancel_order"].back();
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer,
+                      Json{{"po_number", buyerPo},
+                           {"order_level", Json{{"is_order_canceled", 1}, {"action", "counter"},
+                                                {"counter_id", proposed["counter_id"]}, {"restocking_fee", 100}}}})
+                     .status,
+                 200);
+        QCOMPARE(dispute(true).value("restocking_fee", 0.0), 100.0);
+        QCOMPARE(dispute(false).value("restocking_fee", 0.0), 100.0);
+
+        // Rejected: the trail is closed and no fee is pending.
+        const Json countered = dispute(true)["cancel_order"].back();
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_seller,
+                      Json{{"po_number", sellerPo},
+                           {"order_level", Json{{"is_order_canceled", 1}, {"action", "reject"},
+                                                {"counter_id", countered["counter_id"]}}}})
+                     .status,
+                 200);
+        QVERIFY(dispute(true)["restocking_fee"].is_null());
+        QCOMPARE(dispute(true).value("total_pending_amount", 0.0), sellerPrice);
     }
 
     void buyerCancelsAnUnclaimedOrderOnce()

@@ -48,6 +48,7 @@
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
+#include "support/purchasing_drive.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -463,57 +464,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
         OrderScreenView* purchasing = purchasingView();
         PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
-        // The default location is filled in.
-        QTRY_VERIFY_WITH_TIMEOUT(!form.state().shippingDetails.line1.isEmpty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(purchasing->header()->inputs().allowedDeliveryDates &&
-                                     !purchasing->header()->inputs().allowedDeliveryDates->isEmpty(),
-                                 kSlow);
-
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-        KitLineEdit* title = purchasing->header()->titleInput()->editor();
-        title->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(title->hasFocus());
-        QTest::keyClicks(title, QStringLiteral("Terms order 1"));
-        DatePicker* date = purchasing->header()->datePicker();
-        date->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().buyerInternalPo, QStringLiteral("Terms order 1"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
-        QTest::keyClick(date, Qt::Key_Right);
-        QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
-        const QDate chosen = *date->focusedDay();
-        QTest::keyClick(date, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().deliveryDate, std::optional(chosen), kSlow);
-
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
-        QTRY_VERIFY(!purchasing->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
-
-        // One line typed into the table and priced.
-        LineItemsTable* table = purchasing->linesTable();
-        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
-                                     table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
-                                 kSlow);
-        QWidget* search = QApplication::focusWidget();
-        QTest::keyClicks(search, QStringLiteral("W8X18"));
-        QTest::qWait(300);
-        QTest::keyClick(search, Qt::Key_Down);
-        QTest::keyClick(search, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
-        QWidget* quantity = QApplication::focusWidget();
-        QTest::keyClicks(quantity, QStringLiteral("50"));
-        QTest::keyClick(quantity, Qt::Key_Tab);
-        const auto& lines = container().read(poLinesProviderFor(PoMode::Purchase));
-        const auto linesState = [&] {
-            QStringList out{QStringLiteral("zip=") + form.state().shippingDetails.zip};
-            for (const CreatePoLine& l : lines.lines())
-                out << QStringLiteral("line %1: qty %2 invalid %3 price %4").arg(l.lineNumber).arg(l.quantity.value_or(-1)).arg(l.qtyInvalid).arg(l.extendedPrice.value_or(-1));
-            return out.join(QLatin1Char(' '));
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(!lines.lines().empty() && lines.lines().front().extendedPrice.value_or(0) > 0,
-                                  qPrintable(linesState()), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
+                                                             QStringLiteral("Terms order 1"), QStringLiteral("50"), kSlow);
+        QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // Net terms picked in the summary by keyboard, as the approved standing offers them.
         MethodOfPaymentRow* payment = nullptr;

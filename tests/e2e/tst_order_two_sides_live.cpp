@@ -1,16 +1,32 @@
-// Both sides of a claimed order against the real local backend: the app,
-// signed in as the demo seller, answers the buyer's delivery-date request on
-// its trail (staged, then sent with the ledger's SUBMIT); the buyer (a second
-// client over HTTP) reads the answer back. The buyer then asks to cancel the
-// order: the seller's screen shows the request live, the seller accepts with
-// a restocking fee; the buyer counters the fee and the seller's card follows
-// live again. Screenshots at 1366 and 1920.
+// Both sides of an order against the real local backend. The app, signed in
+// as the demo buyer, places an order through the purchasing screen's PLACE
+// ORDER, lands on it with the confirmation card and rates it; an e-mail link
+// to another order opens that order. Then, signed in as the demo seller, the
+// app shows the new order in its offers, and answers the buyer's
+// delivery-date request on its trail (staged, then sent with the ledger's
+// SUBMIT); the buyer (a second client over HTTP) reads the answer back. A
+// second date request reaches the seller live and is rejected. The buyer then
+// asks to cancel the order: the seller's screen shows the request
+// live, the seller accepts with a restocking fee; the buyer counters the fee
+// and the seller's card and ledger follow live again. Last the seller cancels
+// a claimed order, which goes back to the buyer unclaimed. Screenshots at
+// 1366 and 1920.
 
 #include "app.h"
 #include "app_startup.h"
+#include "core/navigation/deep_link_listener.h"
+#include "core/network/network_seams.h"
 #include "core/router/router_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
+#include "features/purchase_order/checkout/payment_methods.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "core/theme/app_theme.h"
+#include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
@@ -18,14 +34,20 @@
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
+#include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/order_summary/order_summary.h"
+#include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/order_screen.h"
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/log_capture.h"
+#include "support/purchasing_drive.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -56,6 +78,19 @@ public:
 
 private:
     BackendHttpPeer m_http;
+};
+
+// Answers the app's questions with yes and keeps them.
+class AgreeingDialogs : public AppDialogHost {
+public:
+    QStringList messages;
+    bool hasContext() const override { return true; }
+    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
+    {
+        messages << request.message;
+        co_return true;
+    }
+    void restartApp() override {}
 };
 
 template <typename T>
@@ -103,13 +138,50 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_orderId;
     QString m_buyerPo;
 
+    QString m_placedPo;
+    QString m_claimedId; // a claimed order without disputes, which the seller gives back
+    qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
+
     ProviderContainer& container() const { return m_root->container(); }
+    // The user topic joined since the seller signed in.
     bool subscribedToUserTopic() const
     {
-        for (const QString& line : m_log->lines())
-            if (line.contains(QLatin1String("subscribe(user:ferrolyn:")) && line.contains(QLatin1String("-> SUBSCRIBED")))
+        const QStringList lines = m_log->lines();
+        for (qsizetype i = m_sellerLogFrom; i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")) && lines[i].contains(QLatin1String("-> SUBSCRIBED")))
                 return true;
         return false;
+    }
+    OrderScreenView* purchasingView() const
+    {
+        for (OrderScreen* s : m_window->findChildren<OrderScreen*>())
+            if (s->view() && s->view()->mode() == PoMode::Purchase && s->isVisible())
+                return s->view();
+        return nullptr;
+    }
+    const OrderManagementSelectedOrderDetail* shownDetail() const
+    {
+        const auto& state = container().read(orderManagementSelectedOrderDetailProvider).state();
+        return state.detail.value ? &*state.detail.value : nullptr;
+    }
+
+    // The ledger's SUBMIT sends the staged date answer; true once the buyer
+    // reads `status` on the trail's last counter and the staging is empty.
+    bool submitStagedDateAnswer(const QString& status)
+    {
+        SellerOrderManagementLedger* ledger = nullptr;
+        const bool offered = QTest::qWaitFor([&] {
+            ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger();
+            return ledger && ledger->submitButton() && ledger->submitButton()->isVisible();
+        }, kSlow);
+        if (!offered)
+            return false;
+        QTest::mouseClick(ledger->submitButton(), Qt::LeftButton, {}, ledger->submitButton()->rect().center());
+        return QTest::qWaitFor([&] {
+                   return textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
+                          status;
+               }, kSlow) &&
+               QTest::qWaitFor([&] { return container().read(sellerDisputeStagingProvider).state().isEmpty(); }, kSlow);
     }
 
 private Q_SLOTS:
@@ -130,11 +202,12 @@ private Q_SLOTS:
                 m_orderId = textOf(row, "id");
                 m_buyerPo = textOf(row, "buyer_po_number");
             }
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Claimed this week"))
+                m_claimedId = textOf(row, "id");
         }
         QVERIFY2(!m_orderId.isEmpty(), "the seed has no \"Date change pending\" order");
-        // A seller lands on the offers of "/preview-order".
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
     void cleanupTestCase()
@@ -146,17 +219,116 @@ private Q_SLOTS:
         m_log.reset();
     }
 
+    // The buyer fills the purchasing screen (Job/PO, a date, a typed line, the
+    // payment) and presses PLACE ORDER: order management opens on the new
+    // order with the confirmation card, whose thumbs-up is the order's rating.
+    void buyerPlacesAnOrderAndLandsOnIt()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
+        OrderScreenView* purchasing = purchasingView();
+        PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
+        const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
+                                                             QStringLiteral("Two sides job"), QStringLiteral("50"), kSlow);
+        QVERIFY2(filled.isEmpty(), qPrintable(filled));
+
+        // The payment picked in the summary by keyboard.
+        MethodOfPaymentRow* payment = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
+                                     payment->inputs().enabled,
+                                 kSlow);
+        if (form.state().paymentMethod != std::optional<QString>(kAchCredit)) {
+            const std::size_t options = payment->inputs().options.size();
+            payment->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+            for (std::size_t step = 0; step <= options && payment->highlighted() != std::optional<QString>(kAchCredit); ++step)
+                QTest::keyClick(payment, Qt::Key_Down);
+            QCOMPARE(payment->highlighted(), std::optional<QString>(kAchCredit));
+            QTest::keyClick(payment, Qt::Key_Return);
+            QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kAchCredit), kSlow);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+
+        QWidget* place = purchasing->summary()->primaryButton();
+        QVERIFY(place && place->isVisible());
+        QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        // Prices that moved since the line was priced are shown first ("New
+        // prices are in effect from today."); the buyer presses again.
+        const auto landed = [this] {
+            return container().read(appRouterProvider).location() == QLatin1String("/order-management");
+        };
+        if (!QTest::qWaitFor(landed, 8000)) {
+            QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+            place = purchasing->summary()->primaryButton();
+            QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerInternalPo == QStringLiteral("Two sides job"), kSlow);
+        m_placedPo = shownDetail()->buyerPoNumber;
+        QVERIFY(m_placedPo.startsWith(QStringLiteral("PO-")));
+
+        BuyerOrderConfirmedDialog* confirmed = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_placed_confirmed"));
+        OrderConfirmedThumbButton* up = confirmed->feedbackRow()->thumbsUp();
+        QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
+        QCOMPARE(confirmed->feedback(), OrderConfirmedFeedback::thumbsUp);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("[OrderManagementRatingsService] POST orders/ratings response")),
+                                 kSlow);
+        QTest::mouseClick(confirmed->closeButton(), Qt::LeftButton, {}, confirmed->closeButton()->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
+                                     !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
+                                 kSlow);
+        // The backend holds it, pending for the sellers.
+        bool listed = false;
+        for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
+            listed = listed || textOf(row, "buyer_po_number") == m_placedPo;
+        QVERIFY(listed);
+    }
+
+    // An e-mailed link to an order, handed to the app as the system hands it
+    // over, opens order management on that order.
+    void anEmailLinkOpensItsOrder()
+    {
+        const QString link = container().read(deepLinkIntakeProvider).scheme + QStringLiteral("://order-management/") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(m_buyerPo));
+        receiveDeepLink(container(), link);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerPoNumber == m_buyerPo, kSlow);
+        QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/order-management"));
+    }
+
+    // The seller signs in: the order the buyer placed is among its offers,
+    // waiting to become claimable.
+    void theSellerSeesThePlacedOrder()
+    {
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        m_sellerLogFrom = m_log->lines().size();
+        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
+        const auto offered = [this] {
+            for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
+                if (o.buyerPoNumber == m_placedPo)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(offered(), kSlow);
+    }
+
     void sellerAnswersTheDateAndTheBuyerSeesIt()
     {
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
         runTask(selectOrderManagementOrder(container(), m_orderId), kSlow);
+        // Read before the trail is looked up: the buyer's reads run the event
+        // loop, and a rebuild of the panel replaces the trail and the ledger.
+        const QString asked = textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "delivery_date");
+        QVERIFY(!asked.isEmpty());
         OrderDisputeCounterTrail* trail = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
                                      trail->acceptButton() && trail->acceptButton()->isActive(),
                                  kSlow);
-        const QString asked = textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "delivery_date");
-        QVERIFY(!asked.isEmpty());
         click(trail->acceptButton());
         // Staged, not sent: the ledger offers the submit.
         SellerOrderManagementLedger* ledger = nullptr;
@@ -166,14 +338,32 @@ private Q_SLOTS:
         QCOMPARE(textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_staged"));
-        click(ledger->submitButton());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
-                QLatin1String("RESOLVED"),
-            kSlow);
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("RESOLVED")));
         const Json detail = m_buyer->get("buyer/orders/" + m_orderId);
         QCOMPARE(textOf(detail, "delivery_date").left(10), asked.left(10));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
+    }
+
+    // The buyer asks for another date: the request reaches the seller's trail
+    // live, the seller rejects it and sends the answer; the buyer keeps the
+    // date agreed before.
+    void aNewDateRequestArrivesLiveAndTheSellerRejectsIt()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(subscribedToUserTopic(), 90000);
+        const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
+        const QString wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(7).toString(Qt::ISODate);
+        QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
+                               Json{{"po_number", toStd(m_buyerPo)},
+                                    {"order_level", Json{{"deliver_by", Json{{"delivery_date", toStd(wanted)}}}}}}),
+                 200);
+        OrderDisputeCounterTrail* trail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+                                     trail->rejectButton() && trail->rejectButton()->isActive() &&
+                                     trail->rows().back().value == formatOmDeliverByTrailDate(
+                                                                        QDateTime(QDate::fromString(wanted, Qt::ISODate), QTime(12, 0))),
+                                 kSlow);
+        click(trail->rejectButton());
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED")));
+        QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
     }
 
     void cancellationRequestAndFeeFollowLive()
@@ -216,7 +406,40 @@ private Q_SLOTS:
                                      card->view().messageEmphasis.contains(QStringLiteral("100")),
                                  kSlow);
         QVERIFY(card->button(QStringLiteral("Accept")));
+        // The ledger shows the fee under negotiation and the sale it leads to.
+        SellerOrderManagementLedger* ledger = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+                                     ledger->inputs().restockingFee == std::optional<QString>(QStringLiteral("$ 100.00")),
+                                 kSlow);
+        QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
+    }
+
+    // The seller cancels a claimed order from its menu (the question answered
+    // yes): the order leaves the seller's list and is the buyer's, unclaimed, again.
+    void theSellerCancelsAClaimedOrder()
+    {
+        QVERIFY(!m_claimedId.isEmpty());
+        runTask(selectOrderManagementOrder(container(), m_claimedId), kSlow);
+        OrderPillButton* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.cancelOrder"))) &&
+                                     cancel->isActive(),
+                                 kSlow);
+        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(dialogs);
+        click(cancel);
+        const auto listed = [this] {
+            const auto rows = container().read(orderManagementRawOrdersProvider).rows();
+            return rows && std::any_of(rows->begin(), rows->end(),
+                                       [this](const OrderRow& r) { return orderRowIdText(*r) == m_claimedId; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), kSlow);
+        setAppDialogHost(previous);
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this order?")});
+        const Json row = m_buyer->get("buyer/orders/" + m_claimedId);
+        QVERIFY(row.value("seller_po_number", Json()).is_null());
+        QCOMPARE(textOf(row, "is_closed_order"), QStringLiteral("0"));
     }
 };
 

@@ -99,6 +99,47 @@ const DocumentKeys kSellerDocuments[] = {
     {"seller_claimed_pdf_object", "seller_claimed_pdf_url", "seller_claimed_pdf_name"},
 };
 
+// The fee under negotiation: the latest fee of an open cancellation or
+// bracket trail; otherwise the fee already agreed on the order.
+Json negotiatedFee(const OrderRow& order)
+{
+    for (const char* key : {"cancel_order", "cancel_line"}) {
+        const Json trail = order.dispute.value(key, Json());
+        if (lastIsOpen(trail)) {
+            const double fee = toNumber(trail.back().value("restocking_fee", Json()));
+            if (fee > 0)
+                return Json(cents(fee));
+        }
+    }
+    return order.header.value("restocking_fee", Json(nullptr));
+}
+
+// The dispute object's figures of what the order comes to once its open
+// changes are accepted: the fee being negotiated; for the seller the change
+// of its line totals ("pending_amount") and the pending sale; for the buyer
+// the order's total with the negotiated fee in place of the agreed one.
+void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
+{
+    const Json fee = negotiatedFee(order);
+    const double feeAmount = toNumber(fee);
+    dispute["restocking_fee"] = fee;
+    const Json& h = order.header;
+    if (side == OrderSide::Buyer) {
+        dispute["total_pending_amount"] = cents(toNumber(h.value("buyer_po_price", Json())) +
+                                                toNumber(h.value("sales_tax", Json())) +
+                                                toNumber(h.value("processing_fees", Json())) + feeAmount);
+        return;
+    }
+    double change = 0;
+    for (const Json& line : order.lines) {
+        const Json counters = line.value("line_dispute_counter", Json());
+        if (lastIsOpen(counters) && counters.back().contains("seller_line_total"))
+            change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
+    }
+    dispute["pending_amount"] = cents(change);
+    dispute["total_pending_amount"] = cents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount);
+}
+
 } // namespace order_rows_detail
 
 qint64 companyIdOf(Backend& backend, qint64 userId)
@@ -320,6 +361,8 @@ Json orderDetailRow(Backend& backend, const OrderRow& order, OrderSide side)
         for (const char* key : {"buyer_po_price", "sales_tax", "deposit"})
             dispute.erase(key);
     }
+    if (dispute.is_object())
+        order_rows_detail::addDisputeFigures(order, side, dispute);
     row["order_level_dispute"] = dispute.is_object() ? dispute : Json(nullptr);
     return row;
 }

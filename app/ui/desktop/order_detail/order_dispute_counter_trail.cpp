@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -159,10 +160,11 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
                 pin.onChanged = m_in.onCounterDate;
                 pin.trigger = m_counter;
                 pin.today = m_in.today;
+                // No face width of its own: the picker is as wide as its "Counter" face.
+                pin.width = 0;
                 m_picker = new DatePicker(std::move(pin), this);
                 m_picker->setObjectName(QStringLiteral("trailCounterPicker"));
                 m_picker->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-                m_picker->setFixedSize(m_counter->sizeHint());
                 buttons->addWidget(m_picker);
             }
         }
@@ -193,6 +195,13 @@ void OrderDisputeCounterTrail::applyScale()
     QWidget* list = m_entries->widget();
     list->adjustSize();
     m_entries->setFixedHeight(std::min(list->sizeHint().height(), m_scale->px(ctd::kEntriesMaxHeight)));
+    // The values are never cut: the entries keep the width of their widest row
+    // (and of the scrollbar when they scroll).
+    int widest = 0;
+    for (QWidget* row : list->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        widest = std::max(widest, row->sizeHint().width());
+    const bool scrolls = list->sizeHint().height() > m_scale->px(ctd::kEntriesMaxHeight);
+    m_entries->setMinimumWidth(widest + (scrolls ? m_entries->verticalScrollBar()->sizeHint().width() : 0));
     update();
 }
 

@@ -64,6 +64,8 @@ private slots:
     void answersFollowTheStagedAnswerAndTheLock();
     void acceptSendsOnceWhileBusy();
     void manyEntriesScrollInsideTheirBox();
+    void valuesAreNeverCutBesideTheAnswers_data();
+    void valuesAreNeverCutBesideTheAnswers();
     void cancellationCardPerSideAndFee_data();
     void cancellationCardPerSideAndFee();
     void priceBracketGateMessagesPrintThePlainFee_data();
@@ -220,6 +222,55 @@ void TestOrderDisputeCounterTrail::manyEntriesScrollInsideTheirBox()
     QVERIFY(!rig.trail->acceptButton());
     QCOMPARE(rig.trail->entriesArea()->height(), scaledPx(85, rig.tree.scale->factor()));
     QVERIFY(rig.trail->entriesArea()->widget()->height() > rig.trail->entriesArea()->height());
+}
+
+void TestOrderDisputeCounterTrail::valuesAreNeverCutBesideTheAnswers_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("hostWidth"); // the seller header's width at that window width, in pixels
+    QTest::addRow("1366") << 1366 << 676;
+    QTest::addRow("1920") << 1920 << 960;
+}
+
+// The seller's staged date answer: note, Accept, a Counter picker, Reject and
+// revert beside the entries. The Counter face keeps its pill width and every
+// value is shown whole.
+void TestOrderDisputeCounterTrail::valuesAreNeverCutBesideTheAnswers()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(int, hostWidth);
+    OrderDisputeCounterTrailInputs in;
+    in.title = QStringLiteral("Delivery By");
+    in.entries = {entry(QStringLiteral("Originally"), QStringLiteral("Wed, Dec 30, 2026"), false),
+                  entry(QStringLiteral("Buyer"), QStringLiteral("Fri, Jan 08, 2027"), true)};
+    in.note = QStringLiteral("In submission queue");
+    in.noteHighlighted = true;
+    in.showCounter = true;
+    in.stagedAction = DisputeTrailAction::accept;
+    in.onCounterDate = [](const QDate&) {};
+    in.onRevert = [] {};
+    AppWindowTree tree(windowWidth, 800);
+    SubmitGuardNotifier guard;
+    SubmitGuardActionGate gate{guard};
+    auto* host = new QWidget(tree.page);
+    host->setFixedWidth(hostWidth);
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    auto* trail = new OrderDisputeCounterTrail(std::move(in), &gate, host);
+    hostLayout->addWidget(trail);
+    auto* pageLayout = new QVBoxLayout(tree.page);
+    pageLayout->addWidget(host, 0, Qt::AlignLeft);
+    pageLayout->addStretch(1);
+    QVERIFY(tree.show());
+    QVERIFY(trail->counterPicker());
+    QTRY_COMPARE(trail->counterPicker()->width(), trail->counterButton()->sizeHint().width());
+    QCOMPARE(trail->counterButton()->width(), trail->counterButton()->sizeHint().width());
+    const QList<QWidget*> rows = trail->entriesArea()->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(rows.size(), 2);
+    for (QWidget* row : rows)
+        QVERIFY2(row->width() >= row->sizeHint().width(), qPrintable(row->accessibleName()));
+    QVERIFY(trail->geometry().right() <= host->width());
+    QVERIFY(trail->revertButton()->geometry().right() <= trail->width());
 }
 
 void TestOrderDisputeCounterTrail::cancellationCardPerSideAndFee_data()
