@@ -1,0 +1,123 @@
+#include "ui/desktop/admin/admin_company_suggestions.h"
+
+#include "features/admin/pre_approved_import.h"
+#include "ui/desktop/admin/admin_form_fields.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/shared/text_controller.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace ferrolyn {
+
+AdminCompanySuggestions::AdminCompanySuggestions(FormInputField* company, FormInputField* entity, QObject* parent)
+    : QObject(parent), m_company(company), m_entity(entity), m_lastCompany(company->controller()->text())
+{
+    m_companyPopup = new AdminOptionsPopup(company, [this](const QString& chosen) {
+        m_syncing = true;
+        m_company->controller()->setText(chosen);
+        m_syncing = false;
+        followCompany();
+    });
+    m_entityPopup = new AdminOptionsPopup(entity, [this](const QString& chosen) {
+        m_syncing = true;
+        m_entity->controller()->setText(chosen);
+        m_syncing = false;
+    });
+    m_companyPopup->setParent(this);
+    m_entityPopup->setParent(this);
+    connect(company->editor(), &QLineEdit::textEdited, this, &AdminCompanySuggestions::companyEdited);
+    connect(company->controller(), &TextController::valueChanged, this, [this] {
+        if (!m_syncing)
+            followCompany();
+    });
+    connect(entity->editor(), &QLineEdit::textEdited, this, [this] { showEntities(); });
+    company->editor()->installEventFilter(this);
+    entity->editor()->installEventFilter(this);
+    auto* dim = new QGraphicsOpacityEffect(entity);
+    dim->setOpacity(0.4);
+    entity->setGraphicsEffect(dim);
+    followCompany();
+}
+
+void AdminCompanySuggestions::setCompanies(std::vector<CompanyRef> companies)
+{
+    m_companies = std::move(companies);
+}
+
+QStringList AdminCompanySuggestions::entityOptions() const
+{
+    const QString name = m_company ? m_company->controller()->text() : QString();
+    for (const CompanyRef& c : m_companies)
+        if (c.companyName.compare(name, Qt::CaseInsensitive) == 0)
+            return c.clientCompanies;
+    return {};
+}
+
+void AdminCompanySuggestions::companyEdited(const QString& text)
+{
+    QStringList names;
+    for (const CompanyRef& c : m_companies)
+        if (!c.companyName.isEmpty() && !names.contains(c.companyName))
+            names << c.companyName;
+    if (text.isEmpty())
+        m_companyPopup->hide();
+    else
+        m_companyPopup->show(adminAutocompleteMatches(names, text));
+}
+
+void AdminCompanySuggestions::showEntities()
+{
+    if (!m_entity || !m_entity->isEnabled())
+        return;
+    m_entityPopup->show(adminAutocompleteMatches(entityOptions(), m_entity->controller()->text()));
+}
+
+// Another company empties the entity; the entity takes input only with a company named.
+void AdminCompanySuggestions::followCompany()
+{
+    if (!m_company || !m_entity)
+        return;
+    const QString now = m_company->controller()->text();
+    if (now != m_lastCompany) {
+        m_lastCompany = now;
+        m_entity->controller()->setText(QString());
+        m_entityPopup->hide();
+    }
+    const bool named = !adminTrimmed(now).isEmpty();
+    m_entity->setEnabled(named);
+    if (auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_entity->graphicsEffect()))
+        dim->setEnabled(!named);
+}
+
+bool AdminCompanySuggestions::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool onCompany = m_company && watched == m_company->editor();
+    const bool onEntity = m_entity && watched == m_entity->editor();
+    if (onCompany || onEntity) {
+        AdminOptionsPopup* popup = onCompany ? m_companyPopup : m_entityPopup;
+        if (event->type() == QEvent::KeyPress && popup->handleKey(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        if (event->type() == QEvent::FocusOut)
+            popup->hide();
+        if (onEntity && event->type() == QEvent::FocusIn)
+            showEntities();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<AdminCompanyListLoad> loadAdminCompanyList(AdminService service)
+{
+    AdminCompanyListLoad load;
+    try {
+        const AdminCompaniesService companies(service);
+        load.companies = co_await companies.getCompanyList();
+    } catch (...) {
+        load.failed = true;
+    }
+    co_return load;
+}
+
+} // namespace ferrolyn
