@@ -18,6 +18,9 @@
 #include "features/account/account_results.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/app_bootup/sandbox_tenant_keys.h"
+#include "features/admin/admin_environment.h"
+#include "core/network/service_config.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_list_binding.h"
 #include "ui/desktop/admin/admin_display.h"
@@ -81,6 +84,22 @@ QCoro::Task<QString> appDecryptionKey(ProviderContainer* container)
     co_return key;
 }
 
+// A reset on the SANDBOX tab of a direct sandbox on its own backend is sealed
+// with the sandbox tenant's key, which that backend opens; otherwise with the app's.
+QCoro::Task<QString> resetSealingKey(ProviderContainer* container, QPointer<QWidget> view)
+{
+    bool sandbox = false;
+    for (QObject* p = view ? view->parent() : nullptr; p; p = p->parent()) {
+        if (auto* body = qobject_cast<AdminEnvironmentBody*>(p)) {
+            sandbox = body->environment() == ExternalApiKeyEnvironment::sandbox;
+            break;
+        }
+    }
+    if (sandbox && adminSandboxDirect(container->read(clientConfigProvider).state()) && ServiceConfig::sandboxIsSeparateBackend())
+        co_return co_await container->read(sandboxTenantKeysProvider).encryptionKey();
+    co_return co_await appDecryptionKey(container);
+}
+
 QCoro::Task<bool> askToContinue(QWidget* context)
 {
     std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
@@ -128,8 +147,9 @@ AdminUsersGridView::AdminUsersGridView(ProviderContainer& container, const Admin
                              m_grid->table()->itemDelegate(), m_grid->table()));
     m_grid->table()->viewport()->installEventFilter(this);
     ProviderContainer* c = &container;
+    QPointer<QWidget> self(this);
     m_controller = std::make_unique<AdminUserListController>(
-        service, [c]() { return admin_grid_screens_detail::appDecryptionKey(c); });
+        service, [c, self]() { return admin_grid_screens_detail::resetSealingKey(c, self); });
     QObject::connect(m_controller.get(), &NotifierBase::changed, this, &AdminUsersGridView::showData);
     showData();
 }
