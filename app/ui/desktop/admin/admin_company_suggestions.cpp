@@ -13,18 +13,23 @@
 namespace ferrolyn {
 
 AdminCompanySuggestions::AdminCompanySuggestions(FormInputField* company, FormInputField* entity, QObject* parent)
-    : QObject(parent), m_company(company), m_entity(entity), m_lastCompany(company->controller()->text())
+    : QObject(parent), m_company(company), m_entity(entity), m_companyEditor(company->editor()),
+      m_entityEditor(entity->editor()), m_lastCompany(company->controller()->text())
 {
     m_companyPopup = new AdminOptionsPopup(company, [this](const QString& chosen) {
-        m_syncing = true;
-        m_company->controller()->setText(chosen);
-        m_syncing = false;
+        if (FormInputField* field = this->company()) {
+            m_syncing = true;
+            field->controller()->setText(chosen);
+            m_syncing = false;
+        }
         followCompany();
     });
     m_entityPopup = new AdminOptionsPopup(entity, [this](const QString& chosen) {
-        m_syncing = true;
-        m_entity->controller()->setText(chosen);
-        m_syncing = false;
+        if (FormInputField* field = this->entity()) {
+            m_syncing = true;
+            field->controller()->setText(chosen);
+            m_syncing = false;
+        }
     });
     m_companyPopup->setParent(this);
     m_entityPopup->setParent(this);
@@ -42,6 +47,16 @@ AdminCompanySuggestions::AdminCompanySuggestions(FormInputField* company, FormIn
     followCompany();
 }
 
+FormInputField* AdminCompanySuggestions::company() const
+{
+    return qobject_cast<FormInputField*>(m_company.data());
+}
+
+FormInputField* AdminCompanySuggestions::entity() const
+{
+    return qobject_cast<FormInputField*>(m_entity.data());
+}
+
 void AdminCompanySuggestions::setCompanies(std::vector<CompanyRef> companies)
 {
     m_companies = std::move(companies);
@@ -49,7 +64,8 @@ void AdminCompanySuggestions::setCompanies(std::vector<CompanyRef> companies)
 
 QStringList AdminCompanySuggestions::entityOptions() const
 {
-    const QString name = m_company ? m_company->controller()->text() : QString();
+    const FormInputField* field = company();
+    const QString name = field ? field->controller()->text() : QString();
     for (const CompanyRef& c : m_companies)
         if (c.companyName.compare(name, Qt::CaseInsensitive) == 0)
             return c.clientCompanies;
@@ -70,32 +86,35 @@ void AdminCompanySuggestions::companyEdited(const QString& text)
 
 void AdminCompanySuggestions::showEntities()
 {
-    if (!m_entity || !m_entity->isEnabled())
+    FormInputField* field = entity();
+    if (!field || !field->isEnabled())
         return;
-    m_entityPopup->show(adminAutocompleteMatches(entityOptions(), m_entity->controller()->text()));
+    m_entityPopup->show(adminAutocompleteMatches(entityOptions(), field->controller()->text()));
 }
 
 // Another company empties the entity; the entity takes input only with a company named.
 void AdminCompanySuggestions::followCompany()
 {
-    if (!m_company || !m_entity)
+    FormInputField* companyField = company();
+    FormInputField* entityField = entity();
+    if (!companyField || !entityField)
         return;
-    const QString now = m_company->controller()->text();
+    const QString now = companyField->controller()->text();
     if (now != m_lastCompany) {
         m_lastCompany = now;
-        m_entity->controller()->setText(QString());
+        entityField->controller()->setText(QString());
         m_entityPopup->hide();
     }
     const bool named = !adminTrimmed(now).isEmpty();
-    m_entity->setEnabled(named);
-    if (auto* dim = qobject_cast<QGraphicsOpacityEffect*>(m_entity->graphicsEffect()))
+    entityField->setEnabled(named);
+    if (auto* dim = qobject_cast<QGraphicsOpacityEffect*>(entityField->graphicsEffect()))
         dim->setEnabled(!named);
 }
 
 bool AdminCompanySuggestions::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool onCompany = m_company && watched == m_company->editor();
-    const bool onEntity = m_entity && watched == m_entity->editor();
+    const bool onCompany = watched == m_companyEditor;
+    const bool onEntity = watched == m_entityEditor;
     if (onCompany || onEntity) {
         AdminOptionsPopup* popup = onCompany ? m_companyPopup : m_entityPopup;
         if (event->type() == QEvent::KeyPress && popup->handleKey(static_cast<QKeyEvent*>(event)->key()))

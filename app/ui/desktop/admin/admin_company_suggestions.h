@@ -38,8 +38,14 @@ private:
     void showEntities();
     void followCompany();
 
-    QPointer<FormInputField> m_company;
-    QPointer<FormInputField> m_entity;
+    // Read through qobject_cast: a field being destroyed is no longer a FormInputField.
+    FormInputField* company() const;
+    FormInputField* entity() const;
+
+    QPointer<QObject> m_company;
+    QPointer<QObject> m_entity;
+    const QObject* m_companyEditor = nullptr; // compared only
+    const QObject* m_entityEditor = nullptr;
     AdminOptionsPopup* m_companyPopup = nullptr;
     AdminOptionsPopup* m_entityPopup = nullptr;
     std::vector<CompanyRef> m_companies;

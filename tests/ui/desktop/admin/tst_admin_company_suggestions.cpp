@@ -60,7 +60,7 @@ class TstAdminCompanySuggestions : public QObject {
                       return companiesFail ? TestReply::json(Json{{"message", "down"}}, 500) : TestReply::json(companiesReply());
                   return TestReply::json(Json{{"onboard_source", Json::array({"ferrolyn"})}});
               }),
-              service(adminServiceOn(server, state)), container({adminServiceProvider.overrideWithValue(service)}),
+              service(adminServiceOn(server, state)), container({adminServiceProvider.overrideWithValue(std::make_shared<AdminService>(service))}),
               tree(1366, 900)
         {
             view = new AdminCreateUserView(container, []() -> QCoro::Task<QString> { co_return QStringLiteral("k"); });

@@ -219,7 +219,7 @@ private Q_SLOTS:
             }
             return std::abs(a) / 2;
         };
-        for (const QString code : {QStringLiteral("FL"), QStringLiteral("MI")}) {
+        for (const QString& code : {QStringLiteral("FL"), QStringLiteral("MI")}) {
             const auto it = std::find_if(shipped->states().begin(), shipped->states().end(),
                                          [&](const UsRawState& s) { return s.id == code; });
             QVERIFY(it != shipped->states().end());
