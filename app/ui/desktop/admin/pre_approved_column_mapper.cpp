@@ -325,8 +325,11 @@ void PreApprovedColumnMapper::rebuildChips()
         }
         delete item;
     }
-    for (const QString& header : m_mapping.available())
-        flow->addWidget(new PreApprovedColumnChip(header, m_chipArea));
+    for (const QString& header : m_mapping.available()) {
+        auto* chip = new PreApprovedColumnChip(header, m_chipArea);
+        flow->addWidget(chip);
+        chip->show(); // at once, not on the next turn, while the dialog is up
+    }
     m_chipArea->setVisible(!m_mapping.available().isEmpty());
     m_allMapped->setVisible(m_mapping.available().isEmpty());
     using Slot = PreApprovedHeaderMapping::Slot;

@@ -19,6 +19,8 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -193,8 +195,10 @@ private Q_SLOTS:
         QVERIFY(!go->isEnabled());
         QVERIFY(dropOn(mapper->slotFor(Slot::Cohort), preApprovedColumnMime(QStringLiteral("Group"))));
         QVERIFY(go->isEnabled());
-        for (PreApprovedColumnChip* chip : mapper->chips())
-            QVERIFY(dialog->rect().contains(chip->mapTo(dialog, chip->rect().bottomRight())));
+        // The column left is shown, and the whole body fits without scrolling.
+        QCOMPARE(mapper->chips().size(), 1);
+        QVERIFY(mapper->chips().front()->isVisible());
+        QTRY_COMPARE(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
         if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
             dialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_map_columns_%1.png").arg(width));
         QTest::mouseClick(go, Qt::LeftButton);

@@ -190,6 +190,16 @@ private Q_SLOTS:
         for (const auto& s : projected)
             all = all.united(s.path.boundingRect());
         QVERIFY(all.left() >= 7.99 && all.right() <= 592.01 && all.top() >= 7.99 && all.bottom() <= 312.01);
+        // Labels sit at the centre of the largest ring's bounds, not on a corner.
+        for (const auto& s : projected) {
+            QRectF largest;
+            for (const QPolygonF& ring : s.path.toSubpathPolygons()) {
+                const QRectF box = ring.boundingRect();
+                if (largest.isNull() || box.width() * box.height() > largest.width() * largest.height())
+                    largest = box;
+            }
+            QVERIFY2(QLineF(s.labelCentre, largest.center()).length() < 0.01, qPrintable(s.id));
+        }
         const auto shipped = UsMapGeometry::load();
         QVERIFY(shipped);
         QCOMPARE(shipped->states().size(), std::size_t(51));
