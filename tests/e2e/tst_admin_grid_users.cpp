@@ -176,7 +176,7 @@ private Q_SLOTS:
     }
 
     // SANDBOX lists the sandbox process's users through a session of its own
-    // (the main backend's token never goes there), PROD the main one's again.
+    // (the main backend's token never goes there), PROD the main one's.
     // A password reset on SANDBOX is sealed for the sandbox and changes the
     // password there only.
     void theListSwitchesBetweenSandboxAndProd()
@@ -184,24 +184,24 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/admin/user/list"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<AdminUsersGridView>(), kSlow);
         AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
-        QTRY_COMPARE_WITH_TIMEOUT(screen<AdminUsersGridView>()->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        const int prodTotal = screen<AdminUsersGridView>()->rows().page().total;
         QVERIFY(body->tabs()->isVisible());
-        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
-
-        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::sandbox), Qt::LeftButton);
-        QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
-                                     && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
-                                 kSlow);
+        // A super admin of a tenant with the external API starts on SANDBOX.
+        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        QTRY_COMPARE_WITH_TIMEOUT(screen<AdminUsersGridView>()->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         AdminUsersGridView* sandboxList = screen<AdminUsersGridView>();
-        QCOMPARE(sandboxList->rows().page().total, prodTotal + kSandboxExtraUsers);
+        // The search of the step before is still typed: clear it.
+        sandboxList->grid()->searchField()->editor()->setFocus();
+        sandboxList->grid()->searchField()->editor()->selectAll();
+        QTest::keyClick(sandboxList->grid()->searchField()->editor(), Qt::Key_Delete);
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().query().search.isEmpty(), kSlow);
+        const int sandboxTotal = sandboxList->rows().page().total;
         saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_sandbox"));
 
         // Reset the demo seller's password on SANDBOX.
         const QString seller = QStringLiteral("seller@demo.ferrolyn.test");
         const QString newPassword = QStringLiteral("SandboxOnly!77");
         sandboxList->grid()->searchField()->editor()->setFocus();
+        sandboxList->grid()->searchField()->editor()->selectAll();
         QTest::keyClicks(sandboxList->grid()->searchField()->editor(), seller);
         QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().page().items.size() == 1, kSlow);
         QTest::mouseClick(sandboxList->grid()->table()->viewport(), Qt::LeftButton, {},
@@ -222,12 +222,22 @@ private Q_SLOTS:
         QVERIFY(accessTokenOf(*m_backend, seller, newPassword).isEmpty());
         QVERIFY(!accessTokenOf(*m_backend, seller).isEmpty());
 
+        // PROD lists the main backend's users, SANDBOX the sandbox's again.
         QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
         QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
                                      && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
                                  kSlow);
-        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, prodTotal);
+        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal - kSandboxExtraUsers);
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::sandbox), Qt::LeftButton);
+        QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
+                                     && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
+                                 kSlow);
+        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal);
+        // The reset's dialogs took the focus: the window takes it back for the steps after.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
 
     // The same call made directly by a buyer is refused by the backend.

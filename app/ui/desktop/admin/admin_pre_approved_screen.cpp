@@ -540,24 +540,10 @@ QCoro::Task<std::optional<std::pair<int, int>>> AddPreApprovedEmailsForm::askMap
         QStringLiteral("Continue"), [dialog] { if (dialog) dialog->finishWith(true); },
         [dialog] { if (dialog) dialog->finishWith(false); }, body);
     layout->addWidget(buttons);
-    // The chips wrap, so the body's height follows its width and the chips left.
-    const auto fit = [dialog, body] {
-        if (!dialog)
-            return;
-        QScrollArea* scroll = dialog->scrollArea();
-        const int width = scroll->viewport()->width();
-        const int room = std::max(120, dialog->height() - 160);
-        if (width > 0 && body->hasHeightForWidth())
-            scroll->setFixedHeight(std::min(room, body->heightForWidth(width)));
-    };
-    const auto follow = [mapper, buttons, fit] {
-        buttons->setBusy(!mapper->mapping().complete(), QStringLiteral("Continue"));
-        fit();
-    };
+    const auto follow = [mapper, buttons] { buttons->setBusy(!mapper->mapping().complete(), QStringLiteral("Continue")); };
     connect(mapper, &PreApprovedColumnMapper::changed, buttons, follow);
     follow();
     dialog->open();
-    fit();
     co_await qCoro(dialog.data(), &QDialog::finished);
     std::optional<std::pair<int, int>> out;
     if (dialog && dialog->result() == QDialog::Accepted && mapper->mapping().complete())

@@ -22,6 +22,8 @@ namespace pre_approved_column_mapper_detail {
 
 constexpr int kChipSpacing = 8;
 constexpr int kSlotLabelWidth = 72;
+// The chips' width inside the 460-wide dialog, less its margins.
+constexpr int kChipAreaWidth = 400;
 
 QString chipStyle(bool dragging)
 {
@@ -268,6 +270,8 @@ PreApprovedColumnMapper::PreApprovedColumnMapper(QStringList headers, QWidget* p
     layout->setSpacing(10);
     auto* intro = new QLabel(QStringLiteral("Drag each of your file's columns onto the matching required field."), this);
     intro->setWordWrap(true);
+    // Two lines in the dialog's width, known before the dialog sizes itself.
+    intro->setMinimumHeight(2 * intro->fontMetrics().lineSpacing());
     layout->addWidget(intro);
     layout->addWidget(sectionLabel(QStringLiteral("Your Header"), this));
     m_chipArea = new QWidget(this);
@@ -275,10 +279,31 @@ PreApprovedColumnMapper::PreApprovedColumnMapper(QStringList headers, QWidget* p
     QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     chipPolicy.setHeightForWidth(true);
     m_chipArea->setSizePolicy(chipPolicy);
+    // Room for every header as a chip, so the dialog keeps its size as chips come and go.
+    {
+        ChipFlowLayout all(nullptr);
+        QList<PreApprovedColumnChip*> probes;
+        for (const QString& header : m_mapping.available() + [this] {
+                 QStringList mapped;
+                 for (const auto slot : {PreApprovedHeaderMapping::Slot::Email, PreApprovedHeaderMapping::Slot::Cohort})
+                     if (m_mapping.slot(slot))
+                         mapped << *m_mapping.slot(slot);
+                 return mapped;
+             }()) {
+            auto* probe = new PreApprovedColumnChip(header);
+            probes << probe;
+            all.addWidget(probe);
+        }
+        m_chipArea->setMinimumHeight(all.heightForWidth(kChipAreaWidth));
+        while (QLayoutItem* item = all.takeAt(0))
+            delete item;
+        qDeleteAll(probes);
+    }
     layout->addWidget(m_chipArea);
-    m_allMapped = new QLabel(QStringLiteral("All columns mapped."), this);
+    // Shown in the chips' place once every column is in a slot.
+    m_allMapped = new QLabel(QStringLiteral("All columns mapped."), m_chipArea);
     m_allMapped->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().textMuted.name()));
-    layout->addWidget(m_allMapped);
+    m_allMapped->hide();
     layout->addSpacing(6);
     layout->addWidget(sectionLabel(QStringLiteral("Required Header"), this));
     using Slot = PreApprovedHeaderMapping::Slot;
@@ -319,9 +344,9 @@ void PreApprovedColumnMapper::rebuildChips()
 {
     QLayout* flow = m_chipArea->layout();
     while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater(); // a chip may be inside its own drag when this runs
+        if (auto* chip = qobject_cast<PreApprovedColumnChip*>(item->widget())) {
+            chip->hide();
+            chip->deleteLater(); // a chip may be inside its own drag when this runs
         }
         delete item;
     }
@@ -330,7 +355,8 @@ void PreApprovedColumnMapper::rebuildChips()
         flow->addWidget(chip);
         chip->show(); // at once, not on the next turn, while the dialog is up
     }
-    m_chipArea->setVisible(!m_mapping.available().isEmpty());
+    if (m_mapping.available().isEmpty())
+        flow->addWidget(m_allMapped);
     m_allMapped->setVisible(m_mapping.available().isEmpty());
     using Slot = PreApprovedHeaderMapping::Slot;
     m_slots[0]->setHeader(m_mapping.slot(Slot::Email));
