@@ -121,7 +121,8 @@ bool AdminCompanySuggestions::eventFilter(QObject* watched, QEvent* event)
             return true;
         if (event->type() == QEvent::FocusOut)
             popup->hide();
-        if (onEntity && event->type() == QEvent::FocusIn)
+        // Entering the entity field, by the keyboard or a click, lists the entities.
+        if (onEntity && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
             showEntities();
     }
     return QObject::eventFilter(watched, event);

@@ -54,14 +54,14 @@ class TstAdminCompanySuggestions : public QObject {
         ProviderContainer container;
         AppWindowTree tree;
         AdminCreateUserView* view;
-        explicit Rig(AppNetworkState& state, bool companiesFail = false)
+        explicit Rig(AppNetworkState& state, bool companiesFail = false, int width = 1366)
             : server([companiesFail](const RecordedRequest& r) {
                   if (r.path.endsWith(QLatin1String("/user/company")))
                       return companiesFail ? TestReply::json(Json{{"message", "down"}}, 500) : TestReply::json(companiesReply());
                   return TestReply::json(Json{{"onboard_source", Json::array({"ferrolyn"})}});
               }),
               service(adminServiceOn(server, state)), container({adminServiceProvider.overrideWithValue(std::make_shared<AdminService>(service))}),
-              tree(1366, 900)
+              tree(width, 900)
         {
             view = new AdminCreateUserView(container, []() -> QCoro::Task<QString> { co_return QStringLiteral("k"); });
             (new QVBoxLayout(tree.page))->addWidget(view);
@@ -74,9 +74,16 @@ class TstAdminCompanySuggestions : public QObject {
 private Q_SLOTS:
     void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
+    void companyThenEntity_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
     void companyThenEntity()
     {
-        Rig rig(m_state);
+        QFETCH(int, width);
+        Rig rig(m_state, false, width);
         QVERIFY(rig.tree.show());
         QVERIFY(QTest::qWaitFor([&] { return rig.loaded(); }));
         AdminCompanySuggestions* s = rig.view->companySuggestions();
@@ -84,13 +91,18 @@ private Q_SLOTS:
         rig.company()->editor()->setFocus();
         QTest::keyClicks(rig.company()->editor(), QStringLiteral("FAB"));
         QCOMPARE(shown(s->companyPopup()), (QStringList{QStringLiteral("Vance Fabrication"), QStringLiteral("Northfab Works")}));
+        // The list opens under the field.
+        const QWidget* list = s->companyPopup()->list();
+        QVERIFY(list->mapToGlobal(QPoint(0, 0)).y() >= rig.company()->mapToGlobal(QPoint(0, rig.company()->height())).y() - 1);
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_create_user_company_%1.png").arg(width));
         QVERIFY(rig.entity()->isEnabled());
         QTest::keyClick(rig.company()->editor(), Qt::Key_Down);
         QTest::keyClick(rig.company()->editor(), Qt::Key_Return);
         QCOMPARE(rig.company()->controller()->text(), QStringLiteral("Vance Fabrication"));
         QVERIFY(!s->companyPopup()->isShown());
         // The entity offers the chosen company's names, all while empty, then those containing the text.
-        rig.entity()->editor()->setFocus();
+        QTest::mouseClick(rig.entity()->editor(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return s->entityPopup()->isShown(); }));
         QCOMPARE(shown(s->entityPopup()), (QStringList{QStringLiteral("Tulsa"), QStringLiteral("Dallas")}));
         QTest::keyClicks(rig.entity()->editor(), QStringLiteral("da"));
