@@ -544,6 +544,16 @@ QCoro::Task<std::optional<std::pair<int, int>>> AddPreApprovedEmailsForm::askMap
     connect(mapper, &PreApprovedColumnMapper::changed, buttons, follow);
     follow();
     dialog->open();
+    // Shown, with its fonts and styles applied, the body keeps one height
+    // whatever its chips: show all of it when the window has room.
+    {
+        QScrollArea* scroll = dialog->scrollArea();
+        const int need = body->sizeHint().expandedTo(body->minimumSizeHint()).height();
+        if (need <= dialog->height() - 160) {
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setFixedHeight(need);
+        }
+    }
     co_await qCoro(dialog.data(), &QDialog::finished);
     std::optional<std::pair<int, int>> out;
     if (dialog && dialog->result() == QDialog::Accepted && mapper->mapping().complete())

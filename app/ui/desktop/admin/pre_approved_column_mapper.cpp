@@ -22,8 +22,8 @@ namespace pre_approved_column_mapper_detail {
 
 constexpr int kChipSpacing = 8;
 constexpr int kSlotLabelWidth = 72;
-// The chips' width inside the 460-wide dialog, less its margins.
-constexpr int kChipAreaWidth = 400;
+// The chips' width inside the 460-wide dialog, less its margins, at the smallest scale.
+constexpr int kChipAreaWidth = 340;
 
 QString chipStyle(bool dragging)
 {
@@ -51,7 +51,9 @@ public:
         return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
     }
     Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
+    // The area keeps a fixed height (room for every header) so the dialog's
+    // scroll area never has to follow its width.
+    bool hasHeightForWidth() const override { return false; }
     int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
     // Before the first layout the width is the dialog's usual content width.
     QSize sizeHint() const override
@@ -270,34 +272,38 @@ PreApprovedColumnMapper::PreApprovedColumnMapper(QStringList headers, QWidget* p
     layout->setSpacing(10);
     auto* intro = new QLabel(QStringLiteral("Drag each of your file's columns onto the matching required field."), this);
     intro->setWordWrap(true);
-    // Two lines in the dialog's width, known before the dialog sizes itself.
-    intro->setMinimumHeight(2 * intro->fontMetrics().lineSpacing());
+    // Two lines in the dialog's width, known before the dialog sizes itself; a
+    // fixed height, so the scroll area does not follow the width.
+    QSizePolicy introPolicy = intro->sizePolicy();
+    introPolicy.setHeightForWidth(false);
+    intro->setSizePolicy(introPolicy);
+    intro->setMinimumHeight(2 * intro->fontMetrics().lineSpacing() + 2);
     layout->addWidget(intro);
     layout->addWidget(sectionLabel(QStringLiteral("Your Header"), this));
     m_chipArea = new QWidget(this);
     new ChipFlowLayout(m_chipArea);
-    QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    chipPolicy.setHeightForWidth(true);
-    m_chipArea->setSizePolicy(chipPolicy);
+    m_chipArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Room for every header as a chip, so the dialog keeps its size as chips come and go.
     {
-        ChipFlowLayout all(nullptr);
-        QList<PreApprovedColumnChip*> probes;
-        for (const QString& header : m_mapping.available() + [this] {
-                 QStringList mapped;
-                 for (const auto slot : {PreApprovedHeaderMapping::Slot::Email, PreApprovedHeaderMapping::Slot::Cohort})
-                     if (m_mapping.slot(slot))
-                         mapped << *m_mapping.slot(slot);
-                 return mapped;
-             }()) {
-            auto* probe = new PreApprovedColumnChip(header);
-            probes << probe;
-            all.addWidget(probe);
+        QStringList all = m_mapping.available();
+        for (const auto slot : {PreApprovedHeaderMapping::Slot::Email, PreApprovedHeaderMapping::Slot::Cohort})
+            if (m_mapping.slot(slot))
+                all << *m_mapping.slot(slot);
+        int x = 0, lines = 0, lineHeight = 0, height = 0;
+        for (const QString& header : all) {
+            PreApprovedColumnChip probe(header);
+            const QSize hint = probe.sizeHint();
+            if (lines == 0 || (x > 0 && x + hint.width() > kChipAreaWidth)) {
+                height += (lines > 0 ? lineHeight + kChipSpacing : 0);
+                x = 0;
+                lineHeight = 0;
+                ++lines;
+            }
+            x += hint.width() + kChipSpacing;
+            lineHeight = std::max(lineHeight, hint.height());
         }
-        m_chipArea->setMinimumHeight(all.heightForWidth(kChipAreaWidth));
-        while (QLayoutItem* item = all.takeAt(0))
-            delete item;
-        qDeleteAll(probes);
+        height += lineHeight;
+        m_chipArea->setFixedHeight(height + 2);
     }
     layout->addWidget(m_chipArea);
     // Shown in the chips' place once every column is in a slot.

@@ -195,10 +195,17 @@ private Q_SLOTS:
         QVERIFY(!go->isEnabled());
         QVERIFY(dropOn(mapper->slotFor(Slot::Cohort), preApprovedColumnMime(QStringLiteral("Group"))));
         QVERIFY(go->isEnabled());
-        // The column left is shown, and the whole body fits without scrolling.
+        // The column left is shown, and the whole body fits without scrolling,
+        // once the layouts have settled.
+        QTest::qWait(100);
         QCOMPARE(mapper->chips().size(), 1);
         QVERIFY(mapper->chips().front()->isVisible());
+        const QWidget* chip = mapper->chips().front();
+        QVERIFY(chip->parentWidget()->rect().contains(chip->geometry()));
         QTRY_COMPARE(dialog->scrollArea()->verticalScrollBar()->maximum(), 0);
+        QVERIFY(go->isVisible());
+        const QRect viewport(dialog->scrollArea()->viewport()->mapTo(dialog, QPoint(0, 0)), dialog->scrollArea()->viewport()->size());
+        QVERIFY(viewport.contains(QRect(go->mapTo(dialog, QPoint(0, 0)), go->size())));
         if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
             dialog->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_map_columns_%1.png").arg(width));
         QTest::mouseClick(go, Qt::LeftButton);
