@@ -155,6 +155,8 @@ QCoro::Task<StartupResult> runStartup(StartupOptions options)
     if (options.initCrashReporting)
         co_await RaygunService::init();
     installBackendSeams();
+    if (options.userSecretStores)
+        setUserSecretStoresFactory(options.userSecretStores);
 
     s.result.backendClientInitialized = initializeBackendClient(options.transport);
 
@@ -199,6 +201,7 @@ void resetStartupForTesting()
             qApp->removeEventFilter(s.result.keyHandler);
         delete s.result.keyHandler;
     }
+    setUserSecretStoresFactory({});
     s = StartupState{};
 }
 

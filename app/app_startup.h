@@ -5,6 +5,8 @@
 // the header-adding transport, the seams that backend access leaves open,
 // and the global key chords.
 
+#include "features/auth_onboarding/user_secret_store.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -23,6 +25,9 @@ struct StartupOptions {
     std::shared_ptr<SupabaseHttpTransport> transport;
     // Skip the crash reporter's own set-up (tests that install their own).
     bool initCrashReporting = true;
+    // Where the credential file's per-user key is kept (tests: a store in a
+    // temporary folder); the system keyring and the key file when empty.
+    UserSecretStoresFactory userSecretStores;
 };
 
 // What start-up leaves in place, for as long as the process runs.

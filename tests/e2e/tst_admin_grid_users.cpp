@@ -20,10 +20,12 @@
 #include "ui/desktop/admin/update_security_screen.h"
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/admin/admin_form_fields.h"
 
 #include "support/async_test.h"
+#include "support/temp_keyring_store.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -65,10 +68,12 @@ std::pair<int, QByteArray> callBackend(const DevBackendProcess& backend, const Q
     return std::make_pair(status, out);
 }
 
-QByteArray accessTokenOf(const DevBackendProcess& backend, const QString& email)
+constexpr int kSandboxExtraUsers = 25;
+
+QByteArray accessTokenOf(const DevBackendProcess& backend, const QString& email, const QString& password = kPassword)
 {
     const auto login = callBackend(backend, QStringLiteral("/auth/v1/token?grant_type=password"),
-                                   dumpJson(Json{{"email", email}, {"password", kPassword}}), {});
+                                   dumpJson(Json{{"email", email}, {"password", password}}), {});
     const auto reply = tryParseJson(login.second);
     return login.first == 200 && reply ? QByteArray::fromStdString(reply->value("access_token", std::string())) : QByteArray();
 }
@@ -81,11 +86,33 @@ class TestAdminGridUsers : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Two backends: the main one with the external API and the direct
+    // sandbox on, and a second process as the sandbox, seeded with
+    // kSandboxExtraUsers more users so that its list tells itself apart. The
+    // credential file's key sits in a temporary "keyring", so the stored login
+    // that the sandbox session signs in with keeps its password.
     void initTestCase()
     {
-        WholeAppWindow app;
-        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(m_keyring.isValid());
+        qputenv("FERROLYN_DEV_ADMIN_USERS", QByteArray::number(kSandboxExtraUsers));
+        m_sandbox = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet"), QStringLiteral("--external-api")});
+        const bool sandboxUp = m_sandbox->start();
+        qunsetenv("FERROLYN_DEV_ADMIN_USERS");
+        QVERIFY2(sandboxUp, qPrintable(m_sandbox->error()));
+        m_backend = std::make_unique<DevBackendProcess>(
+            QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+            QStringList{QStringLiteral("--quiet"), QStringLiteral("--external-api"), QStringLiteral("--admin-sandbox-from-env")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+        qputenv("FERROLYN_SANDBOX_BACKEND_URL", m_sandbox->baseUrl().toString().toUtf8());
+        qputenv("FERROLYN_SANDBOX_BACKEND_ANON_KEY", m_sandbox->publishableKey().toUtf8());
+        AppTheme::install(*qApp, AppTheme::dark());
+        StartupOptions options;
+        options.userSecretStores = tempKeyringStores(m_keyring.path());
+        QVERIFY(runTask(runStartup(std::move(options))).backendClientInitialized);
+        WholeAppWindow app = showWholeApp(QSize(1440, 900));
+        QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
         m_window = std::move(app.window);
         m_root = app.root;
     }
@@ -95,6 +122,8 @@ private Q_SLOTS:
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
+        m_sandbox.reset();
+        setUserSecretStoresFactory({});
     }
 
     void theUserListShowsTheBackendsUsers()
@@ -144,6 +173,71 @@ private Q_SLOTS:
         for (std::size_t i = 1; i < items.size(); ++i)
             QVERIFY(items[i - 1].email.compare(items[i].email, Qt::CaseInsensitive) <= 0);
         saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_search"));
+    }
+
+    // SANDBOX lists the sandbox process's users through a session of its own
+    // (the main backend's token never goes there), PROD the main one's.
+    // A password reset on SANDBOX is sealed for the sandbox and changes the
+    // password there only.
+    void theListSwitchesBetweenSandboxAndProd()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/admin/user/list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<AdminUsersGridView>(), kSlow);
+        AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
+        QVERIFY(body->tabs()->isVisible());
+        // A super admin of a tenant with the external API starts on SANDBOX.
+        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        QTRY_COMPARE_WITH_TIMEOUT(screen<AdminUsersGridView>()->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        AdminUsersGridView* sandboxList = screen<AdminUsersGridView>();
+        // The search of the step before is still typed: clear it.
+        sandboxList->grid()->searchField()->editor()->setFocus();
+        sandboxList->grid()->searchField()->editor()->selectAll();
+        QTest::keyClick(sandboxList->grid()->searchField()->editor(), Qt::Key_Delete);
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().query().search.isEmpty(), kSlow);
+        const int sandboxTotal = sandboxList->rows().page().total;
+        saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_sandbox"));
+
+        // Reset the demo seller's password on SANDBOX.
+        const QString seller = QStringLiteral("seller@demo.ferrolyn.test");
+        const QString newPassword = QStringLiteral("SandboxOnly!77");
+        sandboxList->grid()->searchField()->editor()->setFocus();
+        sandboxList->grid()->searchField()->editor()->selectAll();
+        QTest::keyClicks(sandboxList->grid()->searchField()->editor(), seller);
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().page().items.size() == 1, kSlow);
+        QTest::mouseClick(sandboxList->grid()->table()->viewport(), Qt::LeftButton, {},
+                          sandboxList->actionRect(0, AdminUserRowAction::ResetPassword).center());
+        AdminResetPasswordForm* reset = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && (reset = w->findChild<AdminResetPasswordForm*>()))
+                    return true;
+            return false;
+        }(), kSlow);
+        reset->field()->editor()->setFocus();
+        QTest::keyClicks(reset->field()->editor(), newPassword);
+        QTest::mouseClick(reset->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Password Reset")), kSlow);
+        adminCardTitled(QStringLiteral("Password Reset"))->answerWith(0);
+        QVERIFY(!accessTokenOf(*m_sandbox, seller, newPassword).isEmpty());
+        QVERIFY(accessTokenOf(*m_backend, seller, newPassword).isEmpty());
+        QVERIFY(!accessTokenOf(*m_backend, seller).isEmpty());
+
+        // PROD lists the main backend's users, SANDBOX the sandbox's again.
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
+        QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
+                                     && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
+                                 kSlow);
+        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal - kSandboxExtraUsers);
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::sandbox), Qt::LeftButton);
+        QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
+                                     && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
+                                 kSlow);
+        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal);
+        // The reset's dialogs took the focus: the window takes it back for the steps after.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
 
     // The same call made directly by a buyer is refused by the backend.
@@ -266,6 +360,8 @@ private:
     }
     ProviderContainer& container() const { return m_root->container(); }
 
+    QTemporaryDir m_keyring;
+    std::unique_ptr<DevBackendProcess> m_sandbox;
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;
     RestartWidget* m_root = nullptr;

@@ -54,7 +54,8 @@ int callWith(const DevBackendProcess& backend, const QByteArray& verb, const QSt
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     // A forged header changes nothing: the server reads the impersonator from the session.
     request.setRawHeader("x-impersonator", "");
-    QNetworkReply* reply = net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
+    QNetworkReply* reply = body.is_null() ? net.sendCustomRequest(request, verb)
+                                          : net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
         done.wait(kSlow);
@@ -173,6 +174,11 @@ private Q_SLOTS:
         // The backend refuses the plain admin what the super admin may do.
         const QString staff = AppNetworkState::instance().accessToken;
         QCOMPARE(callWith(*m_backend, "POST", QStringLiteral("admin/impersonation/start"), staff, Json{{"user_id", 1003}}), 403);
+        // So are the super admin's data routes (spread users, verification
+        // status), while the list of users answers the plain admin.
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/users/spread"), staff, Json()), 403);
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/email-verification-status"), staff, Json()), 403);
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/users?page=1&limit=10"), staff, Json()), 200);
     }
 
 private:

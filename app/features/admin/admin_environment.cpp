@@ -170,10 +170,15 @@ QCoro::Task<void> SandboxBearerInterceptor::onRequest(HttpRequest& request)
     request.headers.set(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token);
 }
 
+bool adminSandboxDirect(const ClientConfig& config)
+{
+    return config.adminSandboxFromEnv()
+        && !admin_environment_detail::withoutOneTrailingSlash(ServiceConfig::sandboxFunctionsBaseUrl()).isEmpty();
+}
+
 bool adminSandboxDirect(Ref& ref)
 {
-    return ref.read(clientConfigProvider).state().adminSandboxFromEnv()
-        && !admin_environment_detail::withoutOneTrailingSlash(ServiceConfig::sandboxFunctionsBaseUrl()).isEmpty();
+    return adminSandboxDirect(ref.read(clientConfigProvider).state());
 }
 
 std::shared_ptr<ApiClient> adminApiClientFor(ExternalApiKeyEnvironment env, bool sandboxDirect,

@@ -12,6 +12,7 @@
 #include "core/async/async.h"
 #include "core/network/interceptors/header_interceptors.h"
 #include "core/providers/provider.h"
+#include "core/config/client_config.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -103,6 +104,7 @@ private:
 
 // The config asks for the direct sandbox and a sandbox functions URL exists.
 bool adminSandboxDirect(Ref& ref);
+bool adminSandboxDirect(const ClientConfig& config);
 
 // What a direct sandbox on a separate backend overrides.
 struct AdminSandboxOverrides {

@@ -310,8 +310,23 @@ std::shared_ptr<UserSecretStore> makeSystemUserSecretStore(const QString& scope)
 #endif
 }
 
+namespace user_secret_store_detail {
+UserSecretStoresFactory& installedFactory()
+{
+    static UserSecretStoresFactory factory;
+    return factory;
+}
+} // namespace user_secret_store_detail
+
+void setUserSecretStoresFactory(UserSecretStoresFactory factory)
+{
+    user_secret_store_detail::installedFactory() = std::move(factory);
+}
+
 UserSecretStores defaultUserSecretStores(const QString& credentialFilePath)
 {
+    if (const UserSecretStoresFactory& factory = user_secret_store_detail::installedFactory())
+        return factory(credentialFilePath);
     UserSecretStores stores;
     if (auto system = makeSystemUserSecretStore(credentialFilePath))
         stores.push_back(std::move(system));

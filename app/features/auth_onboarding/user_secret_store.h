@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +62,12 @@ private:
 std::shared_ptr<UserSecretStore> makeSystemUserSecretStore(const QString& scope);
 
 // The system store where this build has one, then the 0600 key file beside the
-// credential file. Keys are cached after the first answer.
+// credential file. Keys are cached after the first answer. An installed
+// factory (start-up's `userSecretStores`, for tests) answers instead.
 UserSecretStores defaultUserSecretStores(const QString& credentialFilePath);
+
+using UserSecretStoresFactory = std::function<UserSecretStores(const QString& credentialFilePath)>;
+// An empty factory restores the default.
+void setUserSecretStoresFactory(UserSecretStoresFactory factory);
 
 } // namespace ferrolyn

@@ -18,6 +18,9 @@
 #include "features/account/account_results.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/app_bootup/sandbox_tenant_keys.h"
+#include "features/admin/admin_environment.h"
+#include "core/network/service_config.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_list_binding.h"
 #include "ui/desktop/admin/admin_display.h"
@@ -31,7 +34,7 @@
 
 namespace ferrolyn {
 
-std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool externalApi)
+std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool externalApi, bool resaleCertificate)
 {
     using U = AdminUserListItem;
     const AppTokens& t = AppTokens::dark();
@@ -56,6 +59,9 @@ std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool extern
                                                                   : AdminGridCell{QStringLiteral("\u2298")};
                            },
                            {}});
+    // The switch is painted by its own delegate over an empty cell.
+    if (resaleCertificate)
+        columns.push_back({{QStringLiteral("Resale Certificate"), 2, std::nullopt, 130}, [](const U&) { return AdminGridCell{}; }, {}});
     // The row actions are painted by their own delegate over an empty cell.
     columns.push_back({{QString(), 1, 380.0, 0}, [](const U&) { return AdminGridCell{}; }, {}});
     return columns;
@@ -78,6 +84,22 @@ QCoro::Task<QString> appDecryptionKey(ProviderContainer* container)
     co_return key;
 }
 
+// A reset on the SANDBOX tab of a direct sandbox on its own backend is sealed
+// with the sandbox tenant's key, which that backend opens; otherwise with the app's.
+QCoro::Task<QString> resetSealingKey(ProviderContainer* container, QPointer<QWidget> view)
+{
+    bool sandbox = false;
+    for (QObject* p = view ? view->parent() : nullptr; p; p = p->parent()) {
+        if (auto* body = qobject_cast<AdminEnvironmentBody*>(p)) {
+            sandbox = body->environment() == ExternalApiKeyEnvironment::sandbox;
+            break;
+        }
+    }
+    if (sandbox && adminSandboxDirect(container->read(clientConfigProvider).state()) && ServiceConfig::sandboxIsSeparateBackend())
+        co_return co_await container->read(sandboxTenantKeysProvider).encryptionKey();
+    co_return co_await appDecryptionKey(container);
+}
+
 QCoro::Task<bool> askToContinue(QWidget* context)
 {
     std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
@@ -97,8 +119,11 @@ AdminUsersGridView::AdminUsersGridView(ProviderContainer& container, const Admin
     layout->setSpacing(16);
     layout->addWidget(new AdminPageTitle(QStringLiteral("List Users"), this));
     m_externalApi = container.read(clientConfigProvider).state().externalApiEnabled();
-    auto columns = adminUserGridColumns(m_externalApi);
+    const bool resaleCertificate = container.read(clientConfigProvider).state().isZdx();
+    auto columns = adminUserGridColumns(m_externalApi, resaleCertificate);
     m_actionsColumn = int(columns.size()) - 1;
+    if (resaleCertificate)
+        m_taxColumn = m_actionsColumn - 1;
     AdminGridOptions options;
     options.errorText = QStringLiteral("Could not load users.");
     m_grid = new AdminDataGrid(AdminLocalGrid<AdminUserListItem>::definitionsOf(columns), options, this);
@@ -112,10 +137,19 @@ AdminUsersGridView::AdminUsersGridView(ProviderContainer& container, const Admin
                                  return row >= 0 && row < int(items.size()) ? &items[std::size_t(row)] : nullptr;
                              },
                              m_grid->table()->itemDelegate(), m_grid->table()));
+    if (m_taxColumn >= 0)
+        m_grid->table()->setItemDelegateForColumn(
+            m_taxColumn, new AdminUserTaxExemptDelegate(
+                             [local](int row) -> const AdminUserListItem* {
+                                 const auto& items = local->page().items;
+                                 return row >= 0 && row < int(items.size()) ? &items[std::size_t(row)] : nullptr;
+                             },
+                             m_grid->table()->itemDelegate(), m_grid->table()));
     m_grid->table()->viewport()->installEventFilter(this);
     ProviderContainer* c = &container;
+    QPointer<QWidget> self(this);
     m_controller = std::make_unique<AdminUserListController>(
-        service, [c]() { return admin_grid_screens_detail::appDecryptionKey(c); });
+        service, [c, self]() { return admin_grid_screens_detail::resetSealingKey(c, self); });
     QObject::connect(m_controller.get(), &NotifierBase::changed, this, &AdminUsersGridView::showData);
     showData();
 }
@@ -151,11 +185,29 @@ QRect AdminUsersGridView::actionRect(int row, AdminUserRowAction action) const
     return {};
 }
 
+QRect AdminUsersGridView::taxExemptRect(int row) const
+{
+    const auto& items = m_local->page().items;
+    if (m_taxColumn < 0 || row < 0 || row >= int(items.size()) || !adminUserRowHasTaxExempt(items[std::size_t(row)]))
+        return {};
+    QTableView* table = m_grid->table();
+    return adminUserTaxExemptRect(table->visualRect(table->model()->index(row, m_taxColumn)));
+}
+
 bool AdminUsersGridView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid->table()->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
         const QModelIndex index = m_grid->table()->indexAt(pos);
+        if (index.isValid() && index.column() == m_taxColumn && taxExemptRect(index.row()).contains(pos)) {
+            const AdminUserListItem row = m_local->page().items[std::size_t(index.row())];
+            QPointer<AdminUsersGridView> self(this);
+            launch(QStringLiteral("[ADMIN] user tax exemption"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->toggleTaxExempt(row);
+            });
+            return true;
+        }
         if (index.isValid() && index.column() == m_actionsColumn) {
             for (const AdminUserRowAction action : {AdminUserRowAction::Edit, AdminUserRowAction::Spread,
                                                     AdminUserRowAction::ResetPassword, AdminUserRowAction::Active}) {
@@ -198,6 +250,27 @@ QCoro::Task<void> AdminUsersGridView::toggleActive(AdminUserListItem row)
     std::function<void(bool)> noBusy;
     const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(std::move(action), std::move(read),
                                                                                      std::move(noBusy), QStringLiteral("Update User"));
+    // A success shows nothing: the switch follows the patched row.
+    if (self && !result.ok)
+        co_await showAdminMessage(self, result);
+}
+
+QCoro::Task<void> AdminUsersGridView::toggleTaxExempt(AdminUserListItem row)
+{
+    QPointer<AdminUsersGridView> self(this);
+    const bool yes = co_await admin_grid_screens_detail::askToContinue(this);
+    if (!self || !yes)
+        co_return;
+    AdminUserListController* controller = m_controller.get();
+    std::function<QCoro::Task<AdminUserActionOutcome>()> action = [controller, row]() {
+        return controller->setTaxExempt(row.id, !row.isSalesTaxExempt);
+    };
+    std::function<AdminActionResult(const AdminUserActionOutcome&)> read = [](const AdminUserActionOutcome& o) {
+        return adminUserActionResult(o, QString(), QStringLiteral("Could Not Update"));
+    };
+    std::function<void(bool)> noBusy;
+    const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(std::move(action), std::move(read),
+                                                                                     std::move(noBusy), QStringLiteral("Update"));
     // A success shows nothing: the switch follows the patched row.
     if (self && !result.ok)
         co_await showAdminMessage(self, result);

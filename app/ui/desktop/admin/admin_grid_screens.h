@@ -38,8 +38,11 @@ public:
     QCoro::Task<void> openEdit(AdminUserListItem row);
     QCoro::Task<void> openResetPassword(AdminUserListItem row);
     QCoro::Task<void> openSpread(AdminUserListItem row);
+    QCoro::Task<void> toggleTaxExempt(AdminUserListItem row);
     // Where the action of the page's row `row` is drawn, in the table's viewport.
     QRect actionRect(int row, AdminUserRowAction action) const;
+    // The tax-exemption switch of the page's row `row` (empty for sellers, or without the column).
+    QRect taxExemptRect(int row) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,12 +56,14 @@ private:
     AdminDataGrid* m_grid = nullptr;
     std::unique_ptr<AdminLocalGrid<AdminUserListItem>> m_local;
     int m_actionsColumn = 0;
+    int m_taxColumn = -1; // "Resale Certificate", only for zdx
     bool m_externalApi = false;
 };
 
 // The columns of the users grid, the External API column only with the
-// external API on, and the row actions last.
-std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool externalApi);
+// external API on, "Resale Certificate" (the buyers' tax-exemption switch)
+// only with `resaleCertificate`, and the row actions last.
+std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool externalApi, bool resaleCertificate = false);
 QStringList adminUserSearchTexts(const AdminUserListItem& user);
 
 // "admin-user-list" inside the admin shell. Call before the frame's placeholders.

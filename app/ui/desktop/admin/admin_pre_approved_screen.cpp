@@ -1,5 +1,7 @@
 #include "ui/desktop/admin/admin_pre_approved_screen.h"
 
+#include "ui/desktop/admin/pre_approved_column_mapper.h"
+
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
@@ -28,6 +30,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -526,58 +529,35 @@ QCoro::Task<std::optional<std::pair<int, int>>> AddPreApprovedEmailsForm::askMap
 {
     if (m_askMapping)
         co_return co_await m_askMapping(headers);
-    // The two slots as drop-downs over the file's headers, filled where the
-    // headers are named Email and Cohort.
-    struct MappingState {
-        PreApprovedHeaderMapping mapping;
-        AdminDropdownField* fields[2] = {nullptr, nullptr};
-        AdminFormDialogButtons* buttons = nullptr;
-    };
-    auto state = std::make_shared<MappingState>(MappingState{PreApprovedHeaderMapping(headers)});
+    // The file's headers as chips to drag onto the Email and Cohort slots.
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* intro = new QLabel(QStringLiteral("Choose which of your file's columns holds each required field."), body);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    auto* mapper = new PreApprovedColumnMapper(headers, body);
+    layout->addWidget(mapper);
     QPointer<AdminFormDialog> dialog = new AdminFormDialog(this, QStringLiteral("Map File Columns"), 460, body, false);
-    using Slot = PreApprovedHeaderMapping::Slot;
-    for (int i = 0; i < 2; ++i) {
-        const Slot slot = i == 0 ? Slot::Email : Slot::Cohort;
-        layout->addWidget(new QLabel(i == 0 ? QStringLiteral("Email") : QStringLiteral("Cohort"), body));
-        AdminDropdownOptions options;
-        options.value = state->mapping.slot(slot);
-        options.options = headers;
-        options.hint = QStringLiteral("Choose a column");
-        std::weak_ptr<MappingState> weak = state;
-        options.onChanged = [weak, slot, i](const QString& header) {
-            auto st = weak.lock();
-            if (!st)
-                return;
-            const Slot other = slot == Slot::Email ? Slot::Cohort : Slot::Email;
-            // A header held by the other slot moves here.
-            if (st->mapping.slot(other) == header) {
-                st->mapping.clear(other);
-                st->fields[1 - i]->setValue(std::nullopt);
-            }
-            st->mapping.clear(slot);
-            st->mapping.assign(slot, header);
-            st->fields[i]->setValue(header);
-            st->buttons->setBusy(!st->mapping.complete(), QStringLiteral("Continue"));
-        };
-        state->fields[i] = new AdminDropdownField(options, body);
-        layout->addWidget(state->fields[i]);
-    }
-    state->buttons = new AdminFormDialogButtons(
+    auto* buttons = new AdminFormDialogButtons(
         QStringLiteral("Continue"), [dialog] { if (dialog) dialog->finishWith(true); },
         [dialog] { if (dialog) dialog->finishWith(false); }, body);
-    layout->addWidget(state->buttons);
-    state->buttons->setBusy(!state->mapping.complete(), QStringLiteral("Continue"));
+    layout->addWidget(buttons);
+    const auto follow = [mapper, buttons] { buttons->setBusy(!mapper->mapping().complete(), QStringLiteral("Continue")); };
+    connect(mapper, &PreApprovedColumnMapper::changed, buttons, follow);
+    follow();
     dialog->open();
+    // Shown, with its fonts and styles applied, the body keeps one height
+    // whatever its chips: show all of it when the window has room.
+    {
+        QScrollArea* scroll = dialog->scrollArea();
+        const int need = body->sizeHint().expandedTo(body->minimumSizeHint()).height();
+        if (need <= dialog->height() - 160) {
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setFixedHeight(need);
+        }
+    }
     co_await qCoro(dialog.data(), &QDialog::finished);
     std::optional<std::pair<int, int>> out;
-    if (dialog && dialog->result() == QDialog::Accepted && state->mapping.complete())
-        out = std::make_pair(state->mapping.emailColumn(), state->mapping.cohortColumn());
+    if (dialog && dialog->result() == QDialog::Accepted && mapper->mapping().complete())
+        out = std::make_pair(mapper->mapping().emailColumn(), mapper->mapping().cohortColumn());
     if (dialog)
         dialog->deleteLater();
     co_return out;

@@ -1,5 +1,7 @@
 #include "ui/desktop/admin/admin_signups_screen.h"
 
+#include "ui/desktop/admin/admin_company_suggestions.h"
+
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
@@ -171,8 +173,9 @@ AdminPendingApprovalForm::AdminPendingApprovalForm(const AdminPendingUser& user,
     email->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:0 12px;")
                              .arg(AppTokens::dark().textPrimary.name(), AppTokens::dark().inputFill.name()));
     layout->addWidget(email);
-    field(QStringLiteral("Main Company"), QStringLiteral("Main Company Name"), m_company);
-    field(QStringLiteral("Company Entity/Location"), QStringLiteral("Company Entity/Location"), m_entity);
+    FormInputField* company = field(QStringLiteral("Main Company"), QStringLiteral("Main Company Name"), m_company);
+    FormInputField* entity = field(QStringLiteral("Company Entity/Location"), QStringLiteral("Company Entity/Location"), m_entity);
+    m_suggestions = new AdminCompanySuggestions(company, entity, this);
     m_zip = field(QStringLiteral("Zip Code"), QStringLiteral("Zip Code"), m_zipText);
     m_zip->editor()->setMaxLength(5);
     m_zip->editor()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_zip));
@@ -207,6 +210,11 @@ AdminPendingApprovalForm::AdminPendingApprovalForm(const AdminPendingUser& user,
                                            [this] { emit finished(false); }, this);
     layout->addSpacing(8);
     layout->addWidget(m_buttons);
+}
+
+void AdminPendingApprovalForm::setCompanies(std::vector<CompanyRef> companies)
+{
+    m_suggestions->setCompanies(std::move(companies));
 }
 
 AdminDialogButton* AdminPendingApprovalForm::submitButton() const
@@ -371,6 +379,14 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
     }
     if (!self)
         co_return;
+    AdminCompanyListLoad companies = co_await loadAdminCompanyList(m_service);
+    if (!self)
+        co_return;
+    if (companies.failed) {
+        co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Load Companies"),
+                                                          QStringLiteral("Could not load companies. Please try again.")});
+        co_return;
+    }
     AdminPendingUsersController* controller = m_controller.get();
     QPointer<QWidget> context = this;
     auto submit = [controller, context](AdminSignUpApproval approval) -> QCoro::Task<std::optional<CreateUserOutcome>> {
@@ -388,6 +404,7 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
         co_return outcome;
     };
     auto* form = new AdminPendingApprovalForm(row, sources, submit);
+    form->setCompanies(std::move(companies.companies));
     const QPointer<QObject> formAlive(form);
     co_await showAdminForm(this, QStringLiteral("Create User"), 520, form, false);
     if (!formAlive)

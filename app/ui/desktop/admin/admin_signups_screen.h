@@ -6,6 +6,7 @@
 // a reason; either way the row leaves the list without a reload.
 
 #include "core/providers/provider.h"
+#include "features/admin/admin_companies_service.h"
 #include "features/admin/admin_providers.h"
 #include "ui/desktop/admin/admin_grid.h"
 
@@ -19,6 +20,7 @@ namespace ferrolyn {
 
 class AdminDialogButton;
 class AdminDropdownField;
+class AdminCompanySuggestions;
 class AdminFormDialogButtons;
 class FormInputField;
 class ScreenRegistry;
@@ -55,6 +57,9 @@ public:
 
     AdminDialogButton* submitButton() const;
     AdminDropdownField* sourceField() const { return m_source; }
+    // The companies the Main Company and entity fields suggest.
+    void setCompanies(std::vector<CompanyRef> companies);
+    AdminCompanySuggestions* companySuggestions() const { return m_suggestions; }
     FormInputField* zipField() const { return m_zip; }
     bool valid() const;
     AdminSignUpApproval values() const;
@@ -73,6 +78,7 @@ private:
     TextController* m_email;
     TextController* m_company;
     TextController* m_entity;
+    AdminCompanySuggestions* m_suggestions = nullptr;
     TextController* m_zipText;
     FormInputField* m_zip;
     AdminDropdownField* m_type;

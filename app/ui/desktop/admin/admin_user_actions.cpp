@@ -88,6 +88,43 @@ std::vector<AdminUserActionRect> adminUserActionRects(const QRect& cell, bool sp
     return out;
 }
 
+bool adminUserRowHasTaxExempt(const AdminUserListItem& row)
+{
+    return row.type == AdminUserType::Buyer;
+}
+
+QRect adminUserTaxExemptRect(const QRect& cell)
+{
+    const QPoint c = cell.center();
+    return QRect(c.x() - kSwitchWidth / 2, c.y() - kSwitchHeight / 2, kSwitchWidth, kSwitchHeight);
+}
+
+void paintAdminRowSwitch(QPainter* p, const QRect& rect, bool on)
+{
+    const AppTokens& t = AppTokens::dark();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(Qt::NoPen);
+    p->setBrush(on ? t.accent : t.inputFill);
+    p->drawRoundedRect(rect, rect.height() / 2.0, rect.height() / 2.0);
+    const int d = rect.height() - 4;
+    const int x = on ? rect.right() - d - 2 : rect.left() + 2;
+    p->setBrush(on ? QColor(0, 0, 0) : t.textMuted);
+    p->drawEllipse(QRect(x, rect.top() + 2, d, d));
+    p->restore();
+}
+
+void AdminUserTaxExemptDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const AdminUserListItem* row = m_rowOf(index.row());
+    if (!row)
+        return;
+    if (m_base)
+        m_base->paint(p, option, index);
+    if (adminUserRowHasTaxExempt(*row))
+        paintAdminRowSwitch(p, adminUserTaxExemptRect(option.rect), row->isSalesTaxExempt);
+}
+
 void AdminUserActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const AdminUserListItem* row = m_rowOf(index.row());
@@ -95,19 +132,12 @@ void AdminUserActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
         return;
     if (m_base)
         m_base->paint(p, option, index);
-    const AppTokens& t = AppTokens::dark();
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     p->setFont(option.font);
     for (const AdminUserActionRect& a : adminUserActionRects(option.rect, adminUserRowHasSpread(*row), option.fontMetrics)) {
         if (a.action == AdminUserRowAction::Active) {
-            p->setPen(Qt::NoPen);
-            p->setBrush(row->isActive ? t.accent : t.inputFill);
-            p->drawRoundedRect(a.rect, a.rect.height() / 2.0, a.rect.height() / 2.0);
-            const int d = a.rect.height() - 4;
-            const int x = row->isActive ? a.rect.right() - d - 2 : a.rect.left() + 2;
-            p->setBrush(row->isActive ? QColor(0, 0, 0) : t.textMuted);
-            p->drawEllipse(QRect(x, a.rect.top() + 2, d, d));
+            paintAdminRowSwitch(p, a.rect, row->isActive);
             continue;
         }
         paintAdminRowButton(p, a.rect, a.label, false);

@@ -45,6 +45,28 @@ void paintAdminRowButton(QPainter* p, const QRect& rect, const QString& label, b
 // Whether the row offers "Spread" (buyers).
 bool adminUserRowHasSpread(const AdminUserListItem& row);
 
+// Whether the row shows the tax-exemption switch (buyers).
+bool adminUserRowHasTaxExempt(const AdminUserListItem& row);
+// The tax-exemption switch, centred in its cell.
+QRect adminUserTaxExemptRect(const QRect& cell);
+// The row switch (on: accent track, knob at the right).
+void paintAdminRowSwitch(QPainter* p, const QRect& rect, bool on);
+
+// Paints the tax-exemption switch of buyer rows; other rows show an empty cell.
+class AdminUserTaxExemptDelegate : public QStyledItemDelegate {
+public:
+    using RowOf = std::function<const AdminUserListItem*(int row)>;
+    AdminUserTaxExemptDelegate(RowOf rowOf, QAbstractItemDelegate* base, QObject* parent)
+        : QStyledItemDelegate(parent), m_rowOf(std::move(rowOf)), m_base(base)
+    {
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    RowOf m_rowOf;
+    QPointer<QAbstractItemDelegate> m_base;
+};
+
 // Paints the actions of the row the cell reader gives.
 class AdminUserActionsDelegate : public QStyledItemDelegate {
 public:

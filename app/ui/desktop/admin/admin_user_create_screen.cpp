@@ -7,6 +7,7 @@
 #include "features/admin/admin_providers.h"
 #include "features/admin/pre_approved_import.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "ui/desktop/admin/admin_company_suggestions.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
@@ -128,10 +129,30 @@ AdminCreateUserView::AdminCreateUserView(ProviderContainer& container, std::func
     layout->addStretch(1);
     scroll->setWidget(card);
     outer->addWidget(scroll, 1);
+    auto* companiesError = new QLabel(QStringLiteral("Could not load companies. Please try again."), this);
+    companiesError->setAlignment(Qt::AlignCenter);
+    companiesError->setStyleSheet(QStringLiteral("color:%1;").arg(t.danger.name()));
+    companiesError->hide();
+    m_companiesError = companiesError;
+    outer->addWidget(companiesError, 1);
+    m_suggestions = new AdminCompanySuggestions(field(QStringLiteral("Main Company")),
+                                                field(QStringLiteral("Company Entity/Location")), this);
     setBusy(false);
 
     QPointer<AdminCreateUserView> self(this);
     const AdminService service = container.read(adminServiceProvider);
+    QPointer<QScrollArea> form(scroll);
+    launch(QStringLiteral("[ADMIN] company list"), [self, service, form]() -> QCoro::Task<void> {
+        AdminCompanyListLoad load = co_await loadAdminCompanyList(service);
+        if (!self)
+            co_return;
+        // Without the companies nothing can be submitted.
+        if (load.failed && form) {
+            form->hide();
+            self->m_companiesError->show();
+        }
+        self->m_suggestions->setCompanies(std::move(load.companies));
+    });
     launch(QStringLiteral("[ADMIN] onboard sources"), [self, service]() -> QCoro::Task<void> {
         QStringList names;
         try {

@@ -16,6 +16,7 @@
 
 namespace ferrolyn {
 
+class AdminCompanySuggestions;
 class AdminDialogButton;
 class AdminDropdownField;
 class FormInputField;
@@ -40,6 +41,9 @@ public:
     AdminDropdownField* typeField() const { return m_type; }
     AdminDropdownField* sourceField() const { return m_source; }
     AdminDialogButton* createButton() const { return m_create; }
+    AdminCompanySuggestions* companySuggestions() const { return m_suggestions; }
+    // "Could not load companies. Please try again.", shown in place of the form.
+    QWidget* companiesError() const { return m_companiesError; }
     bool busy() const { return m_busy; }
     bool valid() const;
     AdminNewUser values() const;
@@ -59,6 +63,8 @@ private:
     std::optional<AdminUserType> m_typeValue;
     std::optional<QString> m_sourceValue;
     AdminDialogButton* m_create = nullptr;
+    AdminCompanySuggestions* m_suggestions = nullptr;
+    QWidget* m_companiesError = nullptr;
     bool m_busy = false;
     bool m_attempted = false;
 };

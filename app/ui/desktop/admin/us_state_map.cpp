@@ -71,16 +71,20 @@ UsProjectedState finish(const QString& id, const Rings& rings)
         if (ring.empty())
             continue;
         s.path.moveTo(ring.front());
-        QRectF box(ring.front(), QSizeF(0, 0));
+        // The bounds by hand: QRectF::united skips empty rectangles, so points cannot be united.
+        double x0 = ring.front().x(), x1 = x0, y0 = ring.front().y(), y1 = y0;
         for (std::size_t i = 1; i < ring.size(); ++i) {
             s.path.lineTo(ring[i]);
-            box = box.united(QRectF(ring[i], QSizeF(0, 0)));
+            x0 = std::min(x0, ring[i].x());
+            x1 = std::max(x1, ring[i].x());
+            y0 = std::min(y0, ring[i].y());
+            y1 = std::max(y1, ring[i].y());
         }
         s.path.closeSubpath();
-        const double area = box.width() * box.height();
+        const double area = (x1 - x0) * (y1 - y0);
         if (area > bestArea) {
             bestArea = area;
-            s.labelCentre = box.center();
+            s.labelCentre = QPointF((x0 + x1) / 2, (y0 + y1) / 2);
         }
     }
     return s;

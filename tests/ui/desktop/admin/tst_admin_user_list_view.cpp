@@ -5,6 +5,7 @@
 
 #include "ui/desktop/admin/admin_grid_screens.h"
 
+#include "core/config/runtime_client.h"
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service_test_rig.h"
 #include "ui/app_window_tree.h"
@@ -81,18 +82,26 @@ class TstAdminUserListView : public QObject {
         ProviderContainer container;
         AppWindowTree tree;
         AdminUsersGridView* view;
-        Rig(AppNetworkState& state, int width)
-            : server([](const RecordedRequest& r) {
+        int putStatus = 200; // the reply to a change
+        Rig(AppNetworkState& state, int width, const QString& clientId = QString())
+            : server([this](const RecordedRequest& r) {
                   if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/reference-data")))
                       return TestReply::json(Json{{"discount_default_values",
                                                    Json::array({Json{{"key", "DEFAULT_DISCOUNT_PERCENTAGE"}, {"value", "3"}},
                                                                 Json{{"key", "DEFAULT_SELLER_SPREAD_RATE"}, {"value", "1.02"}}})}});
                   if (r.method == QLatin1String("GET"))
                       return TestReply::json(usersReply());
+                  if (putStatus != 200)
+                      return TestReply::json(Json{{"message", "Tenant is read-only"}}, putStatus);
                   return TestReply::json(Json{{"message", "Saved"}});
               }),
               service(adminServiceOn(server, state)), tree(width, 800)
         {
+            if (!clientId.isEmpty()) {
+                ClientConfig config = container.read(clientConfigProvider).state();
+                config.id = clientId;
+                container.read(clientConfigProvider).set(config);
+            }
             view = new AdminUsersGridView(container, service);
             (new QVBoxLayout(tree.page))->addWidget(view);
         }
@@ -153,6 +162,64 @@ private Q_SLOTS:
         QTest::mouseClick(yes, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !rig.view->rows().page().items[0].isActive; }));
         QCOMPARE(*rig.server.requests().last().json(), (Json{{"is_active", false}}));
+    }
+
+    // For zdx the buyers' tax-exemption switch sits in "Resale Certificate":
+    // it asks first, sends the opposite of the row's flag and patches the row;
+    // a refusal says "Could Not Update" and leaves the row. Sellers show no switch.
+    void taxExemptSwitch_data()
+    {
+        QTest::addColumn<int>("putStatus");
+        QTest::newRow("saved") << 200;
+        QTest::newRow("refused") << 422;
+    }
+    void taxExemptSwitch()
+    {
+        QFETCH(int, putStatus);
+        Rig rig(m_state, 1920, QStringLiteral("zdx"));
+        rig.putStatus = putStatus;
+        QVERIFY(rig.ready());
+        QAbstractItemModel* model = rig.view->grid()->table()->model();
+        QCOMPARE(model->columnCount(), 9);
+        QCOMPARE(model->headerData(7, Qt::Horizontal).toString(), QStringLiteral("Resale Certificate"));
+        QVERIFY(rig.view->taxExemptRect(2).isEmpty()); // user3 is a seller
+        const QRect sw = rig.view->taxExemptRect(1);
+        QVERIFY(!sw.isEmpty());
+        QVERIFY(rig.view->grid()->table()->viewport()->rect().contains(sw));
+        QVERIFY(!rig.view->rows().page().items[1].isSalesTaxExempt);
+        QTest::mouseClick(rig.view->grid()->table()->viewport(), Qt::LeftButton, {}, sw.center());
+        AdminDialogButton* no = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (no = openDialogButton(QStringLiteral("No"))) != nullptr; }));
+        QTest::mouseClick(no, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(rig.server.requests().size(), 1); // the list only
+        QTest::mouseClick(rig.view->grid()->table()->viewport(), Qt::LeftButton, {}, sw.center());
+        AdminDialogButton* yes = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (yes = openDialogButton(QStringLiteral("Yes"))) != nullptr; }));
+        QTest::mouseClick(yes, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.server.requests().size() == 2; }));
+        const RecordedRequest& put = rig.server.requests().last();
+        QCOMPARE(put.method, QStringLiteral("PUT"));
+        QVERIFY(put.path.endsWith(QLatin1String("/admin/users/2/tax-exemption")));
+        QCOMPARE(*put.json(), (Json{{"is_sales_tax_exempt", true}}));
+        if (putStatus == 200) {
+            QVERIFY(QTest::qWaitFor([&] { return rig.view->rows().page().items[1].isSalesTaxExempt; }));
+            QTest::qWait(50);
+            QVERIFY(!openDialogButton(QStringLiteral("Ok"))); // a success shows nothing
+        } else {
+            AdminDialogButton* ok = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
+            bool titled = false;
+            for (QLabel* label : ok->window()->findChildren<QLabel*>())
+                titled = titled || label->text() == QLatin1String("Could Not Update");
+            QVERIFY(titled);
+            QVERIFY(!rig.view->rows().page().items[1].isSalesTaxExempt);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty() && putStatus == 200) {
+            rig.view->grid()->table()->scrollTo(model->index(0, 7));
+            rig.tree.window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/admin_user_list_zdx_1920.png"));
+        }
     }
 
     void editSendsWhatChanged()

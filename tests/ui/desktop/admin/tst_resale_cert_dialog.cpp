@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include "ui/desktop/common/us_states.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -188,10 +190,61 @@ private Q_SLOTS:
         for (const auto& s : projected)
             all = all.united(s.path.boundingRect());
         QVERIFY(all.left() >= 7.99 && all.right() <= 592.01 && all.top() >= 7.99 && all.bottom() <= 312.01);
+        // Labels sit at the centre of the largest ring's bounds, not on a corner.
+        for (const auto& s : projected) {
+            QRectF largest;
+            for (const QPolygonF& ring : s.path.toSubpathPolygons()) {
+                const QRectF box = ring.boundingRect();
+                if (largest.isNull() || box.width() * box.height() > largest.width() * largest.height())
+                    largest = box;
+            }
+            QVERIFY2(QLineF(s.labelCentre, largest.center()).length() < 0.01, qPrintable(s.id));
+        }
         const auto shipped = UsMapGeometry::load();
         QVERIFY(shipped);
         QCOMPARE(shipped->states().size(), std::size_t(51));
         QCOMPARE(shipped->projectInto(QSizeF(700, 320)).back().id, QStringLiteral("HI"));
+    }
+
+    // The shipped outlines: one per state code of the reference data, and real
+    // shapes rather than boxes (Florida and Michigan fill well under their
+    // bounding boxes; Michigan is two peninsulas).
+    void shippedOutlines()
+    {
+        const auto shipped = UsMapGeometry::load();
+        QVERIFY(shipped);
+        QStringList ids;
+        for (const UsRawState& s : shipped->states())
+            ids << s.id;
+        QStringList codes = usStateCodes();
+        ids.sort();
+        codes.sort();
+        QCOMPARE(ids, codes);
+        const auto shoelace = [](const std::vector<QPointF>& ring) {
+            double a = 0;
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const QPointF& p = ring[i];
+                const QPointF& q = ring[(i + 1) % ring.size()];
+                a += p.x() * q.y() - q.x() * p.y();
+            }
+            return std::abs(a) / 2;
+        };
+        for (const QString& code : {QStringLiteral("FL"), QStringLiteral("MI")}) {
+            const auto it = std::find_if(shipped->states().begin(), shipped->states().end(),
+                                         [&](const UsRawState& s) { return s.id == code; });
+            QVERIFY(it != shipped->states().end());
+            QRectF box;
+            double area = 0;
+            for (const auto& ring : it->rings) {
+                area += shoelace(ring);
+                for (const QPointF& p : ring)
+                    box = box.united(QRectF(p, QSizeF(1e-9, 1e-9)));
+            }
+            QVERIFY2(area < 0.6 * box.width() * box.height(), qPrintable(code));
+        }
+        const auto mi = std::find_if(shipped->states().begin(), shipped->states().end(),
+                                     [](const UsRawState& s) { return s.id == QLatin1String("MI"); });
+        QVERIFY(mi->rings.size() >= 2);
     }
 
     void fills()
