@@ -668,8 +668,8 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
     for (auto it = d.canceledLines.cbegin(); it != d.canceledLines.cend(); ++it)
         in.buyerLines.canceledLines.insert(it.key(), CanceledLineRecord{it->cancelDate.value_or(QString()), it->restockingFee});
     in.buyerLineCallbacks = lineCallbacks();
-    if (!editing)
-        fillLineDisputes(in, d);
+    // Read-only lines show the tiles; in edit mode the pane hands them to the table.
+    fillLineDisputes(in, d);
 
     // Attention: the changes made while editing, else what waits for the buyer.
     if (editing) {
