@@ -219,6 +219,9 @@ private slots:
                                                      << "invalid_envelope";
         QTest::newRow("oversized body") << QByteArray("POST") << "functions/v1/buyer/saved-searches"
                                         << QByteArray("{\"a\":\"" + big + "\"}") << true << 413 << "payload_too_large";
+        QTest::newRow("search name past 100 characters")
+            << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+            << QByteArray("{\"title\":\"" + QByteArray(101, 'n') + "\"}") << true << 422 << "title_too_long";
         QTest::newRow("no token") << QByteArray("GET") << "functions/v1/buyer/saved-searches" << QByteArray() << false
                                   << 401 << "unauthorized";
         QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true

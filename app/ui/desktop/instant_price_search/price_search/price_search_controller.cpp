@@ -1,5 +1,6 @@
 #include "ui/desktop/instant_price_search/price_search/price_search_controller.h"
 
+#include "features/search_pricing/services/pricing_service.h"
 #include "features/search_pricing/services/price_search_suggestions.h"
 #include "ui/shared/after_frame.h"
 
@@ -327,7 +328,7 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
             if (reply.contains(product.productId))
                 units = reply.value(product.productId);
             else
-                throw std::runtime_error("No price came back for this product.");
+                throw PriceNotReturnedError();
         } catch (...) {
             failure = std::current_exception();
             qCWarning(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
