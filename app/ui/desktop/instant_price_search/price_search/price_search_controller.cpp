@@ -312,6 +312,14 @@ void PriceSearchController::addProductToResults(const PriceSearchProduct& produc
     runAfterFrame(this, [this] { emit focusSearchRequested(); });
 }
 
+QStringList PriceSearchController::picksBeingPriced() const
+{
+    QStringList out;
+    for (const auto& pick : m_pricingPicks)
+        out.append(pick.second.isEmpty() ? pick.first : pick.second);
+    return out;
+}
+
 QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured,
                                                                 QString typed)
 {
@@ -319,7 +327,10 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
     std::optional<UnitPrices> units;
     std::exception_ptr failure;
     auto fetch = m_in.onFetchRealPrices;
+    const std::pair<QString, QString> pick{product.productId, product.description};
     if (fetch) {
+        m_pricingPicks.append(pick);
+        emit changed();
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
                                              + " fetching before insert";
         const QStringList ids{product.productId};
@@ -337,6 +348,8 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
     }
     if (!self)
         co_return;
+    if (m_pricingPicks.removeOne(pick))
+        emit changed();
     if (!sameZipAndOrderSize(context(), captured)) {
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
                                              + " zip/orderSize changed mid-flight, dropping (a fresh reprice already "
