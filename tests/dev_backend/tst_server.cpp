@@ -224,6 +224,9 @@ private slots:
         QTest::newRow("workbook chunk past the JSON cap") << QByteArray("POST") << "functions/v1/admin/search-pricing-uploads/chunks"
                                                           << QByteArray("{\"a\":\"" + big + "\"}") << true << 403
                                                           << "Only a super admin may do this.";
+        QTest::newRow("search name past 100 characters")
+            << QByteArray("POST") << "functions/v1/buyer/saved-searches"
+            << QByteArray("{\"title\":\"" + QByteArray(101, 'n') + "\"}") << true << 422 << "title_too_long";
         QTest::newRow("no token") << QByteArray("GET") << "functions/v1/buyer/saved-searches" << QByteArray() << false
                                   << 401 << "unauthorized";
         QTest::newRow("unknown endpoint") << QByteArray("GET") << "functions/v1/no/such/call" << QByteArray() << true

@@ -27,7 +27,8 @@ ApiClient::ApiClient(ApiClientOptions options) : transport(baseOptions(options))
     transport.addInterceptor(std::make_shared<AuthHeaderInterceptor>(state));
     transport.addInterceptor(std::make_shared<ImpersonatorHeaderInterceptor>(state));
     transport.addInterceptor(std::make_shared<SecurityRefreshPromptInterceptor>());
-    transport.addInterceptor(std::make_shared<ErrorMappingInterceptor>(transport.weak(), state, std::move(options.onConnectionError)));
+    transport.addInterceptor(std::make_shared<ErrorMappingInterceptor>(transport.weak(), state, std::move(options.onConnectionError),
+                                                                        std::move(options.onBackendReached)));
 }
 
 } // namespace ferrolyn

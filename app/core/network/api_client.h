@@ -16,6 +16,8 @@ struct ApiClientOptions {
     QString baseUrl;
     // Called each time a request fails with a connection error.
     std::function<void()> onConnectionError;
+    // Called each time the backend answers, whatever the status.
+    std::function<void()> onBackendReached;
     // Flags for every request of this client (merged under each request's own).
     Json extra = Json::object();
     // Header values; the process-wide instance when null.

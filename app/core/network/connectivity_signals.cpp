@@ -73,6 +73,31 @@ void OnlineStatusNotifier::dispose()
     QObject::disconnect(m_connection);
 }
 
+void ApiFailureNotifier::setProbe(Scheduler& scheduler, std::int64_t intervalMs, std::function<void()> probe)
+{
+    m_probeTimer.cancel();
+    m_scheduler = &scheduler;
+    m_probeIntervalMs = intervalMs;
+    m_probe = std::move(probe);
+    if (state())
+        reportConnectionError();
+}
+
+void ApiFailureNotifier::reportConnectionError()
+{
+    if (m_scheduler && m_probe && !m_probeTimer.isActive()) {
+        std::function<void()> probe = m_probe;
+        m_probeTimer = m_scheduler->callEvery(m_probeIntervalMs, [probe] { probe(); });
+    }
+    setState(true);
+}
+
+void ApiFailureNotifier::clear()
+{
+    m_probeTimer.cancel();
+    setState(false);
+}
+
 BootUnreachable BootUnreachableNotifier::report(std::optional<QString> displayName)
 {
     setState(BootUnreachable{true, BuildSettings::current().clientId, std::move(displayName)});

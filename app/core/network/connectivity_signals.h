@@ -5,6 +5,7 @@
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -49,12 +50,27 @@ private:
     Lifetime m_lifetime;
 };
 
+// Raised by a call that could not reach the backend, lowered by the next
+// call that got an answer. While raised, the probe (a call through the
+// client that lowers it) runs every interval, so the state ends by itself
+// also when nothing else calls.
 class ApiFailureNotifier final : public Notifier<bool> {
 public:
     ApiFailureNotifier() : Notifier<bool>(false) {}
-    void reportConnectionError() { setState(true); }
-    void clear() { setState(false); }
+    ~ApiFailureNotifier() override { m_probeTimer.cancel(); }
+    void setProbe(Scheduler& scheduler, std::int64_t intervalMs, std::function<void()> probe);
+    void reportConnectionError();
+    void clear();
+
+private:
+    Scheduler* m_scheduler = nullptr;
+    std::int64_t m_probeIntervalMs = 0;
+    std::function<void()> m_probe;
+    TimerHandle m_probeTimer;
 };
+
+// How often the backend is asked while the connection-lost state is up.
+inline constexpr std::int64_t kBackendProbeIntervalMs = 5000;
 
 struct BootUnreachable {
     bool flag = false;

@@ -3,7 +3,9 @@
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
 #include "support/async_test.h"
+#include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "core/providers/core_providers.h"
 
 #include <QTest>
 
@@ -139,6 +141,66 @@ private Q_SLOTS:
         QTRY_COMPARE(action->state(), NoInternetAction::reconnect);
         socket->clear();
         QCOMPARE(visible->state(), false);
+    }
+
+    // The connection-lost state ends by itself once the backend answers: a
+    // call that got any answer, or the probe the state runs meanwhile.
+    void theOverlayClearsOnceTheBackendAnswers_data()
+    {
+        QTest::addColumn<int>("callStatus"); // 0: no call, only the probe
+        QTest::newRow("a call answered") << 200;
+        QTest::newRow("a call answered with a server error") << 500;
+        QTest::newRow("no call: the probe's answer") << 0;
+    }
+    void theOverlayClearsOnceTheBackendAnswers()
+    {
+        QFETCH(int, callStatus);
+        ferrolyn::test::LoopbackHttpServer server;
+        QVERIFY(server.ok());
+        int status = callStatus == 0 ? 404 : callStatus;
+        server.setHandler([&status](const ferrolyn::test::RecordedRequest&) {
+            return ferrolyn::test::TestReply(status, "{}");
+        });
+        ServiceSettings settings;
+        settings.functionsBaseUrl = server.baseUrl(QStringLiteral("/functions/v1"));
+        ServiceConfig::overrideSettings(settings);
+        resetSessionRecoveryForTesting();
+        ferrolyn::test::FakeClock clock;
+        auto source = std::make_shared<FakeConnectivity>();
+        ProviderContainer container({connectivitySourceProvider.overrideWithValue(source),
+                                     schedulerProvider.overrideWithValue(std::shared_ptr<Scheduler>(&clock, [](Scheduler*) {}))});
+        const ApiClient client = container.read(apiClientProvider);
+        auto& failure = container.read(apiFailureDueToNoInternetProvider);
+        auto probes = [&server] {
+            int n = 0;
+            for (const auto& r : server.requests())
+                n += r.path.endsWith(QStringLiteral("/health")) ? 1 : 0;
+            return n;
+        };
+
+        clock.advance(3 * kBackendProbeIntervalMs);
+        QCOMPARE(probes(), 0); // nothing is probed while all is well
+        failure.reportConnectionError();
+        QVERIFY(container.read(noInternetVisibleProvider).state());
+
+        if (callStatus != 0) {
+            try {
+                runTask(client.transport.get(QStringLiteral("/x")));
+            } catch (const HttpFailure& f) {
+                QVERIFY(f.response && f.response->statusCode == callStatus);
+            }
+            QCOMPARE(failure.state(), false);
+        } else {
+            clock.advance(kBackendProbeIntervalMs);
+            QTRY_COMPARE(failure.state(), false);
+            QCOMPARE(probes(), 1);
+        }
+        QCOMPARE(container.read(noInternetVisibleProvider).state(), false);
+        const int after = probes();
+        clock.advance(3 * kBackendProbeIntervalMs);
+        QTest::qWait(50);
+        QCOMPARE(probes(), after); // the probe stops with the state
+        ServiceConfig::resetSettings();
     }
 
     void onlyTheSharedClientRaisesTheOverlay()

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(request.path, QStringLiteral("/functions/v1/pricing/calculate"));
         QCOMPARE(request.body, QByteArray(R"({"zip_code":"77001","product_id":[202,404],"order_size":5000,"include_debug":false})"));
 
-        QCOMPARE(prices.keys(), (QStringList{"101", "202", "404"}));
+        QCOMPARE(prices.keys(), (QStringList{"101", "202"})); // nothing came back for 404: not priced at 0
         const UnitPrices safe = prices.value("101");
         QCOMPARE(safe.keys().size(), 4); // no net-ton price for a safe product
         QVERIFY(!safe.contains("nton"));
@@ -132,8 +132,6 @@ private Q_SLOTS:
         QCOMPARE(server.value("cwt"), 40 * 0.95);
         QCOMPARE(server.value("lb"), 0.0); // a text value counts as missing
         QCOMPARE(server.value("nton"), 0.0);
-        // Not in the reply: all five units at 0.
-        QCOMPARE(prices.value("404"), (UnitPrices{{"ft", 0}, {"pc", 0}, {"lb", 0}, {"cwt", 0}, {"nton", 0}}));
     }
 
     void onlySafeIdsSendNothing()

@@ -47,6 +47,7 @@ struct Holder {
     AppNetworkState state;
     ProductMapping mapping;
     RemoteSavedSearchUpdateNotifier remote;
+    ValueNotifier<QString> loadError{QString()};
     std::optional<qint64> signedIn = 42;
     std::unique_ptr<SearchPricingService> service;
     std::unique_ptr<SavedSearchesNotifier> notifier;
@@ -60,6 +61,7 @@ struct Holder {
         deps.service = [this]() -> const SearchPricingService& { return *service; };
         deps.productMapping = [this] { return mapping; };
         deps.remoteUpdates = &remote;
+        deps.loadError = &loadError;
         deps.scheduler = &clock;
         deps.signedInUserId = [this] { return signedIn; };
         notifier = std::make_unique<SavedSearchesNotifier>(std::move(deps));
@@ -233,6 +235,32 @@ private Q_SLOTS:
         m_server.setHandler([](const RecordedRequest&) { return TestReply(500, "{}"); });
         QVERIFY_THROWS_EXCEPTION(std::exception, runTask(h.notifier->fetch()));
         QCOMPARE(idsOf(h.notifier->state()), (QStringList{"n1"}));
+    }
+
+    // A failed load is told (the list on screen may be empty only because of it),
+    // and the next good load or a sign-out takes the message away.
+    void aFailedLoadIsReportedUntilALoadSucceeds()
+    {
+        FakeClock clock;
+        Holder h(clock, m_server);
+        int status = 500;
+        m_server.setHandler([&status](const RecordedRequest&) {
+            return status == 200 ? TestReply::json(Json{{"data", Json::array({searchJson("n1")})}}) : TestReply(status, "{}");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(h.notifier->fetch()));
+        QVERIFY(h.notifier->state().isEmpty());
+        QCOMPARE(h.loadError.state(), kSavedSearchLoadFailedMessage);
+
+        status = 200;
+        runTask(h.notifier->fetch());
+        QCOMPARE(idsOf(h.notifier->state()), (QStringList{"n1"}));
+        QVERIFY(h.loadError.state().isEmpty());
+
+        status = 503;
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(h.notifier->fetch()));
+        QCOMPARE(h.loadError.state(), kSavedSearchLoadFailedMessage);
+        h.notifier->clear();
+        QVERIFY(h.loadError.state().isEmpty());
     }
 
     void signInFetchesThenJoinsEvenAfterAFailedFetch()

@@ -306,6 +306,12 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
     router.add("POST", path, [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json search = parseJsonObject(request);
+        // The app's name field holds at most this many characters.
+        constexpr int kMaxTitleLength = 100;
+        const Json title = search.value("title", Json());
+        if (title.is_string() && jsonToText(title).size() > kMaxTitleLength)
+            throw HttpError(422, QStringLiteral("title_too_long"),
+                            QStringLiteral("A search name can be at most %1 characters.").arg(kMaxTitleLength));
         QString id = jsonToText(search.value("id", Json())).trimmed();
         if (id.isEmpty())
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);

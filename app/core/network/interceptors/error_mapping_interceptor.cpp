@@ -139,8 +139,18 @@ QString bearerSubject(const QString& bearer)
 
 } // namespace error_mapping_detail
 
+QCoro::Task<void> ErrorMappingInterceptor::onResponse(HttpResponse&)
+{
+    if (m_onBackendReached)
+        m_onBackendReached();
+    co_return;
+}
+
 QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(HttpFailure& failure)
 {
+    // Any status is an answer: the backend is reachable again.
+    if (failure.response && failure.response->statusCode > 0 && m_onBackendReached)
+        m_onBackendReached();
     const bool is401 = failure.response && failure.response->statusCode == 401;
     const bool retried = failure.request.flag(request_flags::authRetriedAfterRefresh);
     const bool exempt = failure.request.flag(request_flags::skipAuthRecovery);

@@ -26,16 +26,20 @@ std::shared_ptr<ApiException> classifyFailure(const HttpFailure& failure, const 
 
 class ErrorMappingInterceptor final : public HttpInterceptor {
 public:
-    ErrorMappingInterceptor(HttpClient::Weak client, AppNetworkState& state, std::function<void()> onConnectionError)
-        : m_client(std::move(client)), m_state(state), m_onConnectionError(std::move(onConnectionError))
+    ErrorMappingInterceptor(HttpClient::Weak client, AppNetworkState& state, std::function<void()> onConnectionError,
+                            std::function<void()> onBackendReached = {})
+        : m_client(std::move(client)), m_state(state), m_onConnectionError(std::move(onConnectionError)),
+          m_onBackendReached(std::move(onBackendReached))
     {
     }
+    QCoro::Task<void> onResponse(HttpResponse& response) override;
     QCoro::Task<std::optional<HttpResponse>> onFailure(HttpFailure& failure) override;
 
 private:
     HttpClient::Weak m_client;
     AppNetworkState& m_state;
     std::function<void()> m_onConnectionError;
+    std::function<void()> m_onBackendReached;
 };
 
 class SecurityRefreshPromptInterceptor final : public HttpInterceptor {

@@ -22,6 +22,9 @@ public:
     explicit SavedSearchFormatError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The longest name a saved search takes (the backend refuses longer ones).
+inline constexpr int kSavedSearchTitleMaxLength = 100;
+
 inline const QString kPlaceholderPriceSearchPrefix = QStringLiteral("no-id-Price-search-");
 
 // An unsaved listing of the price search page.

@@ -102,9 +102,18 @@ QCoro::Task<void> SavedSearchesNotifier::fetch()
 {
     const AliveGuard alive = m_lifetime.guard();
     const SearchPricingService service = m_deps.service();
-    const SavedSearchList loaded = co_await service.getSavedSearches();
+    SavedSearchList loaded;
+    try {
+        loaded = co_await service.getSavedSearches();
+    } catch (...) {
+        if (alive && m_deps.loadError)
+            m_deps.loadError->set(kSavedSearchLoadFailedMessage);
+        throw;
+    }
     if (!alive)
         co_return;
+    if (m_deps.loadError)
+        m_deps.loadError->set(QString());
     setAll(loaded);
 }
 
@@ -133,6 +142,8 @@ void SavedSearchesNotifier::clear()
     m_pending.clear();
     m_drain.cancel();
     m_connectedUser.reset();
+    if (m_deps.loadError)
+        m_deps.loadError->set(QString());
     setState(SavedSearchList());
     m_channel.dispose();
 }
@@ -294,6 +305,11 @@ const Provider<RemoteSavedSearchUpdateNotifier> remoteSavedSearchUpdateProvider(
 const Provider<DeletedSearchesNotifier> deletedSearchesProvider(
     "deletedSearchesProvider", [](Ref&) { return std::make_shared<DeletedSearchesNotifier>(); });
 
+const QString kSavedSearchLoadFailedMessage = QStringLiteral("Your saved searches could not be loaded.");
+
+const Provider<ValueNotifier<QString>> savedSearchLoadErrorProvider(
+    "savedSearchLoadErrorProvider", [](Ref&) { return std::make_shared<ValueNotifier<QString>>(QString()); });
+
 const Provider<SavedSearchesNotifier> savedSearchesProvider("savedSearchesProvider", [](Ref& ref) {
     ProviderContainer* container = &ref.container();
     SavedSearchesNotifier::Deps deps;
@@ -303,6 +319,7 @@ const Provider<SavedSearchesNotifier> savedSearchesProvider("savedSearchesProvid
     deps.productMapping = [container] { return container->read(productMappingProvider.key()).state(); };
     deps.remoteUpdates = &ref.read(remoteSavedSearchUpdateProvider);
     deps.scheduler = &ref.read(schedulerProvider);
+    deps.loadError = &ref.read(savedSearchLoadErrorProvider);
     deps.signedInUserId = [container]() -> std::optional<qint64> {
         const auto& user = container->read(currentUserProvider.key()).state();
         return user ? std::optional<qint64>(user->userId) : std::nullopt;

@@ -56,11 +56,14 @@ public:
         Scheduler* scheduler = nullptr;
         // The signed-in user's id; none when nobody is signed in.
         std::function<std::optional<qint64>()> signedInUserId;
+        // Set to the sentence shown when the last load failed, emptied by a load that succeeded.
+        ValueNotifier<QString>* loadError = nullptr;
     };
     explicit SavedSearchesNotifier(Deps deps);
     ~SavedSearchesNotifier() override;
 
-    // Fails with the load's failure; the list is then unchanged.
+    // Fails with the load's failure; the list is then unchanged and the load
+    // error is set, until a later load succeeds.
     QCoro::Task<void> fetch();
     // An unmodifiable copy after the domestic correction.
     void setAll(const SavedSearchList& searches);
@@ -108,7 +111,12 @@ SavedSearchList withCatalogDomestic(const SavedSearchList& searches, const Produ
 // After sign-in: `fetch`, then `connect` (also when the fetch failed), then the fetch's failure.
 QCoro::Task<void> startSavedSearchSync(SavedSearchesNotifier& notifier, qint64 userId, QString tenantKey);
 
+// "Your saved searches could not be loaded."
+extern const QString kSavedSearchLoadFailedMessage;
+
 extern const Provider<SavedSearchesNotifier> savedSearchesProvider;
+// Empty, or kSavedSearchLoadFailedMessage while the list on screen is not what the backend holds.
+extern const Provider<ValueNotifier<QString>> savedSearchLoadErrorProvider;
 extern const Provider<RemoteSavedSearchUpdateNotifier> remoteSavedSearchUpdateProvider;
 extern const Provider<DeletedSearchesNotifier> deletedSearchesProvider;
 

@@ -68,6 +68,13 @@ QString PricingKeysUnavailableError::userMessage()
     return SupabasePricingGateway::genericMessage;
 }
 
+PriceNotReturnedError::PriceNotReturnedError() : std::runtime_error("no price came back") {}
+
+QString PriceNotReturnedError::userMessage()
+{
+    return QStringLiteral("The price did not arrive, so nothing was added or saved. Please try again.");
+}
+
 QCoro::Task<ProductPriceMap> fetchRealPrices(ProviderContainer& container, QStringList ids, PriceSearchContext context)
 {
     qCDebug(lcIpsPricing).noquote() << QStringLiteral("[IPS] view._fetchRealPrices: ids=[%1] ctx=(zip=%2, orderSize=%3, unit=%4)")
@@ -116,7 +123,12 @@ QCoro::Task<ProductPriceMap> fetchRealPrices(ProviderContainer& container, QStri
     for (qint64 id : serverIds) {
         const QString key = QString::number(id);
         const auto entry = reply.constFind(key);
-        result.insert(key, realUnitPricesZeroFilled(entry == reply.cend() ? nullptr : &*entry, multiplier));
+        // An id the reply does not carry has no price: it is left out, never priced at 0.
+        if (entry == reply.cend()) {
+            qCWarning(lcIpsPricing).noquote() << "[IPS] view._fetchRealPrices: no price came back for " + key;
+            continue;
+        }
+        result.insert(key, realUnitPricesZeroFilled(&*entry, multiplier));
     }
     qCDebug(lcIpsPricing).noquote() << "[IPS] view._fetchRealPrices: RETURNING " + describe(result);
     co_return result;

@@ -40,9 +40,17 @@ public:
     static QString userMessage();
 };
 
+// The pricing reply carried no price for a product that needs one.
+class PriceNotReturnedError : public std::runtime_error {
+public:
+    PriceNotReturnedError();
+    // The sentence the price search shows.
+    static QString userMessage();
+};
+
 // Prices for the ids in the context: safe ids from their neutral columns,
-// other whole-number ids from the server (zero-filled, spread applied), other
-// ids dropped. Throws PricingKeysUnavailableError without a key bundle and
+// other whole-number ids from the server (missing units zero-filled, spread
+// applied), ids the server sent nothing for and other ids dropped. Throws PricingKeysUnavailableError without a key bundle and
 // the gateway's failures as they are.
 QCoro::Task<ProductPriceMap> fetchRealPrices(ProviderContainer& container, QStringList ids,
                                              PriceSearchContext context);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kHeaderHeight = 64;
 constexpr double kErrorBlockWidth = 420;
+const QString kBootScreenFailedMessage =
+    QStringLiteral("Ferrolyn could not load its settings from the server. Please try again in a moment.");
 constexpr double kSpinnerSize = 32;
 constexpr double kSpinnerStroke = 3;
 
@@ -194,7 +196,8 @@ void BootScreen::refresh()
     }
     switch (boot.phase) {
     case BootPhase::error:
-        m_errorText->setText(boot.errorMessage.value_or(QStringLiteral("Something went wrong")));
+        // The failure's technical text is in the log; the screen says it plainly.
+        m_errorText->setText(kBootScreenFailedMessage);
         m_pages->setCurrentWidget(m_errorPage);
         return;
     case BootPhase::envReady:

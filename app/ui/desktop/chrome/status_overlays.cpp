@@ -231,14 +231,17 @@ std::optional<QString> noInternetCardTitle(const std::optional<QString>& clientN
 }
 
 StatusCardInputs noInternetCardInputs(const std::optional<QString>& clientName, NoInternetAction action,
-                                      std::function<void()> onButton)
+                                      bool deviceOnline, std::function<void()> onButton)
 {
     StatusCardInputs in;
     in.title = noInternetCardTitle(clientName);
     in.picture = StatusCardInputs::Picture::noSignal;
     in.heading = QStringLiteral("CONNECTION LOST");
-    in.message = QStringLiteral(
-        "Looks like your internet was disconnected earlier. Please reload the app to refresh your connection.");
+    in.message = deviceOnline
+        ? QStringLiteral("Ferrolyn's servers cannot be reached right now. Your internet connection is working; this "
+                         "message closes by itself as soon as the servers answer again.")
+        : QStringLiteral(
+              "Looks like your internet was disconnected earlier. Please reload the app to refresh your connection.");
     in.buttonLabel = action == NoInternetAction::reconnect ? QStringLiteral("RECONNECT") : QStringLiteral("REFRESH");
     in.onButton = std::move(onButton);
     in.busy = false;

@@ -77,8 +77,10 @@ private:
 // and upper case, when not blank; else the applied configuration's display
 // name upper case; else none.
 std::optional<QString> noInternetCardTitle(const std::optional<QString>& clientName);
+// With the device online the card says the backend cannot be reached, not
+// that the user's internet went down.
 StatusCardInputs noInternetCardInputs(const std::optional<QString>& clientName, NoInternetAction action,
-                                      std::function<void()> onButton);
+                                      bool deviceOnline, std::function<void()> onButton);
 StatusCardInputs maintenanceCardInputs(const std::optional<QString>& title, const std::optional<QString>& message,
                                        bool checking, std::function<void()> onRecheck);
 

@@ -292,6 +292,8 @@ QString instantPriceSearchErrorMessage(std::exception_ptr error)
         return e.message;
     } catch (const PricingKeysUnavailableError&) {
         return PricingKeysUnavailableError::userMessage();
+    } catch (const PriceNotReturnedError&) {
+        return PriceNotReturnedError::userMessage();
     } catch (const HttpFailure& f) {
         if (const ApiException* api = apiExceptionOf(f))
             return apiMessage(*api);
@@ -650,6 +652,13 @@ QCoro::Task<void> InstantPriceSearchPage::handleUpdatePricing()
     }
     if (!self)
         co_return;
+    // A line whose price did not come back would be saved at $0.00.
+    for (const SavedSearchProductModel& line : expired.products) {
+        if (!fetched.contains(QString::number(line.productId))) {
+            showError(std::make_exception_ptr(PriceNotReturnedError()));
+            co_return;
+        }
+    }
 
     const QString unit = pricingUnitName(context.unit);
     const QSet<QString> fourDecimals = m_container.read(fourDecimalUnitsProvider.key()).state();

@@ -136,6 +136,7 @@ InstantPriceSearchView::InstantPriceSearchView(ProviderContainer& container, QWi
     outer->addWidget(m_body);
 
     follow(container.read(savedSearchesProvider.key()));
+    follow(container.read(savedSearchLoadErrorProvider.key()));
     follow(container.read(productMappingProvider.key()));
     follow(container.read(productDataProvider.key()));
     follow(container.read(pricingDataProvider.key()));
@@ -231,6 +232,11 @@ SavedSearchListInputs InstantPriceSearchView::listInputs() const
     if (const auto metrics = DesktopLayoutScope::maybeOf(this))
         in.width = metrics->leftPanelWidth;
     in.onCreateNew = [page]() { launchDetached(QStringLiteral("ips.createNew"), page->resetToInitial(true)); };
+    in.loadError = m_container.read(savedSearchLoadErrorProvider.key()).state();
+    ProviderContainer* container = &m_container;
+    in.onRetryLoad = [container] {
+        launchDetached(QStringLiteral("ips.retryListLoad"), container->read(savedSearchesProvider.key()).fetch());
+    };
     in.onSelect = [page](const QString& id) { page->handleItemSelected(id, false); };
     in.onDeselect = [page]() { page->handleDeselect(); };
     in.onTitleEdited = [page](const QString& id, const QString& title) { page->handleTitleEdited(id, title); };

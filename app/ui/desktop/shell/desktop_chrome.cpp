@@ -94,7 +94,8 @@ NoInternetOverlay::NoInternetOverlay(ShellContext& context, RestartFlushRegistry
     auto apply = [this] {
         const ShellStatus s = m_ctx.status();
         if (s.noInternetVisible)
-            card()->setInputs(noInternetCardInputs(s.noInternetClientName, s.noInternetAction, [this] { press(); }));
+            card()->setInputs(noInternetCardInputs(s.noInternetClientName, s.noInternetAction, s.deviceOnline,
+                                                     [this] { press(); }));
         setLayerShown(s.noInternetVisible);
     };
     connect(&context, &ShellContext::statusChanged, this, apply);

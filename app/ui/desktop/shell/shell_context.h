@@ -52,6 +52,8 @@ struct ShellSearchState {
 struct ShellStatus {
     bool noInternetVisible = false;
     NoInternetAction noInternetAction = NoInternetAction::refresh;
+    // The platform reports a network connection (the overlay's cause is then the backend).
+    bool deviceOnline = true;
     // The boot report's client name (trimmed upper case is shown), else the
     // applied configuration's display name; none when neither is known.
     std::optional<QString> noInternetClientName;

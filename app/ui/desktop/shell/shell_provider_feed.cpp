@@ -22,6 +22,7 @@ ShellProviderFeed::ShellProviderFeed(ProviderContainer& container, QObject* pare
     m_noInternet = container.watch(noInternetVisibleProvider, status);
     m_action = container.watch(noInternetActionProvider, status);
     m_boot = container.watch(bootUnreachableProvider, status);
+    m_online = container.watch(onlineStatusProvider, status);
     m_loading = container.watch(isGlobalLoadingProvider, status);
 }
 
@@ -33,6 +34,7 @@ ShellStatus ShellProviderFeed::fill(ShellStatus status) const
 {
     status.noInternetVisible = m_noInternet->state();
     status.noInternetAction = m_action->state();
+    status.deviceOnline = m_online->state();
     const BootUnreachable& report = m_boot->state();
     if (report.displayName && !report.displayName->trimmed().isEmpty())
         status.noInternetClientName = report.displayName;

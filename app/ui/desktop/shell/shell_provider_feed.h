@@ -35,6 +35,7 @@ private:
     ProviderSubscription<DerivedNotifier<bool>> m_noInternet;
     ProviderSubscription<DerivedNotifier<NoInternetAction>> m_action;
     ProviderSubscription<BootUnreachableNotifier> m_boot;
+    ProviderSubscription<OnlineStatusNotifier> m_online;
     ProviderSubscription<ValueNotifier<bool>> m_loading;
 };
 

@@ -89,8 +89,10 @@ private Q_SLOTS:
         ScreenWindow ui(*rig.container);
         rig.run();
         QCOMPARE(ui.screen->currentPage(), QStringLiteral("error"));
-        QCOMPARE(ui.text("bootErrorText"), *rig.state().errorMessage);
-        QVERIFY(ui.text("bootErrorText").contains(QStringLiteral("Vozov5HttpException(404)")));
+        QVERIFY(rig.state().errorMessage->contains(QStringLiteral("Vozov5HttpException(404)")));
+        // No exception text on screen: a plain sentence with Retry.
+        QCOMPARE(ui.text("bootErrorText"),
+                 QStringLiteral("Ferrolyn could not load its settings from the server. Please try again in a moment."));
         QPushButton* retry = ui.find<QPushButton>("bootRetryButton");
         QVERIFY(retry->isVisible() && retry->isEnabled());
         QCOMPARE(retry->text(), QStringLiteral("Retry"));

@@ -245,11 +245,17 @@ private slots:
 
     void statusCards()
     {
-        const auto reconnect = noInternetCardInputs(QStringLiteral("  acme steel "), NoInternetAction::reconnect, {});
+        const auto reconnect = noInternetCardInputs(QStringLiteral("  acme steel "), NoInternetAction::reconnect, true, {});
         QCOMPARE(reconnect.title.value_or(""), QStringLiteral("ACME STEEL"));
         QCOMPARE(reconnect.buttonLabel, QStringLiteral("RECONNECT"));
-        QCOMPARE(noInternetCardInputs(std::nullopt, NoInternetAction::retryBoot, {}).buttonLabel, QStringLiteral("REFRESH"));
-        QVERIFY(!noInternetCardInputs(QStringLiteral("   "), NoInternetAction::refresh, {}).title);
+        QCOMPARE(noInternetCardInputs(std::nullopt, NoInternetAction::retryBoot, true, {}).buttonLabel, QStringLiteral("REFRESH"));
+        QVERIFY(!noInternetCardInputs(QStringLiteral("   "), NoInternetAction::refresh, true, {}).title);
+        // The user's internet is blamed only when the device is offline.
+        const QString offline = noInternetCardInputs(std::nullopt, NoInternetAction::refresh, false, {}).message;
+        const QString serverSide = noInternetCardInputs(std::nullopt, NoInternetAction::refresh, true, {}).message;
+        QVERIFY(offline.contains(QStringLiteral("your internet was disconnected")));
+        QVERIFY(!serverSide.contains(QStringLiteral("your internet was disconnected")));
+        QVERIFY(serverSide.contains(QStringLiteral("servers cannot be reached")));
         const auto fixed = maintenanceCardInputs(std::nullopt, std::nullopt, true, {});
         QCOMPARE(fixed.heading, QStringLiteral("UNDER MAINTENANCE"));
         QCOMPARE(fixed.message, QStringLiteral("We're doing some work on the app right now. Please check back shortly."));

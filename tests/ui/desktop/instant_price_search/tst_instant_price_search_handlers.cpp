@@ -394,19 +394,27 @@ private Q_SLOTS:
         QTest::addColumn<int>("saveStatus");
         QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("prices and saves a new search") << true << 200 << true << "";
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("saveCalls");
+        const QString both = QStringLiteral(R"({"202":{"lb":2.345678,"cwt":234},"303":{"cwt":12.5}})");
+        QTest::newRow("prices and saves a new search") << true << 200 << true << "" << both << 1;
         QTest::newRow("no key bundle: nothing priced, nothing saved")
-            << false << 200 << false << PricingKeysUnavailableError::userMessage();
+            << false << 200 << false << PricingKeysUnavailableError::userMessage() << both << 0;
         QTest::newRow("failed save changes nothing")
-            << true << 500 << false << "Something went wrong. Please try again in sometime";
+            << true << 500 << false << "Something went wrong. Please try again in sometime" << both << 1;
+        // 303 is priced by the server: without its price it would be stored at 0.00.
+        QTest::newRow("a price missing from the reply: nothing saved")
+            << true << 200 << false << PriceNotReturnedError::userMessage()
+            << QStringLiteral(R"({"202":{"lb":2.345678,"cwt":234}})") << 0;
     }
     void updatePricing()
     {
         QFETCH(bool, bundle);
         QFETCH(int, saveStatus);
-        m_server.setHandler([saveStatus](const RecordedRequest& r) {
+        QFETCH(QString, reply);
+        m_server.setHandler([saveStatus, reply](const RecordedRequest& r) {
             if (r.path.endsWith("pricing/calculate"))
-                return TestReply::text(sealed(QStringLiteral(R"({"202":{"lb":2.345678,"cwt":234}})")));
+                return TestReply::text(sealed(reply));
             if (r.path == "/buyer/saved-searches")
                 return saveStatus == 200 ? TestReply::json(Json{{"id", "new-1"}})
                                          : TestReply::json(Json{{"error", "x"}}, saveStatus);
@@ -430,7 +438,8 @@ private Q_SLOTS:
         const auto saves = requestsTo(m_server, "/buyer/saved-searches");
         QFETCH(bool, saved);
         if (!saved) {
-            QCOMPARE(saves.size(), bundle ? 1 : 0);
+            QFETCH(int, saveCalls);
+            QCOMPARE(saves.size(), saveCalls);
             QCOMPARE(idsOf(p.searches().state()), QStringList{"s1"});
             QCOMPARE(p.listing().state().selectedId, std::optional<QString>("s1"));
             QCOMPARE(p.holders().state().generation, generation);
@@ -446,7 +455,7 @@ private Q_SLOTS:
         JSON_EQ(body["title"], Json("Beams_5"));
         JSON_EQ(body["order_size"], Json("2000"));
         JSON_EQ(body["products"][0]["price"], Json("234.00"));
-        JSON_EQ(body["products"][1]["price"], Json("0.00")); // no fetched price: the placeholder
+        JSON_EQ(body["products"][1]["price"], Json("12.50"));
         for (const Json& line : body["products"]) {
             JSON_EQ(line["price_unit"], Json("cwt"));
             JSON_EQ(line["domestic_required"], Json(true));

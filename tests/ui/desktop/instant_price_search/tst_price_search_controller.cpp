@@ -278,8 +278,10 @@ private Q_SLOTS:
         panel.addProductToResults(product("A"));
         QCOMPARE(rig.fetches.calls.size(), 1);
         QVERIFY2(panel.results().isEmpty(), "nothing shows while the pick is priced");
+        QCOMPARE(panel.picksBeingPriced(), QStringList{product("A").description}); // the progress the view shows
         apply(panel, meanwhile);
         rig.fetches.answer(0, {{"A", units(10, 0.1)}});
+        QVERIFY(panel.picksBeingPriced().isEmpty());
         QCOMPARE(panel.results().size(), kept ? 1 : 0);
         QCOMPARE(rig.reports.picks.size(), kept ? 1 : 0);
         if (kept) {
@@ -315,6 +317,7 @@ private Q_SLOTS:
         else
             rig.fetches.answer(0, {{"B", units(10, 0.1)}});
         QVERIFY(panel.results().isEmpty());
+        QVERIFY(panel.picksBeingPriced().isEmpty()); // the progress ends with the failure
         QVERIFY(rig.reports.picks.isEmpty());
         QCOMPARE(failed, QList<QString>{QStringLiteral("A")});
         QCOMPARE(panel.query(), QStringLiteral("w8x"));

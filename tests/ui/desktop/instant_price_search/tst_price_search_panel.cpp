@@ -316,6 +316,40 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), query);
     }
 
+    // A pick waiting for its price says so until the price (or its failure) lands.
+    void aPickWaitingForItsPriceShowsProgress_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the price lands") << false;
+        QTest::newRow("the fetch fails") << true;
+    }
+    void aPickWaitingForItsPriceShowsProgress()
+    {
+        QFETCH(bool, fails);
+        Host host;
+        auto gate = std::make_shared<Completer<ProductPriceMap>>();
+        host.in.onFetchRealPrices = [gate](const QStringList&, const PriceSearchContext&) -> QCoro::Task<ProductPriceMap> {
+            co_return co_await *gate;
+        };
+        host.in.onPickPriceFailed = [](const PriceSearchProduct&, std::exception_ptr) {};
+        host.build();
+        PriceSearchController* ctrl = host.panel->controller();
+        QTest::qWait(0);
+        const PriceSearchProduct angle{QStringLiteral("101"), QStringLiteral("ANGLE 2 X 3 X 1/4 A36 20'"), false, {}};
+        ctrl->addProductToResults(angle);
+        QLabel* pill = host.area()->pricingPill();
+        QTRY_VERIFY(pill->isVisible());
+        QCOMPARE(pill->text(), QStringLiteral("Getting the price for ") + angle.description + QStringLiteral("…"));
+        if (!qEnvironmentVariableIsEmpty("FERROLYN_SHOT_DIR"))
+            host.window.grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/price_pick_in_progress.png"));
+        if (fails)
+            gate->completeError(std::make_exception_ptr(std::runtime_error("refused")));
+        else
+            gate->complete(ProductPriceMap{{angle.productId, {{"cwt", 1101.0}, {"lb", 11.0}}}});
+        QTRY_VERIFY(!pill->isVisible());
+        QCOMPARE(ctrl->results().size(), fails ? 0 : 1);
+    }
+
     // A query that matches a large part of the catalogue lists every match
     // but builds the rows a batch at a time: as the keyboard walks down and as
     // the list scrolls to its end.

@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -212,6 +213,40 @@ private Q_SLOTS:
         QCOMPARE(message->text(), QStringLiteral("Your Instant Pricing activity will be saved here"));
     }
 
+    // A list that could not be loaded never reads as "nothing saved yet": an
+    // empty list says the load failed and offers Retry; a shown list stays.
+    void aFailedLoadSaysSoWithRetry_data()
+    {
+        QTest::addColumn<bool>("withItems");
+        QTest::newRow("nothing loaded yet") << false;
+        QTest::newRow("a list already shown") << true;
+    }
+    void aFailedLoadSaysSoWithRetry()
+    {
+        QFETCH(bool, withItems);
+        Rig rig;
+        int retries = 0;
+        SavedSearchListInputs in = rig.pageInputs(withItems ? fixture() : QList<SavedSearch>{});
+        in.loadError = QStringLiteral("Your saved searches could not be loaded.");
+        in.onRetryLoad = [&retries] { ++retries; };
+        rig.build(std::move(in));
+        auto* empty = rig.panel->findChild<QLabel*>(QStringLiteral("savedSearchEmptyMessage"));
+        QVERIFY(!empty || !empty->isVisibleTo(rig.panel));
+        if (withItems) {
+            QVERIFY(rig.tile("today-1") && rig.tile("today-1")->isVisibleTo(rig.panel));
+            return;
+        }
+        auto* error = rig.panel->findChild<QLabel*>(QStringLiteral("savedSearchLoadError"));
+        QVERIFY(error && error->isVisibleTo(rig.panel));
+        QCOMPARE(error->text(), QStringLiteral("Your saved searches could not be loaded."));
+        auto* retry = rig.panel->findChild<QPushButton*>(QStringLiteral("savedSearchLoadRetry"));
+        QVERIFY(retry && retry->isVisibleTo(rig.panel));
+        rig.click(retry);
+        QTRY_COMPARE(retries, 1);
+        if (!qEnvironmentVariableIsEmpty("FERROLYN_SHOT_DIR"))
+            rig.panel->grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/saved_search_load_failed.png"));
+    }
+
     void shiftClicksBuildABulkDeleteWithUndo()
     {
         Rig rig;
@@ -280,6 +315,7 @@ private Q_SLOTS:
         QTest::newRow("only spaces") << "   " << 2 << "";
         QTest::newRow("Escape") << "Dock 5" << 1 << "";
         QTest::newRow("a click on the card commits and is no tile click") << "Dock 6" << 3 << "Dock 6";
+        QTest::newRow("a name past the limit is cut") << QString(130, QLatin1Char('w')) << 0 << QString(100, QLatin1Char('w'));
     }
     void rename()
     {

@@ -1,5 +1,6 @@
 #include "ui/desktop/instant_price_search/price_search/price_search_controller.h"
 
+#include "features/search_pricing/services/pricing_service.h"
 #include "features/search_pricing/services/price_search_suggestions.h"
 #include "ui/shared/after_frame.h"
 
@@ -311,6 +312,14 @@ void PriceSearchController::addProductToResults(const PriceSearchProduct& produc
     runAfterFrame(this, [this] { emit focusSearchRequested(); });
 }
 
+QStringList PriceSearchController::picksBeingPriced() const
+{
+    QStringList out;
+    for (const auto& pick : m_pricingPicks)
+        out.append(pick.second.isEmpty() ? pick.first : pick.second);
+    return out;
+}
+
 QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProduct product, PriceSearchContext captured,
                                                                 QString typed)
 {
@@ -318,7 +327,10 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
     std::optional<UnitPrices> units;
     std::exception_ptr failure;
     auto fetch = m_in.onFetchRealPrices;
+    const std::pair<QString, QString> pick{product.productId, product.description};
     if (fetch) {
+        m_pricingPicks.append(pick);
+        emit changed();
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
                                              + " fetching before insert";
         const QStringList ids{product.productId};
@@ -327,7 +339,7 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
             if (reply.contains(product.productId))
                 units = reply.value(product.productId);
             else
-                throw std::runtime_error("No price came back for this product.");
+                throw PriceNotReturnedError();
         } catch (...) {
             failure = std::current_exception();
             qCWarning(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
@@ -336,6 +348,8 @@ QCoro::Task<void> PriceSearchController::addProductAfterPricing(PriceSearchProdu
     }
     if (!self)
         co_return;
+    if (m_pricingPicks.removeOne(pick))
+        emit changed();
     if (!sameZipAndOrderSize(context(), captured)) {
         qCDebug(lcIpsPanel).noquote() << "[IPS] _addProductAfterPricing: id=" + product.productId
                                              + " zip/orderSize changed mid-flight, dropping (a fresh reprice already "

@@ -63,6 +63,8 @@ public:
     void moveSuggestionHighlight(int delta);
     void selectHighlightedSuggestion();
     void addProductToResults(const PriceSearchProduct& product);
+    // The descriptions of picks waiting for their price, oldest first.
+    QStringList picksBeingPriced() const;
 
     // Rows and selection.
     const PriceSearchResults& results() const { return m_results; }
@@ -115,6 +117,8 @@ private:
     PriceSearchResults m_results;
     QStringList m_selectedIds;
     std::optional<QString> m_editingId;
+    // Picks waiting for their price: product id and description.
+    QList<std::pair<QString, QString>> m_pricingPicks;
     QHash<QString, SharedPriceSearchSubmission> m_feedback;
     int m_highlightIndex = 0;
     TimerHandle m_keywordDebounce;

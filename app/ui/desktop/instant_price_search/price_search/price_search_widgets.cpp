@@ -1192,6 +1192,13 @@ ResultsArea::ResultsArea(PriceSearchController* controller, std::shared_ptr<Pric
     m_count->setStyleSheet(QStringLiteral("color: white; font-family: Inter; font-size: 14px; background: "
                                           "rgba(255,255,255,26); border-radius: 16px; padding: 8px 16px;"));
 
+    m_pricing = new QLabel(this);
+    m_pricing->setObjectName(QStringLiteral("priceSearchPricingPick"));
+    m_pricing->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pricing->setStyleSheet(QStringLiteral("color: white; font-family: Inter; font-size: 14px; background: "
+                                            "rgba(38,132,255,90); border-radius: 16px; padding: 8px 16px;"));
+    m_pricing->hide();
+
     m_suggestions = new SuggestionOverlay(controller, this);
     m_suggestions->hide();
 
@@ -1276,6 +1283,10 @@ void ResultsArea::sync()
     m_count->setVisible(!expired && selected > 0);
     m_count->setText(QStringLiteral("%1 Items Selected").arg(selected));
     m_count->adjustSize();
+    const QStringList pricing = m_controller->picksBeingPriced();
+    m_pricing->setVisible(!pricing.isEmpty());
+    m_pricing->setText(QStringLiteral("Getting the price for ") + pricing.join(QStringLiteral(", ")) + QStringLiteral("…"));
+    m_pricing->adjustSize();
     syncToolbar();
     m_suggestions->sync();
     place();
@@ -1372,6 +1383,9 @@ void ResultsArea::place()
     m_clearAllSegment->setGeometry(clearW - 56, 0, 56, clearH);
     m_count->move((width() - m_count->width()) / 2, height() - 12 - m_count->height());
     m_count->raise();
+    m_pricing->setMaximumWidth(std::max(0, width() - 32));
+    m_pricing->move((width() - m_pricing->width()) / 2, expired ? 16 : toolbarH + 40);
+    m_pricing->raise();
     m_suggestions->setGeometry(0, 0, width(), m_suggestions->heightIn(height()));
     m_suggestions->raise();
 }

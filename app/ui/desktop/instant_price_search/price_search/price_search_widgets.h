@@ -187,6 +187,8 @@ public:
     SearchResultRow* rowFor(const QString& productId) const;
     QWidget* toolbar() const { return m_toolbar; }
     QLabel* countPill() const { return m_count; }
+    // Shown while a picked product waits for its price.
+    QLabel* pricingPill() const { return m_pricing; }
     QWidget* emptyState() const { return m_empty; }
     SuggestionOverlay* suggestions() const { return m_suggestions; }
     QString hoveredRow() const { return m_hoveredRow; }
@@ -224,6 +226,7 @@ private:
     PaintedButton* m_clearAllSegment;
     bool m_clearHovered = false;
     QLabel* m_count;
+    QLabel* m_pricing;
     SuggestionOverlay* m_suggestions;
     QPointer<OverlayEntry> m_exportEntry;
     CloseOverlayOnRouteCovered* m_routeClose;

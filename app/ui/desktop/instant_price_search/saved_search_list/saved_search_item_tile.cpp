@@ -108,6 +108,7 @@ SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidg
     });
     m_editor->installEventFilter(this);
     m_editor->setObjectName(QStringLiteral("savedSearchTitleEditor"));
+    m_editor->setMaxLength(kSavedSearchTitleMaxLength);
     m_editor->hide();
 
     m_rename = new SavedSearchIconHitArea(QStringLiteral("assets/order_management/pencil-outlined.svg"),
@@ -419,7 +420,7 @@ void SavedSearchItemTile::commitEdit()
 {
     if (!m_editing)
         return;
-    const QString text = m_titleCtrl->text().trimmed();
+    const QString text = m_titleCtrl->text().left(kSavedSearchTitleMaxLength).trimmed();
     m_editing = false;
     qApp->removeEventFilter(this);
     m_editor->hide();

@@ -12,6 +12,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -308,6 +309,45 @@ void SavedSearchListPanel::rebuildSort()
     m_sortPill->show();
 }
 
+QWidget* SavedSearchListPanel::loadFailedBox()
+{
+    auto* box = new QWidget(m_listHost);
+    box->setObjectName(QStringLiteral("savedSearchLoadFailed"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#savedSearchLoadFailed { background: #222329; border-radius: %1px; }").arg(m_scale->px(8)));
+    auto* column = new QVBoxLayout(box);
+    const int pad = m_scale->px(12);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(m_scale->px(8));
+    auto* text = new QLabel(m_in.loadError, box);
+    text->setObjectName(QStringLiteral("savedSearchLoadError"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setFont(m_scale->font(TextStyle{}.withSize(12).withColor(QColor(0xFFFF8A80))));
+    text->setStyleSheet(QStringLiteral("QLabel { color: #FF8A80; }"));
+    column->addWidget(text);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), box);
+    retry->setObjectName(QStringLiteral("savedSearchLoadRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFont(m_scale->font(TextStyle{}.withSize(12).withWeight(600)));
+    retry->setStyleSheet(QStringLiteral("QPushButton { color: #FFFFFF; background: #32353F; border: none; border-radius: %1px;"
+                                        " padding: %2px %3px; } QPushButton:hover { background: #3D414D; }")
+                             .arg(m_scale->px(6))
+                             .arg(m_scale->px(6))
+                             .arg(m_scale->px(16)));
+    QPointer<SavedSearchListPanel> self(this);
+    connect(retry, &QPushButton::clicked, box, [self] {
+        if (self && self->m_in.onRetryLoad)
+            runAfterFrame(self, [self] {
+                if (self && self->m_in.onRetryLoad)
+                    self->m_in.onRetryLoad();
+            });
+    });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    box->show();
+    return box;
+}
+
 void SavedSearchListPanel::rebuildList()
 {
     auto* layout = static_cast<QVBoxLayout*>(m_listHost->layout());
@@ -345,6 +385,11 @@ void SavedSearchListPanel::rebuildList()
         QLabel* header = groupHeader(m_groupLabels.last(), m_scale, m_listHost);
         layout->addWidget(header);
         header->show();
+        if (!m_in.loadError.isEmpty()) {
+            layout->addWidget(loadFailedBox());
+            layout->addStretch(1);
+            return;
+        }
         auto* box = new QLabel(QStringLiteral("Your Instant Pricing activity will be saved here"), m_listHost);
         box->setObjectName(QStringLiteral("savedSearchEmptyMessage"));
         box->setWordWrap(true);

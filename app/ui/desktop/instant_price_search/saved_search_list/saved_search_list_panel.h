@@ -38,6 +38,10 @@ struct SavedSearchListInputs {
     bool createNewEnabled = false;
     double width = 281;
     std::function<void()> onCreateNew;
+    // Non-empty while the list could not be loaded: an empty list then shows
+    // this with "Retry" instead of the "nothing here yet" message.
+    QString loadError;
+    std::function<void()> onRetryLoad;
     // Required.
     std::function<void(const QString& id)> onSelect;
     std::function<void()> onDeselect;
@@ -89,6 +93,7 @@ private:
     void rebuildHeader();
     void rebuildSort();
     void rebuildList();
+    QWidget* loadFailedBox();
     void applyDim();
     void paintDim();
     void applyScale();

@@ -1,0 +1,247 @@
+// The app against the real local backend while calls fail (its fault
+// switch) and while the backend is down: a price that did not arrive is
+// never shown or saved, a failed list load never reads as "nothing saved",
+// and the connection-lost overlay ends by itself once the backend is back.
+
+#include "app.h"
+#include "app_startup.h"
+#include "app_wiring.h"
+#include "core/common/app_dialog.h"
+#include "core/network/connectivity_signals.h"
+#include "core/network/network_providers.h"
+#include "core/router/router_providers.h"
+#include "core/theme/app_theme.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/search_pricing/models/saved_search_model.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
+#include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/search_pricing_service.h"
+#include "ui/desktop/chrome/status_overlays.h"
+#include "ui/desktop/instant_price_search/instant_price_search_view.h"
+#include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/shell/desktop_chrome.h"
+
+#include "support/async_test.h"
+#include "support/dev_backend_process.h"
+#include "support/whole_app_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+constexpr int kSlow = 30000;
+const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+void saveShot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+    if (!dir.isEmpty() && w)
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+class TestFaultRecovery : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+                                                        QStringList{QStringLiteral("--quiet"), QStringLiteral("--test-faults")});
+        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
+        pointAppAtBackend(*m_backend);
+
+        AppTheme::install(*qApp, AppTheme::dark());
+        const StartupResult started = runTask(runStartup(StartupOptions{}));
+        QVERIFY(started.backendClientInitialized);
+
+        WholeAppWindow app = showWholeApp();
+        m_window = std::move(app.window);
+        m_root = app.root;
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        QTest::qWait(200); // the page's flush
+        m_backend.reset();
+    }
+
+    void theBuyerSignsIn()
+    {
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        m_view = screen()->view();
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlow);
+    }
+
+    // A pricing call answered with 500 adds no row, marks nothing as the
+    // open listing and stores nothing; the user is told and the query stays.
+    void aFailedPriceIsNeverShownOrSaved()
+    {
+        const QString query = serverPricedQuery();
+        QVERIFY(!query.isEmpty());
+        const int storedBefore = storedSearchCount();
+
+        QStringList told;
+        ScopedAppDialogBuilder record([&told](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            told << content.message;
+            co_return 0;
+        });
+        injectFault("POST", QStringLiteral("/functions/v1/pricing/calculate"), 500, 1);
+        panel()->setQuery(query);
+        QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
+        panel()->selectHighlightedSuggestion();
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), kSlow);
+        QVERIFY(panel()->results().isEmpty());
+        QCOMPARE(panel()->query(), query); // the pick can be made again
+        QVERIFY(!container().read(activeListingControllerProvider).state().activeListingId);
+        QCOMPARE(storedSearchCount(), storedBefore);
+
+        // The same pick once the backend answers is priced.
+        panel()->selectHighlightedSuggestion();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel()->results().isEmpty() && panel()->results().first().allUnits, kSlow);
+        QVERIFY(panel()->results().first().price > 0);
+        QCOMPARE(told.size(), 1);
+        // Stored with its real price at the next save point.
+        runTask(m_view->page().resetToInitial(true));
+        QTRY_COMPARE_WITH_TIMEOUT(storedSearchCount(), storedBefore + 1, kSlow);
+    }
+
+    // A failed load of the saved-search list keeps the list on screen; with
+    // nothing to keep it says it failed, and Retry loads it.
+    void aFailedListLoadKeepsTheListOrSaysSo()
+    {
+        auto& saved = container().read(savedSearchesProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
+        const int shown = saved.state().size();
+
+        injectFault("GET", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
+        QCOMPARE(saved.state().size(), shown);
+
+        // Nothing to keep (as right after a sign-in): the failure is said, never "nothing saved".
+        saved.clear();
+        injectFault("GET", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
+        auto visibleNamed = [this](const QString& name) -> QWidget* {
+            for (QWidget* w : m_view->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(QStringLiteral("savedSearchLoadError")), kSlow);
+        QVERIFY(!visibleNamed(QStringLiteral("savedSearchEmptyMessage")));
+        saveShot(m_window.get(), QStringLiteral("fault_list_load_failed"));
+        auto* retry = qobject_cast<QPushButton*>(visibleNamed(QStringLiteral("savedSearchLoadRetry")));
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(saved.state().size()), shown, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed(QStringLiteral("savedSearchLoadError")), kSlow);
+    }
+
+    // With the backend down a call raises the connection-lost overlay, which
+    // names the backend (the machine is online) and ends by itself once the
+    // backend is back on the same port, with no click.
+    void theConnectionOverlayClearsOnceTheBackendIsBack()
+    {
+        NoInternetOverlay* overlay = m_window->findChild<NoInternetOverlay*>();
+        QVERIFY(overlay);
+        QVERIFY(!overlay->layerShown());
+        m_backend->stop();
+        const ApiClient client = container().read(apiClientProvider);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlow);
+        if (container().read(onlineStatusProvider).state()) {
+            QVERIFY2(overlay->card()->inputs().message.contains(QStringLiteral("servers cannot be reached")),
+                     qPrintable(overlay->card()->inputs().message));
+        }
+        saveShot(m_window.get(), QStringLiteral("fault_backend_unreachable"));
+        QTest::qWait(static_cast<int>(kBackendProbeIntervalMs) + 500); // a probe while still down keeps it up
+        QVERIFY(overlay->layerShown());
+
+        const quint16 port = m_backend->port();
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error())); // the same port and data folder
+        QCOMPARE(m_backend->port(), port);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->layerShown(), static_cast<int>(3 * kBackendProbeIntervalMs));
+        QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/home"));
+        saveShot(m_window.get(), QStringLiteral("fault_backend_back"));
+    }
+
+private:
+    ProviderContainer& container() const { return m_root->container(); }
+    PriceSearchController* panel() const { return m_view->priceSearchPanel()->controller(); }
+
+    // The shape words of a product the server prices (not a safe product).
+    QString serverPricedQuery() const
+    {
+        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
+            const auto safe = row.find("is_safe_product_code");
+            if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
+                continue;
+            if (row.contains("Key2") && row["Key2"].is_string())
+                return QString::fromStdString(row["Key2"].get<std::string>());
+        }
+        return {};
+    }
+
+    int storedSearchCount() const
+    {
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        return static_cast<int>(runTask(service.getSavedSearches(), kSlow).size());
+    }
+
+    void injectFault(const QByteArray& method, const QString& path, int status, int count)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + QStringLiteral("/__dev/faults")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        Json body = Json::object();
+        body["method"] = method.toStdString();
+        body["path"] = path;
+        body["status"] = status;
+        body["count"] = count;
+        QNetworkReply* reply = network.post(request, dumpJson(body));
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(kSlow));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
+        reply->deleteLater();
+    }
+
+    std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<QWidget> m_window;
+    RestartWidget* m_root = nullptr;
+    InstantPriceSearchView* m_view = nullptr;
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("FERROLYN_HEADLESS_TEST", "true");
+    QApplication app(argc, argv);
+    TestFaultRecovery test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fault_recovery.moc"
