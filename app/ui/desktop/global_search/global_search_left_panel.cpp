@@ -565,8 +565,10 @@ QCoro::Task<void> GlobalSearchLeftPanel::deletePricingRowBody(QString id)
     QPointer<GlobalSearchLeftPanel> self(this);
     ProviderContainer* container = &m_container;
     const SearchPricingService service = container->read(searchPricingServiceProvider);
+    QStringList ids; // gcc 12 cannot keep a braced list alive across co_await
+    ids.append(id);
     try {
-        co_await service.deleteSearch(QStringList{id});
+        co_await service.deleteSearch(ids);
     } catch (...) {
         const QString why = describeException(std::current_exception());
         if (self)
