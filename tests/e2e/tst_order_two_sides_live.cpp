@@ -144,13 +144,29 @@ class TstOrderTwoSidesLive : public QObject {
 
     ProviderContainer& container() const { return m_root->container(); }
     // The user topic joined since the seller signed in.
+    // The user topic's latest state is joined. A feature that adds events to
+    // the shared topic later re-joins it, and a broadcast sent in that gap is
+    // not delivered, so the last word counts, not the first join.
     bool subscribedToUserTopic() const
     {
         const QStringList lines = m_log->lines();
-        for (qsizetype i = m_sellerLogFrom; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")) && lines[i].contains(QLatin1String("-> SUBSCRIBED")))
-                return true;
+        for (qsizetype i = lines.size() - 1; i >= m_sellerLogFrom; --i)
+            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")))
+                return lines[i].contains(QLatin1String("-> SUBSCRIBED"));
         return false;
+    }
+    // Joined, and no re-join for a second: the screens have finished adding their events.
+    bool userTopicSettled() const
+    {
+        const qsizetype before = m_log->lines().size();
+        if (!subscribedToUserTopic())
+            return false;
+        QTest::qWait(1000);
+        const QStringList lines = m_log->lines();
+        for (qsizetype i = before; i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")))
+                return false;
+        return subscribedToUserTopic();
     }
     OrderScreenView* purchasingView() const
     {
@@ -348,7 +364,7 @@ private Q_SLOTS:
     // date agreed before.
     void aNewDateRequestArrivesLiveAndTheSellerRejectsIt()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(subscribedToUserTopic(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicSettled(), 90000);
         const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
         const QString wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(7).toString(Qt::ISODate);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
@@ -356,10 +372,15 @@ private Q_SLOTS:
                                     {"order_level", Json{{"deliver_by", Json{{"delivery_date", toStd(wanted)}}}}}}),
                  200);
         OrderDisputeCounterTrail* trail = nullptr;
+        const QString wantedText = formatOmDeliverByTrailDate(QDateTime(QDate::fromString(wanted, Qt::ISODate), QTime(12, 0)));
+        const auto lastValue = [&trail]() {
+            return trail && !trail->rows().empty() ? trail->rows().back().value : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))), lastValue()),
+            wantedText, kSlow);
         QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
-                                     trail->rejectButton() && trail->rejectButton()->isActive() &&
-                                     trail->rows().back().value == formatOmDeliverByTrailDate(
-                                                                        QDateTime(QDate::fromString(wanted, Qt::ISODate), QTime(12, 0))),
+                                     trail->rejectButton() && trail->rejectButton()->isActive(),
                                  kSlow);
         click(trail->rejectButton());
         QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED")));
@@ -370,7 +391,7 @@ private Q_SLOTS:
     {
         // The buyer asks to cancel once the seller's user topic is joined; the
         // seller's screen shows it without any action there.
-        QTRY_VERIFY_WITH_TIMEOUT(subscribedToUserTopic(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicSettled(), 90000);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}}),
                  200);
