@@ -1,4 +1,5 @@
-// A typed 20-page bill of materials, from the PDF bytes to extracted rows:
+// A typed bill of materials of 20 pages (and 50: 2,000 rows), from the PDF
+// bytes to extracted rows:
 // the poppler text layer, the spatial index over its phrases and the
 // column-box extraction of every page.
 //
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -87,8 +89,8 @@ QString cellText(ferrolyn::BomBoxType type, int page, int row)
     return {};
 }
 
-// 20 Letter pages with a title block and a 40-row table each.
-QByteArray billOfMaterialsPdf()
+// `pages` Letter pages with a title block and a 40-row table each.
+QByteArray billOfMaterialsPdf(int pages)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -103,12 +105,12 @@ QByteArray billOfMaterialsPdf()
         const QFontMetricsF metrics(body);
         QFont bold = body;
         bold.setBold(true);
-        for (int page = 0; page < kPages; ++page) {
+        for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 writer.newPage();
             painter.setFont(bold);
             painter.drawText(QPointF(30, 40), QStringLiteral("BILL OF MATERIALS - JOB 24-117 STRUCTURAL STEEL"));
-            painter.drawText(QPointF(460, 40), QStringLiteral("SHEET %1 OF %2").arg(page + 1).arg(kPages));
+            painter.drawText(QPointF(460, 40), QStringLiteral("SHEET %1 OF %2").arg(page + 1).arg(pages));
             for (const Column& c : kColumns)
                 painter.drawText(QPointF(c.x, kTableTop - kRowPitch), QString::fromLatin1(c.heading));
             painter.setFont(body);
@@ -125,10 +127,13 @@ QByteArray billOfMaterialsPdf()
     return buffer.data();
 }
 
-const QByteArray& pdfBytes()
+const QByteArray& pdfBytes(int pages = kPages)
 {
-    static const QByteArray bytes = billOfMaterialsPdf();
-    return bytes;
+    static std::map<int, QByteArray> made;
+    auto it = made.find(pages);
+    if (it == made.end())
+        it = made.emplace(pages, billOfMaterialsPdf(pages)).first;
+    return it->second;
 }
 
 // One box per column over the table body (below the headings) of every page.
@@ -175,10 +180,10 @@ QList<ferrolyn::BomExtractedRow> extractRows(const QByteArray& bytes, const ferr
 
 // Empty when every drawn row came back with its own mark, quantity and grade,
 // so that the timings are of a correct extraction.
-std::string extractionFault(const QList<ferrolyn::BomExtractedRow>& rows)
+std::string extractionFault(const QList<ferrolyn::BomExtractedRow>& rows, int pages)
 {
-    if (rows.size() != kPages * kRowsPerPage)
-        return "extracted " + std::to_string(rows.size()) + " rows of " + std::to_string(kPages * kRowsPerPage);
+    if (rows.size() != pages * kRowsPerPage)
+        return "extracted " + std::to_string(rows.size()) + " rows of " + std::to_string(pages * kRowsPerPage);
     for (int n = 0; n < rows.size(); ++n) {
         const int page = n / kRowsPerPage;
         const int row = n % kRowsPerPage;
@@ -191,16 +196,18 @@ std::string extractionFault(const QList<ferrolyn::BomExtractedRow>& rows)
     return {};
 }
 
+// The page count is the benchmark's argument (40 rows a page).
 void timeExtraction(benchmark::State& state, const ferrolyn::ProductSearcher& searcher)
 {
-    const QByteArray& bytes = pdfBytes();
-    if (const std::string fault = extractionFault(extractRows(bytes, searcher)); !fault.empty()) {
+    const int pages = int(state.range(0));
+    const QByteArray& bytes = pdfBytes(pages);
+    if (const std::string fault = extractionFault(extractRows(bytes, searcher), pages); !fault.empty()) {
         state.SkipWithError(fault.c_str());
         return;
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(extractRows(bytes, searcher).size());
-    state.counters["rows"] = kPages * kRowsPerPage;
+    state.counters["rows"] = pages * kRowsPerPage;
 }
 
 // The text layer alone: what `pdftotext -bbox` and pdfminer are timed against.
@@ -222,14 +229,14 @@ void BM_BytesToRows(benchmark::State& state)
     const ferrolyn::ProductSearcher empty;
     timeExtraction(state, empty);
 }
-BENCHMARK(BM_BytesToRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesToRows)->Arg(kPages)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The same with every row matched against a 5,000-product catalogue.
 void BM_BytesToMatchedRows(benchmark::State& state)
 {
     timeExtraction(state, catalogueSearcher());
 }
-BENCHMARK(BM_BytesToMatchedRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesToMatchedRows)->Arg(kPages)->Arg(50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
