@@ -236,41 +236,35 @@ bool AdminUsersGridView::eventFilter(QObject* watched, QEvent* event)
 
 QCoro::Task<void> AdminUsersGridView::toggleActive(AdminUserListItem row)
 {
-    QPointer<AdminUsersGridView> self(this);
-    const bool yes = co_await admin_grid_screens_detail::askToContinue(this);
-    if (!self || !yes)
-        co_return;
     AdminUserListController* controller = m_controller.get();
     std::function<QCoro::Task<AdminUserActionOutcome>()> action = [controller, row]() {
         return controller->setActive(row.id, !row.isActive);
     };
-    std::function<AdminActionResult(const AdminUserActionOutcome&)> read = [](const AdminUserActionOutcome& o) {
-        return adminUserActionResult(o, QString(), QStringLiteral("Could Not Update User"));
-    };
-    std::function<void(bool)> noBusy;
-    const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(std::move(action), std::move(read),
-                                                                                     std::move(noBusy), QStringLiteral("Update User"));
-    // A success shows nothing: the switch follows the patched row.
-    if (self && !result.ok)
-        co_await showAdminMessage(self, result);
+    co_await confirmRowSwitch(std::move(action), QStringLiteral("Could Not Update User"), QStringLiteral("Update User"));
 }
 
 QCoro::Task<void> AdminUsersGridView::toggleTaxExempt(AdminUserListItem row)
+{
+    AdminUserListController* controller = m_controller.get();
+    std::function<QCoro::Task<AdminUserActionOutcome>()> action = [controller, row]() {
+        return controller->setTaxExempt(row.id, !row.isSalesTaxExempt);
+    };
+    co_await confirmRowSwitch(std::move(action), QStringLiteral("Could Not Update"), QStringLiteral("Update"));
+}
+
+QCoro::Task<void> AdminUsersGridView::confirmRowSwitch(std::function<QCoro::Task<AdminUserActionOutcome>()> action,
+                                                       QString failureTitle, QString actionName)
 {
     QPointer<AdminUsersGridView> self(this);
     const bool yes = co_await admin_grid_screens_detail::askToContinue(this);
     if (!self || !yes)
         co_return;
-    AdminUserListController* controller = m_controller.get();
-    std::function<QCoro::Task<AdminUserActionOutcome>()> action = [controller, row]() {
-        return controller->setTaxExempt(row.id, !row.isSalesTaxExempt);
-    };
-    std::function<AdminActionResult(const AdminUserActionOutcome&)> read = [](const AdminUserActionOutcome& o) {
-        return adminUserActionResult(o, QString(), QStringLiteral("Could Not Update"));
+    std::function<AdminActionResult(const AdminUserActionOutcome&)> read = [failureTitle](const AdminUserActionOutcome& o) {
+        return adminUserActionResult(o, QString(), failureTitle);
     };
     std::function<void(bool)> noBusy;
     const AdminActionResult result = co_await runAdminAction<AdminUserActionOutcome>(std::move(action), std::move(read),
-                                                                                     std::move(noBusy), QStringLiteral("Update"));
+                                                                                     std::move(noBusy), actionName);
     // A success shows nothing: the switch follows the patched row.
     if (self && !result.ok)
         co_await showAdminMessage(self, result);

@@ -48,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks first, then runs `action`; only a failure is shown (titled `failureTitle`).
+    QCoro::Task<void> confirmRowSwitch(std::function<QCoro::Task<AdminUserActionOutcome>()> action, QString failureTitle,
+                                       QString actionName);
     void showData();
 
     ProviderContainer& m_container;
