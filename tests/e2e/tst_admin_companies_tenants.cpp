@@ -2,9 +2,8 @@
 // real local backend, one sign-in as the marketplace's super admin: waiting
 // companies ticked on two pages are approved in one action; a tenant is
 // provisioned, its setup counts read and its external API switched on; a
-// partner key's seats and endpoints are saved on SANDBOX. The tenants route
-// belongs to the marketplace's own client id, which the local backend seeds
-// no staff for, so that screen is built from the app's service directly.
+// partner key's seats and endpoints are saved on SANDBOX. The app runs as the
+// marketplace's own client ("mardex"), the only one offered the tenants route.
 
 #include "app.h"
 #include "app_startup.h"
@@ -34,7 +33,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +66,7 @@ class TestAdminCompaniesTenants : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        qputenv("FERROLYN_CLIENT_ID", "mardex");
         WholeAppWindow app;
         const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900), QStringList{QStringLiteral("--external-api")});
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -82,6 +81,7 @@ private Q_SLOTS:
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
+        qunsetenv("FERROLYN_CLIENT_ID");
     }
 
     void waitingCompaniesOnTwoPagesApprovedAtOnce()
@@ -173,23 +173,12 @@ private Q_SLOTS:
 
     void provisionATenantAndSwitchItsExternalApi()
     {
-        // The route is the marketplace tenant's alone (client id "mardex"), and the
-        // local backend seeds its staff on "ferrolyn": the screen is built here
-        // from the app's own service and key bundle instead.
+        // Reached as a super admin reaches it: the Tenants entry's route.
         container().read(appRouterProvider).go(QStringLiteral("/admin/tenants"));
-        QTest::qWait(300);
-        QVERIFY(!screen<TenantsScreen>());
-        QWidget host;
-        auto* hostLayout = new QVBoxLayout(&host);
-        const auto& bundle = container().read(decryptionEntityProvider).state();
-        QVERIFY(bundle.has_value());
-        const QString sealingKey = bundle->decryption_key;
-        auto* view = new TenantsScreen(container().read(adminServiceProvider),
-                                       appEnvName(container().read(appEnvProvider).state()), [sealingKey] { return sealingKey; });
-        hostLayout->addWidget(view);
-        host.resize(1440, 900);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<TenantsScreen>(), kSlow);
+        QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/admin/tenants"));
+        TenantsScreen* view = screen<TenantsScreen>();
+        QWidget* host = m_window.get();
         QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("tenantAdd")), Qt::LeftButton);
         QTRY_VERIFY(modalCard() && modalCard()->findChild<TenantFormBody*>());
@@ -228,7 +217,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(modalCard() && modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings")), kSlow);
         QCOMPARE(modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings"))->text(), QStringLiteral("14"));
         QCOMPARE(modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Admin recipients"))->text(), QStringLiteral("2"));
-        saveWindowShots(&host, QStringLiteral("admin_tenant_status"));
+        saveWindowShots(host, QStringLiteral("admin_tenant_status"));
         modalCard()->reject();
 
         QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id), kSlow);
