@@ -6,12 +6,15 @@
 // what the app's own reference data brackets carry afterwards. The holiday
 // list greys its past entry and offers no delete for it; the delivery-date
 // preview (its button is not shown to this client) picks the demo buyer from
-// the backend's user list, never a seller, and shows the dates offered.
+// the backend's user list, never a seller, and shows the dates offered: the
+// same rows the buyer's own date picker is given for that checkout time.
 // Last, a search sheet and the backend's full-size pricing workbook (300,000
 // price rows and 42,000 ZIP rows) are uploaded through the upload page, the
 // workbook in chunks with "(n/m)" progress.
 
 #include "app.h"
+#include "features/purchase_order/models/po_delivery_address.h"
+#include "support/backend_http_peer.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -40,6 +43,7 @@
 #include <QTimer>
 #include <QTableWidget>
 #include <QTableView>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -191,6 +195,39 @@ private Q_SLOTS:
             QVERIFY2(day >= checkout, qPrintable(panel->table()->item(row, 1)->text()));
         }
         saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_preview"));
+
+        // The same checkout time on the buyer's side: the dates the buyer's own
+        // picker is given for the default delivery address, read as the picker reads them.
+        BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), QStringLiteral("FerrolynDemo!2026")));
+        const auto [addressStatus, addressRows] = buyerSide.get(QStringLiteral("buyer/delivery-address"));
+        QCOMPARE(addressStatus, 200);
+        std::vector<PoDeliveryAddressModel> addresses;
+        for (const Json& row : addressRows)
+            addresses.push_back(PoDeliveryAddressModel::fromJson(row));
+        const std::optional<PoDeliveryAddressModel> home = defaultDeliveryAddressOf(addresses);
+        QVERIFY(home.has_value());
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("timestamp"), panel->checkoutTime().toUTC().toString(Qt::ISODateWithMs));
+        query.addQueryItem(QStringLiteral("delivery-address-id"), home->id);
+        const auto [datesStatus, dateRows] = buyerSide.get(QStringLiteral("buyer/delivery-dates?") + query.toString(QUrl::FullyEncoded));
+        QCOMPARE(datesStatus, 200);
+        // Each row as "title, date, offered or not".
+        const auto rowText = [](const QString& title, const QDate& day, bool disabled) {
+            return QStringLiteral("%1, %2, %3").arg(title, day.toString(Qt::ISODate), disabled ? QStringLiteral("not offered") : QStringLiteral("offered"));
+        };
+        QStringList buyerDates;
+        for (const Json& row : dateRows) {
+            const PoDeliveryDateOptionModel option = PoDeliveryDateOptionModel::fromJson(row);
+            buyerDates << rowText(option.title, QDate::fromString(option.value, QStringLiteral("M/d/yy")).addYears(100), option.disabled);
+        }
+        QStringList previewDates;
+        for (int row = 0; row < panel->table()->rowCount(); ++row)
+            previewDates << rowText(panel->table()->item(row, 0)->text(),
+                                    QDate::fromString(panel->table()->item(row, 1)->text(), QStringLiteral("MM/dd/yy")).addYears(100),
+                                    panel->table()->item(row, 2)->data(Qt::UserRole).toBool());
+        QVERIFY2(!buyerDates.filter(QRegularExpression(QStringLiteral(", offered$"))).isEmpty(), qPrintable(buyerDates.join(u';')));
+        QCOMPARE(previewDates, buyerDates);
         if (auto* card = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             card->reject();
     }
