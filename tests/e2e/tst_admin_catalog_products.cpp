@@ -1,16 +1,19 @@
-// The console's product listing and breaking-bundle multiplier pages against
-// the real local backend, for the client whose rules show both (duvanel): the
-// super admin signs in, the listing shows the catalogue the backend serves and
-// its Ft_Bdl toggle keeps only bundled rows; the multiplier page shows the
-// stored matrix with its open last bracket, and a saved multiplier of 1.5 is
-// what the app's own reference data brackets carry afterwards. The holiday
-// list greys its past entry and offers no delete for it; the delivery-date
-// preview (its button is not shown to this client) picks the demo buyer from
-// the backend's user list, never a seller, and shows the dates offered: the
-// same rows the buyer's own date picker is given for that checkout time.
-// Last, a search sheet and the backend's full-size pricing workbook (300,000
-// price rows and 42,000 ZIP rows) are uploaded through the upload page, the
-// workbook in chunks with "(n/m)" progress.
+// The console's catalog and configuration pages against the real local
+// backend, for the client whose rules show them all (duvanel), one sign-in as
+// the super admin: the listing shows the served catalogue and its Ft_Bdl
+// toggle keeps only bundled rows; a saved bundle multiplier is what the app's
+// reference data brackets carry; minimum order 1,500, fee 35, unit pounds,
+// cutoff 15:30 and a new tolerance row are kept when reopened and are what
+// the buyer's checkout reads; the cancellation setting is saved, the image
+// CDN flag switched (a buyer reads it), the download log searched. The
+// holiday list greys its past entry, takes Christmas with its day-before
+// entry and the federal holidays not yet listed, deletes one; the delivery
+// date preview (its button is not shown to this client) picks the demo buyer,
+// never a seller, and shows the same rows the buyer's own date picker is
+// given. Last, a small workbook and then the backend's full-size one (300,000
+// price rows, 42,000 ZIP rows) are uploaded with "(n/m)" progress while a
+// buyer's catalogue topic hears of each sheet, and both sheets are reverted
+// to their first version.
 
 #include "app.h"
 #include "features/purchase_order/models/po_delivery_address.h"
@@ -21,6 +24,15 @@
 #include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 #include "core/platform/file_dialogs.h"
 #include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
+#include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
+#include "ui/desktop/admin/download_logs/download_logs_screen.h"
+#include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
+#include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
+#include "ui/desktop/admin/setting/order_cancellation_screen.h"
+#include "core/supabase/supabase_realtime.h"
+#include "features/admin/image_kit_flags.h"
+#include "features/auth_onboarding/catalogue_update_signal.h"
+#include "features/purchase_order/models/admin_checkout_config.h"
 #include "ui/desktop/admin/products/reference_data_upload_screen.h"
 #include "ui/desktop/admin/product_listing/product_listing_screen.h"
 
@@ -35,6 +47,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -152,6 +165,152 @@ private Q_SLOTS:
         QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.5"));
     }
 
+    void checkoutSettingsAreKeptAndReachTheBuyer()
+    {
+        router().go(QStringLiteral("/admin/order-checkout-configuration/checkout-config"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlow);
+        CheckoutConfigScreen* view = screen<CheckoutConfigScreen>();
+        for (auto [field, text] : {std::pair{view->minimumField(), "1,500"}, std::pair{view->feeField(), "35"}}) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+        }
+        view->chooseUnit(QStringLiteral("pounds"));
+        view->chooseHour(QStringLiteral("15"));
+        view->chooseMinute(QStringLiteral("30"));
+        QVERIFY(view->saveButton()->isEnabled());
+        view->saveButton()->click();
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+
+        // Reopened, the page shows what was saved.
+        router().go(QStringLiteral("/admin/holiday-list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        router().go(QStringLiteral("/admin/order-checkout-configuration/checkout-config"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlow);
+        view = screen<CheckoutConfigScreen>();
+        QCOMPARE(view->minimumField()->text(), QStringLiteral("1500"));
+        QCOMPARE(view->feeField()->text(), QStringLiteral("35"));
+        QCOMPARE(view->unit(), std::optional<QString>(QStringLiteral("pounds")));
+        QCOMPARE(view->hour(), std::optional<QString>(QStringLiteral("15")));
+        QCOMPARE(view->minute(), std::optional<QString>(QStringLiteral("30")));
+
+        // A tolerance row added and kept.
+        router().go(QStringLiteral("/admin/order-checkout-configuration/tolerance-config"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ToleranceConfigScreen>() && screen<ToleranceConfigScreen>()->loaded(), kSlow);
+        ToleranceConfigScreen* tolerance = screen<ToleranceConfigScreen>();
+        const int rows = tolerance->rowCount();
+        QVERIFY(rows > 0);
+        tolerance->addRow();
+        QCOMPARE(tolerance->rowCount(), rows + 1);
+        const QString lastMax = tolerance->cell(rows - 1, QStringLiteral("max"))->text();
+        QVERIFY2(!lastMax.isEmpty(), "the seeded last row is closed");
+        const QList<std::pair<QString, QString>> typed{{QStringLiteral("min"), QString::number(lastMax.toInt() + 1)},
+                                                     {QStringLiteral("max"), QString::number(lastMax.toInt() + 50)},
+                                                     {QStringLiteral("tolerance"), QStringLiteral("3")}};
+        for (const auto& [key, text] : typed) {
+            QLineEdit* cell = tolerance->cell(rows, key);
+            QVERIFY2(cell, qPrintable(key));
+            cell->setFocus();
+            QTest::keyClicks(cell, text);
+        }
+        QTRY_VERIFY(tolerance->actions()->saveButton()->isEnabled());
+        tolerance->actions()->saveButton()->click();
+        card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+
+        // The buyer's checkout reads the same configuration.
+        BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        const auto [status, reply] = buyerSide.get(QStringLiteral("buyer/checkout-config"));
+        QCOMPARE(status, 200);
+        const AdminCheckoutConfig config = AdminCheckoutConfig::fromJson(reply);
+        QCOMPARE(config.minimumOrderValueCheckout, 1500.0);
+        QCOMPARE(config.brokenBundleFee, 35.0);
+        QCOMPARE(config.pricingBracketOrderUnit, QStringLiteral("pounds"));
+        QCOMPARE(int(config.bundleBreakingTolerance.size()), rows + 1);
+        QCOMPARE(jsonString(reply, "checkout_cutoff_time").left(5), QStringLiteral("15:30"));
+    }
+
+    void cancellationSettingCdnFlagAndDownloadLogs()
+    {
+        router().go(QStringLiteral("/admin/setting/order-cancellation"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlow);
+        OrderCancellationScreen* cancellation = screen<OrderCancellationScreen>();
+        cancellation->hoursField()->setFocus();
+        cancellation->hoursField()->selectAll();
+        QTest::keyClicks(cancellation->hoursField(), QStringLiteral("36"));
+        cancellation->reminderField()->selectAll();
+        QTest::keyClick(cancellation->reminderField(), Qt::Key_Delete);
+        cancellation->submitButton()->click();
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Do you want to continue ?")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+        card = nextAdminCard(card, kSlow);
+        QVERIFY(card);
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Order cancellation settings have been saved.")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+        router().go(QStringLiteral("/admin/holiday-list"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        router().go(QStringLiteral("/admin/setting/order-cancellation"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlow);
+        QCOMPARE(screen<OrderCancellationScreen>()->loaded()->orderCancellationHours, QStringLiteral("36"));
+
+        // The image-CDN flag: switched, saved, and what a buyer's app reads.
+        router().go(QStringLiteral("/admin/safe-imgix-image-kit"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SafeImageKitScreen>() && screen<SafeImageKitScreen>()->row(), kSlow);
+        SafeImageKitScreen* cdn = screen<SafeImageKitScreen>();
+        const bool was = cdn->flagBox()->isChecked();
+        QTest::mouseClick(cdn->flagBox(), Qt::LeftButton, {}, QPoint(8, cdn->flagBox()->height() / 2));
+        QCOMPARE(cdn->flagBox()->isChecked(), !was);
+        cdn->saveButton()->click();
+        card = nextAdminCard(nullptr, kSlow);
+        QVERIFY(card);
+        if (!adminCardText(card).contains(QStringLiteral("Successfully updated"))) { // asked first
+            card->answerWith(0);
+            card = nextAdminCard(card, kSlow);
+            QVERIFY(card);
+        }
+        QVERIFY2(adminCardText(card).contains(QStringLiteral("Successfully updated")), qPrintable(adminCardText(card)));
+        card->answerWith(0);
+        BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        const QString flagId = cdn->row()->id;
+        const auto buyerSeesFlag = [&buyerSide, &flagId](bool wanted) {
+            const auto [status, flags] = buyerSide.get(QStringLiteral("reference-data/imagekit-flags"));
+            if (status != 200)
+                return false;
+            const Json list = flags.is_array() ? flags : flags.value("data", Json::array());
+            for (const Json& row : list)
+                if (ImageKitFlagRow::fromJson(row).id == flagId)
+                    return ImageKitFlagRow::fromJson(row).value == wanted;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(buyerSeesFlag(!was), kSlow);
+
+        // The download page's log, searched.
+        router().go(QStringLiteral("/admin/download-page-logs"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<DownloadLogsScreen>(), kSlow);
+        DownloadLogsScreen* logs = screen<DownloadLogsScreen>();
+        QTRY_COMPARE_WITH_TIMEOUT(logs->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        const int everything = int(logs->page().rows.size());
+        QVERIFY(everything > 0);
+        const QString wanted = logs->page().rows.back().path;
+        QLineEdit* search = logs->grid()->searchField()->editor();
+        search->setFocus();
+        QTest::keyClicks(search, wanted);
+        QTRY_VERIFY_WITH_TIMEOUT(!logs->page().rows.empty() && std::all_of(logs->page().rows.begin(), logs->page().rows.end(), [&wanted](const DownloadLogRow& r) {
+                                     return r.path.contains(wanted, Qt::CaseInsensitive) || r.query.value_or(QString()).contains(wanted, Qt::CaseInsensitive)
+                                            || r.host.value_or(QString()).contains(wanted, Qt::CaseInsensitive);
+                                 }) && int(logs->page().rows.size()) < everything + 1,
+                                 kSlow);
+    }
+
     void theHolidayListGreysPastDaysAndPreviewsABuyersDates()
     {
         router().go(QStringLiteral("/admin/holiday-list"));
@@ -170,6 +329,49 @@ private Q_SLOTS:
         QVERIFY(!model->index(0, 1).data(Qt::ForegroundRole).isValid());
         QCOMPARE(model->index(0, 8).data().toString(), QString("Delete"));
         saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_list"));
+
+        // Christmas with its day-before entry, then the federal holidays not yet listed.
+        const size_t before = view->entries().size();
+        const QDate christmas(QDate::currentDate().year() + 1, 12, 25);
+        AddHolidayPanel* add = view->openAddHoliday();
+        QTest::keyClicks(add->nameField(), QStringLiteral("Christmas"));
+        add->dateField()->setDate(christmas);
+        add->dayBeforeBox()->setChecked(true);
+        add->addButton()->click();
+        QCOMPARE(add->pending().size(), size_t(2));
+        add->saveButton()->click();
+        AdminDialogCard* saved = nextAdminCard(nullptr, kSlow);
+        QVERIFY(saved);
+        QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));
+        saved->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2, kSlow);
+
+        add = view->openAddHoliday();
+        add->importButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!add->pending().empty(), kSlow);
+        const size_t imported = add->pending().size();
+        for (const NewHolidayEntry& e : add->pending())
+            QVERIFY2(e.date != christmas, "a listed holiday is not imported again");
+        add->saveButton()->click();
+        saved = nextAdminCard(saved, kSlow);
+        QVERIFY(saved);
+        QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));
+        saved->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2 + imported, kSlow);
+
+        // The first coming entry deleted through its row's Delete.
+        QTableView* table = view->grid()->table();
+        QCOMPARE(table->model()->index(0, 8).data().toString(), QString("Delete"));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 8)).center());
+        AdminDialogCard* ask = nextAdminCard(saved, kSlow);
+        QVERIFY(ask);
+        QVERIFY2(adminCardText(ask).contains(QStringLiteral("Do you want to continue ?")), qPrintable(adminCardText(ask)));
+        ask->answerWith(0);
+        AdminDialogCard* removed = nextAdminCard(ask, kSlow);
+        QVERIFY(removed);
+        QVERIFY2(adminCardText(removed).contains(QStringLiteral("Holiday removed successfully.")), qPrintable(adminCardText(removed)));
+        removed->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 1 + imported, kSlow);
 
         DeliveryDatePreviewPanel* panel = view->openPreview();
         QTRY_COMPARE_WITH_TIMEOUT(panel->buyersState(), QString("loaded"), kSlow);
@@ -256,6 +458,49 @@ private Q_SLOTS:
         ReferenceDataUploadScreen* view = screen<ReferenceDataUploadScreen>();
         QueuedUploadFiles files;
         const ScopedFileDialogBackend useFiles(files);
+        const auto pick = [&files, view](ReferenceSheetType type, const QString& path) {
+            files.next << path;
+            ReferenceDropZone* zone = view->section(type)->dropZone();
+            QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
+            return QTest::qWaitFor([view, type] { return view->sheet(type).selected(); }, kSlow);
+        };
+
+        // First a small workbook of the same shape, so that a stored older version exists to go back to.
+        const QString smallPricing = dir.filePath(QStringLiteral("pricing_small.xlsx"));
+        XlsxFixture small;
+        QString regional = xlsxPlainRow(1, {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
+                                            "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"});
+        QString zipRows = xlsxPlainRow(1, {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"});
+        QString tierRows = xlsxPlainRow(1, {"state_abbreviation", "tiers"});
+        const QStringList states{QStringLiteral("IL"), QStringLiteral("TX"), QStringLiteral("CA")};
+        for (int r = 0; r < states.size(); ++r) {
+            regional += xlsxPlainRow(r + 2, {QStringLiteral("HR-A36-1000x0-%1-W0").arg(states[r]), "0.5", "20", "48.25", states[r], "1.05", "1.15"});
+            zipRows += xlsxPlainRow(r + 2, {QString::number(601 + r * 2), "1", "1.1", "1.2", states[r]});
+            tierRows += xlsxPlainRow(r + 2, {states[r], "1"});
+        }
+        QString bracketRows = xlsxPlainRow(1, {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice",
+                                               "value", "breaking_bundle_multiplier"});
+        for (int b = 0; b < 2; ++b)
+            bracketRows += xlsxPlainRow(b + 2, {QString::number(b + 1), QString::number(b * 2000), QString::number(b * 2000 + 1999),
+                                                b == 0 ? "yes" : "no", QStringLiteral("Bracket %1").arg(b + 1), "1", QString::number(b)});
+        small.sheets = {{QStringLiteral("regional_pricing_lookup"), regional}, {QStringLiteral("region_lookup_by_zip"), zipRows},
+                        {QStringLiteral("tiers_per_state"), tierRows}, {QStringLiteral("volume_pricing_brackets"), bracketRows}};
+        QFile smallOut(smallPricing);
+        QVERIFY(smallOut.open(QIODevice::WriteOnly));
+        smallOut.write(buildXlsx(small));
+        smallOut.close();
+        QVERIFY(pick(ReferenceSheetType::Search, search));
+        QVERIFY(pick(ReferenceSheetType::Pricing, smallPricing));
+        view->uploadButton()->click();
+        for (const char* expected : {"Search sheet uploaded successfully!", "Pricing sheet uploaded successfully!", "All files uploaded successfully!"}) {
+            AdminDialogCard* shown = nextAdminCard(nullptr, 2 * kSlow);
+            QVERIFY(shown);
+            QVERIFY2(adminCardText(shown).contains(QString::fromLatin1(expected)), qPrintable(adminCardText(shown)));
+            shown->answerWith(0);
+            QTRY_VERIFY(QApplication::activeModalWidget() != shown);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlow);
+
         for (const std::pair<ReferenceSheetType, QString>& choice :
              {std::pair{ReferenceSheetType::Search, search}, std::pair{ReferenceSheetType::Pricing, pricing}}) {
             files.next << choice.second;
@@ -273,6 +518,31 @@ private Q_SLOTS:
                 progress << label->text();
         });
         watch.start(10);
+
+        // A buyer listening as the app does: the tenant's catalogue topic.
+        BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        const auto versionsNow = [&buyerSide] {
+            const auto [status, reply] = buyerSide.get(QStringLiteral("reference-data/catalog-version"));
+            return status == 200 ? CatalogVersions::fromJson(reply) : CatalogVersions{};
+        };
+        const CatalogVersions versionsBefore = versionsNow();
+        RealtimeClientOptions options;
+        options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
+        options.apiKey = m_backend->publishableKey();
+        const QString buyerToken = buyerSide.token();
+        RealtimeClient buyerRealtime(options, Scheduler::system(), [buyerToken] { return buyerToken; });
+        auto catalogue = buyerRealtime.channel(QStringLiteral("catalog-update:ferrolyn"), true);
+        QStringList sheetsAnnounced;
+        catalogue->onBroadcast(QStringLiteral("ui/background-activity/trigger"), [&sheetsAnnounced](const Json& message) {
+            const Json& payload = message.contains("payload") ? message["payload"] : message;
+            sheetsAnnounced << jsonString(payload, "sheet");
+        });
+        std::optional<RealtimeSubscribeStatus> joined;
+        catalogue->subscribe([&joined](RealtimeSubscribeStatus status, std::optional<RealtimeError>) { joined = status; });
+        QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), kSlow);
+        QCOMPARE(*joined, RealtimeSubscribeStatus::subscribed);
+
         view->uploadButton()->click();
         AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
         QVERIFY(card);
@@ -303,6 +573,43 @@ private Q_SLOTS:
         QVERIFY(adminCardText(card).contains(QStringLiteral("All files uploaded successfully!")));
         card->answerWith(0);
         QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlow);
+
+        // The buyer is told of both sheets, and its version check sees new ones.
+        QTRY_VERIFY_WITH_TIMEOUT(sheetsAnnounced.contains(QStringLiteral("products")) && sheetsAnnounced.contains(QStringLiteral("prices")), kSlow);
+        const CatalogVersions versionsAfter = versionsNow();
+        QCOMPARE(versionsAfter.changedSince(versionsBefore), std::optional<CatalogSheet>(CatalogSheet::products));
+        QVERIFY(versionsAfter.pricing != versionsBefore.pricing);
+
+        // Reverting each sheet to its first version: the buyer is told and sees new versions.
+        router().go(QStringLiteral("/admin/revert-reference-data"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<RevertReferenceDataScreen>(), kSlow);
+        RevertReferenceDataScreen* revert = screen<RevertReferenceDataScreen>();
+        for (const auto& [type, sheetName] : {std::pair{ReferenceSheetType::Search, QStringLiteral("products")},
+                                              std::pair{ReferenceSheetType::Pricing, QStringLiteral("prices")}}) {
+            QTRY_COMPARE_WITH_TIMEOUT(revert->choices(type), QStringList{QStringLiteral("Version v1")}, kSlow);
+            sheetsAnnounced.clear();
+            const CatalogVersions before = versionsNow();
+            revert->choose(type, QStringLiteral("Version v1"));
+            QVERIFY(revert->revertButton(type)->isEnabled());
+            revert->revertButton(type)->click();
+            AdminDialogCard* shown = nextAdminCard(nullptr, kSlow);
+            QVERIFY(shown);
+            if (adminCardText(shown).section(u'|', 0, 0).endsWith(u'?')) { // asked first
+                shown->answerWith(0);
+                QTRY_VERIFY(QApplication::activeModalWidget() != shown);
+                shown = nextAdminCard(nullptr, 2 * kSlow);
+                QVERIFY(shown);
+            }
+            const QString answer = adminCardText(shown);
+            QVERIFY2(!answer.contains(QStringLiteral("Could")), qPrintable(answer));
+            shown->answerWith(0);
+            QTRY_VERIFY2_WITH_TIMEOUT(sheetsAnnounced.contains(sheetName),
+                                      qPrintable(sheetName + QStringLiteral(" / ") + sheetsAnnounced.join(u',') + QStringLiteral(" / ") + answer),
+                                      2 * kSlow);
+            const CatalogVersions after = versionsNow();
+            QVERIFY(type == ReferenceSheetType::Search ? after.search != before.search : after.pricing != before.pricing);
+            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).size() == 2, kSlow); // v1 and v2 now inactive
+        }
     }
 
 private:
