@@ -160,6 +160,27 @@ private Q_SLOTS:
         QVERIFY(rig.overlay->placeholder()->isVisible());
     }
 
+    // Titles and descriptions come from the server: markup in them shows as text.
+    void titleAndDescriptionAreShownAsPlainText()
+    {
+        Rig rig;
+        rig.build();
+        const QString description = QStringLiteral("<img src=\"https://t.example/o.gif\"><a href=\"file:///C:/x.exe\">Run</a>");
+        rig.container.read(hoverVideoConfigProvider)
+            .set({{QStringLiteral("claim-order-page"),
+                   HoverVideoEntry{QStringLiteral("https://media.test/videos/page.mp4"), QString(),
+                                   QStringLiteral("<b>claim</b>"), description}}});
+        rig.session().setEnabled(true);
+        Rig::enter(rig.outer);
+        auto* player = rig.overlay->player();
+        QVERIFY(player);
+        QCOMPARE(player->titleLabel()->text(), QStringLiteral("<B>CLAIM</B>"));
+        QCOMPARE(player->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(player->descriptionLabel()->text(), description);
+        QCOMPARE(player->descriptionLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!player->descriptionLabel()->openExternalLinks());
+    }
+
     void dragStopsAtEdgesAndResetsWhenSwitchedOff()
     {
         Rig rig;
