@@ -5,6 +5,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -179,6 +180,10 @@ private Q_SLOTS:
         QCOMPARE(player->descriptionLabel()->text(), description);
         QCOMPARE(player->descriptionLabel()->textFormat(), Qt::PlainText);
         QVERIFY(!player->descriptionLabel()->openExternalLinks());
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(rig.window.grab().save(dir + QStringLiteral("/hover_video_plain_text.png")));
+        }
     }
 
     void dragStopsAtEdgesAndResetsWhenSwitchedOff()

@@ -154,6 +154,10 @@ private slots:
         rig.extraction().fail(std::make_exception_ptr(PdfLimitExceeded(tooMany)));
         QCOMPARE(rig.view->shown(), BomCanvasView::Shown::loadFailed);
         QCOMPARE(rig.view->messageText(), QStringLiteral("Failed to load PDF:\n") + tooMany);
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(rig.tree.window.grab().save(dir + QStringLiteral("/canvas_pdf_limit.png")));
+        }
     }
 
     void cardsBeforeAndOnFailure()
