@@ -3,6 +3,7 @@
 // the memory of declines and failures, and the state holder's flow.
 
 #include "features/legacy_app_removal/legacy_app_install.h"
+#include "core/config/build_settings.h"
 #include "features/legacy_app_removal/legacy_app_removal.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
@@ -384,6 +385,39 @@ private Q_SLOTS:
         QCOMPARE(os.ran.size(), runs ? 1 : 0);
         QCOMPARE(logs.contains(QStringLiteral("signature not trusted")), !runs);
         QVERIFY(!QFile::exists(shortcut)); // the rest of the removal goes on
+    }
+
+    // The updater's signer and its pins come from the settings as a pair: the
+    // older app's own signer with its own pins, else the installer's pair.
+    void signerSettingsReachTheRemoval_data()
+    {
+        const QString a(64, u'a');
+        const QString b(64, u'b');
+        QTest::addColumn<QString>("legacySigner");
+        QTest::addColumn<QString>("legacyPins");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QStringList>("pins");
+        QTest::newRow("installer's pair") << "" << b << kSigner << QStringList{a};
+        QTest::newRow("own pair") << "Mardex Ltd" << b << "Mardex Ltd" << QStringList{b};
+        QTest::newRow("own signer, no own pins") << "Mardex Ltd" << "" << "Mardex Ltd" << QStringList{};
+    }
+    void signerSettingsReachTheRemoval()
+    {
+        QFETCH(QString, legacySigner);
+        QFETCH(QString, legacyPins);
+        QFETCH(QString, signer);
+        QFETCH(QStringList, pins);
+        BuildSettings settings = BuildSettings::current();
+        settings.installerSigner = kSigner;
+        settings.installerSignerPins = QString(64, u'a');
+        settings.legacyAppSigner = legacySigner;
+        settings.legacyAppSignerPins = legacyPins;
+        ScopedBuildSettingsOverride scoped(settings);
+        ProviderContainer container;
+        auto* service = dynamic_cast<WindowsLegacyAppRemovalService*>(&container.read(legacyAppRemovalServiceProvider));
+        QVERIFY(service);
+        QCOMPARE(service->options().updaterSigner, signer);
+        QCOMPARE(service->options().updaterSignerPins, pins);
     }
 
     void memory()
