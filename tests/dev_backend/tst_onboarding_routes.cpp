@@ -9,7 +9,10 @@
 #include "seed/onboarding_seed.h"
 #include "seed/seed_data.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -188,6 +191,34 @@ private Q_SLOTS:
         QCOMPARE(reply.json(), (Json{{"sent", sent}}));
         QVERIFY(added.contains(QStringLiteral("team invitation from user")));
         QVERIFY2(added.contains(logged), qPrintable(added));
+    }
+
+    // What a client sends is cleaned again on receipt: a client that skips its own
+    // cleaning gets no scheme, style or image past the backend.
+    void invitationContentIsCleanedOnReceipt()
+    {
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const char* hostile = "<p style=\"position:fixed;top:0\">Hi <a href=\"ms-msdt:/id x\">fix</a>"
+                              "<a href=\"https://mill.example/a\">site</a><img src=\"https://t.example/o.gif\"></p>";
+        const RawReply reply = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
+                                               Json{{"to_email", Json::array({"ana@mill.example"})}, {"email_content", hostile}});
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json(), (Json{{"sent", 1}}));
+
+        const QString connection = QStringLiteral("onboarding-routes-records");
+        QString body;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(QDir(m_backend->dataDir()).filePath(QStringLiteral("backend.sqlite3")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT body FROM records WHERE kind = 'team-invitation' ORDER BY rowid DESC LIMIT 1")));
+            QVERIFY(query.next());
+            body = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        const Json stored = Json::parse(body.toStdString());
+        QCOMPARE(stored.at("email_content"), Json("<p>Hi <a>fix</a><a href=\"https://mill.example/a\">site</a></p>"));
     }
 
     void invitationsNeedASession()

@@ -24,12 +24,14 @@ constexpr Field kFields[] = {
     {"FERROLYN_UPDATE_FEED_URL", &BuildSettings::updateFeedUrl},
     {"FERROLYN_PATCH_NOTES_URL", &BuildSettings::patchNotesUrl},
     {"FERROLYN_INSTALLER_SIGNER", &BuildSettings::installerSigner},
+    {"FERROLYN_INSTALLER_SIGNER_PINS", &BuildSettings::installerSignerPins},
     {"FERROLYN_RAYGUN_KEY", &BuildSettings::raygunKey},
     {"FERROLYN_RAYGUN_ENDPOINT", &BuildSettings::raygunEndpoint},
     {"FERROLYN_BUILD_NUMBER", &BuildSettings::buildNumber},
     {"FERROLYN_BEAMS_INSTANCE_ID", &BuildSettings::beamsInstanceId},
     {"FERROLYN_LEGACY_INSTALL_FOLDERS", &BuildSettings::legacyInstallFolders},
     {"FERROLYN_LEGACY_APP_SIGNER", &BuildSettings::legacyAppSigner},
+    {"FERROLYN_LEGACY_APP_SIGNER_PINS", &BuildSettings::legacyAppSignerPins},
     {"FERROLYN_ZDX_TERMS_URL", &BuildSettings::zdxTermsUrl},
     {"FERROLYN_KESTROM_TERMS_URL", &BuildSettings::kestromTermsUrl},
 };
@@ -57,12 +59,14 @@ BuildSettings BuildSettings::compiled()
     s.updateFeedUrl = QString::fromUtf8(v::update_feed_url);
     s.patchNotesUrl = QString::fromUtf8(v::patch_notes_url);
     s.installerSigner = QString::fromUtf8(v::installer_signer);
+    s.installerSignerPins = QString::fromUtf8(v::installer_signer_pins);
     s.raygunKey = QString::fromUtf8(v::raygun_key);
     s.raygunEndpoint = QString::fromUtf8(v::raygun_endpoint);
     s.buildNumber = QString::fromUtf8(v::build_number);
     s.beamsInstanceId = QString::fromUtf8(v::beams_instance_id);
     s.legacyInstallFolders = QString::fromUtf8(v::legacy_install_folders);
     s.legacyAppSigner = QString::fromUtf8(v::legacy_app_signer);
+    s.legacyAppSignerPins = QString::fromUtf8(v::legacy_app_signer_pins);
     s.zdxTermsUrl = QString::fromUtf8(v::zdx_terms_url);
     s.kestromTermsUrl = QString::fromUtf8(v::kestrom_terms_url);
     s.version = QString::fromUtf8(v::version);

@@ -23,6 +23,10 @@ struct BuildSettings {
     QString updateFeedUrl;
     QString patchNotesUrl;
     QString installerSigner;
+    // SHA-256 hashes of the installer signer's certificate or public key,
+    // separated by "," (FERROLYN_INSTALLER_SIGNER_PINS); empty by default:
+    // then the signer's name alone is checked.
+    QString installerSignerPins;
     QString raygunKey;
     // Where crash reports are posted; the crash-report service's public
     // endpoint unless FERROLYN_RAYGUN_ENDPOINT says otherwise.
@@ -39,6 +43,9 @@ struct BuildSettings {
     // The signer the older app's "Update.exe" must carry before it is run;
     // FERROLYN_LEGACY_APP_SIGNER, empty by default (then the installer signer).
     QString legacyAppSigner;
+    // Its pins, as the installer's (FERROLYN_LEGACY_APP_SIGNER_PINS); used
+    // with the legacy signer, the installer's pins with the installer signer.
+    QString legacyAppSignerPins;
     // The terms-of-sale pages of the net-terms tenants ZDX and Kestrom;
     // FERROLYN_ZDX_TERMS_URL and FERROLYN_KESTROM_TERMS_URL, empty by default
     // (the terms link is then inert).

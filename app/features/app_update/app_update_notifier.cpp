@@ -352,6 +352,7 @@ const Provider<WindowsUpdateService> windowsUpdateServiceProvider("windowsUpdate
     options.feedUrl = installerFeedUrl(settings.updateFeedUrl, ref.read(clientConfigProvider).state().id);
     options.ownBuild = settings.buildNumber;
     options.requiredSigner = settings.installerSigner;
+    options.signerPins = parseSignerPins(settings.installerSignerPins);
     options.installTag = installTag(processAppUserModelId());
     options.verifier = platformAuthenticodeVerifier();
     options.clock = &ref.read(clockProvider);

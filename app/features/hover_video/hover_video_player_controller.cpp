@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/logging/logging.h"
 #include "core/network/http_client.h"
+#include "features/video_library/video_library_media.h"
 
 namespace ferrolyn {
 
@@ -30,6 +31,13 @@ void HoverVideoPlayerController::openVideo()
     if (m_videoUrl.isEmpty())
         return;
     m_media.stop();
+    if (!isAllowedVideoLibraryMediaUrl(m_videoUrl)) {
+        // Only https (or http on this machine) reaches the media player: a file: or other
+        // scheme from the server would open local files or other handlers.
+        qCWarning(lcApp).noquote() << "[HoverVideo] refused a video address that is not https";
+        disableSubtitles();
+        return;
+    }
     m_media.play(m_videoUrl);
     SubtitleService::instance().applyTo(*this, m_captionUrl.value_or(QString()), QStringLiteral("English"));
 }
@@ -44,6 +52,10 @@ void HoverVideoPlayerController::setSubtitleTrack(const QString& url, const QStr
     }
     if (!m_fetch)
         return;
+    if (!isAllowedVideoLibraryMediaUrl(url)) {
+        qCWarning(lcApp).noquote() << "[HoverVideo] refused a caption address that is not https";
+        return;
+    }
     const QPointer<HoverVideoPlayerController> self(this);
     auto fetch = m_fetch;
     launch(QStringLiteral("hover video captions"), [self, generation, fetch, url]() -> QCoro::Task<void> {

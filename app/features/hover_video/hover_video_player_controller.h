@@ -41,6 +41,8 @@ public:
     HoverVideoPlayerController(HoverVideoMedia& media, HoverVideoCaptionFetcher fetch, QObject* parent = nullptr);
 
     // Opens the video again when any of the three differs from the last call.
+    // A video or caption address that is not https (http only on loopback) is
+    // refused: the player is stopped and nothing is fetched.
     void setInputs(const QString& videoId, const QString& videoUrl, const std::optional<QString>& captionUrl);
 
     QString captionAt(std::int64_t positionMs) const { return webVttTextAt(m_cues, positionMs); }

@@ -4,11 +4,12 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
 
 namespace ferrolyn {
 
-namespace {
+namespace email_html_sanitizer_detail {
 
 bool droppedWithContent(GumboTag tag)
 {
@@ -43,19 +44,57 @@ bool droppedWithContent(GumboTag tag)
     }
 }
 
-bool isVoid(GumboTag tag)
+// The tags a message may keep; any other tag is dropped and its content kept.
+bool allowedTag(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_B:
+    case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_I:
+    case GUMBO_TAG_EM:
+    case GUMBO_TAG_U:
+    case GUMBO_TAG_S:
+    case GUMBO_TAG_STRIKE:
+    case GUMBO_TAG_DEL:
+    case GUMBO_TAG_INS:
+    case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP:
+    case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
     case GUMBO_TAG_BR:
-    case GUMBO_TAG_COL:
     case GUMBO_TAG_HR:
-    case GUMBO_TAG_IMG:
-    case GUMBO_TAG_WBR:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_CODE:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_TFOOT:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+    case GUMBO_TAG_CAPTION:
         return true;
     default:
         return false;
     }
+}
+
+bool isVoid(GumboTag tag)
+{
+    return tag == GUMBO_TAG_BR || tag == GUMBO_TAG_HR;
 }
 
 std::string lowerAscii(std::string s)
@@ -67,36 +106,63 @@ std::string lowerAscii(std::string s)
     return s;
 }
 
-// Attributes that hold a URL.
-bool isUrlAttribute(const std::string& name)
+// The attributes a kept tag may carry.
+bool allowedAttribute(GumboTag tag, const std::string& name)
 {
-    return name == "href" || name == "src" || name == "action" || name == "formaction" || name == "background"
-           || name == "poster" || name == "cite" || name == "longdesc" || name == "usemap" || name == "xlink:href"
-           || name == "srcset" || name == "lowsrc" || name == "dynsrc" || name == "data";
+    if (name == "title")
+        return true;
+    if (tag == GUMBO_TAG_A)
+        return name == "href";
+    if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH)
+        return name == "colspan" || name == "rowspan";
+    if (tag == GUMBO_TAG_OL)
+        return name == "start";
+    return false;
 }
 
-// A URL whose scheme (ignoring case, blanks and control characters the way
-// browsers do) runs code or embeds a document.
-bool hasUnsafeScheme(const std::string& value)
+// A link as it may be written out: without control characters and outer
+// blanks, and only when it is an absolute http, https or mailto address
+// (the scheme read the way browsers do, ignoring case and blanks inside it).
+std::optional<std::string> allowedLink(const std::string& value)
 {
-    std::string compact;
+    std::string cleaned;
     for (unsigned char c : value) {
-        if (c <= 0x20 || c == 0x7F)
+        if (c >= 0x20 && c != 0x7F)
+            cleaned.push_back(static_cast<char>(c));
+    }
+    const auto first = cleaned.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    cleaned = cleaned.substr(first, cleaned.find_last_not_of(' ') - first + 1);
+    std::string scheme;
+    for (char c : cleaned) {
+        if (c == ' ')
             continue;
-        compact.push_back(static_cast<char>(c));
-        if (compact.size() > 16)
+        scheme.push_back(c);
+        if (c == ':' || scheme.size() > 8)
             break;
     }
-    compact = lowerAscii(compact);
-    return compact.rfind("javascript:", 0) == 0 || compact.rfind("vbscript:", 0) == 0
-           || compact.rfind("data:", 0) == 0 || compact.rfind("livescript:", 0) == 0;
+    scheme = lowerAscii(scheme);
+    if (scheme == "mailto:")
+        return cleaned;
+    if (scheme != "http:" && scheme != "https:")
+        return std::nullopt;
+    // A host must follow: "https:evil" and "https:/x" are read differently by different mail readers.
+    const auto colon = cleaned.find(':');
+    if (cleaned.compare(colon + 1, 2, "//") != 0 || cleaned.size() <= colon + 3)
+        return std::nullopt;
+    return cleaned;
 }
 
-bool unsafeStyle(const std::string& value)
+bool numberValue(const std::string& value)
 {
-    const std::string v = lowerAscii(value);
-    return v.find("expression(") != std::string::npos || v.find("javascript:") != std::string::npos
-           || v.find("url(") != std::string::npos || v.find("behavior:") != std::string::npos;
+    if (value.empty() || value.size() > 4)
+        return false;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
 }
 
 void escapeInto(std::string& out, const char* text, bool attribute)
@@ -144,8 +210,8 @@ void serialise(const GumboNode* node, std::string& out)
     if (node->type == GUMBO_NODE_TEMPLATE || element.tag_namespace != GUMBO_NAMESPACE_HTML
         || droppedWithContent(element.tag))
         return;
-    // Unknown or document-level tags: keep what they hold, not the tag.
-    if (element.tag == GUMBO_TAG_UNKNOWN || element.tag == GUMBO_TAG_HTML || element.tag == GUMBO_TAG_BODY) {
+    // Tags outside the list: keep what they hold, not the tag.
+    if (!allowedTag(element.tag)) {
         serialiseChildren(element.children, out);
         return;
     }
@@ -155,23 +221,21 @@ void serialise(const GumboNode* node, std::string& out)
     for (unsigned int i = 0; i < element.attributes.length; ++i) {
         const auto* attr = static_cast<const GumboAttribute*>(element.attributes.data[i]);
         const std::string attrName = lowerAscii(attr->name);
-        if (attrName.empty() || attrName.rfind("on", 0) == 0)
+        if (!allowedAttribute(element.tag, attrName))
             continue;
-        bool validName = true;
-        for (char c : attrName) {
-            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':'))
-                validName = false;
+        std::string value = attr->value;
+        if (attrName == "href") {
+            const std::optional<std::string> link = allowedLink(value);
+            if (!link)
+                continue;
+            value = *link;
+        } else if (attrName != "title" && !numberValue(value)) {
+            continue;
         }
-        if (!validName || attrName == "formaction" || attrName == "srcdoc")
-            continue;
-        if (isUrlAttribute(attrName) && hasUnsafeScheme(attr->value))
-            continue;
-        if (attrName == "style" && unsafeStyle(attr->value))
-            continue;
         out += ' ';
         out += attrName;
         out += "=\"";
-        escapeInto(out, attr->value, true);
+        escapeInto(out, value.c_str(), true);
         out += '"';
     }
     out += '>';
@@ -183,10 +247,11 @@ void serialise(const GumboNode* node, std::string& out)
     out += '>';
 }
 
-} // namespace
+} // namespace email_html_sanitizer_detail
 
 QString sanitizeEmailHtml(const QString& html)
 {
+    using namespace email_html_sanitizer_detail;
     if (html.isEmpty())
         return html;
     const QByteArray utf8 = html.toUtf8();

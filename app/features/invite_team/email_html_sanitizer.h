@@ -1,10 +1,13 @@
 #pragma once
 
-// Cleans rich text written by the user before it goes out as mail content:
-// scripts, style blocks, frames and embedded objects are dropped with their
-// content, event attributes (on*) are dropped, and links or sources with a
-// script or data scheme are removed. The rest is parsed (gumbo) and written
-// back as well-formed HTML: the body's content only, no document wrapper.
+// Cleans rich text written by the user before it goes out as mail content.
+// An allow list: text formatting, paragraphs, lists, tables and links stay;
+// scripts, style blocks, frames, forms and embedded objects go with their
+// content; any other tag (images among them) goes and its text stays. Links
+// keep only absolute http, https and mailto addresses; no tag keeps a style,
+// class or event attribute. The rest is parsed (gumbo) and written back as
+// well-formed HTML: the body's content only, no document wrapper. The local
+// backend cleans received invitations with the same function.
 
 #include <QString>
 

@@ -179,7 +179,9 @@ const Provider<LegacyAppRemovalMemory> legacyAppRemovalMemoryProvider("legacyApp
 const Provider<LegacyAppRemovalService> legacyAppRemovalServiceProvider("legacyAppRemovalService", [](Ref& ref) {
     const BuildSettings& settings = BuildSettings::current();
     LegacyRemovalOptions options;
-    options.updaterSigner = settings.legacyAppSigner.isEmpty() ? settings.installerSigner : settings.legacyAppSigner;
+    const bool ownSigner = !settings.legacyAppSigner.isEmpty();
+    options.updaterSigner = ownSigner ? settings.legacyAppSigner : settings.installerSigner;
+    options.updaterSignerPins = parseSignerPins(ownSigner ? settings.legacyAppSignerPins : settings.installerSignerPins);
     std::shared_ptr<LegacyRemovalOs> os = makePlatformLegacyRemovalOs();
     const QString localAppData =
         os ? QProcessEnvironment::systemEnvironment().value(QStringLiteral("LOCALAPPDATA")) : QString();

@@ -66,6 +66,7 @@ public:
                                    LegacyRemovalOptions options);
     QStringList findInstalls(const QStringList& folderNames) override;
     QCoro::Task<bool> remove(QStringList installDirs) override;
+    const LegacyRemovalOptions& options() const { return m_options; }
 
 private:
     QString m_localAppData;

@@ -14,6 +14,20 @@ namespace ferrolyn {
 #ifdef Q_OS_WIN
 namespace {
 
+class Win32OpenedProcess final : public OpenedProcess {
+public:
+    explicit Win32OpenedProcess(DWORD pid) : native(pid) {}
+    std::optional<QString> imagePath() override
+    {
+        if (const std::optional<std::wstring> path = native.ImagePath())
+            return QString::fromStdWString(*path);
+        return std::nullopt;
+    }
+    bool terminate() override { return native.Terminate(); }
+
+    win32::OpenedProcess native;
+};
+
 class Win32LegacyRemovalOs final : public LegacyRemovalOs {
 public:
     std::vector<ProcessRecord> runningProcesses() override
@@ -23,7 +37,13 @@ public:
             records.push_back({QString::fromStdWString(process.path), static_cast<std::uint32_t>(process.pid)});
         return records;
     }
-    bool terminate(std::uint32_t pid) override { return win32::TerminateProcessById(pid); }
+    std::unique_ptr<OpenedProcess> openProcess(std::uint32_t pid) override
+    {
+        auto process = std::make_unique<Win32OpenedProcess>(static_cast<DWORD>(pid));
+        if (!process->native.IsOpen())
+            return nullptr;
+        return process;
+    }
     QCoro::Task<std::optional<int>> runAndWait(QString exe, QStringList arguments, int timeoutMs) override
     {
         auto process = std::make_unique<QProcess>();

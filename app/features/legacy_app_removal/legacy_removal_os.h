@@ -23,11 +23,23 @@ struct ProcessRecord {
     bool operator==(const ProcessRecord&) const = default;
 };
 
+// A process opened once by its id. While it is open the id cannot pass to
+// another process, so the image path read on it is that of the process
+// `terminate` ends.
+class OpenedProcess {
+public:
+    virtual ~OpenedProcess() = default;
+    // The full image path; none when it cannot be read.
+    virtual std::optional<QString> imagePath() = 0;
+    virtual bool terminate() = 0;
+};
+
 class LegacyRemovalOs {
 public:
     virtual ~LegacyRemovalOs() = default;
     virtual std::vector<ProcessRecord> runningProcesses() = 0;
-    virtual bool terminate(std::uint32_t pid) = 0;
+    // Opens the process for its image path and its end; null when it cannot be opened.
+    virtual std::unique_ptr<OpenedProcess> openProcess(std::uint32_t pid) = 0;
     // The exit code, or none when `timeoutMs` ran out (the program keeps running).
     virtual QCoro::Task<std::optional<int>> runAndWait(QString exe, QStringList arguments, int timeoutMs) = 0;
     virtual QStringList shortcutPaths() = 0;

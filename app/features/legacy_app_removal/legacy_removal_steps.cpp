@@ -24,11 +24,20 @@ QCoro::Task<void> removeLegacyInstall(QString installDir, LegacyRemovalOs& os, S
             if (process.pid == 0 || process.pid == self || !process.path.toLower().startsWith(lowPrefix))
                 continue;
             ++found;
-            const bool stopped = os.terminate(process.pid);
-            qCInfo(lcLegacyRemoval).noquote() << QStringLiteral("[LegacyAppRemoval] close %1 (%2): %3")
-                                                     .arg(process.path)
-                                                     .arg(process.pid)
-                                                     .arg(stopped ? QStringLiteral("stopped") : QStringLiteral("could not stop"));
+            // The id may have passed to another program since the listing: the
+            // path is read again on the handle that ends it.
+            const std::unique_ptr<OpenedProcess> opened = os.openProcess(process.pid);
+            const std::optional<QString> image = opened ? opened->imagePath() : std::nullopt;
+            QString outcome;
+            if (!opened)
+                outcome = QStringLiteral("could not stop");
+            else if (!image || image->compare(process.path, Qt::CaseInsensitive) != 0)
+                outcome = QStringLiteral("left running, the id now belongs to %1")
+                              .arg(image ? *image : QStringLiteral("an unreadable process"));
+            else
+                outcome = opened->terminate() ? QStringLiteral("stopped") : QStringLiteral("could not stop");
+            qCInfo(lcLegacyRemoval).noquote()
+                << QStringLiteral("[LegacyAppRemoval] close %1 (%2): %3").arg(process.path).arg(process.pid).arg(outcome);
         }
         if (found > 0)
             co_await scheduler.sleep(options.settleMs);
@@ -40,7 +49,7 @@ QCoro::Task<void> removeLegacyInstall(QString installDir, LegacyRemovalOs& os, S
             AuthenticodeResult signature{0xFFFFFFFFu, std::nullopt};
             if (hold)
                 signature = co_await os.verifySignature(updater);
-            if (!hold || !signature.isSignedBy(options.updaterSigner)) {
+            if (!hold || !signature.isSignedBy(options.updaterSigner, options.updaterSignerPins)) {
                 qCWarning(lcLegacyRemoval).noquote()
                     << "[LegacyAppRemoval] not running" << updater << "- signature not trusted:" << signature.text();
             } else {

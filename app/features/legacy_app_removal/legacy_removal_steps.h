@@ -13,6 +13,8 @@ namespace ferrolyn {
 struct LegacyRemovalOptions {
     // The signer "Update.exe" must carry before it is run; empty: never run it.
     QString updaterSigner;
+    // Its certificate or public key hashes (parseSignerPins); empty: the name alone.
+    QStringList updaterSignerPins;
     std::int64_t settleMs = 2000;
     int uninstallTimeoutMs = 120000;
 };

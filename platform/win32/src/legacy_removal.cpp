@@ -82,14 +82,32 @@ std::vector<RunningProcess> RunningProcesses()
     return processes;
 }
 
-bool TerminateProcessById(DWORD pid)
+OpenedProcess::OpenedProcess(DWORD pid)
+    : m_handle(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid))
 {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
-    if (!process)
-        return false;
-    const bool ended = TerminateProcess(process, 1) != FALSE;
-    CloseHandle(process);
-    return ended;
+}
+
+OpenedProcess::~OpenedProcess()
+{
+    if (m_handle)
+        CloseHandle(m_handle);
+}
+
+std::optional<std::wstring> OpenedProcess::ImagePath() const
+{
+    if (!m_handle)
+        return std::nullopt;
+    std::wstring buffer(32768, L'\0');
+    DWORD length = static_cast<DWORD>(buffer.size());
+    if (!QueryFullProcessImageNameW(m_handle, 0, buffer.data(), &length))
+        return std::nullopt;
+    buffer.resize(length);
+    return buffer;
+}
+
+bool OpenedProcess::Terminate()
+{
+    return m_handle && TerminateProcess(m_handle, 1) != FALSE;
 }
 
 std::optional<std::wstring> ProgramsFolder() { return KnownFolder(FOLDERID_Programs); }

@@ -1,6 +1,6 @@
 // The Windows side of the update and older-app removal: the Authenticode check
 // of unsigned files, the process list with ending a process inside an install
-// folder, and the shortcut search over a temporary profile.
+// folder (path and end on one handle), and the shortcut search over a temporary profile.
 
 #include "child_modes.h"
 #include "test_runner.h"
@@ -89,10 +89,14 @@ TEST(AuthenticodeRejectsUnsignedFiles)
     const std::wstring text = tree.path(L"notes.exe");
     CHECK(WriteBytes(text, "MZ not really a program"));
 
-    for (const std::wstring& path : {copy, text, tree.path(L"missing.exe")}) {
-        const AuthenticodeCheck result = VerifyAuthenticode(path);
-        CHECK(result.status != 0);
-        CHECK(!result.signer.has_value());
+    for (const RevocationSource source : {RevocationSource::online, RevocationSource::cacheOnly}) {
+        for (const std::wstring& path : {copy, text, tree.path(L"missing.exe")}) {
+            const AuthenticodeCheck result = VerifyAuthenticode(path, source);
+            CHECK(result.status != 0);
+            CHECK(!result.signer.has_value());
+            CHECK(!result.certificateSha256.has_value());
+            CHECK(!result.publicKeySha256.has_value());
+        }
     }
 }
 
@@ -147,9 +151,21 @@ TEST(ProcessListShowsThisProcessAndEndsOneInsideAFolder)
     }
     CHECK(found != 0);
     CHECK(found != self);
-    CHECK(TerminateProcessById(found));
-    CHECK_EQ(child.waitForExit(5000), 1);
-    CHECK(!TerminateProcessById(0xFFFFFFF8)); // no such process
+    {
+        // The path is read on the handle that ends the process.
+        OpenedProcess process(found);
+        CHECK(process.IsOpen());
+        const std::optional<std::wstring> image = process.ImagePath();
+        CHECK(image.has_value());
+        if (image)
+            CHECK_EQ(Lower(*image), Lower(exe));
+        CHECK(process.Terminate());
+        CHECK_EQ(child.waitForExit(5000), 1);
+    }
+    OpenedProcess missing(0xFFFFFFF8); // no such process
+    CHECK(!missing.IsOpen());
+    CHECK(!missing.ImagePath().has_value());
+    CHECK(!missing.Terminate());
 }
 
 TEST(ShortcutSearchOverATemporaryProfile)

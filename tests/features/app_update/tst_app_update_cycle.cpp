@@ -366,6 +366,21 @@ private Q_SLOTS:
 #endif
     }
 
+    // The signer pins come from the build settings (or their environment variable) to the service.
+    void signerPinsReachTheInstallerService()
+    {
+        const QString pin(64, u'c');
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("FERROLYN_INSTALLER_SIGNER_PINS"), QStringLiteral(" ") + QStringLiteral("CC:").repeated(32).chopped(1) + QStringLiteral(", x"));
+        BuildSettings settings = BuildSettings::withOverrides(BuildSettings::current(), env);
+        settings.installerSigner = QStringLiteral("Ferrolyn Software Inc.");
+        ScopedBuildSettingsOverride scoped(settings);
+        ProviderContainer container;
+        const WindowsUpdateOptions& options = container.read(windowsUpdateServiceProvider).options();
+        QCOMPARE(options.requiredSigner, QStringLiteral("Ferrolyn Software Inc."));
+        QCOMPARE(options.signerPins, (QStringList{pin, QStringLiteral("invalid:x")}));
+    }
+
     void noFeedTurnsTheCycleOff()
     {
         Fixture f;

@@ -82,11 +82,12 @@ struct DownloadFixture {
     int verifications = 0;
     std::unique_ptr<WindowsUpdateService> service;
 
-    explicit DownloadFixture(bool requireHttps = false)
+    explicit DownloadFixture(bool requireHttps = false, QStringList pins = {})
     {
         WindowsUpdateOptions options;
         options.feedUrl = QStringLiteral("https://feed.example/ferrolyn/update-windows.json");
         options.requiredSigner = kSigner;
+        options.signerPins = std::move(pins);
         options.tempRoot = temp.path();
         options.installTag = QStringLiteral("Ferrolyn");
         options.requireHttps = requireHttps;
@@ -245,6 +246,83 @@ private Q_SLOTS:
         QVERIFY(!result.isSignedBy(QString())); // an unset signer setting accepts nothing
     }
 
+    // With pins set, the signer's name is not enough: its certificate or its
+    // public key must be pinned. No pins: the name alone, as before.
+    void signerPins_data()
+    {
+        const QString cert(64, u'c');
+        const QString key(64, u'b');
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<quint32>("status");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("no pins, right name") << "" << 0u << kSigner << true;
+        QTest::newRow("certificate pinned") << "1111111111111111111111111111111111111111111111111111111111111111, " + cert
+                                            << 0u << kSigner << true;
+        QTest::newRow("key pinned, upper case with colons")
+            << QStringLiteral("BB:").repeated(31) + "BB" << 0u << kSigner << true;
+        QTest::newRow("same name, another certificate") << QString(64, u'd') << 0u << kSigner << false;
+        QTest::newRow("pinned, another name") << cert << 0u << QStringLiteral("Someone Else") << false;
+        QTest::newRow("pinned, untrusted") << cert << 0x800B0109u << kSigner << false;
+        QTest::newRow("pinned, revoked") << cert << 0x80092010u << kSigner << false;
+        QTest::newRow("mistyped pin refuses all") << "cccc" << 0u << kSigner << false;
+        QTest::newRow("SHA-1 thumbprint is not a pin") << QString(40, u'c') << 0u << kSigner << false;
+    }
+    void signerPins()
+    {
+        QFETCH(QString, setting);
+        QFETCH(quint32, status);
+        QFETCH(QString, signer);
+        QFETCH(bool, accepted);
+        AuthenticodeResult result{status, signer};
+        result.certificateSha256 = QString(64, u'c');
+        result.publicKeySha256 = QString(64, u'b');
+        QCOMPARE(result.isSignedBy(kSigner, parseSignerPins(setting)), accepted);
+        // A result without hashes never meets a pin.
+        result.certificateSha256.reset();
+        result.publicKeySha256.reset();
+        QCOMPARE(result.isSignedBy(kSigner, parseSignerPins(setting)), accepted && setting.isEmpty());
+    }
+
+    // Revocation is asked online; only when its servers are out of reach is
+    // the machine's cache asked instead, and what the cache says stands.
+    void revocationFallsBackToTheCache_data()
+    {
+        QTest::addColumn<quint32>("online");
+        QTest::addColumn<quint32>("cached"); // the cache's answer when asked
+        QTest::addColumn<quint32>("status");
+        QTest::addColumn<QStringList>("asked");
+        const QStringList onlineOnly{QStringLiteral("online")};
+        const QStringList both{QStringLiteral("online"), QStringLiteral("cache")};
+        QTest::newRow("trusted online") << 0u << 0u << 0u << onlineOnly;
+        QTest::newRow("revoked online") << 0x80092010u << 0u << 0x80092010u << onlineOnly;
+        QTest::newRow("unsigned") << 0x800B0100u << 0u << 0x800B0100u << onlineOnly;
+        QTest::newRow("offline, cache vouches") << 0x800B010Eu << 0u << 0u << both;
+        QTest::newRow("revocation offline, cache vouches") << 0x80092013u << 0u << 0u << both;
+        QTest::newRow("offline, cache says revoked") << 0x800B010Eu << 0x80092010u << 0x80092010u << both;
+        QTest::newRow("offline, nothing cached") << 0x800B010Eu << 0x80092013u << 0x80092013u << both;
+    }
+    void revocationFallsBackToTheCache()
+    {
+        QFETCH(quint32, online);
+        QFETCH(quint32, cached);
+        QFETCH(quint32, status);
+        QFETCH(QStringList, asked);
+        QStringList calls;
+        const AuthenticodeProbe probe = [&](const QString& path, bool cacheOnly) {
+            calls << (cacheOnly ? QStringLiteral("cache") : QStringLiteral("online"));
+            if (path != QLatin1String("C:/setup.exe"))
+                return AuthenticodeResult{0xFFFFFFFFu, std::nullopt};
+            const quint32 answer = cacheOnly ? cached : online;
+            return AuthenticodeResult{answer, answer == 0 ? std::optional<QString>(kSigner) : std::nullopt};
+        };
+        const AuthenticodeResult result = verifyWithRevocationFallback(probe, QStringLiteral("C:/setup.exe"));
+        QCOMPARE(calls, asked);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.revocation, asked.size() == 2 ? RevocationCheck::cached : RevocationCheck::online);
+        QCOMPARE(result.isSignedBy(kSigner), status == 0);
+    }
+
     void installTags_data()
     {
         QTest::addColumn<QString>("appId");
@@ -303,6 +381,9 @@ private Q_SLOTS:
                                   << 1;
         QTest::newRow("other signer") << "signer" << "[win-update] signature rejected: status=0x0 signer=Someone Else"
                                       << true << 1;
+        QTest::newRow("same name, certificate not pinned")
+            << "pinned" << "[win-update] signature rejected: status=0x0 signer=" + kSigner + " certificate=" + QString(64, u'e')
+            << true << 1;
         QTest::newRow("plain http refused") << "http" << "[win-update] download failed: the installer address is not https"
                                             << false << 0;
     }
@@ -327,7 +408,9 @@ private Q_SLOTS:
             return TestReply(status, served, "application/octet-stream");
         });
         CutServer cut(bytes.left(400), bytes.size());
-        DownloadFixture f(mode == QLatin1String("http"));
+        DownloadFixture f(mode == QLatin1String("http"),
+                          mode == QLatin1String("pinned") ? QStringList{QString(64, u'a')} : QStringList{});
+        f.signature.certificateSha256 = QString(64, u'e');
         if (mode == QLatin1String("unsigned"))
             f.signature = AuthenticodeResult{0x800B0100u, std::nullopt};
         else if (mode == QLatin1String("signer"))

@@ -280,6 +280,48 @@ private Q_SLOTS:
         QCOMPARE(media.calls.size(), 4);
     }
 
+    // Only https, or http on this machine (the local backend), reaches the media
+    // player and the caption fetch; a refused video stops the one playing.
+    void playerRefusesAddressesOutsideHttps_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("plays");
+        QTest::addColumn<bool>("fetchesCaption");
+        QTest::addRow("file video") << "file:///etc/passwd" << "https://c/a.vtt" << false << false;
+        QTest::addRow("windows file video") << "file:///C:/Users/Public/x.mp4" << "" << false << false;
+        QTest::addRow("smb video") << "smb://host/share/x.mp4" << "" << false << false;
+        QTest::addRow("plain http elsewhere") << "http://cdn.example/a.mp4" << "" << false << false;
+        QTest::addRow("no host") << "https:///a.mp4" << "" << false << false;
+        QTest::addRow("https video, file caption") << "https://v/a.mp4" << "file:///etc/passwd" << true << false;
+        QTest::addRow("https both") << "https://v/a.mp4" << "https://c/a.vtt" << true << true;
+        QTest::addRow("loopback http both") << "http://127.0.0.1:54321/storage/v1/object/public/videos/a.mp4"
+                                            << "http://localhost:54321/c/a.vtt" << true << true;
+    }
+    void playerRefusesAddressesOutsideHttps()
+    {
+        QFETCH(QString, video);
+        QFETCH(QString, caption);
+        QFETCH(bool, plays);
+        QFETCH(bool, fetchesCaption);
+        FakeMedia media;
+        FakeCaptions captions;
+        if (!caption.isEmpty())
+            captions.files[caption] = kCaptions;
+        HoverVideoPlayerController player(media, captions.fetcher());
+        player.setInputs(QStringLiteral("a"), QStringLiteral("https://v/first.mp4"), std::nullopt);
+        media.calls.clear();
+        player.setInputs(QStringLiteral("b"), video, caption.isEmpty() ? std::nullopt : std::optional<QString>(caption));
+        QCOMPARE(media.calls, plays ? (QStringList{"stop", "play " + video}) : QStringList{"stop"});
+        if (fetchesCaption) {
+            QTRY_COMPARE(player.cues().size(), std::size_t(3));
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(player.cues().empty());
+        }
+        QCOMPARE(captions.fetched.contains(caption), fetchesCaption);
+    }
+
     void laterCaptionsWinAndFailuresAreQuiet()
     {
         FakeMedia media;

@@ -76,7 +76,7 @@ private Q_SLOTS:
         }
         QVERIFY(clean.contains(QLatin1String("<p>Hello <b>team</b> &amp; friends</p>")));
         QVERIFY(clean.contains(QLatin1String("<a href=\"https://ferrolyn.example/download\">download</a>")));
-        QVERIFY(clean.contains(QLatin1String("<img src=\"logo.png\">")));
+        QVERIFY(!clean.contains(QLatin1String("<img"), Qt::CaseInsensitive));
         QVERIFY(clean.contains(QLatin1String("<a>one</a>")));
         QVERIFY(clean.contains(QLatin1String("<div>styled</div>")));
         // Clean input stays as it was; re-sanitising changes nothing.
@@ -84,6 +84,54 @@ private Q_SLOTS:
         const QString plain = QStringLiteral("Hi<div>there</div><div><br></div>");
         QCOMPARE(sanitizeEmailHtml(plain), plain);
         QCOMPARE(sanitizeEmailHtml(QString()), QString());
+    }
+
+    // Each payload and what is left of it: only the listed tags and
+    // attributes, links only to http, https and mailto, no style at all.
+    void sanitiserPayloads_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("clean");
+        QTest::addRow("ms-msdt link") << "<a href=\"ms-msdt:/id PCWDiagnostic\">fix</a>" << "<a>fix</a>";
+        QTest::addRow("file link") << "<a href=\"file:///C:/Windows/System32/calc.exe\">open</a>" << "<a>open</a>";
+        QTest::addRow("unc path") << "<a href=\"\\\\evil.example\\share\\x.exe\">open</a>" << "<a>open</a>";
+        QTest::addRow("protocol-relative") << "<a href=\"//evil.example/x\">x</a>" << "<a>x</a>";
+        QTest::addRow("relative") << "<a href=\"/reset\">x</a>" << "<a>x</a>";
+        QTest::addRow("scheme with tab") << "<a href=\"jav&#x09;ascript:alert(1)\">x</a>" << "<a>x</a>";
+        QTest::addRow("search-ms") << "<a href=\"search-ms:query=x&crumb=location:\\\\evil\">x</a>" << "<a>x</a>";
+        QTest::addRow("https without host") << "<a href=\"https:evil.example\">x</a>" << "<a>x</a>";
+        QTest::addRow("https kept") << "<a href=\" HTTPS://ferrolyn.example/a?b=1&amp;c=2 \" target=\"_blank\">a</a>"
+                                    << "<a href=\"HTTPS://ferrolyn.example/a?b=1&amp;c=2\">a</a>";
+        QTest::addRow("http kept") << "<a href=\"http://mill.example\">m</a>" << "<a href=\"http://mill.example\">m</a>";
+        QTest::addRow("mailto kept") << "<a href=\"mailto:ops@mill.example\" title=\"Mail &quot;ops&quot;\">ops</a>"
+                                     << "<a href=\"mailto:ops@mill.example\" title=\"Mail &quot;ops&quot;\">ops</a>";
+        QTest::addRow("css escape in style") << "<div style=\"background:\\75rl(https://evil.example/t.gif)\">x</div>"
+                                             << "<div>x</div>";
+        QTest::addRow("fixed overlay") << "<div style=\"position:fixed;top:0;left:0;width:100%;height:100%\">Sign in again</div>"
+                                       << "<div>Sign in again</div>";
+        QTest::addRow("tracking image") << "<p>Hi<img src=\"https://track.example/open.gif?u=42\" width=\"1\" height=\"1\"></p>"
+                                        << "<p>Hi</p>";
+        QTest::addRow("picture source") << "<picture><source srcset=\"https://track.example/a.png\">x</picture>" << "x";
+        QTest::addRow("background attribute") << "<table background=\"https://track.example/b.png\"><tr><td colspan=\"2\">c</td></tr></table>"
+                                              << "<table><tbody><tr><td colspan=\"2\">c</td></tr></tbody></table>";
+        QTest::addRow("class and id") << "<span class=\"phish\" id=\"x\" dir=\"rtl\">t</span>" << "<span>t</span>";
+        QTest::addRow("odd colspan") << "<table><tr><td colspan=\"2;x\" rowspan=\"3\">c</td></tr></table>"
+                                     << "<table><tbody><tr><td rowspan=\"3\">c</td></tr></tbody></table>";
+        QTest::addRow("meta refresh") << "<meta http-equiv=\"refresh\" content=\"0;url=https://evil.example\">hi" << "hi";
+        QTest::addRow("unknown tag unwrapped") << "<marquee><blink>win</blink></marquee>" << "win";
+        QTest::addRow("video dropped") << "<video src=\"https://evil.example/v.mp4\" poster=\"https://t.example/p.gif\"></video>ok"
+                                       << "ok";
+        QTest::addRow("editor output unchanged") << "Hi <b>all</b><div><i>x</i> <u>y</u></div><div><br></div>"
+                                                 << "Hi <b>all</b><div><i>x</i> <u>y</u></div><div><br></div>";
+        QTest::addRow("lists kept") << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>"
+                                    << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>";
+    }
+    void sanitiserPayloads()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, clean);
+        QCOMPARE(sanitizeEmailHtml(html), clean);
+        QCOMPARE(sanitizeEmailHtml(clean), clean);
     }
 
     void sendPostsJoinedRecipientsAndSanitisedContent()
@@ -126,19 +174,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("text");
-        QTest::addRow("backend error text") << 400 << QByteArray(R"({"error":"Daily invite limit reached"})") << false
+        QTest::addRow("backend error text") << 400 << QByteArray("{\"error\":\"Daily invite limit reached\"}") << false
                                             << "Daily invite limit reached";
-        QTest::addRow("error not a text") << 400 << QByteArray(R"({"error":{"code":1}})") << false
+        QTest::addRow("error not a text") << 400 << QByteArray("{\"error\":{\"code\":1}}") << false
                                           << "Something went wrong. Please try again.";
-        QTest::addRow("no error member") << 500 << QByteArray(R"({"message":"x"})") << false
+        QTest::addRow("no error member") << 500 << QByteArray("{\"message\":\"x\"}") << false
                                          << "Something went wrong. Please try again.";
-        QTest::addRow("list body") << 400 << QByteArray(R"(["error"])") << false
+        QTest::addRow("list body") << 400 << QByteArray("[\"error\"]") << false
                                    << "Something went wrong. Please try again.";
         QTest::addRow("no connection") << 0 << QByteArray() << true << "Something went wrong. Please try again.";
         // A 200 that refuses the invitation is no success.
-        QTest::addRow("refused with a reason") << 200 << QByteArray(R"({"error_message":"Invites are paused"})")
+        QTest::addRow("refused with a reason") << 200 << QByteArray("{\"error_message\":\"Invites are paused\"}")
                                                << false << "Invites are paused";
-        QTest::addRow("refused without a text") << 200 << QByteArray(R"({"error_message":{"code":3}})") << false
+        QTest::addRow("refused without a text") << 200 << QByteArray("{\"error_message\":{\"code\":3}}") << false
                                                 << "Something went wrong. Please try again.";
     }
     void failureTexts()
@@ -163,8 +211,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("sent");
-        QTest::addRow("accepted") << QByteArray(R"({"ok":true,"to":"ana@mill.example"})") << true;
-        QTest::addRow("refused") << QByteArray(R"({"error_message":"bad ana@mill.example"})") << false;
+        QTest::addRow("accepted") << QByteArray("{\"ok\":true,\"to\":\"ana@mill.example\"}") << true;
+        QTest::addRow("refused") << QByteArray("{\"error_message\":\"bad ana@mill.example\"}") << false;
     }
     void refusalAndSuccessLogNoAddressOrMessage()
     {

@@ -3,12 +3,16 @@
 // the memory of declines and failures, and the state holder's flow.
 
 #include "features/legacy_app_removal/legacy_app_install.h"
+#include "core/config/build_settings.h"
 #include "features/legacy_app_removal/legacy_app_removal.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 
 #include <QtTest>
+
+#include <map>
+#include <set>
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
@@ -49,6 +53,22 @@ QByteArray utf16le(const QString& text)
 
 class FakeOs final : public LegacyRemovalOs {
 public:
+    class Opened final : public OpenedProcess {
+    public:
+        Opened(FakeOs& os, std::uint32_t pid, std::optional<QString> image) : m_os(os), m_pid(pid), m_image(std::move(image)) {}
+        std::optional<QString> imagePath() override { return m_image; }
+        bool terminate() override
+        {
+            m_os.terminated.push_back(m_pid);
+            return m_pid != 13; // 13 refuses to stop
+        }
+
+    private:
+        FakeOs& m_os;
+        std::uint32_t m_pid;
+        std::optional<QString> m_image;
+    };
+
     std::vector<ProcessRecord> processes;
     std::vector<std::uint32_t> terminated;
     std::uint32_t self = 4242;
@@ -60,11 +80,30 @@ public:
     // What the uninstaller leaves behind: the folder it was run for is marked dead.
     bool uninstallerMarksDead = true;
 
+    // Ids that passed to another program between the listing and the opening.
+    std::map<std::uint32_t, QString> reusedAfterListing;
+    // Ids whose image path cannot be read once opened.
+    std::set<std::uint32_t> unreadable;
+    // Ids whose process ended between the listing and the opening.
+    std::set<std::uint32_t> exitedAfterListing;
+
     std::vector<ProcessRecord> runningProcesses() override { return processes; }
-    bool terminate(std::uint32_t pid) override
+    std::unique_ptr<OpenedProcess> openProcess(std::uint32_t pid) override
     {
-        terminated.push_back(pid);
-        return pid != 13; // 13 refuses to stop
+        if (exitedAfterListing.contains(pid))
+            return nullptr;
+        std::optional<QString> image;
+        if (const auto reused = reusedAfterListing.find(pid); reused != reusedAfterListing.end())
+            image = reused->second;
+        for (const ProcessRecord& p : processes) {
+            if (!image && p.pid == pid)
+                image = p.path;
+        }
+        if (!image)
+            return nullptr;
+        if (unreadable.contains(pid))
+            image.reset();
+        return std::make_unique<Opened>(*this, pid, image);
     }
     QCoro::Task<std::optional<int>> runAndWait(QString exe, QStringList arguments, int) override
     {
@@ -253,6 +292,35 @@ private Q_SLOTS:
         QVERIFY(!isLiveInstall(install));
     }
 
+    // An id listed inside the folder may pass to another program before it is
+    // ended: only a process whose path, read on the opened handle, is still
+    // the listed one is ended.
+    void reusedProcessIdsAreLeftRunning()
+    {
+        Profile profile;
+        const QString install = profile.install(QStringLiteral("ferrolyn-desktop"));
+        makeInstall(install);
+        const QString app = install + QStringLiteral("/app-1.2.0/Ferrolyn.exe");
+        FakeOs os;
+        os.processes = {{app, 100}, {app, 101}, {app, 102}, {app, 103}};
+        os.reusedAfterListing = {{101, QStringLiteral("C:/Windows/System32/notepad.exe")},
+                                 {103, app.toUpper()}}; // the same program, other case: still the listed one
+        os.unreadable = {102};
+        os.processes.push_back({install + QStringLiteral("/app-1.2.0/gone.exe"), 104});
+        os.exitedAfterListing = {104};
+        FakeClock clock;
+        test::LogCapture logs;
+        LegacyRemovalOptions options;
+        options.updaterSigner = kSigner;
+        auto steps = removeLegacyInstall(install, os, clock, options);
+        clock.advance(2000);
+        test::runTask(std::move(steps));
+        QCOMPARE(os.terminated, (std::vector<std::uint32_t>{100, 103}));
+        QVERIFY(logs.contains(QStringLiteral("(104): could not stop")));
+        QVERIFY(logs.contains(QStringLiteral("(101): left running, the id now belongs to C:/Windows/System32/notepad.exe")));
+        QVERIFY(logs.contains(QStringLiteral("(102): left running, the id now belongs to an unreadable process")));
+    }
+
     void noProcessNoWaitAndAFullGitHubFolderStays()
     {
         Profile profile;
@@ -280,11 +348,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("signer");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("signed by the expected signer") << 0u << kSigner << kSigner << true;
-        QTest::newRow("unsigned") << 0x800B0100u << QString() << kSigner << false;
-        QTest::newRow("another signer") << 0u << QStringLiteral("Mallory") << kSigner << false;
-        QTest::newRow("no signer configured") << 0u << kSigner << QString() << false;
-        QTest::newRow("file cannot be held") << 0u << QStringLiteral("hold") << kSigner << false;
+        QTest::addColumn<QString>("pins"); // the signer's certificate hash is 64 "a"
+        QTest::newRow("signed by the expected signer") << 0u << kSigner << kSigner << true << "";
+        QTest::newRow("unsigned") << 0x800B0100u << QString() << kSigner << false << "";
+        QTest::newRow("another signer") << 0u << QStringLiteral("Mallory") << kSigner << false << "";
+        QTest::newRow("no signer configured") << 0u << kSigner << QString() << false << "";
+        QTest::newRow("file cannot be held") << 0u << QStringLiteral("hold") << kSigner << false << "";
+        QTest::newRow("pinned certificate") << 0u << kSigner << kSigner << true << QString(64, u'a');
+        QTest::newRow("same name, certificate not pinned") << 0u << kSigner << kSigner << false << QString(64, u'f');
     }
     void updaterRunsOnlyWhenSigned()
     {
@@ -292,6 +363,7 @@ private Q_SLOTS:
         QFETCH(QString, signer);
         QFETCH(QString, expected);
         QFETCH(bool, runs);
+        QFETCH(QString, pins);
         Profile profile;
         const QString install = profile.install(QStringLiteral("mardex"));
         makeInstall(install);
@@ -302,15 +374,50 @@ private Q_SLOTS:
         if (!os.canHold)
             signer = kSigner;
         os.updaterSignature = {status, signer.isNull() ? std::nullopt : std::optional<QString>(signer)};
+        os.updaterSignature.certificateSha256 = QString(64, u'a');
         os.shortcuts = {shortcut};
         FakeClock clock;
         test::LogCapture logs;
         LegacyRemovalOptions options;
         options.updaterSigner = expected;
+        options.updaterSignerPins = parseSignerPins(pins);
         test::runTask(removeLegacyInstall(install, os, clock, options));
         QCOMPARE(os.ran.size(), runs ? 1 : 0);
         QCOMPARE(logs.contains(QStringLiteral("signature not trusted")), !runs);
         QVERIFY(!QFile::exists(shortcut)); // the rest of the removal goes on
+    }
+
+    // The updater's signer and its pins come from the settings as a pair: the
+    // older app's own signer with its own pins, else the installer's pair.
+    void signerSettingsReachTheRemoval_data()
+    {
+        const QString a(64, u'a');
+        const QString b(64, u'b');
+        QTest::addColumn<QString>("legacySigner");
+        QTest::addColumn<QString>("legacyPins");
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QStringList>("pins");
+        QTest::newRow("installer's pair") << "" << b << kSigner << QStringList{a};
+        QTest::newRow("own pair") << "Mardex Ltd" << b << "Mardex Ltd" << QStringList{b};
+        QTest::newRow("own signer, no own pins") << "Mardex Ltd" << "" << "Mardex Ltd" << QStringList{};
+    }
+    void signerSettingsReachTheRemoval()
+    {
+        QFETCH(QString, legacySigner);
+        QFETCH(QString, legacyPins);
+        QFETCH(QString, signer);
+        QFETCH(QStringList, pins);
+        BuildSettings settings = BuildSettings::current();
+        settings.installerSigner = kSigner;
+        settings.installerSignerPins = QString(64, u'a');
+        settings.legacyAppSigner = legacySigner;
+        settings.legacyAppSignerPins = legacyPins;
+        ScopedBuildSettingsOverride scoped(settings);
+        ProviderContainer container;
+        auto* service = dynamic_cast<WindowsLegacyAppRemovalService*>(&container.read(legacyAppRemovalServiceProvider));
+        QVERIFY(service);
+        QCOMPARE(service->options().updaterSigner, signer);
+        QCOMPARE(service->options().updaterSignerPins, pins);
     }
 
     void memory()

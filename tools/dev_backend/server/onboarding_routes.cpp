@@ -9,6 +9,8 @@
 
 #include "seed/onboarding_seed.h"
 
+#include "features/invite_team/email_html_sanitizer.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
@@ -212,8 +214,12 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         const Json content = body.value("email_content", Json());
         if (!content.is_null() && !content.is_string())
             throw HttpError(422, QStringLiteral("invalid_content"), QStringLiteral("\"email_content\" must be text."));
+        // Cleaned as the client cleans it: what a sender's own client let through is not mailed.
+        Json cleaned = content;
+        if (content.is_string())
+            cleaned = toStd(sanitizeEmailHtml(fromStd(content.get<std::string>())));
         b->store().record(QStringLiteral("team-invitation"), caller.userId,
-                          Json{{"to_email", *to}, {"email_content", content}});
+                          Json{{"to_email", *to}, {"email_content", cleaned}});
         writeOutbox(*b, QStringLiteral("team invitation from user %1 to %2").arg(caller.userId).arg(recipients.join(QStringLiteral(", "))));
         return Reply::json(Json{{"sent", int(recipients.size())}});
     });

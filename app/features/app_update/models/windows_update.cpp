@@ -2,6 +2,8 @@
 
 #include "core/utils/json.h"
 
+#include <QRegularExpression>
+
 namespace ferrolyn {
 
 namespace {
@@ -57,15 +59,53 @@ QString WindowsUpdate::displayVersion() const
     return version + QStringLiteral(" (") + QString::number(build) + QLatin1Char(')');
 }
 
-bool AuthenticodeResult::isSignedBy(const QString& expected) const
+bool AuthenticodeResult::isSignedBy(const QString& expected, const QStringList& pins) const
 {
-    return status == 0 && !expected.isEmpty() && signer && *signer == expected;
+    if (status != 0 || expected.isEmpty() || !signer || *signer != expected)
+        return false;
+    if (pins.isEmpty())
+        return true;
+    return (certificateSha256 && pins.contains(*certificateSha256)) || (publicKeySha256 && pins.contains(*publicKeySha256));
+}
+
+QStringList parseSignerPins(const QString& text)
+{
+    QStringList pins;
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    for (QString entry : text.split(separators, Qt::SkipEmptyParts)) {
+        entry.remove(QLatin1Char(':'));
+        const QString lower = entry.toLower();
+        // Anything but 64 hexadecimal characters stays as written: it matches no hash.
+        pins.append(isLowerHex64(lower.toStdString()) ? lower : QStringLiteral("invalid:") + entry);
+    }
+    return pins;
+}
+
+bool isRevocationUnreachable(std::uint32_t status)
+{
+    return status == 0x800B010Eu || status == 0x80092013u || status == 0x80092012u;
+}
+
+AuthenticodeResult verifyWithRevocationFallback(const AuthenticodeProbe& probe, const QString& path)
+{
+    AuthenticodeResult online = probe(path, false);
+    online.revocation = RevocationCheck::online;
+    if (!isRevocationUnreachable(online.status))
+        return online;
+    AuthenticodeResult cached = probe(path, true);
+    cached.revocation = RevocationCheck::cached;
+    return cached;
 }
 
 QString AuthenticodeResult::text() const
 {
-    return QStringLiteral("status=0x") + QString::number(status, 16) + QStringLiteral(" signer=") +
-           (signer ? *signer : QStringLiteral("null"));
+    QString out = QStringLiteral("status=0x") + QString::number(status, 16) + QStringLiteral(" signer=") +
+                  (signer ? *signer : QStringLiteral("null"));
+    if (certificateSha256)
+        out += QStringLiteral(" certificate=") + *certificateSha256;
+    if (revocation == RevocationCheck::cached)
+        out += QStringLiteral(" revocation=cached");
+    return out;
 }
 
 QString installTag(const std::optional<QString>& appUserModelId)

@@ -171,13 +171,24 @@ AuthenticodeVerifier platformAuthenticodeVerifier()
 {
 #ifdef Q_OS_WIN
     return [](QString path) -> QCoro::Task<AuthenticodeResult> {
-        const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
-        auto check = [wide] { return win32::VerifyAuthenticode(wide); };
-        const win32::AuthenticodeCheck native = co_await QtConcurrent::run(check);
-        AuthenticodeResult result;
-        result.status = native.status;
-        if (native.signer)
-            result.signer = QString::fromStdWString(*native.signer);
+        auto check = [path] {
+            const AuthenticodeProbe probe = [](const QString& file, bool cacheOnly) {
+                const win32::AuthenticodeCheck native =
+                    win32::VerifyAuthenticode(QDir::toNativeSeparators(file).toStdWString(),
+                                              cacheOnly ? win32::RevocationSource::cacheOnly : win32::RevocationSource::online);
+                AuthenticodeResult result;
+                result.status = native.status;
+                if (native.signer)
+                    result.signer = QString::fromStdWString(*native.signer);
+                if (native.certificateSha256)
+                    result.certificateSha256 = QString::fromStdString(*native.certificateSha256);
+                if (native.publicKeySha256)
+                    result.publicKeySha256 = QString::fromStdString(*native.publicKeySha256);
+                return result;
+            };
+            return verifyWithRevocationFallback(probe, path);
+        };
+        const AuthenticodeResult result = co_await QtConcurrent::run(check);
         co_return result;
     };
 #else
@@ -351,7 +362,7 @@ QCoro::Task<std::optional<QString>> WindowsUpdateService::downloadInto(WindowsUp
     }
     const QString path = *target;
     const AuthenticodeResult signature = co_await m_options.verifier(path);
-    if (signature.isSignedBy(m_options.requiredSigner)) {
+    if (signature.isSignedBy(m_options.requiredSigner, m_options.signerPins)) {
         qCInfo(lcAppUpdate).noquote() << "[win-update] downloaded and verified" << path;
         noteVerified(path, update.size, update.sha256);
         co_return path;
@@ -431,7 +442,7 @@ QCoro::Task<void> WindowsUpdateService::installAndExit(QString installerPath, st
                   fileSha256(installerPath) == verified->second.sha256 && m_options.verifier;
     if (intact) {
         const AuthenticodeResult signature = co_await m_options.verifier(installerPath);
-        intact = signature.isSignedBy(m_options.requiredSigner);
+        intact = signature.isSignedBy(m_options.requiredSigner, m_options.signerPins);
     }
     if (!intact) {
         qCWarning(lcAppUpdate).noquote() << "[win-update] held installer changed or missing; not started:" << installerPath;

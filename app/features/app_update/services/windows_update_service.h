@@ -46,6 +46,8 @@ struct WindowsUpdateOptions {
     QString feedUrl;
     QString ownBuild;
     QString requiredSigner;
+    // The signer's certificate or public key hashes (parseSignerPins); empty: the name alone.
+    QStringList signerPins;
     // Where download folders are made; the system temporary folder when empty.
     QString tempRoot;
     QString installTag = QStringLiteral("app");

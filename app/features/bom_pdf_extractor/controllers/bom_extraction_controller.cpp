@@ -684,6 +684,8 @@ QString bomUserFacingMessage(std::exception_ptr error)
         return api ? of(*api) : generic;
     } catch (const ApiException& api) {
         return of(api);
+    } catch (const PdfLimitExceeded& limit) {
+        return QString::fromUtf8(limit.what());
     } catch (...) {
         return generic;
     }

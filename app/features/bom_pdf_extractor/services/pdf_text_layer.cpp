@@ -2,6 +2,7 @@
 
 #include "features/bom_pdf_extractor/services/bom_spatial_index.h"
 
+#include <QLocale>
 #include <poppler-qt6.h>
 #include <stdexcept>
 
@@ -44,6 +45,17 @@ RawTextFragment displayBoxToPageSpace(const QString& text, const QRectF& box, co
     return {text, left, top - r.height * own.height(), left + r.width * own.width(), top};
 }
 
+std::optional<QString> pdfLimitMessage(qint64 bytes, int pages)
+{
+    if (bytes > kMaxPdfBytes)
+        return QStringLiteral("This PDF is larger than %1 MB and cannot be opened. Please upload a smaller file.")
+            .arg(kMaxPdfBytes / (1024 * 1024));
+    if (pages > kMaxPdfPages)
+        return QStringLiteral("This PDF has more than %1 pages and cannot be opened. Please split it into smaller files.")
+            .arg(QLocale(QLocale::English).toString(kMaxPdfPages));
+    return std::nullopt;
+}
+
 PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
 {
     return readPdfTextLayer(bytes, {});
@@ -51,11 +63,16 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes)
 
 PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(int, int)>& onPage)
 {
+    if (const std::optional<QString> tooLarge = pdfLimitMessage(bytes.size()))
+        throw PdfLimitExceeded(*tooLarge);
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
     if (!doc || doc->isLocked())
         throw std::runtime_error("The PDF could not be opened");
+    const int pageCount = doc->numPages();
+    if (const std::optional<QString> tooMany = pdfLimitMessage(bytes.size(), pageCount))
+        throw PdfLimitExceeded(*tooMany);
     PdfTextLayer layer;
-    for (int i = 0; i < doc->numPages(); ++i) {
+    for (int i = 0; i < pageCount; ++i) {
         const std::unique_ptr<Poppler::Page> page = doc->page(i);
         if (!page)
             throw std::runtime_error("A page of the PDF could not be read");
@@ -81,7 +98,7 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(
         }
         layer.pages.append(pt);
         if (onPage)
-            onPage(i + 1, doc->numPages());
+            onPage(i + 1, pageCount);
     }
     return layer;
 }

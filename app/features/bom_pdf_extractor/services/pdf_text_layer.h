@@ -11,8 +11,26 @@
 #include <QSizeF>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 
 namespace ferrolyn {
+
+// The largest PDF the reader opens, far above real bills (a 50-page bill is
+// a few megabytes): past these a document is refused before poppler parses
+// it, and a page count past the limit is refused before any page is read.
+inline constexpr qint64 kMaxPdfBytes = 200LL * 1024 * 1024;
+inline constexpr int kMaxPdfPages = 2000;
+
+// A PDF past the reader's limits; what() is the message for the user.
+class PdfLimitExceeded : public std::runtime_error {
+public:
+    explicit PdfLimitExceeded(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// The message for a document of `bytes` bytes and `pages` pages (negative:
+// not known yet) past either limit; none within them.
+std::optional<QString> pdfLimitMessage(qint64 bytes, int pages = -1);
 
 // A page with fewer text runs than this has no usable text layer.
 inline constexpr int kMinTextFragments = 5;
@@ -38,7 +56,8 @@ struct PdfTextLayer {
     QList<PdfTextItem> textItems() const;
 };
 
-// Throws std::runtime_error when the bytes are not a readable PDF.
+// Throws std::runtime_error when the bytes are not a readable PDF, and
+// PdfLimitExceeded when it is past the limits above.
 PdfTextLayer readPdfTextLayer(const QByteArray& bytes);
 // The same, calling `onPage(pagesRead, pageCount)` after each page (on the
 // reading thread).

@@ -134,9 +134,11 @@ HoverVideoPlayer::HoverVideoPlayer(ProviderContainer& container, Inputs inputs, 
     m_title = new QLabel(m_info);
     m_title->setObjectName(QStringLiteral("hoverVideoTitle"));
     m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
     m_description = new QLabel(m_info);
     m_description->setObjectName(QStringLiteral("hoverVideoDescription"));
     m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::PlainText);
     m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     info->addWidget(m_title);
     info->addWidget(m_description, 1);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The Authenticode check of a file: WinVerifyTrust with the generic verify
-// action, no user interface and no revocation check, and the common name of
-// the first signer's certificate. Blocking: call it off the UI thread.
+// action, no user interface and revocation checked for the whole chain (but
+// the root), and the common name and SHA-256 hashes of the first signer's
+// certificate. Blocking: call it off the UI thread.
 
 #include <windows.h>
 
@@ -17,9 +18,17 @@ struct AuthenticodeCheck {
     std::uint32_t status = 0;
     // The signer's common name; read only for a trusted file.
     std::optional<std::wstring> signer;
+    // SHA-256 of the signer's certificate and of its SubjectPublicKeyInfo,
+    // lower-case hexadecimal; read only for a trusted file.
+    std::optional<std::string> certificateSha256;
+    std::optional<std::string> publicKeySha256;
 };
 
-AuthenticodeCheck VerifyAuthenticode(const std::wstring& path);
+// Where the revocation data comes from: the issuers' servers, or only what
+// the machine has cached (when the servers are out of reach).
+enum class RevocationSource { online, cacheOnly };
+
+AuthenticodeCheck VerifyAuthenticode(const std::wstring& path, RevocationSource revocation = RevocationSource::online);
 
 } // namespace ferrolyn::win32
 

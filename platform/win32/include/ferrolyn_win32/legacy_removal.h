@@ -20,8 +20,25 @@ struct RunningProcess {
 // Every process that can be opened for a limited query, with its full image path.
 std::vector<RunningProcess> RunningProcesses();
 
-// TerminateProcess(pid, 1); false when the process cannot be opened or ended.
-bool TerminateProcessById(DWORD pid);
+// A process opened once by id for its image path and its end. While the
+// handle is open the id cannot pass to another process, so the path read on
+// it belongs to the process Terminate ends.
+class OpenedProcess {
+public:
+    explicit OpenedProcess(DWORD pid);
+    ~OpenedProcess();
+    OpenedProcess(const OpenedProcess&) = delete;
+    OpenedProcess& operator=(const OpenedProcess&) = delete;
+
+    bool IsOpen() const { return m_handle != nullptr; }
+    // The full image path; none when closed or unreadable.
+    std::optional<std::wstring> ImagePath() const;
+    // TerminateProcess(handle, 1); false when closed or it fails.
+    bool Terminate();
+
+private:
+    HANDLE m_handle = nullptr;
+};
 
 // FOLDERID_Programs and FOLDERID_Desktop; none when unavailable.
 std::optional<std::wstring> ProgramsFolder();

@@ -1,6 +1,8 @@
+#include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/services/bom_page_extraction.h"
 #include "features/bom_pdf_extractor/services/pdf_text_layer.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
+#include "fixtures/bom_canvas/bom_canvas_pdf.h"
 
 #include <QBuffer>
 #include <QPageSize>
@@ -144,6 +146,47 @@ private Q_SLOTS:
     void unreadableBytesFail()
     {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, readPdfTextLayer("not a pdf"));
+    }
+
+    // Past either limit the reader refuses the document with a message the
+    // BOM screen shows as it is, before any page is read.
+    void documentsPastTheLimitsAreRefused_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<qint64>("padTo"); // bytes, 0: as written
+        QTest::addColumn<QString>("message"); // empty: read
+        const QString tooMany = QStringLiteral(
+            "This PDF has more than 2,000 pages and cannot be opened. Please split it into smaller files.");
+        const QString tooLarge = QStringLiteral(
+            "This PDF is larger than 200 MB and cannot be opened. Please upload a smaller file.");
+        QTest::addRow("2,001 pages") << kMaxPdfPages + 1 << qint64(0) << tooMany;
+        QTest::addRow("one byte over") << 1 << kMaxPdfBytes + 1 << tooLarge;
+        QTest::addRow("exactly at the size cap") << 1 << kMaxPdfBytes << QString();
+    }
+    void documentsPastTheLimitsAreRefused()
+    {
+        QFETCH(int, pages);
+        QFETCH(qint64, padTo);
+        QFETCH(QString, message);
+        QByteArray pdf = pages == 1 ? pdfOf({bomTable()}) : test::blankPagesPdf(pages);
+        // Blanks after the end marker leave the document as it was.
+        if (padTo > 0)
+            pdf.append(QByteArray(padTo - pdf.size(), ' '));
+        int reported = 0;
+        const auto onPage = [&reported](int, int) { ++reported; };
+        if (message.isEmpty()) {
+            QCOMPARE(readPdfTextLayer(pdf, onPage).pages.size(), pages);
+            QCOMPARE(reported, pages);
+            return;
+        }
+        try {
+            readPdfTextLayer(pdf, onPage);
+            QFAIL("read past the limit");
+        } catch (const PdfLimitExceeded& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+            QCOMPARE(bomUserFacingMessage(std::current_exception()), message);
+        }
+        QCOMPARE(reported, 0);
     }
 
     void extractsTypedBom_data()

@@ -5,6 +5,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -158,6 +159,31 @@ private Q_SLOTS:
         Rig::leave(rig.inner);
         QVERIFY(!rig.overlay->player());
         QVERIFY(rig.overlay->placeholder()->isVisible());
+    }
+
+    // Titles and descriptions come from the server: markup in them shows as text.
+    void titleAndDescriptionAreShownAsPlainText()
+    {
+        Rig rig;
+        rig.build();
+        const QString description = QStringLiteral("<img src=\"https://t.example/o.gif\"><a href=\"file:///C:/x.exe\">Run</a>");
+        rig.container.read(hoverVideoConfigProvider)
+            .set({{QStringLiteral("claim-order-page"),
+                   HoverVideoEntry{QStringLiteral("https://media.test/videos/page.mp4"), QString(),
+                                   QStringLiteral("<b>claim</b>"), description}}});
+        rig.session().setEnabled(true);
+        Rig::enter(rig.outer);
+        auto* player = rig.overlay->player();
+        QVERIFY(player);
+        QCOMPARE(player->titleLabel()->text(), QStringLiteral("<B>CLAIM</B>"));
+        QCOMPARE(player->titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(player->descriptionLabel()->text(), description);
+        QCOMPARE(player->descriptionLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!player->descriptionLabel()->openExternalLinks());
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(rig.window.grab().save(dir + QStringLiteral("/hover_video_plain_text.png")));
+        }
     }
 
     void dragStopsAtEdgesAndResetsWhenSwitchedOff()

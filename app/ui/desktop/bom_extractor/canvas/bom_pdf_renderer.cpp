@@ -1,5 +1,7 @@
 #include "ui/desktop/bom_extractor/canvas/bom_pdf_renderer.h"
 
+#include "features/bom_pdf_extractor/services/pdf_text_layer.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -149,13 +151,19 @@ void runRenderWorker(const std::shared_ptr<BomPdfRenderer::Shared>& shared,
             }
         }
         if (bytes) {
-            doc = Poppler::Document::loadFromData(*bytes);
-            QString error;
+            // Past the reader's limits nothing is parsed or rendered.
+            QString error = pdfLimitMessage(bytes->size()).value_or(QString());
+            doc.reset();
+            if (error.isEmpty()) {
+                doc = Poppler::Document::loadFromData(*bytes);
+                if (!doc)
+                    error = QStringLiteral("The PDF could not be opened");
+                else if (doc->isLocked())
+                    error = QStringLiteral("The PDF is protected by a password");
+                else
+                    error = pdfLimitMessage(bytes->size(), doc->numPages()).value_or(QString());
+            }
             int count = 0;
-            if (!doc)
-                error = QStringLiteral("The PDF could not be opened");
-            else if (doc->isLocked())
-                error = QStringLiteral("The PDF is protected by a password");
             if (!error.isEmpty()) {
                 doc.reset();
             } else {

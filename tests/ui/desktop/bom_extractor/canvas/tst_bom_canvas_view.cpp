@@ -1,6 +1,7 @@
 #include "ui/desktop/bom_extractor/canvas/bom_canvas_view.h"
 
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
+#include "features/bom_pdf_extractor/services/pdf_text_layer.h"
 #include "features/bom_pdf_extractor/state/bom_canvas_state.h"
 #include "features/bom_pdf_extractor/state/bom_viewer_scroll.h"
 #include "fixtures/bom_canvas/bom_canvas_pdf.h"
@@ -133,6 +134,32 @@ int darkestIn(const QImage& image, const QRectF& fraction)
 class TestBomCanvasView : public QObject {
     Q_OBJECT
 private slots:
+    // A document past the reader's limits: the renderer parses nothing and
+    // reports the limit; the canvas card shows the limit's own message.
+    void documentsPastTheLimitsShowTheirMessage()
+    {
+        BomPdfRenderer renderer(1 << 20, 96);
+        QSignalSpy opened(&renderer, &BomPdfRenderer::documentOpened);
+        QSignalSpy failed(&renderer, &BomPdfRenderer::documentFailed);
+        renderer.openDocument(blankPagesPdf(kMaxPdfPages + 1));
+        QTRY_COMPARE(failed.size(), 1);
+        const QString tooMany = *pdfLimitMessage(0, kMaxPdfPages + 1);
+        QCOMPARE(failed.first().first().toString(), tooMany);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!renderer.isOpen());
+        QVERIFY(tooMany.contains(QLatin1String("2,000 pages")));
+
+        CanvasRig rig;
+        QVERIFY(rig.tree.show());
+        rig.extraction().fail(std::make_exception_ptr(PdfLimitExceeded(tooMany)));
+        QCOMPARE(rig.view->shown(), BomCanvasView::Shown::loadFailed);
+        QCOMPARE(rig.view->messageText(), QStringLiteral("Failed to load PDF:\n") + tooMany);
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(rig.tree.window.grab().save(dir + QStringLiteral("/canvas_pdf_limit.png")));
+        }
+    }
+
     void cardsBeforeAndOnFailure()
     {
         CanvasRig rig;
