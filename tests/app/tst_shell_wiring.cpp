@@ -675,6 +675,50 @@ private Q_SLOTS:
             QVERIFY2(QRect(clip->mapTo(list, QPoint()), clip->size()).contains(pill), "no parent clips the sort control");
     }
 
+    // By hand under Xvfb with FERROLYN_SHOT_DIR set: the panels at 1440 wide
+    // and the price search page at 1366, for a person to look at.
+    void panelScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set FERROLYN_SHOT_DIR to write the screenshots");
+        {
+            RunningApp app;
+            app.window.resize(1366, 768);
+            app.openHome();
+            QTest::qWait(300);
+            QVERIFY(app.window.grab().save(dir + QStringLiteral("/price_search_1366.png")));
+            app.container().read(inviteTeamPanelOpenProvider).toggle();
+            QTest::qWait(300);
+            QVERIFY(app.window.grab().save(dir + QStringLiteral("/invite_panel_1366.png")));
+        }
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_1366_ONLY"))
+            return;
+        RunningApp app;
+        app.window.resize(1440, 900);
+        app.openHome();
+        ProviderContainer& c = app.container();
+        app.click(app.shell()->header()->iconButton(QStringLiteral("Help")));
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/help_panel_1440.png")));
+        app.click(app.shell()->header()->iconButton(QStringLiteral("Help")));
+        c.read(inAppNotificationPanelOpenProvider).toggle();
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/notification_panel_1440.png")));
+        c.read(inAppNotificationPanelOpenProvider).close();
+        c.read(inviteTeamPanelOpenProvider).toggle();
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/invite_panel_1440.png")));
+        c.read(inviteTeamPanelOpenProvider).toggle();
+        AppNotification n;
+        n.notificationId = QStringLiteral("shot");
+        n.title = QStringLiteral("Prices were updated. Refresh to see them.");
+        n.action = QStringLiteral("REFRESH");
+        c.read(notificationToastQueueProvider).show(n);
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/toast_1440.png")));
+    }
+
     // The app connects the order controllers: the catalogue's repricer and
     // the extractor's hand-off reach the mode's open draft.
     void orderControllersAreConnected()
