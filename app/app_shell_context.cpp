@@ -1,5 +1,7 @@
 #include "app_shell_context.h"
 
+#include "ui/desktop/chrome/header_client_logo.h"
+
 #include "app_restart.h"
 #include "features/seller_orders/viewed_orders_badge.h"
 #include "features/hover_video/hover_video_session.h"
@@ -18,6 +20,7 @@
 #include "ui/desktop/notifications/notification_toast.h"
 #include "ui/desktop/shell/desktop_chrome.h"
 #include "ui/desktop/shell/restart_flush.h"
+#include "ui/responsive/ui_scale.h"
 #include "core/providers/core_providers.h"
 
 #include "app.h"
@@ -274,6 +277,14 @@ void AppShellContext::setHelpVideosEnabled(bool on)
     m_container.read(hoverVideoSessionProvider).setEnabled(on);
 }
 
+void AppShellContext::hoverTargetEntered(const QString& elementId)
+{
+    // The header's and side navigation's targets play as the page's do.
+    m_container.read(hoverVideoSessionProvider).onTargetEnter(elementId);
+}
+
+void AppShellContext::hoverTargetExited() { m_container.read(hoverVideoSessionProvider).onTargetExit(); }
+
 // --- side navigation, logout
 
 namespace {
@@ -401,6 +412,36 @@ void AppShellContext::toggleMaximizeWindow() { toggleMaximizeAppWindow(); }
 
 void AppShellContext::startWindowMove(const QPoint&) { startAppWindowMove(); }
 
+namespace app_shell_context_detail {
+
+// The grid and the header height are window pixels; the panels place
+// themselves in base units and scale once.
+double toBaseUnits(const QWidget* widget, double pixels)
+{
+    const double f = UiScale::of(widget);
+    return f > 0 ? pixels / f : pixels;
+}
+
+std::optional<DesktopLayoutMetrics> gridInBaseUnits(const QWidget* area)
+{
+    std::optional<DesktopLayoutMetrics> grid = area ? DesktopLayoutScope::maybeOf(area) : std::nullopt;
+    if (!grid)
+        return std::nullopt;
+    grid->leftPanelWidth = toBaseUnits(area, grid->leftPanelWidth);
+    grid->gapWidth = toBaseUnits(area, grid->gapWidth);
+    grid->centerWidth = toBaseUnits(area, grid->centerWidth);
+    grid->rightPanelWidth = toBaseUnits(area, grid->rightPanelWidth);
+    return grid;
+}
+
+} // namespace app_shell_context_detail
+
+std::function<double()> appHeaderHeightInBaseUnits(QWidget* widget)
+{
+    QPointer<QWidget> guard(widget);
+    return [guard] { return app_shell_context_detail::toBaseUnits(guard.data(), appHeaderHeight(guard.data())); };
+}
+
 std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context,
                                                                           ProviderContainer* container)
 {
@@ -410,8 +451,7 @@ std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(She
         layers.pageOverlays.push_back([container](QWidget* host, ShellContext&) -> QWidget* {
             QPointer<QWidget> area(host);
             auto metrics = [area]() -> std::optional<HoverVideoLayoutMetrics> {
-                const std::optional<DesktopLayoutMetrics> grid =
-                    area ? DesktopLayoutScope::maybeOf(area.data()) : std::nullopt;
+                const std::optional<DesktopLayoutMetrics> grid = app_shell_context_detail::gridInBaseUnits(area.data());
                 if (!grid)
                     return std::nullopt;
                 return HoverVideoLayoutMetrics{grid->leftPanelWidth, grid->gapWidth, grid->centerWidth,
@@ -438,18 +478,34 @@ std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(She
         QWidget* shell = frame(childHost);
         if (!container)
             return shell;
+        if (auto* framed = qobject_cast<AuthenticatedShell*>(shell))
+            followClientLogo(*framed->header(), *container);
         // The panels exist only around the logged-in shell: the invite panel,
-        // then the notification panel, then the toasts, outermost.
+        // then the notification panel. Toasts sit in the chrome, over every screen.
         QPointer<QWidget> guard(shell);
-        const auto headerHeight = [guard] { return appHeaderHeight(guard.data()); };
+        const auto headerHeight = appHeaderHeightInBaseUnits(shell);
         InviteTeamPanelPlacement placement;
         placement.headerHeight = headerHeight;
-        placement.rightWindowContentWidth = [guard] { return rightWindowContentWidth(guard.data()); };
-        placement.rightWindowContentInset = [guard] { return rightWindowContentInset(guard.data()); };
+        placement.rightWindowContentWidth = [guard] {
+            return app_shell_context_detail::toBaseUnits(guard.data(), rightWindowContentWidth(guard.data()));
+        };
+        placement.rightWindowContentInset = [guard] {
+            return app_shell_context_detail::toBaseUnits(guard.data(), rightWindowContentInset(guard.data()));
+        };
         QWidget* invite = new InviteTeamPanelOverlay(*container, shell, placement);
-        QWidget* notifications = new InAppNotificationPanelOverlay(*container, invite, headerHeight);
+        return new InAppNotificationPanelOverlay(*container, invite, headerHeight);
+    };
+}
+
+ChromeWrapper appToastOverlay(ProviderContainer& container)
+{
+    QPointer<ProviderContainer> guard(&container);
+    return [guard](QWidget* child) -> QWidget* {
+        if (!guard)
+            return child;
         AppRestartCallback restart = [] { return restartLiveAppAfterFlush(); };
-        return new NotificationToastOverlay(*container, notifications, std::move(restart), headerHeight);
+        // Below the header of whichever screen is shown: the login's or the shell's.
+        return new NotificationToastOverlay(*guard, child, std::move(restart), appHeaderHeightInBaseUnits(child));
     };
 }
 

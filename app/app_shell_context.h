@@ -6,6 +6,7 @@
 // stays empty rather than made up: no notification count, no
 // dispute or chat counts on the side navigation.
 
+#include "ui/desktop/shell/desktop_chrome.h"
 #include "ui/desktop/shell/shell_context.h"
 
 #include <QPointer>
@@ -56,8 +57,8 @@ public:
     void toggleNotificationPanel() override;
     void toggleInvitePanel() override;
     void setHelpVideosEnabled(bool on) override;
-    void hoverTargetEntered(const QString&) override {}
-    void hoverTargetExited() override {}
+    void hoverTargetEntered(const QString& elementId) override;
+    void hoverTargetExited() override;
 
     void startWork(ShellWork work) override;
     QCoro::Task<bool> confirmLeaveOrderManagement() override;
@@ -97,10 +98,16 @@ private:
     std::shared_ptr<ProviderSubscription<ValueNotifier<int>>> m_unreadWatch;
 };
 
-// The router's shell frame over `context` (the authenticated shell around the shell's pages).
 // The router's shell frame: the authenticated shell, wrapped (with a
-// container) in the invite, notification and toast layers.
+// container) in the invite and notification layers.
 std::function<QWidget*(AppRouter& router, QWidget* childHost)> appShellFrame(ShellContext& context,
                                                                           ProviderContainer* container = nullptr);
+
+// The chrome's toast layer: over every screen, before login too, and it
+// outlives the shell at logout.
+ChromeWrapper appToastOverlay(ProviderContainer& container);
+
+// The header height at `widget`'s window, in base units (the panels scale it once).
+std::function<double()> appHeaderHeightInBaseUnits(QWidget* widget);
 
 } // namespace ferrolyn

@@ -320,6 +320,7 @@ QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
     ProviderContainer* c = &container;
     seams.updateGate = [c](QWidget* child) -> QWidget* { return new AppUpdateGate(child, *c); };
     seams.legacyAppRemovalGate = [c](QWidget* child) -> QWidget* { return new LegacyAppRemovalGate(child, *c); };
+    seams.toastOverlay = appToastOverlay(container);
     auto* chrome = new DesktopChrome(*context, container.read(restartFlushRegistryProvider),
                                      container.read(schedulerProvider), view, std::move(seams), parent);
     context.release()->setParent(chrome);

@@ -6,6 +6,8 @@
 #include "app_shell_context.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
+#include "ui/desktop/common/sort_pill_dropdown.h"
 #include "ui/desktop/onboarding/complete_account_setup_card.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/auth_onboarding/catalogue_service.h"
@@ -25,6 +27,7 @@
 #include "core/network/connectivity_signals.h"
 #include "core/providers/core_providers.h"
 #include "core/router/router_providers.h"
+#include "core/storage/app_paths.h"
 #include "core/storage/preferences.h"
 #include "core/supabase/supabase_auth_client.h"
 #include "core/supabase/supabase_http.h"
@@ -41,6 +44,14 @@
 #include "features/global_search/global_search.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/chrome/app_side_nav.h"
+#include "ui/desktop/chrome/app_header_rules.h"
+#include "ui/desktop/chrome/side_nav_rules.h"
+#include "ui/desktop/invite_team/invite_team_panel.h"
+#include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/notifications/notification_toast.h"
+#include "features/client_branding/client_logo.h"
+#include "features/client_branding/branding_client.h"
+#include "ui/desktop/chrome/global_search_widgets.h"
 #include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/router/app_navigator_view.h"
 #include "ui/desktop/router/route_placeholder_page.h"
@@ -96,6 +107,26 @@ PostLoginUser buyer()
                                         {"accepted_tnc_version", "3"},
                                         {"is_migrated_to_password", 2}});
 }
+
+// The pointer reaching and leaving a widget, as the window system reports it.
+void shellWiringHover(QWidget* widget, bool entered)
+{
+    if (entered) {
+        const QPointF centre = QRectF(widget->rect()).center();
+        QEnterEvent enter(centre, widget->mapTo(widget->window(), centre), widget->mapToGlobal(centre));
+        QCoreApplication::sendEvent(widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &leave);
+    }
+}
+
+// The cached logo as the branding cache would report it, settable by the test.
+class TestClientLogo : public ClientLogoNotifier {
+public:
+    using ClientLogoNotifier::ClientLogoNotifier;
+    void put(const QString& file) { setState({false, file}); }
+};
 
 // The account-setup card shown in the window, or null.
 CompleteAccountSetupCard* shownSetupCard(QWidget& window)
@@ -189,6 +220,15 @@ struct RunningApp {
         o.push_back(loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<TestLogin>(ref.container()); }));
         o.push_back(authServiceProvider.overrideWithValue(service));
         o.push_back(preferenceStoreProvider.overrideWithValue(preferences));
+        // The app's own files (the logo cache among them) stay in the test's folder.
+        o.push_back(appPathsProvider.overrideWith([this](Ref&) {
+            auto paths = std::make_shared<AppPaths>(AppPaths::under(dir.filePath(QStringLiteral("app"))));
+            paths->ensureExists();
+            return paths;
+        }));
+        o.push_back(clientLogoProvider.overrideWith([](Ref& ref) {
+            return std::make_shared<TestClientLogo>(ref.read(clientLogoCacheProvider), ref.watch(brandingClientProvider));
+        }));
         o.push_back(connectivitySourceProvider.overrideWith([](Ref&) { return std::make_shared<OnlineSource>(); }));
         o.push_back(decryptionEntityStateProvider.overrideWith([](Ref&) {
             return std::make_shared<DecryptionEntityNotifier>([](QString) -> QCoro::Task<DecryptionEntity> {
@@ -264,6 +304,9 @@ private Q_SLOTS:
         qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
         qputenv("XDG_DATA_HOME", m_home.filePath("data").toUtf8());
         AppTheme::install(*qApp, AppTheme::dark());
+        // As the engine does: the help videos play through FFmpeg.
+        if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         TrayController::instance().setTrayAvailability([] { return true; });
     }
 
@@ -380,6 +423,300 @@ private Q_SLOTS:
         QVERIFY(!c.read(hoverVideoSessionProvider).state().enabled);
         QVERIFY(!header->inputs().helpVideosEnabled);
         QTRY_VERIFY(!overlay->isVisible());
+    }
+
+    // The header's and the side navigation's own targets play their videos
+    // through the app's shell context, as the routed pages' targets do.
+    void headerAndSideNavigationTargetsPlayTheirVideos_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("sideNavItem");
+        QTest::newRow("header invite") << QStringLiteral("invite") << -1;
+        QTest::newRow("header notifications") << QStringLiteral("Notifications") << -1;
+        QTest::newRow("header search") << QStringLiteral("search") << -1;
+        QTest::newRow("side navigation quotes") << QString() << int(AppSideNavItem::quotes);
+        QTest::newRow("side navigation purchasing") << QString() << int(AppSideNavItem::purchasing);
+    }
+
+    void headerAndSideNavigationTargetsPlayTheirVideos()
+    {
+        QFETCH(QString, place);
+        QFETCH(int, sideNavItem);
+        RunningApp app;
+        app.openHome();
+        ProviderContainer& c = app.container();
+        AuthenticatedShell* shell = app.shell();
+        QWidget* target = nullptr;
+        QString id;
+        if (sideNavItem >= 0) {
+            target = shell->sideNav()->button(AppSideNavItem(sideNavItem));
+            id = sideNavSpecFor(AppSideNavItem(sideNavItem), shell->sideNav()->inputs().role).hoverVideoId;
+        } else if (place == QLatin1String("invite")) {
+            target = shell->header()->inviteButton();
+            id = QStringLiteral("invite-user");
+        } else if (place == QLatin1String("search")) {
+            target = shell->header()->searchAnchor();
+            id = QStringLiteral("global-search");
+        } else {
+            target = shell->header()->iconButton(place);
+            id = QStringLiteral("notification");
+        }
+        QVERIFY(target && target->isVisible());
+        QVERIFY2(!id.isEmpty(), "the target has a help video id");
+        HoverVideoConfig config;
+        config.insert(id, HoverVideoEntry{QUrl::fromLocalFile(m_home.filePath(id + QStringLiteral(".mp4"))).toString(), std::nullopt,
+                                          QStringLiteral("How it works"), QStringLiteral("A short tour")});
+        c.read(hoverVideoConfigProvider).set(config);
+
+        // Off: hovering plays nothing.
+        shellWiringHover(target, true);
+        QVERIFY(!c.read(hoverVideoSessionProvider).state().activeId);
+        shellWiringHover(target, false);
+
+        app.click(shell->header()->iconButton(QStringLiteral("Help")));
+        QVERIFY(c.read(hoverVideoSessionProvider).state().enabled);
+        shellWiringHover(target, true);
+        QCOMPARE(c.read(hoverVideoSessionProvider).state().activeId, std::optional<QString>(id));
+        shellWiringHover(target, false);
+        QCOMPARE(c.read(hoverVideoSessionProvider).state().activeId, std::optional<QString>());
+    }
+
+    // The grid and the header height are window pixels: each panel lands on
+    // its place once, not scaled a second time (1440 wide: factor 0.875).
+    void panelsSitOnTheGridAt1440()
+    {
+        RunningApp app;
+        app.window.resize(1440, 900);
+        app.openHome();
+        ProviderContainer& c = app.container();
+        AuthenticatedShell* shell = app.shell();
+        const double f = UiScale::of(shell);
+        QVERIFY2(std::abs(f - 0.875) < 1e-9, qPrintable(QString::number(f)));
+        const double header = appHeaderHeight(shell);
+        const auto near = [](double a, double b) { return std::abs(a - b) <= 1.5; };
+
+        // Help panel: its left edge on the right window's, below the header by 10.
+        app.click(shell->header()->iconButton(QStringLiteral("Help")));
+        auto* overlay = shell->pageArea()->findChild<HoverVideoOverlay*>();
+        QTRY_VERIFY(overlay && overlay->isVisible());
+        const DesktopLayoutMetrics grid = DesktopLayoutScope::of(shell->pageArea());
+        const double rightWindowX = grid.leftPanelWidth + 2 * grid.gapWidth + grid.centerWidth;
+        QVERIFY2(near(overlay->x(), rightWindowX),
+                 qPrintable(QStringLiteral("help panel at %1, right window at %2").arg(overlay->x()).arg(rightWindowX)));
+        QVERIFY(near(overlay->y(), 10 * f));
+        app.click(shell->header()->iconButton(QStringLiteral("Help")));
+
+        // Invite panel: the right window's content width, its inset from the
+        // shell's right edge, 10 below the header.
+        c.read(inviteTeamPanelOpenProvider).toggle();
+        auto* inviteOverlay = app.window.findChild<InviteTeamPanelOverlay*>();
+        QVERIFY(inviteOverlay);
+        QTRY_VERIFY(inviteOverlay->panel() && inviteOverlay->panel()->isVisible());
+        const QRect invite = inviteOverlay->panel()->geometry();
+        QVERIFY2(near(invite.width(), grid.rightWindowContentWidth()),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(invite.width()).arg(grid.rightWindowContentWidth())));
+        QVERIFY(near(inviteOverlay->width() - (invite.x() + invite.width()), grid.rightWindowChrome()));
+        QVERIFY(near(invite.y(), header + 10 * f));
+        c.read(inviteTeamPanelOpenProvider).toggle();
+
+        // Notification panel: 8 below the header.
+        c.read(inAppNotificationPanelOpenProvider).toggle();
+        InAppNotificationPanel* panel = nullptr;
+        QTRY_VERIFY((panel = app.window.findChild<InAppNotificationPanel*>()) && panel->isVisible());
+        QVERIFY2(near(panel->mapTo(&app.window, QPoint()).y(), header + 8 * f),
+                 qPrintable(QStringLiteral("%1 vs %2").arg(panel->mapTo(&app.window, QPoint()).y()).arg(header + 8 * f)));
+        c.read(inAppNotificationPanelOpenProvider).close();
+
+        // Toast: 16 below the header, centred.
+        AppNotification n;
+        n.notificationId = QStringLiteral("t1");
+        n.title = QStringLiteral("Prices updated");
+        c.read(notificationToastQueueProvider).show(n);
+        NotificationToast* toast = nullptr;
+        QTRY_VERIFY((toast = app.window.findChild<NotificationToast*>()) && toast->isVisible());
+        const QPoint at = toast->mapTo(&app.window, QPoint());
+        QVERIFY2(near(at.y(), header + 16 * f), qPrintable(QStringLiteral("%1 vs %2").arg(at.y()).arg(header + 16 * f)));
+        QVERIFY(near(at.x() + toast->width() / 2.0, app.window.width() / 2.0));
+    }
+
+    // Toasts live in the chrome: one shows over the login screen, and the
+    // layer that shows it is not the shell's (a logout keeps it).
+    void toastsShowOverEveryScreen()
+    {
+        RunningApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/login"));
+        ProviderContainer& c = app.container();
+        auto* overlay = app.chrome()->findChild<NotificationToastOverlay*>();
+        QVERIFY2(overlay, "the chrome holds the toast layer");
+        QVERIFY(overlay->isAncestorOf(app.navigator()));
+
+        AppNotification n;
+        n.notificationId = QStringLiteral("boot-1");
+        n.title = QStringLiteral("Scheduled maintenance tonight");
+        c.read(notificationToastQueueProvider).show(n);
+        QTRY_VERIFY(overlay->toast() && overlay->toast()->isVisible());
+        QVERIFY(qobject_cast<LoginScreen*>(app.navigator()->currentPage()));
+        QVERIFY(overlay->toast()->y() >= appHeaderHeight(overlay));
+        app.click(overlay->toast()->closeButton());
+        QTRY_VERIFY(!overlay->toast());
+
+        app.login().logIn(buyer());
+        app.router().go(QStringLiteral("/home"));
+        QTRY_VERIFY(app.shell());
+        settle();
+        QCOMPARE(app.chrome()->findChildren<NotificationToastOverlay*>().size(), qsizetype(1));
+        QVERIFY2(!app.shell()->isAncestorOf(overlay), "the shell holds no toast layer of its own");
+        app.click(app.shell()->sideNav()->logoutButton());
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/login"));
+        QTRY_VERIFY(!app.navigator()->shellFrame());
+        QCOMPARE(app.chrome()->findChild<NotificationToastOverlay*>(), overlay);
+    }
+
+    // The cached tenant logo shows in the header, before login and in the shell.
+    void cachedTenantLogoShowsInTheHeader()
+    {
+        RunningApp app;
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/login"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("mardex-0123456789abcdef.png"));
+        QImage picture(320, 160, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(file));
+
+        auto* login = qobject_cast<LoginScreen*>(app.navigator()->currentPage());
+        QVERIFY(login);
+        AppHeader* loginHeader = login->findChild<AppHeader*>();
+        QVERIFY(loginHeader);
+        QCOMPARE(loginHeader->shownLogoFile(), std::optional<QString>());
+        static_cast<TestClientLogo&>(app.container().read(clientLogoProvider)).put(file);
+        QCOMPARE(loginHeader->shownLogoFile(), std::optional<QString>(file));
+        // Drawn at scale 4: 80 by 40 base units.
+        const double f = UiScale::of(loginHeader);
+        QCOMPARE(loginHeader->logo()->sizeHint(), QSize(scaledPx(80, f), scaledPx(40, f)));
+
+        app.router().go(QStringLiteral("/forgot-password"));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/forgot-password"));
+        settle();
+        AppHeader* forgotHeader = app.navigator()->currentPage()->findChild<AppHeader*>();
+        QVERIFY(forgotHeader);
+        QCOMPARE(forgotHeader->shownLogoFile(), std::optional<QString>(file));
+
+        app.login().logIn(buyer());
+        app.router().go(QStringLiteral("/home"));
+        QTRY_VERIFY(app.shell());
+        settle();
+        QCOMPARE(app.shell()->header()->shownLogoFile(), std::optional<QString>(file));
+        // A new shell's inputs keep it.
+        app.click(app.shell()->sideNav()->button(AppSideNavItem::quotes));
+        QTRY_COMPARE(app.router().location(), QStringLiteral("/quote"));
+        QCOMPARE(app.shell()->header()->shownLogoFile(), std::optional<QString>(file));
+    }
+
+    // With the box focused the category button shows beside it: neither may
+    // cover the logo or the environment badge, at any common width.
+    void searchBlockKeepsClearOfTheBadge_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1440") << 1440;
+        QTest::newRow("1920") << 1920;
+    }
+    void searchBlockKeepsClearOfTheBadge()
+    {
+        QFETCH(int, width);
+        RunningApp app;
+        app.window.resize(width, 800);
+        app.openHome();
+        AppHeader* header = app.shell()->header();
+        QTRY_COMPARE(header->width(), width);
+        auto* badge = header->findChild<QWidget*>(QStringLiteral("envBadge"));
+        QVERIFY2(badge && badge->isVisible(), "the qa build shows its badge");
+        app.window.activateWindow();
+        QApplication::setActiveWindow(&app.window);
+        app.click(header->searchAnchor());
+        QTRY_VERIFY(header->searchFocused());
+        QTRY_VERIFY(header->categoryButton()->isVisible());
+        const QRect category = header->categoryButton()->geometry();
+        const QRect box = header->searchAnchor()->geometry();
+        QVERIFY2(category.left() > badge->geometry().right(),
+                 qPrintable(QStringLiteral("category at %1, badge ends at %2").arg(category.left()).arg(badge->geometry().right())));
+        QVERIFY(category.left() > header->logo()->geometry().right());
+        QVERIFY(box.left() >= category.right());
+        QVERIFY2(box.right() < header->inviteButton()->geometry().left(), "the box ends before INVITE TEAM");
+    }
+
+    // The saved-search list fills its column of the grid (once scaled): at
+    // 1366 it was narrower (names cut short), at 1920 wider (the sort arrow cut).
+    void savedSearchListFillsItsColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void savedSearchListFillsItsColumn()
+    {
+        QFETCH(int, width);
+        RunningApp app;
+        app.window.resize(width, 900);
+        app.openHome();
+        SavedSearchListPanel* list = nullptr;
+        QTRY_VERIFY((list = app.window.findChild<SavedSearchListPanel*>()) && list->isVisible());
+        const DesktopLayoutMetrics grid = DesktopLayoutScope::of(list);
+        QCOMPARE(grid.viewportWidth, double(width));
+        QTRY_VERIFY2(std::abs(list->width() - grid.leftPanelWidth) <= 1.5,
+                     qPrintable(QStringLiteral("list %1 wide, column %2").arg(list->width()).arg(grid.leftPanelWidth)));
+        auto* sort = list->findChild<SortPillDropdown*>();
+        QVERIFY(sort && sort->isVisible());
+        const QRect pill(sort->mapTo(list, QPoint()), sort->size());
+        QVERIFY2(list->rect().contains(pill), "the sort control, arrow included, is inside the list");
+        for (QWidget* clip = sort->parentWidget(); clip != list; clip = clip->parentWidget())
+            QVERIFY2(QRect(clip->mapTo(list, QPoint()), clip->size()).contains(pill), "no parent clips the sort control");
+    }
+
+    // By hand under Xvfb with FERROLYN_SHOT_DIR set: the panels at 1440 wide
+    // and the price search page at 1366, for a person to look at.
+    void panelScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set FERROLYN_SHOT_DIR to write the screenshots");
+        {
+            RunningApp app;
+            app.window.resize(1366, 768);
+            app.openHome();
+            QTest::qWait(300);
+            QVERIFY(app.window.grab().save(dir + QStringLiteral("/price_search_1366.png")));
+            app.container().read(inviteTeamPanelOpenProvider).toggle();
+            QTest::qWait(300);
+            QVERIFY(app.window.grab().save(dir + QStringLiteral("/invite_panel_1366.png")));
+        }
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_1366_ONLY"))
+            return;
+        RunningApp app;
+        app.window.resize(1440, 900);
+        app.openHome();
+        ProviderContainer& c = app.container();
+        app.click(app.shell()->header()->iconButton(QStringLiteral("Help")));
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/help_panel_1440.png")));
+        app.click(app.shell()->header()->iconButton(QStringLiteral("Help")));
+        c.read(inAppNotificationPanelOpenProvider).toggle();
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/notification_panel_1440.png")));
+        c.read(inAppNotificationPanelOpenProvider).close();
+        c.read(inviteTeamPanelOpenProvider).toggle();
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/invite_panel_1440.png")));
+        c.read(inviteTeamPanelOpenProvider).toggle();
+        AppNotification n;
+        n.notificationId = QStringLiteral("shot");
+        n.title = QStringLiteral("Prices were updated. Refresh to see them.");
+        n.action = QStringLiteral("REFRESH");
+        c.read(notificationToastQueueProvider).show(n);
+        QTest::qWait(300);
+        QVERIFY(app.window.grab().save(dir + QStringLiteral("/toast_1440.png")));
     }
 
     // The app connects the order controllers: the catalogue's repricer and

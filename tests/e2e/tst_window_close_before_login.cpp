@@ -65,22 +65,32 @@ private Q_SLOTS:
     void theCloseButtonEndsTheApp_data()
     {
         QTest::addColumn<QString>("screen");
-        QTest::newRow("login") << QStringLiteral("/login");
-        QTest::newRow("forgot password") << QStringLiteral("/forgot-password");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("login") << QStringLiteral("/login") << QString() << QString();
+        QTest::newRow("forgot password") << QStringLiteral("/forgot-password") << QStringLiteral("resetPasswordLink")
+                                         << QString();
+        QTest::newRow("sign-up") << QStringLiteral("/onboarding-details") << QStringLiteral("joinLink") << QString();
+        // Signed in, not yet past the new terms.
+        QTest::newRow("terms") << QStringLiteral("/tnc") << QString() << QStringLiteral("outdated@demo.ferrolyn.test");
     }
     void theCloseButtonEndsTheApp()
     {
         QFETCH(QString, screen);
+        QFETCH(QString, link);
+        QFETCH(QString, account);
         WholeAppWindow app = showWholeApp();
         QPointer<RestartWidget> root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
         QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlow);
-        if (screen != QLatin1String("/login")) {
-            QWidget* link = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((link = app.window->findChild<QWidget*>(QStringLiteral("resetPasswordLink"))), kSlow);
-            QTest::mouseClick(link, Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlow);
+        if (!link.isEmpty()) {
+            QWidget* shown = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((shown = app.window->findChild<QWidget*>(link)) && shown->isVisible(), kSlow);
+            QTest::mouseClick(shown, Qt::LeftButton);
+        } else if (!account.isEmpty()) {
+            QVERIFY(submitLoginForm(app.window.get(), account, QStringLiteral("FerrolynDemo!2026"), kSlow));
         }
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlow);
 
         HeaderIconButton* close = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((close = visibleHeaderButton(app.window.get(), QStringLiteral("Close"))), kSlow);

@@ -1,5 +1,7 @@
 #include "ui/desktop/change_password/change_password_screen.h"
 
+#include "ui/desktop/chrome/header_client_logo.h"
+
 #include "ui/desktop/change_password/change_password_dialog.h"
 
 #include "core/async/async.h"
@@ -55,6 +57,7 @@ ChangePasswordView::ChangePasswordView(ProviderContainer& container, QWidget* pa
     header.logoAsset = client.logoAsset();
     bindAppWindowControls(header);
     m_header->setInputs(header);
+    followClientLogo(*m_header, container);
     column->addWidget(m_header);
 
     m_content = new QWidget;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferrolyn {
@@ -391,11 +392,21 @@ void AppHeader::setInputs(AppHeaderInputs inputs)
     rebuild();
 }
 
+void AppHeader::setCachedLogoFile(std::optional<QString> file)
+{
+    if (file == m_cachedLogo)
+        return;
+    m_cachedLogo = std::move(file);
+    rebuild();
+}
+
+std::optional<QString> AppHeader::shownLogoFile() const { return m_in.logoFile ? m_in.logoFile : m_cachedLogo; }
+
 void AppHeader::rebuild()
 {
     auto* logo = static_cast<HeaderLogo*>(m_logo);
     logo->brand = m_in.brandName;
-    logo->file = m_in.logoFile;
+    logo->file = shownLogoFile();
     logo->asset = m_in.logoAsset;
     logo->onTap = m_in.onLogoTap;
     logo->apply();
@@ -529,11 +540,18 @@ void AppHeader::relayout()
     }
 
     // Middle block, centred: the category button (while the box has focus) and the search box.
-    const int boxW = m_scale->px(523), boxH = m_scale->px(48);
+    int boxW = m_scale->px(523);
+    const int boxH = m_scale->px(48);
     const bool withCategory = m_searchFocused;
     const int catW = withCategory ? m_category->sizeHint().width() : 0;
+    // The logo and badge may reach past the left block on a narrow window:
+    // the middle block starts after them, and the box gives up width first.
+    const QWidget* leftmost = m_badge->isVisible() ? m_badge : m_logo;
+    const int start = std::max(leftEnd, leftmost->geometry().right() + 1 + gap);
+    const int room = std::max(0, rightStart - start);
+    boxW = std::clamp(room - catW, std::min(boxW, m_scale->px(240)), boxW);
     const int total = catW + boxW;
-    const int mx = leftEnd + std::max(0, (rightStart - leftEnd - total) / 2);
+    const int mx = start + std::max(0, (room - total) / 2);
     m_category->setVisible(withCategory);
     if (withCategory)
         m_category->setGeometry(mx, centreY(boxH), catW, boxH);

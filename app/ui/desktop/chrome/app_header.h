@@ -116,6 +116,10 @@ public:
 
     void setInputs(AppHeaderInputs inputs);
     const AppHeaderInputs& inputs() const { return m_in; }
+    // The tenant's cached logo file, kept across new inputs; `logoFile` of
+    // the inputs wins when given.
+    void setCachedLogoFile(std::optional<QString> file);
+    std::optional<QString> shownLogoFile() const;
 
     bool isFullForm() const { return m_in.showControls; }
     bool helpState() const { return m_help; }
@@ -147,6 +151,7 @@ private:
     void relayout();
 
     AppHeaderInputs m_in;
+    std::optional<QString> m_cachedLogo;
     bool m_help = false;
     // A press in the drag area; the window moves once the pointer travels.
     std::optional<QPoint> m_dragPressAt;

@@ -1,5 +1,7 @@
 #include "ui/desktop/chrome/global_search_widgets.h"
 
+#include "ui/desktop/primitives/small_painters.h"
+
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/frosted_backdrop.h"
@@ -304,9 +306,7 @@ void GlobalSearchResultsDropdown::paintEvent(QPaintEvent*)
     QPainterPath card;
     card.addRoundedRect(rect(), 12 * f, 12 * f);
     p.setClipPath(card);
-    if (!m_backdrop.isNull())
-        p.drawImage(rect(), m_backdrop);
-    p.fillPath(card, kMenuFill);
+    paintMenuPanelFill(p, card, m_backdrop, kMenuFill);
     p.setOpacity(m_opacity);
     const int pad = scaledPx(8, f);
     if (m_rows.empty()) {
@@ -463,7 +463,10 @@ void GlobalSearchDropdownAnchor::syncEntry()
 {
     if (!m_entry) {
         // The anchor's own scale, not the window's: the entry moves onto the top-level window.
-        auto* dd = new GlobalSearchResultsDropdown(m_scale->factor(), 523, 300);
+        // As wide as the box it hangs from (narrower than 523 on a small window).
+        const double f = m_scale->factor();
+        const double boxWidth = width() > 0 && f > 0 ? width() / f : 523;
+        auto* dd = new GlobalSearchResultsDropdown(f, boxWidth, 300);
         m_dropdown = dd;
         m_entry = new OverlayEntry(this, dd);
         if (m_tapGroup)
@@ -609,9 +612,7 @@ protected:
         QPainterPath path;
         path.addRoundedRect(rect(), 12, 12);
         p.setClipPath(path);
-        if (!backdrop.isNull())
-            p.drawImage(rect(), backdrop);
-        p.fillPath(path, kMenuFill);
+        paintMenuPanelFill(p, path, backdrop, kMenuFill);
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
 };

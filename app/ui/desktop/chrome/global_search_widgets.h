@@ -37,7 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QLineEdit> m_field;
+    // A plain widget pointer: the field's focus-out arrives while it is
+    // already past its QLineEdit destructor.
+    QPointer<QWidget> m_field;
     std::vector<QPointer<QWidget>> m_members;
     bool m_filtering = false;
 };

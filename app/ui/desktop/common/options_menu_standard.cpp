@@ -1,5 +1,7 @@
 #include "ui/desktop/common/options_menu_standard.h"
 
+#include "ui/desktop/primitives/small_painters.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,13 +92,7 @@ void OptionsMenuStandard::paintEvent(QPaintEvent*)
     const auto& st = m_in.style;
     QPainterPath panel;
     panel.addRoundedRect(QRectF(rect()), st.panelRadius * f, st.panelRadius * f);
-    if (!m_backdrop.isNull()) {
-        p.save();
-        p.setClipPath(panel);
-        p.drawImage(QRectF(rect()), m_backdrop);
-        p.restore();
-    }
-    p.fillPath(panel, st.panelColor);
+    paintMenuPanelFill(p, panel, m_backdrop, st.panelColor);
     for (int i = 0; i < int(m_in.options.size()); ++i) {
         const auto& o = m_in.options[size_t(i)];
         const QRectF row = rowRect(i);

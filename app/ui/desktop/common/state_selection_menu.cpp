@@ -1,5 +1,7 @@
 #include "ui/desktop/common/state_selection_menu.h"
 
+#include "ui/desktop/primitives/small_painters.h"
+
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/after_frame.h"
@@ -174,13 +176,7 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
     const QRectF grid = gridRectF();
     QPainterPath gridPath;
     gridPath.addRoundedRect(grid, r, r);
-    if (!m_backdrop.isNull()) {
-        p.save();
-        p.setClipPath(gridPath);
-        p.drawImage(QRectF(rect()), m_backdrop);
-        p.restore();
-    }
-    p.fillPath(gridPath, kTint);
+    paintMenuPanelFill(p, gridPath, m_backdrop, kTint, QRectF(rect()));
 
     // Input strip: outer corners rounded, the two facing the grid square.
     const QRectF strip = stripRectF();
@@ -192,13 +188,7 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
     else
         square.addRect(QRectF(strip.left(), strip.center().y(), strip.width(), strip.height() / 2));
     const QPainterPath stripShape = stripPath.united(square);
-    if (!m_backdrop.isNull()) {
-        p.save();
-        p.setClipPath(stripShape);
-        p.drawImage(QRectF(rect()), m_backdrop);
-        p.restore();
-    }
-    p.fillPath(stripShape, kTint);
+    paintMenuPanelFill(p, stripShape, m_backdrop, kTint, QRectF(rect()));
     const QRectF box(strip.left() + 5 * f, strip.top() + 4 * f, (m_in.fieldWidth - 5) * 0.78 * f, 27.3 * f);
     p.setPen(Qt::NoPen);
     p.setBrush(kFilterFill);

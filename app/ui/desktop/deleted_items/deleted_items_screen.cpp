@@ -302,7 +302,7 @@ void DeletedItemsView::rebuildLeft()
         in.selectedId = selectedId;
         in.width = 281;
         if (const auto metrics = DesktopLayoutScope::maybeOf(this))
-            in.width = metrics->leftPanelWidth;
+            in.width = metrics->leftPanelWidth / UiScale::of(this); // window pixels to base units
         in.onSelect = select;
         in.title = QStringLiteral("DELETED ITEMS");
         in.titleColor = Qt::white;

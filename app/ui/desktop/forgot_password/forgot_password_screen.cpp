@@ -1,5 +1,7 @@
 #include "ui/desktop/forgot_password/forgot_password_screen.h"
 
+#include "ui/desktop/chrome/header_client_logo.h"
+
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/network/models/api_exception.h"
@@ -457,6 +459,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
     const ClientConfig client = container.read(clientConfigProvider.key()).state();
     auto& env = container.read(appEnvProvider.key());
     m_view = new ForgotPasswordView(client, env.state(), this);
+    followClientLogo(*m_view->header(), container);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

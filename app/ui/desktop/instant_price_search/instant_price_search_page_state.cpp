@@ -1,4 +1,6 @@
 #include "features/onboarding/onboard_source_survey.h"
+
+#include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
 #include "core/common/app_dialog.h"
@@ -1001,19 +1003,40 @@ QCoro::Task<void> InstantPriceSearchPage::handleExport(QString kind)
         const QString title = s ? s->title : QStringLiteral("Untitled");
         const QDateTime now = m_container.read(clockProvider.key()).now().toLocalTime();
         PriceListSheet sheet = priceListSheet(title, context, now, rows);
-        co_await exportPriceSearchToExcel(std::move(sheet));
+        bool saved = false;
+        try {
+            saved = co_await exportPriceSearchToExcel(std::move(sheet));
+        } catch (...) {
+            // A failed write: say so rather than nothing.
+            if (self)
+                self->showError(std::current_exception());
+            co_return;
+        }
+        if (saved && self)
+            self->confirmExport();
         co_return;
     }
     const Json details = priceListPdfDetails(m_container.read(currentUserProvider.key()).state(), context,
                                              m_container.read(clockProvider.key()).now().toLocalTime().date());
     const Json items = priceListPdfItems(rows);
     const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
+    bool saved = false;
     try {
-        co_await service.exportPdf(details, items);
+        saved = co_await service.exportPdf(details, items);
     } catch (...) {
         if (self)
             self->showError(std::current_exception());
+        co_return;
     }
+    if (saved && self)
+        self->confirmExport();
+}
+
+void InstantPriceSearchPage::confirmExport() const
+{
+    // A cancelled save dialog says nothing; a saved file is confirmed.
+    if (QWidget* context = appNavigatorKey().currentContext())
+        SnackBar::show(context, QString::fromLatin1(kPriceListExportedText));
 }
 
 } // namespace ferrolyn

@@ -35,6 +35,9 @@
 
 namespace ferrolyn {
 
+// The confirmation after a price list export is saved.
+inline constexpr const char* kPriceListExportedText = "Price list saved";
+
 struct InstantPriceSearchPageState {
     // Product ids selected among the visible rows.
     QStringList selection;
@@ -186,6 +189,7 @@ public:
     QCoro::Task<void> handleUpdatePricing();
     void handleKeywordAnalytics(const QString& query, const std::optional<QString>& outcome);
     void showError(std::exception_ptr error) const;
+    void confirmExport() const;
 
     // The panel's seed for the current selection.
     PriceSearchInitial seedDefaults() const;

@@ -1,6 +1,7 @@
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 
 #include "core/config/runtime_client.h"
+#include <QEvent>
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -180,6 +181,26 @@ InstantPriceSearchRightPanel* InstantPriceSearchView::rightPanel() const
     return m_right;
 }
 
+bool InstantPriceSearchView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show)
+        followLayoutScope();
+    return QWidget::event(e);
+}
+
+void InstantPriceSearchView::followLayoutScope()
+{
+    DesktopLayoutScope* scope = DesktopLayoutScope::find(this);
+    if (scope == m_layoutScope.data())
+        return;
+    if (m_layoutScope)
+        disconnect(m_layoutScope, nullptr, this, nullptr);
+    m_layoutScope = scope;
+    if (scope)
+        connect(scope, &DesktopLayoutScope::metricsChanged, this, &InstantPriceSearchView::scheduleSync);
+    scheduleSync();
+}
+
 void InstantPriceSearchView::follow(NotifierBase& notifier)
 {
     m_connections.push_back(connect(&notifier, &NotifierBase::changed, this, &InstantPriceSearchView::scheduleSync));
@@ -229,8 +250,9 @@ SavedSearchListInputs InstantPriceSearchView::listInputs() const
     in.selectedId = selected;
     in.createNewEnabled =
         selected.has_value() || !m_container.read(instantPriceSearchPageProvider.key()).state().visibleResults.isEmpty();
+    // The grid is in window pixels; the panel takes base units and scales them once.
     if (const auto metrics = DesktopLayoutScope::maybeOf(this))
-        in.width = metrics->leftPanelWidth;
+        in.width = metrics->leftPanelWidth / UiScale::of(this);
     in.onCreateNew = [page]() { launchDetached(QStringLiteral("ips.createNew"), page->resetToInitial(true)); };
     in.loadError = m_container.read(savedSearchLoadErrorProvider.key()).state();
     ProviderContainer* container = &m_container;

@@ -42,7 +42,12 @@ public:
     PriceSearchInputs panelInputs() const;
     SavedSearchListInputs listInputs() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Follows the layout grid the view sits in (the list takes its column's width).
+    void followLayoutScope();
     void scheduleSync();
     void sync();
     void follow(NotifierBase& notifier);
@@ -58,6 +63,7 @@ private:
     DesktopModuleBody* m_body = nullptr;
     bool m_syncQueued = false;
     std::vector<QMetaObject::Connection> m_connections;
+    QPointer<QObject> m_layoutScope;
 };
 
 // A buyer gets the page; sellers and signed-out users the gate's spinner and its redirect.

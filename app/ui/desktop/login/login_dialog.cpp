@@ -140,8 +140,12 @@ class PasswordOverlay final : public QWidget {
 public:
     explicit PasswordOverlay(QWidget* parent) : QWidget(parent)
     {
+        setObjectName(QStringLiteral("passwordOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // A line edit without a frame starts its text this far in: the overlay
+    // draws from the same place, so the input's caret sits after the last glyph.
+    static constexpr int kLineEditTextInset = 2;
     std::function<QString()> text;
     std::function<bool()> obscured;
     std::function<bool()> revealLast;
@@ -162,17 +166,18 @@ protected:
         QPainter p(this);
         const QString value = text ? text() : QString();
         p.setClipRect(rect());
+        const QRect area = rect().adjusted(kLineEditTextInset, 0, 0, 0);
         if (value.isEmpty()) {
             p.setFont(UiScale::find(this) ? UiScale::find(this)->font(inter(16)) : font());
             p.setPen(kPlaceholder);
-            p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Password"));
+            p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Password"));
             return;
         }
         UiScale* scale = UiScale::find(this);
         if (!obscured || !obscured()) {
             p.setFont(scale ? scale->font(inter(16)) : font());
             p.setPen(Qt::white);
-            p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, value);
+            p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, value);
             return;
         }
         const bool fresh = revealLast && revealLast();
@@ -180,11 +185,11 @@ protected:
         const QFont dotFont = scale ? scale->font(inter(19)) : font();
         p.setFont(dotFont);
         p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, dots);
+        p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft, dots);
         if (fresh) {
             const int x = QFontMetrics(dotFont).horizontalAdvance(dots);
             p.setFont(scale ? scale->font(inter(14)) : font());
-            p.drawText(rect().adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(value.back()));
+            p.drawText(area.adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QString(value.back()));
         }
     }
 };
@@ -380,7 +385,8 @@ LoginDialog::LoginDialog(QString clientName, Scheduler* scheduler, QWidget* pare
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     // The overlay draws the text; the input's own glyphs stay invisible.
     m_password->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; color: transparent; selection-color: transparent; }"));
+        QStringLiteral("QLineEdit { background: transparent; color: transparent; selection-color: transparent;"
+                       " lineedit-password-character: 8226; }"));
     m_passwordPill->setInput(m_password);
     m_overlay = new PasswordOverlay(m_passwordPill);
     m_overlay->text = [this] { return m_password->text(); };
@@ -391,6 +397,7 @@ LoginDialog::LoginDialog(QString clientName, Scheduler* scheduler, QWidget* pare
     m_eye->onToggle = [this] {
         m_obscured = !m_obscured;
         m_eye->setObscured(m_obscured);
+        applyPasswordLook();
         m_overlay->update();
     };
 
@@ -588,6 +595,14 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void LoginDialog::applyPasswordLook()
+{
+    // The input lays its (invisible) glyphs out in the overlay's dot font, so
+    // its caret follows the dots drawn over it.
+    if (m_scale)
+        m_password->setFont(m_scale->font(inter(m_obscured ? 19 : 16)));
+}
+
 void LoginDialog::relayout()
 {
     if (!m_scale)
@@ -595,7 +610,7 @@ void LoginDialog::relayout()
     auto px = [this](double units) { return m_scale->px(units); };
     m_wordmark->setFont(m_scale->font(syncopate(28, -1.12)));
     m_email->setFont(m_scale->font(inter(16)));
-    m_password->setFont(m_scale->font(inter(16)));
+    applyPasswordLook();
     m_emailErrorLabel->setFont(m_scale->font(inter(14, 500)));
     m_loginError->setFont(m_scale->font(inter(14, 500)));
     m_reset->setFont(m_scale->font(inter(14, 500)));

@@ -72,6 +72,7 @@ protected:
 
 private:
     void relayout();
+    void applyPasswordLook();
     void submit();
     void refresh();
     void onPasswordChanged(const QString& text);

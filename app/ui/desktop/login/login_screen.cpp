@@ -1,5 +1,7 @@
 #include "ui/desktop/login/login_screen.h"
 
+#include "ui/desktop/chrome/header_client_logo.h"
+
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/loading/global_loader.h"
@@ -119,6 +121,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    followClientLogo(*m_view->header(), container);
 
     m_view->dialog()->setJoinAction([] { authGo(QStringLiteral("/onboarding-details")); });
     m_view->dialog()->setForgotPasswordAction([] { authGo(QStringLiteral("/forgot-password")); });

@@ -3,11 +3,25 @@
 #include "ui/shared/blur.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace ferrolyn {
+
+void paintMenuPanelFill(QPainter& p, const QPainterPath& panel, const QImage& backdrop, const QColor& fill,
+                        const std::optional<QRectF>& backdropRect)
+{
+    p.save();
+    p.setClipPath(panel, Qt::IntersectClip);
+    if (!backdrop.isNull())
+        p.drawImage(backdropRect.value_or(panel.boundingRect()), backdrop);
+    else if (fill.alpha() < 255)
+        p.fillPath(panel, QColor::fromRgba(0xFF0F0F14)); // the page colour
+    p.fillPath(panel, fill);
+    p.restore();
+}
 
 void paintTrashIcon(QPainter& p, const QSizeF& s)
 {

@@ -10,6 +10,8 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QImage;
+class QPainterPath;
 
 namespace ferrolyn {
 
@@ -21,6 +23,13 @@ void paintSplitHandleRim(QPainter& painter);
 void paintHeaderTopLight(QPainter& painter, const QPointF& topLeft);
 // The mobile "Back" chevron fitted into a 24 x 40 box, in #C3C4CA.
 void paintMobileBackIcon(QPainter& painter, const QRectF& box);
+
+// A menu panel's fill: over the blurred `backdrop` when there is one; without
+// it the translucent `fill` is laid over the app's page colour first, so the
+// text behind the menu never shows through. The backdrop covers
+// `backdropRect` (default: the panel's bounds).
+void paintMenuPanelFill(QPainter& painter, const QPainterPath& panel, const QImage& backdrop, const QColor& fill,
+                        const std::optional<QRectF>& backdropRect = std::nullopt);
 
 // Label colour of the dispute line's pill buttons: the owner's colour, else white hovered and half white otherwise.
 QColor actionButtonLabelColor(bool hovered, const std::optional<QColor>& ownerColor);

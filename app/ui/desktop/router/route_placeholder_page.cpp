@@ -4,11 +4,13 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
 
-RoutePlaceholderPage::RoutePlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent)
+RoutePlaceholderPage::RoutePlaceholderPage(const QString& title, std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("routePlaceholderPage"));
     m_title = new QLabel(title, this);
@@ -16,7 +18,16 @@ RoutePlaceholderPage::RoutePlaceholderPage(const QString& title, QWidget* parent
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
+    layout->addStretch(1);
     layout->addWidget(m_title);
+    if (onBack) {
+        m_back = new QPushButton(QStringLiteral("Back"), this);
+        m_back->setObjectName(QStringLiteral("routePlaceholderBack"));
+        m_back->setCursor(Qt::PointingHandCursor);
+        connect(m_back, &QPushButton::clicked, this, [onBack = std::move(onBack)] { onBack(); });
+        layout->addWidget(m_back, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
 
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
     applyScale();
@@ -29,6 +40,10 @@ void RoutePlaceholderPage::applyScale()
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, style.color);
     m_title->setPalette(palette);
+    if (m_back) {
+        m_back->setFont(m_scale->font(AppTheme::current().text(TextRole::LabelLarge)));
+        m_back->setMinimumSize(m_scale->px(120), m_scale->px(40));
+    }
 }
 
 QString RoutePlaceholderPage::title() const

@@ -1,10 +1,14 @@
 #pragma once
 
-// The page of a route whose screen is not registered: the route's title, centred.
+// The page of a route whose screen is not registered: the route's title,
+// centred, and a way back to where the user came from.
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 
 namespace ferrolyn {
 
@@ -13,14 +17,17 @@ class ScaleBinding;
 class RoutePlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RoutePlaceholderPage(const QString& title, QWidget* parent = nullptr);
+    // Without `onBack` the page offers no way back.
+    explicit RoutePlaceholderPage(const QString& title, std::function<void()> onBack = {}, QWidget* parent = nullptr);
 
     QString title() const;
+    QPushButton* backButton() const { return m_back; }
 
 private:
     void applyScale();
 
     QLabel* m_title;
+    QPushButton* m_back = nullptr;
     ScaleBinding* m_scale;
 };
 

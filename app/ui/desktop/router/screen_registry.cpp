@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "ui/desktop/router/route_placeholder_page.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -22,7 +23,18 @@ QWidget* ScreenRegistry::buildScreen(const RouteMatch& match, const ScreenContex
             qCWarning(lcRouter).noquote() << "[Router] the screen of" << match.route->name << "built nothing";
         }
     }
-    return new RoutePlaceholderPage(match.route ? match.route->title : QString());
+    // Back to the previous page, else to the user's home (the redirect
+    // picks the role's home, or the login before one).
+    QPointer<AppRouter> router(&context.router);
+    auto back = [router] {
+        if (!router)
+            return;
+        if (router->canPop())
+            router->pop();
+        else
+            router->go(QStringLiteral("/home"));
+    };
+    return new RoutePlaceholderPage(match.route ? match.route->title : QString(), std::move(back));
 }
 
 QWidget* ScreenRegistry::buildShellFrame(AppRouter& router, QWidget* childHost) const

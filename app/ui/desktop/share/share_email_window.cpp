@@ -473,7 +473,9 @@ void ShareEmailWindow::setProducts(const QList<ShareProduct>& products)
 
 bool ShareEmailWindow::canSend() const
 {
-    return !m_recipients->recipients().isEmpty() && m_in.canSubmit
+    // An invitation also goes to an address still being typed (SEND commits it).
+    const bool typedInvite = m_in.mode == ShareEmailMode::invite && !m_recipients->entry()->text().trimmed().isEmpty();
+    return (!m_recipients->recipients().isEmpty() || typedInvite) && m_in.canSubmit
            && (m_in.mode != ShareEmailMode::pricing || !m_in.products.isEmpty());
 }
 
@@ -491,6 +493,12 @@ void ShareEmailWindow::handleSend()
 {
     if (!canSend())
         return;
+    if (m_in.mode == ShareEmailMode::invite && !m_recipients->entry()->text().trimmed().isEmpty()) {
+        // A malformed address stays in the field with its message; nothing is sent.
+        m_recipients->commitEntry();
+        if (!m_recipients->entry()->text().trimmed().isEmpty() || m_recipients->recipients().isEmpty())
+            return;
+    }
     const ShareSubmission s = submission();
     if (m_in.onSend)
         m_in.onSend(s);

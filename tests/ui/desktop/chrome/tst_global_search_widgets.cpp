@@ -74,6 +74,26 @@ private slots:
         QVERIFY(!dd.showsEmptyText());
     }
 
+    // Without a blurred backdrop (none could be grabbed yet) the results card
+    // is still opaque: text behind it never shows through.
+    void theResultsCardIsOpaqueWithoutABackdrop()
+    {
+        GlobalSearchResultsDropdown dd(1.0, 523, 300);
+        GlobalSearchDropdownInputs in;
+        in.query = QStringLiteral("beam");
+        in.flat = std::vector<GlobalSearchResultItem>{{"1", GlobalSearchCategory::order, "Order 1", {}}};
+        dd.setInputs(in);
+        const QImage card = dd.grab().toImage();
+        QVERIFY(!card.isNull());
+        // Inside the rounded corners (radius 12), every pixel is opaque.
+        int seeThrough = 0;
+        for (int y = 12; y < card.height() - 12; ++y)
+            for (int x = 12; x < card.width() - 12; ++x)
+                if (qAlpha(card.pixel(x, y)) != 255)
+                    ++seeThrough;
+        QCOMPARE(seeThrough, 0);
+    }
+
     void categoryMenuPicksAndDismisses()
     {
         QWidget window;

@@ -1,9 +1,12 @@
 #include "ui/desktop/common/options_menu_standard.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
+
+#include <cmath>
 
 using namespace ferrolyn;
 
@@ -36,6 +39,37 @@ private slots:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(2).center());
         QCOMPARE(picked, QVariantList{"xls"});
         QCOMPARE(menu->size(), QSize(200, 4 * 2 + 3 * 30 + 2 * 8));
+    }
+
+    // Every style's panel is opaque when no blurred backdrop was grabbed:
+    // the text under an open menu never shows through.
+    void thePanelIsOpaqueWithoutABackdrop_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("sort pill") << 0;
+        QTest::newRow("company type") << 1;
+        QTest::newRow("unit drop-down (translucent tint)") << 2;
+        QTest::newRow("payment method (translucent tint)") << 3;
+    }
+    void thePanelIsOpaqueWithoutABackdrop()
+    {
+        QFETCH(int, style);
+        const StandardMenuStyle* styles[] = {&StandardMenuStyle::sortPill(), &StandardMenuStyle::companyType(),
+                                             &StandardMenuStyle::unitDropdown(), &StandardMenuStyle::paymentMethod()};
+        OptionsMenuInputs in;
+        in.options = {{"a", "Alpha", true, {}}, {"b", "Beta", true, {}}};
+        in.onSelected = [](const QVariant&) {};
+        in.style = *styles[style];
+        in.width = 200;
+        OptionsMenuStandard menu(in);
+        const QImage panel = menu.grab().toImage();
+        const int inset = int(std::ceil(in.style.panelRadius)) + 1;
+        int seeThrough = 0;
+        for (int y = inset; y < panel.height() - inset; ++y)
+            for (int x = inset; x < panel.width() - inset; ++x)
+                if (qAlpha(panel.pixel(x, y)) != 255)
+                    ++seeThrough;
+        QCOMPARE(seeThrough, 0);
     }
 
     void disabledRowShowsItsTooltip()

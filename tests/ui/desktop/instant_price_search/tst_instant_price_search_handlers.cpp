@@ -25,6 +25,7 @@
 #include "support/loopback_http_server.h"
 
 #include "core/platform/file_dialogs.h"
+#include "ui/desktop/primitives/snack_bar.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -788,6 +789,42 @@ private Q_SLOTS:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 price list"));
         QVERIFY(p.dialogs.isEmpty());
+        QVERIFY2(SnackBar::current(&p.navigator), "a saved export is confirmed");
+        QCOMPARE(SnackBar::current(&p.navigator)->text(), QString::fromLatin1(kPriceListExportedText));
+    }
+
+    // A saved spreadsheet is confirmed, a cancelled dialog says nothing, and a
+    // failed write shows its error instead of nothing.
+    void excelExportSaysHowItEnded_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("saved") << QStringLiteral("folder") << true << false;
+        QTest::newRow("cancelled") << QString() << false << false;
+        QTest::newRow("write fails") << QStringLiteral("missing") << false << true;
+    }
+    void excelExportSaysHowItEnded()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, failed);
+        QTemporaryDir folder;
+        SaveDialog dialog;
+        if (where == QLatin1String("folder"))
+            dialog.folder = folder.path();
+        else if (where == QLatin1String("missing"))
+            dialog.folder = folder.filePath(QStringLiteral("no/such/folder"));
+        ScopedFileDialogBackend scoped(dialog);
+        Page p(m_server);
+        p.navigator.show();
+        p.page->setVisibleResults({row("202", 1)});
+        runTask(p.page->handleExport(QStringLiteral("excel")));
+        QTest::qWait(0);
+        QCOMPARE(SnackBar::current(&p.navigator) != nullptr, confirmed);
+        QTRY_COMPARE(p.dialogs.size(), failed ? 1 : 0);
+        if (confirmed)
+            QVERIFY(QFile::exists(folder.filePath(QStringLiteral("Untitled.xlsx"))));
     }
 
     // The spreadsheet is named after the active listing; "Untitled" without one.

@@ -138,6 +138,32 @@ private Q_SLOTS:
         QVERIFY(rig.form()->messageBody()->toPlainText().isEmpty());
     }
 
+    // An address typed and not yet confirmed with Enter is sent by SEND; a
+    // malformed one stays in the field with its message and sends nothing.
+    void sendTakesTheTypedAddress()
+    {
+        Rig rig;
+        rig.build();
+        rig.flag().toggle();
+        QTRY_VERIFY(rig.form());
+        rig.entry()->setFocus();
+        QTest::keyClicks(rig.entry(), QStringLiteral("not-an-address"));
+        QVERIFY2(rig.form()->sendButton()->isEnabled(), "SEND is offered while an address is typed");
+        rig.clickWidget(rig.form()->sendButton());
+        QTRY_VERIFY(!rig.form()->recipientErrorLabel()->text().isEmpty());
+        QTest::qWait(50);
+        QVERIFY(rig.server.requests().isEmpty());
+        QVERIFY(rig.recipients().isEmpty());
+
+        rig.entry()->clear();
+        QTRY_VERIFY(!rig.form()->sendButton()->isEnabled());
+        rig.entry()->setFocus();
+        QTest::keyClicks(rig.entry(), QStringLiteral("typed@mill.example"));
+        rig.clickWidget(rig.form()->sendButton());
+        QTRY_COMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests().first().json()->at("to_email"), Json::array({"typed@mill.example"}));
+    }
+
     void failureKeepsTheFormAndShowsTheBackendText_data()
     {
         QTest::addColumn<int>("status");

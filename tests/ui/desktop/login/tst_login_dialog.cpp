@@ -269,6 +269,46 @@ private Q_SLOTS:
         QVERIFY(!eye->isVisible());
     }
 
+    // The input's caret sits right after the dots drawn over it, however long
+    // the password (it once ran ahead by the difference of the two glyph widths).
+    void theCaretFollowsTheDots_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("short") << QStringLiteral("abc");
+        QTest::newRow("typical") << QStringLiteral("FerrolynDemo!2026");
+        QTest::newRow("long") << QStringLiteral("correct-horse-battery-staple-42");
+    }
+    void theCaretFollowsTheDots()
+    {
+        QFETCH(QString, password);
+        DialogFixture f;
+        QLineEdit* input = f.dialog->passwordInput();
+        input->setFocus();
+        QTest::keyClicks(input, password);
+        f.clock.advance(1000); // the last character is a dot again
+        QCOMPARE(f.dialog->displayedPassword(), QString(password.size(), QChar(0x2022)));
+        auto* overlay = f.dialog->findChild<QWidget*>(QStringLiteral("passwordOverlay"));
+        QVERIFY(overlay);
+        QCOMPARE(overlay->geometry(), input->geometry());
+        const QImage drawn = overlay->grab().toImage();
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            drawn.save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/password_%1.png").arg(password.size()));
+        const QRect caret = input->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        // The dots are what turns white once the password is typed.
+        input->clear();
+        const QImage empty = overlay->grab().toImage();
+        const auto white = [](QRgb c) { return qAlpha(c) > 128 && qRed(c) >= 250 && qGreen(c) >= 250 && qBlue(c) >= 250; };
+        int lastInk = -1;
+        for (int x = 0; x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (white(drawn.pixel(x, y)) && !white(empty.pixel(x, y)))
+                    lastInk = std::max(lastInk, x);
+        QVERIFY2(lastInk > 0, "the dots are drawn");
+        const int dpr = int(overlay->devicePixelRatioF());
+        QVERIFY2(std::abs(caret.x() - (lastInk / dpr + 1)) <= 4,
+                 qPrintable(QStringLiteral("caret at %1, dots end at %2").arg(caret.x()).arg(lastInk / dpr + 1)));
+    }
+
     void loginErrorMovesTheResetLink()
     {
         DialogFixture f;

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -215,6 +216,39 @@ private slots:
         QVERIFY(quote->isVisible());
         QTest::qWait(20);
         QVERIFY(shell->menuOpen()); // a pop closes nothing
+    }
+
+    // A placeholder is no dead end: its Back returns to the page it covers,
+    // or, when it is the only page, to the user's home.
+    void aPlaceholderLeadsBack_data()
+    {
+        QTest::addColumn<Who>("who");
+        QTest::addColumn<bool>("pushed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("pushed over a page") << Who::buyer << true << "/quote";
+        QTest::addRow("the only page, buyer") << Who::buyer << false << "/home";
+        QTest::addRow("the only page, seller") << Who::seller << false << "/preview-order";
+    }
+    void aPlaceholderLeadsBack()
+    {
+        QFETCH(Who, who);
+        QFETCH(bool, pushed);
+        QFETCH(QString, expected);
+        AppWindow app(who);
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        if (pushed) {
+            app.router.go("/quote");
+            app.router.push("/create-po");
+        } else {
+            app.router.go(who == Who::seller ? "/claim-order" : "/create-po");
+        }
+        auto* placeholder = qobject_cast<RoutePlaceholderPage*>(app.page());
+        QVERIFY(placeholder);
+        QVERIFY(app.shell()->isAncestorOf(placeholder));
+        QPushButton* back = placeholder->backButton();
+        QVERIFY2(back && back->isVisible(), "the placeholder offers a way back");
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_COMPARE(app.router.location(), expected);
     }
 
     void leavingTheShellDisposesItAndItsPages()

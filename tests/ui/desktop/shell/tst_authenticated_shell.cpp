@@ -274,7 +274,8 @@ private slots:
         const QWidget* box = app.header()->searchBox();
         const QPoint boxBottomLeft = box->mapTo(&app.window, QPoint(0, box->height()));
         QCOMPARE(dd->mapTo(&app.window, QPoint(0, 0)), boxBottomLeft + QPoint(0, scaledPx(8, f)));
-        QCOMPARE(dd->width(), scaledPx(523, f));
+        // 523 wide, less where a narrow window leaves no room beside the badge.
+        QVERIFY(dd->width() <= scaledPx(523, f) && dd->width() >= scaledPx(240, f));
         QCOMPARE(dd->width(), box->width());
         QVERIFY(dd->height() <= scaledPx(300, f));
         QVERIFY(dd->hasBackdrop()); // frosted over what lies behind

@@ -211,6 +211,7 @@ void SavedSearchListPanel::setInputs(SavedSearchListInputs inputs)
     if (oldSort && oldSort != m_in.sortControl && oldSort->parent() == m_sortSlot)
         oldSort->deleteLater();
     m_ctrl->hostUpdate(m_in.items, m_in.selectedId);
+    setFixedWidth(m_scale->px(m_in.width)); // the column may have changed
     rebuild();
     if (!m_ctrl->arrivedIds().isEmpty()) {
         QPointer<SavedSearchListPanel> self(this);
