@@ -1,7 +1,8 @@
 // The bill-of-materials calls against the real local backend, driven by the
 // client's own service: a PDF stored by the buyer is registered, its boxes and
 // grid are saved and read back, rows are submitted and come back as items;
-// another user reaches none of it.
+// another user reaches none of it. OCR of huge pages is read at a capped size
+// and ends at the job's deadline while the server answers other requests.
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 

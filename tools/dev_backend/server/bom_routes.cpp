@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace ferrolyn::devbackend {
 
@@ -147,9 +148,9 @@ double ocrPageDpi(const QSizeF& points)
 }
 
 // Renders every page and reads it with the tesseract command (an argument
-// list, no shell, its memory capped), all within one deadline. Runs on the
-// OCR worker thread.
-OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline)
+// list, no shell, its memory capped), all within one deadline; `stopping`
+// ends it early. Runs on the OCR worker thread.
+OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline, const std::atomic<bool>& stopping)
 {
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
     if (!doc || doc->isLocked())
@@ -161,6 +162,8 @@ OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline)
         return ocrFailure(503, "ocr_failed", "The PDF could not be read by OCR.");
     OcrOutcome out;
     for (int i = 0; i < doc->numPages(); ++i) {
+        if (stopping)
+            return ocrFailure(503, "shutting_down", "The server is stopping.");
         if (deadline.hasExpired())
             return ocrTimedOut();
         const std::unique_ptr<Poppler::Page> page = doc->page(i);
@@ -182,11 +185,15 @@ OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline)
         tesseract.start(QStringLiteral("tesseract"), {png, QStringLiteral("stdout"), QStringLiteral("tsv")});
         if (!tesseract.waitForStarted(10000))
             return ocrFailure(503, "ocr_unavailable", "OCR is not available on this server.");
-        if (!tesseract.waitForFinished(int(std::max<qint64>(1, deadline.remainingTime())))) {
+        // Waited for in slices, so a stop is noticed soon.
+        bool finished = false;
+        while (!finished && !stopping && !deadline.hasExpired())
+            finished = tesseract.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)))
+                       || tesseract.state() == QProcess::NotRunning;
+        if (!finished) {
             tesseract.kill();
             tesseract.waitForFinished(5000);
-            return deadline.hasExpired() ? ocrTimedOut()
-                                         : ocrFailure(503, "ocr_failed", "The PDF could not be read by OCR.");
+            return stopping ? ocrFailure(503, "shutting_down", "The server is stopping.") : ocrTimedOut();
         }
         if (tesseract.exitStatus() != QProcess::NormalExit || tesseract.exitCode() != 0)
             return ocrFailure(503, "ocr_failed", "The PDF could not be read by OCR.");
@@ -204,7 +211,11 @@ public:
     {
         m_pool.setMaxThreadCount(1);
     }
-    ~OcrRunner() { m_pool.waitForDone(); }
+    ~OcrRunner()
+    {
+        *m_stopping = true;
+        m_pool.waitForDone();
+    }
 
     Json read(const QByteArray& pdf)
     {
@@ -217,8 +228,8 @@ public:
         // Waiting behind another job counts against this one's deadline.
         const QDeadlineTimer deadline(m_deadlineMs);
         QObject* home = QCoreApplication::instance();
-        m_pool.start([job, pdf, deadline, home] {
-            OcrOutcome outcome = ocrBlocks(pdf, deadline);
+        m_pool.start([job, pdf, deadline, home, stopping = m_stopping] {
+            OcrOutcome outcome = ocrBlocks(pdf, deadline, *stopping);
             QMetaObject::invokeMethod(
                 home,
                 [job, outcome = std::move(outcome)]() mutable {
@@ -244,6 +255,7 @@ public:
 
 private:
     qint64 m_deadlineMs;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_pool;
 };
 
