@@ -162,6 +162,21 @@ class TstBomRoutes : public QObject {
         return fromStd(reply.value("bom_upload_id", std::string()));
     }
 
+    // Stores `pdf` and registers it with OCR; the reply and its words.
+    std::pair<Json, QList<TextractBlock>> readByOcr(Session& session, const QString& name, const QByteArray& pdf)
+    {
+        BomExtractTextRequest request;
+        request.fileName = name;
+        request.bomType = QStringLiteral("QUOTE");
+        request.isTextract = true;
+        request.storagePath = storePdf(session, name, pdf);
+        Json reply = runTask(session.service->extractTextFromFile(request), 120000);
+        QList<TextractBlock> words;
+        for (const Json& block : reply["Blocks"])
+            words.append(TextractBlock::fromJson(block));
+        return {std::move(reply), words};
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -206,16 +221,8 @@ private Q_SLOTS:
     void imagePdfsAnswerWithOcrBlocks()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
-        BomExtractTextRequest request;
-        request.fileName = QStringLiteral("scan.pdf");
-        request.bomType = QStringLiteral("QUOTE");
-        request.isTextract = true;
-        request.storagePath = storePdf(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
-        const Json reply = runTask(buyer->service->extractTextFromFile(request), 120000);
+        const auto [reply, words] = readByOcr(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
         const QString id = fromStd(reply.value("bom_upload_id", std::string()));
-        QList<TextractBlock> words;
-        for (const Json& block : reply["Blocks"])
-            words.append(TextractBlock::fromJson(block));
         const auto beam = std::find_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
         QVERIFY(beam != words.end());
         QCOMPARE(beam->page, 1);
@@ -282,15 +289,7 @@ private Q_SLOTS:
     void aHugePageIsStillRead()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
-        BomExtractTextRequest request;
-        request.fileName = QStringLiteral("huge.pdf");
-        request.bomType = QStringLiteral("QUOTE");
-        request.isTextract = true;
-        request.storagePath = storePdf(*buyer, QStringLiteral("one-huge.pdf"), hugePagesPdf(1, 5000));
-        const Json reply = runTask(buyer->service->extractTextFromFile(request), 120000);
-        QList<TextractBlock> words;
-        for (const Json& block : reply["Blocks"])
-            words.append(TextractBlock::fromJson(block));
+        const auto words = readByOcr(*buyer, QStringLiteral("one-huge.pdf"), hugePagesPdf(1, 5000)).second;
         const auto beams = std::count_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
         QVERIFY2(beams >= 15, qPrintable(QStringLiteral("%1 of 20 lines read").arg(beams)));
         for (const TextractBlock& word : words)

@@ -170,6 +170,17 @@ class TstHostedProtocols : public QObject {
     {
         return QStringLiteral("user:ferrolyn:%1").arg(claimsOf(session.access).value("user_id", qint64(0)));
     }
+    // Opens a tus upload of `length` bytes (the body, if any, is its first chunk).
+    RawReply openTus(const QString& token, const QString& bucket, const QString& name, qint64 length,
+                     const QByteArray& body = {}, QList<QPair<QByteArray, QByteArray>> headers = {})
+    {
+        headers += QList<QPair<QByteArray, QByteArray>>{
+            {"Authorization", "Bearer " + token.toUtf8()},
+            {"Tus-Resumable", "1.0.0"},
+            {"Upload-Length", QByteArray::number(length)},
+            {"Upload-Metadata", "bucketName " + bucket.toUtf8().toBase64() + ",objectName " + name.toUtf8().toBase64()}};
+        return m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), body, headers);
+    }
     // The user's own folder of a private bucket: "<tenant>/<user id>".
     static QString ownFolder(const Session& session)
     {
@@ -541,15 +552,10 @@ private slots:
         const QString name = uniqueFolder(buyer) + QStringLiteral("/tus.bin");
         const QByteArray data("0123456789");
         const QByteArray bearer = "Bearer " + buyer.access.toUtf8();
-        QList<QPair<QByteArray, QByteArray>> headers{
-            {"Authorization", bearer},
-            {"Tus-Resumable", "1.0.0"},
-            {"Upload-Length", QByteArray::number(length)},
-            {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName " + name.toUtf8().toBase64()}};
+        QList<QPair<QByteArray, QByteArray>> headers;
         if (sent > 0)
             headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/offset+octet-stream")));
-        const RawReply created = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"),
-                                                 data.left(sent), headers);
+        const RawReply created = openTus(buyer.access, QStringLiteral("velk-uploads"), name, length, data.left(sent), headers);
         QCOMPARE(created.status, 201);
         QCOMPARE(created.headers.value("upload-offset"), QByteArray::number(sent));
         const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
@@ -593,14 +599,8 @@ private slots:
                      .status,
                  status);
         // A resumable upload is held to the same folder when it is opened.
-        const RawReply created = m_backend->send(
-            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
-            {{"Authorization", "Bearer " + buyer.access.toUtf8()},
-             {"Tus-Resumable", "1.0.0"},
-             {"Upload-Length", "3"},
-             {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName "
-                                     + (name + QStringLiteral(".tus")).toUtf8().toBase64()}});
-        QCOMPARE(created.status, status == 200 ? 201 : status);
+        QCOMPARE(openTus(buyer.access, QStringLiteral("velk-uploads"), name + QStringLiteral(".tus"), 3).status,
+                 status == 200 ? 201 : status);
     }
 
     // Names map to files by hash: a name may be another name's folder.
@@ -680,12 +680,7 @@ private slots:
         const QString name = (bucket == QLatin1String("velk-uploads") ? ownFolder(alice) : QStringLiteral("race"))
                              + QStringLiteral("/%1.bin").arg(QDateTime::currentMSecsSinceEpoch());
         const QByteArray bearer = "Bearer " + mallory.access.toUtf8();
-        const RawReply created = m_backend->send(
-            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
-            {{"Authorization", bearer},
-             {"Tus-Resumable", "1.0.0"},
-             {"Upload-Length", "4"},
-             {"Upload-Metadata", "bucketName " + bucket.toUtf8().toBase64() + ",objectName " + name.toUtf8().toBase64()}});
+        const RawReply created = openTus(mallory.access, bucket, name, 4);
         QCOMPARE(created.status, opened);
         QCOMPARE(storage("POST", QStringLiteral("object/%1/%2").arg(bucket, name), alice.access, "mine",
                          {{"Content-Type", "text/plain"}})
@@ -777,14 +772,8 @@ private slots:
     void tusCreationRefusesABodyOfTheWrongType()
     {
         const Session buyer = signIn(*m_backend, kBuyer);
-        const RawReply created = m_backend->send(
-            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), "abc",
-            {{"Authorization", "Bearer " + buyer.access.toUtf8()},
-             {"Tus-Resumable", "1.0.0"},
-             {"Upload-Length", "3"},
-             {"Content-Type", "text/plain"},
-             {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName "
-                                     + (ownFolder(buyer) + QStringLiteral("/typed.bin")).toUtf8().toBase64()}});
+        const RawReply created = openTus(buyer.access, QStringLiteral("velk-uploads"), ownFolder(buyer) + QStringLiteral("/typed.bin"),
+                                         3, "abc", {{"Content-Type", "text/plain"}});
         QCOMPARE(created.status, 415);
     }
 };
