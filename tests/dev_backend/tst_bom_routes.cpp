@@ -1,7 +1,8 @@
 // The bill-of-materials calls against the real local backend, driven by the
 // client's own service: a PDF stored by the buyer is registered, its boxes and
 // grid are saved and read back, rows are submitted and come back as items;
-// another user reaches none of it.
+// another user reaches none of it. OCR of huge pages is read at a capped size
+// and ends at the job's deadline while the server answers other requests.
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
@@ -13,7 +14,10 @@
 #include "support/async_test.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -29,6 +33,7 @@ using namespace ferrolyn::test;
 namespace {
 
 const QString kPassword = QStringLiteral("Test-Pass-4821");
+const QString kTenant = QStringLiteral("ferrolyn");
 
 struct Session {
     QString token;
@@ -75,6 +80,31 @@ QByteArray billPdf()
     return buffer.data();
 }
 
+// A bill of huge pages (points on a side), each with a few lines of text.
+QByteArray hugePagesPdf(int pages, double side)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(side, side), QPageSize::Point));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(int(side / 25));
+        painter.setFont(font);
+        for (int p = 0; p < pages; ++p) {
+            if (p > 0)
+                writer.newPage();
+            for (int line = 0; line < 20; ++line)
+                painter.drawText(QPointF(side / 20, side / 20 + line * side / 22),
+                                 QStringLiteral("W8X10 BEAM 20' LINE %1").arg(line + 1));
+        }
+    }
+    return buffer.data();
+}
+
 } // namespace
 
 class TstBomRoutes : public QObject {
@@ -105,11 +135,15 @@ class TstBomRoutes : public QObject {
     // Stores a PDF in the uploads bucket as `session`; gives its object path.
     QString storePdf(const Session& session, const QString& name, const QByteArray& pdf = billPdf())
     {
-        const QString path = QStringLiteral("c1/%1/bom/%2").arg(session.userId).arg(name);
+        return storePdfOn(*m_backend, session.token, session.userId, name, pdf);
+    }
+    static QString storePdfOn(BackendProcess& backend, const QString& token, qint64 userId, const QString& name,
+                              const QByteArray& pdf)
+    {
+        const QString path = QStringLiteral("%1/%2/bom/%3").arg(kTenant).arg(userId).arg(name);
         const RawReply stored =
-            m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + path,
-                            pdf, {{"Authorization", "Bearer " + session.token.toUtf8()},
-                                        {"Content-Type", "application/pdf"}});
+            backend.send("POST", backend.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + path,
+                         pdf, {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/pdf"}});
         if (stored.status != 200)
             throw std::runtime_error("upload failed");
         return path;
@@ -126,6 +160,21 @@ class TstBomRoutes : public QObject {
         request.storagePath = path;
         const Json reply = runTask(session.service->extractTextFromFile(request));
         return fromStd(reply.value("bom_upload_id", std::string()));
+    }
+
+    // Stores `pdf` and registers it with OCR; the reply and its words.
+    std::pair<Json, QList<TextractBlock>> readByOcr(Session& session, const QString& name, const QByteArray& pdf)
+    {
+        BomExtractTextRequest request;
+        request.fileName = name;
+        request.bomType = QStringLiteral("QUOTE");
+        request.isTextract = true;
+        request.storagePath = storePdf(session, name, pdf);
+        Json reply = runTask(session.service->extractTextFromFile(request), 120000);
+        QList<TextractBlock> words;
+        for (const Json& block : reply["Blocks"])
+            words.append(TextractBlock::fromJson(block));
+        return {std::move(reply), words};
     }
 
 private Q_SLOTS:
@@ -172,16 +221,8 @@ private Q_SLOTS:
     void imagePdfsAnswerWithOcrBlocks()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
-        BomExtractTextRequest request;
-        request.fileName = QStringLiteral("scan.pdf");
-        request.bomType = QStringLiteral("QUOTE");
-        request.isTextract = true;
-        request.storagePath = storePdf(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
-        const Json reply = runTask(buyer->service->extractTextFromFile(request), 120000);
+        const auto [reply, words] = readByOcr(*buyer, QStringLiteral("scan.pdf"), scannedPdf());
         const QString id = fromStd(reply.value("bom_upload_id", std::string()));
-        QList<TextractBlock> words;
-        for (const Json& block : reply["Blocks"])
-            words.append(TextractBlock::fromJson(block));
         const auto beam = std::find_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
         QVERIFY(beam != words.end());
         QCOMPARE(beam->page, 1);
@@ -194,6 +235,65 @@ private Q_SLOTS:
 
         const Json text = runTask(buyer->service->getExtractedText(id));
         JCOMPARE(text["Blocks"], reply["Blocks"]);
+    }
+
+    // A job of huge pages stops at its deadline, and the server answers
+    // other requests while it runs.
+    void ocrEndsAtItsDeadlineWhileOtherRequestsAreAnswered()
+    {
+        constexpr int kDeadlineSeconds = 2;
+        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+                                           QStringLiteral("50"), QStringLiteral("--ocr-deadline"),
+                                           QString::number(kDeadlineSeconds)});
+        const DemoAccount account = demoAccountOfKind(QStringLiteral("buyer"));
+        const QString token = backend.signIn(account.email, kPassword);
+        const QString path =
+            storePdfOn(backend, token, account.user.value("id", qint64(0)), QStringLiteral("huge.pdf"), hugePagesPdf(12, 5000));
+
+        QNetworkAccessManager network;
+        QNetworkRequest ocrRequest{QUrl(backend.functionUrl(QStringLiteral("buyer/bom/extract-text-from-file")))};
+        ocrRequest.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        ocrRequest.setRawHeader("Content-Type", "application/json");
+        ocrRequest.setTransferTimeout(60000);
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        QNetworkReply* ocr = network.post(ocrRequest, dumpJson(Json{{"storage_path", toStd(path)},
+                                                                    {"actual_file_name", "huge.pdf"},
+                                                                    {"bom_type", "PO"},
+                                                                    {"is_textract", true}}));
+        qint64 ocrMs = -1;
+        connect(ocr, &QNetworkReply::finished, this, [&ocrMs, &sinceSent] { ocrMs = sinceSent.elapsed(); });
+
+        int answeredMeanwhile = 0;
+        while (ocrMs < 0 && sinceSent.elapsed() < 60000) {
+            QElapsedTimer call;
+            call.start();
+            const RawReply user = backend.send("GET", backend.baseUrl() + QStringLiteral("/auth/v1/user"), {},
+                                               {{"apikey", backend.publishableKey().toUtf8()},
+                                                {"Authorization", "Bearer " + token.toUtf8()}});
+            QCOMPARE(user.status, 200);
+            QVERIFY2(call.elapsed() < 1500, qPrintable(QStringLiteral("/auth/v1/user took %1 ms").arg(call.elapsed())));
+            if (ocrMs < 0)
+                ++answeredMeanwhile;
+            QTest::qWait(100);
+        }
+        QVERIFY(ocrMs >= 0);
+        QVERIFY(answeredMeanwhile >= 3);
+        QCOMPARE(ocr->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 504);
+        QCOMPARE(jsonString(tryParseJson(ocr->readAll()).value_or(Json::object()), "error"), QStringLiteral("ocr_timeout"));
+        QVERIFY2(ocrMs < (kDeadlineSeconds + 6) * 1000, qPrintable(QStringLiteral("the job ended after %1 ms").arg(ocrMs)));
+        ocr->deleteLater();
+    }
+
+    // A huge page is read at a capped size: its words still come back, in page fractions.
+    void aHugePageIsStillRead()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const auto words = readByOcr(*buyer, QStringLiteral("one-huge.pdf"), hugePagesPdf(1, 5000)).second;
+        const auto beams = std::count_if(words.begin(), words.end(), [](const TextractBlock& b) { return b.text == "W8X10"; });
+        QVERIFY2(beams >= 15, qPrintable(QStringLiteral("%1 of 20 lines read").arg(beams)));
+        for (const TextractBlock& word : words)
+            QVERIFY(word.geometry.boundingBox.left >= 0 && word.geometry.boundingBox.left < 1);
     }
 
     void anotherUserReachesNothing_data()

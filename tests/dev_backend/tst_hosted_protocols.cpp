@@ -1,13 +1,17 @@
 // The development backend's protocols in the shapes the hosted service's own
 // clients expect: both realtime serializers, channel expiry, refresh reuse and
 // sign-out scopes, the auth user object, storage list/sign/info/remove,
-// multipart uploads, unknown buckets, bad names and tus creation-with-upload.
+// multipart uploads, unknown buckets, bad names and tus creation-with-upload;
+// the owner rules: private objects in the caller's own folder, no tus
+// takeover, tenant topics and server-only topics.
 
 #include "tst_server_parts/backend_process.h"
 
 #include "core/supabase/supabase_realtime.h"
 
+#include <QCryptographicHash>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -166,10 +170,26 @@ class TstHostedProtocols : public QObject {
     {
         return QStringLiteral("user:ferrolyn:%1").arg(claimsOf(session.access).value("user_id", qint64(0)));
     }
-    static QString uniqueFolder()
+    // Opens a tus upload of `length` bytes (the body, if any, is its first chunk).
+    RawReply openTus(const QString& token, const QString& bucket, const QString& name, qint64 length,
+                     const QByteArray& body = {}, QList<QPair<QByteArray, QByteArray>> headers = {})
+    {
+        headers += QList<QPair<QByteArray, QByteArray>>{
+            {"Authorization", "Bearer " + token.toUtf8()},
+            {"Tus-Resumable", "1.0.0"},
+            {"Upload-Length", QByteArray::number(length)},
+            {"Upload-Metadata", "bucketName " + bucket.toUtf8().toBase64() + ",objectName " + name.toUtf8().toBase64()}};
+        return m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), body, headers);
+    }
+    // The user's own folder of a private bucket: "<tenant>/<user id>".
+    static QString ownFolder(const Session& session)
+    {
+        return QStringLiteral("ferrolyn/%1").arg(claimsOf(session.access).value("user_id", qint64(0)));
+    }
+    static QString uniqueFolder(const Session& session)
     {
         static int n = 0;
-        return QStringLiteral("protocols/%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
+        return ownFolder(session) + QStringLiteral("/protocols/%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
     }
 
 private slots:
@@ -376,7 +396,7 @@ private slots:
     void aMultipartUploadStoresOnlyTheFile()
     {
         const Session buyer = signIn(*m_backend, kBuyer);
-        const QString path = QStringLiteral("velk-uploads/") + uniqueFolder() + QStringLiteral("/form.txt");
+        const QString path = QStringLiteral("velk-uploads/") + uniqueFolder(buyer) + QStringLiteral("/form.txt");
         const QByteArray file("line one\r\n--not-the-boundary\r\nline two");
         const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
                                 "--XyZ\r\nContent-Disposition: form-data; name=\"\"; filename=\"blob\"\r\n"
@@ -399,7 +419,7 @@ private slots:
     {
         const Session buyer = signIn(*m_backend, kBuyer);
         const Session seller = signIn(*m_backend, kSeller);
-        const QString dir = uniqueFolder();
+        const QString dir = uniqueFolder(buyer);
         for (const char* name : {"b.txt", "a.txt", "deep/c.txt"})
             QCOMPARE(storage("POST", QStringLiteral("object/velk-uploads/%1/%2").arg(dir, QLatin1String(name)), buyer.access,
                              "1234", {{"Content-Type", "text/plain"}})
@@ -453,7 +473,7 @@ private slots:
     void anExpiredSignedLinkIsRefused()
     {
         const Session buyer = signIn(*m_backend, kBuyer);
-        const QString path = QStringLiteral("velk-uploads/") + uniqueFolder() + QStringLiteral("/soon.txt");
+        const QString path = QStringLiteral("velk-uploads/") + uniqueFolder(buyer) + QStringLiteral("/soon.txt");
         QCOMPARE(storage("POST", QStringLiteral("object/") + path, buyer.access, "x", {{"Content-Type", "text/plain"}}).status, 200);
         const RawReply signedLink = storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 2}}));
         const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1") + jsonString(signedLink.json(), "signedURL");
@@ -529,18 +549,13 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, sent);
         const Session buyer = signIn(*m_backend, kBuyer);
-        const QString name = uniqueFolder() + QStringLiteral("/tus.bin");
+        const QString name = uniqueFolder(buyer) + QStringLiteral("/tus.bin");
         const QByteArray data("0123456789");
         const QByteArray bearer = "Bearer " + buyer.access.toUtf8();
-        QList<QPair<QByteArray, QByteArray>> headers{
-            {"Authorization", bearer},
-            {"Tus-Resumable", "1.0.0"},
-            {"Upload-Length", QByteArray::number(length)},
-            {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName " + name.toUtf8().toBase64()}};
+        QList<QPair<QByteArray, QByteArray>> headers;
         if (sent > 0)
             headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/offset+octet-stream")));
-        const RawReply created = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"),
-                                                 data.left(sent), headers);
+        const RawReply created = openTus(buyer.access, QStringLiteral("velk-uploads"), name, length, data.left(sent), headers);
         QCOMPARE(created.status, 201);
         QCOMPARE(created.headers.value("upload-offset"), QByteArray::number(sent));
         const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
@@ -557,17 +572,208 @@ private slots:
         }
     }
 
+    // Private buckets take objects only under "<tenant>/<caller id>/".
+    void privateObjectsStayInTheCallersOwnFolder_data()
+    {
+        QTest::addColumn<QString>("folder"); // {buyer}: the buyer's id, {seller}: the seller's
+        QTest::addColumn<int>("status");
+        QTest::newRow("own folder") << QStringLiteral("ferrolyn/{buyer}/docs") << 200;
+        QTest::newRow("another user's folder") << QStringLiteral("ferrolyn/{seller}/docs") << 403;
+        QTest::newRow("another tenant") << QStringLiteral("duvanel/{buyer}/docs") << 403;
+        QTest::newRow("a folder that only starts alike") << QStringLiteral("ferrolyn/{buyer}0/docs") << 403;
+        QTest::newRow("no folder") << QStringLiteral("docs") << 403;
+    }
+
+    void privateObjectsStayInTheCallersOwnFolder()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, status);
+        const Session buyer = signIn(*m_backend, kBuyer);
+        const Session seller = signIn(*m_backend, kSeller);
+        const QString dir =
+            QString(folder)
+                .replace(QStringLiteral("{buyer}"), QString::number(claimsOf(buyer.access).value("user_id", qint64(0))))
+                .replace(QStringLiteral("{seller}"), QString::number(claimsOf(seller.access).value("user_id", qint64(0))));
+        const QString name = dir + QStringLiteral("/%1.txt").arg(QDateTime::currentMSecsSinceEpoch());
+        QCOMPARE(storage("POST", QStringLiteral("object/velk-uploads/") + name, buyer.access, "x", {{"Content-Type", "text/plain"}})
+                     .status,
+                 status);
+        // A resumable upload is held to the same folder when it is opened.
+        QCOMPARE(openTus(buyer.access, QStringLiteral("velk-uploads"), name + QStringLiteral(".tus"), 3).status,
+                 status == 200 ? 201 : status);
+    }
+
+    // Names map to files by hash: a name may be another name's folder.
+    void aNameAndAFolderOfTheSameNameBothStore()
+    {
+        const Session buyer = signIn(*m_backend, kBuyer);
+        const QString dir = uniqueFolder(buyer);
+        for (const QString& name : {dir + QStringLiteral("/a"), dir + QStringLiteral("/a/b"), dir + QStringLiteral("/A")})
+            QCOMPARE(storage("POST", QStringLiteral("object/velk-uploads/") + name, buyer.access, name.toUtf8(),
+                             {{"Content-Type", "text/plain"}})
+                         .status,
+                     200);
+        for (const QString& name : {dir + QStringLiteral("/a"), dir + QStringLiteral("/a/b"), dir + QStringLiteral("/A")})
+            QCOMPARE(storage("GET", QStringLiteral("object/velk-uploads/") + name, buyer.access).body, name.toUtf8());
+    }
+
+    // A data folder of the older layout ("storage/<bucket>/<name>") keeps its objects.
+    void anOlderDataFolderStaysReadable()
+    {
+        QTemporaryDir data;
+        const QStringList args{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+                               QStringLiteral("50")};
+        QString name;
+        {
+            BackendProcess first(args, data.path());
+            const Session buyer = signIn(first, kBuyer);
+            name = ownFolder(buyer) + QStringLiteral("/old/report.txt");
+            QCOMPARE(first.send("POST", first.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + name, "kept",
+                                {{"Authorization", "Bearer " + buyer.access.toUtf8()}, {"Content-Type", "text/plain"}})
+                         .status,
+                     200);
+        }
+        // Lay the file out as the older backend did.
+        const QByteArray key = QCryptographicHash::hash("velk-uploads" + QByteArray(1, '\0') + name.toUtf8(),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex();
+        const QDir dir(data.path());
+        const QString hashed = dir.filePath(QStringLiteral("storage/objects/") + QString::fromLatin1(key.left(2))
+                                            + QLatin1Char('/') + QString::fromLatin1(key));
+        const QString legacy = dir.filePath(QStringLiteral("storage/velk-uploads/") + name);
+        QVERIFY(QFile::exists(hashed));
+        QVERIFY(QDir().mkpath(QFileInfo(legacy).absolutePath()));
+        QVERIFY(QFile::rename(hashed, legacy));
+
+        BackendProcess second(args, data.path());
+        const Session buyer = signIn(second, kBuyer);
+        const RawReply back = second.send("GET", second.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + name,
+                                          {}, {{"Authorization", "Bearer " + buyer.access.toUtf8()}});
+        QCOMPARE(back.status, 200);
+        QCOMPARE(back.body, QByteArray("kept"));
+        QVERIFY(QFile::exists(hashed));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("storage/velk-uploads"))));
+    }
+
+    // An upload opened by one user cannot end by replacing another user's object.
+    void tusCannotTakeOverAnotherUsersObject_data()
+    {
+        QTest::addColumn<QString>("bucket");
+        QTest::addColumn<QString>("intruder");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("opened"); // the intruder's creation status
+        QTest::newRow("private bucket: refused when opened")
+            << QStringLiteral("velk-uploads") << kSeller << kBuyer << 403;
+        QTest::newRow("public bucket: refused when finished")
+            << QStringLiteral("video-library") << QStringLiteral("staff@demo.ferrolyn.test")
+            << QStringLiteral("admin@demo.ferrolyn.test") << 201;
+    }
+
+    void tusCannotTakeOverAnotherUsersObject()
+    {
+        QFETCH(QString, bucket);
+        QFETCH(QString, intruder);
+        QFETCH(QString, owner);
+        QFETCH(int, opened);
+        const Session mallory = signIn(*m_backend, intruder);
+        const Session alice = signIn(*m_backend, owner);
+        const QString name = (bucket == QLatin1String("velk-uploads") ? ownFolder(alice) : QStringLiteral("race"))
+                             + QStringLiteral("/%1.bin").arg(QDateTime::currentMSecsSinceEpoch());
+        const QByteArray bearer = "Bearer " + mallory.access.toUtf8();
+        const RawReply created = openTus(mallory.access, bucket, name, 4);
+        QCOMPARE(created.status, opened);
+        QCOMPARE(storage("POST", QStringLiteral("object/%1/%2").arg(bucket, name), alice.access, "mine",
+                         {{"Content-Type", "text/plain"}})
+                     .status,
+                 200);
+        if (created.status == 201) {
+            const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
+            const RawReply finished = m_backend->send("PATCH", location, "evil",
+                                                      {{"Authorization", bearer},
+                                                       {"Tus-Resumable", "1.0.0"},
+                                                       {"Content-Type", "application/offset+octet-stream"},
+                                                       {"Upload-Offset", "0"}});
+            QCOMPARE(finished.status, 403);
+            // The refused upload is gone.
+            QCOMPARE(m_backend->send("HEAD", location, {}, {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}}).status,
+                     404);
+        }
+        const RawReply kept = storage("GET", QStringLiteral("object/%1/%2").arg(bucket, name), alice.access);
+        QCOMPARE(kept.status, 200);
+        QCOMPARE(kept.body, QByteArray("mine"));
+    }
+
+    // Shared topics of another tenant are closed to the caller.
+    void sharedTopicsAreTheTenantsOwn_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("own catalogue updates") << QStringLiteral("catalog-update:ferrolyn") << QStringLiteral("ok");
+        QTest::newRow("own pickup address") << QStringLiteral("buyer-pickup:ferrolyn") << QStringLiteral("ok");
+        QTest::newRow("another tenant's catalogue updates") << QStringLiteral("catalog-update:duvanel") << QStringLiteral("error");
+        QTest::newRow("another tenant's pickup address") << QStringLiteral("buyer-pickup:duvanel") << QStringLiteral("error");
+        QTest::newRow("another tenant's broadcasts") << QStringLiteral("broadcast:duvanel") << QStringLiteral("error");
+    }
+
+    void sharedTopicsAreTheTenantsOwn()
+    {
+        QFETCH(QString, topic);
+        QFETCH(QString, status);
+        const Session buyer = signIn(*m_backend, kBuyer);
+        RawRealtime socket(*m_backend, QStringLiteral("1.0.0"));
+        socket.join(topic, buyer.access);
+        const auto joined = socket.replyTo(QStringLiteral("j1"));
+        QVERIFY(joined);
+        QCOMPARE(jsonString((*joined)["payload"], "status"), status);
+    }
+
+    // Only the server publishes on its topics: a client's broadcast there is
+    // refused and reaches nobody.
+    void serverTopicsTakeNoClientBroadcasts_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("pickup address") << QStringLiteral("buyer-pickup:ferrolyn");
+        QTest::newRow("catalogue updates") << QStringLiteral("catalog-update:ferrolyn");
+        QTest::newRow("tenant broadcasts") << QStringLiteral("broadcast:ferrolyn");
+    }
+
+    void serverTopicsTakeNoClientBroadcasts()
+    {
+        QFETCH(QString, topic);
+        const Session buyer = signIn(*m_backend, kBuyer);
+        const Session seller = signIn(*m_backend, kSeller);
+        const QString room = QStringLiteral("room:%1").arg(QDateTime::currentMSecsSinceEpoch());
+        RawRealtime sender(*m_backend, QStringLiteral("1.0.0"));
+        RawRealtime listener(*m_backend, QStringLiteral("1.0.0"));
+        sender.join(topic, buyer.access);
+        listener.join(topic, seller.access);
+        QVERIFY(sender.replyTo(QStringLiteral("j1")));
+        QCOMPARE(jsonString((*listener.replyTo(QStringLiteral("j1")))["payload"], "status"), QStringLiteral("ok"));
+        for (RawRealtime* socket : {&sender, &listener})
+            socket->push(QStringLiteral("realtime:") + room, QStringLiteral("phx_join"),
+                         Json{{"access_token", toStd(socket == &sender ? buyer.access : seller.access)}}, QStringLiteral("j2"));
+        QVERIFY(sender.replyTo(QStringLiteral("j2")));
+        QVERIFY(listener.replyTo(QStringLiteral("j2")));
+
+        const Json pickup{{"type", "broadcast"}, {"event", "updatePickupAddress"}, {"payload", Json{{"zip", "00000"}}}};
+        sender.push(QStringLiteral("realtime:") + topic, QStringLiteral("broadcast"), pickup, QStringLiteral("b1"));
+        const auto refused = sender.replyTo(QStringLiteral("b1"));
+        QVERIFY(refused);
+        QCOMPARE(jsonString((*refused)["payload"], "status"), QStringLiteral("error"));
+        // The room's broadcast goes out after the refused one: once it is heard,
+        // the refused one would have been heard first.
+        sender.push(QStringLiteral("realtime:") + room, QStringLiteral("broadcast"),
+                    Json{{"type", "broadcast"}, {"event", "after"}, {"payload", Json::object()}}, QStringLiteral("b2"));
+        QVERIFY(listener.waitFor([](const Json& m) { return jsonString(m["payload"], "event") == QLatin1String("after"); }));
+        for (const Json& m : listener.messages)
+            QVERIFY(jsonString(m, "topic") != QStringLiteral("realtime:") + topic || jsonString(m, "event") != QLatin1String("broadcast"));
+    }
+
     void tusCreationRefusesABodyOfTheWrongType()
     {
         const Session buyer = signIn(*m_backend, kBuyer);
-        const RawReply created = m_backend->send(
-            "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), "abc",
-            {{"Authorization", "Bearer " + buyer.access.toUtf8()},
-             {"Tus-Resumable", "1.0.0"},
-             {"Upload-Length", "3"},
-             {"Content-Type", "text/plain"},
-             {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName "
-                                     + QByteArray("protocols/typed.bin").toBase64()}});
+        const RawReply created = openTus(buyer.access, QStringLiteral("velk-uploads"), ownFolder(buyer) + QStringLiteral("/typed.bin"),
+                                         3, "abc", {{"Content-Type", "text/plain"}});
         QCOMPARE(created.status, 415);
     }
 };

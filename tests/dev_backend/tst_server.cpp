@@ -45,6 +45,12 @@ qint64 idOf(const DemoAccount& account)
     return account.user.value("id", qint64(0));
 }
 
+// The user's own folder of a private bucket: "<tenant>/<user id>".
+QString ownUploadsFolder(const QString& kind)
+{
+    return kTenant + QLatin1Char('/') + QString::number(idOf(demo(kind)));
+}
+
 // A user signed in through the client's sealed gateway and backend auth client.
 struct SignedIn {
     AppNetworkState state;
@@ -454,14 +460,15 @@ private slots:
         context.storageUrl = m_backend->baseUrl() + QStringLiteral("/storage/v1");
         MemoryByteBlockStream stream(bytes);
         std::vector<qint64> progress;
+        const QString name = ownUploadsFolder(QStringLiteral("buyer")) + QStringLiteral("/bom/quote.pdf");
         runTask(ResumableUploadService::upload(context, QStringLiteral("velk-uploads"), QStringLiteral("application/pdf"),
-                                               bytes.size(), QStringLiteral("bom/quote.pdf"),
+                                               bytes.size(), name,
                                                [&progress](qint64 done, qint64) { progress.push_back(done); }, stream),
                 60000);
         QCOMPARE(progress.size(), size_t(2));
         QCOMPARE(progress.back(), qint64(bytes.size()));
 
-        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/bom/quote.pdf");
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + name;
         const RawReply back = m_backend->send("GET", url, {}, {{"Authorization", "Bearer " + buyer->token().toUtf8()}});
         QCOMPARE(back.status, 200);
         QVERIFY(back.body == bytes);
@@ -478,7 +485,7 @@ private slots:
             "POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), {},
             {{"Authorization", bearer}, {"Tus-Resumable", "1.0.0"}, {"Upload-Length", "10"},
              {"Upload-Metadata", "bucketName " + QByteArray("velk-uploads").toBase64() + ",objectName "
-                                     + QByteArray("a.bin").toBase64()}});
+                                     + (ownUploadsFolder(QStringLiteral("buyer")) + QStringLiteral("/a.bin")).toUtf8().toBase64()}});
         QCOMPARE(created.status, 201);
         const QString location = m_backend->baseUrl() + QString::fromUtf8(created.headers.value("location"));
         const QList<QPair<QByteArray, QByteArray>> patch{{"Authorization", bearer},

@@ -258,11 +258,17 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().id, paymentId, kSlow);
         QVERIFY(!view->panel()->hotspot().hasVideoMapping);
 
-        // One of the library's clips stands for the recorded help video.
+        // One of the library's clips stands for the recorded help video. Stored
+        // files are named by hash, so the clip is found by its MP4 header.
         QString clip;
-        QDirIterator files(m_backend->dataDir(), {QStringLiteral("*.mp4")}, QDir::Files, QDirIterator::Subdirectories);
-        if (files.hasNext())
-            clip = files.next();
+        QTemporaryDir clips;
+        QDirIterator files(m_backend->dataDir(), QDir::Files, QDirIterator::Subdirectories);
+        while (clip.isEmpty() && files.hasNext()) {
+            QFile stored(files.next());
+            if (stored.open(QIODevice::ReadOnly) && stored.read(12).mid(4, 4) == "ftyp"
+                && QFile::copy(stored.fileName(), clips.filePath(QStringLiteral("clip.mp4"))))
+                clip = clips.filePath(QStringLiteral("clip.mp4"));
+        }
         QVERIFY2(!clip.isEmpty(), "no seeded clip");
         view->panel()->chooseVideoFile(clip);
         QTest::mouseClick(view->panel()->videoButton(), Qt::LeftButton);

@@ -47,7 +47,12 @@ private Q_SLOTS:
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         const QString token = fromStd(login.json().value("access_token", std::string()));
-        const qint64 userId = 2; // only names the storage folder
+        // Uploads go under the user's own folder.
+        const qint64 userId = tryParseJson(QByteArray::fromBase64(token.section(QLatin1Char('.'), 1, 1).toLatin1(),
+                                                                  QByteArray::Base64UrlEncoding))
+                                  .value_or(Json::object())
+                                  .value("user_id", qint64(0));
+        QVERIFY(userId > 0);
 
         AppNetworkState network;
         ApiClientOptions options;
@@ -70,7 +75,7 @@ private Q_SLOTS:
         ports->downloadPdf = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         ports->deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("e2e-device"); };
         ports->userId = [userId] { return std::optional<qint64>(userId); };
-        ports->clientId = [] { return QStringLiteral("client-e2e"); };
+        ports->clientId = [] { return QStringLiteral("ferrolyn"); }; // the demo tenant
         std::vector<Json> handed;
         auto handoff = std::make_shared<BomDraftHandoff>();
         handoff->addPricedItems = [&handed](BomUploadContext, QString, std::vector<Json> items, bool) -> QCoro::Task<void> {

@@ -108,7 +108,7 @@ class TstBomToQuoteDraft : public QObject {
     std::unique_ptr<BackendProcess> m_backend;
     AppNetworkState m_network;
     QString m_token;
-    qint64 m_userId = 2; // only names the storage folder
+    qint64 m_userId = 0; // names the storage folder: uploads go under the user's own
     std::shared_ptr<MemoryPreferenceStore> m_preferences = std::make_shared<MemoryPreferenceStore>();
 
     ApiClient functionsClient()
@@ -259,6 +259,11 @@ private Q_SLOTS:
         QCOMPARE(login.status, 200);
         m_token = fromStd(login.json().value("access_token", std::string()));
         QVERIFY(!m_token.isEmpty());
+        m_userId = tryParseJson(QByteArray::fromBase64(m_token.section(QLatin1Char('.'), 1, 1).toLatin1(),
+                                                       QByteArray::Base64UrlEncoding))
+                       .value_or(Json::object())
+                       .value("user_id", qint64(0));
+        QVERIFY(m_userId > 0);
     }
 
     void cleanupTestCase()

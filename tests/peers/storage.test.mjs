@@ -3,7 +3,7 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
-import { startBackend, BUYER, SELLER, sleep } from './support/backend.mjs';
+import { startBackend, BUYER, SELLER, sleep, ownFolder } from './support/backend.mjs';
 
 const BUCKET = 'velk-uploads';
 let backend;
@@ -17,7 +17,7 @@ before(async () => {
 });
 after(async () => backend?.stop());
 
-const folder = () => `peers/${randomUUID()}`;
+const folder = (who = buyer) => `${ownFolder(who)}/peers/${randomUUID()}`;
 const files = (who) => who.client.storage.from(BUCKET);
 
 describe('upload and download', () => {
@@ -130,6 +130,21 @@ describe('refusals', () => {
     const overwrite = await files(seller).upload(path, new Blob(['theirs']), { upsert: true });
     assert.equal(overwrite.error?.statusCode, '403');
     assert.equal(await (await files(buyer).download(path)).data.text(), 'mine');
+  });
+
+  test('a private bucket takes objects only under the caller\'s own folder', async () => {
+    const mine = ownFolder(buyer);
+    const names = [
+      `${ownFolder(seller)}/peers/${randomUUID()}.txt`, // another user's folder
+      `duvanel/${mine.split('/')[1]}/${randomUUID()}.txt`, // another tenant
+      `${mine}0/${randomUUID()}.txt`, // a folder that only starts like the caller's
+      `${randomUUID()}.txt`, // no folder at all
+    ];
+    for (const name of names) {
+      const { error } = await files(buyer).upload(name, new Blob(['x']));
+      assert.equal(error?.statusCode, '403', name);
+    }
+    assert.equal((await files(buyer).upload(`${mine}/peers/${randomUUID()}.txt`, new Blob(['x']))).error, null);
   });
 
   test('an unknown bucket is "Bucket not found" for every call', async () => {

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import * as tus from 'tus-js-client';
-import { startBackend, BUYER, SELLER } from './support/backend.mjs';
+import { startBackend, BUYER, SELLER, ownFolder } from './support/backend.mjs';
 
 const BUCKET = 'velk-uploads';
 let backend;
@@ -48,7 +48,7 @@ async function downloaded(objectName) {
 }
 
 test('an upload interrupted after its first chunk resumes where it stopped', async () => {
-  const name = `peers/${randomUUID()}/big.bin`;
+  const name = `${ownFolder(buyer)}/peers/${randomUUID()}/big.bin`;
   const data = bytes(200 * 1024 + 17);
   const url = await new Promise((resolve, reject) => {
     const upload = new tus.Upload(data, {
@@ -72,7 +72,7 @@ test('an upload interrupted after its first chunk resumes where it stopped', asy
 
 test('another user can neither read nor continue someone else\'s upload', async () => {
   const seller = await backend.signedIn(SELLER);
-  const name = `peers/${randomUUID()}/theirs.bin`;
+  const name = `${ownFolder(buyer)}/peers/${randomUUID()}/theirs.bin`;
   const url = await new Promise((resolve, reject) => {
     const upload = new tus.Upload(bytes(150 * 1024), {
       ...options(buyer, name),
@@ -93,8 +93,17 @@ test('another user can neither read nor continue someone else\'s upload', async 
   assert.equal(head.headers.get('upload-offset'), String(64 * 1024));
 });
 
+test('an upload cannot be opened in another user\'s folder', async () => {
+  const seller = await backend.signedIn(SELLER);
+  const name = `${ownFolder(buyer)}/peers/${randomUUID()}/taken.bin`;
+  const failed = await run(bytes(1000), options(seller, name)).then(() => null, (error) => error);
+  assert.equal(failed?.originalResponse?.getStatus(), 403);
+  const { error } = await buyer.client.storage.from(BUCKET).download(name);
+  assert.ok(error);
+});
+
 test('creation-with-upload stores a small file in one request and leaves no upload behind', async () => {
-  const name = `peers/${randomUUID()}/small.bin`;
+  const name = `${ownFolder(buyer)}/peers/${randomUUID()}/small.bin`;
   const data = bytes(1000);
   const upload = await run(data, { ...options(buyer, name), uploadDataDuringCreation: true });
   assert.ok(data.equals(await downloaded(name)));
@@ -103,7 +112,7 @@ test('creation-with-upload stores a small file in one request and leaves no uplo
 });
 
 test('creation-with-upload of a first chunk continues with the rest', async () => {
-  const name = `peers/${randomUUID()}/first-chunk.bin`;
+  const name = `${ownFolder(buyer)}/peers/${randomUUID()}/first-chunk.bin`;
   const data = bytes(100 * 1024);
   await run(data, { ...options(buyer, name), uploadDataDuringCreation: true });
   assert.ok(data.equals(await downloaded(name)));

@@ -62,8 +62,12 @@ int main(int argc, char** argv)
     const QCommandLineOption heartbeatTimeout(QStringLiteral("heartbeat-timeout"),
                                               QStringLiteral("Seconds a silent realtime socket stays open."),
                                               QStringLiteral("seconds"), QStringLiteral("60"));
+    const QCommandLineOption ocrDeadline(QStringLiteral("ocr-deadline"),
+                                         QStringLiteral("Seconds one OCR job may take."), QStringLiteral("seconds"),
+                                         QStringLiteral("120"));
     parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
-                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout});
+                       seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout,
+                       ocrDeadline});
     parser.process(app);
 
     if (parser.isSet(writeWorkbook)) {
@@ -107,6 +111,11 @@ int main(int argc, char** argv)
     settings.realtimeHeartbeatTimeoutSeconds = parser.value(heartbeatTimeout).toInt(&ok);
     if (!ok || settings.realtimeHeartbeatTimeoutSeconds < 1) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --heartbeat-timeout must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.ocrDeadlineSeconds = parser.value(ocrDeadline).toInt(&ok);
+    if (!ok || settings.ocrDeadlineSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --ocr-deadline must be a positive number of seconds\n");
         return 2;
     }
     settings.externalApi = parser.isSet(externalApi);

@@ -87,6 +87,11 @@ export function userIdOf(accessToken) {
   return claims.user_id;
 }
 
+// A signed-in user's own folder of a private bucket: "<tenant>/<user id>".
+export function ownFolder(who) {
+  return `${TENANT}/${userIdOf(who.session.access_token)}`;
+}
+
 export function userTopic(accessToken) {
   return `user:${TENANT}:${userIdOf(accessToken)}`;
 }

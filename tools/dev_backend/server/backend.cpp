@@ -86,6 +86,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
 
     m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
     m_orders = std::make_unique<OrderStore>(*m_store);
+    migrateObjectFiles(*m_store, dir);
     const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
     if (QFile::exists(keyPath)) {
         m_keys = loadTenantKeys(keyPath);

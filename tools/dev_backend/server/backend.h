@@ -40,6 +40,8 @@ struct BackendSettings {
     bool testFaults = false;
     // A realtime socket silent for this long is closed.
     int realtimeHeartbeatTimeoutSeconds = 60;
+    // How long one OCR job may take, waiting for an earlier one included.
+    int ocrDeadlineSeconds = 120;
     // How long a signed order-document link works.
     int documentLinkSeconds = 3600;
     // Extra seeded orders for load tests.

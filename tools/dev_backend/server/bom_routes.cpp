@@ -7,12 +7,21 @@
 
 #include <poppler-qt6.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUuid>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
 
 namespace ferrolyn::devbackend {
 
@@ -70,7 +79,10 @@ Json itemsOf(const Json& result)
 
 constexpr int kOcrMaxPages = 50;
 constexpr int kOcrDpi = 150;
-constexpr int kOcrTimeoutMs = 120000;
+// A page renders at most this many pixels along its longer side (a Letter page at 150 dpi is 1650).
+constexpr double kOcrMaxPageSide = 3300;
+// Address space one tesseract run may take.
+constexpr rlim_t kTesseractMemoryBytes = rlim_t(1) << 30;
 
 Json point(double x, double y)
 {
@@ -104,45 +116,156 @@ void appendWords(Json& blocks, const QString& tsv, int pageNumber, double width,
     }
 }
 
+// The outcome of one OCR job: the blocks, or the refusal to answer with.
+struct OcrOutcome {
+    Json blocks = Json::array();
+    int status = 0; // 0: read
+    QString code;
+    QString message;
+};
+
+OcrOutcome ocrFailure(int status, const char* code, const char* message)
+{
+    OcrOutcome out;
+    out.status = status;
+    out.code = QString::fromLatin1(code);
+    out.message = QString::fromLatin1(message);
+    return out;
+}
+
+OcrOutcome ocrTimedOut()
+{
+    return ocrFailure(504, "ocr_timeout", "Reading the PDF took too long.");
+}
+
+// The resolution a page renders at: the usual one, lowered so that neither side passes the cap.
+double ocrPageDpi(const QSizeF& points)
+{
+    const double longer = std::max(points.width(), points.height());
+    if (longer <= 0)
+        return kOcrDpi;
+    return std::min(double(kOcrDpi), kOcrMaxPageSide * 72.0 / longer);
+}
+
 // Renders every page and reads it with the tesseract command (an argument
-// list, no shell); a 503 when tesseract cannot run.
-Json ocrBlocks(const QByteArray& pdf)
+// list, no shell, its memory capped), all within one deadline; `stopping`
+// ends it early. Runs on the OCR worker thread.
+OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline, const std::atomic<bool>& stopping)
 {
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(pdf);
     if (!doc || doc->isLocked())
-        throw HttpError(422, QStringLiteral("unreadable_pdf"), QStringLiteral("The PDF could not be opened."));
+        return ocrFailure(422, "unreadable_pdf", "The PDF could not be opened.");
     if (doc->numPages() > kOcrMaxPages)
-        throw HttpError(422, QStringLiteral("too_many_pages"), QStringLiteral("The PDF has too many pages to read."));
+        return ocrFailure(422, "too_many_pages", "The PDF has too many pages to read.");
     QTemporaryDir dir;
     if (!dir.isValid())
-        throw std::runtime_error("no temporary folder");
-    Json blocks = Json::array();
+        return ocrFailure(503, "ocr_failed", "The PDF could not be read by OCR.");
+    OcrOutcome out;
     for (int i = 0; i < doc->numPages(); ++i) {
+        if (stopping)
+            return ocrFailure(503, "shutting_down", "The server is stopping.");
+        if (deadline.hasExpired())
+            return ocrTimedOut();
         const std::unique_ptr<Poppler::Page> page = doc->page(i);
-        const QImage image = page ? page->renderToImage(kOcrDpi, kOcrDpi) : QImage();
+        const double dpi = page ? ocrPageDpi(page->pageSizeF()) : kOcrDpi;
+        const QImage image = page ? page->renderToImage(dpi, dpi) : QImage();
         const QString png = dir.filePath(QStringLiteral("page-%1.png").arg(i + 1));
         if (image.isNull() || !image.save(png))
-            throw HttpError(422, QStringLiteral("unreadable_pdf"), QStringLiteral("A page of the PDF could not be read."));
+            return ocrFailure(422, "unreadable_pdf", "A page of the PDF could not be read.");
+        if (deadline.hasExpired())
+            return ocrTimedOut();
         QProcess tesseract;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+        tesseract.setProcessEnvironment(env);
+        tesseract.setChildProcessModifier([] {
+            const rlimit limit{kTesseractMemoryBytes, kTesseractMemoryBytes};
+            setrlimit(RLIMIT_AS, &limit);
+        });
         tesseract.start(QStringLiteral("tesseract"), {png, QStringLiteral("stdout"), QStringLiteral("tsv")});
         if (!tesseract.waitForStarted(10000))
-            throw HttpError(503, QStringLiteral("ocr_unavailable"), QStringLiteral("OCR is not available on this server."));
-        if (!tesseract.waitForFinished(kOcrTimeoutMs) || tesseract.exitStatus() != QProcess::NormalExit
-            || tesseract.exitCode() != 0) {
+            return ocrFailure(503, "ocr_unavailable", "OCR is not available on this server.");
+        // Waited for in slices, so a stop is noticed soon.
+        bool finished = false;
+        while (!finished && !stopping && !deadline.hasExpired())
+            finished = tesseract.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)))
+                       || tesseract.state() == QProcess::NotRunning;
+        if (!finished) {
             tesseract.kill();
-            throw HttpError(503, QStringLiteral("ocr_failed"), QStringLiteral("The PDF could not be read by OCR."));
+            tesseract.waitForFinished(5000);
+            return stopping ? ocrFailure(503, "shutting_down", "The server is stopping.") : ocrTimedOut();
         }
-        appendWords(blocks, QString::fromUtf8(tesseract.readAllStandardOutput()), i + 1, image.width(), image.height());
+        if (tesseract.exitStatus() != QProcess::NormalExit || tesseract.exitCode() != 0)
+            return ocrFailure(503, "ocr_failed", "The PDF could not be read by OCR.");
+        appendWords(out.blocks, QString::fromUtf8(tesseract.readAllStandardOutput()), i + 1, image.width(),
+                    image.height());
     }
-    return blocks;
+    return out;
 }
+
+// OCR jobs run one at a time on their own thread; the route waits in a local
+// event loop, so the server answers other requests meanwhile.
+class OcrRunner {
+public:
+    explicit OcrRunner(int deadlineSeconds) : m_deadlineMs(qint64(deadlineSeconds) * 1000)
+    {
+        m_pool.setMaxThreadCount(1);
+    }
+    ~OcrRunner()
+    {
+        *m_stopping = true;
+        m_pool.waitForDone();
+    }
+
+    Json read(const QByteArray& pdf)
+    {
+        struct Job {
+            bool done = false;
+            QEventLoop* loop = nullptr;
+            OcrOutcome outcome;
+        };
+        auto job = std::make_shared<Job>();
+        // Waiting behind another job counts against this one's deadline.
+        const QDeadlineTimer deadline(m_deadlineMs);
+        QObject* home = QCoreApplication::instance();
+        m_pool.start([job, pdf, deadline, home, stopping = m_stopping] {
+            OcrOutcome outcome = ocrBlocks(pdf, deadline, *stopping);
+            QMetaObject::invokeMethod(
+                home,
+                [job, outcome = std::move(outcome)]() mutable {
+                    job->outcome = std::move(outcome);
+                    job->done = true;
+                    if (job->loop)
+                        job->loop->quit();
+                },
+                Qt::QueuedConnection);
+        });
+        if (!job->done) {
+            QEventLoop loop;
+            job->loop = &loop;
+            loop.exec();
+            job->loop = nullptr;
+        }
+        if (!job->done)
+            throw HttpError(503, QStringLiteral("shutting_down"), QStringLiteral("The server is stopping."));
+        if (job->outcome.status != 0)
+            throw HttpError(job->outcome.status, job->outcome.code, job->outcome.message);
+        return std::move(job->outcome.blocks);
+    }
+
+private:
+    qint64 m_deadlineMs;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool m_pool;
+};
 
 } // namespace
 
 void addBomRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("POST", kFn + QStringLiteral("extract-text-from-file"), [b](Request& request) {
+    auto ocr = std::make_shared<OcrRunner>(backend.settings().ocrDeadlineSeconds);
+    router.add("POST", kFn + QStringLiteral("extract-text-from-file"), [b, ocr](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const QString path = requiredText(body, "storage_path");
@@ -172,7 +295,7 @@ void addBomRoutes(Router& router, Backend& backend)
             QFile file(objectFilePath(b->dataDir(), kUploadsBucket, path));
             if (!file.open(QIODevice::ReadOnly))
                 throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("The uploaded file was not found."));
-            words = ocrBlocks(file.readAll());
+            words = ocr->read(file.readAll());
         }
         row["json_data"] = words;
         row["selection_data"] = nullptr;

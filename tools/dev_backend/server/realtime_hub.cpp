@@ -40,6 +40,8 @@ constexpr TenantTopicRule kTenantTopics[] = {
     {"broadcast-seller:", "seller"},
     {"broadcast-buyer:", "buyer"},
     {"broadcast:", nullptr},
+    {"catalog-update:", nullptr},
+    {"buyer-pickup:", nullptr},
     {"video-library-tag-update:", nullptr},
     {"video-library:", nullptr},
 };
@@ -109,8 +111,7 @@ std::optional<Json> realtimeBinaryBroadcast(const QByteArray& frame)
 
 bool isServerTopic(const QString& topic)
 {
-    return personalOwner(topic) >= 0 || topic.startsWith(QLatin1String("catalog-update:")) || tenantTopicRule(topic)
-           || topic.startsWith(QLatin1String("chat:"));
+    return personalOwner(topic) >= 0 || tenantTopicRule(topic) || topic.startsWith(QLatin1String("chat:"));
 }
 
 } // namespace
@@ -254,6 +255,11 @@ void RealtimeHub::closeTopic(Connection& connection, const QString& fullTopic, c
     send(connection, fullTopic, QStringLiteral("phx_close"), Json::object(), Json(), joinRef);
 }
 
+bool RealtimeHub::hasExpired(const Member& member)
+{
+    return member.expiresAt > 0 && member.expiresAt <= QDateTime::currentSecsSinceEpoch();
+}
+
 void RealtimeHub::closeExpired()
 {
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
@@ -336,10 +342,14 @@ void RealtimeHub::onMessage(Connection& connection, const Json& message)
             reply(connection, message, QStringLiteral("error"), Json{{"reason", "clients cannot broadcast on this topic"}});
             return;
         }
+        if (hasExpired(member->second)) {
+            closeExpired();
+            return;
+        }
         for (auto& [raw, other] : m_connections) {
             if (raw == socket)
                 continue;
-            if (auto joined = other.topics.find(fullTopic); joined != other.topics.end())
+            if (auto joined = other.topics.find(fullTopic); joined != other.topics.end() && !hasExpired(joined->second))
                 send(other, fullTopic, QStringLiteral("broadcast"), payload, Json(), toStd(joined->second.joinRef));
         }
         return;
@@ -355,7 +365,8 @@ void RealtimeHub::broadcast(const QString& topic, const QString& event, const Js
     envelope["event"] = event;
     envelope["payload"] = payload;
     for (auto& [raw, connection] : m_connections) {
-        if (auto joined = connection.topics.find(fullTopic); joined != connection.topics.end())
+        // A member whose token ran out hears nothing more; the expiry timer closes its topic.
+        if (auto joined = connection.topics.find(fullTopic); joined != connection.topics.end() && !hasExpired(joined->second))
             send(connection, fullTopic, QStringLiteral("broadcast"), envelope, Json(), toStd(joined->second.joinRef));
     }
 }

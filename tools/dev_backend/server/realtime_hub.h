@@ -3,8 +3,9 @@
 // The realtime endpoint: Phoenix channel protocol over websocket. Joins need a
 // valid access token; a personal topic ("user:", "saved-search:" + tenant + ":"
 // + user id) only that user's; the offer, broadcast and role-broadcast topics
-// ("po-claims:", "broadcast:", "broadcast-seller:", "broadcast-buyer:" +
-// tenant) only the tenant's users of that role; a chat topic ("chat:" +
+// ("po-claims:", "broadcast:", "broadcast-seller:", "broadcast-buyer:",
+// "catalog-update:", "buyer-pickup:", "video-library:" + tenant) only the
+// tenant's users (of that role, where one is named); a chat topic ("chat:" +
 // channel) only its participants. Server topics take no client broadcasts.
 // Both serializer versions are spoken, chosen by the socket's "vsn": 1.0.0
 // (JSON objects) and 2.0.0 (JSON arrays [join_ref, ref, topic, event,
@@ -63,6 +64,7 @@ private:
     void onMessage(Connection& connection, const Json& message);
     // Closes every joined topic whose token has expired, and silent sockets.
     void closeExpired();
+    static bool hasExpired(const Member& member);
     void closeTopic(Connection& connection, const QString& fullTopic, const QString& reason);
     void reply(Connection& connection, const Json& message, const QString& status, const Json& response);
     void send(Connection& connection, const QString& topic, const QString& event, const Json& payload,

@@ -52,8 +52,50 @@ QString objectFilePath(const QDir& dataDir, const QString& bucket, const QString
 {
     if (!isValidBucket(bucket) || !isValidObjectName(name))
         throw std::logic_error("unchecked object address");
-    return dataDir.filePath(QStringLiteral("storage/") + bucket + QLatin1Char('/') + name);
+    // The bucket id holds no NUL, so the pair maps to one key.
+    QCryptographicHash key(QCryptographicHash::Sha256);
+    key.addData(bucket.toUtf8());
+    key.addData(QByteArrayView("\0", 1));
+    key.addData(name.toUtf8());
+    const QByteArray hex = key.result().toHex();
+    return dataDir.filePath(QStringLiteral("storage/objects/") + QString::fromLatin1(hex.left(2)) + QLatin1Char('/')
+                            + QString::fromLatin1(hex));
 }
+
+int migrateObjectFiles(Store& store, const QDir& dataDir)
+{
+    const QDir storage(dataDir.filePath(QStringLiteral("storage")));
+    QStringList legacy = storage.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    legacy.removeAll(QStringLiteral("objects"));
+    if (legacy.isEmpty())
+        return 0;
+    QSqlQuery q(store.database());
+    if (!q.exec(QStringLiteral("SELECT bucket, name FROM objects")))
+        throw std::runtime_error(("database: " + q.lastError().text()).toStdString());
+    int moved = 0;
+    while (q.next()) {
+        const QString bucket = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        if (!isValidBucket(bucket) || !isValidObjectName(name) || !legacy.contains(bucket))
+            continue;
+        const QString from = storage.filePath(bucket + QLatin1Char('/') + name);
+        const QFileInfo info(from);
+        if (!info.isFile() || info.isSymLink())
+            continue;
+        const QString to = objectFilePath(dataDir, bucket, name);
+        if (QFileInfo::exists(to))
+            continue;
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        if (!QFile::rename(from, to))
+            throw std::runtime_error("cannot move a stored object into the new layout");
+        ++moved;
+    }
+    // What is left of the old layout holds no recorded object.
+    for (const QString& bucket : legacy)
+        QDir(storage.filePath(bucket)).removeRecursively();
+    return moved;
+}
+
 
 namespace {
 ObjectRow recordObject(Store& store, const QString& bucket, const QString& name, const QByteArray& digest,

@@ -21,7 +21,12 @@ bool isValidObjectName(const QString& name);
 // Throws HttpError 400 unless both are valid.
 void checkObjectAddress(const QString& bucket, const QString& name);
 
+// The object's file: named by a hash of (bucket, name), so no name shapes a
+// path and two names never share a file on a case-insensitive disk.
 QString objectFilePath(const QDir& dataDir, const QString& bucket, const QString& name);
+// Moves the files of a folder written before that layout ("storage/<bucket>/<name>")
+// to their hashed place, then drops the old folders; gives how many moved.
+int migrateObjectFiles(Store& store, const QDir& dataDir);
 // Writes the bytes and records the object; throws std::runtime_error on a disk failure.
 ObjectRow writeObject(Store& store, const QDir& dataDir, const QString& bucket, const QString& name,
                       const QByteArray& bytes, const QString& contentType, qint64 ownerId);

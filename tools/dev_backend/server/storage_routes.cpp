@@ -81,7 +81,14 @@ ObjectRow findObject(Backend& backend, const QString& bucket, const QString& nam
     return *row;
 }
 
-// Who may write an object: an admin in the public bucket, else the owner of an existing one.
+// The folder a user's objects of a private bucket live under: "<tenant>/<user id>/".
+QString ownFolderOf(const Caller& caller)
+{
+    return caller.tenant + QLatin1Char('/') + QString::number(caller.userId) + QLatin1Char('/');
+}
+
+// Who may write an object: an admin in a public bucket, the user in its own
+// folder of a private one; an existing object only its owner.
 void checkWrite(Backend& backend, const Caller& caller, const QString& bucket, const QString& name, bool upsert)
 {
     if (bucket == QLatin1String("public"))
@@ -92,6 +99,9 @@ void checkWrite(Backend& backend, const Caller& caller, const QString& bucket, c
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Order documents are written by the server."));
     if (isPublicBucket(bucket) && !isAdmin(caller))
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin writes public assets."));
+    if (!isPublicBucket(bucket) && !name.startsWith(ownFolderOf(caller)))
+        throw HttpError(403, QStringLiteral("forbidden"),
+                        QStringLiteral("Objects of this bucket go under your own folder (%1).").arg(ownFolderOf(caller)));
     if (const auto existing = backend.store().object(bucket, name)) {
         if (existing->ownerId != caller.userId)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("The object belongs to another user."));
@@ -478,6 +488,12 @@ void addResumableRoutes(Router& router, Backend& backend)
         part.close();
         row.offset += request.body.size();
         if (row.offset == row.length) {
+            // The name was checked at creation; another user may have stored it since.
+            if (const auto existing = b->store().object(row.bucket, row.object); existing && existing->ownerId != caller.userId) {
+                QFile::remove(path);
+                b->store().deleteUpload(row.id);
+                throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("The object belongs to another user."));
+            }
             adoptObjectFile(b->store(), b->dataDir(), path, row.bucket, row.object, row.contentType, caller.userId);
             b->store().deleteUpload(row.id);
         } else {
