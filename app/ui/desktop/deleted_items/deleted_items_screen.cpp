@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/common/app_dialog.h"
 #include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -19,7 +20,9 @@
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/layout/desktop_layout.h"
-#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/purchasing/order_header_info.h"
@@ -119,28 +122,27 @@ QString deletedItemsEmptyPaneText()
     return QStringLiteral("This is the viewing pane.\nSelect from the list on the left to review deleted item.");
 }
 
-// The lines of one deleted draft, loaded once per draft id.
+// The lines of one deleted draft, loaded once per draft id, in the order
+// screens' line table with editing off.
 class DeletedDraftLinesPane : public QWidget {
 public:
-    DeletedDraftLinesPane(ProviderContainer& container, const QString& draftId, QWidget* parent)
+    DeletedDraftLinesPane(ProviderContainer& container, const QString& draftId, QWidget* parent = nullptr)
         : QWidget(parent), m_container(container)
     {
         setObjectName(QStringLiteral("deletedDraftLines"));
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
+        m_spinner = new CircularSpinner(32, 3, appTokens().accent, this);
+        m_spinner->setObjectName(QStringLiteral("deletedDraftLinesLoading"));
+        m_layout->addWidget(m_spinner, 1, Qt::AlignCenter);
         m_status = dis::label(QString(), QStringLiteral("color: #9A9EA6; font-size: 14px;"), this);
         m_status->setAlignment(Qt::AlignCenter);
+        m_status->hide();
         m_layout->addWidget(m_status, 1);
-        load(draftId);
+        launchDetached(QStringLiteral("deleted draft lines"), fetch(draftId));
     }
 
 private:
-    void load(const QString& id)
-    {
-        m_status->setText(QStringLiteral("Loading..."));
-        launchDetached(QStringLiteral("deleted draft lines"), fetch(id));
-    }
-
     QCoro::Task<void> fetch(QString id)
     {
         const AliveGuard alive(this);
@@ -154,22 +156,32 @@ private:
         }
         if (!alive)
             co_return;
+        m_spinner->hide();
         if (failed) {
             m_status->setObjectName(QStringLiteral("deletedDraftLinesError"));
             m_status->setText(QStringLiteral("Could not load line items for this deleted draft."));
+            m_status->show();
             co_return;
         }
-        OrderPreviewInputs in;
+        LineItemsTableInputs in;
         for (const Json& row : rows)
             in.lines.push_back(deletedDraftLine(row));
+        in.minRows = 5;
+        in.growToFillViewport = false;
+        in.editable = false;
+        in.searchEnabled = false;
         in.fourDecimalUnits = m_container.read(fourDecimalUnitsProvider).state();
-        in.lineDateLabel = QStringLiteral("Deliver New Line by:");
-        m_status->hide();
-        m_layout->addWidget(new OrderPreview(std::move(in), this), 1);
+        in.newLineDateLabel = QStringLiteral("Deliver New Line by:");
+        in.draftKey = id;
+        auto* table = new LineItemsTable(m_container.read(schedulerProvider), this);
+        table->setObjectName(QStringLiteral("deletedDraftLinesTable"));
+        table->setInputs(std::move(in));
+        m_layout->addWidget(table, 1);
     }
 
     ProviderContainer& m_container;
     QVBoxLayout* m_layout = nullptr;
+    CircularSpinner* m_spinner = nullptr;
     QLabel* m_status = nullptr;
 };
 
@@ -394,10 +406,10 @@ void DeletedItemsView::rebuildCentre()
             pane->setObjectName(QStringLiteral("deletedDraftPane"));
             auto* column = new QVBoxLayout(pane);
             column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(20);
-            column->addWidget(
-                dis::draftHeader(m_container, *draft, m_container.read(clientConfigProvider).state().isDuvanel(), pane));
-            column->addWidget(new DeletedDraftLinesPane(m_container, draft->id, pane), 1);
+            // The header above the lines, scrolled as one, as on the order screens.
+            OrderHeaderInfo* header =
+                dis::draftHeader(m_container, *draft, m_container.read(clientConfigProvider).state().isDuvanel(), nullptr);
+            column->addWidget(new PoScrollShell(header, new DeletedDraftLinesPane(m_container, draft->id), true, pane), 1);
             m_centrePane = pane;
         } else {
             m_centrePane = dis::emptyPane(m_centre);

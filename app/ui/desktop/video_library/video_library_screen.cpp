@@ -367,6 +367,34 @@ QListView* makeRowList(QWidget* parent)
     return list;
 }
 
+// A section's body opening or closing: its height runs between 0 and
+// `fullHeight` over 180 ms; a closed body is hidden at the end, an opened one
+// gets its own height limits back.
+void animateSectionBody(QWidget* body, int fullHeight, bool closing)
+{
+    const int minimum = body->minimumHeight();
+    const int maximum = body->maximumHeight();
+    body->setMinimumHeight(0);
+    body->setMaximumHeight(closing ? fullHeight : 0);
+    body->setProperty("sectionBodyClosing", closing);
+    auto* grow = new QVariantAnimation(body);
+    grow->setDuration(180);
+    grow->setEasingCurve(QEasingCurve::InOutCubic);
+    grow->setStartValue(closing ? fullHeight : 0);
+    grow->setEndValue(closing ? 0 : fullHeight);
+    QObject::connect(grow, &QVariantAnimation::valueChanged, body,
+                     [body](const QVariant& v) { body->setMaximumHeight(v.toInt()); });
+    QObject::connect(grow, &QVariantAnimation::finished, body, [body, closing, minimum, maximum] {
+        if (closing) {
+            body->hide();
+            return;
+        }
+        body->setMinimumHeight(minimum);
+        body->setMaximumHeight(maximum);
+    });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 } // namespace video_library_screen_detail
 
 namespace vls_screen = video_library_screen_detail;
@@ -653,7 +681,9 @@ void VideoLibraryView::rebuildSections()
         });
         m_sectionsLayout->addWidget(header);
         m_headers.push_back(header);
-        if (collapsed)
+        // The body of the section just toggled opens or closes over 180 ms.
+        const bool toggled = wasCollapsed.has_value();
+        if (collapsed && !toggled)
             continue;
         // The same as visibleVideoLibraryItems with the search: the order is kept, the titles filtered.
         std::vector<VideoItem> rows;
@@ -674,6 +704,8 @@ void VideoLibraryView::rebuildSections()
             empty->setAlignment(watch ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
             empty->setMinimumHeight(watch ? 121 : 48);
             m_sectionsLayout->addWidget(empty);
+            if (toggled)
+                animateSectionBody(empty, std::max(empty->minimumHeight(), empty->sizeHint().height()), collapsed);
             continue;
         }
         auto* list = makeRowList(m_sectionsBox);
@@ -700,7 +732,11 @@ void VideoLibraryView::rebuildSections()
             m_container->read(videoLibrarySessionProvider).selectVideo(key, v);
         });
         m_sectionsLayout->addWidget(list);
-        m_lists.push_back(list);
+        if (toggled)
+            animateSectionBody(list, list->maximumHeight(), collapsed);
+        // A closing body is on its way out: it is not one of the section's lists.
+        if (!collapsed)
+            m_lists.push_back(list);
     }
     m_sectionsLayout->addStretch(1);
     m_sectionsBuilt = true;

@@ -12,7 +12,8 @@
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/layout/desktop_layout.h"
-#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/title_input.h"
@@ -124,7 +125,15 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.selection() && rig.selection()->id == QLatin1String("q1"));
         QTRY_VERIFY(rig.view->centrePane() && rig.view->centrePane()->objectName() == QLatin1String("deletedDraftPane"));
         // The header and the lines of the deleted draft, read-only.
-        QTRY_VERIFY(rig.view->findChild<OrderPreview*>());
+        LineItemsTable* lines = nullptr;
+        QTRY_VERIFY((lines = rig.view->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable"))));
+        QVERIFY(!lines->inputs().editable);
+        QCOMPARE(lines->rowCount(), 5); // the draft's line, then empty rows up to five
+        QCOMPARE(lines->lineAt(0).description, std::optional<QString>("W8x10"));
+        QCOMPARE(lines->lineAt(0).quantity, std::optional<double>(2));
+        QTRY_VERIFY(lines->builtRow(0) && lines->builtRow(0)->isVisible());
+        // The table lies in the order screens' scroll shell, under the header.
+        QVERIFY(PoScrollShell::enclosing(lines));
         auto* header = rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader"));
         QVERIFY(header);
         QCOMPARE(header->inputs().selectedDeliveryDate, std::optional<QDate>(QDate(2026, 3, 7)));

@@ -253,6 +253,35 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble(), 0.0);
     }
 
+    // The body of a toggled section grows from nothing to its rows' height,
+    // and shrinks away before it goes; the other sections do not move.
+    void aSectionBodyOpensAndClosesGradually()
+    {
+        ScreenRig rig({{kVideoLibraryWatchListKey, {}}, {QStringLiteral("a"), {clip("1", "a"), clip("2", "a")}}});
+        QVERIFY(rig.shown());
+        const auto closingLists = [&rig] {
+            QList<QListView*> out;
+            for (auto* l : rig.view->leftPanel()->findChildren<QListView*>(QStringLiteral("videoLibrarySectionRows")))
+                if (l->property("sectionBodyClosing").toBool() && l->isVisibleTo(rig.view))
+                    out << l;
+            return out;
+        };
+        QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(closingLists().size(), 1);
+        QListView* closing = closingLists().front();
+        QVERIFY(closing->maximumHeight() > 0);
+        QTRY_VERIFY(closingLists().isEmpty());
+
+        QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
+        QListView* opening = rig.view->sectionLists().front();
+        QVERIFY(opening->maximumHeight() < 2 * 121);
+        QTRY_COMPARE(opening->height(), 2 * 121);
+        QCOMPARE(opening->minimumHeight(), 2 * 121);
+        // The watch list, not toggled, showed its message throughout.
+        QCOMPARE(rig.leftTexts(), QStringList{kEmptyWatch});
+    }
+
     // The rail scrolls only sideways: a vertical wheel over it leaves it where it is.
     void theRailAnswersOnlyToSidewaysScrolling()
     {
