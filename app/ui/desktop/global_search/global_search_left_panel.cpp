@@ -535,8 +535,13 @@ bool GlobalSearchLeftPanel::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
+        if (mouse->button() == Qt::LeftButton) {
+            // Opening a hit may replace the screen's left side, this panel with it.
+            const QPointer<GlobalSearchLeftPanel> self(this);
             tapAt(mouse->position().toPoint());
+            if (!self)
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
