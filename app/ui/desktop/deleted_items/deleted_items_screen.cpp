@@ -27,6 +27,7 @@
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -58,6 +59,8 @@ QString mutedCss()
 }
 
 const QString kValueCss = QStringLiteral("color: white; font-size: 14px;");
+// The saved-search list's own inset (base units).
+constexpr double kDraftListInset = 16;
 
 QPushButton* undeleteButton(bool busy, QWidget* parent)
 {
@@ -233,6 +236,7 @@ DeletedItemsView::DeletedItemsView(ProviderContainer& container, QWidget* parent
     follow(category->get());
     follow(selection->get());
     m_watches = {bin, category, selection};
+    m_scale = new ScaleBinding(this, [this] { applyLeftInsets(); });
     rebuildLeft();
     rebuildCentre();
 }
@@ -283,6 +287,17 @@ QWidget* DeletedItemsView::makeFilterPill()
     return pill;
 }
 
+void DeletedItemsView::applyLeftInsets()
+{
+    // The saved-search list keeps its own insets; the draft list, which has no
+    // Create New row here, is set in so its heading stands where the
+    // saved-search list's does, clear of the header line and the rail.
+    const bool drafts = m_container.read(deletedItemsCategoryProvider).state() != DeletedItemsCategory::instantPricing;
+    const int side = drafts ? m_scale->px(dis::kDraftListInset) : 0;
+    const int top = drafts ? m_scale->px(2 * dis::kDraftListInset) : 0;
+    m_leftLayout->setContentsMargins(side, top, 0, 0);
+}
+
 void DeletedItemsView::rebuildLeft()
 {
     const DeletedItemsCategory category = m_container.read(deletedItemsCategoryProvider).state();
@@ -323,6 +338,7 @@ void DeletedItemsView::rebuildLeft()
         in.onRestore = restoreRow;
         in.restoringId = m_restoringId;
         if (rebuild || !m_searchList) {
+            applyLeftInsets();
             in.sortControl = makeFilterPill();
             m_searchList = new SavedSearchListPanel(m_container, std::move(in), m_left);
             m_searchList->setObjectName(QStringLiteral("deletedItemsSearchList"));
@@ -345,6 +361,7 @@ void DeletedItemsView::rebuildLeft()
     in.onRestore = restoreRow;
     in.restoringId = m_restoringId;
     if (rebuild || !m_draftList) {
+        applyLeftInsets();
         in.headerDropdown = makeFilterPill();
         m_draftList = new RecordList(m_container, std::move(in), m_left);
         m_draftList->setObjectName(QStringLiteral("deletedItemsDraftList"));
@@ -457,6 +474,8 @@ void DeletedItemsView::rebuildCentre()
         m_draftUndelete = qobject_cast<OrderSummaryActionButton*>(summary->primaryButton());
         column->addWidget(summary);
     } else if (!std::holds_alternative<std::monostate>(model)) {
+        // Level with the frozen search's top, clear of the header line.
+        column->setContentsMargins(0, m_scale->px(dis::kDraftListInset), 0, 0);
         m_undelete = dis::undeleteButton(busy, right);
         connect(m_undelete, &QPushButton::clicked, right, undeleteSelected);
         column->addWidget(m_undelete);

@@ -19,6 +19,7 @@
 #include "ui/desktop/purchasing/title_input.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/responsive/ui_scale.h"
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -163,6 +164,31 @@ private Q_SLOTS:
         const RecordedRequest& sent = rig.server.requests().constLast();
         QCOMPARE(sent.path, QStringLiteral("/buyer/deleted-items/restore"));
         QCOMPARE(sent.body, QByteArray(R"({"id":"q1","order_type":"QUOTE"})"));
+    }
+
+    // The "DELETED ITEMS" heading stands clear of the header line and the rail,
+    // and in the same place whichever list the filter shows.
+    void theHeadingStandsClearOfTheEdgesInEveryCategory()
+    {
+        BinRig rig;
+        const auto headingAt = [&rig]() -> std::optional<QPoint> {
+            for (auto* l : rig.view->findChildren<QLabel*>())
+                if (l->isVisibleTo(rig.view) && l->text() == QLatin1String("DELETED ITEMS"))
+                    return l->mapTo(rig.view, l->contentsRect().topLeft());
+            return std::nullopt;
+        };
+        QTRY_VERIFY(rig.view->draftList() && headingAt());
+        QTest::qWait(0);
+        const QPoint drafts = *headingAt();
+        rig.container->read(deletedItemsCategoryProvider).set(DeletedItemsCategory::instantPricing);
+        QTRY_VERIFY(rig.view->searchList() && headingAt() && *headingAt() != drafts);
+        QTest::qWait(0);
+        const QPoint searches = *headingAt();
+        const int inset = scaledPx(16, UiScale::of(rig.view));
+        QVERIFY2(drafts.y() >= inset && drafts.x() >= inset, qPrintable(QStringLiteral("%1,%2").arg(drafts.x()).arg(drafts.y())));
+        QVERIFY2(std::abs(drafts.y() - searches.y()) <= 4 && std::abs(drafts.x() - searches.x()) <= 4,
+                 qPrintable(QStringLiteral("drafts %1,%2 searches %3,%4")
+                                .arg(drafts.x()).arg(drafts.y()).arg(searches.x()).arg(searches.y())));
     }
 
     void restoringAnotherRowKeepsTheSelection()
