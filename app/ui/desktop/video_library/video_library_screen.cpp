@@ -466,14 +466,27 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_search->setPlaceholderText(QStringLiteral("Search Entire Video Library"));
     m_search->setFixedSize(314, 36);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#2A2F37;color:white;border-radius:18px;padding:0 14px;}"));
-    topRow->addWidget(m_search);
+    topRow->addWidget(m_search, 0, Qt::AlignTop);
     topRow->addSpacing(12);
-    m_pillRow = new QWidget(m_main);
+    // A horizontal list: each pill keeps its whole label, and pills past the
+    // panel's edge are scrolled to (the thin bar below them shows where).
+    m_pillScroll = new QScrollArea(m_main);
+    m_pillScroll->setObjectName(QStringLiteral("videoLibraryPillScroll"));
+    m_pillScroll->setFrameShape(QFrame::NoFrame);
+    m_pillScroll->setWidgetResizable(true);
+    m_pillScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pillScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    styleVideoLibraryScrollBar(m_pillScroll->horizontalScrollBar());
+    m_pillScroll->setFixedHeight(36 + 10);
+    m_pillRow = new QWidget;
+    m_pillRow->setAutoFillBackground(false);
     m_pillLayout = new QHBoxLayout(m_pillRow);
-    m_pillLayout->setContentsMargins(0, 0, 0, 0);
+    m_pillLayout->setContentsMargins(0, 0, 0, 10);
     m_pillLayout->setSpacing(10);
     m_pillLayout->addStretch(1);
-    topRow->addWidget(m_pillRow, 1);
+    m_pillScroll->setWidget(m_pillRow);
+    m_pillScroll->viewport()->setAutoFillBackground(false);
+    topRow->addWidget(m_pillScroll, 1, Qt::AlignTop);
     mainColumn->addLayout(topRow);
 
     m_mainScroll = new QScrollArea(m_main);
@@ -769,6 +782,8 @@ void VideoLibraryView::rebuildPills()
         auto* pill = pillButton(videoLibrarySectionTitle(key, labels), m_pillRow);
         pill->setObjectName(QStringLiteral("videoLibraryPill"));
         stylePill(pill, session.selectedSection == key);
+        pill->ensurePolished();
+        pill->setMinimumWidth(pill->sizeHint().width());
         connect(pill, &QPushButton::clicked, this, [this, key] {
             if (!m_container)
                 return;
@@ -796,7 +811,7 @@ void VideoLibraryView::sync()
     m_sectionsScroll->setVisible(data && !library.data->panel.empty());
     m_mainError->setVisible(failed);
     m_mainScroll->setVisible(!failed);
-    m_pillRow->setVisible(data);
+    m_pillScroll->setVisible(data);
     m_search->setVisible(!failed);
     if (data) {
         const QString key = session.selectedVideo ? session.selectedVideo->key() : QString();
