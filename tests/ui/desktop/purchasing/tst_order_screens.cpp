@@ -532,6 +532,13 @@ private Q_SLOTS:
         QCOMPARE(editor->value().address.stateId, std::optional<qint64>(5));
         editor->nicknameField()->setText(QStringLiteral("Main yard"));
         editor->docsField()->setText(QStringLiteral("docs@acme.test"));
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            const QString where = fromConfirmation ? QStringLiteral("confirmation") : QStringLiteral("header");
+            rig.tree.window.grab().save(QStringLiteral("%1/add_address_%2_screen.png").arg(dir, where));
+            editor->grab().save(QStringLiteral("%1/add_address_%2_editor.png").arg(dir, where));
+            if (confirm)
+                confirm->grab().save(QStringLiteral("%1/add_address_%2_dialog.png").arg(dir, where));
+        }
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(*shipmentSaves, 1);
         // No realtime echo here: the settings are fetched again after the wait
