@@ -235,6 +235,8 @@ void ConfirmPoHeaderDetailsDialog::rebuild()
     address.value = addressValueOf(m_staged.shippingDetails);
     address.label = QStringLiteral("Deliver To");
     address.semanticsLabel = QStringLiteral("Deliver to address");
+    // The whole card inside the dialog's padding (its default is wider).
+    address.width = chd::kMaxWidth - 2 * chd::kPad;
     address.stateCodes = usStateCodes();
     address.enabled = !pickup;
     address.hasError = m_errors.address.has_value();
