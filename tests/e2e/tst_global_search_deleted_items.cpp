@@ -346,6 +346,8 @@ private Q_SLOTS:
         QVERIFY(std::any_of(cards.cbegin(), cards.cend(), [&](const SearchResultCard& c) {
             return c.hit.id == offered->id && c.hit.category == category;
         }));
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_seller_results"));
+        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlow);
         QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
                           panel->entryRect(offered->id).topLeft() + QPoint(40, 30));
         QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == category && screen()->featureScreen(), kSlow);
