@@ -61,6 +61,8 @@ struct BinRig {
                   const auto reply = restoreReplies.value(id, {200, QByteArray(R"({"success":true})")});
                   return TestReply(reply.first, reply.second);
               }
+              if (r.path == QLatin1String("/buyer/deleted-items/q2"))
+                  return TestReply(500, QByteArray(R"({"error":"boom"})"));
               if (r.path.startsWith(QLatin1String("/buyer/deleted-items/")))
                   return TestReply::json(Json::parse(R"([{"po_line":1,"description":"W8x10","qty":2}])"));
               return TestReply::json(Json::object());
@@ -189,6 +191,21 @@ private Q_SLOTS:
         QVERIFY2(std::abs(drafts.y() - searches.y()) <= 4 && std::abs(drafts.x() - searches.x()) <= 4,
                  qPrintable(QStringLiteral("drafts %1,%2 searches %3,%4")
                                 .arg(drafts.x()).arg(drafts.y()).arg(searches.x()).arg(searches.y())));
+    }
+
+    // Lines that cannot be loaded say so in place of the table; the header and
+    // the summary with UNDELETE stay.
+    void aFailedLineLoadSaysSoAndKeepsTheRest()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q2")));
+        QLabel* error = nullptr;
+        QTRY_VERIFY((error = rig.view->findChild<QLabel*>(QStringLiteral("deletedDraftLinesError"))) && error->isVisibleTo(rig.view));
+        QCOMPARE(error->text(), QStringLiteral("Could not load line items for this deleted draft."));
+        QVERIFY(!rig.view->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable")));
+        QVERIFY(!rig.view->findChild<QWidget*>(QStringLiteral("deletedDraftLinesLoading"))->isVisibleTo(rig.view));
+        QVERIFY(rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader")));
+        QVERIFY(rig.view->draftUndeleteButton() && rig.view->draftUndeleteButton()->isActionEnabled());
     }
 
     void restoringAnotherRowKeepsTheSelection()
