@@ -147,6 +147,9 @@ private Q_SLOTS:
         QCOMPARE(items.quotes.size(), std::size_t(1));
         QCOMPARE(items.purchaseOrders.size(), std::size_t(1));
         QCOMPARE(items.purchaseOrders.front().orderType, PoDraftOrderType::Po);
+        // Restored drafts can be converted as they are: their titles fit the Job/PO field.
+        for (const PoDraftModel& d : {items.quotes.front(), items.purchaseOrders.front()})
+            QVERIFY2(!d.buyerInternalPo.isEmpty() && d.buyerInternalPo.size() <= 20, qPrintable(d.buyerInternalPo));
         const auto lines = runTask(bin.getDraftLines(items.quotes.front().id));
         QVERIFY(!lines.empty());
         for (const char* key : {"po_line", "description", "qty", "qty_unit", "buyer_price_per_unit", "price_unit"})

@@ -4,13 +4,16 @@
 // results panel sorts from its pill; a price search deleted on "/home" shows
 // in Deleted Items and UNDELETE brings it back on "/home" over realtime, while
 // a draft placed as an order (by a second client) leaves the list and never
-// shows in Deleted Items.
+// shows in Deleted Items; a deleted quote shows its lines in the order table
+// and UNDELETE puts it back; a seller's search opens an offered order.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/seller_orders/seller_orders_notifier.h"
 #include "features/deleted_items/deleted_items.h"
 #include "features/global_search/global_search.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
@@ -20,7 +23,7 @@
 #include "ui/desktop/global_search/global_search_left_panel.h"
 #include "ui/desktop/global_search/search_result_screen.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
-#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 
@@ -49,6 +52,7 @@ namespace {
 
 constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 void click(QWidget* w)
@@ -237,9 +241,26 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(binView()->centrePane() && binView()->centrePane()->objectName() == QLatin1String("deletedDraftPane"),
                                  kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<OrderPreview*>(), kSlow);
+        // Its lines in the order screens' table with editing off.
+        LineItemsTable* lines = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((lines = binView()->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable"))), kSlow);
+        QVERIFY(!lines->inputs().editable);
+        QVERIFY(!lines->inputs().lines.empty());
+        QVERIFY(lines->lineAt(0).description.has_value());
         QVERIFY(binView()->draftUndeleteButton() && binView()->draftUndeleteButton()->isActionEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_draft"));
+
+        // UNDELETE puts the quote back in the live list (over realtime) and takes it out of the bin.
+        const auto live = [this, id] {
+            const auto& drafts = container().read(poDraftsProvider).state().drafts;
+            return std::any_of(drafts.cbegin(), drafts.cend(), [&](const PoDraftModel& d) { return d.id == id; });
+        };
+        QVERIFY(!live());
+        QTest::mouseClick(binView()->draftUndeleteButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(live(), kSlow);
+        const auto& quotes = container().read(deletedItemsProvider).state().quotes;
+        QVERIFY(std::none_of(quotes.cbegin(), quotes.cend(), [&](const PoDraftModel& d) { return d.id == id; }));
+        QTRY_COMPARE_WITH_TIMEOUT(binView()->centrePane()->objectName(), QStringLiteral("deletedItemsEmptyPane"), kSlow);
     }
 
     // Placing a draft removes it from the draft list; only an explicit delete files it in the bin.
@@ -289,6 +310,50 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
         QTRY_VERIFY(binView()->draftList()->isVisible());
         QVERIFY(!binView()->draftList()->shownIds().contains(draftId));
+    }
+
+    // A seller's search through the same header: the offered orders come as the
+    // seller screens' rows, and a picked one opens its screen with the results
+    // still on the left.
+    void aSellerSearchesTheirOfferedOrders()
+    {
+        runTask(performUserLogout(container(), location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(location() != QLatin1String("/login") && !location().isEmpty(), kSlow);
+        std::optional<SellerOrder> offered;
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerOrdersProvider).state().hasData(), kSlow);
+        for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
+            if (!o.isOrderHidden && (o.isPending() || o.isReadyToClaim()) && !o.buyerPoNumber.isEmpty()) {
+                offered = o;
+                break;
+            }
+        QVERIFY2(offered, "the seed offers the seller an order");
+        const GlobalSearchCategory category =
+            offered->isPending() ? GlobalSearchCategory::previewOrder : GlobalSearchCategory::claimOrder;
+
+        auto* box = m_window->findChild<GlobalSearchBox*>();
+        QVERIFY(box);
+        click(box->field());
+        box->field()->selectAll();
+        QTest::keyClicks(box->field(), offered->buyerPoNumber);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/search-result"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlow);
+        QVERIFY(!search().state().searchFailed);
+        GlobalSearchLeftPanel* panel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlow);
+        const auto cards = panel->rows().cards;
+        QVERIFY(std::any_of(cards.cbegin(), cards.cend(), [&](const SearchResultCard& c) {
+            return c.hit.id == offered->id && c.hit.category == category;
+        }));
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_seller_results"));
+        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlow);
+        QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
+                          panel->entryRect(offered->id).topLeft() + QPoint(40, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == category && screen()->featureScreen(), kSlow);
+        QCOMPARE(container().read(globalSearchSelectionProvider).state()->id, offered->id);
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("global_search_seller"));
     }
 
 private:

@@ -61,6 +61,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -369,9 +370,11 @@ private Q_SLOTS:
         QVERIFY(quoting);
         QString quoteId;
         QString title;
+        // One of the seeded quotes of the date groups: a job and its number.
+        static const QRegularExpression seededJob(QStringLiteral("^[A-Za-z ]+ 41\\d\\d$"));
         for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)
             if (draftModeOf(d) == PoMode::Quote && !d.isConverted && !d.bomId && !d.pricingExpired &&
-                d.buyerInternalPo.endsWith(QLatin1Char(')')) && quoteId.isEmpty()) {
+                seededJob.match(d.buyerInternalPo).hasMatch() && quoteId.isEmpty()) {
                 quoteId = d.id;
                 title = d.buyerInternalPo;
             }
@@ -406,15 +409,10 @@ private Q_SLOTS:
         QVERIFY(offered);
         QTRY_VERIFY(dialog->datePicker()->isPickable(*offered));
         dialog->datePicker()->pickFromMenu(*offered);
-        // The seeded title is longer than a Job/PO may be: the buyer shortens it here.
-        if (title.size() > 20) {
-            title = QStringLiteral("E2E Converted");
-            KitLineEdit* edit = dialog->titleInput()->editor();
-            edit->setFocus(Qt::TabFocusReason);
-            edit->selectAll();
-            QTest::keyClicks(edit, title);
-            QTRY_COMPARE(dialog->titleInput()->text(), title);
-        }
+        // A seeded title is one a buyer could have typed: it is confirmed as it is.
+        QVERIFY2(title.size() <= 20, qPrintable(title));
+        QCOMPARE(dialog->titleInput()->text(), title);
+        QVERIFY(!dialog->titleInput()->isOverLimit());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton, {}, dialog->saveButton()->rect().center());
         const auto dialogState = [&]() {
             int shown = 0;

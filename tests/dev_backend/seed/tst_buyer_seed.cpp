@@ -117,6 +117,21 @@ private Q_SLOTS:
         QVERIFY(draftsFor(demoAccountOfKind(QStringLiteral("seller")), now, catalogue()).empty());
     }
 
+    // A seeded title is one a buyer could have typed: converting the draft
+    // must not ask for it to be shortened.
+    void draftTitlesFitTheJobPoField()
+    {
+        QSet<QString> titles;
+        const std::vector<PoDraftModel> drafts = modelsOf(draftsFor(buyer(), localNoon(2026, 5, 13), catalogue()));
+        for (const PoDraftModel& d : drafts) {
+            QVERIFY2(d.buyerInternalPo.size() <= 20, qPrintable(d.buyerInternalPo));
+            QVERIFY2(!d.buyerInternalPo.trimmed().isEmpty() && d.buyerInternalPo == d.buyerInternalPo.trimmed(),
+                     qPrintable(d.buyerInternalPo));
+            titles.insert(d.buyerInternalPo);
+        }
+        QCOMPARE(titles.size(), qsizetype(drafts.size()));
+    }
+
     // The drafts the order screens need to show each of their states.
     void draftsCoverTheSpecialCases()
     {

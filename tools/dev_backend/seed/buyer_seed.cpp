@@ -357,9 +357,9 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
         return out;
     const Json addresses = deliveryAddressesFor(account);
     const QDate offered = offeredDeliveryDate(now.date());
-    static const std::array<const char*, 8> jobs{{"Mezzanine framing", "Loading dock canopy", "Trailer repair stock",
-                                                  "Conveyor supports", "Stair stringers", "Roof screen posts",
-                                                  "Pipe rack", "Equipment skids"}};
+    // Titles a buyer could type into the 20-character Job/PO field: a job and its number.
+    static const std::array<const char*, 8> jobs{{"Mezzanine deck", "Dock canopy", "Trailer repair", "Conveyor legs",
+                                                  "Stair stringers", "Roof screen", "Pipe rack", "Equipment skids"}};
 
     std::vector<DraftPlan> plans;
     int n = 0;
@@ -367,7 +367,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
         for (bool po : {false, true}) {
             DraftPlan plan;
             plan.key = QStringLiteral("%1:%2").arg(QLatin1String(bucket.name), po ? QStringLiteral("po") : QStringLiteral("quote"));
-            plan.title = QStringLiteral("%1 (%2)").arg(QLatin1String(jobs[std::size_t(n) % jobs.size()]), QLatin1String(bucket.name));
+            plan.title = QStringLiteral("%1 %2").arg(QLatin1String(jobs[std::size_t(n) % jobs.size()])).arg(4101 + n);
             plan.po = po;
             plan.created = po ? bucket.at.addSecs(-45) : bucket.at;
             plan.picks = picksFrom(37 * (n + 1), 3 + n % 3, 53, 1);
@@ -382,7 +382,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
     const QDateTime recent = now.addSecs(-2 * 3600);
     DraftPlan converted;
     converted.key = QStringLiteral("converted");
-    converted.title = QStringLiteral("Shop addition (converted quote)");
+    converted.title = QStringLiteral("Shop addition 3307");
     converted.po = true;
     converted.convertedDraftPo = true;
     converted.created = recent.addDays(-3);
@@ -393,7 +393,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 
     DraftPlan expired;
     expired.key = QStringLiteral("expired");
-    expired.title = QStringLiteral("Warehouse racking (pricing expired)");
+    expired.title = QStringLiteral("Warehouse racking");
     expired.created = recent.addDays(-12);
     expired.picks = picksFrom(733, 3, 41, 1);
     expired.source = QStringLiteral("QUOTE");
@@ -403,7 +403,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 
     DraftPlan bom;
     bom.key = QStringLiteral("bom");
-    bom.title = QStringLiteral("Bridge crane rails (from BOM)");
+    bom.title = QStringLiteral("Bridge crane rails");
     bom.created = recent.addDays(-1);
     bom.picks = picksFrom(1201, 6, 17, 1);
     bom.source = QStringLiteral("BOM-QUOTE");
@@ -412,7 +412,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 
     DraftPlan pastDate;
     pastDate.key = QStringLiteral("past-delivery-date");
-    pastDate.title = QStringLiteral("Fence posts (delivery date passed)");
+    pastDate.title = QStringLiteral("Fence posts 2290");
     pastDate.po = true;
     pastDate.created = recent.addDays(-9);
     pastDate.picks = picksFrom(1601, 3, 23, 2);
@@ -422,7 +422,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 
     DraftPlan large;
     large.key = QStringLiteral("plant-expansion");
-    large.title = QStringLiteral("Plant expansion, full takeoff");
+    large.title = QStringLiteral("Plant expansion");
     large.created = recent.addSecs(-40 * 60);
     large.picks = picksFrom(5, 500, 11, 1);
     large.source = QStringLiteral("QUOTE");

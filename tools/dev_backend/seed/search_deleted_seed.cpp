@@ -67,11 +67,11 @@ void seedSearchAndDeletedItems(Backend& backend)
     };
     if (quote) {
         putDraft(*quote, QStringLiteral("search:quote"), "W8x31 dock beams", 2, false);
-        putDraft(*quote, QStringLiteral("deleted:quote"), "W8x10 yard fence (deleted)", 30, true);
+        putDraft(*quote, QStringLiteral("deleted:quote"), "W8x10 yard fence", 30, true);
     }
     if (po) {
         putDraft(*po, QStringLiteral("search:po"), "W8x24 mezzanine order", 5, false);
-        putDraft(*po, QStringLiteral("deleted:po"), "Canopy posts (deleted)", 75, true);
+        putDraft(*po, QStringLiteral("deleted:po"), "Canopy posts 1188", 75, true);
     }
     if (search) {
         const auto putSearch = [&](const QString& key, const char* title, int daysAgo, bool deleted) {

@@ -1041,7 +1041,8 @@ void ShipmentsTabScreen::refresh()
 
 
 
-ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent)
+ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent,
+                                       std::optional<CompanyAddressValue> prefill)
     : QDialog(parent), m_container(&container), m_existing(std::move(existing))
 {
     setObjectName(QStringLiteral("shipment.editor"));
@@ -1049,7 +1050,9 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     setWindowTitle(m_existing ? QStringLiteral("Edit Ship-to") : QStringLiteral("Create New Ship-to"));
     setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}") + kFieldStyle);
     setMinimumWidth(760);
-    const ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
+    if (!m_existing && prefill)
+        m.address = *prefill;
     m_addressValue = m.address;
     auto* column = new QVBoxLayout(this);
     auto line = [this](const QString& text, const QString& key) {
@@ -1174,6 +1177,28 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     });
     m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
     container.read(shipmentFormErrorsProvider).set(FormErrors{});
+}
+
+QCoro::Task<void> showShipmentEditorDialog(QPointer<ProviderContainer> container, QPointer<QWidget> opener)
+{
+    if (!container)
+        co_return;
+    std::optional<CompanyAddressValue> company = container->read(buyerSettingsProvider).state().model.company.address;
+    if (company->line1.trimmed().isEmpty())
+        company.reset();
+    auto* dialog = new ShipToEditorDialog(*container, std::nullopt, opener ? opener->window() : nullptr, std::move(company));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    Completer<void> closed;
+    QObject::connect(dialog, &QDialog::finished, [closed]() mutable {
+        if (!closed.isCompleted())
+            closed.complete();
+    });
+    QObject::connect(dialog, &QObject::destroyed, [closed]() mutable {
+        if (!closed.isCompleted())
+            closed.complete();
+    });
+    dialog->open();
+    co_await closed;
 }
 
 ShipmentFormModel ShipToEditorDialog::value() const

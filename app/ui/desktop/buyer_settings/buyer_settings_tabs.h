@@ -194,7 +194,9 @@ namespace ferrolyn {
 class ShipToEditorDialog : public QDialog {
     Q_OBJECT
 public:
-    ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent = nullptr);
+    // `prefill` is the address a new location starts with (the company's).
+    ShipToEditorDialog(ProviderContainer& container, std::optional<ShipmentFormModel> existing, QWidget* parent = nullptr,
+                       std::optional<CompanyAddressValue> prefill = std::nullopt);
 
     // The location as the form holds it now.
     ShipmentFormModel value() const;
@@ -237,6 +239,11 @@ private:
     QPushButton* m_delete = nullptr;
     ListenerHandle m_errorWatch;
 };
+
+// Opens the ship-to editor for a new location from outside the settings
+// pages, prefilled with the company address when it has a first line;
+// finishes when the editor closes, saved or not.
+QCoro::Task<void> showShipmentEditorDialog(QPointer<ProviderContainer> container, QPointer<QWidget> opener);
 
 } // namespace ferrolyn
 

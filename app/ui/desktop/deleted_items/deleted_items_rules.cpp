@@ -56,22 +56,19 @@ std::optional<QDate> parseDeletedDeliveryDate(const std::optional<QString>& text
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
 }
 
-OrderPreviewLine deletedDraftLine(const Json& row)
+CreatePoLine deletedDraftLine(const Json& row)
 {
-    OrderPreviewLine line;
-    if (const auto number = dir::numberIn(row, "po_line"); number && *number == std::floor(*number))
-        line.poLineNumber = int(*number);
-    else
-        line.poLineNumber = 0;
-    line.description = dir::textIn(row, "description").value_or(QString());
+    const std::optional<double> number = dir::numberIn(row, "po_line");
+    CreatePoLine line = CreatePoLine::empty(number && *number == std::floor(*number) ? int(*number) : 0);
+    line.description = dir::textIn(row, "description");
     line.quantity = dir::numberIn(row, "qty").value_or(0);
     const QString qtyUnit = dir::textIn(row, "qty_unit").value_or(QString());
     line.quantityUnit = qtyUnit.isEmpty() ? QStringLiteral("PC") : qtyUnit;
-    line.unitPrice = dir::numberIn(row, "buyer_price_per_unit").value_or(0);
+    line.unitPrice = dir::numberIn(row, "buyer_price_per_unit");
     const QString priceUnit = dir::textIn(row, "price_unit").value_or(QString());
-    line.priceUnit = priceUnit.isEmpty() ? QStringLiteral("PC") : priceUnit;
+    line.pricingUnit = priceUnit.isEmpty() ? QStringLiteral("PC") : priceUnit;
     line.productTag = dir::textIn(row, "product_tag");
-    line.extended = dir::numberIn(row, "buyer_line_total").value_or(0);
+    line.extendedPrice = dir::numberIn(row, "buyer_line_total");
     return line;
 }
 

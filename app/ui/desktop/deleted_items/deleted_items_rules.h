@@ -6,7 +6,7 @@
 
 #include "core/utils/json.h"
 #include "features/deleted_items/deleted_items.h"
-#include "features/order_management/models/order_preview_line.h"
+#include "features/purchase_order/models/create_po_line.h"
 
 #include <QDate>
 #include <QString>
@@ -27,7 +27,8 @@ std::optional<QDate> parseDeletedDeliveryDate(const std::optional<QString>& text
 // One line row of a deleted draft: "po_line", "description", "qty",
 // "qty_unit" ("PC"), "buyer_price_per_unit", "price_unit" ("PC"),
 // "product_tag", "buyer_line_total"; unreadable values fall back to 0 or none.
-OrderPreviewLine deletedDraftLine(const Json& row);
+// The order screens' line table shows it with editing off.
+CreatePoLine deletedDraftLine(const Json& row);
 
 struct DeletedDraftSummary {
     double materialTotal = 0;

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/common/app_dialog.h"
 #include "core/config/runtime_client.h"
+#include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -19,11 +20,14 @@
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/layout/desktop_layout.h"
-#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -55,6 +59,8 @@ QString mutedCss()
 }
 
 const QString kValueCss = QStringLiteral("color: white; font-size: 14px;");
+// The saved-search list's own inset (base units).
+constexpr double kDraftListInset = 16;
 
 QPushButton* undeleteButton(bool busy, QWidget* parent)
 {
@@ -119,28 +125,27 @@ QString deletedItemsEmptyPaneText()
     return QStringLiteral("This is the viewing pane.\nSelect from the list on the left to review deleted item.");
 }
 
-// The lines of one deleted draft, loaded once per draft id.
+// The lines of one deleted draft, loaded once per draft id, in the order
+// screens' line table with editing off.
 class DeletedDraftLinesPane : public QWidget {
 public:
-    DeletedDraftLinesPane(ProviderContainer& container, const QString& draftId, QWidget* parent)
+    DeletedDraftLinesPane(ProviderContainer& container, const QString& draftId, QWidget* parent = nullptr)
         : QWidget(parent), m_container(container)
     {
         setObjectName(QStringLiteral("deletedDraftLines"));
         m_layout = new QVBoxLayout(this);
         m_layout->setContentsMargins(0, 0, 0, 0);
+        m_spinner = new CircularSpinner(32, 3, appTokens().accent, this);
+        m_spinner->setObjectName(QStringLiteral("deletedDraftLinesLoading"));
+        m_layout->addWidget(m_spinner, 1, Qt::AlignCenter);
         m_status = dis::label(QString(), QStringLiteral("color: #9A9EA6; font-size: 14px;"), this);
         m_status->setAlignment(Qt::AlignCenter);
+        m_status->hide();
         m_layout->addWidget(m_status, 1);
-        load(draftId);
+        launchDetached(QStringLiteral("deleted draft lines"), fetch(draftId));
     }
 
 private:
-    void load(const QString& id)
-    {
-        m_status->setText(QStringLiteral("Loading..."));
-        launchDetached(QStringLiteral("deleted draft lines"), fetch(id));
-    }
-
     QCoro::Task<void> fetch(QString id)
     {
         const AliveGuard alive(this);
@@ -154,22 +159,32 @@ private:
         }
         if (!alive)
             co_return;
+        m_spinner->hide();
         if (failed) {
             m_status->setObjectName(QStringLiteral("deletedDraftLinesError"));
             m_status->setText(QStringLiteral("Could not load line items for this deleted draft."));
+            m_status->show();
             co_return;
         }
-        OrderPreviewInputs in;
+        LineItemsTableInputs in;
         for (const Json& row : rows)
             in.lines.push_back(deletedDraftLine(row));
+        in.minRows = 5;
+        in.growToFillViewport = false;
+        in.editable = false;
+        in.searchEnabled = false;
         in.fourDecimalUnits = m_container.read(fourDecimalUnitsProvider).state();
-        in.lineDateLabel = QStringLiteral("Deliver New Line by:");
-        m_status->hide();
-        m_layout->addWidget(new OrderPreview(std::move(in), this), 1);
+        in.newLineDateLabel = QStringLiteral("Deliver New Line by:");
+        in.draftKey = id;
+        auto* table = new LineItemsTable(m_container.read(schedulerProvider), this);
+        table->setObjectName(QStringLiteral("deletedDraftLinesTable"));
+        table->setInputs(std::move(in));
+        m_layout->addWidget(table, 1);
     }
 
     ProviderContainer& m_container;
     QVBoxLayout* m_layout = nullptr;
+    CircularSpinner* m_spinner = nullptr;
     QLabel* m_status = nullptr;
 };
 
@@ -221,6 +236,7 @@ DeletedItemsView::DeletedItemsView(ProviderContainer& container, QWidget* parent
     follow(category->get());
     follow(selection->get());
     m_watches = {bin, category, selection};
+    m_scale = new ScaleBinding(this, [this] { applyLeftInsets(); });
     rebuildLeft();
     rebuildCentre();
 }
@@ -271,6 +287,17 @@ QWidget* DeletedItemsView::makeFilterPill()
     return pill;
 }
 
+void DeletedItemsView::applyLeftInsets()
+{
+    // The saved-search list keeps its own insets; the draft list, which has no
+    // Create New row here, is set in so its heading stands where the
+    // saved-search list's does, clear of the header line and the rail.
+    const bool drafts = m_container.read(deletedItemsCategoryProvider).state() != DeletedItemsCategory::instantPricing;
+    const int side = drafts ? m_scale->px(dis::kDraftListInset) : 0;
+    const int top = drafts ? m_scale->px(2 * dis::kDraftListInset) : 0;
+    m_leftLayout->setContentsMargins(side, top, 0, 0);
+}
+
 void DeletedItemsView::rebuildLeft()
 {
     const DeletedItemsCategory category = m_container.read(deletedItemsCategoryProvider).state();
@@ -311,6 +338,7 @@ void DeletedItemsView::rebuildLeft()
         in.onRestore = restoreRow;
         in.restoringId = m_restoringId;
         if (rebuild || !m_searchList) {
+            applyLeftInsets();
             in.sortControl = makeFilterPill();
             m_searchList = new SavedSearchListPanel(m_container, std::move(in), m_left);
             m_searchList->setObjectName(QStringLiteral("deletedItemsSearchList"));
@@ -333,6 +361,7 @@ void DeletedItemsView::rebuildLeft()
     in.onRestore = restoreRow;
     in.restoringId = m_restoringId;
     if (rebuild || !m_draftList) {
+        applyLeftInsets();
         in.headerDropdown = makeFilterPill();
         m_draftList = new RecordList(m_container, std::move(in), m_left);
         m_draftList->setObjectName(QStringLiteral("deletedItemsDraftList"));
@@ -394,10 +423,10 @@ void DeletedItemsView::rebuildCentre()
             pane->setObjectName(QStringLiteral("deletedDraftPane"));
             auto* column = new QVBoxLayout(pane);
             column->setContentsMargins(0, 0, 0, 0);
-            column->setSpacing(20);
-            column->addWidget(
-                dis::draftHeader(m_container, *draft, m_container.read(clientConfigProvider).state().isDuvanel(), pane));
-            column->addWidget(new DeletedDraftLinesPane(m_container, draft->id, pane), 1);
+            // The header above the lines, scrolled as one, as on the order screens.
+            OrderHeaderInfo* header =
+                dis::draftHeader(m_container, *draft, m_container.read(clientConfigProvider).state().isDuvanel(), nullptr);
+            column->addWidget(new PoScrollShell(header, new DeletedDraftLinesPane(m_container, draft->id), true, pane), 1);
             m_centrePane = pane;
         } else {
             m_centrePane = dis::emptyPane(m_centre);
@@ -445,6 +474,8 @@ void DeletedItemsView::rebuildCentre()
         m_draftUndelete = qobject_cast<OrderSummaryActionButton*>(summary->primaryButton());
         column->addWidget(summary);
     } else if (!std::holds_alternative<std::monostate>(model)) {
+        // Level with the frozen search's top, clear of the header line.
+        column->setContentsMargins(0, m_scale->px(dis::kDraftListInset), 0, 0);
         m_undelete = dis::undeleteButton(busy, right);
         connect(m_undelete, &QPushButton::clicked, right, undeleteSelected);
         column->addWidget(m_undelete);

@@ -27,6 +27,7 @@ class ScreenRegistry;
 class SavedSearchListPanel;
 class RecordList;
 class OrderSummaryActionButton;
+class ScaleBinding;
 
 class DeletedItemsView : public QWidget {
     Q_OBJECT
@@ -50,11 +51,13 @@ public:
 
 private:
     void rebuildLeft();
+    void applyLeftInsets();
     void rebuildCentre();
     void refreshRestoring();
     QWidget* makeFilterPill();
 
     ProviderContainer& m_container;
+    ScaleBinding* m_scale = nullptr;
     QPointer<SelectedDeletedItemNotifier> m_selection;
     std::optional<QString> m_restoringId;
     std::optional<DeletedItemsCategory> m_leftCategory;

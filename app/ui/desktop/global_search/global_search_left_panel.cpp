@@ -32,6 +32,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,6 +60,19 @@ constexpr double kDimmed = 0.3;
 TextStyle textOf(double size, int weight, const QColor& color)
 {
     return TextStyle().withSize(size).withWeight(weight).withColor(color);
+}
+
+// A painting stamp takes the hover look of the card it paints, as the pointer
+// entering or leaving it would give.
+void setStampHovered(QWidget* stamp, bool hovered)
+{
+    if (hovered) {
+        QEnterEvent enter(QPointF(0, 0), QPointF(0, 0), QPointF(0, 0));
+        QCoreApplication::sendEvent(stamp, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(stamp, &leave);
+    }
 }
 
 } // namespace global_search_left_panel_detail
@@ -154,7 +168,7 @@ public:
         } else if (e->kind == SearchResultEntry::Kind::card) {
             const SearchResultCard& card = m_model->rows()->cards[std::size_t(e->index)];
             const QRectF box(r.left(), r.top(), r.width(), scaledPxF(m_panel->cardHeight(card), f));
-            m_panel->paintCard(*p, box, card, isSelected, e->lastOfGroup);
+            m_panel->paintCard(*p, box, card, isSelected, e->lastOfGroup, m_panel->hoveredEntry() == index.row());
         } else {
             const GlobalSearchResultItem& hit = m_model->rows()->others[std::size_t(e->index)];
             const QRectF row = r.adjusted(pad, 0, -pad, 0);
@@ -411,7 +425,7 @@ double GlobalSearchLeftPanel::cardHeight(const SearchResultCard& card) const
 }
 
 SavedSearchItemTile* GlobalSearchLeftPanel::stampTile(const SearchResultCard& card, const QSize& size, bool selected,
-                                                      bool lastInGroup) const
+                                                      bool lastInGroup, bool hovered) const
 {
     SavedSearchItemTileInputs in;
     in.search = toUiSavedSearch(m_records.savedSearches[card.recordIndex], m_container.read(productMappingProvider).state(),
@@ -423,6 +437,7 @@ SavedSearchItemTile* GlobalSearchLeftPanel::stampTile(const SearchResultCard& ca
     in.onShare = [] {};
     in.onDelete = [] {};
     m_tileStamp->setInputs(std::move(in));
+    glp::setStampHovered(m_tileStamp, hovered);
     // The stamp paints one card after another: its colour change lands at once.
     for (QVariantAnimation* fade : m_tileStamp->findChildren<QVariantAnimation*>())
         if (fade->state() == QAbstractAnimation::Running)
@@ -445,12 +460,12 @@ RecordCardActions GlobalSearchLeftPanel::draftActions() const
 }
 
 void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const SearchResultCard& card, bool selected,
-                                      bool lastInGroup) const
+                                      bool lastInGroup, bool hovered) const
 {
     const double f = UiScale::of(this);
     switch (card.hit.category) {
     case GlobalSearchCategory::pricing: {
-        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), selected, lastInGroup);
+        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), selected, lastInGroup, hovered);
         const qreal dpr = m_view->viewport()->devicePixelRatioF();
         QPixmap picture(box.size().toSize() * dpr);
         picture.setDevicePixelRatio(dpr);
@@ -478,6 +493,7 @@ void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const Sear
         const auto& rows = claim ? m_records.claimOrders : m_records.previewOrders;
         stamp->setOrder(rows[std::size_t(card.recordIndex)]);
         stamp->setSelected(selected);
+        glp::setStampHovered(stamp.get(), hovered);
         stamp->resize(box.size().toSize());
         const qreal dpr = m_view->viewport()->devicePixelRatioF();
         QPixmap picture(box.size().toSize() * dpr);
@@ -490,6 +506,7 @@ void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const Sear
     case GlobalSearchCategory::order: {
         OrderCardLook look;
         look.selected = selected;
+        look.hovered = hovered;
         look.showCategoryIcon = true;
         look.isLast = lastInGroup;
         paintOrderManagementCard(p, box, f, m_records.orders[std::size_t(card.recordIndex)], look);
@@ -498,6 +515,7 @@ void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const Sear
     default: {
         RecordCardLook look;
         look.selected = selected;
+        look.hovered = hovered;
         look.lastInGroup = lastInGroup;
         look.category = card.hit.category;
         paintRecordCard(p, box, f, card.draft.value_or(RecordItem{}), draftActions(), look);
@@ -508,12 +526,32 @@ void GlobalSearchLeftPanel::paintCard(QPainter& p, const QRectF& box, const Sear
 
 bool GlobalSearchLeftPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseMove) {
+        const int row = m_view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+        const SearchResultEntry* entry = m_model->entry(row);
+        setHoveredEntry(entry && entry->kind == SearchResultEntry::Kind::card ? row : -1);
+    } else if (watched == m_view->viewport() && event->type() == QEvent::Leave) {
+        setHoveredEntry(-1);
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton)
+        if (mouse->button() == Qt::LeftButton) {
+            // Opening a hit may replace the screen's left side, this panel with it.
+            const QPointer<GlobalSearchLeftPanel> self(this);
             tapAt(mouse->position().toPoint());
+            if (!self)
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void GlobalSearchLeftPanel::setHoveredEntry(int entry)
+{
+    if (entry == m_hoveredEntry)
+        return;
+    m_hoveredEntry = entry;
+    m_view->viewport()->update();
 }
 
 void GlobalSearchLeftPanel::tapAt(const QPoint& pos)
@@ -535,7 +573,7 @@ void GlobalSearchLeftPanel::tapAt(const QPoint& pos)
     if (!box.contains(local))
         return;
     if (card.hit.category == GlobalSearchCategory::pricing) {
-        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), false, e->lastOfGroup);
+        SavedSearchItemTile* tile = stampTile(card, box.size().toSize(), false, e->lastOfGroup, false);
         if (QWidget* area = tile->iconArea(QStringLiteral("Delete search"))) {
             if (QRect(area->mapTo(tile, QPoint()), area->size()).contains(local.toPoint())) {
                 deletePricingRow(card.hit.id);

@@ -58,7 +58,10 @@ public:
     std::optional<QString> selectedHitId() const;
     // A card's height in base units, and its painting by the feature screen's own painter.
     double cardHeight(const SearchResultCard& card) const;
-    void paintCard(QPainter& p, const QRectF& box, const SearchResultCard& card, bool selected, bool lastInGroup) const;
+    void paintCard(QPainter& p, const QRectF& box, const SearchResultCard& card, bool selected, bool lastInGroup,
+                   bool hovered = false) const;
+    // The list entry under the pointer when it is a card, else -1; drawn with its screen's hover look.
+    int hoveredEntry() const { return m_hoveredEntry; }
     // The rectangle of the entry with the hit `id` in the list's viewport; empty when not shown.
     QRect entryRect(const QString& id) const;
 
@@ -78,7 +81,9 @@ private:
     void tapAt(const QPoint& pos);
     void deletePricingRow(const QString& id);
     QCoro::Task<void> deletePricingRowBody(QString id);
-    SavedSearchItemTile* stampTile(const SearchResultCard& card, const QSize& size, bool selected, bool lastInGroup) const;
+    SavedSearchItemTile* stampTile(const SearchResultCard& card, const QSize& size, bool selected, bool lastInGroup,
+                                   bool hovered) const;
+    void setHoveredEntry(int entry);
     RecordCardActions draftActions() const;
 
     ProviderContainer& m_container;
@@ -99,6 +104,7 @@ private:
     bool m_followsOrders = false;
     bool m_followsDrafts = false;
     bool m_hovered = false;
+    int m_hoveredEntry = -1;
     bool m_dimmed = false;
     double m_dimOpacity = 1.0;
     QVariantAnimation* m_dimFade = nullptr;

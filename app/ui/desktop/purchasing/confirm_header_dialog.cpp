@@ -8,6 +8,7 @@
 #include "features/purchase_order/header/delivery_state.h"
 #include "features/purchase_order/header/po_header_actions.h"
 #include "features/purchase_order/header/po_header_form_state.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/purchasing/date_picker.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -159,6 +161,8 @@ ConfirmPoHeaderDetailsDialog::ConfirmPoHeaderDetailsDialog(ProviderContainer& co
     m_addLayer = new QWidget(addressHost);
     m_addLayer->setObjectName(QStringLiteral("confirmAddAddressLayer"));
     m_addLayer->setCursor(Qt::PointingHandCursor);
+    m_addLayer->setAccessibleName(QStringLiteral("Add a delivery address"));
+    m_addLayer->installEventFilter(this);
     addressStack->addWidget(m_addLayer, 0, 0);
     column->addWidget(addressHost);
     m_addressError = chd::makeError(surface, QStringLiteral("confirmAddressError"));
@@ -231,6 +235,8 @@ void ConfirmPoHeaderDetailsDialog::rebuild()
     address.value = addressValueOf(m_staged.shippingDetails);
     address.label = QStringLiteral("Deliver To");
     address.semanticsLabel = QStringLiteral("Deliver to address");
+    // The whole card inside the dialog's padding (its default is wider).
+    address.width = chd::kMaxWidth - 2 * chd::kPad;
     address.stateCodes = usStateCodes();
     address.enabled = !pickup;
     address.hasError = m_errors.address.has_value();
@@ -261,11 +267,39 @@ void ConfirmPoHeaderDetailsDialog::rebuild()
             self->applySavedOption(option);
     };
     m_address->setInputs(address);
-    // The add-address editor is not part of this client yet; without saved
-    // addresses the address is typed in directly.
-    m_addLayer->hide();
+    // Without saved addresses the address is added through the ship-to editor.
+    const bool addLayer = addresses.empty() && !pickup;
+    m_address->setAttribute(Qt::WA_TransparentForMouseEvents, addLayer);
+    m_addLayer->setVisible(addLayer);
+    if (addLayer)
+        m_addLayer->raise();
     chd::showError(m_addressError, m_errors.address);
     layoutSurface();
+}
+
+QCoro::Task<void> ConfirmPoHeaderDetailsDialog::addAddress()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    QPointer<ProviderContainer> container = &m_container;
+    co_await showShipmentEditorDialog(container, this);
+    if (!alive || m_finished || !container)
+        co_return;
+    m_container.read(deliveryAddressesProvider).markStale();
+    PoShippingDetails details;
+    try {
+        details = co_await m_container.read(poHeaderActionsProviderFor(m_mode)).defaultAddressShippingDetails();
+    } catch (...) {
+        co_return; // the list stays as it was; the layer still offers the editor
+    }
+    if (!alive || m_finished)
+        co_return;
+    if (!details.deliveryAddressId) {
+        rebuild(); // nothing saved: the layer stays
+        co_return;
+    }
+    m_staged = m_staged.copyWith({.shippingDetails = details});
+    rebuild();
+    co_await refreshDeliveryDatesForStaged();
 }
 
 void ConfirmPoHeaderDetailsDialog::applySavedOption(const AddressSavedOption& option)
@@ -405,6 +439,16 @@ void ConfirmPoHeaderDetailsDialog::keyPressEvent(QKeyEvent* event)
 }
 
 void ConfirmPoHeaderDetailsDialog::reject() {}
+
+bool ConfirmPoHeaderDetailsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_addLayer && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        launchDetached(QStringLiteral("confirmHeader.addAddress"), addAddress());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 QCoro::Task<void> maybeShowConfirmPoHeaderDetails(QPointer<ProviderContainer> container, QPointer<QWidget> opener,
                                                   PoMode mode)

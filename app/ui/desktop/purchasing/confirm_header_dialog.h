@@ -61,6 +61,9 @@ public:
     void cancel();
     // Asks for the dates of the staged address; only the latest request's answer is applied.
     QCoro::Task<void> refreshDeliveryDatesForStaged();
+    // Without saved addresses: the ship-to editor, then the buyer's new default
+    // address is staged and its dates asked for.
+    QCoro::Task<void> addAddress();
 
 signals:
     void closed();
@@ -71,6 +74,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();

@@ -189,6 +189,7 @@ void OrderHeaderInfo::rebuild()
     address.onBlur = m_in.onAddressBlur;
     address.onSavedAddressSelected = m_in.onSavedAddressSelected;
     address.enteredBackward = m_in.enteredBackward;
+    address.width = m_addressWidth;
     m_address->setInputs(address);
 
     const bool shipmentLayer = m_in.noSavedAddresses && !willCall;
@@ -251,6 +252,13 @@ void OrderHeaderInfo::relayout()
     m_date->setGeometry(left + fieldW + m_scale->px(ohi::kRowGap), top, fieldW, fieldH);
     const int addressTop = top + fieldH + m_scale->px(ohi::kRowGap);
     const QRect addressBox(left, addressTop, m_scale->px(leftWidth), m_scale->px(ohi::kAddressHeight));
+    // The card takes its column's width, so it never runs under the upload tile.
+    if (!m_addressWidth || std::abs(*m_addressWidth - leftWidth) >= 0.5) {
+        m_addressWidth = leftWidth;
+        AddressInputInputs address = m_address->inputs();
+        address.width = leftWidth;
+        m_address->setInputs(std::move(address));
+    }
     m_address->setGeometry(addressBox);
     m_addShipmentLayer->setGeometry(addressBox);
 

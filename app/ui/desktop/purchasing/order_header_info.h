@@ -112,6 +112,8 @@ private:
     TitleInput* m_title;
     DatePicker* m_date;
     AddressInput* m_address;
+    // Base units: the address column's width at the last layout.
+    std::optional<double> m_addressWidth;
     QWidget* m_addShipmentLayer;
     QWidget* m_right;
     UpdatePricingButton* m_updatePricing;

@@ -35,6 +35,7 @@
 #include "features/purchase_order/controller/po_share_compose.h"
 #include "features/purchase_order/models/share_quote_summary.h"
 #include "features/purchase_order/services/draft_service.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "ui/desktop/order_summary/order_summary.h"
@@ -157,6 +158,16 @@ QString shareSubmitKey(const QString& draftId)
 }
 
 const QString kConvertSubmitKey = QStringLiteral("po.convertToPo");
+
+// No saved addresses yet: the ship-to editor, then the buyer's new default
+// address goes into the header.
+QCoro::Task<void> addDeliveryAddress(QPointer<ProviderContainer> c, QPointer<QWidget> opener, PoMode mode)
+{
+    co_await showShipmentEditorDialog(c, opener);
+    if (!c || !opener)
+        co_return;
+    co_await c->read(poHeaderActionsProviderFor(mode)).onDeliverToShipmentSaved();
+}
 
 } // namespace order_screen_detail
 
@@ -586,6 +597,10 @@ OrderHeaderInputs OrderScreenView::headerInputs()
         // Tracked, so a draft switch waits for the commit's save.
         c->read(purchaseOrderControllerProvider(mode))
             .unawaitedTracked(QStringLiteral("jobPoBlur"), [c, mode, text]() { return osd::commitJobPo(c, mode, text); });
+    };
+    in.onAddShipment = [self, c, mode]() {
+        if (self && c)
+            launchDetached(QStringLiteral("orderHeader.addShipment"), osd::addDeliveryAddress(c, self.data(), mode));
     };
     in.onFreightTermChanged = [actions](const QString& term) {
         if (auto* a = actions())

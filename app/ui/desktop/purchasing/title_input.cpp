@@ -30,6 +30,30 @@ TextStyle fieldStyle(const QColor& color)
     return s;
 }
 
+// The field's length cap. A title longer than the cap (one saved elsewhere)
+// is shown whole and may be shortened a character at a time; only edits
+// that lengthen it are refused. A paste keeps what fits.
+class TitleLengthFormatter final : public TextInputFormatter {
+public:
+    explicit TitleLengthFormatter(int max) : m_max(max) {}
+    TextEditingValue formatEditUpdate(const TextEditingValue& oldValue, const TextEditingValue& newValue) const override
+    {
+        if (newValue.text.size() <= m_max || newValue.text.size() <= oldValue.text.size())
+            return newValue;
+        if (oldValue.text.size() >= m_max)
+            return oldValue;
+        TextEditingValue cut = newValue;
+        cut.text = newValue.text.left(m_max);
+        cut.selectionBase = std::min(cut.selectionBase, int(m_max));
+        cut.selectionExtent = std::min(cut.selectionExtent, int(m_max));
+        cut.composingStart = cut.composingEnd = -1;
+        return cut;
+    }
+
+private:
+    int m_max;
+};
+
 } // namespace title_input_detail
 
 TitleInput::TitleInput(TitleInputInputs inputs, QWidget* parent)
@@ -44,18 +68,20 @@ TitleInput::TitleInput(TitleInputInputs inputs, QWidget* parent)
     m_edit->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     m_edit->setTextStyle(title_input_detail::fieldStyle(Qt::white));
     InputFormatters formatters;
-    formatters.push_back(std::make_shared<MaxLengthFormatter>(m_in.maxLength));
+    formatters.push_back(std::make_shared<title_input_detail::TitleLengthFormatter>(m_in.maxLength));
     m_edit->setFormatters(formatters);
     m_edit->setOnEdited([this](const QString& text) {
         if (const auto fn = m_in.onChanged)
             fn(text);
     });
     m_edit->installEventFilter(this);
+    connect(m_ctrl, &TextController::valueChanged, this, [this]() { applyLimitState(); });
     m_edit->setAccessibleName(m_in.semanticsLabel);
     setFocusProxy(m_edit);
     m_scale = new ScaleBinding(this, [this]() { applyScale(); });
     applyEnabled();
     applyScale();
+    applyLimitState();
 }
 
 void TitleInput::setInputs(TitleInputInputs inputs)
@@ -87,6 +113,27 @@ void TitleInput::setInputs(TitleInputInputs inputs)
 QString TitleInput::text() const
 {
     return m_ctrl->text();
+}
+
+bool TitleInput::isOverLimit() const
+{
+    return m_ctrl->text().size() > m_in.maxLength;
+}
+
+QString TitleInput::overLimitMessage()
+{
+    return QStringLiteral("Job/PO must be 20 characters or less");
+}
+
+void TitleInput::applyLimitState()
+{
+    const QString message = isOverLimit() ? overLimitMessage() : QString();
+    if (toolTip() == message)
+        return;
+    setToolTip(message);
+    m_edit->setToolTip(message);
+    m_edit->setAccessibleDescription(message);
+    update();
 }
 
 bool TitleInput::isFieldFocused() const
@@ -186,6 +233,13 @@ void TitleInput::paintEvent(QPaintEvent*)
     const QRectF box(rect());
     QPainterPath path;
     path.addRoundedRect(box, m_scale->pxF(6), m_scale->pxF(6));
+    if (isOverLimit()) {
+        // A title saved elsewhere that is longer than the field takes: outlined in red.
+        p.save();
+        p.setPen(QPen(QColor(0xFF, 0x5A, 0x5A), m_scale->pxF(1.5)));
+        p.drawPath(path);
+        p.restore();
+    }
     if (!isFieldFocused()) {
         p.fillPath(path, QColor(255, 255, 255, 18));
         return;

@@ -43,6 +43,10 @@ public:
 
     QString text() const;
     bool isFieldFocused() const;
+    // The text is longer than the field takes (a title saved elsewhere): it is
+    // kept whole, outlined in red, and its tooltip says why.
+    bool isOverLimit() const;
+    static QString overLimitMessage();
     KitLineEdit* editor() const { return m_edit; }
 
     // While focused: reports the trimmed text as a blur would (when it differs
@@ -59,6 +63,7 @@ protected:
 private:
     void applyScale();
     void applyEnabled();
+    void applyLimitState();
     void onFocusIn();
     void onFocusOut();
 

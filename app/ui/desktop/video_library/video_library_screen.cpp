@@ -367,6 +367,34 @@ QListView* makeRowList(QWidget* parent)
     return list;
 }
 
+// A section's body opening or closing: its height runs between 0 and
+// `fullHeight` over 180 ms; a closed body is hidden at the end, an opened one
+// gets its own height limits back.
+void animateSectionBody(QWidget* body, int fullHeight, bool closing)
+{
+    const int minimum = body->minimumHeight();
+    const int maximum = body->maximumHeight();
+    body->setMinimumHeight(0);
+    body->setMaximumHeight(closing ? fullHeight : 0);
+    body->setProperty("sectionBodyClosing", closing);
+    auto* grow = new QVariantAnimation(body);
+    grow->setDuration(180);
+    grow->setEasingCurve(QEasingCurve::InOutCubic);
+    grow->setStartValue(closing ? fullHeight : 0);
+    grow->setEndValue(closing ? 0 : fullHeight);
+    QObject::connect(grow, &QVariantAnimation::valueChanged, body,
+                     [body](const QVariant& v) { body->setMaximumHeight(v.toInt()); });
+    QObject::connect(grow, &QVariantAnimation::finished, body, [body, closing, minimum, maximum] {
+        if (closing) {
+            body->hide();
+            return;
+        }
+        body->setMinimumHeight(minimum);
+        body->setMaximumHeight(maximum);
+    });
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 } // namespace video_library_screen_detail
 
 namespace vls_screen = video_library_screen_detail;
@@ -438,14 +466,27 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_search->setPlaceholderText(QStringLiteral("Search Entire Video Library"));
     m_search->setFixedSize(314, 36);
     m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#2A2F37;color:white;border-radius:18px;padding:0 14px;}"));
-    topRow->addWidget(m_search);
+    topRow->addWidget(m_search, 0, Qt::AlignTop);
     topRow->addSpacing(12);
-    m_pillRow = new QWidget(m_main);
+    // A horizontal list: each pill keeps its whole label, and pills past the
+    // panel's edge are scrolled to (the thin bar below them shows where).
+    m_pillScroll = new QScrollArea(m_main);
+    m_pillScroll->setObjectName(QStringLiteral("videoLibraryPillScroll"));
+    m_pillScroll->setFrameShape(QFrame::NoFrame);
+    m_pillScroll->setWidgetResizable(true);
+    m_pillScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pillScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    styleVideoLibraryScrollBar(m_pillScroll->horizontalScrollBar());
+    m_pillScroll->setFixedHeight(36 + 10);
+    m_pillRow = new QWidget;
+    m_pillRow->setAutoFillBackground(false);
     m_pillLayout = new QHBoxLayout(m_pillRow);
-    m_pillLayout->setContentsMargins(0, 0, 0, 0);
+    m_pillLayout->setContentsMargins(0, 0, 0, 10);
     m_pillLayout->setSpacing(10);
     m_pillLayout->addStretch(1);
-    topRow->addWidget(m_pillRow, 1);
+    m_pillScroll->setWidget(m_pillRow);
+    m_pillScroll->viewport()->setAutoFillBackground(false);
+    topRow->addWidget(m_pillScroll, 1, Qt::AlignTop);
     mainColumn->addLayout(topRow);
 
     m_mainScroll = new QScrollArea(m_main);
@@ -653,7 +694,9 @@ void VideoLibraryView::rebuildSections()
         });
         m_sectionsLayout->addWidget(header);
         m_headers.push_back(header);
-        if (collapsed)
+        // The body of the section just toggled opens or closes over 180 ms.
+        const bool toggled = wasCollapsed.has_value();
+        if (collapsed && !toggled)
             continue;
         // The same as visibleVideoLibraryItems with the search: the order is kept, the titles filtered.
         std::vector<VideoItem> rows;
@@ -674,6 +717,8 @@ void VideoLibraryView::rebuildSections()
             empty->setAlignment(watch ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
             empty->setMinimumHeight(watch ? 121 : 48);
             m_sectionsLayout->addWidget(empty);
+            if (toggled)
+                animateSectionBody(empty, std::max(empty->minimumHeight(), empty->sizeHint().height()), collapsed);
             continue;
         }
         auto* list = makeRowList(m_sectionsBox);
@@ -700,7 +745,11 @@ void VideoLibraryView::rebuildSections()
             m_container->read(videoLibrarySessionProvider).selectVideo(key, v);
         });
         m_sectionsLayout->addWidget(list);
-        m_lists.push_back(list);
+        if (toggled)
+            animateSectionBody(list, list->maximumHeight(), collapsed);
+        // A closing body is on its way out: it is not one of the section's lists.
+        if (!collapsed)
+            m_lists.push_back(list);
     }
     m_sectionsLayout->addStretch(1);
     m_sectionsBuilt = true;
@@ -733,6 +782,8 @@ void VideoLibraryView::rebuildPills()
         auto* pill = pillButton(videoLibrarySectionTitle(key, labels), m_pillRow);
         pill->setObjectName(QStringLiteral("videoLibraryPill"));
         stylePill(pill, session.selectedSection == key);
+        pill->ensurePolished();
+        pill->setMinimumWidth(pill->sizeHint().width());
         connect(pill, &QPushButton::clicked, this, [this, key] {
             if (!m_container)
                 return;
@@ -760,7 +811,7 @@ void VideoLibraryView::sync()
     m_sectionsScroll->setVisible(data && !library.data->panel.empty());
     m_mainError->setVisible(failed);
     m_mainScroll->setVisible(!failed);
-    m_pillRow->setVisible(data);
+    m_pillScroll->setVisible(data);
     m_search->setVisible(!failed);
     if (data) {
         const QString key = session.selectedVideo ? session.selectedVideo->key() : QString();

@@ -48,6 +48,8 @@ public:
     QList<QPushButton*> sectionHeaders() const;
     QList<QListView*> sectionLists() const;
     QList<QPushButton*> pills() const { return m_pills; }
+    // The pills' row scrolls sideways when the pills are wider than the panel.
+    QScrollArea* pillScroll() const { return m_pillScroll; }
     QPushButton* watchlistButton() const { return m_watchButton; }
     QPushButton* shareButton() const { return m_shareButton; }
     QListView* rail() const { return m_rail; }
@@ -79,6 +81,7 @@ private:
     QWidget* m_main;
     QLineEdit* m_search;
     QWidget* m_pillRow;
+    QScrollArea* m_pillScroll;
     QHBoxLayout* m_pillLayout;
     QList<QPushButton*> m_pills;
     QScrollArea* m_mainScroll;

@@ -43,23 +43,25 @@ private Q_SLOTS:
 
     void linesAndTheirFallbacks()
     {
-        const OrderPreviewLine full = deletedDraftLine(Json::parse(
+        const CreatePoLine full = deletedDraftLine(Json::parse(
             R"({"po_line":"3","description":"W8x10","qty":"4.5","qty_unit":"EA","buyer_price_per_unit":"12.25",
                 "price_unit":"CWT","product_tag":"T-1","buyer_line_total":55.1})"));
-        QCOMPARE(full.poLineNumber, std::optional<int>(3));
-        QCOMPARE(full.quantity, 4.5);
+        QCOMPARE(full.lineNumber, 3);
+        QCOMPARE(full.description, std::optional<QString>("W8x10"));
+        QCOMPARE(full.quantity, std::optional<double>(4.5));
         QCOMPARE(full.quantityUnit, QStringLiteral("EA"));
-        QCOMPARE(full.unitPrice, 12.25);
-        QCOMPARE(full.priceUnit, QStringLiteral("CWT"));
+        QCOMPARE(full.unitPrice, std::optional<double>(12.25));
+        QCOMPARE(full.pricingUnit, QStringLiteral("CWT"));
         QCOMPARE(full.productTag, std::optional<QString>("T-1"));
-        QCOMPARE(full.extended, 55.1);
+        QCOMPARE(full.extendedPrice, std::optional<double>(55.1));
+        QVERIFY(!full.domesticOnly && !full.isBundleFeeApplied && !full.qtyInvalid);
 
-        const OrderPreviewLine bare = deletedDraftLine(Json::parse(R"({"po_line":"x","qty":"many"})"));
-        QCOMPARE(bare.poLineNumber, std::optional<int>(0));
-        QCOMPARE(bare.quantity, 0.0);
+        const CreatePoLine bare = deletedDraftLine(Json::parse(R"({"po_line":"x","qty":"many","buyer_line_total":"n/a"})"));
+        QCOMPARE(bare.lineNumber, 0);
+        QCOMPARE(bare.quantity, std::optional<double>(0));
         QCOMPARE(bare.quantityUnit, QStringLiteral("PC"));
-        QCOMPARE(bare.priceUnit, QStringLiteral("PC"));
-        QVERIFY(!bare.productTag);
+        QCOMPARE(bare.pricingUnit, QStringLiteral("PC"));
+        QVERIFY(!bare.description && !bare.unitPrice && !bare.productTag && !bare.extendedPrice);
     }
 
     void summaries_data()

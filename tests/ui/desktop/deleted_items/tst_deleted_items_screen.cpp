@@ -12,12 +12,14 @@
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/layout/desktop_layout.h"
-#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/title_input.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/responsive/ui_scale.h"
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -59,6 +61,8 @@ struct BinRig {
                   const auto reply = restoreReplies.value(id, {200, QByteArray(R"({"success":true})")});
                   return TestReply(reply.first, reply.second);
               }
+              if (r.path == QLatin1String("/buyer/deleted-items/q2"))
+                  return TestReply(500, QByteArray(R"({"error":"boom"})"));
               if (r.path.startsWith(QLatin1String("/buyer/deleted-items/")))
                   return TestReply::json(Json::parse(R"([{"po_line":1,"description":"W8x10","qty":2}])"));
               return TestReply::json(Json::object());
@@ -124,7 +128,15 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.selection() && rig.selection()->id == QLatin1String("q1"));
         QTRY_VERIFY(rig.view->centrePane() && rig.view->centrePane()->objectName() == QLatin1String("deletedDraftPane"));
         // The header and the lines of the deleted draft, read-only.
-        QTRY_VERIFY(rig.view->findChild<OrderPreview*>());
+        LineItemsTable* lines = nullptr;
+        QTRY_VERIFY((lines = rig.view->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable"))));
+        QVERIFY(!lines->inputs().editable);
+        QCOMPARE(lines->rowCount(), 5); // the draft's line, then empty rows up to five
+        QCOMPARE(lines->lineAt(0).description, std::optional<QString>("W8x10"));
+        QCOMPARE(lines->lineAt(0).quantity, std::optional<double>(2));
+        QTRY_VERIFY(lines->builtRow(0) && lines->builtRow(0)->isVisible());
+        // The table lies in the order screens' scroll shell, under the header.
+        QVERIFY(PoScrollShell::enclosing(lines));
         auto* header = rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader"));
         QVERIFY(header);
         QCOMPARE(header->inputs().selectedDeliveryDate, std::optional<QDate>(QDate(2026, 3, 7)));
@@ -154,6 +166,46 @@ private Q_SLOTS:
         const RecordedRequest& sent = rig.server.requests().constLast();
         QCOMPARE(sent.path, QStringLiteral("/buyer/deleted-items/restore"));
         QCOMPARE(sent.body, QByteArray(R"({"id":"q1","order_type":"QUOTE"})"));
+    }
+
+    // The "DELETED ITEMS" heading stands clear of the header line and the rail,
+    // and in the same place whichever list the filter shows.
+    void theHeadingStandsClearOfTheEdgesInEveryCategory()
+    {
+        BinRig rig;
+        const auto headingAt = [&rig]() -> std::optional<QPoint> {
+            for (auto* l : rig.view->findChildren<QLabel*>())
+                if (l->isVisibleTo(rig.view) && l->text() == QLatin1String("DELETED ITEMS"))
+                    return l->mapTo(rig.view, l->contentsRect().topLeft());
+            return std::nullopt;
+        };
+        QTRY_VERIFY(rig.view->draftList() && headingAt());
+        QTest::qWait(0);
+        const QPoint drafts = *headingAt();
+        rig.container->read(deletedItemsCategoryProvider).set(DeletedItemsCategory::instantPricing);
+        QTRY_VERIFY(rig.view->searchList() && headingAt() && *headingAt() != drafts);
+        QTest::qWait(0);
+        const QPoint searches = *headingAt();
+        const int inset = scaledPx(16, UiScale::of(rig.view));
+        QVERIFY2(drafts.y() >= inset && drafts.x() >= inset, qPrintable(QStringLiteral("%1,%2").arg(drafts.x()).arg(drafts.y())));
+        QVERIFY2(std::abs(drafts.y() - searches.y()) <= 4 && std::abs(drafts.x() - searches.x()) <= 4,
+                 qPrintable(QStringLiteral("drafts %1,%2 searches %3,%4")
+                                .arg(drafts.x()).arg(drafts.y()).arg(searches.x()).arg(searches.y())));
+    }
+
+    // Lines that cannot be loaded say so in place of the table; the header and
+    // the summary with UNDELETE stay.
+    void aFailedLineLoadSaysSoAndKeepsTheRest()
+    {
+        BinRig rig;
+        QTRY_VERIFY(rig.clickCard(QStringLiteral("q2")));
+        QLabel* error = nullptr;
+        QTRY_VERIFY((error = rig.view->findChild<QLabel*>(QStringLiteral("deletedDraftLinesError"))) && error->isVisibleTo(rig.view));
+        QCOMPARE(error->text(), QStringLiteral("Could not load line items for this deleted draft."));
+        QVERIFY(!rig.view->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable")));
+        QVERIFY(!rig.view->findChild<QWidget*>(QStringLiteral("deletedDraftLinesLoading"))->isVisibleTo(rig.view));
+        QVERIFY(rig.view->findChild<OrderHeaderInfo*>(QStringLiteral("deletedDraftHeader")));
+        QVERIFY(rig.view->draftUndeleteButton() && rig.view->draftUndeleteButton()->isActionEnabled());
     }
 
     void restoringAnotherRowKeepsTheSelection()

@@ -210,6 +210,31 @@ private Q_SLOTS:
         }
     }
 
+    // A card under the pointer takes its own screen's hover look, and loses it
+    // when the pointer leaves the list.
+    void theCardUnderThePointerShowsItsHoverLook()
+    {
+        PanelRig rig{pricingHit()};
+        rig.container->read(savedSearchesProvider).setAll(SavedSearchList{savedW8x()});
+        rig.search();
+        QTRY_VERIFY(!rig.panel->entryRect(QStringLiteral("ss-1")).isEmpty());
+        QWidget* viewport = rig.panel->listView()->viewport();
+        const QRect card = rig.panel->entryRect(QStringLiteral("ss-1"));
+        // A spot of the card's own fill, clear of its texts.
+        const QPoint fill = card.topLeft() + QPoint(card.width() - 6, card.height() / 2);
+        const QColor plain = viewport->grab().toImage().pixelColor(fill);
+        QCOMPARE(rig.panel->hoveredEntry(), -1);
+
+        QTest::mouseMove(viewport, card.center());
+        QTRY_VERIFY(rig.panel->hoveredEntry() >= 0);
+        QTRY_VERIFY(viewport->grab().toImage().pixelColor(fill) != plain);
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(viewport, &leave);
+        QCOMPARE(rig.panel->hoveredEntry(), -1);
+        QTRY_COMPARE(viewport->grab().toImage().pixelColor(fill), plain);
+    }
+
     // The dimming fades: it starts from full opacity and reaches 30 % over
     // the fade, and back again when the mouse returns.
     void theDimmingFades()

@@ -5,6 +5,7 @@
 #include "features/purchase_order/header/header_gate.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/common/address_input.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/confirm_header_dialog.h"
 #include "ui/desktop/purchasing/date_picker.h"
@@ -189,6 +190,28 @@ private Q_SLOTS:
         QCOMPARE(rig.form().state().deliveryDate, std::optional(offered));
         QTRY_VERIFY(!rig.pending().state());
         rig.settle();
+    }
+
+    // The whole address card lies inside the dialog, within its padding, like SAVE.
+    void theAddressCardFitsTheDialog()
+    {
+        DialogRig rig(PoMode::Purchase);
+        rig.form().update({.shippingDetails = validHeader().shippingDetails});
+        QVERIFY(rig.tree.show());
+        HeldDates held;
+        auto* dialog = new ConfirmPoHeaderDetailsDialog(*rig.container, PoMode::Purchase,
+                                                        HeaderConfirmReason::quoteConversion, rig.tree.page, held.fetch());
+        QPointer<ConfirmPoHeaderDetailsDialog> guard(dialog);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QWidget* surface = dialog->saveButton()->parentWidget();
+        QWidget* card = dialog->addressInput();
+        const QRect shown(card->mapTo(surface, QPoint(0, 0)), card->size());
+        const QRect save(dialog->saveButton()->mapTo(surface, QPoint(0, 0)), dialog->saveButton()->size());
+        QVERIFY2(shown.left() >= 0 && shown.right() <= save.right(),
+                 qPrintable(QStringLiteral("card %1..%2, SAVE ends at %3, surface %4 wide")
+                                .arg(shown.left()).arg(shown.right()).arg(save.right()).arg(surface->width())));
+        dialog->cancel();
     }
 
     void cancelOnlyClearsThePendingReason()

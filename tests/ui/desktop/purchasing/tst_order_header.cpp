@@ -147,6 +147,35 @@ private Q_SLOTS:
         }
     }
 
+    // However narrow the centre column, the address card ends before the
+    // upload tile and spans the field row above it.
+    void theAddressCardStaysInItsColumn_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("headerWidth");
+        QTest::newRow("1366, narrow centre") << 1366 << 640;
+        QTest::newRow("1366, order screen centre") << 1366 << 700;
+        QTest::newRow("1920, order screen centre") << 1920 << 1020;
+    }
+    void theAddressCardStaysInItsColumn()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, headerWidth);
+        OrderHeaderInputs in;
+        HeaderRig rig(in, windowWidth);
+        rig.header->setFixedWidth(headerWidth);
+        QVERIFY(rig.tree.show());
+        QCoreApplication::processEvents();
+        const QWidget* card = rig.header->addressInput();
+        const QWidget* tile = rig.header->uploadBomButton();
+        const int cardRight = card->mapTo(rig.header, QPoint(card->width(), 0)).x();
+        const int tileLeft = tile->mapTo(rig.header, QPoint(0, 0)).x();
+        QVERIFY2(cardRight < tileLeft, qPrintable(QStringLiteral("card ends at %1, tile starts at %2").arg(cardRight).arg(tileLeft)));
+        const QWidget* date = rig.header->datePicker();
+        const int dateRight = date->mapTo(rig.header, QPoint(date->width(), 0)).x();
+        QVERIFY2(std::abs(cardRight - dateRight) <= 2, qPrintable(QStringLiteral("card ends at %1, date at %2").arg(cardRight).arg(dateRight)));
+    }
+
     void updatePricingPill()
     {
         OrderHeaderInputs in;

@@ -3,10 +3,13 @@
 #include "core/config/build_settings.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/app_router.h"
+#include "features/buyer_settings/buyer_settings_data.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/header/header_gate.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
+#include "ui/desktop/common/address_input.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
@@ -18,6 +21,7 @@
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/confirm_header_dialog.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_info.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
@@ -28,6 +32,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -463,6 +468,100 @@ private Q_SLOTS:
         rig.lines().loadFromLines({productLine(1, 101, 4)});
         runTask(rig.view->convertToPo());
         QCOMPARE(rig.router.location(), QStringLiteral("/create-po"));
+        rig.settle();
+    }
+
+    // A buyer without saved addresses adds one through the settings' ship-to
+    // editor, from the header or from the header confirmation: the editor
+    // starts from the company address, saves into the settings' list, and the
+    // new location becomes the draft's (or the staged) delivery address.
+    void addingTheFirstAddressUsesTheShipToEditor_data()
+    {
+        QTest::addColumn<bool>("fromConfirmation");
+        QTest::newRow("order header") << false;
+        QTest::newRow("header confirmation") << true;
+    }
+    void addingTheFirstAddressUsesTheShipToEditor()
+    {
+        QFETCH(bool, fromConfirmation);
+        ScreenRig rig(PoMode::Purchase);
+        const Json company = Json::parse(
+            R"({"line1": "1 Main St", "city": "Town", "state_code": "NY", "state_id": 5, "zip": "10001"})");
+        Json settings = Json{{"company", Json{{"name", "Acme Steel"}, {"address", company}}},
+                             {"user", Json::object()}, {"shipments", Json::array()},
+                             {"resale_certs", Json::array()}, {"payments", Json::object()}};
+        auto addresses = std::make_shared<Json>(Json::array());
+        auto shipmentSaves = std::make_shared<int>(0);
+        rig.route = [addresses, shipmentSaves, &settings](const RecordedRequest& r) -> std::optional<TestReply> {
+            if (r.path == QLatin1String("/buyer/delivery-address"))
+                return TestReply::json(*addresses);
+            if (r.path == QLatin1String("/buyer/delivery-dates"))
+                return TestReply::json(Json::array());
+            if (r.path == QLatin1String("/buyer/settings/shipments")) {
+                ++*shipmentSaves;
+                Json row = Json{{"id", "loc-new"}, {"location_nickname", "Main yard"}, {"line1", "1 Main St"},
+                                {"city", "Town"}, {"state_id", 5}, {"zip", "10001"}, {"is_default", true}};
+                *addresses = Json::array({row});
+                row["is_default"] = 1; // the settings list counts its flags
+                settings["shipments"] = Json::array({row});
+                return TestReply::json(Json{{"success", true}, {"id", "loc-new"}});
+            }
+            if (r.path == QLatin1String("/buyer/settings"))
+                return TestReply::json(settings);
+            return std::nullopt;
+        };
+        rig.container->read(buyerSettingsDataProvider).adopt(settings);
+        if (fromConfirmation)
+            rig.container->read(headerConfirmPendingProviderFor(PoMode::Purchase)).set(HeaderConfirmReason::instantPricing);
+        rig.show();
+
+        ConfirmPoHeaderDetailsDialog* confirm = nullptr;
+        QWidget* layer = nullptr;
+        if (fromConfirmation) {
+            QTRY_VERIFY((confirm = rig.tree.window.findChild<ConfirmPoHeaderDetailsDialog*>()) && confirm->isVisible());
+            layer = confirm->addAddressLayer();
+        } else {
+            layer = rig.header()->findChild<QWidget*>(QStringLiteral("addShipmentLayer"));
+        }
+        QTRY_VERIFY(layer && layer->isVisible());
+        QTest::mouseClick(layer, Qt::LeftButton);
+
+        ShipToEditorDialog* editor = nullptr;
+        QTRY_VERIFY((editor = rig.tree.window.findChild<ShipToEditorDialog*>()) && editor->isVisible());
+        QCOMPARE(editor->addressField()->inputs().value.address1, QStringLiteral("1 Main St"));
+        QCOMPARE(editor->value().address.stateId, std::optional<qint64>(5));
+        editor->nicknameField()->setText(QStringLiteral("Main yard"));
+        editor->docsField()->setText(QStringLiteral("docs@acme.test"));
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+            const QString where = fromConfirmation ? QStringLiteral("confirmation") : QStringLiteral("header");
+            rig.tree.window.grab().save(QStringLiteral("%1/add_address_%2_screen.png").arg(dir, where));
+            editor->grab().save(QStringLiteral("%1/add_address_%2_editor.png").arg(dir, where));
+            if (confirm)
+                confirm->grab().save(QStringLiteral("%1/add_address_%2_dialog.png").arg(dir, where));
+        }
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(*shipmentSaves, 1);
+        // No realtime echo here: the settings are fetched again after the wait
+        // (the clock moves on until the save has got to its wait).
+        const auto editorClosed = [&rig] {
+            rig.clock->advance(BuyerSettingsDataNotifier::kEchoWaitMs / 5);
+            return !rig.tree.window.findChild<ShipToEditorDialog*>();
+        };
+        QTRY_VERIFY(editorClosed());
+
+        if (fromConfirmation) {
+            QTRY_COMPARE(confirm->staged().shippingDetails.deliveryAddressId, std::optional(QStringLiteral("loc-new")));
+            QCOMPARE(confirm->staged().shippingDetails.stateCode, QStringLiteral("NY"));
+            QTRY_VERIFY(!confirm->addAddressLayer()->isVisible());
+            // The header itself waits for SAVE.
+            QVERIFY(!rig.form().state().shippingDetails.deliveryAddressId);
+        } else {
+            QTRY_COMPARE(rig.form().state().shippingDetails.deliveryAddressId, std::optional(QStringLiteral("loc-new")));
+            QCOMPARE(rig.form().state().shippingDetails.line1, QStringLiteral("1 Main St"));
+            QTRY_VERIFY(!layer->isVisible());
+        }
+        if (confirm)
+            confirm->cancel();
         rig.settle();
     }
 

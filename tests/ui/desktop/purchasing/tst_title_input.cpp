@@ -3,6 +3,8 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -110,6 +112,47 @@ private Q_SLOTS:
         QVERIFY(rig.input->isFieldFocused());
         rig.other->setFocus(Qt::TabFocusReason);
         QCOMPARE(rig.blurs.last(), QStringLiteral("Draft B"));
+    }
+
+    // A title longer than the field (saved by another client) is shown and
+    // reported whole, flagged with the reason; edits may shorten it but not
+    // lengthen it, and a paste keeps what fits.
+    void overLongTitlesAreKeptAndFlagged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        const QString longTitle = QStringLiteral("Warehouse racking, north bay");
+        QTest::newRow("focus in and out") << longTitle << QString() << longTitle;
+        QTest::newRow("typing is refused") << longTitle << QStringLiteral("type") << longTitle;
+        QTest::newRow("backspace removes one") << longTitle << QStringLiteral("backspace") << longTitle.left(longTitle.size() - 1);
+        QTest::newRow("paste keeps what fits") << QString() << QStringLiteral("paste") << longTitle.left(20);
+    }
+    void overLongTitlesAreKeptAndFlagged()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        TitleRig rig(value);
+        QVERIFY(rig.tree.show());
+        QCOMPARE(rig.input->text(), value);
+        QCOMPARE(rig.input->isOverLimit(), value.size() > 20);
+        QCOMPARE(rig.input->toolTip().isEmpty(), value.size() <= 20);
+        rig.input->editor()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rig.input->editor(), Qt::Key_End);
+        if (action == QLatin1String("type")) {
+            QTest::keyClicks(rig.input->editor(), QStringLiteral("x"));
+        } else if (action == QLatin1String("backspace")) {
+            QTest::keyClick(rig.input->editor(), Qt::Key_Backspace);
+        } else if (action == QLatin1String("paste")) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("Warehouse racking, north bay"));
+            QTest::keyClick(rig.input->editor(), Qt::Key_V, Qt::ControlModifier);
+        }
+        rig.other->setFocus(Qt::TabFocusReason);
+        QCOMPARE(rig.input->text(), expected);
+        QCOMPARE(rig.blurs, QStringList{expected});
+        QCOMPARE(rig.input->isOverLimit(), expected.size() > 20);
+        QCOMPARE(rig.input->toolTip(), expected.size() > 20 ? TitleInput::overLimitMessage() : QString());
     }
 
     void disabledTakesNoInput()

@@ -253,6 +253,66 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.view->sectionHeaders().at(1)->property("chevronAngle").toDouble(), 0.0);
     }
 
+    // At either width every pill shows its whole label; pills past the panel's
+    // edge are reached by scrolling the row, not squeezed.
+    void thePillsKeepTheirLabels_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void thePillsKeepTheirLabels()
+    {
+        QFETCH(int, width);
+        VideoPanel panel{{kVideoLibraryWatchListKey, {}}};
+        for (const char* key : {"getting-started", "instant-pricing", "ordering", "order-management", "more-videos",
+                                "seller-tools", "account-and-billing"})
+            panel.push_back({QString::fromLatin1(key), {clip(QString::fromLatin1(key) + QStringLiteral("-1"), key)}});
+        ScreenRig rig(panel, width);
+        QVERIFY(rig.shown());
+        QTRY_COMPARE(rig.view->pills().size(), 7);
+        QCoreApplication::processEvents();
+        for (QPushButton* pill : rig.view->pills()) {
+            QVERIFY2(pill->width() >= pill->sizeHint().width(), qPrintable(pill->text()));
+            QVERIFY2(pill->fontMetrics().horizontalAdvance(pill->text()) < pill->width(), qPrintable(pill->text()));
+        }
+        QScrollArea* row = rig.view->pillScroll();
+        QPushButton* last = rig.view->pills().constLast();
+        row->ensureWidgetVisible(last, 0, 0);
+        const QRect shown(last->mapTo(row->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY2(row->viewport()->rect().contains(shown), qPrintable(QStringLiteral("%1 wide row").arg(row->viewport()->width())));
+        rig.shot(QStringLiteral("video_library_pills_%1").arg(width));
+    }
+
+    // The body of a toggled section grows from nothing to its rows' height,
+    // and shrinks away before it goes; the other sections do not move.
+    void aSectionBodyOpensAndClosesGradually()
+    {
+        ScreenRig rig({{kVideoLibraryWatchListKey, {}}, {QStringLiteral("a"), {clip("1", "a"), clip("2", "a")}}});
+        QVERIFY(rig.shown());
+        const auto closingLists = [&rig] {
+            QList<QListView*> out;
+            for (auto* l : rig.view->leftPanel()->findChildren<QListView*>(QStringLiteral("videoLibrarySectionRows")))
+                if (l->property("sectionBodyClosing").toBool() && l->isVisibleTo(rig.view))
+                    out << l;
+            return out;
+        };
+        QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(closingLists().size(), 1);
+        QListView* closing = closingLists().front();
+        QVERIFY(closing->maximumHeight() > 0);
+        QTRY_VERIFY(closingLists().isEmpty());
+
+        QTest::mouseClick(rig.view->sectionHeaders().at(1), Qt::LeftButton);
+        QListView* opening = rig.view->sectionLists().front();
+        QVERIFY(opening->maximumHeight() < 2 * 121);
+        QTRY_COMPARE(opening->height(), 2 * 121);
+        QCOMPARE(opening->minimumHeight(), 2 * 121);
+        // The watch list, not toggled, showed its message throughout.
+        QCOMPARE(rig.leftTexts(), QStringList{kEmptyWatch});
+    }
+
     // The rail scrolls only sideways: a vertical wheel over it leaves it where it is.
     void theRailAnswersOnlyToSidewaysScrolling()
     {
