@@ -1,16 +1,18 @@
 // Both sides of an order against the real local backend. The app, signed in
 // as the demo buyer, places an order through the purchasing screen's PLACE
 // ORDER, lands on it with the confirmation card and rates it; an e-mail link
-// to another order opens that order. Then, signed in as the demo seller, the
-// app shows the new order in its offers, and answers the buyer's
-// delivery-date request on its trail (staged, then sent with the ledger's
-// SUBMIT); the buyer (a second client over HTTP) reads the answer back. A
-// second date request reaches the seller live and is rejected. The buyer then
-// asks to cancel the order: the seller's screen shows the request
-// live, the seller accepts with a restocking fee; the buyer counters the fee
-// and the seller's card and ledger follow live again. Last the seller cancels
-// a claimed order, which goes back to the buyer unclaimed. Screenshots at
-// 1366 and 1920.
+// to another order opens that order; the buyer steps through the items
+// waiting for it and filters a disputed order's lines. Then, signed in as the
+// demo seller, the app shows the new order in its offers, and answers the
+// buyer's delivery-date request on its trail (staged, then sent with the
+// ledger's SUBMIT); the buyer (a second client over HTTP) reads the answer
+// back. A second date request reaches the seller live and is rejected; a
+// third is countered with a day picked in the trail's calendar. The buyer
+// then asks to cancel the order: the seller's screen shows the request live,
+// the seller accepts with a restocking fee; the buyer counters the fee and
+// the seller's card and ledger follow live again. Last the seller cancels a
+// claimed order, which goes back to the buyer unclaimed. Screenshots at 1366
+// and 1920.
 
 #include "app.h"
 #include "app_startup.h"
@@ -31,6 +33,12 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
+#include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
+#include "ui/desktop/order_detail/order_item_attention_nav.h"
+#include "ui/desktop/order_detail/order_detail_pane.h"
+#include "ui/desktop/line_items/dispute/dispute_line_tile.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
@@ -41,6 +49,7 @@
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
+#include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_screen.h"
 
 #include "support/async_test.h"
@@ -140,34 +149,52 @@ class TstOrderTwoSidesLive : public QObject {
 
     QString m_placedPo;
     QString m_claimedId; // a claimed order without disputes, which the seller gives back
+    QString m_lineCounteredId; // line 2 countered by the seller
+    QString m_lineCounteredPo;
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
-    // The user topic joined since the seller signed in.
-    // The user topic's latest state is joined. A feature that adds events to
-    // the shared topic later re-joins it, and a broadcast sent in that gap is
-    // not delivered, so the last word counts, not the first join.
-    bool subscribedToUserTopic() const
+    OrderManagementOrderDetail* shownPane() const
+    {
+        OrderManagementView* view = visibleNamed<OrderManagementView>(QString());
+        return view && view->mainPanel() ? view->mainPanel()->detailPane() : nullptr;
+    }
+    QList<int> shownPreviewLines() const
+    {
+        QList<int> out;
+        if (OrderManagementOrderDetail* pane = shownPane(); pane && pane->preview())
+            for (const OrderPreviewLine& line : pane->preview()->inputs().lines)
+                out << line.poLineNumber.value_or(-1);
+        return out;
+    }
+    // Opens the buyer's dispute filter and picks `filter` with the pointer.
+    bool pickDisputeFilter(OrderDisputeFilter filter)
+    {
+        OrderDisputeFilterDropdown* bar = nullptr;
+        if (!QTest::qWaitFor([&] { return (bar = shownPane() ? shownPane()->disputeFilter() : nullptr) && bar->isVisible(); },
+                             kSlow))
+            return false;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        if (!QTest::qWaitFor([&] { return bar->menu() && bar->menu()->isVisible(); }, kSlow))
+            return false;
+        DisputeFilterOptionsMenu* menu = bar->menu();
+        QTest::mouseMove(menu, menu->rowRect(filter).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(filter).center());
+        return true;
+    }
+    // The seller's user topic has joined since its sign-in. A later re-join
+    // for more events raises a resync, so a broadcast lost in that gap is
+    // fetched again: the first join is enough.
+    bool userTopicJoined() const
     {
         const QStringList lines = m_log->lines();
-        for (qsizetype i = lines.size() - 1; i >= m_sellerLogFrom; --i)
-            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")))
-                return lines[i].contains(QLatin1String("-> SUBSCRIBED"));
+        for (qsizetype i = m_sellerLogFrom; i < lines.size(); ++i)
+            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")) &&
+                lines[i].contains(QLatin1String("-> SUBSCRIBED")))
+                return true;
         return false;
     }
-    // Joined, and no re-join for a second: the screens have finished adding their events.
-    bool userTopicSettled() const
-    {
-        const qsizetype before = m_log->lines().size();
-        if (!subscribedToUserTopic())
-            return false;
-        QTest::qWait(1000);
-        const QStringList lines = m_log->lines();
-        for (qsizetype i = before; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("subscribe(user:ferrolyn:")))
-                return false;
-        return subscribedToUserTopic();
-    }
+
     OrderScreenView* purchasingView() const
     {
         for (OrderScreen* s : m_window->findChildren<OrderScreen*>())
@@ -220,6 +247,10 @@ private Q_SLOTS:
             }
             if (textOf(row, "buyer_internal_po") == QLatin1String("Claimed this week"))
                 m_claimedId = textOf(row, "id");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Line change countered")) {
+                m_lineCounteredId = textOf(row, "id");
+                m_lineCounteredPo = textOf(row, "buyer_po_number");
+            }
         }
         QVERIFY2(!m_orderId.isEmpty(), "the seed has no \"Date change pending\" order");
         const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
@@ -266,19 +297,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
 
-        QWidget* place = purchasing->summary()->primaryButton();
-        QVERIFY(place && place->isVisible());
+        // The button takes its enabled state a moment after the rules allow
+        // it: a press before then does nothing, so wait for the button itself.
+        OrderSummaryActionButton* place = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((place = qobject_cast<OrderSummaryActionButton*>(purchasing->summary()->primaryButton())) &&
+                                     place->isVisible() && place->isActionEnabled(),
+                                 kSlow);
         QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
-        // Prices that moved since the line was priced are shown first ("New
-        // prices are in effect from today."); the buyer presses again.
-        const auto landed = [this] {
-            return container().read(appRouterProvider).location() == QLatin1String("/order-management");
-        };
-        if (!QTest::qWaitFor(landed, 8000)) {
-            QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
-            place = purchasing->summary()->primaryButton();
-            QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
-        }
+        // One press places the order: the first press lands on it.
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerInternalPo == QStringLiteral("Two sides job"), kSlow);
         m_placedPo = shownDetail()->buyerPoNumber;
@@ -296,11 +322,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
                                      !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
                                  kSlow);
-        // The backend holds it, pending for the sellers.
-        bool listed = false;
+        // The backend holds it once, pending for the sellers.
+        int listed = 0;
         for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
-            listed = listed || textOf(row, "buyer_po_number") == m_placedPo;
-        QVERIFY(listed);
+            listed += textOf(row, "buyer_internal_po") == QLatin1String("Two sides job") ? 1 : 0;
+        QCOMPARE(listed, 1);
     }
 
     // An e-mailed link to an order, handed to the app as the system hands it
@@ -314,12 +340,86 @@ private Q_SLOTS:
         QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/order-management"));
     }
 
+    // A claimed order whose line 2 the seller countered; the seller (over
+    // HTTP) also counters a date the buyer asked for. The buyer's stepper
+    // counts both, starts on the date and steps on to line 2's tile and back.
+    // A line change the seller rejects then reaches the buyer live, and the
+    // line filter keeps it alone.
+    void theBuyerStepsThroughAttentionItemsAndFiltersLines()
+    {
+        QVERIFY(!m_lineCounteredId.isEmpty());
+        BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn(kSeller, kPassword));
+        const QString asked = QDate::currentDate().addDays(20).toString(Qt::ISODate);
+        QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
+                               Json{{"po_number", toStd(m_lineCounteredPo)},
+                                    {"order_level", Json{{"deliver_by", Json{{"delivery_date", toStd(asked)}}}}}}),
+                 200);
+        const Json request = lastCounter(m_buyer->get("buyer/orders/" + m_lineCounteredId), "deliver_by");
+        const QString offered = QDate::currentDate().addDays(22).toString(Qt::ISODate);
+        QCOMPARE(seller.post(QStringLiteral("orders/dispute"),
+                             Json{{"po_number", toStd(m_lineCounteredPo)},
+                                  {"order_level", Json{{"deliver_by", Json{{"action", "counter"},
+                                                                           {"counter_id", request.value("counter_id", Json())},
+                                                                           {"delivery_date", toStd(offered)}}}}}})
+                     .first,
+                 200);
+
+        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlow);
+        OrderItemAttentionNav* nav = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().poName == QStringLiteral("Line change countered") &&
+                                     (nav = shownPane()->attentionNav()) && nav->inputs().count == 2,
+                                 kSlow);
+        QVERIFY(shownPane()->inputs().deliveryDateFieldFocused);
+        QVERIFY(nav->nextActive() && !nav->previousActive());
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->nextRect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().previewLines.focusedDisputeLine == std::optional<int>(2),
+                                 kSlow);
+        QVERIFY(!shownPane()->inputs().deliveryDateFieldFocused);
+        DisputeLineTile* tile = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane()->preview() && (tile = shownPane()->preview()->disputeTileFor(2)) &&
+                                     tile->isVisible() && tile->inputs().isFocusTarget,
+                                 kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_attention_line"));
+        nav = shownPane()->attentionNav();
+        QVERIFY(nav->previousActive() && !nav->nextActive());
+        QTest::mouseClick(nav, Qt::LeftButton, {}, nav->previousRect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().deliveryDateFieldFocused, kSlow);
+
+        // The buyer asks for another quantity on line 3 and the seller rejects
+        // it: the filter keeps line 3 only, and "All Lines" brings the rest back.
+        QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
+                               Json{{"po_number", toStd(m_lineCounteredPo)},
+                                    {"order_line_level", Json::array({Json{{"po_line", 3}, {"qty", 99}, {"qty_unit", "PC"}}})}}),
+                 200);
+        Json lineThree;
+        for (const Json& item : m_buyer->get("buyer/orders/" + m_lineCounteredId).value("cart_items", Json::array()))
+            if (item.value("po_line", Json()) == Json(3))
+                lineThree = item.value("line_dispute_counter", Json::array()).back();
+        QCOMPARE(seller.post(QStringLiteral("orders/dispute"),
+                             Json{{"po_number", toStd(m_lineCounteredPo)},
+                                  {"order_line_level", Json::array({Json{{"po_line", 3},
+                                                                         {"action", "reject"},
+                                                                         {"counter_id", lineThree.value("counter_id", Json())}}})}})
+                     .first,
+                 200);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() && shownPane()->preview()->disputeTileFor(3), kSlow);
+        QCOMPARE(shownPreviewLines(), (QList<int>{1, 2, 3}));
+        QVERIFY(pickDisputeFilter(OrderDisputeFilter::rejectedBySupplier));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{3}, kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_filtered_rejected"));
+        QVERIFY(pickDisputeFilter(OrderDisputeFilter::allLines));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), (QList<int>{1, 2, 3}), kSlow);
+    }
+
     // The seller signs in: the order the buyer placed is among its offers,
     // waiting to become claimable.
     void theSellerSeesThePlacedOrder()
     {
         runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        // The buyer's toast ended with the buyer's session.
+        QVERIFY(!container().read(notificationToastQueueProvider).state().has_value());
         m_sellerLogFrom = m_log->lines().size();
         QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
@@ -364,7 +464,7 @@ private Q_SLOTS:
     // date agreed before.
     void aNewDateRequestArrivesLiveAndTheSellerRejectsIt()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicSettled(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
         const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
         const QString wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(7).toString(Qt::ISODate);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
@@ -387,11 +487,47 @@ private Q_SLOTS:
         QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
     }
 
+    // A third date request reaches the seller live; the seller counters it
+    // with a day picked in the trail's Counter calendar and sends it with the
+    // ledger's SUBMIT; the buyer reads that day on the seller's counter.
+    void theSellerCountersADateThroughThePicker()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+        const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
+        const QDate wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(9);
+        QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
+                               Json{{"po_number", toStd(m_buyerPo)},
+                                    {"order_level", Json{{"deliver_by", Json{{"delivery_date",
+                                                                              toStd(wanted.toString(Qt::ISODate))}}}}}}),
+                 200);
+        const QString wantedText = formatOmDeliverByTrailDate(QDateTime(wanted, QTime(12, 0)));
+        OrderDisputeCounterTrail* trail = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+                                     !trail->rows().empty() && trail->rows().back().value == wantedText &&
+                                     trail->counterPicker() && trail->counterPicker()->isVisible(),
+                                 kSlow);
+        DatePicker* picker = trail->counterPicker();
+        click(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isMenuOpen() && picker->menu() && picker->menu()->isVisible(), kSlow);
+        std::optional<QDate> day;
+        for (const QDate& d : picker->gridDays())
+            if (!day && picker->isPickable(d) && d != wanted && d > QDate::currentDate())
+                day = d;
+        QVERIFY2(day, "the Counter calendar offers no day");
+        QTest::mouseClick(picker->menu(), Qt::LeftButton, {}, picker->menu()->cellRect(*day).center());
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_countered"));
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("COUNTERED")));
+        const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by");
+        QCOMPARE(textOf(countered, "created_by"), QStringLiteral("SELLER"));
+        QCOMPARE(textOf(countered, "delivery_date").left(10), day->toString(Qt::ISODate));
+    }
+
     void cancellationRequestAndFeeFollowLive()
     {
         // The buyer asks to cancel once the seller's user topic is joined; the
         // seller's screen shows it without any action there.
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicSettled(), 90000);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}}),
                  200);

@@ -143,6 +143,7 @@ private:
     bool m_expiryForgiven = false;
     bool m_everConnected = false;
     bool m_dropped = false;
+    bool m_rejoinGap = false; // a joined channel was left for a re-join
     bool m_closed = false;
 };
 
@@ -264,6 +265,10 @@ void SharedTopicChannel::rebuildChannel()
         return;
     const std::uint64_t generation = ++m_generation;
     m_retryTimer.cancel();
+    // Leaving a joined channel to join again opens a gap in which broadcasts
+    // are not delivered: the completed re-join asks the features to re-fetch.
+    if (m_channel && m_status == RealtimeConnStatus::connected)
+        m_rejoinGap = true;
     leaveChannel();
     m_joinedEvents = keys;
     publish(RealtimeConnStatus::connecting);
@@ -353,8 +358,11 @@ void SharedTopicChannel::onSubscribeStatus(std::uint64_t generation, RealtimeSub
     case RealtimeSubscribeStatus::subscribed:
         publish(RealtimeConnStatus::connected);
         m_expiryForgiven = false;
-        if (m_dropped) {
+        if (m_dropped || m_rejoinGap) {
+            debug(m_dropped ? QStringLiteral("back after a drop, asking for a resync")
+                            : QStringLiteral("re-joined for new events, asking for a resync"));
             m_dropped = false;
+            m_rejoinGap = false;
             m_env.notifyResync(ResyncReason::reconnect);
         }
         m_everConnected = true;
@@ -426,6 +434,7 @@ void SharedTopicChannel::onAuthChange(AuthChangeEvent event)
         m_expiryForgiven = false;
         m_everConnected = false;
         m_dropped = false;
+        m_rejoinGap = false;
         publish(RealtimeConnStatus::disconnected);
     }
 }

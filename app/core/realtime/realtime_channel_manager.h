@@ -4,7 +4,8 @@
 // subscription (wanted broadcast events and a callback); every manager on the
 // same topic shares one backend channel, which joins the union of the wanted
 // events, retries on a fixed ladder, re-joins after token refreshes and
-// resumes, and raises a resync after it came back from a drop.
+// resumes, and raises a resync after it came back from a drop or re-joined a
+// joined topic for a new set of events (broadcasts in the gap are lost).
 
 #include "core/providers/provider.h"
 #include "core/supabase/supabase_realtime.h"

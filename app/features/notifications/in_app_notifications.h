@@ -78,6 +78,8 @@ public:
     void show(const AppNotification& notification) { setState(notification); }
     // Empties the slot only when it still holds a notification with this id.
     void clear(const AppNotification& notification);
+    // Empties the slot whatever it holds: a session's toast ends with it.
+    void reset() { setState(std::nullopt); }
 };
 
 // Opens an app link text (a notification's route and reference id).

@@ -124,6 +124,9 @@ void installNotificationSteps(AuthFeatureRegistry& r, ProviderContainer& contain
     r.onNotificationPanelClear = [c] {
         if (c->exists(inAppNotificationListProvider.key()))
             c->read(inAppNotificationListProvider).clear();
+        // A toast of the session that ended is not shown over the next one.
+        if (c->exists(notificationToastQueueProvider.key()))
+            c->read(notificationToastQueueProvider).reset();
     };
 }
 

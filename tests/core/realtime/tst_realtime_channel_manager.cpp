@@ -125,6 +125,7 @@ private Q_SLOTS:
     void failuresFollowTheRetryLadderAndStabilityResetsIt();
     void joinTimeoutRetries();
     void reconnectAfterDropRaisesOneResync();
+    void rejoinForNewEventsRaisesOneResyncPerCompletedJoin();
     void permissionDenialStopsRetryingUntilResume();
     void channelErrorClassification_data();
     void channelErrorClassification();
@@ -300,6 +301,55 @@ void TestRealtimeChannelManager::reconnectAfterDropRaisesOneResync()
     QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
     QCOMPARE(f.resyncs, QList<ResyncReason>{ResyncReason::reconnect});
     QCOMPARE(f.joins(), 2);
+}
+
+// A re-join leaves the joined channel first, so broadcasts sent before the new
+// join lands are lost: the completed re-join asks for one resync. A re-join
+// superseded before it landed adds none of its own, and the first join none.
+void TestRealtimeChannelManager::rejoinForNewEventsRaisesOneResyncPerCompletedJoin()
+{
+    Fixture f;
+    Recorder r;
+    RealtimeChannelManager a({"a"}, r.callback(), "A");
+    a.connect("t");
+    f.clock.advance(1500);
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
+    QVERIFY(f.resyncs.isEmpty());
+
+    // A new subscriber widens the event set: one re-join, one resync.
+    RealtimeChannelManager b({"b"}, r.callback(), "B");
+    b.connect("t");
+    f.clock.advance(1500);
+    QTRY_COMPARE(f.joins(), 2);
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
+    QCOMPARE(f.resyncs, QList<ResyncReason>{ResyncReason::reconnect});
+
+    // The next re-join hangs and is superseded by another change: only the
+    // join that completes raises the second resync.
+    f.server.setJoinPolicy([](const QString&, const Json&) { return PhoenixJoinAnswer{false, true, {}}; });
+    RealtimeChannelManager c({"c"}, r.callback(), "C");
+    c.connect("t");
+    f.clock.advance(1500);
+    QTRY_COMPARE(f.joins(), 3);
+    QCOMPARE(a.status(), RealtimeConnStatus::connecting);
+    f.acceptJoins();
+    c.dispose(); // the set shrinks back while the join hangs
+    f.clock.advance(1500);
+    QTRY_COMPARE(f.joins(), 4);
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
+    QCOMPARE(f.resyncs.size(), 2);
+
+    // Same set again: nothing re-joins, nothing re-fetches.
+    RealtimeChannelManager again({"b"}, r.callback(), "B2");
+    again.connect("t");
+    f.clock.advance(5000);
+    QTest::qWait(50);
+    QCOMPARE(f.joins(), 4);
+    QCOMPARE(f.resyncs.size(), 2);
+
+    // After the re-join broadcasts arrive again for every subscriber.
+    f.server.broadcast("t", "b", Json{{"n", 1}});
+    QTRY_COMPARE(r.events.size(), 2);
 }
 
 void TestRealtimeChannelManager::permissionDenialStopsRetryingUntilResume()

@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "core/navigation/app_navigator_key.h"
 #include "features/account/account_notifiers.h"
+#include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/notifications/login_catchup.h"
 #include "features/notifications/notification_realtime_feed.h"
 #include "features/notifications/notification_wiring.h"
@@ -433,6 +434,24 @@ private Q_SLOTS:
         bare.deviceId = QStringLiteral(" ");
         runTask(runCustomToastCatchup(bare.container));
         QVERIFY(bare.server.requests().empty());
+    }
+
+    // The shown toast belongs to the session: the app's sign-out resets (the
+    // feature steps a logout runs) empty the slot, so the login screen and the
+    // next user's session do not show it.
+    void signOutEndsTheShownToast()
+    {
+        NotificationDeliveryRig rig;
+        rig.login().logIn(7, QStringLiteral("BUYER"));
+        rig.replies.insert(QStringLiteral("/notifications/custom"), Json::array({note("price-list")}));
+        runTask(runCustomToastCatchup(rig.container));
+        QVERIFY(rig.container.read(notificationToastQueueProvider).state().has_value());
+        AuthFeatureRegistry registry = AuthFeatureRegistry::noop();
+        installNotificationSteps(registry, rig.container);
+        rig.login().logOut();
+        for (const auto& [label, reset] : registry.resets())
+            (*reset)();
+        QVERIFY(!rig.container.read(notificationToastQueueProvider).state().has_value());
     }
 
     void catchupSplitAndOrder()

@@ -25,6 +25,12 @@ std::optional<QString> findByPo(const OrderRowsState& state, const QString& need
 
 } // namespace om_selection_detail
 
+std::optional<QString> SelectedOrderManagementIdNotifier::idForPoNumberNow(const QString& poNumber) const
+{
+    return om_selection_detail::findByPo(m_container.read(orderManagementRawOrdersProvider.key()).state(),
+                                         poNumber.toLower());
+}
+
 QCoro::Task<std::optional<QString>> SelectedOrderManagementIdNotifier::resolveIdForPoNumber(QString poNumber)
 {
     co_return co_await resolveIdForPoNumber(std::move(poNumber), std::chrono::milliseconds(3000));

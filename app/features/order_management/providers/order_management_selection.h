@@ -27,6 +27,8 @@ public:
     // published later; none when no row carries it or the load failed.
     QCoro::Task<std::optional<QString>> resolveIdForPoNumber(QString poNumber);
     QCoro::Task<std::optional<QString>> resolveIdForPoNumber(QString poNumber, std::chrono::milliseconds wait);
+    // The id of the listed order with this PO number (either side's), now.
+    std::optional<QString> idForPoNumberNow(const QString& poNumber) const;
 
 private:
     ProviderContainer& m_container;

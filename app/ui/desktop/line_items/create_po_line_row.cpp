@@ -338,10 +338,19 @@ void CreatePoLineRow::relayout()
     if (m_newLineDate)
         m_newLineDate->setGeometry(px(c.qtyGroupLeft()), px(t + 80), px(NewLineDateTrigger::kWidth),
                                    px(NewLineDateTrigger::kHeight));
-    // The dispute badge: right-aligned at the row's top right, under the extended price.
-    if (m_disputeBadge)
-        m_disputeBadge->setGeometry(px(c.extLeft), px(t + 36), std::max(0, px(c.totalWidth() - c.extRightInset - c.extLeft)),
-                                    px(18));
+    // The dispute badge: right-aligned in the row's top right corner, above
+    // the extended price (whose glyphs start below the badge's foot).
+    if (m_disputeBadge) {
+        int badgeH = px(18);
+        if (const QRect amount = extendedPriceTextRect(); !amount.isEmpty()) {
+            // Drawn centred in its box: the ink starts at the baseline less the glyphs' height.
+            const QFontMetrics fm(m_scale->font(line_row_detail::cellStyle(14, 400)));
+            const QString text = formatCreatePoMoney(*m_inputs.line.extendedPrice);
+            const int inkTop = amount.top() + (amount.height() - fm.height()) / 2 + fm.ascent() + fm.tightBoundingRect(text).top();
+            badgeH = std::clamp(inkTop - px(t) - 1, px(12), px(18));
+        }
+        m_disputeBadge->setGeometry(px(c.extLeft), px(t), std::max(0, px(c.totalWidth() - 4 - c.extLeft)), badgeH);
+    }
     // The change badge sits near the extended price's right end, 20 higher over a banner.
     const double lift = (m_offer || m_accepted) ? 20 : 0;
     if (m_badgeTick) {

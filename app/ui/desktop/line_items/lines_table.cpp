@@ -254,7 +254,8 @@ void LineItemsTable::scrollToFocusedDispute()
     PoScrollController* c = scrollController();
     const double h = m_scale->pxF(rowHeightUnits(index));
     const double viewH = m_viewport->height();
-    c->jumpTo(std::clamp(rowTop(index) - 0.3 * (viewH - h), 0.0, std::max(0.0, c->maxExtent())));
+    // Eased, so the reader sees where the list went.
+    c->animateTo(std::clamp(rowTop(index) - 0.3 * (viewH - h), 0.0, std::max(0.0, c->maxExtent())));
     layoutRows();
 }
 

@@ -29,11 +29,42 @@ void PoScrollController::setMaxExtent(double maxExtent)
 
 void PoScrollController::jumpTo(double offset)
 {
+    if (m_ease)
+        m_ease->stop();
+    apply(offset);
+}
+
+void PoScrollController::apply(double offset)
+{
     const double next = std::clamp(offset, 0.0, m_maxExtent);
     if (next == m_offset)
         return;
     m_offset = next;
     emit offsetChanged(m_offset);
+}
+
+void PoScrollController::animateTo(double offset, int ms)
+{
+    const double target = std::clamp(offset, 0.0, m_maxExtent);
+    if (!m_ease) {
+        m_ease = new QVariantAnimation(this);
+        m_ease->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_ease, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { apply(v.toDouble()); });
+    }
+    m_ease->stop();
+    if (target == m_offset || ms <= 0) {
+        apply(target);
+        return;
+    }
+    m_ease->setDuration(ms);
+    m_ease->setStartValue(m_offset);
+    m_ease->setEndValue(target);
+    m_ease->start();
+}
+
+bool PoScrollController::isAnimating() const
+{
+    return m_ease && m_ease->state() == QAbstractAnimation::Running;
 }
 
 double PoScrollController::scrollBy(double delta)

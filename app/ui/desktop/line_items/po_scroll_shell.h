@@ -15,6 +15,8 @@
 
 #include <utility>
 
+class QVariantAnimation;
+
 namespace ferrolyn {
 
 // One scroll position: an offset in [0, maxExtent] (pixels).
@@ -29,19 +31,26 @@ public:
 
     // The content changed size; the offset is kept inside the new range.
     void setMaxExtent(double maxExtent);
-    // Clamped to [0, maxExtent].
+    // Clamped to [0, maxExtent]; stops a running ease.
     void jumpTo(double offset);
-    // Moves by `delta`; returns the part that was taken.
+    // Moves by `delta`; returns the part that was taken. Stops a running ease.
     double scrollBy(double delta);
+    // Eases to `offset` (clamped when it lands) over `ms`; a jump, a scroll or
+    // another ease in the meantime takes over from it.
+    void animateTo(double offset, int ms = 300);
+    bool isAnimating() const;
 
 signals:
     void offsetChanged(double offset);
     void metricsChanged();
 
 private:
+    void apply(double offset);
+
     double m_offset = 0;
     double m_maxExtent = 0;
     bool m_hasDimensions = false;
+    QVariantAnimation* m_ease = nullptr;
 };
 
 // Splits a combined offset: the outer part first, then the rest to the inner one.

@@ -179,6 +179,11 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
     auto* box = new QVBoxLayout(m_linesBox);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(m_scale->px(8));
+    // The buyer's line-dispute filter heads the lines, read-only or edited.
+    if (!m_in.isSeller && m_in.showDisputeFilter) {
+        m_filter = new OrderDisputeFilterDropdown(m_in.disputeFilter, m_in.onDisputeFilterChanged, m_linesBox);
+        box->addWidget(m_filter, 0, Qt::AlignLeft);
+    }
     if (m_in.isSeller || (m_in.buyerDisputeLines && !m_in.isEditMode)) {
         OrderPreviewInputs preview = m_in.previewLines;
         preview.buyerView = !m_in.isSeller;
@@ -187,10 +192,6 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
         m_preview = new OrderPreview(std::move(preview), m_linesBox);
         box->addWidget(m_preview, 1);
     } else {
-        if (m_in.showDisputeFilter) {
-            m_filter = new OrderDisputeFilterDropdown(m_in.disputeFilter, m_in.onDisputeFilterChanged, m_linesBox);
-            box->addWidget(m_filter, 0, Qt::AlignLeft);
-        }
         LineItemsTableInputs lines = m_in.buyerLines;
         const int n = int(lines.lines.size());
         lines.minRows = m_in.isEditMode ? 5 : n;

@@ -50,6 +50,8 @@ public:
         const QFontMetricsF fm(font13());
         return QSize(m_scale->px(kAuthorColumn) + int(fm.horizontalAdvance(m_value)) + 2, int(std::ceil(fm.height())));
     }
+    // A long trail scrolls in its box: its rows are never squeezed together.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override

@@ -103,11 +103,20 @@ QCoro::Task<void> OrderManagementScreen::handleArrival()
     const bool isSeller = user && user->isSeller();
     const QString poNumber = arrival->poNumber;
     std::optional<QString> matchedJob;
-    const std::optional<QString> id =
+    std::optional<QString> id =
         co_await m_container.read(selectedOrderManagementIdProvider).resolveIdForPoNumber(poNumber, oms::kPoResolveWait);
     if (!alive || !c)
         co_return;
     auto& rows = c->read(orderManagementRawOrdersProvider);
+    if (!id && rows.rows()) {
+        // The new order's live upsert can be lost (a realtime re-join, a
+        // slow socket): the list is fetched once more before falling back.
+        qCInfo(lcApp).noquote() << QStringLiteral("[OrderManagementArrival] order not listed yet, re-fetching the list");
+        co_await rows.refreshQuietly();
+        if (!alive || !c)
+            co_return;
+        id = c->read(selectedOrderManagementIdProvider).idForPoNumberNow(poNumber);
+    }
     if (id) {
         co_await selectOrderManagementOrder(*c, *id);
         if (!alive || !c)

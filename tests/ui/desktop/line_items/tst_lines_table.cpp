@@ -466,11 +466,21 @@ private slots:
         QVERIFY(rig.table->focusNeighbourOf(poRowOrder(0, PoRowStop::pricingUnit).order, true));
         QCOMPARE(rig.focused().first, 2);
 
-        // The screen points at line 30: its tile is scrolled into view, marked.
+        // The screen points at line 30: the list eases down to its tile
+        // (passing offsets between, not jumping), which ends in view, marked.
         LineItemsTableInputs in = rig.table->inputs();
         in.focusedDisputeLine = 30;
+        const double start = rig.table->scrollController()->offset();
+        QList<double> passed;
+        const QMetaObject::Connection seen = connect(rig.table->scrollController(), &PoScrollController::offsetChanged,
+                                                     this, [&passed](double at) { passed << at; });
         rig.table->setInputs(in);
+        QTRY_VERIFY(rig.table->scrollController()->isAnimating());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.table->scrollController()->isAnimating(), 2000);
+        disconnect(seen);
         rig.settle();
+        QVERIFY2(passed.size() >= 3, qPrintable(QString::number(passed.size())));
+        QVERIFY(passed.first() > start && passed.first() < passed.last());
         DisputeLineTile* far = rig.table->disputeTile(30);
         QVERIFY(far && far->isVisible());
         QVERIFY(far->inputs().isFocusTarget);
@@ -518,8 +528,9 @@ private slots:
         QCOMPARE(accepted, QList<int>{3});
     }
 
-    // A placed order's line with counters shows their count at the row's top
-    // right, clear of the extended price; a row rebound to another line drops it.
+    // A placed order's line with counters shows their count in the row's top
+    // right corner, above the extended price's glyphs; a row rebound to
+    // another line drops it.
     void aRowShowsItsDisputeBadge_data() { widths_data(); }
     void aRowShowsItsDisputeBadge()
     {
@@ -533,8 +544,22 @@ private slots:
         QCOMPARE(row->disputeBadge()->text(), QStringLiteral("3"));
         const QRect badge = row->disputeBadge()->geometry();
         QVERIFY(row->rect().contains(badge));
-        QVERIFY(!badge.intersects(row->extendedPriceTextRect()));
-        QVERIFY(badge.left() >= UiScale::of(row) * rig.table->columns().extLeft - 1);
+        QCOMPARE(badge.top(), 0);
+        const double scale = UiScale::of(row);
+        QVERIFY(badge.right() >= row->width() - qRound(8 * scale));
+        QVERIFY(badge.left() >= scale * rig.table->columns().extLeft - 1);
+        // The amount's ink starts below the badge, at every scale.
+        const QRect amount = row->extendedPriceTextRect();
+        QVERIFY(!amount.isEmpty());
+        QFont amountFont(QStringLiteral("Inter"));
+        amountFont.setPixelSize(qRound(14 * scale));
+        const QFontMetrics fm(amountFont);
+        const QString text = QStringLiteral("62.50");
+        const int inkTop = amount.top() + (amount.height() - fm.height()) / 2 + fm.ascent() + fm.tightBoundingRect(text).top();
+        if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
+            row->grab().save(QStringLiteral("%1/lines_table_badge_%2.png").arg(qEnvironmentVariable("FERROLYN_SHOT_DIR")).arg(width));
+        QVERIFY2(badge.bottom() < inkTop + 1,
+                 qPrintable(QStringLiteral("badge to %1, amount ink from %2").arg(badge.bottom()).arg(inkTop)));
         QVERIFY(!rig.table->builtRow(1)->disputeBadge());
         rig.inputs.disputeBadgeCounts = {{2, 1}};
         rig.table->setInputs(rig.inputs);

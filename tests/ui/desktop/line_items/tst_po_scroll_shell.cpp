@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ferrolyn;
 
 namespace {
@@ -97,6 +99,37 @@ private slots:
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, int(g.trackTop + 10)));
         QCOMPARE(shell.outerController()->offset(), 0.0);
         QCOMPARE(shell.innerController()->offset(), 0.0);
+    }
+
+    // An eased scroll passes the offsets between and lands clamped; a jump or
+    // a wheel step during it takes over (the ease does not pull the list back).
+    void anEasedScrollLandsAndGivesWayToTheUser()
+    {
+        PoScrollController c;
+        c.setMaxExtent(1000);
+        QList<double> seen;
+        connect(&c, &PoScrollController::offsetChanged, this, [&seen](double at) { seen << at; });
+        c.animateTo(5000, 200);
+        QVERIFY(c.isAnimating());
+        QCOMPARE(c.offset(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.isAnimating(), 2000);
+        QCOMPARE(c.offset(), 1000.0);
+        QVERIFY(seen.size() >= 3);
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+
+        c.animateTo(0, 400);
+        QTRY_VERIFY(c.offset() < 1000);
+        c.scrollBy(50);
+        QVERIFY(!c.isAnimating());
+        const double held = c.offset();
+        QTest::qWait(450);
+        QCOMPARE(c.offset(), held);
+
+        c.animateTo(500, 400);
+        c.jumpTo(900);
+        QVERIFY(!c.isAnimating());
+        QTest::qWait(450);
+        QCOMPARE(c.offset(), 900.0);
     }
 
     // A jump (a press on the track, a wheel) eases the thumb over 100 ms; a

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -222,6 +224,22 @@ void TestOrderDisputeCounterTrail::manyEntriesScrollInsideTheirBox()
     QVERIFY(!rig.trail->acceptButton());
     QCOMPARE(rig.trail->entriesArea()->height(), scaledPx(85, rig.tree.scale->factor()));
     QVERIFY(rig.trail->entriesArea()->widget()->height() > rig.trail->entriesArea()->height());
+    // Once laid out, and again after the window changes size, each row keeps
+    // its height below the one before: none is drawn over another.
+    for (const QSize size : {rig.tree.window.size(), rig.tree.window.size() + QSize(0, 120)}) {
+        rig.tree.window.resize(size);
+        QTest::qWait(30);
+        const QList<QWidget*> rows =
+            rig.trail->entriesArea()->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(rows.size(), 12);
+        for (int i = 0; i < rows.size(); ++i) {
+            QVERIFY2(rows[i]->height() >= rows[i]->sizeHint().height(),
+                     qPrintable(QStringLiteral("row %1 is %2 high").arg(i).arg(rows[i]->height())));
+            if (i > 0)
+                QVERIFY(rows[i]->geometry().top() > rows[i - 1]->geometry().bottom());
+        }
+        QVERIFY(rig.trail->entriesArea()->verticalScrollBar()->maximum() > 0);
+    }
 }
 
 void TestOrderDisputeCounterTrail::valuesAreNeverCutBesideTheAnswers_data()

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -169,6 +171,33 @@ private slots:
         QTest::mouseClick(card->claimAnotherButton(), Qt::LeftButton);
         QVERIFY(omWaitFor([&] { return !layer || !layer->isVisible(); }));
         QVERIFY(omWaitFor([&] { return moved.count() > 0; }));
+    }
+
+    // The new order's live upsert never came and the first list predates it:
+    // once the wait is over the list is fetched again, and the order found
+    // there is selected (not the newest other order).
+    void arrivalMissingFromTheListFetchesItOnce()
+    {
+        std::atomic<int> lists{0};
+        ScreenRig rig([&lists](const RecordedRequest& r) {
+            if (r.path == "/buyer/orders") {
+                Json rows = Json::array({orderRow(1, "P-1", "Yard fence", "2026-01-05"),
+                                         orderRow(2, "P-2", "Dock beams", "2026-02-05")});
+                if (lists.fetch_add(1) > 0)
+                    rows.push_back(orderRow(3, "P-3", "New order", "2026-03-05"));
+                return TestReply::json(rows);
+            }
+            return TestReply::json(Json::object());
+        });
+        rig.state.container->read(orderManagementArrivalProvider).set({QStringLiteral("P-3"), std::nullopt});
+        rig.open();
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 2; }));
+        QVERIFY(omWaitFor([&] {
+            rig.state.clock.advance(500);
+            return rig.selected().has_value();
+        }));
+        QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(lists.load(), 2);
     }
 
     void unknownArrivalSelectsTheFirstOrderAndStillConfirms()

@@ -24,6 +24,7 @@
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
 #include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
@@ -657,6 +658,87 @@ private slots:
         QCOMPARE(body["order_line_level"][0]["action"], Json("accept"));
         QCOMPARE(body["order_line_level"][0]["counter_id"], Json("lc-2"));
         QCOMPARE(body["order_line_level"][0]["po_line"], Json(1));
+        QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // The buyer's read-only lines of a disputed order carry the filter: a pick
+    // in its menu keeps the lines of that outcome (line 1 waits on the
+    // seller's counter, line 2 has no dispute).
+    void buyerFiltersTheDisputedLines_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("countered") << int(OrderDisputeFilter::counteredBySupplier) << QList<int>{1};
+        QTest::newRow("accepted") << int(OrderDisputeFilter::acceptedBySupplier) << QList<int>{};
+        QTest::newRow("all") << int(OrderDisputeFilter::allLines) << QList<int>{1, 2};
+    }
+    void buyerFiltersTheDisputedLines()
+    {
+        QFETCH(int, filter);
+        QFETCH(QList<int>, lines);
+        ActionsRig rig(Shape::sellerCountered, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        QVERIFY(rig.pane()->preview());
+        const auto shownLines = [&rig] {
+            QList<int> out;
+            if (rig.pane() && rig.pane()->preview())
+                for (const OrderPreviewLine& line : rig.pane()->preview()->inputs().lines)
+                    out << line.poLineNumber.value_or(-1);
+            return out;
+        };
+        QCOMPARE(shownLines(), (QList<int>{1, 2}));
+        const auto pick = [&rig](OrderDisputeFilter f) {
+            OrderDisputeFilterDropdown* bar = rig.pane()->disputeFilter();
+            QVERIFY(bar && bar->isVisible());
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+            QVERIFY(omWaitFor([&] { return bar->menu() && bar->menu()->isVisible(); }));
+            DisputeFilterOptionsMenu* menu = bar->menu();
+            QTest::mouseMove(menu, menu->rowRect(f).center());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(f).center());
+        };
+        // Away first, so that "all" is a pick of its own.
+        pick(OrderDisputeFilter::rejectedBySupplier);
+        QVERIFY(omWaitFor([&] {
+            return rig.pane()->disputeFilter() &&
+                   rig.pane()->disputeFilter()->value() == OrderDisputeFilter::rejectedBySupplier && shownLines().isEmpty();
+        }));
+        pick(OrderDisputeFilter(filter));
+        QVERIFY2(omWaitFor([&] {
+                     return rig.pane()->disputeFilter() &&
+                            rig.pane()->disputeFilter()->value() == OrderDisputeFilter(filter) && shownLines() == lines;
+                 }),
+                 qPrintable(QStringLiteral("%1 lines shown").arg(shownLines().size())));
+    }
+
+    // In edit mode the buyer's line dispute is a tile of the editable table,
+    // answered through the edit controller: Accept there sends the answer to
+    // the seller's counter once, and the other line stays an editable row.
+    void buyerAnswersTheLineCounterInEditMode()
+    {
+        ActionsRig rig(Shape::sellerCountered, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing() && rig.pane()->linesTable(); }));
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(!rig.pane()->preview());
+        QVERIFY(table->inputs().editable);
+        QVERIFY(table->inputs().lineDisputes.contains(1));
+        QVERIFY(!table->inputs().lineDisputes.contains(2));
+        DisputeLineTile* tile = nullptr;
+        DisputeActionButton* accept = nullptr;
+        QVERIFY(omWaitFor([&] {
+            tile = rig.pane()->linesTable() ? rig.pane()->linesTable()->disputeTile(1) : nullptr;
+            return tile && tile->isVisible() && (accept = tileButton(tile, QStringLiteral("Accept"))) &&
+                   accept->isActive();
+        }));
+        QVERIFY(!rig.pane()->linesTable()->disputeTile(2));
+        shot(rig, QStringLiteral("buyer-edit-dispute-tile"));
+        click(accept);
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json body = *rig.lastDisputeBody();
+        QCOMPARE(body["order_line_level"].size(), std::size_t(1));
+        QCOMPARE(body["order_line_level"][0]["action"], Json("accept"));
+        QCOMPARE(body["order_line_level"][0]["counter_id"], Json("lc-2"));
         QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
     }
 

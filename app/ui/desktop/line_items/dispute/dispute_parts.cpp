@@ -634,7 +634,9 @@ void DisputeBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QSize hint = sizeHint();
-    const QRectF chip(width() - hint.width(), (height() - hint.height()) / 2.0, hint.width(), hint.height());
+    // A lower box (a row's corner above its amount) gets a lower pill, never a clipped one.
+    const double chipH = std::min<double>(height(), hint.height());
+    const QRectF chip(width() - hint.width(), (height() - chipH) / 2.0, hint.width(), chipH);
     p.setPen(Qt::NoPen);
     p.setBrush(dispute_colors::orange());
     p.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
