@@ -102,7 +102,9 @@ Reply Router::dispatch(Request& request) const
         try {
             return route.handler(request);
         } catch (const HttpError& e) {
-            return Reply::error(e.status(), e.code(), e.message());
+            Reply reply = Reply::error(e.status(), e.code(), e.message());
+            reply.headers += e.headers();
+            return reply;
         } catch (const std::exception& e) {
             qCWarning(lcDevHttp).noquote() << request.method << request.path << "failed:" << e.what();
             return Reply::error(500, QStringLiteral("internal_error"), QStringLiteral("The server could not handle the request."));

@@ -43,6 +43,8 @@ struct Request {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // The peer's address, for limits per source.
+    QString remoteAddress;
     QStringList params;         // the route pattern's captures
     std::optional<Caller> caller;
 
@@ -74,11 +76,19 @@ public:
     int status() const { return m_status; }
     const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
+    // Extra reply headers (e.g. Retry-After).
+    HttpError& withHeader(QByteArray name, QByteArray value)
+    {
+        m_headers.append({std::move(name), std::move(value)});
+        return *this;
+    }
+    const QList<QPair<QByteArray, QByteArray>>& headers() const { return m_headers; }
 
 private:
     int m_status;
     QString m_code;
     QString m_message;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
 };
 
 // The body as JSON; a 400 when it is empty or not JSON.

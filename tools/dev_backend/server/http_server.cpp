@@ -1,8 +1,11 @@
 #include "server/http_server.h"
 
+#include "server/http_body_guard.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QTcpSocket>
 
 namespace ferrolyn::devbackend {
 
@@ -15,8 +18,10 @@ QByteArray methodName(QHttpServerRequest::Method method)
     return key ? QByteArray(key).toUpper() : QByteArray("UNKNOWN");
 }
 
+} // namespace
+
 // Collapses repeated slashes so "functions/v1//user" and "functions/v1/user" match alike.
-QString normalizedPath(const QUrl& url)
+QString normalizedRequestPath(const QUrl& url)
 {
     QString path = url.path(QUrl::FullyDecoded);
     while (path.contains(QStringLiteral("//")))
@@ -26,10 +31,20 @@ QString normalizedPath(const QUrl& url)
     return path;
 }
 
-} // namespace
-
-HttpListener::HttpListener(Handler handler, QObject* parent) : QAbstractHttpServer(parent), m_handler(std::move(handler))
+HttpListener::HttpListener(Handler handler, BodyCap bodyCap, QObject* parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyCap(std::move(bodyCap))
 {
+}
+
+quint16 HttpListener::listenCapped(const QHostAddress& address, quint16 port)
+{
+    auto* server = new GuardedTcpServer(m_bodyCap, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
 }
 
 bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
@@ -40,15 +55,16 @@ bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket*
     for (const auto& [name, value] : incoming.headers())
         upgrade = upgrade || (name.compare("upgrade", Qt::CaseInsensitive) == 0
                               && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0);
-    if (upgrade && normalizedPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
+    if (upgrade && normalizedRequestPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
         return true;
     Request request;
     request.method = methodName(incoming.method());
-    request.path = normalizedPath(incoming.url());
+    request.path = normalizedRequestPath(incoming.url());
     request.query = incoming.query();
     for (const auto& [name, value] : incoming.headers())
         request.headers.insert(name.toLower(), value);
     request.body = incoming.body();
+    request.remoteAddress = socket->peerAddress().toString();
 
     const Reply reply = m_handler(request);
     QHttpServerResponder responder = makeResponder(incoming, socket);
