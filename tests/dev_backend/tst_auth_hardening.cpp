@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -71,6 +72,7 @@ using namespace auth_hardening_detail;
 class TstAuthHardening : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_parent;
     std::unique_ptr<BackendProcess> m_backend;
     // Sign-in throttling gets a backend of its own: it locks addresses and, at
     // last, the test's own source out.
@@ -184,7 +186,9 @@ private slots:
     {
         const QStringList args{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
                                QStringLiteral("50")};
-        m_backend = std::make_unique<BackendProcess>(args);
+        // A data folder the backend creates itself.
+        QVERIFY(m_parent.isValid());
+        m_backend = std::make_unique<BackendProcess>(args, m_parent.filePath(QStringLiteral("data")));
         m_throttled = std::make_unique<BackendProcess>(args);
         m_entity = entityOf(*m_backend);
         m_throttledEntity = entityOf(*m_throttled);
