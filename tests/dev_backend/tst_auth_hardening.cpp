@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -374,6 +376,36 @@ private slots:
             const RawReply reply = m_backend->send("POST", m_backend->baseUrl() + QString::fromLatin1(path),
                                                    QByteArray(size, 'x'), {{"apikey", key}});
             QCOMPARE(reply.status, status);
+        }
+    }
+
+    // Password checks run off the event loop: a cheap request sent while a
+    // batch of sign-ins is being checked is answered before any of them.
+    void signInsDoNotHoldUpOtherRequests()
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest login{QUrl(m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"))};
+        login.setRawHeader("apikey", apiKey(*m_backend));
+        login.setRawHeader("Content-Type", "application/json");
+        const QByteArray body = dumpJson(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}});
+        int signedIn = 0;
+        int signedInBeforeQuick = -1;
+        std::vector<QNetworkReply*> signIns;
+        for (int i = 0; i < 4; ++i) {
+            signIns.push_back(network.post(login, body));
+            connect(signIns.back(), &QNetworkReply::finished, this, [&signedIn] { ++signedIn; });
+        }
+        QTest::qWait(50);
+        QNetworkRequest cheap{QUrl(m_backend->functionUrl(QStringLiteral("reference-data/app-status")))};
+        cheap.setRawHeader("apikey", apiKey(*m_backend));
+        QNetworkReply* quick = network.get(cheap);
+        connect(quick, &QNetworkReply::finished, this, [&] { signedInBeforeQuick = signedIn; });
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn == 4 && signedInBeforeQuick >= 0, 30000);
+        QCOMPARE(signedInBeforeQuick, 0);
+        QCOMPARE(quick->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        for (QNetworkReply* reply : signIns) {
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QVERIFY(!jsonString(tryParseJson(reply->readAll()).value_or(Json()), "access_token").isEmpty());
         }
     }
 

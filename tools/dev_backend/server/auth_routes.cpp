@@ -68,16 +68,35 @@ void deliver(Backend& backend, const QString& email, const QString& what, const 
                      .toUtf8());
 }
 
-// The account behind a right e-mail and password. An unknown address costs
-// the same key derivation as a known one, so timing does not tell them apart.
-std::optional<UserRow> accountWithPassword(Backend& backend, const QString& email, const QString& password)
+// The stand-in hash an unknown address is checked against, so its timing is a known one's.
+const QString& unknownAccountHash()
 {
-    static const QString unknownAccountHash = hashPassword(randomToken(16));
-    auto row = backend.store().userByEmail(email);
-    const bool matches = verifyPassword(password, row ? row->passwordHash : unknownAccountHash);
-    if (!row || !matches)
-        return std::nullopt;
-    return row;
+    static const QString hash = hashPassword(randomToken(16));
+    return hash;
+}
+
+// A password sign-in within the address and source limits. The key
+// derivation runs off the event loop; then `signedIn` gets the account, or
+// `refused` runs (it throws) when the password is wrong, the address unknown
+// or `accepts` says no.
+Reply afterPasswordCheck(Backend& backend, const std::shared_ptr<AuthThrottle>& throttle, const Request& request,
+                         const QString& email, const QString& password, std::function<bool(const UserRow&)> accepts,
+                         std::function<void()> refused, std::function<Reply(const UserRow&)> signedIn)
+{
+    const std::optional<UserRow> row = backend.store().userByEmail(email);
+    const QString stored = row ? row->passwordHash : QString();
+    const QString source = request.remoteAddress;
+    throttle->beginSignIn(email, source);
+    return Reply::afterCheck(
+        [password, stored] { return verifyPassword(password, stored.isEmpty() ? unknownAccountHash() : stored); },
+        [throttle, email, source, row, accepts = std::move(accepts), refused = std::move(refused),
+         signedIn = std::move(signedIn)](bool matches) {
+            const bool ok = row && matches && (!accepts || accepts(*row));
+            throttle->endSignIn(email, source, ok);
+            if (!ok)
+                refused();
+            return signedIn(*row);
+        });
 }
 
 // A one-time code of `purpose` for `address`: right, or counted as a wrong
@@ -114,22 +133,24 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         const Json body = openBody(request, b->keys(), true);
         const QString email = requiredText(body, "email");
         const QString password = jsonString(body, "password");
-        throttle->checkSignIn(email, request.remoteAddress);
-        const auto row = accountWithPassword(*b, email, password);
         const QString tenant = QString::fromUtf8(request.header("x-tenant-id"));
-        if (!row || (!tenant.isEmpty() && tenant != row->tenant)) {
-            throttle->signInFailed(email, request.remoteAddress);
-            const auto known = b->store().userByEmail(email);
-            b->store().record(QStringLiteral("login-failure"), known ? known->id : 0, Json{{"email", email}});
-            throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
-        }
-        throttle->signInSucceeded(email);
-        if (jsonString(row->user, "review_status") == QLatin1String("pending"))
-            throw HttpError(403, QStringLiteral("account_pending"), QStringLiteral("The account is still being reviewed."));
         Json device = body;
         device.erase("password");
-        b->store().record(QStringLiteral("login"), row->id, device);
-        return Reply::json(loginReply(*row, b->sessions().issue(*row)));
+        return afterPasswordCheck(
+            *b, throttle, request, email, password,
+            [tenant](const UserRow& row) { return tenant.isEmpty() || tenant == row.tenant; },
+            [b, email] {
+                const auto known = b->store().userByEmail(email);
+                b->store().record(QStringLiteral("login-failure"), known ? known->id : 0, Json{{"email", email}});
+                throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
+            },
+            [b, device](const UserRow& row) {
+                if (jsonString(row.user, "review_status") == QLatin1String("pending"))
+                    throw HttpError(403, QStringLiteral("account_pending"),
+                                    QStringLiteral("The account is still being reviewed."));
+                b->store().record(QStringLiteral("login"), row.id, device);
+                return Reply::json(loginReply(row, b->sessions().issue(row)));
+            });
     });
 
     router.add("POST", QStringLiteral("/functions/v1/auth/signup"), [b](Request& request) {
@@ -325,15 +346,12 @@ void addTokenRoutes(Router& router, Backend& backend, const std::shared_ptr<Auth
         if (grant == QLatin1String("refresh_token"))
             return Reply::json(b->sessions().exchange(jsonString(body, "refresh_token")));
         if (grant == QLatin1String("password")) {
-            const QString email = jsonString(body, "email");
-            throttle->checkSignIn(email, request.remoteAddress);
-            const auto row = accountWithPassword(*b, email, jsonString(body, "password"));
-            if (!row) {
-                throttle->signInFailed(email, request.remoteAddress);
-                throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
-            }
-            throttle->signInSucceeded(email);
-            return Reply::json(b->sessions().issue(*row));
+            return afterPasswordCheck(
+                *b, throttle, request, jsonString(body, "email"), jsonString(body, "password"), nullptr,
+                [] {
+                    throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+                },
+                [b](const UserRow& row) { return Reply::json(b->sessions().issue(row)); });
         }
         throw HttpError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Unsupported grant type."));
     });

@@ -46,11 +46,11 @@ void AttemptWindow::sweep(qint64 nowMs)
     }
 }
 
-bool AttemptWindow::full(const QString& key, qint64 nowMs)
+bool AttemptWindow::full(const QString& key, qint64 nowMs, int extra)
 {
     if (!m_events.contains(key))
-        return false;
-    return int(prune(key, nowMs).size()) >= m_limit;
+        return extra >= m_limit;
+    return int(prune(key, nowMs).size()) + extra >= m_limit;
 }
 
 void AttemptWindow::add(const QString& key, qint64 nowMs)
@@ -78,30 +78,38 @@ HttpError tooManyRequests(const QString& code, const QString& message, qint64 re
     return error;
 }
 
-void AuthThrottle::checkSignIn(const QString& email, const QString& source)
+void AuthThrottle::beginSignIn(const QString& email, const QString& source)
 {
     const qint64 now = auth_throttle_detail::nowMs();
     const QString address = addressKey(email);
-    AttemptWindow* full = m_failuresByAddress.full(address, now) ? &m_failuresByAddress
-                          : m_failuresBySource.full(source, now) ? &m_failuresBySource
-                                                                 : nullptr;
-    if (!full)
+    const QString sourceKey = QStringLiteral("source:") + source;
+    AttemptWindow* full = m_failuresByAddress.full(address, now, m_unchecked.value(address)) ? &m_failuresByAddress
+                          : m_failuresBySource.full(source, now, m_unchecked.value(sourceKey)) ? &m_failuresBySource
+                                                                                                : nullptr;
+    if (full) {
+        const qint64 wait = full->retryAfterSeconds(full == &m_failuresByAddress ? address : source, now);
+        throw tooManyRequests(QStringLiteral("over_request_rate_limit"),
+                              QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(wait), wait);
+    }
+    ++m_unchecked[address];
+    ++m_unchecked[sourceKey];
+}
+
+void AuthThrottle::endSignIn(const QString& email, const QString& source, bool succeeded)
+{
+    const QString address = addressKey(email);
+    const QString sourceKey = QStringLiteral("source:") + source;
+    for (const QString& key : {address, sourceKey}) {
+        if (--m_unchecked[key] <= 0)
+            m_unchecked.remove(key);
+    }
+    if (succeeded) {
+        m_failuresByAddress.clear(address);
         return;
-    const qint64 wait = full->retryAfterSeconds(full == &m_failuresByAddress ? address : source, now);
-    throw tooManyRequests(QStringLiteral("over_request_rate_limit"),
-                          QStringLiteral("Too many failed sign-ins. Try again in %1 seconds.").arg(wait), wait);
-}
-
-void AuthThrottle::signInFailed(const QString& email, const QString& source)
-{
+    }
     const qint64 now = auth_throttle_detail::nowMs();
-    m_failuresByAddress.add(addressKey(email), now);
+    m_failuresByAddress.add(address, now);
     m_failuresBySource.add(source, now);
-}
-
-void AuthThrottle::signInSucceeded(const QString& email)
-{
-    m_failuresByAddress.clear(addressKey(email));
 }
 
 void AuthThrottle::checkCodeAttempt(const QString& source)

@@ -18,8 +18,8 @@ class AttemptWindow {
 public:
     AttemptWindow(int limit, qint64 windowMs) : m_limit(limit), m_windowMs(windowMs) {}
 
-    // True when `key` already has `limit` events in the window.
-    bool full(const QString& key, qint64 nowMs);
+    // True when `key` already has `limit` events in the window (counting `extra` more).
+    bool full(const QString& key, qint64 nowMs, int extra = 0);
     void add(const QString& key, qint64 nowMs);
     void clear(const QString& key) { m_events.remove(key); }
     // Whole seconds until `key` has room again (at least 1).
@@ -39,10 +39,11 @@ public:
     // Wrong codes that void a one-time code.
     static constexpr int kCodeGuesses = 5;
 
-    // A 429 when the address or the source has had too many failed sign-ins lately.
-    void checkSignIn(const QString& email, const QString& source);
-    void signInFailed(const QString& email, const QString& source);
-    void signInSucceeded(const QString& email);
+    // A sign-in starts: a 429 when the address or the source has had too many
+    // failed (or still unchecked) sign-ins lately. Each start has one end.
+    void beginSignIn(const QString& email, const QString& source);
+    // A right password clears the address's failures; a wrong one counts.
+    void endSignIn(const QString& email, const QString& source, bool succeeded);
 
     // A 429 when the source checks codes too often; counts this check.
     void checkCodeAttempt(const QString& source);
@@ -60,6 +61,8 @@ private:
     AttemptWindow m_codeChecksBySource{30, 5 * 60 * 1000};
     AttemptWindow m_codeRequestsByAddress{10, 15 * 60 * 1000};
     QHash<QString, int> m_wrongCodes;
+    // Sign-ins whose password is still being checked, per address and per source.
+    QHash<QString, int> m_unchecked;
 };
 
 // The hosted auth service's refusal of a request over its rate limit.

@@ -58,6 +58,13 @@ struct Reply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
 
+    // Set by `afterCheck`: the listener runs `check` on a worker thread, then
+    // `finish` with its result on the event loop, for a slow check (a password
+    // hash) that must not hold up other requests.
+    std::function<bool()> check;
+    std::function<Reply(bool)> finish;
+
+    static Reply afterCheck(std::function<bool()> check, std::function<Reply(bool)> finish);
     static Reply json(const Json& value, int status = 200);
     static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
     static Reply empty(int status);
@@ -107,6 +114,8 @@ public:
     // Runs the matching route; 404 or 405 when there is none; an HttpError or any
     // other failure becomes an error reply.
     Reply dispatch(Request& request) const;
+    // `handler`'s reply; an HttpError or any other failure becomes an error reply.
+    static Reply guarded(const Request& request, const std::function<Reply()>& handler);
 
 private:
     struct Route {

@@ -31,9 +31,35 @@ QString normalizedRequestPath(const QUrl& url)
     return path;
 }
 
+namespace http_server_detail {
+
+void writeReplyTo(QHttpServerResponder& responder, const Reply& reply, const QByteArray& method)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (!reply.contentType.isEmpty())
+        responder.writeHeader("Content-Type", reply.contentType);
+    for (const auto& [name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    bool hasLength = false;
+    for (const auto& header : reply.headers)
+        hasLength = hasLength || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    if (!hasLength)
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(method == "HEAD" ? QByteArray() : reply.body);
+}
+
+} // namespace http_server_detail
+
 HttpListener::HttpListener(Handler handler, BodyCap bodyCap, QObject* parent)
     : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyCap(std::move(bodyCap))
 {
+    // Password checks: a couple at a time, each on its own thread.
+    m_workers.setMaxThreadCount(2);
+}
+
+HttpListener::~HttpListener()
+{
+    m_workers.waitForDone();
 }
 
 quint16 HttpListener::listenCapped(const QHostAddress& address, quint16 port)
@@ -66,20 +92,36 @@ bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket*
     request.body = incoming.body();
     request.remoteAddress = socket->peerAddress().toString();
 
-    const Reply reply = m_handler(request);
+    Reply reply = m_handler(request);
+    if (reply.check) {
+        // The check runs off the event loop; only its result comes back here.
+        const quint64 id = ++m_nextPending;
+        auto pending = std::make_shared<Pending>();
+        pending->responder = std::make_unique<QHttpServerResponder>(makeResponder(incoming, socket));
+        pending->socket = socket;
+        pending->request = request;
+        pending->finish = std::move(reply.finish);
+        m_pending.insert(id, pending);
+        m_workers.start([this, id, check = std::move(reply.check)] {
+            const bool result = check();
+            QMetaObject::invokeMethod(this, [this, id, result] { finishChecked(id, result); }, Qt::QueuedConnection);
+        });
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(incoming, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    if (!reply.contentType.isEmpty())
-        responder.writeHeader("Content-Type", reply.contentType);
-    for (const auto& [name, value] : reply.headers)
-        responder.writeHeader(name, value);
-    bool hasLength = false;
-    for (const auto& header : reply.headers)
-        hasLength = hasLength || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
-    if (!hasLength)
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(request.method == "HEAD" ? QByteArray() : reply.body);
+    http_server_detail::writeReplyTo(responder, reply, request.method);
     return true;
+}
+
+void HttpListener::finishChecked(quint64 id, bool result)
+{
+    const std::shared_ptr<Pending> pending = m_pending.take(id);
+    if (!pending)
+        return;
+    // The reply is made even when the client has gone: it may count an attempt.
+    const Reply reply = Router::guarded(pending->request, [&] { return pending->finish(result); });
+    if (pending->socket)
+        http_server_detail::writeReplyTo(*pending->responder, reply, pending->request.method);
 }
 
 void HttpListener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

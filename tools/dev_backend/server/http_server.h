@@ -8,9 +8,14 @@
 #include "server/http_core.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QHostAddress>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <functional>
+#include <memory>
 
 namespace ferrolyn::devbackend {
 
@@ -21,6 +26,8 @@ public:
     // The largest body a request to (method, normalized path) may carry.
     using BodyCap = std::function<qint64(const QByteArray& method, const QString& path)>;
     HttpListener(Handler handler, BodyCap bodyCap, QObject* parent = nullptr);
+    // Waits for the checks still running on worker threads.
+    ~HttpListener() override;
 
     // Binds `address`:`port` (0: a free one) with the body cap in front; the port, 0 on failure.
     quint16 listenCapped(const QHostAddress& address, quint16 port);
@@ -30,8 +37,20 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
+    // A reply waiting for its check on a worker thread.
+    struct Pending {
+        std::unique_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+        Request request;
+        std::function<Reply(bool)> finish;
+    };
+    void finishChecked(quint64 id, bool result);
+
     Handler m_handler;
     BodyCap m_bodyCap;
+    QThreadPool m_workers;
+    QHash<quint64, std::shared_ptr<Pending>> m_pending;
+    quint64 m_nextPending = 0;
 };
 
 // The path a request target names: decoded, repeated slashes collapsed, no trailing slash.
