@@ -50,19 +50,29 @@ qint64 residentKib(qint64 pid)
     return 0;
 }
 
-// The status code of the first HTTP reply read from `socket` within `ms` (0 for none).
+// Reads one whole HTTP reply (head and Content-Length body) from `socket`
+// within `ms`; its status code, 0 for none.
 int statusOfReply(QTcpSocket& socket, int ms)
 {
     QElapsedTimer timer;
     timer.start();
     QByteArray seen;
-    while (!seen.contains("\r\n") && timer.elapsed() < ms) {
+    qsizetype headEnd = -1;
+    qint64 length = -1;
+    while (timer.elapsed() < ms) {
+        if (headEnd < 0 && (headEnd = seen.indexOf("\r\n\r\n")) >= 0) {
+            for (const QByteArray& line : seen.left(headEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+        }
+        if (headEnd >= 0 && seen.size() - (headEnd + 4) >= std::max<qint64>(0, length))
+            break;
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(std::max<qint64>(1, ms - timer.elapsed()))))
             break;
         seen += socket.readAll();
     }
-    seen += socket.readAll();
-    if (!seen.startsWith("HTTP/1.1 "))
+    if (!seen.startsWith("HTTP/1.1 ") || headEnd < 0)
         return 0;
     return seen.mid(9, 3).toInt();
 }
@@ -377,6 +387,28 @@ private slots:
                                                    QByteArray(size, 'x'), {{"apikey", key}});
             QCOMPARE(reply.status, status);
         }
+    }
+
+    // The cap follows the bytes of a kept-alive connection: a chunked body
+    // under the cap arrives whole and the next request on it is served.
+    void aConnectionCarriesAChunkedBodyAndTheNextRequest()
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_backend->baseUrl()).port()));
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray key = apiKey(*m_backend);
+        const QByteArray body = "{\"reason\":\"chunked\",\"pad\":\"" + QByteArray(300000, 'a') + "\"}";
+        QByteArray chunked;
+        for (qsizetype at = 0; at < body.size(); at += 100000) {
+            const QByteArray piece = body.mid(at, 100000);
+            chunked += QByteArray::number(piece.size(), 16) + ";ext=1\r\n" + piece + "\r\n";
+        }
+        chunked += "0\r\n\r\n";
+        socket.write("POST /functions/v1/auth/login-failures HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key
+                     + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
+        QCOMPARE(statusOfReply(socket, 10000), 200);
+        socket.write("GET /functions/v1/reference-data/app-status HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key + "\r\n\r\n");
+        QCOMPARE(statusOfReply(socket, 10000), 200);
     }
 
     // Password checks run off the event loop: a cheap request sent while a

@@ -98,12 +98,21 @@ bool HttpBodyGuard::feed(const char* data, qint64 size)
                 return false;
             break;
         }
-        case State::body: {
+        case State::body:
+        case State::chunkData:
+        case State::chunkDataEnd: {
             const qint64 take = std::min(m_remaining, size - at);
             m_remaining -= take;
             at += take;
-            if (m_remaining == 0)
-                m_state = State::head;
+            if (m_remaining > 0)
+                break;
+            if (m_state == State::chunkData) {
+                // The CRLF after a chunk's data.
+                m_state = State::chunkDataEnd;
+                m_remaining = 2;
+            } else {
+                m_state = m_state == State::body ? State::head : State::chunkSize;
+            }
             break;
         }
         case State::chunkSize:
@@ -141,24 +150,6 @@ bool HttpBodyGuard::feed(const char* data, qint64 size)
             }
             m_remaining = chunk;
             m_state = State::chunkData;
-            break;
-        }
-        case State::chunkData: {
-            const qint64 take = std::min(m_remaining, size - at);
-            m_remaining -= take;
-            at += take;
-            if (m_remaining == 0) {
-                m_state = State::chunkDataEnd;
-                m_remaining = 2;
-            }
-            break;
-        }
-        case State::chunkDataEnd: {
-            const qint64 take = std::min(m_remaining, size - at);
-            m_remaining -= take;
-            at += take;
-            if (m_remaining == 0)
-                m_state = State::chunkSize;
             break;
         }
         case State::refused:
