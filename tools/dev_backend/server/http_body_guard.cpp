@@ -177,8 +177,9 @@ bool HttpBodyGuard::headComplete()
     const QByteArray method = requestLine[0].toUpper();
     const QString path = normalizedRequestPath(QUrl::fromEncoded(requestLine[1]));
 
-    // A websocket takes the connection over: its frames are not HTTP.
-    if (!headerOf(head, "upgrade").isEmpty()) {
+    // The realtime websocket takes the connection over: its frames are not HTTP.
+    if (headerOf(head, "upgrade").toLower() == "websocket" && headerOf(head, "connection").toLower().contains("upgrade")
+        && path == QLatin1String("/realtime/v1/websocket")) {
         disconnect(m_socket, &QTcpSocket::readyRead, this, nullptr);
         deleteLater();
         return false;
