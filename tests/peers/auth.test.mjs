@@ -43,6 +43,17 @@ describe('sign-in and the user object', () => {
     assert.equal(error.status, 400);
     assert.equal(error.code, 'invalid_credentials');
   });
+
+  test('a burst of wrong passwords for one address is rate limited with the hosted code', async () => {
+    const email = 'burst-of-guesses@demo.ferrolyn.test';
+    for (let i = 0; i < 5; ++i) {
+      const { error } = await backend.client().auth.signInWithPassword({ email, password: 'not-the-password' });
+      assert.equal(error.code, 'invalid_credentials');
+    }
+    const { error } = await backend.client().auth.signInWithPassword({ email, password: 'not-the-password' });
+    assert.equal(error.status, 429);
+    assert.equal(error.code, 'over_request_rate_limit');
+  });
 });
 
 describe('refresh', () => {

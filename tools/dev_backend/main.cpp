@@ -10,10 +10,18 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace ferrolyn::devbackend;
 
 int main(int argc, char** argv)
 {
+#ifdef Q_OS_UNIX
+    // Everything the backend writes (data folder, database, uploads) is the owner's only.
+    ::umask(077);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ferrolyn-dev-backend"));
 

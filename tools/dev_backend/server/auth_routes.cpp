@@ -2,6 +2,7 @@
 // /functions/v1/account, and the token service under /auth/v1.
 
 #include "server/auth_bodies.h"
+#include "server/auth_throttle.h"
 #include "server/backend.h"
 
 #include "seed/seed_data.h"
@@ -11,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUuid>
+
+#include <memory>
 
 namespace ferrolyn::devbackend {
 
@@ -65,6 +68,55 @@ void deliver(Backend& backend, const QString& email, const QString& what, const 
                      .toUtf8());
 }
 
+// The stand-in hash an unknown address is checked against, so its timing is a known one's.
+const QString& unknownAccountHash()
+{
+    static const QString hash = hashPassword(randomToken(16));
+    return hash;
+}
+
+// A password sign-in within the address and source limits. The key
+// derivation runs off the event loop; then `signedIn` gets the account, or
+// `refused` runs (it throws) when the password is wrong, the address unknown
+// or `accepts` says no.
+Reply afterPasswordCheck(Backend& backend, const std::shared_ptr<AuthThrottle>& throttle, const Request& request,
+                         const QString& email, const QString& password, std::function<bool(const UserRow&)> accepts,
+                         std::function<void()> refused, std::function<Reply(const UserRow&)> signedIn)
+{
+    const std::optional<UserRow> row = backend.store().userByEmail(email);
+    const QString stored = row ? row->passwordHash : QString();
+    const QString source = request.remoteAddress;
+    throttle->beginSignIn(email, source);
+    return Reply::afterCheck(
+        [password, stored] { return verifyPassword(password, stored.isEmpty() ? unknownAccountHash() : stored); },
+        [throttle, email, source, row, accepts = std::move(accepts), refused = std::move(refused),
+         signedIn = std::move(signedIn)](bool matches) {
+            const bool ok = row && matches && (!accepts || accepts(*row));
+            throttle->endSignIn(email, source, ok);
+            if (!ok)
+                refused();
+            return signedIn(*row);
+        });
+}
+
+// A one-time code of `purpose` for `address`: right, or counted as a wrong
+// guess (the fifth voids it).
+void checkOneTimeCode(Backend& backend, AuthThrottle& throttle, const Request& request, const QString& purpose,
+                      const QString& address, const QString& code)
+{
+    throttle.checkCodeAttempt(request.remoteAddress);
+    if (backend.store().checkCode(purpose, address, sha256Hex(code), QDateTime::currentSecsSinceEpoch())) {
+        throttle.codeReplaced(purpose, address);
+        return;
+    }
+    if (throttle.wrongCode(purpose, address)) {
+        backend.store().dropCode(purpose, address);
+        throw HttpError(400, QStringLiteral("invalid_otp"),
+                        QStringLiteral("Too many wrong codes: this code no longer works. Request a new one."));
+    }
+    throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
+}
+
 UserRow callerRow(Backend& backend, const Caller& caller)
 {
     auto row = backend.store().userById(caller.userId);
@@ -73,26 +125,32 @@ UserRow callerRow(Backend& backend, const Caller& caller)
     return *row;
 }
 
-void addGatewayRoutes(Router& router, Backend& backend)
+void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<AuthThrottle>& throttle)
 {
     Backend* b = &backend;
-    router.add("POST", QStringLiteral("/functions/v1/auth/login"), [b](Request& request) {
+    router.add("POST", QStringLiteral("/functions/v1/auth/login"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
         const Json body = openBody(request, b->keys(), true);
         const QString email = requiredText(body, "email");
         const QString password = jsonString(body, "password");
-        const auto row = b->store().userByEmail(email);
         const QString tenant = QString::fromUtf8(request.header("x-tenant-id"));
-        if (!row || !verifyPassword(password, row->passwordHash) || (!tenant.isEmpty() && tenant != row->tenant)) {
-            b->store().record(QStringLiteral("login-failure"), row ? row->id : 0, Json{{"email", email}});
-            throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
-        }
-        if (jsonString(row->user, "review_status") == QLatin1String("pending"))
-            throw HttpError(403, QStringLiteral("account_pending"), QStringLiteral("The account is still being reviewed."));
         Json device = body;
         device.erase("password");
-        b->store().record(QStringLiteral("login"), row->id, device);
-        return Reply::json(loginReply(*row, b->sessions().issue(*row)));
+        return afterPasswordCheck(
+            *b, throttle, request, email, password,
+            [tenant](const UserRow& row) { return tenant.isEmpty() || tenant == row.tenant; },
+            [b, email] {
+                const auto known = b->store().userByEmail(email);
+                b->store().record(QStringLiteral("login-failure"), known ? known->id : 0, Json{{"email", email}});
+                throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid e-mail or password."));
+            },
+            [b, device](const UserRow& row) {
+                if (jsonString(row.user, "review_status") == QLatin1String("pending"))
+                    throw HttpError(403, QStringLiteral("account_pending"),
+                                    QStringLiteral("The account is still being reviewed."));
+                b->store().record(QStringLiteral("login"), row.id, device);
+                return Reply::json(loginReply(row, b->sessions().issue(row)));
+            });
     });
 
     router.add("POST", QStringLiteral("/functions/v1/auth/signup"), [b](Request& request) {
@@ -173,28 +231,29 @@ void addGatewayRoutes(Router& router, Backend& backend)
         return Reply::json(Json{{"success", true}});
     });
 
-    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset"), [b](Request& request) {
+    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
         const Json body = openBody(request, b->keys());
         const QString email = requiredText(body, "email");
-        // The same reply whether or not the account exists.
+        // The same replies whether or not the account exists.
+        throttle->checkCodeRequest(email);
         if (b->store().userByEmail(email)) {
             const QString code = sixDigitCode();
             b->store().putCode(QStringLiteral("password-reset"), email, sha256Hex(code),
                                QDateTime::currentSecsSinceEpoch() + kCodeLifetimeSeconds);
+            throttle->codeReplaced(QStringLiteral("password-reset"), email);
             deliver(*b, email, QStringLiteral("password reset code"), code);
         }
         return Reply::json(Json{{"success", true}, {"expires_in_seconds", kCodeLifetimeSeconds}});
     });
 
-    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset/verification"), [b](Request& request) {
+    router.add("POST", QStringLiteral("/functions/v1/auth/password-reset/verification"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
         const Json body = openBody(request, b->keys(), true);
         const QString email = requiredText(body, "email");
         const QString otp = requiredText(body, "otp");
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        if (!b->store().checkCode(QStringLiteral("password-reset"), email, sha256Hex(otp), now))
-            throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
+        checkOneTimeCode(*b, *throttle, request, QStringLiteral("password-reset"), email, otp);
         b->store().dropCode(QStringLiteral("password-reset"), email);
         const QString resetToken = randomToken(24);
         b->store().putCode(QStringLiteral("reset-token"), email, sha256Hex(resetToken), now + kCodeLifetimeSeconds);
@@ -215,15 +274,16 @@ void addGatewayRoutes(Router& router, Backend& backend)
             throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such account."));
         b->store().setPassword(row->id, hashPassword(password));
         b->store().dropCode(QStringLiteral("reset-token"), *email);
-        b->store().revokeRefreshTokens(row->id);
+        // Every session ends, access tokens included.
+        b->sessions().revokeAll(row->id);
         return Reply::json(Json{{"success", true}});
     });
 }
 
-void addAccountRoutes(Router& router, Backend& backend)
+void addAccountRoutes(Router& router, Backend& backend, const std::shared_ptr<AuthThrottle>& throttle)
 {
     Backend* b = &backend;
-    auto requestCode = [b](Request& request) {
+    auto requestCode = [b, throttle](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = openBody(request, b->keys());
         const QString newEmail = requiredText(body, "new_email");
@@ -231,23 +291,24 @@ void addAccountRoutes(Router& router, Backend& backend)
             throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
         if (auto other = b->store().userByEmail(newEmail); other && other->id != caller.userId)
             throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with this e-mail exists."));
+        throttle->checkCodeRequest(newEmail);
         const QString code = sixDigitCode();
-        b->store().putCode(QStringLiteral("email-change:") + QString::number(caller.userId), newEmail, sha256Hex(code),
-                           QDateTime::currentSecsSinceEpoch() + kCodeLifetimeSeconds);
+        const QString purpose = QStringLiteral("email-change:") + QString::number(caller.userId);
+        b->store().putCode(purpose, newEmail, sha256Hex(code), QDateTime::currentSecsSinceEpoch() + kCodeLifetimeSeconds);
+        throttle->codeReplaced(purpose, newEmail);
         deliver(*b, newEmail, QStringLiteral("e-mail change code"), code);
         return Reply::json(Json{{"success", true}, {"expires_in_seconds", kCodeLifetimeSeconds}});
     };
     router.add("POST", QStringLiteral("/functions/v1/account/email-change"), requestCode);
     router.add("POST", QStringLiteral("/functions/v1/account/email-change/otp"), requestCode);
 
-    router.add("POST", QStringLiteral("/functions/v1/account/email-change/verification"), [b](Request& request) {
+    router.add("POST", QStringLiteral("/functions/v1/account/email-change/verification"), [b, throttle](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = openBody(request, b->keys(), true);
         const QString newEmail = requiredText(body, "new_email");
         const QString otp = requiredText(body, "otp");
         const QString purpose = QStringLiteral("email-change:") + QString::number(caller.userId);
-        if (!b->store().checkCode(purpose, newEmail, sha256Hex(otp), QDateTime::currentSecsSinceEpoch()))
-            throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
+        checkOneTimeCode(*b, *throttle, request, purpose, newEmail, otp);
         if (auto other = b->store().userByEmail(newEmail); other && other->id != caller.userId)
             throw HttpError(409, QStringLiteral("email_exists"), QStringLiteral("An account with this e-mail exists."));
         b->store().dropCode(purpose, newEmail);
@@ -269,24 +330,28 @@ void addAccountRoutes(Router& router, Backend& backend)
         if (!verifyPassword(current, row.passwordHash))
             throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("The current password is wrong."));
         b->store().setPassword(row.id, hashPassword(next));
+        // The session that changed it stays; every other one ends.
+        b->sessions().signOut(caller, QStringLiteral("others"));
         return Reply::json(Json{{"success", true}});
     });
 }
 
-void addTokenRoutes(Router& router, Backend& backend)
+void addTokenRoutes(Router& router, Backend& backend, const std::shared_ptr<AuthThrottle>& throttle)
 {
     Backend* b = &backend;
-    router.add("POST", QStringLiteral("/auth/v1/token"), [b](Request& request) {
+    router.add("POST", QStringLiteral("/auth/v1/token"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
         const QString grant = request.query.queryItemValue(QStringLiteral("grant_type"));
         const Json body = parseJsonObject(request);
         if (grant == QLatin1String("refresh_token"))
             return Reply::json(b->sessions().exchange(jsonString(body, "refresh_token")));
         if (grant == QLatin1String("password")) {
-            const auto row = b->store().userByEmail(jsonString(body, "email"));
-            if (!row || !verifyPassword(jsonString(body, "password"), row->passwordHash))
-                throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
-            return Reply::json(b->sessions().issue(*row));
+            return afterPasswordCheck(
+                *b, throttle, request, jsonString(body, "email"), jsonString(body, "password"), nullptr,
+                [] {
+                    throw HttpError(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
+                },
+                [b](const UserRow& row) { return Reply::json(b->sessions().issue(row)); });
         }
         throw HttpError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("Unsupported grant type."));
     });
@@ -334,9 +399,10 @@ void addTokenRoutes(Router& router, Backend& backend)
 
 void addAuthRoutes(Router& router, Backend& backend)
 {
-    addGatewayRoutes(router, backend);
-    addAccountRoutes(router, backend);
-    addTokenRoutes(router, backend);
+    const auto throttle = std::make_shared<AuthThrottle>();
+    addGatewayRoutes(router, backend, throttle);
+    addAccountRoutes(router, backend, throttle);
+    addTokenRoutes(router, backend, throttle);
 }
 
 } // namespace ferrolyn::devbackend

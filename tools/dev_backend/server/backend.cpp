@@ -81,6 +81,8 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     QDir dir(m_settings.dataDir);
     if (!dir.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the data folder");
+    // The folder holds the database, keys and uploads: the owner's only.
+    QFile::setPermissions(dir.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (m_settings.demoPassword.isEmpty())
         m_settings.demoPassword = defaultDemoPassword();
 
@@ -129,7 +131,8 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     addNotificationServiceRoutes(m_router, *this);
     addAdminRoutes(m_router, *this);
 
-    auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); });
+    auto http = std::make_unique<HttpListener>([this](Request& request) { return handle(request); },
+                                               [this](const QByteArray&, const QString& path) { return bodyCapFor(path); });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, [this] {
         while (m_http->hasPendingWebSocketConnections())
             m_realtime->accept(m_http->nextPendingWebSocketConnection());
@@ -144,7 +147,7 @@ Backend::~Backend()
 
 quint16 Backend::listen()
 {
-    const quint16 port = m_http->listen(QHostAddress::LocalHost, m_settings.port);
+    const quint16 port = m_http->listenCapped(QHostAddress::LocalHost, m_settings.port);
     m_baseUrl = port ? QStringLiteral("http://127.0.0.1:%1").arg(port) : QString();
     return port;
 }
@@ -157,15 +160,20 @@ void Backend::requirePublishableKey(const Request& request) const
     throw HttpError(401, QStringLiteral("invalid_api_key"), QStringLiteral("Invalid API key."));
 }
 
-Reply Backend::handle(Request& request)
+qint64 Backend::bodyCapFor(const QString& path) const
 {
     // A full pricing workbook is posted whole, then its rows in chunks of thousands.
-    const bool workbook = request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads")
-                          || request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads/init")
-                          || request.path == QLatin1String("/functions/v1/admin/search-pricing-uploads/chunks");
-    const qint64 cap = isStoragePath(request.path) ? m_settings.maxUploadBody
-                       : workbook                  ? m_settings.maxWorkbookBody
-                                                   : m_settings.maxJsonBody;
+    const bool workbook = path == QLatin1String("/functions/v1/admin/search-pricing-uploads")
+                          || path == QLatin1String("/functions/v1/admin/search-pricing-uploads/init")
+                          || path == QLatin1String("/functions/v1/admin/search-pricing-uploads/chunks");
+    return isStoragePath(path) ? m_settings.maxUploadBody
+           : workbook          ? m_settings.maxWorkbookBody
+                               : m_settings.maxJsonBody;
+}
+
+Reply Backend::handle(Request& request)
+{
+    const qint64 cap = bodyCapFor(request.path);
     if (request.body.size() > cap || request.header("content-length").toLongLong() > cap)
         return Reply::error(413, QStringLiteral("payload_too_large"),
                             QStringLiteral("The request body is larger than %1 bytes.").arg(cap));

@@ -25,6 +25,8 @@ class QAbstractHttpServer;
 
 namespace ferrolyn::devbackend {
 
+class HttpListener;
+
 struct BackendSettings {
     QString dataDir;
     quint16 port = 0;
@@ -84,6 +86,8 @@ public:
 
     // One request through the caps and the route table.
     Reply handle(Request& request);
+    // The largest body a request to `path` may carry; held as the bytes arrive.
+    qint64 bodyCapFor(const QString& path) const;
 
     // Order changes ("created", "edited", "cancelled", "released", ...) for the routes that follow orders.
     using OrderListener = std::function<void(const OrderRow&, const QString& change)>;
@@ -124,7 +128,7 @@ private:
     std::unique_ptr<Sessions> m_sessions;
     std::unique_ptr<RealtimeHub> m_realtime;
     Router m_router;
-    std::unique_ptr<QAbstractHttpServer> m_http;
+    std::unique_ptr<HttpListener> m_http;
 };
 
 // The seed's view of a stored user.

@@ -14,6 +14,14 @@ QString Request::bearer() const
     return QString::fromUtf8(value.mid(7)).trimmed();
 }
 
+Reply Reply::afterCheck(std::function<bool()> check, std::function<Reply(bool)> finish)
+{
+    Reply reply;
+    reply.check = std::move(check);
+    reply.finish = std::move(finish);
+    return reply;
+}
+
 Reply Reply::json(const Json& value, int status)
 {
     Reply reply;
@@ -81,6 +89,20 @@ QString requiredText(const Json& object, const char* key)
     return text;
 }
 
+Reply Router::guarded(const Request& request, const std::function<Reply()>& handler)
+{
+    try {
+        return handler();
+    } catch (const HttpError& e) {
+        Reply reply = Reply::error(e.status(), e.code(), e.message());
+        reply.headers += e.headers();
+        return reply;
+    } catch (const std::exception& e) {
+        qCWarning(lcDevHttp).noquote() << request.method << request.path << "failed:" << e.what();
+        return Reply::error(500, QStringLiteral("internal_error"), QStringLiteral("The server could not handle the request."));
+    }
+}
+
 void Router::add(const QByteArray& method, const QString& pattern, Handler handler)
 {
     m_routes.push_back(Route{method, QRegularExpression(QRegularExpression::anchoredPattern(pattern)),
@@ -99,14 +121,7 @@ Reply Router::dispatch(Request& request) const
         if (route.method != request.method && !headOfGet)
             continue;
         request.params = match.capturedTexts().mid(1);
-        try {
-            return route.handler(request);
-        } catch (const HttpError& e) {
-            return Reply::error(e.status(), e.code(), e.message());
-        } catch (const std::exception& e) {
-            qCWarning(lcDevHttp).noquote() << request.method << request.path << "failed:" << e.what();
-            return Reply::error(500, QStringLiteral("internal_error"), QStringLiteral("The server could not handle the request."));
-        }
+        return guarded(request, [&route, &request] { return route.handler(request); });
     }
     if (pathKnown)
         return Reply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed."));

@@ -43,6 +43,8 @@ struct Request {
     QUrlQuery query;
     QHash<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
+    // The peer's address, for limits per source.
+    QString remoteAddress;
     QStringList params;         // the route pattern's captures
     std::optional<Caller> caller;
 
@@ -56,6 +58,13 @@ struct Reply {
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers;
 
+    // Set by `afterCheck`: the listener runs `check` on a worker thread, then
+    // `finish` with its result on the event loop, for a slow check (a password
+    // hash) that must not hold up other requests.
+    std::function<bool()> check;
+    std::function<Reply(bool)> finish;
+
+    static Reply afterCheck(std::function<bool()> check, std::function<Reply(bool)> finish);
     static Reply json(const Json& value, int status = 200);
     static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
     static Reply empty(int status);
@@ -74,11 +83,19 @@ public:
     int status() const { return m_status; }
     const QString& code() const { return m_code; }
     const QString& message() const { return m_message; }
+    // Extra reply headers (e.g. Retry-After).
+    HttpError& withHeader(QByteArray name, QByteArray value)
+    {
+        m_headers.append({std::move(name), std::move(value)});
+        return *this;
+    }
+    const QList<QPair<QByteArray, QByteArray>>& headers() const { return m_headers; }
 
 private:
     int m_status;
     QString m_code;
     QString m_message;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
 };
 
 // The body as JSON; a 400 when it is empty or not JSON.
@@ -97,6 +114,8 @@ public:
     // Runs the matching route; 404 or 405 when there is none; an HttpError or any
     // other failure becomes an error reply.
     Reply dispatch(Request& request) const;
+    // `handler`'s reply; an HttpError or any other failure becomes an error reply.
+    static Reply guarded(const Request& request, const std::function<Reply()>& handler);
 
 private:
     struct Route {

@@ -1,8 +1,11 @@
 #include "server/http_server.h"
 
+#include "server/http_body_guard.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
+#include <QTcpSocket>
 
 namespace ferrolyn::devbackend {
 
@@ -15,8 +18,10 @@ QByteArray methodName(QHttpServerRequest::Method method)
     return key ? QByteArray(key).toUpper() : QByteArray("UNKNOWN");
 }
 
+} // namespace
+
 // Collapses repeated slashes so "functions/v1//user" and "functions/v1/user" match alike.
-QString normalizedPath(const QUrl& url)
+QString normalizedRequestPath(const QUrl& url)
 {
     QString path = url.path(QUrl::FullyDecoded);
     while (path.contains(QStringLiteral("//")))
@@ -26,32 +31,10 @@ QString normalizedPath(const QUrl& url)
     return path;
 }
 
-} // namespace
+namespace http_server_detail {
 
-HttpListener::HttpListener(Handler handler, QObject* parent) : QAbstractHttpServer(parent), m_handler(std::move(handler))
+void writeReplyTo(QHttpServerResponder& responder, const Reply& reply, const QByteArray& method)
 {
-}
-
-bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
-{
-    // A websocket upgrade is taken over by the websocket server once it is marked handled;
-    // nothing may be written here.
-    bool upgrade = false;
-    for (const auto& [name, value] : incoming.headers())
-        upgrade = upgrade || (name.compare("upgrade", Qt::CaseInsensitive) == 0
-                              && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0);
-    if (upgrade && normalizedPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
-        return true;
-    Request request;
-    request.method = methodName(incoming.method());
-    request.path = normalizedPath(incoming.url());
-    request.query = incoming.query();
-    for (const auto& [name, value] : incoming.headers())
-        request.headers.insert(name.toLower(), value);
-    request.body = incoming.body();
-
-    const Reply reply = m_handler(request);
-    QHttpServerResponder responder = makeResponder(incoming, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     if (!reply.contentType.isEmpty())
         responder.writeHeader("Content-Type", reply.contentType);
@@ -62,8 +45,83 @@ bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket*
         hasLength = hasLength || header.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
     if (!hasLength)
         responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(request.method == "HEAD" ? QByteArray() : reply.body);
+    responder.writeBody(method == "HEAD" ? QByteArray() : reply.body);
+}
+
+} // namespace http_server_detail
+
+HttpListener::HttpListener(Handler handler, BodyCap bodyCap, QObject* parent)
+    : QAbstractHttpServer(parent), m_handler(std::move(handler)), m_bodyCap(std::move(bodyCap))
+{
+    // Password checks: a couple at a time, each on its own thread.
+    m_workers.setMaxThreadCount(2);
+}
+
+HttpListener::~HttpListener()
+{
+    m_workers.waitForDone();
+}
+
+quint16 HttpListener::listenCapped(const QHostAddress& address, quint16 port)
+{
+    auto* server = new GuardedTcpServer(m_bodyCap, this);
+    if (!server->listen(address, port)) {
+        delete server;
+        return 0;
+    }
+    bind(server);
+    return server->serverPort();
+}
+
+bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket* socket)
+{
+    // A websocket upgrade is taken over by the websocket server once it is marked handled;
+    // nothing may be written here.
+    bool upgrade = false;
+    for (const auto& [name, value] : incoming.headers())
+        upgrade = upgrade || (name.compare("upgrade", Qt::CaseInsensitive) == 0
+                              && value.trimmed().compare("websocket", Qt::CaseInsensitive) == 0);
+    if (upgrade && normalizedRequestPath(incoming.url()) == QStringLiteral("/realtime/v1/websocket"))
+        return true;
+    Request request;
+    request.method = methodName(incoming.method());
+    request.path = normalizedRequestPath(incoming.url());
+    request.query = incoming.query();
+    for (const auto& [name, value] : incoming.headers())
+        request.headers.insert(name.toLower(), value);
+    request.body = incoming.body();
+    request.remoteAddress = socket->peerAddress().toString();
+
+    Reply reply = m_handler(request);
+    if (reply.check) {
+        // The check runs off the event loop; only its result comes back here.
+        const quint64 id = ++m_nextPending;
+        auto pending = std::make_shared<Pending>();
+        pending->responder = std::make_unique<QHttpServerResponder>(makeResponder(incoming, socket));
+        pending->socket = socket;
+        pending->request = request;
+        pending->finish = std::move(reply.finish);
+        m_pending.insert(id, pending);
+        m_workers.start([this, id, check = std::move(reply.check)] {
+            const bool result = check();
+            QMetaObject::invokeMethod(this, [this, id, result] { finishChecked(id, result); }, Qt::QueuedConnection);
+        });
+        return true;
+    }
+    QHttpServerResponder responder = makeResponder(incoming, socket);
+    http_server_detail::writeReplyTo(responder, reply, request.method);
     return true;
+}
+
+void HttpListener::finishChecked(quint64 id, bool result)
+{
+    const std::shared_ptr<Pending> pending = m_pending.take(id);
+    if (!pending)
+        return;
+    // The reply is made even when the client has gone: it may count an attempt.
+    const Reply reply = Router::guarded(pending->request, [&] { return pending->finish(result); });
+    if (pending->socket)
+        http_server_detail::writeReplyTo(*pending->responder, reply, pending->request.method);
 }
 
 void HttpListener::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)

@@ -1,6 +1,7 @@
 #include "server/store.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -79,6 +80,14 @@ private:
 Store::Store(const QString& path)
     : m_connection(QStringLiteral("devbackend-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    // The database and its WAL files (which take the database file's mode) are the owner's only.
+    if (path != QLatin1String(":memory:")) {
+        QFile file(path);
+        if (!file.exists() && !file.open(QIODevice::WriteOnly))
+            throw std::runtime_error(("cannot create the database: " + file.errorString()).toStdString());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
     if (!m_db.open())
