@@ -226,6 +226,7 @@ private Q_SLOTS:
         }
         PriceSearchController* panel = currentView()->priceSearchPanel()->controller();
         QTRY_COMPARE(panel->selectedIds().size(), 2);
+        saveWindowShots(m_window.get(), QStringLiteral("price_search_two_rows"));
         QAbstractButton* add = ipsFlowButton(m_window.get(), QStringLiteral("Add to Quote"));
         QVERIFY(add);
         QTRY_VERIFY(add->isEnabled());
