@@ -17,34 +17,6 @@ struct Rig : BomRig {
     }
 };
 
-// Two pages, one typed and one holding only a picture, in either order.
-QByteArray mixedBillPdf(bool typedFirst)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QSizeF(612, 792), QPageSize::Point));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter(&writer);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(10);
-        painter.setFont(font);
-        for (bool typed : {typedFirst, !typedFirst}) {
-            if (typed) {
-                painter.drawText(QPointF(72, 130), QStringLiteral("W10X12 20'"));
-                painter.drawText(QPointF(72, 150), QStringLiteral("W8X10 20'"));
-            } else {
-                painter.fillRect(QRectF(100, 100, 200, 50), Qt::black);
-            }
-            if (typed == typedFirst)
-                writer.newPage();
-        }
-    }
-    return buffer.data();
-}
-
 Json mixedBillOcrWord(const char* id, int page, const char* text)
 {
     return Json{{"BlockType", "WORD"}, {"Id", id}, {"Page", page}, {"Text", text},
@@ -134,7 +106,7 @@ private Q_SLOTS:
             return TestReply::json(reply);
         };
         rig.setContext(QStringLiteral("D1"));
-        rig.settle(rig.controller().loadFile(mixedBillPdf(typedFirst), QStringLiteral("mixed.pdf")));
+        rig.settle(rig.controller().loadFile(billPdfPages({typedFirst, !typedFirst}), QStringLiteral("mixed.pdf")));
         QVERIFY(rig.waitFor([&] { return !rig.pending(); }));
         const BomUploadModel* model = rig.controller().state().loaded();
         QVERIFY(model);
