@@ -1,6 +1,8 @@
 // The instant price search page against the real local backend: a buyer
 // types a product, picks a suggestion, gets a real price, and the price list
-// is saved when a new search is started.
+// is saved when a new search is started. Two rows go into a quote that the
+// server holds once the quote screen is left; a search being built survives a
+// logout, and the next buyer's new PO opens on that buyer's own address.
 
 #include "app.h"
 #include "app_startup.h"
@@ -9,6 +11,11 @@
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
+#include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/state/po_lines_state.h"
 #include "features/buyer_settings/buyer_settings_provider.h"
 #include "features/search_pricing/providers/price_search_header_providers.h"
 #include "features/search_pricing/models/saved_search_model.h"
@@ -21,9 +28,11 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -37,7 +46,50 @@ namespace {
 
 constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
+// A second buyer of another company, with its own delivery addresses.
+const QString kOtherBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+
+bool ipsFlowSafeRow(const Json& row)
+{
+    const auto safe = row.find("is_safe_product_code");
+    return safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1));
+}
+
+// A visible widget of that name anywhere in the app.
+template <typename T = QWidget>
+T* ipsFlowVisible(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            if (auto* t = qobject_cast<T*>(w))
+                return t;
+    return nullptr;
+}
+
+QAbstractButton* ipsFlowButton(QWidget* root, const QString& text)
+{
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+void ipsFlowClick(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(20, w->width() / 2), w->height() / 2));
+}
+
+// The product ids of a server draft's lines, in line order.
+QList<qint64> ipsFlowProductIds(const Json& lines)
+{
+    QList<qint64> ids;
+    if (lines.is_array())
+        for (const Json& line : lines)
+            if (line.contains("product_id") && line["product_id"].is_number_integer())
+                ids << line["product_id"].get<qint64>();
+    return ids;
+}
 
 } // namespace
 
@@ -157,8 +209,175 @@ private Q_SLOTS:
         QVERIFY(view->priceSearchPanel()->controller()->results().isEmpty());
     }
 
+    // Two products typed and picked, both rows selected, "Add to Quote": the
+    // quote opens with both lines, and once the buyer leaves the quote screen
+    // the server holds the draft with both, seen by a second client of the
+    // same buyer while this one is still signed in.
+    void twoSelectedRowsReachTheServerInOneQuote()
+    {
+        InstantPriceSearchView* view = currentView();
+        QVERIFY(view);
+        QStringList picked = pickProducts(2);
+        QCOMPARE(picked.size(), 2);
+        for (const QString& id : std::as_const(picked)) {
+            auto* row = ipsFlowVisible(QStringLiteral("result-") + id);
+            QVERIFY2(row, qPrintable(id));
+            ipsFlowClick(row);
+        }
+        PriceSearchController* panel = currentView()->priceSearchPanel()->controller();
+        QTRY_COMPARE(panel->selectedIds().size(), 2);
+        saveWindowShots(m_window.get(), QStringLiteral("price_search_two_rows"));
+        QAbstractButton* add = ipsFlowButton(m_window.get(), QStringLiteral("Add to Quote"));
+        QVERIFY(add);
+        QTRY_VERIFY(add->isEnabled());
+        ipsFlowClick(add);
+
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/quote"), kSlow);
+        const auto& lines = container().read(poLinesProviderFor(PoMode::Quote));
+        QTRY_COMPARE_WITH_TIMEOUT(lines.lines().size(), std::size_t(2), kSlow);
+        QStringList inQuote;
+        for (const CreatePoLine& line : lines.lines())
+            inQuote << QString::number(line.productRow().value("Product_ID", qint64(0)));
+        std::sort(picked.begin(), picked.end());
+        std::sort(inQuote.begin(), inQuote.end());
+        QCOMPARE(inQuote, picked);
+        const std::optional<QString> localId = container().read(selectedDraftIdProviderFor(PoMode::Quote)).state();
+        QVERIFY(localId);
+
+        // Leaving the quote screen saves the draft.
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(resolvePromotedDraftId(localId) && !isLocalDraftId(*resolvePromotedDraftId(localId)),
+                                 kSlow);
+        const QString serverId = *resolvePromotedDraftId(localId);
+
+        BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(peer.signIn(kBuyer, kPassword));
+        const auto [listed, quotes] = peer.get(QStringLiteral("buyer/drafts/quotes"));
+        QCOMPARE(listed, 200);
+        QVERIFY2(std::any_of(quotes.begin(), quotes.end(),
+                             [&](const Json& d) { return d.value("id", Json()) == Json(toStd(serverId)); }),
+                 qPrintable(serverId));
+        const auto [status, stored] = peer.get(QStringLiteral("buyer/drafts/%1/lines").arg(serverId));
+        QCOMPARE(status, 200);
+        QStringList onServer;
+        for (qint64 id : ipsFlowProductIds(stored))
+            onServer << QString::number(id);
+        std::sort(onServer.begin(), onServer.end());
+        QCOMPARE(onServer, picked);
+    }
+
+    // A search built and not left (no save point) is on the server after the
+    // logout; the next buyer's new PO opens on that buyer's default address,
+    // and the first buyer finds the search again after signing back in.
+    void aSearchBeingBuiltSurvivesLogoutAndTheNextBuyerGetsOwnAddress()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlow);
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        // A product none of the buyer's saved searches holds yet.
+        QSet<QString> stored;
+        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlow))
+            for (const auto& p : s.products)
+                stored.insert(QString::number(p.productId));
+        const QStringList picked = pickProducts(1, stored);
+        QCOMPARE(picked.size(), 1);
+        auto& listing = container().read(activeListingControllerProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlow);
+        QVERIFY(isPlaceholderPriceSearchId(*listing.state().activeListingId));
+        auto holdsPick = [&](const QList<SavedSearchModel>& searches) {
+            return std::any_of(searches.cbegin(), searches.cend(), [&](const SavedSearchModel& s) {
+                return s.products.size() == 1 && QString::number(s.products.first().productId) == picked.first();
+            });
+        };
+        QVERIFY(!holdsPick(runTask(service.getSavedSearches(), kSlow)));
+
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+
+        // The second buyer: a new PO on its own default address, never the first buyer's.
+        QVERIFY(submitLoginForm(m_window.get(), kOtherBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(other.signIn(kOtherBuyer, kPassword));
+        QVERIFY(!holdsPick(searchesOf(other)));
+        QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::nullopt);
+        container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/create-po"), kSlow);
+        const auto& header = container().read(headerFormProviderFor(PoMode::Purchase));
+        QTRY_VERIFY_WITH_TIMEOUT(!header.state().shippingDetails.line1.isEmpty(), kSlow);
+        QCOMPARE(header.state().shippingDetails.line1, QStringLiteral("100 Mill Rd"));
+        QVERIFY(header.state().shippingDetails.line1 != QStringLiteral("1200 Industrial Pkwy"));
+
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(holdsPick(container().read(savedSearchesProvider).state()), kSlow);
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
+
+    InstantPriceSearchView* currentView() const
+    {
+        auto* screen = m_window->findChild<InstantPriceSearchHomeScreen*>();
+        return screen ? screen->view() : nullptr;
+    }
+
+    QList<SavedSearchModel> searchesOf(BackendHttpPeer& peer)
+    {
+        const auto [status, body] = peer.get(QStringLiteral("buyer/saved-searches"));
+        QList<SavedSearchModel> out;
+        const Json list = body.is_object() ? body.value("data", Json::array()) : body;
+        if (status == 200 && list.is_array())
+            for (const Json& row : list)
+                out << SavedSearchModel::fromJson(row);
+        return out;
+    }
+
+    // Types the designations of priced catalogue products into the search
+    // field and picks each with Enter until `count` new rows are priced,
+    // passing over the products in `avoid`; the picked product ids.
+    QStringList pickProducts(int count, const QSet<QString>& avoid = {})
+    {
+        QStringList picked;
+        auto* input = ipsFlowVisible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        if (!input)
+            return picked;
+        QStringList queries;
+        for (const Json& row : container().read(productDataProvider).state().list().toJson())
+            if (!ipsFlowSafeRow(row) && row.contains("Key2") && row["Key2"].is_string()) {
+                const QString q = QString::fromStdString(row["Key2"].get<std::string>());
+                if (!queries.contains(q))
+                    queries << q;
+            }
+        for (const QString& query : std::as_const(queries)) {
+            if (picked.size() == count)
+                break;
+            PriceSearchController* panel = currentView()->priceSearchPanel()->controller();
+            QTest::keyClicks(input, query);
+            if (!QTest::qWaitFor([&] { return !panel->suggestions().isEmpty(); }, kSlow))
+                break;
+            const QString id = panel->suggestions().value(panel->highlightIndex()).productId;
+            const CatalogueRow* row = container().read(productMappingProvider).state().find(id);
+            const bool taken = std::any_of(panel->results().cbegin(), panel->results().cend(),
+                                           [&](const PriceSearchResult& r) { return r.product.productId == id; });
+            if (taken || avoid.contains(id) || !row || ipsFlowSafeRow(row->toJson())) {
+                input->clear();
+                continue;
+            }
+            QTest::keyClick(input, Qt::Key_Return);
+            if (!QTest::qWaitFor([&] {
+                    return std::any_of(panel->results().cbegin(), panel->results().cend(), [&](const PriceSearchResult& r) {
+                        return r.product.productId == id && r.allUnits && r.price > 0;
+                    });
+                }, kSlow))
+                break;
+            picked << id;
+        }
+        return picked;
+    }
 
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;

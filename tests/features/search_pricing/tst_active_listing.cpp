@@ -194,6 +194,37 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 1);
     }
 
+    // The stored listing outlives a logout: a save point of the next user
+    // leaves it alone (never stored under that account); its owner saves it.
+    void aListingIsSavedOnlyForTheUserWhoBuiltIt()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return savedAs("srv-7"); });
+        const QString placeholder = newUnsavedListingId();
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1.5)});
+        QCOMPARE(page.storage().owner(), std::optional<qint64>(42));
+
+        auto& user = page.container->read(currentUserProvider.key());
+        PostLoginUser next;
+        next.userId = 77;
+        next.type = QStringLiteral("BUYER");
+        for (const std::optional<PostLoginUser>& other : {std::optional<PostLoginUser>(next), std::optional<PostLoginUser>()}) {
+            user.set(other);
+            QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::nullopt);
+            QCOMPARE(m_server.requests().size(), 0);
+            QVERIFY(page.storage().read());
+        }
+
+        PostLoginUser owner;
+        owner.userId = 42;
+        owner.type = QStringLiteral("BUYER");
+        user.set(owner);
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-7"));
+        QCOMPARE(m_server.requests().size(), 1);
+        QVERIFY(!page.storage().read());
+        QCOMPARE(page.storage().owner(), std::nullopt);
+    }
+
     // The save's realtime copy merged ahead of its reply: one entry, in the listing's place.
     void aRealtimeCopyBeforeTheReplyLeavesOneEntry()
     {

@@ -79,6 +79,8 @@ struct BomExtractionController::PdfRead {
     QList<QSizeF> pageSizes;
     QList<int> pageRotations;
     bool isImageBased = false;
+    // 1-based pages without a text layer, read through OCR.
+    QList<int> ocrPages;
     QList<PdfTextItem> textItems;
 };
 
@@ -134,9 +136,9 @@ QCoro::Task<BomExtractionController::PdfRead> BomExtractionController::readPdf(Q
         read.pageCount = static_cast<int>(layer.pages.size());
         read.pageSizes = layer.pageSizes();
         read.pageRotations = layer.pageRotations();
-        read.isImageBased = layer.pages.isEmpty() || layer.needsOcr();
-        if (!read.isImageBased)
-            read.textItems = layer.textItems();
+        read.isImageBased = layer.isImageBased();
+        read.ocrPages = layer.ocrPages();
+        read.textItems = layer.textItems();
         return read;
     };
     QFuture<PdfRead> future = QtConcurrent::run(work);
@@ -159,23 +161,23 @@ QCoro::Task<void> BomExtractionController::loadFile(QByteArray bytes, QString fi
     std::optional<BomUploadModel> model;
     std::exception_ptr error;
     QList<PdfTextItem> textItems;
+    QList<int> ocrPages;
     try {
-        model = co_await load(bytes, fileName, &textItems);
+        model = co_await load(bytes, fileName, &textItems, &ocrPages);
     } catch (...) {
         error = std::current_exception();
     }
     if (!alive || !m_generation.isCurrent(generation))
         co_return;
-    const bool isImageBased = model && model->isImageBased;
     commit(generation, std::move(model), error);
     // Started once the PDF is shown, so its outcome always lands after it.
     if (!error)
         launchDetached(QStringLiteral("bomExtractTextFromFile"),
-                       extractInBackground(bytes, fileName, generation, isImageBased, textItems));
+                       extractInBackground(bytes, fileName, generation, ocrPages, textItems));
 }
 
 QCoro::Task<BomUploadModel> BomExtractionController::load(QByteArray bytes, QString fileName,
-                                                          QList<PdfTextItem>* textItems)
+                                                          QList<PdfTextItem>* textItems, QList<int>* ocrPages)
 {
     const AliveGuard alive = m_lifetime.guard();
     PdfRead read = co_await readPdf(bytes);
@@ -184,6 +186,7 @@ QCoro::Task<BomUploadModel> BomExtractionController::load(QByteArray bytes, QStr
     if (!m_container.read(bomUploadContextProvider).state())
         throw std::runtime_error(kNoContext);
     *textItems = read.textItems;
+    *ocrPages = read.ocrPages;
     BomUploadModel model;
     model.fileName = fileName;
     model.bytes = bytes;
@@ -195,7 +198,7 @@ QCoro::Task<BomUploadModel> BomExtractionController::load(QByteArray bytes, QStr
 }
 
 QCoro::Task<void> BomExtractionController::extractInBackground(QByteArray bytes, QString fileName,
-                                                               std::uint64_t generation, bool isImageBased,
+                                                               std::uint64_t generation, QList<int> ocrPages,
                                                                QList<PdfTextItem> textItems)
 {
     setPending(true);
@@ -223,7 +226,8 @@ QCoro::Task<void> BomExtractionController::extractInBackground(QByteArray bytes,
                                                                                 : QStringLiteral("QUOTE");
         request.deliveryDate = context->headerForm.deliveryDate;
         request.deviceId = deviceId;
-        request.isTextract = isImageBased;
+        const bool withOcr = !ocrPages.isEmpty();
+        request.isTextract = withOcr;
         request.shippingDetails = context->headerForm.shippingDetails;
         request.storagePath = objectPath;
         BomService& service = m_container.read(bomServiceProvider);
@@ -237,8 +241,8 @@ QCoro::Task<void> BomExtractionController::extractInBackground(QByteArray bytes,
         if (!id.is_string() || id.get_ref<const std::string&>().empty())
             throw BusinessFailureException(QStringLiteral("The backend did not return an upload id for this PDF."));
         const QString bomUploadId = fromStd(id.get<std::string>());
-        const std::optional<Json> ocr = isImageBased ? std::optional<Json>(reply) : std::nullopt;
-        cacheSpatialIndex(bomUploadId, isImageBased, ocr, textItems);
+        const std::optional<Json> ocr = withOcr ? std::optional<Json>(reply) : std::nullopt;
+        cacheSpatialIndex(bomUploadId, ocrPages, ocr, textItems);
         if (!m_generation.isCurrent(generation))
             co_return;
         if (state().phase == BomExtractionState::Phase::data && state().value) {
@@ -259,20 +263,16 @@ QCoro::Task<void> BomExtractionController::extractInBackground(QByteArray bytes,
     }
 }
 
-void BomExtractionController::cacheSpatialIndex(const QString& bomUploadId, bool isImageBased,
+void BomExtractionController::cacheSpatialIndex(const QString& bomUploadId, const QList<int>& ocrPages,
                                                 const std::optional<Json>& ocr, const QList<PdfTextItem>& textItems)
 {
-    if (isImageBased) {
-        QList<TextractBlock> blocks;
-        const Json list = ocr ? member(*ocr, "Blocks") : Json(nullptr);
-        if (list.is_array()) {
-            for (const Json& block : list)
-                blocks.append(TextractBlock::fromJson(block));
-        }
-        m_cachedIndex = std::make_shared<TextractSpatialIndex>(blocks);
-    } else {
-        m_cachedIndex = std::make_shared<PdfSpatialIndex>(PdfSpatialIndex::fromPdfText(textItems));
+    QList<TextractBlock> blocks;
+    const Json list = ocr ? member(*ocr, "Blocks") : Json(nullptr);
+    if (!ocrPages.isEmpty() && list.is_array()) {
+        for (const Json& block : list)
+            blocks.append(TextractBlock::fromJson(block));
     }
+    m_cachedIndex = std::make_shared<PageWiseSpatialIndex>(ocrPages, blocks, textItems);
     m_cachedIndexUploadId = bomUploadId;
 }
 
@@ -312,7 +312,7 @@ QCoro::Task<BomUploadModel> BomExtractionController::resume(QString bomUploadId,
     if (!alive)
         throw std::runtime_error("The extractor was closed");
     std::optional<Json> ocr;
-    if (read.isImageBased) {
+    if (!read.ocrPages.isEmpty()) {
         BomService& again = m_container.read(bomServiceProvider);
         Json text = co_await again.getExtractedText(bomUploadId);
         if (!alive)
@@ -320,7 +320,7 @@ QCoro::Task<BomUploadModel> BomExtractionController::resume(QString bomUploadId,
         if (!text.is_null())
             ocr = std::move(text);
     }
-    cacheSpatialIndex(bomUploadId, read.isImageBased, ocr, read.textItems);
+    cacheSpatialIndex(bomUploadId, read.ocrPages, ocr, read.textItems);
 
     const BomPageBoxes boxes = boxesFromGeometryData(member(selection, "geometryData"));
     QList<BomExtractedRow> rows;

@@ -117,12 +117,16 @@ public:
 
 private:
     struct PdfRead;
-    QCoro::Task<BomUploadModel> load(QByteArray bytes, QString fileName, QList<PdfTextItem>* textItems);
+    // The text items and the pages to read from OCR come back through the pointers.
+    QCoro::Task<BomUploadModel> load(QByteArray bytes, QString fileName, QList<PdfTextItem>* textItems,
+                                     QList<int>* ocrPages);
     QCoro::Task<BomUploadModel> resume(QString bomUploadId, QByteArray bytes, QString fileName);
     QCoro::Task<PdfRead> readPdf(QByteArray bytes);
+    // OCR is asked for when `ocrPages` (1-based) names any page.
     QCoro::Task<void> extractInBackground(QByteArray bytes, QString fileName, std::uint64_t generation,
-                                          bool isImageBased, QList<PdfTextItem> textItems);
-    void cacheSpatialIndex(const QString& bomUploadId, bool isImageBased, const std::optional<Json>& ocr,
+                                          QList<int> ocrPages, QList<PdfTextItem> textItems);
+    // The pages of `ocrPages` from the OCR words, the others from `textItems`.
+    void cacheSpatialIndex(const QString& bomUploadId, const QList<int>& ocrPages, const std::optional<Json>& ocr,
                            const QList<PdfTextItem>& textItems);
     void commit(std::uint64_t generation, std::optional<BomUploadModel> model, std::exception_ptr error);
     void setPending(bool pending);

@@ -154,4 +154,19 @@ TextractSpatialIndex::TextractSpatialIndex(const QList<TextractBlock>& blocks)
     }
 }
 
+PageWiseSpatialIndex::PageWiseSpatialIndex(const QList<int>& ocrPages, const QList<TextractBlock>& blocks,
+                                           const QList<PdfTextItem>& textItems)
+{
+    const PdfSpatialIndex typed = PdfSpatialIndex::fromPdfText(textItems);
+    for (const Item& item : typed.items())
+        if (!ocrPages.contains(item.pageNumber))
+            m_items.append(item);
+    if (ocrPages.isEmpty())
+        return;
+    const TextractSpatialIndex scanned(blocks);
+    for (const Item& item : scanned.items())
+        if (ocrPages.contains(item.pageNumber))
+            m_items.append(item);
+}
+
 } // namespace ferrolyn

@@ -73,4 +73,12 @@ public:
     explicit TextractSpatialIndex(const QList<TextractBlock>& blocks);
 };
 
+// Each page from one source: the pages numbered in `ocrPages` (1-based) from
+// the OCR reply's words, every other page from its text layer.
+class PageWiseSpatialIndex : public SpatialIndex {
+public:
+    PageWiseSpatialIndex(const QList<int>& ocrPages, const QList<TextractBlock>& blocks,
+                         const QList<PdfTextItem>& textItems);
+};
+
 } // namespace ferrolyn

@@ -103,13 +103,18 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(
     return layer;
 }
 
-bool PdfTextLayer::needsOcr() const
+bool PdfTextLayer::isImageBased() const
 {
-    for (const PdfPageText& p : pages) {
-        if (!p.hasTextLayer())
-            return true;
-    }
-    return false;
+    return pages.isEmpty() || !pages.first().hasTextLayer();
+}
+
+QList<int> PdfTextLayer::ocrPages() const
+{
+    QList<int> out;
+    for (int i = 0; i < pages.size(); ++i)
+        if (!pages[i].hasTextLayer())
+            out.append(i + 1);
+    return out;
 }
 
 QList<QSizeF> PdfTextLayer::pageSizes() const
@@ -133,6 +138,8 @@ QList<PdfTextItem> PdfTextLayer::textItems() const
     QList<PdfTextItem> items;
     for (int i = 0; i < pages.size(); ++i) {
         const PdfPageText& p = pages[i];
+        if (!p.hasTextLayer())
+            continue; // read from OCR
         const QSizeF shown = p.displaySize();
         // A run of the displayed frame (y upward) in the page's own space.
         auto own = [&](const QString& text, double left, double bottom, double right, double top) {

@@ -47,12 +47,17 @@ struct PdfPageText {
 
 struct PdfTextLayer {
     QList<PdfPageText> pages;
-    // Any page without a text layer sends the document through OCR, so a
-    // scanned page behind a typed first page is not lost.
-    bool needsOcr() const;
+    // The document counts as image-based by its first page alone (none, or
+    // too few runs); which source each page is read from is `ocrPages`.
+    bool isImageBased() const;
+    // The 1-based numbers of the pages without a text layer: these, and only
+    // these, are read from OCR, so a scanned page behind a typed first page
+    // is not lost and a typed page is never read through OCR.
+    QList<int> ocrPages() const;
+    bool needsOcr() const { return !ocrPages().isEmpty(); }
     QList<QSizeF> pageSizes() const;
     QList<int> pageRotations() const;
-    // Coalesced phrases of every page.
+    // Coalesced phrases of every page that has a text layer.
     QList<PdfTextItem> textItems() const;
 };
 

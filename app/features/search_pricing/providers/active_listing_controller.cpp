@@ -233,7 +233,11 @@ void ActiveListingController::recordActiveListing(const QString& id, const Price
     const QString title = titleFor(id, saved.state());
     const Json snapshot = snapshotActiveListing(context, m_container.read(fourDecimalUnitsProvider.key()).state(), id,
                                                 m_container.read(productMappingProvider.key()).state(), rows, title);
-    m_container.read(activeListingStorageProvider.key()).write(snapshot);
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    storage.write(snapshot);
+    const std::optional<PostLoginUser>& user = m_container.read(currentUserProvider.key()).state();
+    if (user)
+        storage.setOwner(user->userId);
     saved.setAll(upsertLeftPanelEntry(id, snapshot, saved.state(), m_container.read(currentUserProvider.key()).state(),
                                       m_container.read(clockProvider.key()).now().toUTC()));
 }
@@ -320,6 +324,14 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
     const std::optional<StoredActiveListing> stored = storage.readVersioned();
     if (!stored) {
         qCDebug(lcIpsListing).noquote() << kSave + "ABORT nothing in storage";
+        co_return std::nullopt;
+    }
+    // A listing left behind by another user (a logout whose save failed)
+    // is never stored under this one's account.
+    const std::optional<qint64> owner = storage.owner();
+    const std::optional<PostLoginUser>& user = m_container.read(currentUserProvider.key()).state();
+    if (owner && (!user || user->userId != *owner)) {
+        qCDebug(lcIpsListing).noquote() << kSave + QStringLiteral("ABORT the stored listing belongs to user %1").arg(*owner);
         co_return std::nullopt;
     }
     const Json& snapshot = stored->snapshot;

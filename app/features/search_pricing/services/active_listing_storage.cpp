@@ -36,7 +36,21 @@ void ActiveListingStorage::write(const Json& snapshot)
 void ActiveListingStorage::clear()
 {
     m_store.remove(kActiveListingPreferenceKey);
+    m_store.remove(kActiveListingOwnerPreferenceKey);
     ++m_version;
+}
+
+void ActiveListingStorage::setOwner(qint64 userId)
+{
+    m_store.setString(kActiveListingOwnerPreferenceKey, QString::number(userId));
+}
+
+std::optional<qint64> ActiveListingStorage::owner() const
+{
+    const std::optional<QString> text = m_store.getString(kActiveListingOwnerPreferenceKey);
+    bool ok = false;
+    const qint64 id = text ? text->trimmed().toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
 bool ActiveListingStorage::clearIfUnchanged(const std::optional<QString>& id, quint64 version)

@@ -14,6 +14,8 @@
 namespace ferrolyn {
 
 inline const QString kActiveListingPreferenceKey = QStringLiteral("instantPriceSearch");
+// The user whose listing is stored; the storage outlives a logout.
+inline const QString kActiveListingOwnerPreferenceKey = QStringLiteral("instantPriceSearchOwner");
 
 // A stored snapshot and the write that produced it.
 struct StoredActiveListing {
@@ -30,7 +32,11 @@ public:
     std::optional<Json> read() const;
     std::optional<StoredActiveListing> readVersioned() const;
     void write(const Json& snapshot);
+    // Removes the snapshot and its owner.
     void clear();
+    // Who recorded the snapshot; none for one stored without an owner.
+    void setOwner(qint64 userId);
+    std::optional<qint64> owner() const;
     // Clears only when nothing was written since `version` was read and the
     // stored "id" is still `id`; true when it cleared.
     bool clearIfUnchanged(const std::optional<QString>& id, quint64 version);

@@ -544,8 +544,9 @@ QCoro::Task<ProductPriceMap> InstantPriceSearchPage::fetchRealPrices(QStringList
             pending->completeError(std::current_exception());
         }
     });
-    // The holder names the fetch from a later turn, never during a build.
-    later([this, pending]() { page().setPendingFetch(pending); });
+    // Named at once: a share from the list waits for the fetch the new panel
+    // starts while it is built.
+    page().setPendingFetch(pending);
     co_return co_await *pending;
 }
 
@@ -796,11 +797,16 @@ QCoro::Task<void> InstantPriceSearchPage::handleShareFromLeftPanelItem(QString i
     }
     if (!findSearch(m_container.read(savedSearchesProvider.key()).state(), target))
         co_return;
-    if (opened) {
-        // The new panel starts its fetch after its first frame.
-        co_await m_container.read(schedulerProvider.key()).sleep(0);
-        if (!self)
-            co_return;
+    // Opened here, or by the tile's own select just before: the view builds
+    // the new panel on the next turn (its rebuild is queued before this
+    // timer) and the panel names its fetch while it is built.
+    if (opened || !page().panelBuilt()) {
+        Scheduler& scheduler = m_container.read(schedulerProvider.key());
+        for (int turn = 0; turn == 0 || (turn < 3 && !page().panelBuilt()); ++turn) {
+            co_await scheduler.sleep(0);
+            if (!self)
+                co_return;
+        }
     }
     if (const auto pending = page().pendingFetch()) {
         try {

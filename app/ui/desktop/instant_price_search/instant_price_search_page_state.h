@@ -62,16 +62,30 @@ public:
     // Both row lists emptied and the generation bumped.
     void clearRowsAndBump();
 
-    // The last real-price fetch the panel started.
+    // The last real-price fetch the panel of the current generation started;
+    // none once the generation moves on.
     using PendingFetch = std::shared_ptr<Completer<ProductPriceMap>>;
-    void setPendingFetch(PendingFetch fetch) { m_pendingFetch = std::move(fetch); }
-    PendingFetch pendingFetch() const { return m_pendingFetch; }
+    void setPendingFetch(PendingFetch fetch)
+    {
+        m_pendingFetch = std::move(fetch);
+        m_pendingGeneration = state().generation;
+    }
+    PendingFetch pendingFetch() const
+    {
+        return m_pendingGeneration == state().generation ? m_pendingFetch : PendingFetch();
+    }
+    // The view reports each panel it builds; until then the current
+    // generation's panel has not started its fetch.
+    void notePanelBuilt(int generation) { m_builtGeneration = generation; }
+    bool panelBuilt() const { return m_builtGeneration == state().generation; }
 
     // Select-all for the panel built now, off again on the next turn.
     void selectAllForOneTurn(Scheduler& scheduler);
 
 private:
     PendingFetch m_pendingFetch;
+    int m_pendingGeneration = -1;
+    int m_builtGeneration = -1;
     TimerHandle m_selectAllOff;
 };
 

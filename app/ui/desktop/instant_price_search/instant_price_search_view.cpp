@@ -231,6 +231,7 @@ void InstantPriceSearchView::sync()
     delete m_panel;
     m_panelGeneration = generation;
     m_panel = new PriceSearchPanel(panelInputs(), m_overlays, m_centre);
+    m_container.read(instantPriceSearchPageProvider.key()).notePanelBuilt(generation);
     m_centre->layout()->addWidget(m_panel);
     m_centre->layout()->setAlignment(m_panel, Qt::AlignTop | Qt::AlignHCenter);
 }

@@ -33,8 +33,9 @@ inline std::shared_ptr<T> unowned(T& value)
     return std::shared_ptr<T>(&value, [](T*) {});
 }
 
-// A one-page bill: typed text rows, or a page with no text at all.
-inline QByteArray billPdf(bool typed, int rotation = 0)
+// A bill of one page per entry: typed text rows (true) or a page with no
+// text at all; `rotation` is the first page's own.
+inline QByteArray billPdfPages(const QList<bool>& typedPages, int rotation = 0)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -47,12 +48,16 @@ inline QByteArray billPdf(bool typed, int rotation = 0)
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(10);
         painter.setFont(font);
-        if (typed) {
-            painter.drawText(QPointF(72, 130), QStringLiteral("W10X12 20'"));
-            painter.drawText(QPointF(72, 150), QStringLiteral("W8X10 20'"));
-            painter.drawText(QPointF(72, 170), QStringLiteral("HELLO THERE"));
-        } else {
-            painter.fillRect(QRectF(100, 100, 200, 50), Qt::black);
+        for (qsizetype i = 0; i < typedPages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            if (typedPages[i]) {
+                painter.drawText(QPointF(72, 130), QStringLiteral("W10X12 20'"));
+                painter.drawText(QPointF(72, 150), QStringLiteral("W8X10 20'"));
+                painter.drawText(QPointF(72, 170), QStringLiteral("HELLO THERE"));
+            } else {
+                painter.fillRect(QRectF(100, 100, 200, 50), Qt::black);
+            }
         }
     }
     QByteArray pdf = buffer.data();
@@ -61,6 +66,12 @@ inline QByteArray billPdf(bool typed, int rotation = 0)
         pdf.insert(pdf.indexOf(key) + key.size(), "/Rotate " + QByteArray::number(rotation) + "\n");
     }
     return pdf;
+}
+
+// A one-page bill: typed text rows, or a page with no text at all.
+inline QByteArray billPdf(bool typed, int rotation = 0)
+{
+    return billPdfPages({typed}, rotation);
 }
 
 inline Json product(int id, const char* description, const char* key2, bool safe = false)

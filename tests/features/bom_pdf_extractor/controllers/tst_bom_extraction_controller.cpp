@@ -17,6 +17,21 @@ struct Rig : BomRig {
     }
 };
 
+Json mixedBillOcrWord(const char* id, int page, const char* text)
+{
+    return Json{{"BlockType", "WORD"}, {"Id", id}, {"Page", page}, {"Text", text},
+                {"Geometry", {{"BoundingBox", {{"Left", 0.1}, {"Top", 0.15}, {"Width", 0.2}, {"Height", 0.02}}}}}};
+}
+
+QStringList indexTextsOnPage(const SpatialIndex& index, int page)
+{
+    QStringList out;
+    for (const SpatialIndex::Item& item : index.items())
+        if (item.pageNumber == page)
+            out << item.text;
+    return out;
+}
+
 } // namespace
 
 class TestBomExtractionController : public QObject {
@@ -68,6 +83,47 @@ private Q_SLOTS:
         const Json body = *rig.requestsTo("POST /buyer/bom/extract-text-from-file").first().json();
         JCOMPARE(body["is_textract"], true);
         JCOMPARE(body["bom_type"], "QUOTE");
+    }
+
+    // Each page is read from one source: a typed page from its text layer,
+    // a scanned one from the OCR words, whichever comes first. The first page
+    // alone says whether the document counts as image-based.
+    void eachPageIsReadFromItsOwnSource_data()
+    {
+        QTest::addColumn<bool>("typedFirst");
+        QTest::newRow("typed page, then a scanned one") << true;
+        QTest::newRow("scanned page, then a typed one") << false;
+    }
+    void eachPageIsReadFromItsOwnSource()
+    {
+        QFETCH(bool, typedFirst);
+        Rig rig;
+        // The OCR reads both pages; on the typed page its reading must not be used.
+        rig.routes["POST /buyer/bom/extract-text-from-file"] = [](const RecordedRequest& r) {
+            Json reply{{"bom_upload_id", "U1"}};
+            if ((*r.json())["is_textract"].get<bool>())
+                reply["Blocks"] = Json::array({mixedBillOcrWord("o1", 1, "OCR-ONE"), mixedBillOcrWord("o2", 2, "OCR-TWO")});
+            return TestReply::json(reply);
+        };
+        rig.setContext(QStringLiteral("D1"));
+        rig.settle(rig.controller().loadFile(billPdfPages({typedFirst, !typedFirst}), QStringLiteral("mixed.pdf")));
+        QVERIFY(rig.waitFor([&] { return !rig.pending(); }));
+        const BomUploadModel* model = rig.controller().state().loaded();
+        QVERIFY(model);
+        QCOMPARE(model->pageCount, 2);
+        QCOMPARE(model->isImageBased, !typedFirst);
+        QVERIFY(model->textractResponse);
+        JCOMPARE((*rig.requestsTo("POST /buyer/bom/extract-text-from-file").first().json())["is_textract"], true);
+
+        const SpatialIndex* index = rig.controller().cachedIndexFor(QStringLiteral("U1"));
+        QVERIFY(index);
+        const int typedPage = typedFirst ? 1 : 2;
+        const QStringList typed = indexTextsOnPage(*index, typedPage);
+        QVERIFY2(typed.contains(QStringLiteral("W10X12 20'")) && typed.contains(QStringLiteral("W8X10 20'")),
+                 qPrintable(typed.join(u'|')));
+        QVERIFY2(!typed.join(u'|').contains(QStringLiteral("OCR-")), qPrintable(typed.join(u'|')));
+        QCOMPARE(indexTextsOnPage(*index, 3 - typedPage),
+                 QStringList{typedFirst ? QStringLiteral("OCR-TWO") : QStringLiteral("OCR-ONE")});
     }
 
     void backgroundFailures_data()

@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace ferrolyn;
 
 namespace {
@@ -141,6 +143,20 @@ private Q_SLOTS:
         QVERIFY(layer.pages[0].hasTextLayer());
         QVERIFY(!layer.pages[1].hasTextLayer());
         QVERIFY(layer.needsOcr());
+        // Only the empty page goes through OCR; the typed first page keeps its
+        // text layer, and the document is not image-based.
+        QCOMPARE(layer.ocrPages(), QList<int>{2});
+        QVERIFY(!layer.isImageBased());
+        const QList<PdfTextItem> items = layer.textItems();
+        QVERIFY(!items.isEmpty());
+        QVERIFY(std::all_of(items.cbegin(), items.cend(), [](const PdfTextItem& i) { return i.pageNumber == 1; }));
+
+        const PdfTextLayer scannedFirst = readPdfTextLayer(pdfOf({{}, bomTable()}));
+        QCOMPARE(scannedFirst.ocrPages(), QList<int>{1});
+        QVERIFY(scannedFirst.isImageBased());
+        const QList<PdfTextItem> second = scannedFirst.textItems();
+        QVERIFY(!second.isEmpty());
+        QVERIFY(std::all_of(second.cbegin(), second.cend(), [](const PdfTextItem& i) { return i.pageNumber == 2; }));
     }
 
     void unreadableBytesFail()

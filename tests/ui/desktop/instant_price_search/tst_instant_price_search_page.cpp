@@ -2,6 +2,7 @@
 #include "core/network/session_recovery.h"
 #include "core/providers/core_providers.h"
 #include "core/storage/preferences.h"
+#include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/auth_navigation.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
@@ -63,6 +64,23 @@ SavedSearchModel saved(const char* id, const char* extra = "{}")
     return SavedSearchModel::fromJson(j);
 }
 
+// A key bundle that arrives (or fails) when the test says: every real-price
+// fetch waits for it.
+using BundleGate = std::shared_ptr<Completer<DecryptionEntity>>;
+
+QCoro::Task<DecryptionEntity> gatedBundleFor(BundleGate gate, QString)
+{
+    co_return co_await *gate;
+}
+
+QCoro::Task<void> loadGatedBundle(DecryptionEntityNotifier* keys)
+{
+    try {
+        co_await keys->loadForClient(QStringLiteral("ferrolyn"));
+    } catch (...) {
+    }
+}
+
 PriceSearchResult row(const char* id, double price)
 {
     return PriceSearchResult{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("Product ") + id, false, {}},
@@ -80,12 +98,13 @@ struct Screen {
     std::unique_ptr<QWidget> host;
     InstantPriceSearchHomeScreen* screen = nullptr;
 
-    Screen(LoopbackHttpServer& server, const QString& userType, QString clientId = QStringLiteral("ferrolyn"))
+    Screen(LoopbackHttpServer& server, const QString& userType, QString clientId = QStringLiteral("ferrolyn"),
+           std::vector<ProviderOverride> extra = {})
     {
         const ApiClient api = ferrolyn::test::apiClientOn(server, state);
         ClientConfig client;
         client.id = clientId;
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             clockProvider.overrideWithValue(unowned<Clock>(clock)),
             schedulerProvider.overrideWithValue(unowned<Scheduler>(Scheduler::system())),
             preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(prefs)),
@@ -96,7 +115,10 @@ struct Screen {
                 return std::static_pointer_cast<LoginAuthNotifier>(holder);
             }),
             clientConfigProvider.overrideWith([client](Ref&) { return std::make_shared<ValueNotifier<ClientConfig>>(client); }),
-        });
+        };
+        for (ProviderOverride& o : extra)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         container->read(loginAuthProvider.key());
         login->put(loggedIn(userType));
         setAuthNavigator([this](const QString& location) { visited << location; });
@@ -307,6 +329,57 @@ private Q_SLOTS:
         view->rightPanel()->success()->view()->closeButton()->click();
         QTRY_VERIFY(!view->rightPanel()->success() && !view->rightPanel()->compose());
         QVERIFY(view->rightPanel()->idleCard());
+    }
+
+    // Share on the tile of another search: the tile selects it, the page
+    // opens it, and the share window lists that search's rows once its
+    // prices are in; never the rows the page showed before.
+    void shareFromTheListWaitsForTheOpenedSearch()
+    {
+        auto gate = std::make_shared<Completer<DecryptionEntity>>();
+        Screen s(m_server, "BUYER", QStringLiteral("ferrolyn"),
+                 {decryptionEntityStateProvider.overrideWith([gate](Ref&) {
+                     return std::make_shared<DecryptionEntityNotifier>(
+                         [gate](QString client) { return gatedBundleFor(gate, std::move(client)); });
+                 })});
+        launchDetached(QStringLiteral("test.bundle"),
+                       loadGatedBundle(&s.container->read(decryptionEntityStateProvider.key())));
+        s.container->read(savedSearchesProvider.key())
+            .setAll({saved("s1", R"({"title":"Shown","products":[{"product_id":202,"product_description":"Angle"}]})"),
+                     saved("s2", R"({"title":"Other","products":[{"product_id":303,"product_description":"Beam"},
+                                                                 {"product_id":404,"product_description":"Tube"}]})")});
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view);
+        QTRY_VERIFY(view->savedSearchList()->tileFor("s2"));
+        QTRY_VERIFY(view->panelGeneration() >= 1); // the entry reset has run
+        s.holders().setVisibleResults({row("202", 7)}); // what the page shows now
+
+        QList<QStringList> composed; // the products each time the compose view opens
+        RightPanelNotifier& panel = s.container->read(rightPanelProvider.key());
+        bool wasCompose = false;
+        QObject::connect(&panel, &NotifierBase::changed, view, [&] {
+            const bool compose = panel.state().view == RightPanelView::compose;
+            if (compose && !wasCompose) {
+                QStringList ids;
+                for (const ShareProduct& p : panel.state().products)
+                    ids << p.productId;
+                composed << ids;
+            }
+            wasCompose = compose;
+        });
+
+        QWidget* share = view->savedSearchList()->tileFor("s2")->iconArea(QStringLiteral("Share search"));
+        QVERIFY(share);
+        QTest::mouseClick(share, Qt::LeftButton, {}, share->rect().center());
+        QTest::qWait(100); // the price fetch of s2 is still out
+        QVERIFY2(composed.isEmpty(), qPrintable(QStringLiteral("opened with [%1]").arg(composed.value(0).join(QLatin1Char(',')))));
+
+        gate->completeError(std::make_exception_ptr(std::runtime_error("no bundle")));
+        QTRY_COMPARE(composed.size(), 1);
+        QCOMPARE(composed.first(), (QStringList{"303", "404"}));
+        QTRY_VERIFY(view->rightPanel()->compose());
+        QCOMPARE(view->rightPanel()->compose()->window()->productRows().size(), 2);
     }
 
     // The column takes the height of the view it shows, so the form can be used
