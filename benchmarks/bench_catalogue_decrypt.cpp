@@ -5,6 +5,7 @@
 //   BM_OpenCatalogue            openCatalogue, the whole open as sign-in runs it
 //   BM_ReadCatalogueRows        ProductRows::read of the inflated JSON, its last step
 //   BM_DecryptCatalogue         hex + AES-256-CBC into plain bytes (GB/s of ciphertext)
+//   BM_HexDecodeCatalogue       the hex step of the one above alone (hexToBytes)
 //   BM_OpensslAesCbcDecrypt1MiB EVP AES-256-CBC over 1 MiB blocks in place, as
 //                               `openssl speed -evp aes-256-cbc -decrypt` does:
 //                               the anchor of the one above
@@ -101,6 +102,16 @@ void BM_DecryptCatalogue(benchmark::State& state)
     state.counters["cipher_MiB"] = static_cast<double>(p.cipherBytes) / (1 << 20);
 }
 
+void BM_HexDecodeCatalogue(benchmark::State& state)
+{
+    const Payload& p = payload();
+    for (auto _ : state) {
+        QByteArray bytes = hexToBytes(p.cipherHex);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
+}
+
 void BM_OpensslAesCbcDecrypt1MiB(benchmark::State& state)
 {
     constexpr int kBlockBytes = 1 << 20;
@@ -153,6 +164,7 @@ using namespace catalogue_decrypt_bench;
 BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCatalogueRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexDecodeCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InflateAndParseCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCatalogueJson)->Unit(benchmark::kMillisecond);
