@@ -4,8 +4,10 @@
 // column-box extraction of every page.
 //
 // `--write=<path>` writes the benchmark's PDF to <path> and exits, so that
-// other text extractors can be timed on the same file
-// (benchmarks/bom_pdf_compare.sh).
+// other text extractors can be timed on the same file;
+// `--read=<path>` reads that file's text layer once, prints its item count
+// to stderr and exits, so that this reader is timed as a whole process as
+// well (benchmarks/bom_pdf_compare.sh).
 
 #include "steel_corpus.h"
 
@@ -242,6 +244,18 @@ BENCHMARK(BM_BytesToMatchedRows)->Arg(kPages)->Arg(50)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--read=", 7) == 0) {
+            QFile in(QString::fromLocal8Bit(argv[i] + 7));
+            if (!in.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", argv[i] + 7);
+                return 1;
+            }
+            const ferrolyn::PdfTextLayer layer = ferrolyn::readPdfTextLayer(in.readAll());
+            std::fprintf(stderr, "%zu\n", static_cast<std::size_t>(layer.textItems().size()));
+            return layer.textItems().empty() ? 1 : 0;
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // QPdfWriter needs the font database

@@ -1,17 +1,38 @@
-// Opening the encrypted, compressed product catalogue at sign-in: hex ->
-// AES-256-CBC (zero IV) -> base64 -> zlib -> JSON, for 50,000 product rows.
+// Opening the encrypted, compressed product catalogue at sign-in, for 50,000
+// rows of the local backend's seed catalogue: hex -> AES-256-CBC (zero IV) ->
+// base64 -> zlib -> catalogue rows.
+//
+//   BM_OpenCatalogue            openCatalogue, the whole open as sign-in runs it
+//   BM_ReadCatalogueRows        ProductRows::read of the inflated JSON, its last step
+//   BM_DecryptCatalogue         hex + AES-256-CBC into plain bytes (GB/s of ciphertext)
+//   BM_HexDecodeCatalogue       the hex step of the one above alone (hexToBytes)
+//   BM_OpensslAesCbcDecrypt1MiB EVP AES-256-CBC over 1 MiB blocks in place, as
+//                               `openssl speed -evp aes-256-cbc -decrypt` does:
+//                               the anchor of the one above
+//   BM_InflateAndParseCatalogue decompressData: base64 + zlib + the JSON parse
+//                               into Json (the fallback path)
+//   BM_ParseCatalogueJson       that JSON parse alone, with the same parser
 
 #include "catalogue_fixture.h"
 #include "core/encryption/crypto_routines.h"
+#include "core/utils/fast_json.h"
+#include "core/utils/page_buffer.h"
+#include "features/auth_onboarding/catalogue_pipeline.h"
+#include "seed/seed_data.h"
 
 #include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 using namespace ferrolyn;
 
-namespace {
+namespace catalogue_decrypt_bench {
 
 const QString kKey = bench::kCatalogueKey;
 constexpr int kRows = 50000;
@@ -20,78 +41,132 @@ struct Payload {
     QByteArray json;
     QString base64;
     QString cipherHex;
-    qsizetype jsonBytes = 0;
+    qsizetype cipherBytes = 0;
 };
 
 const Payload& payload()
 {
     static const Payload p = [] {
         Payload made;
-        const QByteArray json = bench::catalogueJson(kRows);
-        made.json = json;
-        made.jsonBytes = json.size();
-        made.base64 = QString::fromLatin1(bench::zlibCompress(json).toBase64());
+        const std::string text = devbackend::catalogueRows(kRows, /*seed=*/7).dump();
+        made.json = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        made.base64 = QString::fromLatin1(bench::zlibCompress(made.json).toBase64());
         made.cipherHex = encryptDataZeroIv(made.base64, kKey);
+        made.cipherBytes = made.cipherHex.size() / 2;
         return made;
     }();
     return p;
 }
 
-void setCounters(benchmark::State& state, qsizetype inputChars)
+void countJsonBytes(benchmark::State& state)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * inputChars);
-    state.counters["input_chars"] = static_cast<double>(inputChars);
-    state.counters["json_bytes"] = static_cast<double>(payload().jsonBytes);
+    state.counters["json_MiB"] = static_cast<double>(payload().json.size()) / (1 << 20);
 }
 
 void BM_OpenCatalogue(benchmark::State& state)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        const DecompressedData value = decompressData(decryptData(p.cipherHex, kKey));
-        benchmark::DoNotOptimize(value);
-        if (std::get<Json>(value).size() != kRows)
-            state.SkipWithError("wrong row count");
+        OpenedCatalogue opened = openCatalogue(p.cipherHex, kKey, CatalogueForm::normalised);
+        if (opened.rows->size() != kRows || opened.mapping.size() != kRows)
+            state.SkipWithError("wrong row or mapping count");
+        benchmark::DoNotOptimize(opened);
     }
-    setCounters(state, p.cipherHex.size());
+    state.counters["rows"] = kRows;
+    countJsonBytes(state);
+}
+
+void BM_ReadCatalogueRows(benchmark::State& state)
+{
+    const Payload& p = payload();
+    for (auto _ : state) {
+        auto rows = ProductRows::read(p.json.cbegin(), p.json.cend(), /*normalise=*/true);
+        if (!rows || rows->size() != kRows)
+            state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.json.size());
+    countJsonBytes(state);
 }
 
 void BM_DecryptCatalogue(benchmark::State& state)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        QString base64 = decryptData(p.cipherHex, kKey);
-        benchmark::DoNotOptimize(base64);
+        QByteArray plain = crypto_detail::decryptZeroIvBytes(p.cipherHex, kKey);
+        if (plain.size() != p.base64.size())
+            state.SkipWithError("wrong plain size");
+        benchmark::DoNotOptimize(plain);
     }
-    setCounters(state, p.cipherHex.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
+    state.counters["cipher_MiB"] = static_cast<double>(p.cipherBytes) / (1 << 20);
 }
 
-void BM_DecompressCatalogue(benchmark::State& state)
+void BM_HexDecodeCatalogue(benchmark::State& state)
+{
+    const Payload& p = payload();
+    for (auto _ : state) {
+        QByteArray bytes = hexToBytes(p.cipherHex);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
+}
+
+void BM_OpensslAesCbcDecrypt1MiB(benchmark::State& state)
+{
+    constexpr int kBlockBytes = 1 << 20;
+    std::vector<unsigned char> buffer(kBlockBytes, 0x5a);
+    const std::vector<unsigned char> key(32, 7);
+    const std::vector<unsigned char> iv(16, 0);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv.data()) != 1) {
+        state.SkipWithError("no AES-256-CBC");
+        return;
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    for (auto _ : state) {
+        int n = 0;
+        if (EVP_DecryptUpdate(ctx.get(), buffer.data(), &n, buffer.data(), kBlockBytes) != 1 || n != kBlockBytes)
+            state.SkipWithError("decrypt failed");
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBlockBytes);
+}
+
+void BM_InflateAndParseCatalogue(benchmark::State& state)
 {
     const Payload& p = payload();
     for (auto _ : state) {
         DecompressedData value = decompressData(p.base64);
+        if (std::get<Json>(value).size() != kRows)
+            state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(value);
     }
-    setCounters(state, p.base64.size());
+    countJsonBytes(state);
 }
 
-// Baseline: parsing the same JSON text alone, to show the share of the parse.
-void BM_ParseCatalogueJsonOnly(benchmark::State& state)
+void BM_ParseCatalogueJson(benchmark::State& state)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        Json value = Json::parse(p.json.cbegin(), p.json.cend());
+        Json value = parseJsonDocument(p.json.cbegin(), p.json.cend());
+        if (value.size() != kRows)
+            state.SkipWithError("wrong row count");
         benchmark::DoNotOptimize(value);
     }
-    setCounters(state, p.json.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.json.size());
+    countJsonBytes(state);
 }
 
-} // namespace
+} // namespace catalogue_decrypt_bench
 
+using namespace catalogue_decrypt_bench;
 BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCatalogueRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecompressCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseCatalogueJsonOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HexDecodeCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InflateAndParseCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseCatalogueJson)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Times the bill-of-materials text layer against `pdftotext -bbox` (poppler-utils)
-# and pdfminer (python3-pdfminer) on the same 20-page PDF, and prints the three
-# mean times. Needs a Release build with -DFERROLYN_BENCHMARKS=ON; hyperfine is
-# used when installed, a timing loop otherwise. Not run by CI.
+# and pdfminer (python3-pdfminer) on the same 20-page PDF. Each reader is timed
+# as a whole process (`bench_bom_pdf_text --read=` for ours), pinned to one
+# core, and the runs alternate between the readers so that a change in the
+# machine's load hits them alike; each figure is the best and the median of
+# its runs. Needs the Release tree that scripts/test builds (build/, with
+# -DFERROLYN_BENCHMARKS=ON). Not run by CI.
 #
-#   benchmarks/bom_pdf_compare.sh [build-dir]     (default: build-rel)
+#   benchmarks/bom_pdf_compare.sh [build-dir] [runs] [core]   (defaults: build 20 2)
 set -euo pipefail
 
-build=${1:-build-rel}
+build=${1:-build}
+runs=${2:-20}
+core=${3:-2}
 bench="$build/benchmarks/bench_bom_pdf_text"
 [[ -x $bench ]] || { echo "missing $bench: cmake --build $build --target bench_bom_pdf_text" >&2; exit 1; }
 command -v pdftotext >/dev/null || { echo "pdftotext not found (apt-get install poppler-utils)" >&2; exit 1; }
+command -v taskset >/dev/null || { echo "taskset not found (util-linux)" >&2; exit 1; }
 # The Debian package installs into the system interpreter, which a pyenv or
 # venv python3 on PATH does not see.
 miner_py=""
@@ -38,43 +44,45 @@ for page in extract_pages(sys.argv[1]):
 print(n, file=sys.stderr)
 EOF
 
-# Mean wall time in ms of a shell command.
-time_ms() {
-    if command -v hyperfine >/dev/null; then
-        hyperfine -N --warmup 2 --runs "$2" --export-json "$work/h.json" "$1" >/dev/null 2>&1 \
-            || hyperfine --warmup 2 --runs "$2" --export-json "$work/h.json" "$1" >/dev/null
-        python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["mean"]*1000))' "$work/h.json"
-    else
-        local start end
-        start=$(date +%s%N)
-        for ((i = 0; i < $2; ++i)); do bash -c "$1" >/dev/null 2>&1; done
-        end=$(date +%s%N)
-        echo "scale=2; ($end - $start) / 1000000 / $2" | bc
-    fi
+# The command line of each reader, run pinned.
+reader_command() {
+    case $1 in
+    ours) echo "$bench --read=$pdf" ;;
+    poppler) echo "pdftotext -bbox $pdf $work/out.html" ;;
+    miner) echo "$miner_py $work/miner.py $pdf" ;;
+    startup) echo "pdftotext -v" ;;
+    esac
 }
+readers=(ours poppler miner startup)
+for name in "${readers[@]}"; do $(reader_command "$name") >/dev/null 2>&1; done # warm the caches
+# One run of each reader a round, in turn; each run's wall time in ms goes to
+# $work/<name>.ms. pdfminer takes seconds a run: three rounds of it do.
+for ((round = 0; round < runs; ++round)); do
+    for name in "${readers[@]}"; do
+        [[ $name == miner && $round -ge 3 ]] && continue
+        read -ra cmd <<<"$(reader_command "$name")"
+        start=$EPOCHREALTIME
+        taskset -c "$core" "${cmd[@]}" >/dev/null 2>&1 || { echo "$name failed: ${cmd[*]}" >&2; exit 1; }
+        end=$EPOCHREALTIME
+        awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", (b - a) * 1000 }' >>"$work/$name.ms"
+    done
+done
 
-# Ours, in process (no process start-up), from Google Benchmark's own mean.
-ours=$("$bench" --benchmark_filter='^BM_ReadTextLayer$' --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null \
-    | python3 -c 'import json,sys
-for b in json.load(sys.stdin)["benchmarks"]:
-    if b.get("aggregate_name") == "mean": print("%.2f" % b["real_time"])')
-rows=$("$bench" --benchmark_filter='^BM_BytesToRows$' --benchmark_format=json 2>/dev/null \
-    | python3 -c 'import json,sys; print("%.2f" % json.load(sys.stdin)["benchmarks"][0]["real_time"])')
-# The start-up of pdftotext itself, so that its number can be read both ways.
-startup=$(time_ms "pdftotext -v" 20)
-poppler=$(time_ms "pdftotext -bbox $pdf $work/out.html" 20)
-miner=$(time_ms "$miner_py $work/miner.py $pdf" 3)
-
-printf '%-44s %10s ms\n' \
-    "ferrolyn readPdfTextLayer (in process)" "$ours" \
-    "ferrolyn bytes to rows (in process)" "$rows" \
-    "pdftotext -bbox (process)" "$poppler" \
-    "  of which process start-up (pdftotext -v)" "$startup" \
-    "pdfminer extract_pages (process)" "$miner"
-python3 - "$ours" "$poppler" "$miner" <<'EOF'
-import sys
-ours, poppler, miner = map(float, sys.argv[1:])
-print(f"ours / pdftotext -bbox = {ours / poppler:.2f}x (goal <= 1.5x)")
-print(f"pdfminer / ours        = {miner / ours:.1f}x (goal >= 10x)")
-EOF
+# "best median" in ms of a reader's runs.
+stats() {
+    sort -n "$work/$1.ms" | awk '{ v[NR] = $1 }
+        END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.2f %.2f\n", v[1], m }'
+}
+read -r ours_best ours_med < <(stats ours)
+read -r poppler_best poppler_med < <(stats poppler)
+read -r miner_best miner_med < <(stats miner)
+read -r startup_best startup_med < <(stats startup)
+printf '%-46s %10s %10s\n' "whole processes, pinned to core $core (ms)" best median \
+    "ferrolyn readPdfTextLayer (bench --read)" "$ours_best" "$ours_med" \
+    "pdftotext -bbox" "$poppler_best" "$poppler_med" \
+    "  of which process start-up (pdftotext -v)" "$startup_best" "$startup_med" \
+    "pdfminer extract_pages" "$miner_best" "$miner_med"
+awk -v o="$ours_best" -v p="$poppler_best" -v m="$miner_best" 'BEGIN {
+    printf "ours / pdftotext -bbox = %.2fx (goal <= 1.5x), best runs\n", o / p
+    printf "pdfminer / ours        = %.1fx (goal >= 10x), best runs\n", m / o
+}'

@@ -18,6 +18,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define FERROLYN_HEX_AVX2 1
+#endif
 #include <cstring>
 #include <memory>
 
@@ -113,6 +117,144 @@ void writeHex(const unsigned char* bytes, qsizetype size, QChar* out)
     }
 }
 
+// Decodes `byteCount` bytes from twice as many hex digits at `src`; false
+// when any of them is not a hex digit (what was written is then of no use).
+#if defined(FERROLYN_HEX_AVX2)
+#define FERROLYN_AVX2_TARGET __attribute__((target("avx2")))
+
+// 32 characters as bytes, in groups of eight in the order a0 b0 a1 b1 of
+// the two halves of `at`; a character past 0xff saturates to 0x00 or 0xff,
+// neither of them a digit.
+FERROLYN_AVX2_TARGET inline __m256i hexAvx2Packed(const __m256i* at)
+{
+    return _mm256_packus_epi16(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
+}
+
+// The value of each byte of `v` read as a hex digit, and in `valid` a byte
+// that is zero wherever `v` holds anything else (kept by a running minimum).
+FERROLYN_AVX2_TARGET inline __m256i hexAvx2Nibbles(__m256i v, __m256i& valid)
+{
+    const __m256i lowNibbles = _mm256_set1_epi8(0x0f);
+    // By the high nibble: 3 is a digit's (bit 1), 4 and 6 a letter's (bit 2).
+    const __m256i byHigh = _mm256_setr_epi8(0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                            0, 0, 0, 1, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    // By the low nibble: 0 to 9 end a digit, 1 to 6 a letter.
+    const __m256i byLow = _mm256_setr_epi8(1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0, //
+                                           1, 3, 3, 3, 3, 3, 3, 1, 1, 1, 0, 0, 0, 0, 0, 0);
+    const __m256i low = _mm256_and_si256(v, lowNibbles);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), lowNibbles);
+    valid = _mm256_min_epu8(valid, _mm256_and_si256(_mm256_shuffle_epi8(byHigh, high), _mm256_shuffle_epi8(byLow, low)));
+    // A letter ('A'-'F', 'a'-'f') is past '@' and counts nine more than its
+    // low nibble.
+    const __m256i letter = _mm256_cmpgt_epi8(v, _mm256_set1_epi8('@'));
+    return _mm256_add_epi8(low, _mm256_and_si256(letter, _mm256_set1_epi8(9)));
+}
+
+// The wide steps of decodeHexDigits where the processor has AVX2: 32 bytes
+// from 64 digits at a time. Returns how many bytes it wrote (a multiple of
+// 32); `bad` is set when any of their digits is not a hex digit.
+FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const char16_t* src, qsizetype byteCount, unsigned char* out,
+                                                    bool& bad)
+{
+    // (high digit, low digit) byte pairs -> high * 16 + low in 16 bits.
+    const __m256i pairWeights = _mm256_set1_epi16(0x0110);
+    // The packs leave the output's groups of four bytes in the order
+    // 0 2 4 6 1 3 5 7.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    __m256i valid = _mm256_set1_epi8(-1);
+    qsizetype i = 0;
+    for (; i + 32 <= byteCount; i += 32) {
+        const auto* at = reinterpret_cast<const __m256i*>(src + 2 * i);
+        const __m256i first = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Packed(at), valid), pairWeights);
+        const __m256i second = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Packed(at + 2), valid), pairWeights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
+    }
+    bad = _mm256_movemask_epi8(_mm256_cmpeq_epi8(valid, _mm256_setzero_si256())) != 0;
+    return i;
+}
+
+bool hexHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+bool decodeHexDigits(const char16_t* src, qsizetype byteCount, unsigned char* out)
+{
+    // Branch-free over the digits: a bad character shows in the OR of the
+    // nibbles, and the byte is then looked at again for the message.
+    unsigned bad = 0;
+    qsizetype i = 0;
+#if defined(FERROLYN_HEX_AVX2)
+    if (hexHasAvx2()) {
+        bool wideBad = false;
+        i = decodeHexDigitsAvx2(src, byteCount, out, wideBad);
+        if (wideBad)
+            return false;
+    }
+#endif
+#if defined(__SSE2__)
+    // Thirty-two digits at a time; a block with anything else is left to
+    // the loop below, which finds it again.
+    {
+        const __m128i lowByte = _mm_set1_epi16(0x00ff);
+        const __m128i zero = _mm_setzero_si128();
+        const auto nibbles = [&](__m128i v, __m128i& invalid) {
+            const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+            const __m128i isDigit = _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero);
+            const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+            const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), zero);
+            invalid = _mm_or_si128(invalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+            return _mm_or_si128(_mm_and_si128(isDigit, digit),
+                                _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
+        };
+        // Sixteen digit pairs (as 16-bit lanes, high digit first) -> bytes.
+        const auto pairs = [&](__m128i n) {
+            return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n, lowByte), 4), _mm_srli_epi16(n, 8));
+        };
+        for (; i + 16 <= byteCount; i += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(src + 2 * i);
+            const __m128i c0 = _mm_loadu_si128(at);
+            const __m128i c1 = _mm_loadu_si128(at + 1);
+            const __m128i c2 = _mm_loadu_si128(at + 2);
+            const __m128i c3 = _mm_loadu_si128(at + 3);
+            // Packing saturates a character past 0xff to 0x00 or 0xff,
+            // neither of them a digit.
+            __m128i invalid = zero;
+            const __m128i n0 = nibbles(_mm_packus_epi16(c0, c1), invalid);
+            const __m128i n1 = nibbles(_mm_packus_epi16(c2, c3), invalid);
+            if (_mm_movemask_epi8(invalid) != 0)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pairs(n0), pairs(n1)));
+        }
+    }
+#endif
+    for (; i < byteCount; ++i) {
+        const char16_t a = src[2 * i];
+        const char16_t b = src[2 * i + 1];
+        const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
+        const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
+        bad |= hi | lo;
+        out[i] = static_cast<unsigned char>((hi << 4) | lo);
+    }
+    return (bad & 0xf0) == 0;
+}
+
+// Throws the error for the first character of `text` that is not a hex digit.
+[[noreturn]] void throwBadHexDigit(QStringView text)
+{
+    const char16_t* src = text.utf16();
+    for (qsizetype i = 0; 2 * i + 1 < text.size(); ++i) {
+        if (hexValue(src[2 * i]) < 0 || hexValue(src[2 * i + 1]) < 0)
+            throw CryptoFormatError(QStringLiteral("Invalid hex byte \"%1\" at position %2")
+                                        .arg(text.mid(2 * i, 2).toString())
+                                        .arg(2 * i));
+    }
+    throw CryptoFormatError(QStringLiteral("Invalid hex string length"));
+}
+
 // --- AES-256-CBC --------------------------------------------------------------
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -153,26 +295,36 @@ void encryptInto(const AesKey& key, const unsigned char* iv, const char* in, qsi
         throw CipherError(QStringLiteral("Encryption failed"));
 }
 
-// Decrypts whole blocks in place and strips the PKCS #7 padding; returns the
-// plain size.
-qsizetype decryptInPlace(const AesKey& key, const unsigned char* iv, unsigned char* data, qsizetype size)
+// CBC decryption without padding over whole blocks, slice by slice; the
+// context carries the chaining from one slice to the next.
+CipherCtx beginDecrypt(const AesKey& key, const unsigned char* iv)
 {
-    if (size == 0 || size % kBlock != 0)
-        throw CipherError(QStringLiteral("Ciphertext length %1 is not a whole number of 16-byte blocks").arg(size));
     CipherCtx ctx = newCipher();
     if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
         throw CipherError(QStringLiteral("Cipher could not be initialised"));
     EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    return ctx;
+}
+
+// Decrypts `size` bytes (whole blocks) in place.
+void decryptSliceInPlace(EVP_CIPHER_CTX* ctx, unsigned char* data, qsizetype size)
+{
     qsizetype done = 0;
     while (done < size) {
         const qsizetype slice = std::min(size - done, kMaxSlice);
         int n = 0;
-        if (EVP_DecryptUpdate(ctx.get(), data + done, &n, data + done, static_cast<int>(slice)) != 1 || n != slice)
+        if (EVP_DecryptUpdate(ctx, data + done, &n, data + done, static_cast<int>(slice)) != 1 || n != slice)
             throw CipherError(QStringLiteral("Decryption failed"));
         done += slice;
     }
+}
+
+// Ends the decryption of the `size` bytes at `data` and strips the PKCS #7
+// padding; returns the plain size.
+qsizetype finishDecrypt(EVP_CIPHER_CTX* ctx, unsigned char* data, qsizetype size)
+{
     int n = 0;
-    if (EVP_DecryptFinal_ex(ctx.get(), data + done, &n) != 1 || n != 0)
+    if (EVP_DecryptFinal_ex(ctx, data + size, &n) != 1 || n != 0)
         throw CipherError(QStringLiteral("Decryption failed"));
 
     const int pad = data[size - 1];
@@ -182,6 +334,22 @@ qsizetype decryptInPlace(const AesKey& key, const unsigned char* iv, unsigned ch
     if (!padOk)
         throw CipherError(QStringLiteral("Bad decrypt: wrong key or corrupted data (invalid padding)"));
     return size - pad;
+}
+
+void checkWholeBlocks(qsizetype size)
+{
+    if (size == 0 || size % kBlock != 0)
+        throw CipherError(QStringLiteral("Ciphertext length %1 is not a whole number of 16-byte blocks").arg(size));
+}
+
+// Decrypts whole blocks in place and strips the PKCS #7 padding; returns the
+// plain size.
+qsizetype decryptInPlace(const AesKey& key, const unsigned char* iv, unsigned char* data, qsizetype size)
+{
+    checkWholeBlocks(size);
+    CipherCtx ctx = beginDecrypt(key, iv);
+    decryptSliceInPlace(ctx.get(), data, size);
+    return finishDecrypt(ctx.get(), data, size);
 }
 
 // Plain bytes of a ciphertext held in `bytes` (decrypted in place). With
@@ -202,6 +370,41 @@ QByteArray openBytes(QByteArray bytes, const QString& keyText, bool ivPrefixed)
     if (offset > 0)
         std::memmove(bytes.data(), body, static_cast<std::size_t>(plain));
     bytes.truncate(plain);
+    return bytes;
+}
+
+// Bytes decoded from hex before they are decrypted in place: small enough to
+// be decrypted while still in the cache, large enough for the cipher's wide
+// path.
+constexpr qsizetype kHexDecryptChunk = qsizetype(64) << 10;
+
+// openBytes(hexToBytes(cipherHex), keyText, false) in one pass: each chunk of
+// hex is decoded into the output and decrypted there at once. Fails with the
+// same errors in the same order: the hex first, then the key and the cipher.
+QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
+{
+    const QStringView text = cipherHex.trimmed();
+    const qsizetype size = text.size() / 2;
+    if (text.isEmpty() || text.size() % 2 != 0 || size % kBlock != 0)
+        return openBytes(hexToBytes(cipherHex), keyText, false);
+    QByteArray bytes(size, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    const char16_t* src = text.utf16();
+    const Iv iv{};
+    CipherCtx ctx(nullptr, &EVP_CIPHER_CTX_free);
+    try {
+        ctx = beginDecrypt(deriveKey(keyText), iv.data());
+    } catch (const CryptoError&) {
+        (void)hexToBytes(text); // bad hex is reported before a bad key
+        throw;
+    }
+    for (qsizetype done = 0; done < size; done += kHexDecryptChunk) {
+        const qsizetype chunk = std::min(size - done, kHexDecryptChunk);
+        if (!decodeHexDigits(src + 2 * done, chunk, out + done))
+            throwBadHexDigit(text);
+        decryptSliceInPlace(ctx.get(), out + done, chunk);
+    }
+    bytes.truncate(finishDecrypt(ctx.get(), out, size));
     return bytes;
 }
 
@@ -430,64 +633,8 @@ QByteArray hexToBytes(QStringView hex)
     if (text.isEmpty() || text.size() % 2 != 0)
         throw CryptoFormatError(QStringLiteral("Invalid hex string length"));
     QByteArray bytes(text.size() / 2, Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-    const char16_t* src = text.utf16();
-    // Branch-free over the digits: a bad character shows in the OR of the
-    // nibbles, and the byte is then looked at again for the message.
-    unsigned bad = 0;
-    qsizetype i = 0;
-#if defined(__SSE2__)
-    // Thirty-two digits at a time; a block with anything else is left to
-    // the loop below, which finds it again.
-    {
-        const __m128i lowByte = _mm_set1_epi16(0x00ff);
-        const __m128i zero = _mm_setzero_si128();
-        const auto nibbles = [&](__m128i v, __m128i& invalid) {
-            const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-            const __m128i isDigit = _mm_cmpeq_epi8(_mm_subs_epu8(digit, _mm_set1_epi8(9)), zero);
-            const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-            const __m128i isLetter = _mm_cmpeq_epi8(_mm_subs_epu8(letter, _mm_set1_epi8(5)), zero);
-            invalid = _mm_or_si128(invalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
-            return _mm_or_si128(_mm_and_si128(isDigit, digit),
-                                _mm_and_si128(isLetter, _mm_add_epi8(letter, _mm_set1_epi8(10))));
-        };
-        // Sixteen digit pairs (as 16-bit lanes, high digit first) -> bytes.
-        const auto pairs = [&](__m128i n) {
-            return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n, lowByte), 4), _mm_srli_epi16(n, 8));
-        };
-        for (; i + 16 <= bytes.size(); i += 16) {
-            const auto* at = reinterpret_cast<const __m128i*>(src + 2 * i);
-            const __m128i c0 = _mm_loadu_si128(at);
-            const __m128i c1 = _mm_loadu_si128(at + 1);
-            const __m128i c2 = _mm_loadu_si128(at + 2);
-            const __m128i c3 = _mm_loadu_si128(at + 3);
-            // Packing saturates a character past 0xff to 0x00 or 0xff,
-            // neither of them a digit.
-            __m128i invalid = zero;
-            const __m128i n0 = nibbles(_mm_packus_epi16(c0, c1), invalid);
-            const __m128i n1 = nibbles(_mm_packus_epi16(c2, c3), invalid);
-            if (_mm_movemask_epi8(invalid) != 0)
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pairs(n0), pairs(n1)));
-        }
-    }
-#endif
-    for (; i < bytes.size(); ++i) {
-        const char16_t a = src[2 * i];
-        const char16_t b = src[2 * i + 1];
-        const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
-        const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
-        bad |= hi | lo;
-        out[i] = static_cast<unsigned char>((hi << 4) | lo);
-    }
-    if (bad & 0xf0) {
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            if (hexValue(src[2 * i]) < 0 || hexValue(src[2 * i + 1]) < 0)
-                throw CryptoFormatError(QStringLiteral("Invalid hex byte \"%1\" at position %2")
-                                            .arg(text.mid(2 * i, 2).toString())
-                                            .arg(2 * i));
-        }
-    }
+    if (!decodeHexDigits(text.utf16(), bytes.size(), reinterpret_cast<unsigned char*>(bytes.data())))
+        throwBadHexDigit(text);
     return bytes;
 }
 
@@ -518,12 +665,13 @@ QString encryptDataZeroIv(const QString& plainText, const QString& keyText)
 
 QByteArray crypto_detail::decryptZeroIvBytes(QStringView cipherHex, const QString& keyText)
 {
-    return openBytes(hexToBytes(cipherHex), keyText, false);
+    return openZeroIvHex(cipherHex, keyText);
 }
 
 QString decryptData(QStringView cipherHex, const QString& keyText, bool useGeneratedIv)
 {
-    const QByteArray plain = openBytes(hexToBytes(cipherHex), keyText, useGeneratedIv);
+    const QByteArray plain =
+        useGeneratedIv ? openBytes(hexToBytes(cipherHex), keyText, true) : openZeroIvHex(cipherHex, keyText);
     return strictFromUtf8(plain.constData(), plain.size(), kDecryptedData);
 }
 
@@ -547,7 +695,7 @@ QString generateHashFromEncryptedData(QStringView encryptedHex, const QString& k
 {
     // Valid UTF-8 re-encodes to the same bytes, so the digest is taken over
     // the decrypted bytes once they are known to be UTF-8.
-    const QByteArray plain = openBytes(hexToBytes(encryptedHex), keyText, false);
+    const QByteArray plain = openZeroIvHex(encryptedHex, keyText);
     if (!QByteArrayView(plain).isValidUtf8())
         throw Utf8Error(kDecryptedData + QStringLiteral(" is not valid UTF-8"));
     return sha256Hex(plain);

@@ -192,6 +192,71 @@ private Q_SLOTS:
         QCOMPARE(expectThrow<CryptoFormatError>([&] { hexToBytes(hex); }), expected);
     }
 
+    // Long ciphertexts are decoded and decrypted a slice at a time: sizes on
+    // either side of a slice's end open whole, by every zero-IV routine.
+    void longCiphertextOpensWhole_data()
+    {
+        QTest::addColumn<int>("plainSize");
+        constexpr int slice = 64 << 10;
+        for (const int size : {100, slice - 17, slice - 16, slice - 1, slice, slice + 1, 3 * slice + 5})
+            QTest::addRow("%d bytes", size) << size;
+    }
+
+    void longCiphertextOpensWhole()
+    {
+        QFETCH(int, plainSize);
+        QString plain(plainSize, Qt::Uninitialized);
+        for (int i = 0; i < plainSize; ++i)
+            plain[i] = QLatin1Char(char(' ' + (i * 7919 + i / 251) % 95));
+        const QString hex = encryptDataZeroIv(plain, kKey);
+        QCOMPARE(decryptData(hex, kKey), plain);
+        QCOMPARE(crypto_detail::decryptZeroIvBytes(QStringLiteral("  ") + hex + QStringLiteral("\n"), kKey),
+                 plain.toLatin1());
+        QCOMPARE(generateHashFromEncryptedData(hex, kKey), sha256Hex(plain.toLatin1()));
+    }
+
+    // A bad digit anywhere in a long ciphertext is reported at its own pair,
+    // also where the key is bad too or the length is not whole blocks: the
+    // hex is judged first.
+    void badDigitInLongCiphertext_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("extraDigits");
+        constexpr int slice = 64 << 10; // bytes, twice as many digits
+        const QString badKey = QStringLiteral("key") + QChar(0xD800);
+        for (const int position : {0, 2 * slice - 1, 2 * slice, 4 * slice + 33, 6 * slice - 1}) {
+            QTest::addRow("at %d", position) << position << kKey << 0;
+            QTest::addRow("at %d, bad key", position) << position << badKey << 0;
+            QTest::addRow("at %d, a byte past whole blocks", position) << position << kKey << 2;
+        }
+    }
+
+    void badDigitInLongCiphertext()
+    {
+        QFETCH(int, position);
+        QFETCH(QString, key);
+        QFETCH(int, extraDigits);
+        QString hex = encryptDataZeroIv(QString(3 * (64 << 10) - 1, QLatin1Char('q')), kKey);
+        QCOMPARE(hex.size(), 6 * (64 << 10));
+        hex += QString(extraDigits, QLatin1Char('0'));
+        hex[position] = QLatin1Char('g');
+        const int pair = position / 2 * 2;
+        const QString expected =
+            QStringLiteral("Invalid hex byte \"%1\" at position %2").arg(hex.mid(pair, 2)).arg(pair);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { decryptData(hex, key); }), expected);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { generateHashFromEncryptedData(hex, key); }), expected);
+    }
+
+    // Sound hex under a key that is not text is the key's failure.
+    void longCiphertextUnderBadKeyIsTheKeysFailure()
+    {
+        const QString hex = encryptDataZeroIv(QString(70000, QLatin1Char('q')), kKey);
+        const QString message =
+            expectThrow<Utf8Error>([&] { decryptData(hex, QStringLiteral("key") + QChar(0xD800)); });
+        QVERIFY2(!message.startsWith(QLatin1Char('<')), qPrintable(message));
+    }
+
     void cipherAndUtf8Failures_data()
     {
         QTest::addColumn<QString>("routine");

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times the app's start against a bare Qt window with a label, on a private
+# Xvfb display, pinned to one core and alternating between the two:
+#   map_ms   from the start to the first window the program maps
+#   rss_MiB  resident memory after it has been idle (at the login screen)
+# Prints the best and the median of each, and app / bare. Needs the Release
+# tree with the benchmarks (cmake --build build --target MARDEX
+# startup_probe bare_qt_window). The app runs with a scratch HOME, so it
+# starts signed out, at the login screen. Not run by CI.
+#
+#   benchmarks/startup_compare.sh [build-dir] [runs] [core] [idle-ms]   (defaults: build 10 2 3000)
+set -euo pipefail
+
+build=${1:-build}
+runs=${2:-10}
+core=${3:-2}
+idle=${4:-3000}
+probe="$build/benchmarks/startup_probe"
+bare="$build/benchmarks/bare_qt_window"
+app="$build/bundle/MARDEX"
+for f in "$probe" "$bare" "$app"; do
+    [[ -x $f ]] || { echo "missing $f: cmake --build $build --target MARDEX startup_probe bare_qt_window" >&2; exit 1; }
+done
+if [[ -z ${DISPLAY:-} ]]; then
+    command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run (apt-get install xvfb)" >&2; exit 1; }
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset FERROLYN_BACKEND_URL FERROLYN_BACKEND_ANON_KEY
+
+for ((round = 0; round < runs; ++round)); do
+    for name in bare app; do
+        program=$bare
+        [[ $name == app ]] && program=$app
+        line=$(taskset -c "$core" "$probe" --idle-ms "$idle" -- "$program" 2>/dev/null) \
+            || { echo "$name did not map a window" >&2; exit 1; }
+        echo "$line" >>"$work/$name.json"
+    done
+done
+
+python3 - "$work" <<'EOF'
+import json, statistics, sys
+work = sys.argv[1]
+runs = {name: [json.loads(line) for line in open(f"{work}/{name}.json")] for name in ("bare", "app")}
+def figures(name, key):
+    values = [r[key] for r in runs[name]]
+    return min(values), statistics.median(values)
+print(f"{'':24}{'best':>10}{'median':>10}")
+for key, label in (("map_ms", "first window (ms)"), ("rss_MiB", "idle RSS (MiB)"), ("pss_MiB", "idle PSS (MiB)")):
+    for name in ("bare", "app"):
+        best, median = figures(name, key)
+        print(f"{name + ' ' + label:24}{best:10.2f}{median:10.2f}")
+    (ab, am), (bb, bm) = figures("app", key), figures("bare", key)
+    print(f"{'app / bare':24}{ab / bb:9.2f}x{am / bm:9.2f}x")
+EOF
