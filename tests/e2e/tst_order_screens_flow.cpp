@@ -463,10 +463,6 @@ private Q_SLOTS:
             QVERIFY(place && place->isVisible());
             QTRY_VERIFY_WITH_TIMEOUT(place->isActionEnabled(), kSlow);
             QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
-            const auto landed = [&] { return router().location() == QStringLiteral("/order-management"); };
-            // A press that started the submit ends in order management; one that was lost is tried again.
-            if (!QTest::qWaitFor(landed, 2000) && container().read(isSubmittingProvider(kPlaceOrderSubmitKey)).state())
-                QTest::qWaitFor(landed, kSlow);
         }
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
         const auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
