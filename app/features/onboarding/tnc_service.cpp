@@ -230,6 +230,8 @@ QCoro::Task<void> TncContentLoader::run(bool keepFailure)
         if (!alive || !m_generation.isCurrent(generation) || !m_container)
             co_return;
         m_container->read(globalLoaderProvider).show();
+        // The loader may be gone when the load ends; the container is held apart to hide the spinner.
+        const QPointer<ProviderContainer> container = m_container;
         std::optional<TncContent> content;
         QString error;
         bool programError = false;
@@ -241,8 +243,8 @@ QCoro::Task<void> TncContentLoader::run(bool keepFailure)
         } catch (...) {
             error = describeException(std::current_exception());
         }
-        if (m_container)
-            m_container->read(globalLoaderProvider).hide();
+        if (container)
+            container->read(globalLoaderProvider).hide();
         if (!alive || !m_generation.isCurrent(generation))
             co_return;
         if (content) {

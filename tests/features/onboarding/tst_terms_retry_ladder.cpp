@@ -30,6 +30,8 @@ struct LadderRig {
     // Attempt number (from 1) at which the load succeeds; 0 for never.
     int succeedAt = 0;
     bool programError = false;
+    // Fake milliseconds each load takes before it answers.
+    qint64 loadMs = 0;
     int loaderShows = 0;
     ListenerHandle loaderWatch;
     std::unique_ptr<TncContentLoader> loader;
@@ -42,6 +44,8 @@ struct LadderRig {
         });
         loader = std::make_unique<TncContentLoader>(container, [this]() -> QCoro::Task<TncContent> {
             callTimes << elapsed;
+            if (loadMs > 0)
+                co_await clock.sleep(loadMs);
             if (programError)
                 throw TncProgramError(QStringLiteral("No terms & conditions found for \"BUYER\""));
             if (succeedAt != 0 && callTimes.size() == succeedAt)
@@ -107,6 +111,25 @@ private Q_SLOTS:
         rig.advance(1);
         QCOMPARE(rig.callTimes.size(), 2);
         QCOMPARE(rig.loader->state().status, TncLoadStatus::loading);
+    }
+
+    // The terms screen closed (window closed, logout) while its load runs: the
+    // load's end hides the global loader and touches nothing else.
+    void aLoadEndingAfterTheLoaderIsGoneOnlyHidesTheSpinner()
+    {
+        LadderRig rig;
+        rig.loadMs = 500;
+        rig.succeedAt = 1;
+        rig.loader->start();
+        rig.clock.runDue();
+        rig.settle();
+        QCOMPARE(rig.callTimes.size(), 1);
+        QCOMPARE(rig.container.read(globalLoaderProvider).state(), 1);
+        rig.loader.reset();
+        rig.advance(1000);
+        QCOMPARE(rig.container.read(globalLoaderProvider).state(), 0);
+        rig.advance(60000);
+        QCOMPARE(rig.callTimes.size(), 1);
     }
 
     void outcome_data()
