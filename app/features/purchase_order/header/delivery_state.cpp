@@ -154,8 +154,10 @@ QCoro::Task<void> StateZipValidationController::validate(std::optional<qint64> s
     }
     header->setValidatingStateZip(true);
     const std::optional<QString> stateText = QString::number(*stateId);
+    // The controller may be gone when the answer comes; the header is found again through a copy.
+    const std::function<PoHeaderFormNotifier*()> headerOf = m_header;
     const std::optional<bool> matches = co_await m_check(zip, stateText);
-    header = m_header();
+    header = headerOf();
     if (!header)
         co_return;
     header->setValidatingStateZip(false);

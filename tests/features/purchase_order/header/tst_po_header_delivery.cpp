@@ -1,4 +1,5 @@
 #include "core/config/runtime_client.h"
+#include "core/utils/clock.h"
 #include "core/network/network_providers.h"
 #include "core/network/network_seams.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -204,6 +205,35 @@ private Q_SLOTS:
         QCOMPARE(header.state().stateError.value_or(QString()), stateError);
         QVERIFY(!header.state().validatingStateZip);
         QTRY_COMPARE(rig.dialogs->messages.size(), dialogs);
+    }
+
+    // The header screen and its checker go (window closed, logout) while the
+    // state/ZIP check is out: its answer only clears the header's busy mark.
+    void aCheckAnsweredAfterItsControllerIsGoneTouchesOnlyTheHeader()
+    {
+        Rig rig;
+        auto& header = rig.header();
+        QPointer<ProviderContainer> container = &rig.container;
+        auto controller = std::make_unique<StateZipValidationController>(
+            PoMode::Purchase,
+            [container]() -> PoHeaderFormNotifier* {
+                return container ? &container->read(headerFormProviderFor(PoMode::Purchase)) : nullptr;
+            },
+            [](QString, std::optional<QString>) -> QCoro::Task<std::optional<bool>> {
+                co_await Scheduler::system().sleep(20);
+                co_return false;
+            });
+        bool ended = false;
+        auto run = [&ended](QCoro::Task<void> check) -> QCoro::Task<void> {
+            co_await std::move(check);
+            ended = true;
+        };
+        QCoro::Task<void> pending = run(controller->validate(14, QStringLiteral("46402")));
+        QVERIFY(header.state().validatingStateZip);
+        controller.reset();
+        QTRY_VERIFY(ended);
+        QVERIFY(!header.state().validatingStateZip);
+        QCOMPARE(header.state().zipError.value_or(QString()), kStateZipMismatch);
     }
 
     void serverFailureOfZipCheckKeepsGateOpen()
