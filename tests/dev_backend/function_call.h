@@ -7,11 +7,13 @@
 
 #include "core/utils/json.h"
 
+#include <QEventLoop>
 #include <QList>
 #include <QPair>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <optional>
 #include <stdexcept>
 
 namespace ferrolyn::devbackend {
@@ -41,7 +43,26 @@ inline Reply callFunction(Backend& backend, const FunctionCall& call)
         request.headers.insert("content-type", "application/json");
         request.body = dumpJson(call.body);
     }
-    return backend.handle(request);
+    Reply reply = backend.handle(request);
+    // Replies the listener would finish later are finished here, as it would.
+    if (reply.check) {
+        const bool passed = reply.check();
+        return Router::guarded(request, [&] { return reply.finish(passed); });
+    }
+    if (reply.start) {
+        std::optional<Reply> made;
+        QEventLoop wait;
+        reply.start([&made, &wait, &request](std::function<Reply()> make) {
+            QMetaObject::invokeMethod(&wait, [&made, &wait, &request, make = std::move(make)] {
+                made = Router::guarded(request, make);
+                wait.quit();
+            }, Qt::QueuedConnection);
+        });
+        if (!made)
+            wait.exec();
+        return *made;
+    }
+    return reply;
 }
 
 // A fresh access token of the seeded account `email`.

@@ -285,6 +285,46 @@ private Q_SLOTS:
         ocr->deleteLater();
     }
 
+    // Two OCR jobs at once: the first, small one is answered when it is read,
+    // not held back until the second, huge one ends at its deadline.
+    void aQuickJobIsNotHeldBehindALongerOne()
+    {
+        constexpr int kDeadlineSeconds = 6;
+        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+                                           QStringLiteral("50"), QStringLiteral("--ocr-deadline"),
+                                           QString::number(kDeadlineSeconds)});
+        const DemoAccount account = demoAccountOfKind(QStringLiteral("buyer"));
+        const QString token = backend.signIn(account.email, kPassword);
+        const qint64 userId = account.user.value("id", qint64(0));
+        const QString small = storePdfOn(backend, token, userId, QStringLiteral("small-scan.pdf"), scannedPdf());
+        const QString huge = storePdfOn(backend, token, userId, QStringLiteral("huge-scan.pdf"), hugePagesPdf(12, 5000));
+
+        QNetworkAccessManager network;
+        QElapsedTimer clock;
+        clock.start();
+        QHash<QString, qint64> endedAt;
+        QHash<QString, int> statusOf;
+        for (const QString& path : {small, huge}) {
+            QNetworkRequest request{QUrl(backend.functionUrl(QStringLiteral("buyer/bom/extract-text-from-file")))};
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+            request.setRawHeader("Content-Type", "application/json");
+            request.setTransferTimeout(60000);
+            QNetworkReply* reply = network.post(request, dumpJson(Json{{"storage_path", toStd(path)}, {"actual_file_name", "scan.pdf"},
+                                                                      {"bom_type", "PO"}, {"is_textract", true}}));
+            connect(reply, &QNetworkReply::finished, this, [reply, path, &clock, &endedAt, &statusOf] {
+                endedAt[path] = clock.elapsed();
+                statusOf[path] = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                reply->deleteLater();
+            });
+            QTest::qWait(50); // the small job is the first in line
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt.size() == 2, 60000);
+        QCOMPARE(statusOf[small], 200);
+        QCOMPARE(statusOf[huge], 504);
+        QVERIFY2(endedAt[small] < endedAt[huge],
+                 qPrintable(QStringLiteral("small at %1 ms, huge at %2 ms").arg(endedAt[small]).arg(endedAt[huge])));
+    }
+
     // A huge page is read at a capped size: its words still come back, in page fractions.
     void aHugePageIsStillRead()
     {

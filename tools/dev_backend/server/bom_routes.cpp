@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -203,8 +202,8 @@ OcrOutcome ocrBlocks(const QByteArray& pdf, const QDeadlineTimer& deadline, cons
     return out;
 }
 
-// OCR jobs run one at a time on their own thread; the route waits in a local
-// event loop, so the server answers other requests meanwhile.
+// OCR jobs run one at a time on their own thread; the route's reply is made
+// when its job ends, so the server answers other requests meanwhile.
 class OcrRunner {
 public:
     explicit OcrRunner(int deadlineSeconds) : m_deadlineMs(qint64(deadlineSeconds) * 1000)
@@ -217,40 +216,14 @@ public:
         m_pool.waitForDone();
     }
 
-    Json read(const QByteArray& pdf)
+    // `done` gets the outcome on the worker thread.
+    void start(QByteArray pdf, std::function<void(OcrOutcome)> done)
     {
-        struct Job {
-            bool done = false;
-            QEventLoop* loop = nullptr;
-            OcrOutcome outcome;
-        };
-        auto job = std::make_shared<Job>();
         // Waiting behind another job counts against this one's deadline.
         const QDeadlineTimer deadline(m_deadlineMs);
-        QObject* home = QCoreApplication::instance();
-        m_pool.start([job, pdf, deadline, home, stopping = m_stopping] {
-            OcrOutcome outcome = ocrBlocks(pdf, deadline, *stopping);
-            QMetaObject::invokeMethod(
-                home,
-                [job, outcome = std::move(outcome)]() mutable {
-                    job->outcome = std::move(outcome);
-                    job->done = true;
-                    if (job->loop)
-                        job->loop->quit();
-                },
-                Qt::QueuedConnection);
+        m_pool.start([pdf = std::move(pdf), deadline, stopping = m_stopping, done = std::move(done)] {
+            done(ocrBlocks(pdf, deadline, *stopping));
         });
-        if (!job->done) {
-            QEventLoop loop;
-            job->loop = &loop;
-            loop.exec();
-            job->loop = nullptr;
-        }
-        if (!job->done)
-            throw HttpError(503, QStringLiteral("shutting_down"), QStringLiteral("The server is stopping."));
-        if (job->outcome.status != 0)
-            throw HttpError(job->outcome.status, job->outcome.code, job->outcome.message);
-        return std::move(job->outcome.blocks);
     }
 
 private:
@@ -290,22 +263,35 @@ void addBomRoutes(Router& router, Backend& backend)
         row["shipping_details"] = body.value("shipping_details", Json(nullptr));
         row["delivery_date"] = body.value("delivery_date", Json(nullptr));
         row["is_textract"] = isTextract;
-        Json words = Json::array();
-        if (isTextract.get<bool>()) {
-            QFile file(objectFilePath(b->dataDir(), kUploadsBucket, path));
-            if (!file.open(QIODevice::ReadOnly))
-                throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("The uploaded file was not found."));
-            words = ocr->read(file.readAll());
-        }
-        row["json_data"] = words;
+        row["json_data"] = Json::array();
         row["selection_data"] = nullptr;
         row["items"] = Json::array();
-        row["created_date"] = nowText();
-        save(*b, caller, row);
-        Json reply{{"bom_upload_id", id}};
-        if (isTextract.get<bool>())
-            reply["Blocks"] = row["json_data"];
-        return Reply::json(reply);
+        // Stores the upload with the words read (none without OCR) and answers.
+        const auto registered = [b, caller, row, id](Json words, bool withBlocks) {
+            Json stored = row;
+            stored["json_data"] = std::move(words);
+            stored["created_date"] = nowText();
+            save(*b, caller, stored);
+            Json reply{{"bom_upload_id", id}};
+            if (withBlocks)
+                reply["Blocks"] = stored["json_data"];
+            return Reply::json(reply);
+        };
+        if (!isTextract.get<bool>())
+            return registered(Json::array(), false);
+        QFile file(objectFilePath(b->dataDir(), kUploadsBucket, path));
+        if (!file.open(QIODevice::ReadOnly))
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("The uploaded file was not found."));
+        QByteArray pdf = file.readAll();
+        return Reply::later([ocr, pdf = std::move(pdf), registered](Reply::Done done) mutable {
+            ocr->start(std::move(pdf), [done = std::move(done), registered](OcrOutcome outcome) mutable {
+                done([outcome = std::move(outcome), registered]() mutable {
+                    if (outcome.status != 0)
+                        throw HttpError(outcome.status, outcome.code, outcome.message);
+                    return registered(std::move(outcome.blocks), true);
+                });
+            });
+        });
     });
     router.add("GET", kFn + QStringLiteral("pdf-extracted-text/([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);

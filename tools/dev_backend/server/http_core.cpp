@@ -22,6 +22,13 @@ Reply Reply::afterCheck(std::function<bool()> check, std::function<Reply(bool)> 
     return reply;
 }
 
+Reply Reply::later(std::function<void(Done)> start)
+{
+    Reply reply;
+    reply.start = std::move(start);
+    return reply;
+}
+
 Reply Reply::json(const Json& value, int status)
 {
     Reply reply;

@@ -64,7 +64,15 @@ struct Reply {
     std::function<bool()> check;
     std::function<Reply(bool)> finish;
 
+    // Set by `later`: the route's work goes on elsewhere (a worker thread).
+    // `start` is given `done`, callable from any thread once, with the function
+    // that makes the reply; that function runs on the event loop (an HttpError
+    // it throws becomes the error reply), so nothing waits meanwhile.
+    using Done = std::function<void(std::function<Reply()>)>;
+    std::function<void(Done)> start;
+
     static Reply afterCheck(std::function<bool()> check, std::function<Reply(bool)> finish);
+    static Reply later(std::function<void(Done)> start);
     static Reply json(const Json& value, int status = 200);
     static Reply bytes(QByteArray body, QByteArray contentType, int status = 200);
     static Reply empty(int status);

@@ -1,7 +1,10 @@
 #include "server/http_server.h"
 
+#include <QCoreApplication>
+
 #include "server/http_body_guard.h"
 
+#include <QCoreApplication>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QMetaEnum>
@@ -95,22 +98,54 @@ bool HttpListener::handleRequest(const QHttpServerRequest& incoming, QTcpSocket*
     Reply reply = m_handler(request);
     if (reply.check) {
         // The check runs off the event loop; only its result comes back here.
-        const quint64 id = ++m_nextPending;
-        auto pending = std::make_shared<Pending>();
-        pending->responder = std::make_unique<QHttpServerResponder>(makeResponder(incoming, socket));
-        pending->socket = socket;
-        pending->request = request;
-        pending->finish = std::move(reply.finish);
-        m_pending.insert(id, pending);
+        const quint64 id = addPending(incoming, socket, request, std::move(reply.finish));
         m_workers.start([this, id, check = std::move(reply.check)] {
             const bool result = check();
             QMetaObject::invokeMethod(this, [this, id, result] { finishChecked(id, result); }, Qt::QueuedConnection);
         });
         return true;
     }
+    if (reply.start) {
+        const quint64 id = addPending(incoming, socket, request, {});
+        QPointer<HttpListener> self(this);
+        reply.start([self, id](std::function<Reply()> make) {
+            // Queued onto the event loop (this may run on a worker thread);
+            // dropped there if the listener is gone.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [self, id, make = std::move(make)] {
+                    if (self)
+                        self->finishLater(id, make);
+                },
+                Qt::QueuedConnection);
+        });
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(incoming, socket);
     http_server_detail::writeReplyTo(responder, reply, request.method);
     return true;
+}
+
+quint64 HttpListener::addPending(const QHttpServerRequest& incoming, QTcpSocket* socket, const Request& request,
+                                 std::function<Reply(bool)> finish)
+{
+    const quint64 id = ++m_nextPending;
+    auto pending = std::make_shared<Pending>();
+    pending->responder = std::make_unique<QHttpServerResponder>(makeResponder(incoming, socket));
+    pending->socket = socket;
+    pending->request = request;
+    pending->finish = std::move(finish);
+    m_pending.insert(id, pending);
+    return id;
+}
+
+void HttpListener::finishLater(quint64 id, const std::function<Reply()>& make)
+{
+    const std::shared_ptr<Pending> pending = m_pending.take(id);
+    if (!pending)
+        return;
+    const Reply reply = Router::guarded(pending->request, make);
+    if (pending->socket)
+        http_server_detail::writeReplyTo(*pending->responder, reply, pending->request.method);
 }
 
 void HttpListener::finishChecked(quint64 id, bool result)

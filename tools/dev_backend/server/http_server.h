@@ -37,14 +37,17 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    // A reply waiting for its check on a worker thread.
+    // A reply waiting for its check on a worker thread, or for a route's later work.
     struct Pending {
         std::unique_ptr<QHttpServerResponder> responder;
         QPointer<QTcpSocket> socket;
         Request request;
         std::function<Reply(bool)> finish;
     };
+    quint64 addPending(const QHttpServerRequest& incoming, QTcpSocket* socket, const Request& request,
+                       std::function<Reply(bool)> finish);
     void finishChecked(quint64 id, bool result);
+    void finishLater(quint64 id, const std::function<Reply()>& make);
 
     Handler m_handler;
     BodyCap m_bodyCap;
