@@ -10,6 +10,7 @@
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin_email/email_template_canvas.h"
 #include "ui/desktop/admin_email/email_template_preview.h"
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
@@ -17,6 +18,7 @@
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
+#include "ui/desktop/admin_email/email_block_drop.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,8 +179,13 @@ private Q_SLOTS:
         QVERIFY(s);
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailStartBlock")), Qt::LeftButton);
         QTRY_COMPARE(editor().state().blocks.size(), size_t(2));
-        QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailAddBlock4")), Qt::LeftButton); // button
+        // A button chip dropped on the heading still lands at the end.
+        QTRY_COMPARE(s->canvas()->blockWidgets().size(), size_t(2));
+        QWidget* heading = s->canvas()->blockWidgets().front();
+        const auto chip = emailTemplateBlockTypeDragData(EmailTemplateBlockType::button);
+        QVERIFY(dropOnEmailCanvas(s->canvas(), heading->mapTo(s->window(), heading->rect().center()), *chip).dropped);
         QCOMPARE(editor().state().blocks.size(), size_t(3));
+        QCOMPARE(editor().state().blocks.back().type, EmailTemplateBlockType::button);
         auto* href = s->findChild<QLineEdit*>(QStringLiteral("emailProp_href"));
         QTRY_VERIFY(href && href->isVisible());
         href->selectAll();

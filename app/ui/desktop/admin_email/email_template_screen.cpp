@@ -1,5 +1,7 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 
+#include "ui/desktop/admin_email/email_template_canvas.h"
+#include "ui/desktop/admin_email/email_template_legacy_dialog.h"
 #include "ui/desktop/admin_email/email_template_snippet_library.h"
 
 #include "core/async/async.h"
@@ -134,14 +136,13 @@ public:
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {220, 60}; }
 };
 
-QString blockSummary(const EmailTemplateBlock& block)
+// The selected block's index, or -1.
+int selectedBlockIndex(const EmailTemplateEditorState& s)
 {
-    QString text = block.content.simplified();
-    if (block.type == EmailTemplateBlockType::spacer || block.type == EmailTemplateBlockType::divider)
-        text.clear();
-    if (text.size() > 80)
-        text = text.left(80) + QStringLiteral("…");
-    return emailTemplateBlockTypeLabel(block.type) + (text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+    for (int i = 0; i < int(s.blocks.size()); ++i)
+        if (s.selectedBlockId == s.blocks[size_t(i)].id)
+            return i;
+    return -1;
 }
 
 QLabel* dialogErrorLabel(QWidget* parent)
@@ -170,7 +171,7 @@ bool looksLikeEmail(const QString& address)
 // The send-test dialog: addresses, then the outcome in the same card.
 QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestAction* action, std::shared_ptr<bool> alive)
 {
-    QPointer<AdminDialogCard> card = new AdminDialogCard(context, 460, QStringLiteral("Send Test Email"));
+    QPointer<EmailTemplateLegacyDialog> card = new EmailTemplateLegacyDialog(context, QStringLiteral("Send Test Email"), 480);
     card->setObjectName(QStringLiteral("emailSendTestDialog"));
     auto* hint = new QLabel(QStringLiteral("Recipients (separate with commas or semicolons)"), card->card());
     auto* field = new QLineEdit(card->card());
@@ -178,10 +179,10 @@ QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestActio
     field->setPlaceholderText(QStringLiteral("name@example.com"));
     QLabel* error = dialogErrorLabel(card->card());
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Send"), {}, [card] { if (card) card->reject(); }, card->card());
-    card->body()->addWidget(hint);
-    card->body()->addWidget(field);
-    card->body()->addWidget(error);
-    card->body()->addWidget(buttons);
+    card->form()->addWidget(hint);
+    card->form()->addWidget(field);
+    card->form()->addWidget(error);
+    card->form()->addWidget(buttons);
     buttons->submitButton()->setObjectName(QStringLiteral("emailSendTestSubmit"));
     std::shared_ptr<std::vector<QString>> chosen = std::make_shared<std::vector<QString>>();
     buttons->submitButton()->setOnPressed([card, field, error, chosen] {
@@ -230,7 +231,7 @@ QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestActio
 QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorController* editor)
 {
     const EmailBlockSettings current = editor->state().blockSettings;
-    QPointer<AdminDialogCard> card = new AdminDialogCard(context, 440, QStringLiteral("Email Settings"));
+    QPointer<EmailTemplateLegacyDialog> card = new EmailTemplateLegacyDialog(context, QStringLiteral("Email Settings"), 500);
     card->setObjectName(QStringLiteral("emailSettingsDialog"));
     auto* form = new QFormLayout;
     auto* background = new QLineEdit(current.emailBackgroundColor, card->card());
@@ -250,12 +251,12 @@ QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorControl
     form->addRow(QStringLiteral("Content background"), content);
     form->addRow(QStringLiteral("Font"), font);
     form->addRow(QStringLiteral("Max width (px)"), width);
-    card->body()->addLayout(form);
+    card->form()->addLayout(form);
     QLabel* error = dialogErrorLabel(card->card());
-    card->body()->addWidget(error);
+    card->form()->addWidget(error);
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Apply"), {}, [card] { if (card) card->reject(); }, card->card());
     buttons->submitButton()->setObjectName(QStringLiteral("emailSettingsApply"));
-    card->body()->addWidget(buttons);
+    card->form()->addWidget(buttons);
     buttons->submitButton()->setOnPressed([card, background, content, error] {
         // Colours go into style attributes: only plain colour values are taken.
         static const QRegularExpression colour(QStringLiteral("^(#[0-9a-fA-F]{3,8}|[a-zA-Z]{3,20})$"));
@@ -289,7 +290,7 @@ QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorControl
 
 QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorController* editor)
 {
-    QPointer<AdminDialogCard> card = new AdminDialogCard(context, 640, QStringLiteral("Import Template"));
+    QPointer<EmailTemplateLegacyDialog> card = new EmailTemplateLegacyDialog(context, QStringLiteral("Import Template"), 600);
     card->setObjectName(QStringLiteral("emailImportDialog"));
     auto* name = new QLineEdit(card->card());
     name->setObjectName(QStringLiteral("emailImportName"));
@@ -301,13 +302,13 @@ QCoro::Task<void> runImportDialog(QWidget* context, EmailTemplateEditorControlle
     auto* choose = new QPushButton(QStringLiteral("Choose File…"), card->card());
     choose->setObjectName(QStringLiteral("emailImportChoose"));
     QLabel* error = dialogErrorLabel(card->card());
-    card->body()->addWidget(name);
-    card->body()->addWidget(text, 1);
-    card->body()->addWidget(choose, 0, Qt::AlignLeft);
-    card->body()->addWidget(error);
+    card->form()->addWidget(name);
+    card->form()->addWidget(text, 1);
+    card->form()->addWidget(choose, 0, Qt::AlignLeft);
+    card->form()->addWidget(error);
     auto* buttons = new AdminFormDialogButtons(QStringLiteral("Import"), {}, [card] { if (card) card->reject(); }, card->card());
     buttons->submitButton()->setObjectName(QStringLiteral("emailImportSubmit"));
-    card->body()->addWidget(buttons);
+    card->form()->addWidget(buttons);
     QObject::connect(choose, &QPushButton::clicked, card, [card, name, text, error] {
         launch(QStringLiteral("[EmailTemplateService] import file"), [card, name, text, error]() -> QCoro::Task<void> {
             const QStringList extensions = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("liquid")};
@@ -806,46 +807,11 @@ QWidget* EmailTemplateScreen::buildBlockEditor()
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
-    auto* palette = new QWidget(page);
-    palette->setObjectName(QStringLiteral("emailBlockPalette"));
-    palette->setFixedWidth(150);
-    auto* paletteLayout = new QVBoxLayout(palette);
-    paletteLayout->setContentsMargins(0, 0, 0, 0);
-    paletteLayout->addWidget(label(QStringLiteral("Blocks"), palette, 14, true));
-    for (EmailTemplateBlockType type :
-         {EmailTemplateBlockType::heading1, EmailTemplateBlockType::heading2, EmailTemplateBlockType::heading3,
-          EmailTemplateBlockType::paragraph, EmailTemplateBlockType::button, EmailTemplateBlockType::image,
-          EmailTemplateBlockType::spacer, EmailTemplateBlockType::divider, EmailTemplateBlockType::html}) {
-        auto* b = new QPushButton(QStringLiteral("+ ") + emailTemplateBlockTypeLabel(type), palette);
-        b->setObjectName(QStringLiteral("emailAddBlock") + QString::number(int(type)));
-        connect(b, &QPushButton::clicked, this, [this, type] {
-            const EmailTemplateBlock block = defaultEmailTemplateBlock(type, m_editor->nextBlockId());
-            m_editor->addBlock(block);
-            m_editor->selectBlock(block.id);
-        });
-        paletteLayout->addWidget(b);
-    }
-    paletteLayout->addStretch(1);
-    layout->addWidget(palette);
+    m_palette = new EmailTemplateBlockPalette(page);
+    layout->addWidget(m_palette);
 
     auto* middle = new QVBoxLayout;
-    m_canvas = new QListWidget(page);
-    m_canvas->setObjectName(QStringLiteral("emailBlockCanvas"));
-    m_canvas->setDragDropMode(QAbstractItemView::InternalMove);
-    connect(m_canvas, &QListWidget::currentRowChanged, this, [this](int row) {
-        const auto& blocks = m_editor->state().blocks;
-        if (row >= 0 && row < int(blocks.size()))
-            m_editor->selectBlock(blocks[size_t(row)].id);
-    });
-    connect(m_canvas->model(), &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex&, int start, int, const QModelIndex&, int destination) {
-                if (m_syncingCanvas)
-                    return;
-                // The view's destination counts the moved row; the controller's does not.
-                const int to = destination > start ? destination - 1 : destination;
-                if (!m_editor->moveBlock(start, to))
-                    rebuildCanvas();
-            });
+    m_canvas = new EmailTemplateCanvas(*m_editor, page);
     middle->addWidget(m_canvas, 1);
     auto* moves = new QHBoxLayout;
     auto* up = new QPushButton(QStringLiteral("Move Up"), page);
@@ -855,11 +821,11 @@ QWidget* EmailTemplateScreen::buildBlockEditor()
     down->setObjectName(QStringLiteral("emailBlockDown"));
     remove->setObjectName(QStringLiteral("emailBlockDelete"));
     connect(up, &QPushButton::clicked, this, [this] {
-        const int row = m_canvas->currentRow();
+        const int row = selectedBlockIndex(m_editor->state());
         m_editor->moveBlock(row, row - 1);
     });
     connect(down, &QPushButton::clicked, this, [this] {
-        const int row = m_canvas->currentRow();
+        const int row = selectedBlockIndex(m_editor->state());
         m_editor->moveBlock(row, row + 1);
     });
     connect(remove, &QPushButton::clicked, this, [this] {
@@ -899,6 +865,10 @@ void EmailTemplateScreen::rebuild()
 {
     const EmailTemplateEditorState& s = m_editor->state();
     if (!s.hasContent()) {
+        // The sample data typed for a template goes with it.
+        delete m_collections;
+        m_collections = nullptr;
+        m_collectionFields.clear();
         m_barModes->setCurrentIndex(0);
         if (!m_list) {
             m_list = m_container.watch(emailTemplateListProvider);
@@ -990,25 +960,7 @@ void EmailTemplateScreen::rebuildPickerTiles()
 
 void EmailTemplateScreen::rebuildCanvas()
 {
-    const EmailTemplateEditorState& s = m_editor->state();
-    const QSignalBlocker blocker(m_canvas);
-    m_syncingCanvas = true;
-    QStringList wanted;
-    for (const EmailTemplateBlock& b : s.blocks)
-        wanted << blockSummary(b);
-    QStringList shown;
-    for (int i = 0; i < m_canvas->count(); ++i)
-        shown << m_canvas->item(i)->text();
-    if (shown != wanted) {
-        m_canvas->clear();
-        m_canvas->addItems(wanted);
-    }
-    int selected = -1;
-    for (int i = 0; i < int(s.blocks.size()); ++i)
-        if (s.selectedBlockId == s.blocks[size_t(i)].id)
-            selected = i;
-    m_canvas->setCurrentRow(selected);
-    m_syncingCanvas = false;
+    m_canvas->syncFromState();
 }
 
 void EmailTemplateScreen::rebuildProperties()
@@ -1111,11 +1063,13 @@ void EmailTemplateScreen::rebuildVariables()
         for (const EmailTemplateVariable& v : s.variables)
             if (auto* field = m_variables->findChild<QLineEdit*>(QStringLiteral("emailVar_") + v.name))
                 reseedLineEdit(field, v.defaultValue);
+        rebuildCollections();
         return;
     }
+    rebuildCollections();
     m_variables->setProperty("names", names);
     while (QLayoutItem* item = m_variablesLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget(); w && w != m_collections)
             w->deleteLater();
         delete item;
     }
@@ -1137,6 +1091,88 @@ void EmailTemplateScreen::rebuildVariables()
     connect(add, &QLineEdit::returnPressed, holder, [editor, add] { editor->addVariable(add->text()); });
     form->addRow(add);
     m_variablesLayout->addWidget(holder);
+    m_variablesLayout->addWidget(m_collections);
+}
+
+QPlainTextEdit* EmailTemplateScreen::collectionField(const QString& name) const
+{
+    for (const auto& [key, field] : m_collectionFields)
+        if (key == name)
+            return field;
+    return nullptr;
+}
+
+void EmailTemplateScreen::rebuildCollections()
+{
+    if (!m_collections) {
+        m_collections = new QWidget(m_variables);
+        m_collections->setObjectName(QStringLiteral("emailCollectionsPanel"));
+        m_collectionsLayout = new QVBoxLayout(m_collections);
+        m_collectionsLayout->setContentsMargins(0, 8, 0, 0);
+        m_collectionsLayout->addWidget(label(QStringLiteral("Collections"), m_collections, 14, true));
+        m_collectionsEmpty = new QWidget(m_collections);
+        auto* emptyColumn = new QVBoxLayout(m_collectionsEmpty);
+        emptyColumn->setContentsMargins(0, 0, 0, 0);
+        auto* none = label(QStringLiteral("No collections detected"), m_collectionsEmpty, 13);
+        auto* hint = label(QStringLiteral("Liquid loops like {% for item in items %} will be automatically detected"),
+                           m_collectionsEmpty, 12);
+        for (QLabel* l : {none, hint}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setAlignment(Qt::AlignCenter);
+            l->setWordWrap(true);
+            l->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().textMuted.name()));
+            emptyColumn->addWidget(l);
+        }
+        m_collectionsLayout->addWidget(m_collectionsEmpty);
+        m_variablesLayout->addWidget(m_collections);
+    }
+    const EmailTemplateEditorState& s = m_editor->state();
+    for (const auto& [name, items] : s.collections) {
+        if (collectionField(name))
+            continue;
+        // The text comes from the template once; from then on it is what the admin typed.
+        auto* title = label(QStringLiteral("Collection: ") + name, m_collections, 13, true);
+        title->setTextFormat(Qt::PlainText);
+        auto* field = new QPlainTextEdit(m_collections);
+        field->setObjectName(QStringLiteral("emailCollection_") + name);
+        field->setPlainText(QString::fromStdString(Json(items).dump(2)));
+        field->setFixedHeight(field->fontMetrics().lineSpacing() * 8 + 12);
+        field->installEventFilter(this);
+        field->setProperty("emailCollection", name);
+        auto* used = label(QStringLiteral("Used in: {% for item in ") + name + QStringLiteral(" %}"), m_collections, 11);
+        used->setTextFormat(Qt::PlainText);
+        used->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().textMuted.name()));
+        m_collectionsLayout->addWidget(title);
+        m_collectionsLayout->addWidget(field);
+        m_collectionsLayout->addWidget(used);
+        m_collectionFields.emplace_back(name, field);
+    }
+    m_collectionsEmpty->setVisible(m_collectionFields.empty());
+}
+
+void EmailTemplateScreen::commitCollection(const QString& name)
+{
+    QPlainTextEdit* field = collectionField(name);
+    if (!field)
+        return;
+    // Anything but a JSON list leaves the sample data as it was.
+    const Json parsed = Json::parse(field->toPlainText().toStdString(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_array())
+        return;
+    std::vector<Json> items(parsed.begin(), parsed.end());
+    const std::vector<Json>* current = findEmailTemplateCollection(m_editor->state().collections, name);
+    if (!current || *current != items)
+        m_editor->updateCollectionJson(name, items);
+}
+
+bool EmailTemplateScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        const QVariant name = watched->property("emailCollection");
+        if (name.isValid())
+            commitCollection(name.toString());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<void> EmailTemplateScreen::backToTemplates()

@@ -24,6 +24,8 @@ class QVBoxLayout;
 
 namespace ferrolyn {
 
+class EmailTemplateCanvas;
+class EmailTemplateBlockPalette;
 class EmailTemplatePreviewSurface;
 class EmailTemplateSnippetLibrary;
 class ScreenRegistry;
@@ -97,13 +99,20 @@ public:
     EmailTemplateSourceEditor* sourceEditor() const { return m_source; }
     EmailTemplateSnippetLibrary* snippetLibrary() const { return m_snippets; }
     EmailTemplatePreviewPane* previewPane() const { return m_preview; }
+    // The sample-data field of a loop collection, once it was shown.
+    QPlainTextEdit* collectionField(const QString& name) const;
     QPlainTextEdit* htmlView() const { return m_htmlView; }
+    EmailTemplateBlockPalette* blockPalette() const { return m_palette; }
+    EmailTemplateCanvas* canvas() const { return m_canvas; }
 
     // The commands of the bar, also for tests.
     QCoro::Task<void> backToTemplates();
     QCoro::Task<void> confirmAndSave();
     QCoro::Task<void> exportTemplate();
     QCoro::Task<void> switchEditorMode(EmailTemplateEditorMode mode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildTopBar();
@@ -114,6 +123,9 @@ private:
     void rebuildCanvas();
     void rebuildProperties();
     void rebuildVariables();
+    void rebuildCollections();
+    // Takes a collection field's text as its sample data when it is a JSON list.
+    void commitCollection(const QString& name);
     void showSaveResult();
 
     ProviderContainer& m_container;
@@ -149,13 +161,19 @@ private:
     QListView* m_tiles = nullptr;
     QLabel* m_tilesMessage = nullptr;
     QWidget* m_blockEditor = nullptr;
-    QListWidget* m_canvas = nullptr;
-    bool m_syncingCanvas = false;
+    EmailTemplateBlockPalette* m_palette = nullptr;
+    EmailTemplateCanvas* m_canvas = nullptr;
     QWidget* m_properties = nullptr;
     QVBoxLayout* m_propertiesLayout = nullptr;
     QString m_propertiesFor;
     QWidget* m_variables = nullptr;
     QVBoxLayout* m_variablesLayout = nullptr;
+    // Loop sample data: one field per collection seen while this template is open,
+    // kept with what was typed even when the collection leaves the template.
+    QWidget* m_collections = nullptr;
+    QVBoxLayout* m_collectionsLayout = nullptr;
+    QWidget* m_collectionsEmpty = nullptr;
+    std::vector<std::pair<QString, QPlainTextEdit*>> m_collectionFields;
     EmailTemplateSourceEditor* m_source = nullptr;
     EmailTemplateSnippetLibrary* m_snippets = nullptr;
     QWidget* m_sourcePage = nullptr;
