@@ -127,6 +127,69 @@ private Q_SLOTS:
         QCOMPARE(name->cursorPosition(), 11);
     }
 
+    // Loop sample data: a JSON list replaces the collection when the field is
+    // left; anything else keeps the collection and the typed text.
+    void loopSampleData_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("list of objects") << R"([{"name": "Beam"}, {"name": "Plate"}])" << true;
+        QTest::newRow("empty list") << "[]" << true;
+        QTest::newRow("object") << R"({"name": "Beam"})" << false;
+        QTest::newRow("broken") << R"([{"name": )" << false;
+    }
+    void loopSampleData()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, replaces);
+        ScreenRig rig;
+        QVERIFY(rig.tree.show());
+        rig.tree.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.tree.window));
+        EmailTemplate stored;
+        stored.id = QStringLiteral("t1");
+        stored.displayEvent = QStringLiteral("Lines");
+        stored.htmlTemplate = QStringLiteral("<html><body>{% for item in lines %}<p>{{ item.name }}</p>{% endfor %}</body></html>");
+        rig.editor().loadTemplate(stored);
+        const std::vector<Json> before = *findEmailTemplateCollection(rig.editor().state().collections, QStringLiteral("lines"));
+        QPlainTextEdit* field = nullptr;
+        QTRY_VERIFY((field = rig.screen->collectionField(QStringLiteral("lines"))) && field->isVisible());
+        QCOMPARE(Json::parse(field->toPlainText().toStdString()), Json(before));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        rig.screen->nameField()->setFocus(); // leaving the field commits it
+        QTRY_VERIFY(!field->hasFocus());
+        const std::vector<Json> after = *findEmailTemplateCollection(rig.editor().state().collections, QStringLiteral("lines"));
+        QCOMPARE(field->toPlainText(), typed);
+        if (replaces) {
+            const Json list = Json::parse(typed.toStdString());
+            QCOMPARE(Json(after), list);
+            if (!list.empty())
+                QVERIFY(rig.editor().state().effectiveHtml(true).contains(QLatin1String("<p>Plate</p>")));
+        } else {
+            QCOMPARE(Json(after), Json(before));
+        }
+        // The typed text stays while the loop leaves the source and comes back.
+        rig.editor().setSourceHtml(QStringLiteral("<html><body>none</body></html>"));
+        rig.editor().setSourceHtml(stored.htmlTemplate);
+        QCOMPARE(rig.screen->collectionField(QStringLiteral("lines")), field);
+        QCOMPARE(field->toPlainText(), typed);
+    }
+
+    void noLoopsSaysSo()
+    {
+        ScreenRig rig;
+        QVERIFY(rig.tree.show());
+        rig.editor().createBlankSourceTemplate();
+        auto* panel = rig.screen->findChild<QWidget*>(QStringLiteral("emailCollectionsPanel"));
+        QVERIFY(panel);
+        bool said = false;
+        for (QLabel* l : panel->findChildren<QLabel*>())
+            said = said || (l->text() == QStringLiteral("No collections detected") && l->isVisible());
+        QVERIFY(said);
+    }
+
     void templatesLinkAsksWhenDirty()
     {
         ScreenRig rig;
