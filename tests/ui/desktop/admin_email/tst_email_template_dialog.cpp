@@ -78,6 +78,27 @@ private Q_SLOTS:
         QCOMPARE(dialog->answer(), -1);
         delete dialog;
     }
+
+    void shots()
+    {
+        const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("FERROLYN_SHOT_DIR not set");
+        for (int width : {1366, 1920}) {
+            AppWindowTree tree(width, 800);
+            QVERIFY(tree.show());
+            auto* dialog = new EmailTemplateLegacyDialog(tree.page, QStringLiteral("Import Template"), 600);
+            for (int i = 0; i < 30; ++i)
+                dialog->form()->addWidget(new QLineEdit(QStringLiteral("field %1").arg(i)));
+            auto* buttons = new AdminFormDialogButtons(QStringLiteral("Import"), [] {}, [] {});
+            dialog->form()->addWidget(buttons);
+            dialog->open();
+            QTest::qWait(100);
+            QVERIFY(dialog->grab().save(dir + QStringLiteral("/email_dialog_%1.png").arg(width)));
+            dialog->reject();
+            delete dialog;
+        }
+    }
 };
 
 QTEST_MAIN(TstEmailTemplateDialog)
