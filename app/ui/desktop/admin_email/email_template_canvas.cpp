@@ -87,17 +87,6 @@ QColor styleColor(const std::optional<QString>& style, const QColor& fallback)
     return parseEmailTemplateCssColor(*style).value_or(fallback);
 }
 
-// Only inline images are decoded; the canvas never fetches an address.
-QImage inlineImage(const QString& address)
-{
-    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-        return {};
-    const qsizetype comma = address.indexOf(u',');
-    if (comma < 0 || !address.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
-        return {};
-    return QImage::fromData(QByteArray::fromBase64(address.mid(comma + 1).toLatin1()));
-}
-
 // Draws an image cropped to cover its rectangle.
 class CoverImage : public QWidget {
 public:
@@ -409,7 +398,8 @@ void EmailTemplateCanvasBlock::buildBody()
         break;
     }
     case EmailTemplateBlockType::image: {
-        const QImage image = inlineImage(b.content);
+        // Only inline images are decoded; the canvas never fetches an address.
+        const QImage image = emailInlineImage(b.content);
         if (!image.isNull()) {
             auto* picture = new CoverImage(image, body);
             picture->setObjectName(QStringLiteral("emailCanvasImage"));

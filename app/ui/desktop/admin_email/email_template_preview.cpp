@@ -20,6 +20,16 @@ bool isActiveElement(const QString& tag)
 
 } // namespace email_template_preview_detail
 
+QImage emailInlineImage(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return {};
+    const qsizetype comma = address.indexOf(u',');
+    if (comma < 0 || !address.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return {};
+    return QImage::fromData(QByteArray::fromBase64(address.mid(comma + 1).toLatin1()));
+}
+
 QString emailPreviewDocumentHtml(const QString& html)
 {
     HtmlTree tree = HtmlTree::parse(inlineEmailTemplateStyles(html));
@@ -62,13 +72,9 @@ void EmailTemplatePreviewSurface::setEmailHtml(const QString& html)
 QVariant EmailTemplatePreviewSurface::loadResource(int type, const QUrl& name)
 {
     if (name.scheme() == QLatin1String("data") && type == QTextDocument::ImageResource) {
-        const QString text = name.toString(QUrl::FullyEncoded);
-        const qsizetype comma = text.indexOf(u',');
-        if (comma > 0 && text.left(comma).endsWith(QLatin1String(";base64"))) {
-            const QImage image = QImage::fromData(QByteArray::fromBase64(text.mid(comma + 1).toLatin1()));
-            if (!image.isNull())
-                return image;
-        }
+        const QImage image = emailInlineImage(name.toString(QUrl::FullyEncoded));
+        if (!image.isNull())
+            return image;
     }
     m_refused << name.toString();
     return {};

@@ -5,9 +5,13 @@
 // leaves the machine: scripts, frames and objects are removed before
 // rendering, links do not navigate, and only inline (data:) images load.
 
+#include <QImage>
 #include <QTextBrowser>
 
 namespace ferrolyn {
+
+// The image of a base64 "data:" address; a null image for any other address.
+QImage emailInlineImage(const QString& address);
 
 // The HTML the renderer is given: inlined styles, no active content.
 QString emailPreviewDocumentHtml(const QString& html);
