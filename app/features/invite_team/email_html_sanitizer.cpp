@@ -241,17 +241,21 @@ void serialise(const GumboNode* node, std::string& out)
     out += '>';
     if (isVoid(element.tag))
         return;
+    // A reader drops one newline straight after <pre>: write it back so the
+    // text's own first newline survives the next reading.
+    if (element.tag == GUMBO_TAG_PRE && element.children.length > 0) {
+        const auto* first = static_cast<const GumboNode*>(element.children.data[0]);
+        if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) && first->v.text.text[0] == '\n')
+            out += '\n';
+    }
     serialiseChildren(element.children, out);
     out += "</";
     out += name;
     out += '>';
 }
 
-} // namespace email_html_sanitizer_detail
-
-QString sanitizeEmailHtml(const QString& html)
+QString cleanedOnce(const QString& html)
 {
-    using namespace email_html_sanitizer_detail;
     if (html.isEmpty())
         return html;
     const QByteArray utf8 = html.toUtf8();
@@ -272,6 +276,16 @@ QString sanitizeEmailHtml(const QString& html)
     }
     gumbo_destroy_output(&options, output);
     return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+} // namespace email_html_sanitizer_detail
+
+QString sanitizeEmailHtml(const QString& html)
+{
+    // Unwrapping a tag can leave a nesting a reader builds differently (a
+    // list item inside a paragraph): clean the reader's tree of the first
+    // result once more, so what goes out reads back as written.
+    return email_html_sanitizer_detail::cleanedOnce(email_html_sanitizer_detail::cleanedOnce(html));
 }
 
 } // namespace ferrolyn

@@ -123,6 +123,10 @@ private Q_SLOTS:
                                        << "ok";
         QTest::addRow("editor output unchanged") << "Hi <b>all</b><div><i>x</i> <u>y</u></div><div><br></div>"
                                                  << "Hi <b>all</b><div><i>x</i> <u>y</u></div><div><br></div>";
+        QTest::addRow("pre keeps its first newline") << "<pre>\n\ncode\n</pre><pre>x\n</pre>"
+                                                     << "<pre>\n\ncode\n</pre><pre>x\n</pre>";
+        QTest::addRow("unwrapped item leaves the paragraph") << "<p>a<marquee><li>b</li></marquee></p>"
+                                                            << "<p>a</p><li>b</li><p></p>";
         QTest::addRow("lists kept") << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>"
                                     << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>";
     }

@@ -23,6 +23,9 @@ public:
     static constexpr int kLingerMs = 2000;
 
 private:
+    // The fuzz target follows bytes through feed() without a connection.
+    friend struct HttpBodyGuardProbe;
+
     enum class State { head, body, chunkSize, chunkData, chunkDataEnd, trailers, refused };
 
     void onReadyRead();
