@@ -723,8 +723,9 @@ bool inflateZlibOneShot(const QByteArray& in, qsizetype limit, Buffer& out)
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
     if (!d)
         return false;
-    qsizetype capacity = std::clamp<qsizetype>(in.size() * kFirstOneShotRatio, 64 << 10,
-                                               std::min(limit + 1, kMaxFirstOneShotBuffer));
+    // At least 64 KiB, but never past the limit (plus the byte that shows an overflow).
+    const qsizetype highest = std::min(limit + 1, kMaxFirstOneShotBuffer);
+    qsizetype capacity = std::clamp<qsizetype>(in.size() * kFirstOneShotRatio, std::min<qsizetype>(64 << 10, highest), highest);
     for (;;) {
         out = Buffer();
         out = Buffer(capacity, Qt::Uninitialized);

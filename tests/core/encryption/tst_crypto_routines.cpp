@@ -443,6 +443,9 @@ private Q_SLOTS:
         QTest::newRow("noise that does not shrink") << noise << kMaxDecompressedBytes << true;
         QTest::newRow("exactly at the limit") << rows << qsizetype(rows.size()) << true;
         QTest::newRow("one byte past the limit") << rows << qsizetype(rows.size() - 1) << false;
+        const QByteArray few = rows.left(900);
+        QTest::newRow("a limit under the first buffer, met") << few << qsizetype(1000) << true;
+        QTest::newRow("a limit under the first buffer, passed") << few << qsizetype(899) << false;
     }
 
     void inflateIsWholeWhateverTheRatio()
