@@ -9,6 +9,7 @@
 #include "app_startup.h"
 #include "core/config/runtime_client.h"
 #include "core/router/router_providers.h"
+#include "core/utils/json.h"
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
@@ -18,6 +19,7 @@
 #include "ui/desktop/admin/admin_order_lines_dialog.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -238,24 +240,18 @@ private Q_SLOTS:
 
     void decidesShipmentAddresses()
     {
-        // The route is shown for the zdx tenant only, which the router reads
-        // from the applied client; the screen runs here over the app's own
-        // admin service, in a window of its own.
-        QWidget host;
-        auto* hostLayout = new QVBoxLayout(&host);
-        auto* s = new ShipmentApprovalScreen(m_root->container().read(adminServiceProvider),
-                                             [](qint64 id) { return id == 44 ? QStringLiteral("TX") : QString(); });
-        hostLayout->addWidget(s);
-        host.resize(1366, 768);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // Still the zdx tenant (set above): its admin frame offers the route.
+        QCOMPARE(m_root->container().read(clientConfigProvider).state().id, QStringLiteral("zdx"));
+        router().go(QStringLiteral("/admin/shipment-approval"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlow);
+        ShipmentApprovalScreen* s = screen<ShipmentApprovalScreen>();
         QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         QCOMPARE(s->rows().page().total, 14);
         s->setSelected(s->rows().page().items[0].id, true);
         s->setSelected(s->rows().page().items[1].id, true);
         QVERIFY(s->approveSelectedButton());
         QCOMPARE(static_cast<QPushButton*>(s->approveSelectedButton())->text(), QStringLiteral("Approve Selected Shipments"));
-        saveWindowShots(&host, QStringLiteral("admin_shipment_approval"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_shipment_approval"));
         click(s->approveSelectedButton());
         QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
@@ -305,6 +301,29 @@ private Q_SLOTS:
         QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# PO 77/B? This cannot be undone."));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# PO 77/B."));
         QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(QStringLiteral("PO 77/B")), kSlow);
+
+        // A buyer's placed order with tax: removed here, gone from the order the buyer reads.
+        BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyer.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        const auto [listStatus, orders] = buyer.get(QStringLiteral("buyer/orders"));
+        QCOMPARE(listStatus, 200);
+        QString placed;
+        QString placedId;
+        for (const Json& o : orders)
+            if (placed.isEmpty() && s->offeredPos().contains(jsonString(o, "buyer_po_number"))) {
+                placed = jsonString(o, "buyer_po_number");
+                placedId = jsonToText(o.value("id", Json()));
+            }
+        QVERIFY2(!placed.isEmpty(), "a buyer's order is offered for tax removal");
+        QVERIFY(buyer.get(QStringLiteral("buyer/orders/") + placedId).second.value("sales_tax", Json(0)).get<double>() > 0);
+        s->choosePo(placed);
+        click(s->submitButton());
+        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# %1? This cannot be undone.").arg(placed));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# %1.").arg(placed));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(placed), kSlow);
+        const auto [detailStatus, detail] = buyer.get(QStringLiteral("buyer/orders/") + placedId);
+        QCOMPARE(detailStatus, 200);
+        QCOMPARE(detail.value("sales_tax", Json(-1)).get<double>(), 0.0);
 
         QTRY_VERIFY_WITH_TIMEOUT(s->exemptSwitch()->isEnabled(), kSlow);
         QCOMPARE(s->exemptValue(), std::optional<bool>(false));
