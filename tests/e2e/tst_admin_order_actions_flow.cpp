@@ -114,6 +114,9 @@ class TestAdminOrderActionsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The zdx tenant: the only one whose admin frame has the shipment
+        // approvals and the bulk close of terms orders.
+        qputenv("FERROLYN_CLIENT_ID", "zdx");
         WholeAppWindow app;
         const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -129,6 +132,7 @@ private Q_SLOTS:
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
+        qunsetenv("FERROLYN_CLIENT_ID");
     }
 
     void closesTwoCashInAdvanceLines()
@@ -214,11 +218,7 @@ private Q_SLOTS:
     // The tenant that closes several terms orders at once and approves shipments.
     void bulkClosesThreeTermsOrders()
     {
-        auto& config = m_root->container().read(clientConfigProvider);
-        ClientConfig zdx = config.state();
-        zdx.tenantId = zdx.tenantId.value_or(zdx.id);
-        zdx.id = QStringLiteral("zdx");
-        config.set(zdx);
+        QCOMPARE(m_root->container().read(clientConfigProvider).state().id, QStringLiteral("zdx"));
         router().go(QStringLiteral("/admin/bnpl/close-order-and-replenish"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderAndReplenishScreen>(), kSlow);
         CloseOrderAndReplenishScreen* s = screen<CloseOrderAndReplenishScreen>();
@@ -240,8 +240,7 @@ private Q_SLOTS:
 
     void decidesShipmentAddresses()
     {
-        // Still the zdx tenant (set above): its admin frame offers the route.
-        QCOMPARE(m_root->container().read(clientConfigProvider).state().id, QStringLiteral("zdx"));
+        // Through the admin frame's route, as the zdx tenant's staff reach it.
         router().go(QStringLiteral("/admin/shipment-approval"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlow);
         ShipmentApprovalScreen* s = screen<ShipmentApprovalScreen>();
