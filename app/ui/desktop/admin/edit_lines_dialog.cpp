@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -119,7 +120,7 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(d::kProduct, QHeaderView::Stretch);
-    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44, 150};
+    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44, 180};
     for (int c = 0; c < m_table->columnCount(); ++c)
         if (c != d::kProduct)
             m_table->setColumnWidth(c, widths[c]);
@@ -271,11 +272,19 @@ void EditLinesDialog::rebuildRows()
                 scheduleTax();
             });
             m_table->setCellWidget(i, d::kQtyUnit, units);
-            auto* remove = new AdminDialogButton(QStringLiteral("✕"), false, [this, i] {
-                m_sheet.removeLine(i);
-                rebuildRows();
-            });
+            // A small icon button that keeps to its own column.
+            auto* remove = new QToolButton();
+            remove->setText(QStringLiteral("✕"));
+            remove->setAutoRaise(true);
+            remove->setCursor(Qt::PointingHandCursor);
             remove->setToolTip(QStringLiteral("Remove this line"));
+            connect(remove, &QToolButton::clicked, this, [this, i] {
+                // Deferred: removing rebuilds the rows, this button among them.
+                QTimer::singleShot(0, this, [this, i] {
+                    m_sheet.removeLine(i);
+                    rebuildRows();
+                });
+            });
             m_table->setCellWidget(i, d::kRemove, remove);
         } else {
             QTableWidgetItem* product = d::cell(line.description);
@@ -381,7 +390,9 @@ void EditLinesDialog::showBundleCell(int i)
     const bool offer = line.isNew && line.bundleFeeApplied && line.bundleQty > 0;
     if (!offer) {
         m_table->removeCellWidget(i, d::kBundle);
-        m_table->setItem(i, d::kBundle, d::cell(line.isNew && line.bundleFeeApplied ? QStringLiteral("Broken bundle") : QString()));
+        m_table->setItem(i, d::kBundle, d::cell(line.isNew && line.bundleFeeApplied
+                                                    ? QStringLiteral("Broken bundle +%1").arg(d::dollars(line.bundleFeeCents))
+                                                    : QString()));
         return;
     }
     const QString qty = formatGrouped(line.bundleQty, line.bundleQty == std::floor(line.bundleQty) ? 0 : 2);
