@@ -18,6 +18,8 @@
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 
+Q_DECLARE_METATYPE(ferrolyn::Json)
+
 class TstAdminInvoicingRoutes : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -238,6 +240,59 @@ private Q_SLOTS:
         QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), unknown).status, 422);
         // A cancelled order keeps its lines.
         QCOMPARE(call("POST", QStringLiteral("orders/PO-801005/lines"), QStringLiteral("admin"), body).status, 422);
+    }
+
+    // The broken-bundle fee of added lines is decided here: the client's flag
+    // must agree with it, and the fee (35.00 by default) goes into the line.
+    void bundleFeeOfAddedLinesIsTheServers_data()
+    {
+        QTest::addColumn<int>("bundles2");  // quantity in half bundles
+        QTest::addColumn<Json>("flag");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("feeCents");
+        QTest::newRow("part bundle, fee claimed") << 3 << Json(true) << 200 << qint64(3500);
+        QTest::newRow("part bundle, fee denied") << 3 << Json(false) << 422 << qint64(0);
+        QTest::newRow("whole bundles, fee claimed") << 4 << Json(true) << 422 << qint64(0);
+        QTest::newRow("whole bundles, no fee") << 4 << Json(false) << 200 << qint64(0);
+        QTest::newRow("flag of the wrong kind") << 3 << Json("yes") << 422 << qint64(0);
+        QTest::newRow("no flag: no rule") << 3 << Json() << 200 << qint64(0);
+    }
+
+    void bundleFeeOfAddedLinesIsTheServers()
+    {
+        QFETCH(int, bundles2);
+        QFETCH(Json, flag);
+        QFETCH(int, status);
+        QFETCH(qint64, feeCents);
+        const Json* row = nullptr;
+        const Json catalogue = m_backend->catalogue();
+        for (const Json& r : catalogue)
+            if (r.value("Pc_Bdl", Json()).is_number() && r["Pc_Bdl"].get<double>() >= 2 && !row)
+                row = &r;
+        QVERIFY2(row, "the catalogue has a bundled product");
+        const qint64 pieces = (*row)["Pc_Bdl"].get<qint64>() * bundles2 / 2;
+        Json item{{"line_id", 1}, {"product_id", (*row)["id"]}, {"qty_unit", "PC"}, {"qty", toStd(QString::number(pieces))}};
+        // The same line without the rule gives the base amount.
+        const Json plainBody{{"cart_items", Json::array({item})}};
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801003/lines"), QStringLiteral("admin"), plainBody).status, 200);
+        const qint64 base = invoiceAmountCents(workspaceFor(QStringLiteral("PO-801003")).data().items.back().extended).value();
+        if (!flag.is_null())
+            item["is_bundle_fee_applied"] = flag;
+        const std::size_t before = workspaceFor(QStringLiteral("PO-801003")).data().items.size();
+        const Json body{{"cart_items", Json::array({item})}};
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801003/lines"), QStringLiteral("admin"), body).status, status);
+        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801003")).data();
+        if (status != 200) {
+            QCOMPARE(data.items.size(), before); // nothing of a refused add is kept
+            return;
+        }
+        // The fee sits in the price per pound (to the millionth), so the line
+        // comes to its base amount plus the fee within a cent.
+        const qint64 added = invoiceAmountCents(data.items.back().extended).value() - base;
+        if (feeCents == 0)
+            QCOMPARE(added, qint64(0));
+        else
+            QVERIFY2(std::abs(added - feeCents) <= 1, qPrintable(QString::number(added)));
     }
 
     void completeNeedsEveryLineWhole()

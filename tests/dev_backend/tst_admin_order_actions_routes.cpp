@@ -8,6 +8,7 @@
 #include "server/admin_guard.h"
 #include "dev_backend/function_call.h"
 #include "server/backend.h"
+#include "server/order_store.h"
 
 #include "seed/seed_data.h"
 
@@ -170,6 +171,41 @@ private Q_SLOTS:
         QCOMPARE(removed.status, 200);
         QVERIFY(jsonString(jsonOf(removed), "message").contains(QStringLiteral("PO 77/B")));
         QCOMPARE(call("POST", QStringLiteral("orders/PO%2077%2FB/remove-sales-tax"), QStringLiteral("super"), Json::object()).status, 409);
+    }
+
+    // A placed order of the order store loses its tax in the record the buyer
+    // reads, keeps it lost when its totals are worked out again, and leaves the list.
+    void removeSalesTaxFromAPlacedOrder()
+    {
+        std::optional<OrderRow> target;
+        OrderListFilter filter;
+        filter.tenant = demoAccountOfKind(QStringLiteral("buyer")).tenant;
+        for (const OrderRow& o : m_backend->orders().list(filter))
+            if (!target && !o.closed && o.status != kOrderCancelled && o.header.value("sales_tax", Json(0)).is_number() &&
+                o.header["sales_tax"].get<double>() > 0 && o.buyerId == m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("buyer")).email)->id)
+                target = o;
+        QVERIFY2(target, "the buyer has a placed order with sales tax");
+        const QString po = target->buyerPoNumber;
+        auto listed = [&] {
+            for (const Json& row : jsonOf(call("GET", QStringLiteral("orders/open-pos"), QStringLiteral("super"))))
+                if (jsonString(row, "buyer_po_number") == po)
+                    return true;
+            return false;
+        };
+        QVERIFY(listed());
+        const Json once{{"request_id", "tax-1"}};
+        const QString path = QStringLiteral("orders/%1/remove-sales-tax").arg(QString::fromLatin1(QUrl::toPercentEncoding(po)));
+        const Reply removed = call("POST", path, QStringLiteral("super"), once);
+        QCOMPARE(removed.status, 200);
+        // The same request again answers as the first; a new one finds no tax.
+        QCOMPARE(call("POST", path, QStringLiteral("super"), once).body, removed.body);
+        QCOMPARE(call("POST", path, QStringLiteral("super"), Json{{"request_id", "tax-2"}}).status, 409);
+        QVERIFY(!listed());
+        FunctionCall read{"GET", QStringLiteral("buyer/orders/%1").arg(target->id), m_tokens.value(QStringLiteral("buyer")), Json()};
+        const Json detail = jsonOf(callFunction(*m_backend, read));
+        QCOMPARE(detail.value("sales_tax", Json(-1)).get<double>(), 0.0);
+        OrderRow stored = *m_backend->orders().byId(target->id);
+        QCOMPARE(stored.header["sales_tax"].get<double>(), 0.0);
     }
 
     void exemptAllIsAudited()

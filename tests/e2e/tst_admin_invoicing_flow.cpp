@@ -6,6 +6,7 @@
 // is never sendable.
 
 #include "app.h"
+#include "core/config/runtime_client.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
@@ -271,7 +272,14 @@ private Q_SLOTS:
         // The list reloads with the saved quantity.
         QTRY_COMPARE_WITH_TIMEOUT(invoice_json::text(view->rows()[row].order["purchase_order_lines"][0], "qty"), QStringLiteral("3"), kSlow);
 
-        // Add a W8X18 line: its price, weight, tax and total fill in.
+        // Add a W8X18 line: its price, weight, tax and total fill in. As the
+        // Duvanel tenant, which prices added lines with its broken-bundle fee.
+        auto& clientConfig = m_root->container().read(clientConfigProvider);
+        const ClientConfig before = clientConfig.state();
+        ClientConfig duvanel = before;
+        duvanel.tenantId = duvanel.tenantId.value_or(duvanel.id);
+        duvanel.id = QStringLiteral("duvanel");
+        clientConfig.set(duvanel);
         QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Add Line")), kSlow);
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Add Line")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlow);
@@ -302,6 +310,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(add->sheet().totals().taxStatus == SplitTaxStatus::Ready, kSlow);
         QVERIFY(add->sheet().totals().salesTaxCents > 0);
         QTRY_VERIFY_WITH_TIMEOUT(add->sheet().saveProblem().isEmpty(), kSlow);
+        QVERIFY(add->sheet().hasBundleRule());
+        const EditLine typed = add->sheet().lines()[std::size_t(last)];
+        const qint64 typedCents = add->sheet().lineCents(last).value_or(-1);
         saveWindowShots(m_window.get(), QStringLiteral("add_lines"));
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
@@ -309,6 +320,12 @@ private Q_SLOTS:
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(view->rows()[row].itemsCount, linesBefore + 1, kSlow);
+        clientConfig.set(before);
+        // The server decided the fee the same way: the line as saved is the line as shown.
+        const Json saved = view->rows()[row].order["purchase_order_lines"].back();
+        QCOMPARE(invoice_json::integer(saved, "po_line"), typed.poLine);
+        QCOMPARE(invoiceAmountCents(invoice_json::text(saved, "buyer_extended")), std::optional<qint64>(typedCents));
+        QCOMPARE(parseInvoiceAmount(invoice_json::text(saved, "buyer_price")), parseInvoiceAmount(typed.price));
     }
 
     // The split target belongs to the session: signing out clears it.

@@ -9,6 +9,7 @@
 #include "app_startup.h"
 #include "core/config/runtime_client.h"
 #include "core/router/router_providers.h"
+#include "core/utils/json.h"
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
@@ -18,6 +19,7 @@
 #include "ui/desktop/admin/admin_order_lines_dialog.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -112,6 +114,9 @@ class TestAdminOrderActionsFlow : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // The zdx tenant: the only one whose admin frame has the shipment
+        // approvals and the bulk close of terms orders.
+        qputenv("FERROLYN_CLIENT_ID", "zdx");
         WholeAppWindow app;
         const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1440, 900));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -127,6 +132,7 @@ private Q_SLOTS:
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
+        qunsetenv("FERROLYN_CLIENT_ID");
     }
 
     void closesTwoCashInAdvanceLines()
@@ -212,11 +218,7 @@ private Q_SLOTS:
     // The tenant that closes several terms orders at once and approves shipments.
     void bulkClosesThreeTermsOrders()
     {
-        auto& config = m_root->container().read(clientConfigProvider);
-        ClientConfig zdx = config.state();
-        zdx.tenantId = zdx.tenantId.value_or(zdx.id);
-        zdx.id = QStringLiteral("zdx");
-        config.set(zdx);
+        QCOMPARE(m_root->container().read(clientConfigProvider).state().id, QStringLiteral("zdx"));
         router().go(QStringLiteral("/admin/bnpl/close-order-and-replenish"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderAndReplenishScreen>(), kSlow);
         CloseOrderAndReplenishScreen* s = screen<CloseOrderAndReplenishScreen>();
@@ -238,24 +240,17 @@ private Q_SLOTS:
 
     void decidesShipmentAddresses()
     {
-        // The route is shown for the zdx tenant only, which the router reads
-        // from the applied client; the screen runs here over the app's own
-        // admin service, in a window of its own.
-        QWidget host;
-        auto* hostLayout = new QVBoxLayout(&host);
-        auto* s = new ShipmentApprovalScreen(m_root->container().read(adminServiceProvider),
-                                             [](qint64 id) { return id == 44 ? QStringLiteral("TX") : QString(); });
-        hostLayout->addWidget(s);
-        host.resize(1366, 768);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        // Through the admin frame's route, as the zdx tenant's staff reach it.
+        router().go(QStringLiteral("/admin/shipment-approval"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlow);
+        ShipmentApprovalScreen* s = screen<ShipmentApprovalScreen>();
         QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         QCOMPARE(s->rows().page().total, 14);
         s->setSelected(s->rows().page().items[0].id, true);
         s->setSelected(s->rows().page().items[1].id, true);
         QVERIFY(s->approveSelectedButton());
         QCOMPARE(static_cast<QPushButton*>(s->approveSelectedButton())->text(), QStringLiteral("Approve Selected Shipments"));
-        saveWindowShots(&host, QStringLiteral("admin_shipment_approval"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_shipment_approval"));
         click(s->approveSelectedButton());
         QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
@@ -305,6 +300,29 @@ private Q_SLOTS:
         QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# PO 77/B? This cannot be undone."));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# PO 77/B."));
         QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(QStringLiteral("PO 77/B")), kSlow);
+
+        // A buyer's placed order with tax: removed here, gone from the order the buyer reads.
+        BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(buyer.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        const auto [listStatus, orders] = buyer.get(QStringLiteral("buyer/orders"));
+        QCOMPARE(listStatus, 200);
+        QString placed;
+        QString placedId;
+        for (const Json& o : orders)
+            if (placed.isEmpty() && s->offeredPos().contains(jsonString(o, "buyer_po_number"))) {
+                placed = jsonString(o, "buyer_po_number");
+                placedId = jsonToText(o.value("id", Json()));
+            }
+        QVERIFY2(!placed.isEmpty(), "a buyer's order is offered for tax removal");
+        QVERIFY(buyer.get(QStringLiteral("buyer/orders/") + placedId).second.value("sales_tax", Json(0)).get<double>() > 0);
+        s->choosePo(placed);
+        click(s->submitButton());
+        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# %1? This cannot be undone.").arg(placed));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# %1.").arg(placed));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(placed), kSlow);
+        const auto [detailStatus, detail] = buyer.get(QStringLiteral("buyer/orders/") + placedId);
+        QCOMPARE(detailStatus, 200);
+        QCOMPARE(detail.value("sales_tax", Json(-1)).get<double>(), 0.0);
 
         QTRY_VERIFY_WITH_TIMEOUT(s->exemptSwitch()->isEnabled(), kSlow);
         QCOMPARE(s->exemptValue(), std::optional<bool>(false));

@@ -1,5 +1,6 @@
 #include "features/admin/edit_lines_sheet.h"
 
+#include "features/admin/edit_lines_bundle_fee.h"
 #include "features/admin/split_invoice_models.h"
 
 namespace ferrolyn {
@@ -111,7 +112,7 @@ void EditLinesSheet::removeLine(int index)
 }
 
 void EditLinesSheet::setProduct(int index, int productId, const QString& description, const InvoiceIncrements& increments,
-                                const QStringList& qtyUnits)
+                                const QStringList& qtyUnits, const Json& catalogueRow)
 {
     if (index < 0 || index >= int(m_lines.size()) || !m_lines[std::size_t(index)].isNew)
         return;
@@ -120,6 +121,8 @@ void EditLinesSheet::setProduct(int index, int productId, const QString& descrip
     line.description = description;
     line.increments = increments;
     line.qtyUnits = qtyUnits;
+    line.catalogueRow = catalogueRow.is_object() ? catalogueRow : Json::object();
+    line.basePrice.clear();
     if (!qtyUnits.contains(line.qtyUnit, Qt::CaseInsensitive))
         line.qtyUnit = qtyUnits.value(0, QStringLiteral("EA"));
     line.price.clear();
@@ -146,9 +149,11 @@ void EditLinesSheet::setUnitPrice(int index, int productId, std::optional<Invoic
         return;
     line.pricePending = false;
     if (pricePerLb) {
-        line.price = invoiceDecimalText(*pricePerLb, 4);
+        line.basePrice = invoiceDecimalText(*pricePerLb, 4);
+        line.price = line.basePrice;
         line.priceError.clear();
     } else {
+        line.basePrice.clear();
         line.price.clear();
         line.priceError = error.isEmpty() ? QStringLiteral("This product could not be priced.") : error;
     }
@@ -211,8 +216,65 @@ QString EditLinesSheet::priceProblem(int index) const
     return {};
 }
 
+void EditLinesSheet::setBundleRule(std::optional<AdminCheckoutConfig> config)
+{
+    m_bundleRule = std::move(config);
+    recompute();
+}
+
+void EditLinesSheet::applyBundleQty(int index)
+{
+    if (index < 0 || index >= int(m_lines.size()))
+        return;
+    const EditLine& line = m_lines[std::size_t(index)];
+    if (!line.isNew || !m_bundleRule || line.bundleQty <= 0)
+        return;
+    const auto qty = parseInvoiceDecimal(QString::number(line.bundleQty, 'f', 6));
+    if (qty)
+        setQty(index, invoiceQuantityText(*qty));
+}
+
+InvoiceDecimal EditLinesSheet::orderWeight() const
+{
+    InvoiceDecimal weight = 0;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const EditLine& line = m_lines[std::size_t(i)];
+        if (line.cancelled || line.productId == 0)
+            continue;
+        weight += lineWeight(i).value_or(0);
+    }
+    return weight;
+}
+
+void EditLinesSheet::applyBundleFees()
+{
+    const InvoiceDecimal weight = m_bundleRule ? orderWeight() : 0;
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        EditLine& line = m_lines[std::size_t(i)];
+        if (!line.isNew || line.pricePending || line.basePrice.isEmpty())
+            continue;
+        line.price = line.basePrice;
+        line.bundleFeeApplied = false;
+        line.bundleFeeCents = 0;
+        line.bundleQty = 0;
+        const auto qty = parseInvoiceAmount(line.qty);
+        const auto base = parseInvoiceAmount(line.basePrice);
+        const auto pounds = lineWeight(i);
+        if (!m_bundleRule || !qty || !base || !pounds)
+            continue;
+        const EditLineBundleFee fee =
+            editLineBundleFee(*m_bundleRule, line.catalogueRow, line.qtyUnit, *qty, *base, *pounds, weight);
+        line.bundleFeeApplied = fee.applied;
+        line.bundleFeeCents = fee.feeCents;
+        line.bundleQty = fee.bundleQty;
+        if (fee.applied)
+            line.price = invoiceDecimalText(fee.pricePerLb, 6);
+    }
+}
+
 void EditLinesSheet::recompute()
 {
+    applyBundleFees();
     ++m_revision;
     m_dirty = true;
     EditLinesTotals totals;
@@ -270,6 +332,8 @@ QString EditLinesSheet::saveProblem() const
         return QStringLiteral("Every line is cancelled.");
     if (!m_isEdit && !anyNewProduct)
         return QStringLiteral("Choose a product for the new line.");
+    if (!m_bundleRuleProblem.isEmpty())
+        return m_bundleRuleProblem;
     if (m_totals.taxStatus == SplitTaxStatus::Failed)
         return QStringLiteral("Sales tax could not be calculated: ") + m_totals.taxError;
     if (m_totals.taxStatus == SplitTaxStatus::Pending)
@@ -301,11 +365,15 @@ Json EditLinesSheet::saveBody() const
         } else {
             if (!line.isNew || line.productId == 0)
                 continue;
-            items.push_back(Json{{"line_id", line.poLine},
-                                 {"product_id", line.productId},
-                                 {"qty_unit", line.qtyUnit.toUpper()},
-                                 {"price_unit", line.priceUnit.toUpper()},
-                                 {"qty", invoiceQuantityText(parseInvoiceAmount(line.qty).value_or(0))}});
+            Json item{{"line_id", line.poLine},
+                      {"product_id", line.productId},
+                      {"qty_unit", line.qtyUnit.toUpper()},
+                      {"price_unit", line.priceUnit.toUpper()},
+                      {"qty", invoiceQuantityText(parseInvoiceAmount(line.qty).value_or(0))}};
+            // The server decides the fee again and refuses a save that disagrees.
+            if (m_bundleRule)
+                item["is_bundle_fee_applied"] = line.bundleFeeApplied;
+            items.push_back(std::move(item));
         }
     }
     return Json{{"cart_items", std::move(items)}};

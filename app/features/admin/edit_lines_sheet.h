@@ -11,6 +11,7 @@
 #include "core/utils/json.h"
 #include "features/admin/split_invoice_pricing.h"
 #include "features/admin/split_invoice_workspace.h"
+#include "features/purchase_order/models/admin_checkout_config.h"
 
 #include <QString>
 
@@ -27,7 +28,12 @@ struct EditLine {
     QString qtyUnit;
     QString priceUnit;
     QString qty;   // as typed
-    QString price; // buyer price per price unit, as typed
+    QString price; // buyer price per price unit, as typed (a new line's includes its bundle fee)
+    QString basePrice; // a new line's priced answer per pound, before any bundle fee
+    Json catalogueRow; // a new line's product row (bundle sizes, increments)
+    bool bundleFeeApplied = false;
+    qint64 bundleFeeCents = 0;
+    double bundleQty = 0; // a whole-bundle quantity to offer, 0 for none
     QString loadedQty;
     QString loadedPrice;
     InvoiceIncrements increments;
@@ -60,6 +66,17 @@ public:
     bool isCashInAdvance() const { return m_cashInAdvance; }
     bool isTaxExempt() const { return m_taxExempt; }
     const std::vector<EditLine>& lines() const { return m_lines; }
+
+    // The tenant's broken-bundle rule for new lines; none for tenants
+    // without it (no fee, no whole-bundle offer).
+    void setBundleRule(std::optional<AdminCheckoutConfig> config);
+    bool hasBundleRule() const { return m_bundleRule.has_value(); }
+    // Why the rule is not there yet (loading, or failed); saving waits for it.
+    void setBundleRuleProblem(const QString& problem) { m_bundleRuleProblem = problem; }
+    // Takes the offered whole-bundle quantity of a new line.
+    void applyBundleQty(int index);
+    // Pounds of every open line, new ones included: the weight bracket of the fee.
+    InvoiceDecimal orderWeight() const;
     int revision() const { return m_revision; }
 
     void setQty(int index, const QString& text);
@@ -72,7 +89,7 @@ public:
     void removeLine(int index);
     // The product chosen for a new line; its price is then awaited.
     void setProduct(int index, int productId, const QString& description, const InvoiceIncrements& increments,
-                    const QStringList& qtyUnits);
+                    const QStringList& qtyUnits, const Json& catalogueRow = Json::object());
     void setQtyUnit(int index, const QString& unit);
     // The priced call's answer for the product of a new line: the price of one
     // pound, or an error. Ignored once the line holds another product.
@@ -96,6 +113,7 @@ public:
 
 private:
     void recompute();
+    void applyBundleFees();
 
     bool m_isEdit = true;
     QString m_poNumber;
@@ -103,6 +121,8 @@ private:
     bool m_cashInAdvance = false;
     bool m_taxExempt = false;
     qint64 m_restockingCents = 0;
+    std::optional<AdminCheckoutConfig> m_bundleRule;
+    QString m_bundleRuleProblem;
     std::vector<EditLine> m_loaded;
     std::vector<EditLine> m_lines;
     EditLinesTotals m_totals;

@@ -2,6 +2,7 @@
 // amounts by the invoice rule, what blocks saving, the numbering of new
 // lines and the bodies the two saves send.
 
+#include "features/admin/edit_lines_bundle_fee.h"
 #include "features/admin/edit_lines_sheet.h"
 
 #include <QtTest>
@@ -31,7 +32,24 @@ const InvoiceIncrements kBeam{{QStringLiteral("lb"), 360 * kInvoiceDecimalOne},
                               {QStringLiteral("ft"), 20 * kInvoiceDecimalOne},
                               {QStringLiteral("pc"), kInvoiceDecimalOne}};
 
+// A beam sold in bundles of 10 pieces (200 ft), 360 lb a piece, as the
+// catalogue names its keys.
+const Json kBundledBeamRow{{"id", 501}, {"Pc_Bdl", 10}, {"Ft_Bdl", 200}, {"Order_Increment_LB", 360},
+                           {"Order_Increment_FT", 20}, {"Order_Increment_PC", 1}};
+
+AdminCheckoutConfig bundleRule(double fee, std::vector<BundleMultiplierBracket> brackets = {},
+                               std::vector<BundleToleranceRange> tolerance = {})
+{
+    AdminCheckoutConfig c;
+    c.brokenBundleFee = fee;
+    c.volumePricingBrackets = std::move(brackets);
+    c.bundleBreakingTolerance = std::move(tolerance);
+    return c;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ferrolyn::AdminCheckoutConfig)
 
 class TstEditLinesSheet : public QObject {
     Q_OBJECT
@@ -43,6 +61,9 @@ private slots:
     void newLinesAreNumberedAfterTheHighest();
     void aPriceForAReplacedProductIsDropped();
     void saveBodies();
+    void bundleFee_data();
+    void bundleFee();
+    void bundleRuleOnTheSheet();
 };
 
 void TstEditLinesSheet::loadsThePlacedLines()
@@ -168,6 +189,89 @@ void TstEditLinesSheet::saveBodies()
     QCOMPARE(item["product_id"], Json(501));
     QCOMPARE(item["qty_unit"], Json("FT"));
     QVERIFY(!item.contains("buyer_price")); // the server prices added lines
+}
+
+void TstEditLinesSheet::bundleFee_data()
+{
+    QTest::addColumn<AdminCheckoutConfig>("config");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<qint64>("feeCents");
+    QTest::addColumn<QString>("pricePerLb");
+    QTest::addColumn<double>("bundleQty");
+    // 15 pc = 1.5 bundles = 5,400 lb at 0.50: 2,700.00 + 45.00 over 5,400 lb.
+    QTest::newRow("part bundle in pieces") << bundleRule(45) << "PC" << "15" << true << qint64(4500) << "0.508333" << 0.0;
+    QTest::newRow("part bundle in feet") << bundleRule(45) << "FT" << "300" << true << qint64(4500) << "0.508333" << 0.0;
+    QTest::newRow("whole bundles") << bundleRule(45) << "PC" << "20" << false << qint64(0) << "0.500000" << 0.0;
+    QTest::newRow("bracket multiplier 2") << bundleRule(45, {{0, std::nullopt, 2}}) << "PC" << "15" << true << qint64(9000)
+                                          << "0.516667" << 0.0;
+    QTest::newRow("bracket multiplier 0 switches it off")
+        << bundleRule(45, {{0, std::nullopt, 0}}) << "PC" << "15" << false << qint64(0) << "0.500000" << 0.0;
+    // Tolerance 0 accepts 1 and 2 bundles; at equal distance the lower wins.
+    QTest::newRow("whole-bundle offer") << bundleRule(45, {}, {{1, 30, 0}}) << "PC" << "15" << true << qint64(4500)
+                                        << "0.508333" << 10.0;
+    QTest::newRow("offer nearer the upper") << bundleRule(45, {}, {{1, 30, 0}}) << "PC" << "17" << true << qint64(4500)
+                                            << "0.507353" << 20.0;
+}
+
+void TstEditLinesSheet::bundleFee()
+{
+    QFETCH(AdminCheckoutConfig, config);
+    QFETCH(QString, unit);
+    QFETCH(QString, qty);
+    const InvoiceIncrements increments = invoiceIncrementsFrom(kBundledBeamRow);
+    const InvoiceDecimal q = *parseInvoiceDecimal(qty);
+    const InvoiceDecimal pounds = *invoiceLineWeight(q, unit, increments);
+    const EditLineBundleFee fee = editLineBundleFee(config, kBundledBeamRow, unit, q, 500'000, pounds, pounds);
+    QTEST(fee.applied, "applied");
+    QTEST(fee.feeCents, "feeCents");
+    QTEST(invoiceDecimalText(fee.pricePerLb, 6), "pricePerLb");
+    QTEST(fee.bundleQty, "bundleQty");
+    // The fee reaches the line amount whole, to the cent.
+    const qint64 base = *invoiceLineCents(q, unit, 500'000, QStringLiteral("LB"), increments);
+    QCOMPARE(*invoiceLineCents(q, unit, fee.pricePerLb, QStringLiteral("LB"), increments), base + fee.feeCents);
+}
+
+void TstEditLinesSheet::bundleRuleOnTheSheet()
+{
+    const InvoiceIncrements increments = invoiceIncrementsFrom(kBundledBeamRow);
+    EditLinesSheet sheet(orderItem(), false);
+    sheet.setBundleRuleProblem(QStringLiteral("Loading the checkout configuration…"));
+    sheet.setProduct(2, 501, QStringLiteral("W8X18"), increments, {QStringLiteral("PC")}, kBundledBeamRow);
+    sheet.setUnitPrice(2, 501, 500'000, QString());
+    sheet.setQty(2, QStringLiteral("15"));
+    sheet.applySalesTax(sheet.revision(), 0);
+    // No fee can be known yet, so nothing is saved.
+    QCOMPARE(sheet.saveProblem(), QStringLiteral("Loading the checkout configuration…"));
+    QCOMPARE(*sheet.lineCents(2), qint64(270000));
+
+    sheet.setBundleRule(bundleRule(45, {}, {{1, 30, 0}}));
+    sheet.setBundleRuleProblem({});
+    QVERIFY(sheet.lines()[2].bundleFeeApplied);
+    QCOMPARE(*sheet.lineCents(2), qint64(274500));
+    QCOMPARE(sheet.totals().buyerExtCents, qint64(184500 + 10300 + 274500));
+    QCOMPARE(sheet.lines()[2].bundleQty, 10.0);
+    sheet.applySalesTax(sheet.revision(), 0);
+    QCOMPARE(sheet.saveProblem(), QString());
+    QCOMPARE(sheet.saveBody()["cart_items"][0]["is_bundle_fee_applied"], Json(true));
+
+    // Taking the offer makes whole bundles: no fee, the base price again.
+    sheet.applyBundleQty(2);
+    QCOMPARE(sheet.lines()[2].qty, QStringLiteral("10"));
+    QVERIFY(!sheet.lines()[2].bundleFeeApplied);
+    QCOMPARE(sheet.lines()[2].price, QStringLiteral("0.5000"));
+    QCOMPARE(*sheet.lineCents(2), qint64(180000));
+    QCOMPARE(sheet.saveBody()["cart_items"][0]["is_bundle_fee_applied"], Json(false));
+
+    // Without the rule the flag is not sent at all.
+    EditLinesSheet plain(orderItem(), false);
+    plain.setProduct(2, 501, QStringLiteral("W8X18"), increments, {QStringLiteral("PC")}, kBundledBeamRow);
+    plain.setUnitPrice(2, 501, 500'000, QString());
+    plain.setQty(2, QStringLiteral("15"));
+    QVERIFY(!plain.lines()[2].bundleFeeApplied);
+    QCOMPARE(*plain.lineCents(2), qint64(270000));
+    QVERIFY(!plain.saveBody()["cart_items"][0].contains("is_bundle_fee_applied"));
 }
 
 QTEST_GUILESS_MAIN(TstEditLinesSheet)

@@ -15,5 +15,7 @@ class Backend;
 
 // None until an admin of the tenant saved one.
 std::optional<Json> savedCheckoutConfig(Backend& backend, const QString& tenant);
+// What "buyer/checkout-config" answers: the saved configuration, else the defaults.
+Json buyerCheckoutConfigReply(Backend& backend, const QString& tenant);
 
 } // namespace ferrolyn::devbackend

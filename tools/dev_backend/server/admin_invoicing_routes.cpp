@@ -12,7 +12,9 @@
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
 
+#include "features/admin/edit_lines_bundle_fee.h"
 #include "features/admin/split_invoice_pricing.h"
+#include "server/admin_catalog_store.h"
 #include "seed/admin_invoicing_seed.h"
 #include "seed/seed_data.h"
 
@@ -473,7 +475,41 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                                  {"is_canceled", false}};
                        if (!d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).priced)
                            throw d::refusal(QStringLiteral("Product %1 cannot be ordered in %2.").arg(productId).arg(unit));
+                       line["catalogue_row"] = *row;
+                       line["client_fee_flag"] = item.value("is_bundle_fee_applied", Json());
                        added.push_back(std::move(line));
+                   }
+                   // The broken-bundle fee: a tenant with the rule, or a client that
+                   // prices by it (it sends the flag), gets the fee decided here; a
+                   // flag that disagrees with this decision is refused, never trusted.
+                   bool bundleRule = caller.tenant == QLatin1String("duvanel");
+                   for (const Json& line : added)
+                       bundleRule = bundleRule || !line["client_fee_flag"].is_null();
+                   const AdminCheckoutConfig config =
+                       bundleRule ? AdminCheckoutConfig::fromJson(buyerCheckoutConfigReply(*b, caller.tenant)) : AdminCheckoutConfig{};
+                   InvoiceDecimal orderWeight = before.weight;
+                   for (const Json& line : added)
+                       orderWeight += d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).weight;
+                   for (Json& line : added) {
+                       EditLineBundleFee fee;
+                       if (bundleRule) {
+                           const auto qty = parseInvoiceAmount(d::str(line, "quantity"));
+                           const auto base = parseInvoiceAmount(d::str(line, "price_per_unit"));
+                           const InvoiceDecimal pounds = d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).weight;
+                           fee = editLineBundleFee(config, line["catalogue_row"], d::str(line, "qty_type"), qty.value_or(0),
+                                                   base.value_or(0), pounds, orderWeight);
+                       }
+                       const Json claimed = line["client_fee_flag"];
+                       if (!claimed.is_null() && (!claimed.is_boolean() || claimed.get<bool>() != fee.applied))
+                           throw d::refusal(QStringLiteral("Line %1: the broken-bundle fee does not match this order. Reload and try again.")
+                                                .arg(line.value("po_line", 0)));
+                       line.erase("catalogue_row");
+                       line.erase("client_fee_flag");
+                       line["is_bundle_fee_applied"] = fee.applied;
+                       if (fee.applied) {
+                           line["price_per_unit"] = toStd(invoiceDecimalText(fee.pricePerLb, 6));
+                           line["bundle_fee"] = toStd(invoiceCentsText(fee.feeCents));
+                       }
                    }
                    for (Json& line : added)
                        order["lines"].push_back(std::move(line));

@@ -11,6 +11,7 @@
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
+#include "server/order_store.h"
 #include "server/pdf_writer.h"
 
 #include "seed/admin_order_actions_seed.h"
@@ -250,6 +251,49 @@ Json exemptReply(const Json& doc)
     return Json{{"sales_tax_exempt_all_users", doc.value("exempt_all_users", false)}};
 }
 
+// Placed orders of the tenant that still carry sales tax and can lose it:
+// neither cancelled nor closed.
+bool taxRemovable(const OrderRow& order, const QString& tenant)
+{
+    return order.tenant == tenant && !order.closed && order.status != kOrderCancelled && order.status != kOrderClosed &&
+           std::llround(order.header.value("sales_tax", Json(0)).is_number() ? order.header["sales_tax"].get<double>() * 100 : 0) > 0;
+}
+
+Json openPosWithStoredOrders(Backend& backend, const QString& tenant, const Json& seeded)
+{
+    Json rows = seeded.is_array() ? seeded : Json::array();
+    OrderListFilter filter;
+    filter.tenant = tenant;
+    for (const OrderRow& order : backend.orders().list(filter)) {
+        if (!taxRemovable(order, tenant))
+            continue;
+        Json row{{"buyer_po_number", toStd(order.buyerPoNumber)},
+                 {"sales_tax", toStd(centsText(std::llround(order.header["sales_tax"].get<double>() * 100)))}};
+        const Json method = order.header.value("payment_method", Json());
+        if (method.is_string())
+            row["payment_method"] = method;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The tax of a placed order goes to 0 in the order the buyer and seller
+// read; it stays 0 when the order's totals are worked out again.
+Json removeStoredOrderTax(Backend& backend, OrderRow order)
+{
+    const double tax = order.header["sales_tax"].get<double>();
+    order.header["sales_tax"] = 0;
+    order.header["seller_sales_tax"] = 0;
+    order.header["sales_tax_removed"] = true;
+    const Json total = order.header.value("total_purchase", Json());
+    if (total.is_number())
+        order.header["total_purchase"] = std::round((total.get<double>() - tax) * 100) / 100;
+    if (!backend.orders().save(order, false))
+        throw HttpError(409, QStringLiteral("conflict"), QStringLiteral("The order changed. Reload the list."));
+    return Json{{"message", toStd(QStringLiteral("Sales tax removed from PO# %1.").arg(order.buyerPoNumber))},
+                {"buyer_po_number", toStd(order.buyerPoNumber)}};
+}
+
 // A mutation whose "request_id" was seen before answers with the first
 // reply; otherwise `apply` runs on the tenant's document, which is saved.
 using DocumentMutation = std::function<Json(Json& doc, const Json& body, Request& request)>;
@@ -469,22 +513,40 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                });
 
     // ---- Sales tax -----------------------------------------------------
+    Backend* b = &backend;
     router.add("GET", adminPath(QStringLiteral("orders/open-pos")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
-                   return Reply::json(docs->of(caller.tenant)["open_pos"]);
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs, b](Request&, const Caller& caller) {
+                   return Reply::json(openPosWithStoredOrders(*b, caller.tenant, docs->of(caller.tenant)["open_pos"]));
                }));
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/remove-sales-tax")),
-               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs, b](Request& request, const Caller& caller) {
+                   // A placed order of the order store: its own record changes.
                    const QString po = request.params.value(0);
-                   Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
-                   if (!row)
-                       throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
-                   if (storedCents(*row, "sales_tax") == 0)
-                       throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
-                   (*row)["sales_tax"] = "0.00";
-                   const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
-                   return reply;
-               })));
+                   if (std::optional<OrderRow> order = b->orders().byPoNumber(po, false);
+                       order && order->tenant == caller.tenant && order->buyerPoNumber == po) {
+                       Json& doc = docs->of(caller.tenant);
+                       const Json body = request.body.isEmpty() ? Json::object() : parseJsonObject(request);
+                       if (auto again = replayed(doc, body))
+                           return *again;
+                       if (!taxRemovable(*order, caller.tenant))
+                           throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
+                       const Json reply = removeStoredOrderTax(*b, std::move(*order));
+                       remember(doc, body, reply);
+                       docs->save(caller.tenant);
+                       return Reply::json(reply);
+                   }
+                   return idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, Request& request) -> Json {
+                       const QString po = request.params.value(0);
+                       Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
+                       if (!row)
+                           throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
+                       if (storedCents(*row, "sales_tax") == 0)
+                           throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
+                       (*row)["sales_tax"] = "0.00";
+                       const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
+                       return reply;
+                   })(request, caller);
+               }));
     // Only a PO paid in advance moves to terms; it stays open.
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/convert-ach-to-bnpl")),
                adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {

@@ -162,17 +162,22 @@ void addDraftRoutes(Router& router, Backend& backend)
     });
     router.add("GET", kFn + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        // What the tenant's admins saved, else the defaults.
-        if (std::optional<Json> saved = savedCheckoutConfig(*b, caller.tenant)) {
-            saved->erase("version");
-            return Reply::json(*saved);
-        }
-        return Reply::json(Json{{"broken_bundle_fee", 35},
-                                {"max_order_value_to_remove_bb_fee", 10000},
-                                {"minimum_order_value_checkout", 1000},
-                                {"pricing_bracket_order_unit", "dollar"},
-                                {"bundle_breaking_tolerance", Json::array()}});
+        return Reply::json(buyerCheckoutConfigReply(*b, caller.tenant));
     });
+}
+
+Json buyerCheckoutConfigReply(Backend& backend, const QString& tenant)
+{
+    // What the tenant's admins saved, else the defaults.
+    if (std::optional<Json> saved = savedCheckoutConfig(backend, tenant)) {
+        saved->erase("version");
+        return *saved;
+    }
+    return Json{{"broken_bundle_fee", 35},
+                {"max_order_value_to_remove_bb_fee", 10000},
+                {"minimum_order_value_checkout", 1000},
+                {"pricing_bracket_order_unit", "dollar"},
+                {"bundle_breaking_tolerance", Json::array()}};
 }
 
 } // namespace ferrolyn::devbackend

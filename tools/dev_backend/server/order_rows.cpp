@@ -237,7 +237,8 @@ void priceOrder(OrderRow& order)
     }
     Json& h = order.header;
     const bool exempt = !jsonToText(h.value("user_resale_cert_uuid", Json())).isEmpty() ||
-                        jsonToText(h.value("freight_term", Json())) == QLatin1String("Will Call");
+                        jsonToText(h.value("freight_term", Json())) == QLatin1String("Will Call") ||
+                        h.value("sales_tax_removed", Json(false)) == Json(true);
     const QString payment = jsonToText(h.value("payment_method", Json()));
     const double tax = exempt ? 0 : cents(buyerTotal * kSalesTaxRate);
     const double fees = payment == QLatin1String("mardex_pay") ? cents(buyerTotal * 0.02) : 0;

@@ -1,6 +1,9 @@
 #include "ui/desktop/admin/edit_lines_dialog.h"
 
 #include "core/async/async.h"
+
+#include <cmath>
+#include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/network/supabase_pricing_gateway.h"
 #include "core/theme/app_tokens.h"
@@ -8,6 +11,7 @@
 #include "features/admin/admin_service.h"
 #include "features/admin/split_invoice_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/purchase_order/services/draft_service.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -21,13 +25,14 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
 
 namespace edit_lines_dialog_detail {
 
-enum Column { kLn, kProduct, kQty, kQtyUnit, kPrice, kPriceUnit, kWeight, kExtended, kRemove };
+enum Column { kLn, kProduct, kQty, kQtyUnit, kPrice, kPriceUnit, kWeight, kExtended, kRemove, kBundle };
 
 QString dollars(qint64 cents)
 {
@@ -99,19 +104,23 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     subtitle->setStyleSheet(QStringLiteral("color:%1;").arg(t.textMuted.name()));
     this->body()->addWidget(subtitle);
 
-    m_table = new QTableWidget(0, isEdit ? 8 : 9, body);
+    // The broken-bundle rule is the Duvanel tenant's, for added lines only.
+    const bool bundleRule = !isEdit && container.read(clientConfigProvider).state().isDuvanel();
+    m_table = new QTableWidget(0, isEdit ? 8 : bundleRule ? 10 : 9, body);
     m_table->setObjectName(QStringLiteral("editLinesTable"));
     QStringList heads{QStringLiteral("LN"),          QStringLiteral("Product"),    QStringLiteral("Quantity"),
                       QStringLiteral("Qty Unit"),    QStringLiteral("Buyer Price"), QStringLiteral("Price Unit"),
                       QStringLiteral("Weight"),      QStringLiteral("Buyer Extended")};
     if (!isEdit)
         heads << QString();
+    if (bundleRule)
+        heads << QStringLiteral("Bundle");
     m_table->setHorizontalHeaderLabels(heads);
     m_table->verticalHeader()->hide();
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(d::kProduct, QHeaderView::Stretch);
-    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44};
+    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44, 180};
     for (int c = 0; c < m_table->columnCount(); ++c)
         if (c != d::kProduct)
             m_table->setColumnWidth(c, widths[c]);
@@ -168,7 +177,44 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     m_taxTimer->setSingleShot(true);
     m_taxTimer->setInterval(250);
     connect(m_taxTimer, &QTimer::timeout, this, [this] { runTax(); });
+    if (bundleRule)
+        loadBundleRule();
     rebuildRows();
+}
+
+void EditLinesDialog::loadBundleRule()
+{
+    m_sheet.setBundleRuleProblem(QStringLiteral("Loading the checkout configuration…"));
+    QPointer<EditLinesDialog> self(this);
+    ProviderContainer* container = &m_container;
+    launch(QStringLiteral("[EditLines] checkout configuration"), [self, container]() -> QCoro::Task<void> {
+        std::optional<AdminCheckoutConfig> config;
+        QString error;
+        try {
+            config = co_await container->read(purchaseOrderServiceProvider).fetchAdminCheckoutConfig();
+        } catch (...) {
+            error = adminFailureMessage(std::current_exception());
+        }
+        if (!self)
+            co_return;
+        if (config) {
+            self->m_sheet.setBundleRule(std::move(config));
+            self->m_sheet.setBundleRuleProblem({});
+        } else {
+            self->m_sheet.setBundleRuleProblem(QStringLiteral("The checkout configuration could not be loaded: ") + error);
+        }
+        self->refresh();
+        self->scheduleTax();
+    });
+}
+
+void EditLinesDialog::applyBundleQty(int line)
+{
+    m_sheet.applyBundleQty(line);
+    if (QLineEdit* qty = qtyField(line))
+        qty->setText(m_sheet.lines()[std::size_t(line)].qty);
+    refresh();
+    scheduleTax();
 }
 
 EditLinesDialog::~EditLinesDialog() = default;
@@ -226,11 +272,19 @@ void EditLinesDialog::rebuildRows()
                 scheduleTax();
             });
             m_table->setCellWidget(i, d::kQtyUnit, units);
-            auto* remove = new AdminDialogButton(QStringLiteral("✕"), false, [this, i] {
-                m_sheet.removeLine(i);
-                rebuildRows();
-            });
+            // A small icon button that keeps to its own column.
+            auto* remove = new QToolButton();
+            remove->setText(QStringLiteral("✕"));
+            remove->setAutoRaise(true);
+            remove->setCursor(Qt::PointingHandCursor);
             remove->setToolTip(QStringLiteral("Remove this line"));
+            connect(remove, &QToolButton::clicked, this, [this, i] {
+                // Deferred: removing rebuilds the rows, this button among them.
+                QTimer::singleShot(0, this, [this, i] {
+                    m_sheet.removeLine(i);
+                    rebuildRows();
+                });
+            });
             m_table->setCellWidget(i, d::kRemove, remove);
         } else {
             QTableWidgetItem* product = d::cell(line.description);
@@ -286,6 +340,15 @@ void EditLinesDialog::refresh()
             d::markInvalid(qty, m_sheet.qtyProblem(i));
         if (QLineEdit* price = priceField(i))
             d::markInvalid(price, m_sheet.priceProblem(i));
+        if (line.isNew && line.bundleFeeApplied) {
+            const QString note = QStringLiteral("Includes the broken-bundle fee of %1").arg(d::dollars(line.bundleFeeCents));
+            if (QTableWidgetItem* price = m_table->item(i, d::kPrice))
+                price->setToolTip(note);
+            if (QTableWidgetItem* extended = m_table->item(i, d::kExtended))
+                extended->setToolTip(note);
+        }
+        if (m_table->columnCount() > d::kBundle)
+            showBundleCell(i);
     }
     const EditLinesTotals& t = m_sheet.totals();
     const QString tax = t.taxStatus == SplitTaxStatus::Ready    ? d::dollars(t.salesTaxCents)
@@ -320,6 +383,37 @@ void EditLinesDialog::refresh()
     emit changed();
 }
 
+void EditLinesDialog::showBundleCell(int i)
+{
+    namespace d = edit_lines_dialog_detail;
+    const EditLine& line = m_sheet.lines()[std::size_t(i)];
+    const bool offer = line.isNew && line.bundleFeeApplied && line.bundleQty > 0;
+    if (!offer) {
+        m_table->removeCellWidget(i, d::kBundle);
+        m_table->setItem(i, d::kBundle, d::cell(line.isNew && line.bundleFeeApplied
+                                                    ? QStringLiteral("Broken bundle +%1").arg(d::dollars(line.bundleFeeCents))
+                                                    : QString()));
+        return;
+    }
+    const QString qty = formatGrouped(line.bundleQty, line.bundleQty == std::floor(line.bundleQty) ? 0 : 2);
+    auto* apply = qobject_cast<AdminDialogButton*>(m_table->cellWidget(i, d::kBundle));
+    const QString label = QStringLiteral("Use %1 %2").arg(qty, line.qtyUnit.toUpper());
+    if (apply && apply->property("bundleLabel").toString() == label)
+        return;
+    QPointer<EditLinesDialog> self(this);
+    // Deferred: applying rebuilds this cell, and the button must not go while it is pressed.
+    apply = new AdminDialogButton(label, false, [self, i] {
+        QTimer::singleShot(0, self, [self, i] {
+            if (self)
+                self->applyBundleQty(i);
+        });
+    });
+    apply->setObjectName(QStringLiteral("editLineBundle%1").arg(i));
+    apply->setProperty("bundleLabel", label);
+    apply->setToolTip(QStringLiteral("Whole bundles avoid the broken-bundle fee of %1").arg(d::dollars(line.bundleFeeCents)));
+    m_table->setCellWidget(i, d::kBundle, apply);
+}
+
 void EditLinesDialog::chooseProduct(int shownRow)
 {
     if (!m_productModel || m_productLine < 0)
@@ -334,7 +428,7 @@ void EditLinesDialog::chooseProduct(int shownRow)
     const Json& json = *product;
     const int productId = invoice_json::integer(json, "id");
     m_sheet.setProduct(m_productLine, productId, index->description(row), editLineIncrementsOf(json),
-                       editLineQtyUnitsOf(json));
+                       editLineQtyUnitsOf(json), json);
     const int line = m_productLine;
     m_products->hide();
     rebuildRows();

@@ -79,6 +79,9 @@ private:
     void scheduleTax();
     void runTax();
     void priceNewLine(int line);
+    void loadBundleRule();
+    void applyBundleQty(int line);
+    void showBundleCell(int line);
     QCoro::Task<void> save();
 
     ProviderContainer& m_container;
