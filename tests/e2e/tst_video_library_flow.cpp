@@ -2,7 +2,8 @@
 // screens: the seeded sections load, the search filters the rows, a video
 // plays with its captions and is counted once per selection, the watch list
 // changes on the backend and a change made by a second client of the same
-// buyer reaches the screen over realtime, a video is shared by e-mail (into
+// buyer reaches the screen over realtime, an admin's edit of a video in the
+// console reaches the open library live, a video is shared by e-mail (into
 // the backend's outbox) and by link, and leaving and coming back keeps the
 // selection, the console's preview of an unsaved video shares nothing, and
 // picture-in-picture outlives the library and hands the position
@@ -36,6 +37,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -50,10 +53,10 @@ class VideoSecondClient {
 public:
     VideoSecondClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
 
-    bool signIn()
+    bool signIn(const QString& email = kBuyer)
     {
         const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                         Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}});
+                                         Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
         if (status != 200 || !body.is_object() || !body.contains("access_token"))
             return false;
         m_token = fromStd(body["access_token"].get<std::string>());
@@ -211,6 +214,61 @@ private Q_SLOTS:
                 return list && list->videos.size() == 2 && list->videos.front().key() == QStringLiteral("vid-002");
             }(),
             kSlow);
+    }
+
+    // The super admin retitles a video on the console's calls while the
+    // buyer's library is open: the row and the playing video follow live, and
+    // the buyer's own watch-list entry for it stays. The title is then put back.
+    void anAdminEditReachesTheOpenLibraryLive()
+    {
+        const QString topic = QStringLiteral("video-library:ferrolyn");
+        auto& library = container().read(videoLibraryDataProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(library.realtimeStatus(topic) == RealtimeConnStatus::connected, kSlow);
+        QTest::qWait(300);
+        QVERIFY(library.realtimeStatus(topic) == RealtimeConnStatus::connected);
+
+        VideoSecondClient admin(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        QVERIFY(admin.signIn(QStringLiteral("admin@demo.ferrolyn.test")));
+        const auto [listed, page] = admin.call("GET", QStringLiteral("admin/videos?page=1&limit=100&search=vid-007"));
+        QCOMPARE(listed, 200);
+        Json row;
+        for (const Json& r : page["items"])
+            if (r.value("video_id", "") == "vid-007" && r.value("tags", "") == "ordering")
+                row = r;
+        QVERIFY2(row.is_object(), page.dump().c_str());
+        const QString retitled = QStringLiteral("From quote to purchase order, step by step");
+        const Json edit{{"id", row["id"]}, {"title", toStd(retitled)}, {"version", row["version"]}};
+        QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({edit})).first, 200);
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QListView* ordering = orderingRows();
+                if (!ordering)
+                    return false;
+                for (int i = 0; i < ordering->model()->rowCount(); ++i)
+                    if (ordering->model()->index(i, 0).data().toString() == retitled)
+                        return true;
+                return false;
+            }(),
+            kSlow);
+        const VideoLibrarySession session = container().read(videoLibrarySessionProvider).state();
+        QVERIFY(session.selectedVideo);
+        QCOMPARE(session.selectedVideo->title, retitled);
+        const auto& state = library.state();
+        const auto* watched = findPanelSection(state.data->panel, kVideoLibraryWatchListKey);
+        QVERIFY(watched);
+        const auto kept = std::find_if(watched->videos.begin(), watched->videos.end(),
+                                       [](const VideoItem& v) { return v.key() == QStringLiteral("vid-007"); });
+        QVERIFY(kept != watched->videos.end());
+        QVERIFY(kept->inWatchListFlag());
+        QCOMPARE(view()->watchlistButton()->text().left(1), QStringLiteral("\u2212"));
+
+        // The title put back arrives the same way; the later steps read it.
+        const QString original = fromStd(row.value("title", std::string()));
+        const Json back{{"id", row["id"]}, {"title", row["title"]}, {"version", row["version"].get<qint64>() + 1}};
+        QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({back})).first, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().selectedVideo.value_or(VideoItem{}).title, original,
+                                  kSlow);
     }
 
     void aVideoIsSharedByEmailAndByLink()

@@ -252,6 +252,15 @@ QStringList VideoLibraryDataNotifier::topics() const
     return out;
 }
 
+std::optional<RealtimeConnStatus> VideoLibraryDataNotifier::realtimeStatus(const QString& topic) const
+{
+    for (const auto& handle : m_handles) {
+        if (handle->topic() == topic)
+            return handle->status();
+    }
+    return std::nullopt;
+}
+
 void VideoLibraryDataNotifier::rebuild()
 {
     disconnect();

@@ -99,6 +99,8 @@ public:
     void handleRealtime(const QString& event, const Json& message);
     void applyEvent(const VideoLibraryRealtimeEvent& event);
     QStringList topics() const;
+    // The shared channel's status on that topic; none when it is not subscribed.
+    std::optional<RealtimeConnStatus> realtimeStatus(const QString& topic) const;
     // Settles when the load started by the last rebuild or retry has ended.
     QCoro::Task<void> whenLoaded();
     // Serves a prebuilt library: no load, no realtime, no counting.

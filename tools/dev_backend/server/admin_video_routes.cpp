@@ -57,17 +57,22 @@ bool rowMatches(const Json& row, const QString& needle)
 
 void broadcastVideos(Backend& backend, const Caller& caller, const Request& request, const std::vector<Json>& rows)
 {
+    // The rows go to every user of the tenant, so none carries one user's watch-list flag:
+    // each client keeps its own.
     Json list = Json::array();
-    for (const Json& row : rows)
-        list.push_back(videoLibraryRowForRequest(backend, row, request));
+    for (const Json& row : rows) {
+        Json shared = videoLibraryRowForRequest(backend, row, request);
+        shared.erase("is_in_watch_list");
+        list.push_back(std::move(shared));
+    }
     backend.realtime().broadcast(QStringLiteral("video-library:") + caller.tenant, QStringLiteral("notifyVideoLibraryUpdate"),
-                                 Json{{"data", Json{{"videos", list}}}});
+                                 Json{{"data", list}});
 }
 
 void broadcastTags(Backend& backend, const Caller& caller, const Json& tags)
 {
     backend.realtime().broadcast(QStringLiteral("video-library-tag-update:") + caller.tenant,
-                                 QStringLiteral("notifyEditVideoTag"), Json{{"data", Json{{"tags", tags}}}});
+                                 QStringLiteral("notifyEditVideoTag"), Json{{"data", tags}});
 }
 
 Reply listVideos(Backend& backend, Request& request)
