@@ -229,7 +229,8 @@ private Q_SLOTS:
         QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlow);
-        // The rebuilt app has a page of its own.
+        // The rebuilt app has a page of its own, over the catalogue loaded again.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
         auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
         QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
         m_view = screen()->view();
