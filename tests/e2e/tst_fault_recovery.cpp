@@ -1,7 +1,8 @@
 // The app against the real local backend while calls fail (its fault
 // switch) and while the backend is down: a price that did not arrive is
 // never shown or saved, a failed list load never reads as "nothing saved",
-// and the connection-lost overlay ends by itself once the backend is back.
+// the connection-lost overlay ends by itself once the backend is back, and a
+// session ended from elsewhere lands on the login screen with one message.
 
 #include "app.h"
 #include "app_startup.h"
@@ -12,16 +13,20 @@
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "features/search_pricing/services/search_pricing_service.h"
+#include "ui/desktop/boot/boot_screen.h"
+#include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/chrome/status_overlays.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
 #include "ui/desktop/shell/desktop_chrome.h"
 
 #include "support/async_test.h"
+#include "support/backend_http_peer.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -183,6 +188,92 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!overlay->layerShown(), static_cast<int>(3 * kBackendProbeIntervalMs));
         QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/home"));
         saveShot(m_window.get(), QStringLiteral("fault_backend_back"));
+    }
+
+    // REFRESH on the overlay while the backend is still down rebuilds the app
+    // onto the boot screen, which keeps the window's own buttons; the overlay's
+    // button then retries the boot and, once the backend is back, reaches home
+    // with the session kept.
+    void refreshWhileTheBackendIsDownLeavesAWayOn()
+    {
+        NoInternetOverlay* overlay = m_window->findChild<NoInternetOverlay*>();
+        QVERIFY(overlay && !overlay->layerShown());
+        m_backend->stop();
+        const ApiClient client = container().read(apiClientProvider);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlow);
+        auto* button = overlay->card()->findChild<QWidget*>(QStringLiteral("statusCardButton"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+
+        auto bootScreen = [this]() -> BootScreen* {
+            auto* screen = m_window->findChild<BootScreen*>();
+            return screen && screen->isVisible() ? screen : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(bootScreen() && bootScreen()->currentPage() == QStringLiteral("error"), kSlow);
+        auto* header = bootScreen()->findChild<AppHeader*>(QStringLiteral("bootHeader"));
+        QVERIFY(header);
+        for (const QString& label : {QStringLiteral("Minimize"), QStringLiteral("Close")}) {
+            HeaderIconButton* windowButton = header->iconButton(label);
+            QVERIFY2(windowButton && windowButton->isVisible() && windowButton->hasAction(), qPrintable(label));
+        }
+        // Over it the overlay stays up with its button, which now retries the boot.
+        auto* shownOverlay = m_window->findChild<NoInternetOverlay*>();
+        QVERIFY(shownOverlay && shownOverlay->layerShown());
+        QCOMPARE(shownOverlay->card()->inputs().buttonLabel, QStringLiteral("REFRESH"));
+        saveShot(m_window.get(), QStringLiteral("fault_refresh_while_down"));
+
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
+        auto* again = shownOverlay->card()->findChild<QWidget*>(QStringLiteral("statusCardButton"));
+        QVERIFY(again && again->isVisible());
+        QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlow);
+        // The rebuilt app has a page of its own, over the catalogue loaded again.
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        m_view = screen()->view();
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlow);
+        saveShot(m_window.get(), QStringLiteral("fault_refresh_back_home"));
+    }
+
+    // Every session of the buyer ended from another client (a sign-out of all
+    // sessions): the app's next call is refused and its refresh too. The user
+    // lands on the login screen with one plain message, never a loop of
+    // dialogs or a raw exception text.
+    void aRevokedSessionEndsOnTheLoginScreenWithOneMessage()
+    {
+        BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(peer.signIn(kBuyer, kPassword));
+        const QString signOutAll = m_backend->baseUrl().toString() + QStringLiteral("/auth/v1/logout?scope=global");
+        QCOMPARE(peer.send("POST", signOutAll, QByteArray()).first, 204);
+
+        QStringList told;
+        ScopedAppDialogBuilder record([&told](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            told << content.message;
+            co_return 0;
+        });
+        // Any call of the app now: its 401, the refused refresh, the logout.
+        auto& saved = container().read(savedSearchesProvider);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        auto loginError = [this]() -> QString {
+            auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlow);
+        QTest::qWait(2000); // what else the refusal set off has landed
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
+        QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/login"));
+        QCOMPARE(loginError(), kSessionEndedMessage);
+        auto* velk = m_window->findChild<VelkApp*>();
+        QVERIFY(velk && !velk->showsFatalScreen());
+        saveShot(m_window.get(), QStringLiteral("fault_session_revoked"));
+
+        // The way on: signing in again reaches home.
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
     }
 
 private:

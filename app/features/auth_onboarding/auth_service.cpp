@@ -571,7 +571,7 @@ const Provider<AuthService> authServiceProvider{
         deps.registry = AuthFeatureRegistry::forApp(ref.container());
         auto service = std::make_shared<AuthService>(std::move(deps));
         ProviderContainer* container = &ref.container();
-        configureForceLogoutHandler([container] { return container->read(loginAuthProvider.key()).forceLogout(); });
+        configureForceLogoutHandler([container] { return container->read(loginAuthProvider.key()).endRefusedSession(); });
         return service;
     }};
 

@@ -184,6 +184,15 @@ QCoro::Task<void> LoginAuthNotifier::forceLogout()
     co_await m_forceLogout.run(start);
 }
 
+QCoro::Task<void> LoginAuthNotifier::endRefusedSession()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    co_await forceLogout();
+    // Only over the logout's own idle state: a sign-in begun since wins.
+    if (alive && state().status == LoginAuthStatus::idle)
+        setState(LoginAuthState::failure(kSessionEndedMessage));
+}
+
 QCoro::Task<void> LoginAuthNotifier::runForceLogout()
 {
     const AliveGuard alive = m_lifetime.guard();

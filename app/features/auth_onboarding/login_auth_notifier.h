@@ -19,6 +19,8 @@ namespace ferrolyn {
 
 class AuthService;
 
+inline const QString kSessionEndedMessage = QStringLiteral("Your session has ended. Please sign in again.");
+
 class LoginAuthNotifier : public Notifier<LoginAuthState> {
 public:
     explicit LoginAuthNotifier(ProviderContainer& container);
@@ -34,6 +36,9 @@ public:
     QCoro::Task<LoginAuthState> switchSession(QString refreshToken);
     // Callers during a running forced logout join it; always ends idle.
     QCoro::Task<void> forceLogout();
+    // The forced logout of a session the backend no longer accepts: it ends
+    // on the login screen saying so (`kSessionEndedMessage`).
+    QCoro::Task<void> endRefusedSession();
     QCoro::Task<void> recordLogout();
     void setOnboardSource(const QString& source);
     void setAcceptedTncVersion(const QString& version);

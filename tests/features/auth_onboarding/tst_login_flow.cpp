@@ -747,7 +747,7 @@ private Q_SLOTS:
         QVERIFY(!flow.stored());
     }
     // The registration builds the service with the app's registry and hooks the
-    // shared forced-logout trigger to the login state.
+    // shared forced-logout trigger (a refused session) to the login state.
     void forcedLogoutTriggerReachesTheLoginState()
     {
         Flow flow;
@@ -763,7 +763,8 @@ private Q_SLOTS:
         container.read(authServiceProvider.key());
         runTask(triggerForceLogout());
         QVERIFY(auth.bootstrapStarted());
-        QCOMPARE(auth.state(), LoginAuthState::idle());
+        // The trigger is a session the backend refused: the login screen says so, once.
+        QCOMPARE(auth.state(), LoginAuthState::failure(kSessionEndedMessage));
         QCOMPARE(container.read(authServiceProvider.key()).registry().resets().size(), std::size_t(22));
     }
 };

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/app_bootup/boot_notifier.h"
 #include "features/app_status/app_status.h"
+#include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 
 #include <QHBoxLayout>
@@ -15,11 +16,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace ferrolyn {
 
 namespace {
 
-constexpr double kHeaderHeight = 64;
 constexpr double kErrorBlockWidth = 420;
 const QString kBootScreenFailedMessage =
     QStringLiteral("Ferrolyn could not load its settings from the server. Please try again in a moment.");
@@ -53,7 +55,8 @@ std::optional<QString> environmentBadgeText(AppEnv env)
     return std::nullopt;
 }
 
-BootScreen::BootScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent)
+BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_clientName(container.read(clientConfigProvider).state().name)
 {
     setObjectName(QStringLiteral("bootScreen"));
     const AppTokens& tokens = AppTheme::current().tokens();
@@ -66,13 +69,9 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent) : QWidget(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    m_header = new QWidget(this);
+    // The window is frameless: this header carries its minimise, close and drag.
+    m_header = new AppHeader(this);
     m_header->setObjectName(QStringLiteral("bootHeader"));
-    auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->addStretch(1);
-    m_badge = new QLabel(m_header);
-    m_badge->setObjectName(QStringLiteral("environmentBadge"));
-    headerRow->addWidget(m_badge);
     root->addWidget(m_header);
 
     m_pages = new QStackedWidget(this);
@@ -147,9 +146,7 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent) : QWidget(
 void BootScreen::applyScale()
 {
     const AppTheme& theme = AppTheme::current();
-    m_header->setFixedHeight(m_scale->px(kHeaderHeight));
-    m_header->layout()->setContentsMargins(m_scale->px(24), 0, m_scale->px(24), 0);
-    m_badge->setFont(m_scale->font(theme.text(TextRole::LabelMedium)));
+    m_header->setFixedHeight(int(std::lround(m_header->headerHeight())));
     m_loadingText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorBlock->setFixedWidth(m_scale->px(kErrorBlockWidth));
@@ -174,9 +171,12 @@ QString BootScreen::currentPage() const
 
 void BootScreen::refresh()
 {
-    const std::optional<QString> badge = environmentBadgeText(m_env->state());
-    m_badge->setText(badge.value_or(QString()));
-    m_badge->setVisible(badge.has_value());
+    AppHeaderInputs header;
+    header.envLabel = environmentBadgeText(m_env->state());
+    header.appEnv = m_env->state();
+    header.brandName = m_clientName;
+    bindAppWindowControls(header);
+    m_header->setInputs(std::move(header));
 
     if (m_maintenance->state()) {
         const AppStatus& status = m_status->state().status;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The screen of "/boot": a bare header with the environment badge over the
+// The screen of "/boot": the app header (environment badge, window buttons) over the
 // boot progress, its failure with "Retry" (an unreachable backend included,
 // so the window never just spins), or the maintenance notice.
 
@@ -18,6 +18,7 @@ class QStackedWidget;
 
 namespace ferrolyn {
 
+class AppHeader;
 class AppStatusNotifier;
 class BootNotifier;
 class BootUnreachableNotifier;
@@ -44,8 +45,8 @@ private:
     ProviderSubscription<ValueNotifier<bool>> m_maintenance;
     ProviderSubscription<BootUnreachableNotifier> m_unreachable;
 
-    QWidget* m_header = nullptr;
-    QLabel* m_badge = nullptr;
+    QString m_clientName;
+    AppHeader* m_header = nullptr;
     QStackedWidget* m_pages = nullptr;
     QWidget* m_loadingPage = nullptr;
     CircularSpinner* m_spinner = nullptr;

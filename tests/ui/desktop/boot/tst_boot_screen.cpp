@@ -1,6 +1,7 @@
 #include "features/app_bootup/tst_boot_rig.h"
 #include "support/widget_clicks.h"
 #include "ui/desktop/boot/boot_screen.h"
+#include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/primitives/circular_spinner.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -43,6 +44,17 @@ struct ScreenWindow {
         return screen->findChild<T*>(QString::fromLatin1(name));
     }
     QString text(const char* name) const { return find<QLabel>(name)->text(); }
+    AppHeader* header() const { return find<AppHeader>("bootHeader"); }
+    // The frameless window's own buttons, on show and wired.
+    bool windowButtonsWork() const
+    {
+        for (const QString& label : {QStringLiteral("Minimize"), QStringLiteral("Close")}) {
+            HeaderIconButton* button = header() ? header()->iconButton(label) : nullptr;
+            if (!button || !button->isVisible() || !button->hasAction())
+                return false;
+        }
+        return true;
+    }
     bool visible(const char* name) const { return find<QWidget>(name)->isVisible(); }
     void clickRetry()
     {
@@ -66,8 +78,7 @@ private Q_SLOTS:
         QCOMPARE(ui.screen->currentPage(), QStringLiteral("loading"));
         QCOMPARE(ui.text("bootLoadingText"), QStringLiteral("Starting…"));
         QVERIFY(ui.screen->findChild<CircularSpinner*>()->isVisible());
-        QVERIFY(ui.visible("environmentBadge"));
-        QCOMPARE(ui.text("environmentBadge"), QStringLiteral("Staging"));
+        QCOMPARE(ui.header()->badgeText(), std::optional<QString>(QStringLiteral("Staging")));
 
         auto started = startTask(rig.boot().ensureStarted());
         QTRY_COMPARE(rig.state().phase, BootPhase::loadingClientEnv);
@@ -97,6 +108,7 @@ private Q_SLOTS:
         QVERIFY(retry->isVisible() && retry->isEnabled());
         QCOMPARE(retry->text(), QStringLiteral("Retry"));
         QVERIFY(ui.find<QWidget>("bootErrorText")->parentWidget()->width() <= 420);
+        QVERIFY(ui.windowButtonsWork());
 
         rig.keyBundle = KeyBundle::ok;
         ui.clickRetry();
@@ -116,6 +128,8 @@ private Q_SLOTS:
         QCOMPARE(ui.screen->currentPage(), QStringLiteral("error"));
         QVERIFY(ui.text("bootErrorText").startsWith(QStringLiteral("Cannot reach the server")));
         QVERIFY(ui.find<QPushButton>("bootRetryButton")->isVisible());
+        // The window can still be closed or minimised from here.
+        QVERIFY(ui.windowButtonsWork());
 
         // Retry clears the report and the new attempt raises it again.
         QList<bool> raised;
@@ -138,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(ui.text("maintenanceTitle"), QStringLiteral("Planned upgrade"));
         QCOMPARE(ui.text("maintenanceMessage"), QStringLiteral("Back at noon."));
         QVERIFY(!ui.find<QPushButton>("bootRetryButton")->isVisible());
+        QVERIFY(ui.windowButtonsWork());
 
         rig.statusReply = Json{{"status", "ok"}};
         QPushButton* check = ui.find<QPushButton>("maintenanceCheckButton");
@@ -153,7 +168,7 @@ private Q_SLOTS:
         BootRig rig(production);
         rig.start();
         ScreenWindow ui(*rig.container);
-        QVERIFY(!ui.visible("environmentBadge"));
+        QCOMPARE(ui.header()->badgeText(), std::nullopt);
         QCOMPARE(environmentBadgeText(AppEnv::qa), std::optional<QString>(QStringLiteral("QA")));
         QCOMPARE(environmentBadgeText(AppEnv::demo), std::optional<QString>(QStringLiteral("Demo")));
         QCOMPARE(environmentBadgeText(AppEnv::development), std::optional<QString>(QStringLiteral("Dev")));
