@@ -4,6 +4,8 @@
 #include "features/search_pricing/services/price_search_suggestions.h"
 #include "seed/seed_data.h"
 
+#include "process_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ void BM_SuggestionsPerKeystroke(benchmark::State& state)
         const QString query = QString::fromLatin1(kTyped[i++ % std::size(kTyped)]);
         benchmark::DoNotOptimize(idx.suggestions(query, context, excluded));
     }
-    state.counters["rows"] = static_cast<double>(idx.products().size());
+    state.counters["rows"] = static_cast<double>(idx.size());
 }
 BENCHMARK(BM_SuggestionsPerKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -86,11 +88,28 @@ void BM_SuggestionsDomesticOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SuggestionsDomesticOnly)->Unit(benchmark::kMillisecond);
 
+// The build's time, the memory the built index keeps on top of the catalogue
+// and the peak it adds while building (anonymous resident KiB).
 void BM_IndexBuild(benchmark::State& state)
 {
     const auto rows = catalogue();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PriceSearchSuggestionIndex(rows));
+    long long keptKiB = -1;
+    long long peakKiB = -1;
+    for (auto _ : state) {
+        const long long before = bench::procStatusKiB("RssAnon");
+        const bool peakKnown = bench::resetPeakRss();
+        const long long hwmBefore = bench::procStatusKiB("VmHWM");
+        auto built = std::make_unique<PriceSearchSuggestionIndex>(rows);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        keptKiB = bench::procStatusKiB("RssAnon") - before;
+        if (peakKnown)
+            peakKiB = bench::procStatusKiB("VmHWM") - hwmBefore;
+        built.reset();
+        state.ResumeTiming();
+    }
+    state.counters["kept_MiB"] = static_cast<double>(keptKiB) / 1024.0;
+    state.counters["peak_added_MiB"] = static_cast<double>(peakKiB) / 1024.0;
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
