@@ -4,7 +4,6 @@
 #include "features/search_pricing/services/price_search_suggestions.h"
 #include "seed/seed_data.h"
 
-#include "process_memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +11,24 @@
 #include <chrono>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace ferrolyn;
 
 namespace {
 
 constexpr double kFrameBudgetMs = 16.0;
+
+std::size_t heapInUseBytes()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
 
 std::shared_ptr<const ProductRows> catalogue()
 {
@@ -88,28 +100,23 @@ void BM_SuggestionsDomesticOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SuggestionsDomesticOnly)->Unit(benchmark::kMillisecond);
 
-// The build's time, the memory the built index keeps on top of the catalogue
-// and the peak it adds while building (anonymous resident KiB).
+// The build's time and the heap the built index keeps on top of the
+// catalogue (glibc's bytes in use: the resident size hides it, as the freed
+// parse of the fixture is reused).
 void BM_IndexBuild(benchmark::State& state)
 {
     const auto rows = catalogue();
-    long long keptKiB = -1;
-    long long peakKiB = -1;
+    double keptMiB = -1;
     for (auto _ : state) {
-        const long long before = bench::procStatusKiB("RssAnon");
-        const bool peakKnown = bench::resetPeakRss();
-        const long long hwmBefore = bench::procStatusKiB("VmHWM");
+        const std::size_t before = heapInUseBytes();
         auto built = std::make_unique<PriceSearchSuggestionIndex>(rows);
         benchmark::DoNotOptimize(built.get());
         state.PauseTiming();
-        keptKiB = bench::procStatusKiB("RssAnon") - before;
-        if (peakKnown)
-            peakKiB = bench::procStatusKiB("VmHWM") - hwmBefore;
+        keptMiB = (static_cast<double>(heapInUseBytes()) - static_cast<double>(before)) / (1024.0 * 1024.0);
         built.reset();
         state.ResumeTiming();
     }
-    state.counters["kept_MiB"] = static_cast<double>(keptKiB) / 1024.0;
-    state.counters["peak_added_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.counters["kept_MiB"] = keptMiB;
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
