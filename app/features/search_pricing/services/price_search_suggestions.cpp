@@ -83,6 +83,24 @@ PriceSearchSuggestionIndex::PriceSearchSuggestionIndex(std::shared_ptr<const Pro
         m_keyOffsets.push_back(static_cast<quint32>(m_keyIds.size()));
     }
 
+    // Rows that differ only in length or finish carry the same keys: one shared list each.
+    std::unordered_map<std::string, quint32> keyListOf;
+    m_keyListIds.reserve(count);
+    for (std::size_t row = 0; row < count; ++row) {
+        const quint32* first = m_keyIds.data() + m_keyOffsets[row];
+        const std::size_t n = m_keyOffsets[row + 1] - m_keyOffsets[row];
+        std::string ids(reinterpret_cast<const char*>(first), n * sizeof(quint32));
+        const auto [it, isNew] = keyListOf.try_emplace(std::move(ids), static_cast<quint32>(m_keyLists.size()));
+        if (isNew) {
+            QStringList list;
+            list.reserve(static_cast<qsizetype>(n));
+            for (std::size_t k = 0; k < n; ++k)
+                list << m_keys[first[k]];
+            m_keyLists.push_back(std::move(list));
+        }
+        m_keyListIds.push_back(it->second);
+    }
+
     m_steel.reserve(m_descriptions.size());
     for (const QString& d : m_descriptions)
         m_steel.push_back(price_search::prepareSteel(d));
@@ -111,9 +129,7 @@ PriceSearchProduct PriceSearchSuggestionIndex::productAt(std::size_t row) const
     p.productId = m_ids[row];
     p.description = m_descriptions[m_descriptionIds[row]];
     p.domestic = m_domestic[row];
-    p.searchKeys.reserve(static_cast<qsizetype>(m_keyOffsets[row + 1] - m_keyOffsets[row]));
-    for (quint32 k = m_keyOffsets[row]; k < m_keyOffsets[row + 1]; ++k)
-        p.searchKeys << m_keys[m_keyIds[k]];
+    p.searchKeys = m_keyLists[m_keyListIds[row]];
     return p;
 }
 

@@ -51,6 +51,9 @@ private:
     std::vector<quint32> m_keyOffsets;
     std::vector<quint32> m_keyIds;
     std::vector<QString> m_keys;
+    // Each row's keys as one list shared by the rows with the same keys.
+    std::vector<quint32> m_keyListIds;
+    std::vector<QStringList> m_keyLists;
     // The lower-cased form of each of m_keys, as an index into the sorted m_distinctKeys.
     std::vector<quint32> m_lowerKeyOf;
     QStringList m_distinctKeys;
