@@ -4,17 +4,31 @@
 #include "features/search_pricing/services/price_search_suggestions.h"
 #include "seed/seed_data.h"
 
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace ferrolyn;
 
 namespace {
 
 constexpr double kFrameBudgetMs = 16.0;
+
+std::size_t heapInUseBytes()
+{
+#if defined(__GLIBC__)
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
 
 std::shared_ptr<const ProductRows> catalogue()
 {
@@ -45,7 +59,7 @@ void BM_SuggestionsPerKeystroke(benchmark::State& state)
         const QString query = QString::fromLatin1(kTyped[i++ % std::size(kTyped)]);
         benchmark::DoNotOptimize(idx.suggestions(query, context, excluded));
     }
-    state.counters["rows"] = static_cast<double>(idx.products().size());
+    state.counters["rows"] = static_cast<double>(idx.size());
 }
 BENCHMARK(BM_SuggestionsPerKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -86,11 +100,23 @@ void BM_SuggestionsDomesticOnly(benchmark::State& state)
 }
 BENCHMARK(BM_SuggestionsDomesticOnly)->Unit(benchmark::kMillisecond);
 
+// The build's time and the heap the built index keeps on top of the
+// catalogue (glibc's bytes in use: the resident size hides it, as the freed
+// parse of the fixture is reused).
 void BM_IndexBuild(benchmark::State& state)
 {
     const auto rows = catalogue();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PriceSearchSuggestionIndex(rows));
+    double keptMiB = -1;
+    for (auto _ : state) {
+        const std::size_t before = heapInUseBytes();
+        auto built = std::make_unique<PriceSearchSuggestionIndex>(rows);
+        benchmark::DoNotOptimize(built.get());
+        state.PauseTiming();
+        keptMiB = (static_cast<double>(heapInUseBytes()) - static_cast<double>(before)) / (1024.0 * 1024.0);
+        built.reset();
+        state.ResumeTiming();
+    }
+    state.counters["kept_MiB"] = keptMiB;
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 

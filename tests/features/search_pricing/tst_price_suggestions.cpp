@@ -105,6 +105,49 @@ private Q_SLOTS:
         QVERIFY(index.suggestions(QStringLiteral("h"), ctx, {}).isEmpty());
     }
 
+    // The index keeps shared texts, not rows: each product it gives back must
+    // still read exactly as the row does.
+    void productsReadAsTheirRows()
+    {
+        const ProductRows rows{
+            Json{{"Product_ID", 7}, {"UI_Description", "PLATE 1/2 X 48 X 96 A36"}, {"Key1", "Plate"}, {"Key2", 48},
+                 {"domestic_material_only", "true"}},
+            Json{{"Product_ID", "7b"}, {"UI_Description", "PLATE 1/2 X 48 X 96 A36"}, {"Key1", "Plate"},
+                 {"Key2", ""}, {"Key3", nullptr}, {"domestic_material_only", 0}},
+            Json{{"Product_ID", nullptr}, {"UI_Description", nullptr}, {"Key1", "plate"}, {"KeyX", 1.5}},
+            Json{{"Key2", "Ångle"}, {"Other", "Plate"}, {"Key1", "ÅNGLE"}, {"domestic_material_only", true}},
+            Json{{"Product_ID", 9.5}, {"UI_Description", 12}, {"Key1", true}},
+        };
+        const PriceSearchSuggestionIndex index(std::make_shared<const ProductRows>(rows));
+        QCOMPARE(index.size(), qsizetype(5));
+        const QList<PriceSearchProduct> products = index.products();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            QCOMPARE(products.at(static_cast<qsizetype>(i)), toPriceSearchProduct(rows[i]));
+        // Suggestions carry the same products, and choose as the plain scan does.
+        const PriceSearchContext ctx{QStringLiteral("63105"), 5000, PricingUnit::cwt, false};
+        QCOMPARE(index.suggestions(QStringLiteral("plate"), ctx, {}),
+                 (QList<PriceSearchProduct>{toPriceSearchProduct(rows[0]), toPriceSearchProduct(rows[1]),
+                                            toPriceSearchProduct(rows[2])}));
+        for (const char* q : {"plate", "plate 48", "ÅNGLE", "tr", "12"})
+            for (const QSet<QString>& skip : {QSet<QString>{}, QSet<QString>{QStringLiteral("7")}})
+                QCOMPARE(idsOf(index.suggestions(QString::fromUtf8(q), ctx, skip)),
+                         plainScan(products, QString::fromUtf8(q), ctx, skip));
+    }
+
+    // Rows sharing a product id are each narrowed by their own description.
+    void rowsWithOneIdAreNarrowedByTheirOwnDescription()
+    {
+        const ProductRows rows{
+            Json{{"Product_ID", 1}, {"UI_Description", "ANGLE 2 X 2 X 1/4 A36 20'"}, {"Key1", "Angle"}, {"Key2", "4"}},
+            Json{{"Product_ID", 1}, {"UI_Description", "ANGLE 3 X 3 X 3/8 A36 40'"}, {"Key1", "Angle"}, {"Key2", "4"}},
+            Json{{"Product_ID", 2}, {"UI_Description", "ANGLE 4 X 4 X 1/2 A36 20'"}, {"Key1", "Angle"}, {"Key2", "4"}},
+        };
+        const PriceSearchSuggestionIndex index(std::make_shared<const ProductRows>(rows));
+        const PriceSearchContext ctx{QStringLiteral("63105"), 5000, PricingUnit::cwt, false};
+        const QList<PriceSearchProduct> found = index.suggestions(QStringLiteral("angle 4 x 4"), ctx, {});
+        QCOMPARE(found, QList<PriceSearchProduct>{toPriceSearchProduct(rows[2])});
+    }
+
     void theIndexIsKeptWhileTheCatalogueIsTheSame()
     {
         ProviderContainer container;

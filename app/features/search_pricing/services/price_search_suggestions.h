@@ -24,7 +24,9 @@ class PriceSearchSuggestionIndex {
 public:
     explicit PriceSearchSuggestionIndex(std::shared_ptr<const ProductRows> rows);
 
-    const QList<PriceSearchProduct>& products() const { return m_products; }
+    qsizetype size() const { return static_cast<qsizetype>(m_ids.size()); }
+    // Every row as the price search reads it (`toPriceSearchProduct`), in catalogue order.
+    QList<PriceSearchProduct> products() const;
     // The rows it was built from (identity tells whether a rebuild is needed).
     const std::shared_ptr<const ProductRows>& rows() const { return m_rows; }
 
@@ -35,14 +37,26 @@ public:
                                           const QSet<QString>& excludedIds) const;
 
 private:
+    PriceSearchProduct productAt(std::size_t row) const;
+
+    // Per row: its id, whether it is domestic, its description and its keys
+    // as indexes into tables of distinct texts shared by every row.
     std::shared_ptr<const ProductRows> m_rows;
-    QList<PriceSearchProduct> m_products;
-    std::vector<QStringList> m_lowerKeys;
-    // Distinct lower-cased keys, sorted, and each product's keys as indexes into them.
-    QStringList m_distinctKeys;
+    std::vector<QString> m_ids;
+    std::vector<bool> m_domestic;
+    std::vector<quint32> m_descriptionIds;
+    std::vector<QString> m_descriptions;
+    std::vector<price_search::PreparedSteel> m_steel; // per distinct description
+    // Each row's non-empty keys in row order, as indexes into m_keys.
     std::vector<quint32> m_keyOffsets;
     std::vector<quint32> m_keyIds;
-    price_search::ProductSearcher<PriceSearchProduct> m_searcher;
+    std::vector<QString> m_keys;
+    // Each row's keys as one list shared by the rows with the same keys.
+    std::vector<quint32> m_keyListIds;
+    std::vector<QStringList> m_keyLists;
+    // The lower-cased form of each of m_keys, as an index into the sorted m_distinctKeys.
+    std::vector<quint32> m_lowerKeyOf;
+    QStringList m_distinctKeys;
 };
 
 // Rebuilt only when the catalogue rows change.

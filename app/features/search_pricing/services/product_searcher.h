@@ -57,6 +57,66 @@ inline bool containsNumbers(const std::vector<double>& query, const std::vector<
     return true;
 }
 
+// What the narrower reads of one product's description, read once.
+struct PreparedSteel {
+    SteelSpec spec;
+    std::vector<double> dims;
+    std::optional<QString> upperGrade;
+};
+
+inline PreparedSteel prepareSteel(const QString& description)
+{
+    PreparedSteel prepared;
+    prepared.spec = parseSteel(description);
+    if (prepared.spec.dims)
+        prepared.dims = parseDimensionsToNumbers(*prepared.spec.dims);
+    if (prepared.spec.grade)
+        prepared.upperGrade = prepared.spec.grade->toUpper();
+    return prepared;
+}
+
+namespace steel_narrow_detail {
+
+template <typename Item, typename PreparedOf, typename Test>
+QList<Item> keepIfAny(const QList<Item>& list, PreparedOf& preparedOf, Test test)
+{
+    QList<Item> kept;
+    for (const auto& item : list)
+        if (test(preparedOf(item)))
+            kept.push_back(item);
+    return kept.isEmpty() ? list : kept;
+}
+
+} // namespace steel_narrow_detail
+
+// Candidates kept by the query's dimensions, then grade, then length; a step
+// that would keep none keeps them all. `preparedOf(item)` gives the item's
+// `const PreparedSteel*` (null when unknown).
+template <typename Item, typename PreparedOf>
+QList<Item> narrowBySteel(const QList<Item>& candidates, const SteelSpec& spec, PreparedOf preparedOf)
+{
+    using steel_narrow_detail::keepIfAny;
+    QList<Item> current = candidates;
+    if (spec.dims) {
+        const auto wanted = parseDimensionsToNumbers(*spec.dims);
+        if (!wanted.empty())
+            current = keepIfAny(current, preparedOf, [&](const PreparedSteel* p) {
+                return p && p->spec.dims && containsNumbers(wanted, p->dims);
+            });
+    }
+    if (spec.grade) {
+        const QString wanted = spec.grade->toUpper();
+        current = keepIfAny(current, preparedOf,
+                            [&](const PreparedSteel* p) { return p && p->upperGrade && p->upperGrade->contains(wanted); });
+    }
+    if (!spec.lengthInches)
+        return current;
+    const double wanted = *spec.lengthInches;
+    return keepIfAny(current, preparedOf, [&](const PreparedSteel* p) {
+        return p && p->spec.lengthInches && std::fabs(*p->spec.lengthInches - wanted) <= 10;
+    });
+}
+
 template <typename Product>
 class ProductSearcher {
 public:
@@ -71,12 +131,7 @@ public:
         m_position.clear();
         m_prepared.reserve(static_cast<std::size_t>(products.size()));
         for (const auto& p : products) {
-            Prepared prepared;
-            prepared.spec = parseSteel(m_description(p));
-            if (prepared.spec.dims)
-                prepared.dims = parseDimensionsToNumbers(*prepared.spec.dims);
-            if (prepared.spec.grade)
-                prepared.upperGrade = prepared.spec.grade->toUpper();
+            PreparedSteel prepared = prepareSteel(m_description(p));
             const QString key = m_key(p);
             const auto known = m_position.constFind(key);
             if (known != m_position.constEnd()) {
@@ -96,7 +151,7 @@ public:
         const SteelSpec spec = parseSteel(query);
         if (spec.isEmpty())
             return candidates;
-        return narrowWith(candidates, spec, [this](const Product& p) { return preparedOf(p); });
+        return narrowBySteel(candidates, spec, [this](const Product& p) { return preparedOf(p); });
     }
 
     // The same narrowing over positions in the list given to `preprocess`.
@@ -107,7 +162,7 @@ public:
         const SteelSpec spec = parseSteel(query);
         if (spec.isEmpty())
             return positions;
-        return narrowWith(positions, spec, [this](qsizetype i) {
+        return narrowBySteel(positions, spec, [this](qsizetype i) {
             return i >= 0 && static_cast<std::size_t>(i) < m_prepared.size() ? &m_prepared[static_cast<std::size_t>(i)]
                                                                               : nullptr;
         });
@@ -115,61 +170,20 @@ public:
 
     const SteelSpec* cached(const Product& p) const
     {
-        const Prepared* prepared = preparedOf(p);
+        const PreparedSteel* prepared = preparedOf(p);
         return prepared ? &prepared->spec : nullptr;
     }
 
 private:
-    // What `preprocess` read of one product's description.
-    struct Prepared {
-        SteelSpec spec;
-        std::vector<double> dims;
-        std::optional<QString> upperGrade;
-    };
-
-    const Prepared* preparedOf(const Product& p) const
+    const PreparedSteel* preparedOf(const Product& p) const
     {
         const auto it = m_position.constFind(m_key(p));
         return it == m_position.constEnd() ? nullptr : &m_prepared[static_cast<std::size_t>(*it)];
     }
 
-    template <typename Item, typename PreparedOf>
-    QList<Item> narrowWith(const QList<Item>& candidates, const SteelSpec& spec, PreparedOf preparedOf) const
-    {
-        QList<Item> current = candidates;
-        if (spec.dims) {
-            const auto wanted = parseDimensionsToNumbers(*spec.dims);
-            if (!wanted.empty())
-                current = keepIfAny(current, preparedOf, [&](const Prepared* p) {
-                    return p && p->spec.dims && containsNumbers(wanted, p->dims);
-                });
-        }
-        if (spec.grade) {
-            const QString wanted = spec.grade->toUpper();
-            current = keepIfAny(current, preparedOf,
-                                [&](const Prepared* p) { return p && p->upperGrade && p->upperGrade->contains(wanted); });
-        }
-        if (!spec.lengthInches)
-            return current;
-        const double wanted = *spec.lengthInches;
-        return keepIfAny(current, preparedOf, [&](const Prepared* p) {
-            return p && p->spec.lengthInches && std::fabs(*p->spec.lengthInches - wanted) <= 10;
-        });
-    }
-
-    template <typename Item, typename PreparedOf, typename Test>
-    static QList<Item> keepIfAny(const QList<Item>& list, PreparedOf& preparedOf, Test test)
-    {
-        QList<Item> kept;
-        for (const auto& item : list)
-            if (test(preparedOf(item)))
-                kept.push_back(item);
-        return kept.isEmpty() ? list : kept;
-    }
-
     KeyFn m_key;
     DescriptionFn m_description;
-    std::vector<Prepared> m_prepared;
+    std::vector<PreparedSteel> m_prepared;
     QHash<QString, qsizetype> m_position;
 };
 

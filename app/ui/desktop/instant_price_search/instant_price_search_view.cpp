@@ -294,9 +294,10 @@ PriceSearchInputs InstantPriceSearchView::panelInputs() const
     in.priceFor = [page](const PriceSearchProduct& p, const PriceSearchContext& c) {
         return page->placeholderPrice(p, c);
     };
-    const ProductMapping mapping = m_container.read(productMappingProvider.key()).state();
-    in.isSafeProduct = [mapping](const PriceSearchProduct& p) {
-        const CatalogueRow* row = mapping.find(p.productId);
+    // Read when asked, not copied per sync: the view rebuilds the inputs whenever the mapping changes.
+    ProviderContainer* container = &m_container;
+    in.isSafeProduct = [container](const PriceSearchProduct& p) {
+        const CatalogueRow* row = container->read(productMappingProvider.key()).state().find(p.productId);
         return row && isSafeProductRow(*row);
     };
     in.fourDecimalUnits = m_container.read(fourDecimalUnitsProvider.key()).state();

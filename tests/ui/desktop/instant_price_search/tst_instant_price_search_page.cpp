@@ -220,6 +220,31 @@ private Q_SLOTS:
         QCOMPARE(view->priceSearchPanel(), same);
     }
 
+    // The panel asks the current mapping whether a product is a safe one.
+    void safeProductsFollowTheMapping()
+    {
+        Screen s(m_server, "BUYER");
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view && view->priceSearchPanel());
+        const auto mappingOf = [](std::initializer_list<Json> rows) {
+            return productMappingFromList(std::make_shared<const ProductRows>(rows));
+        };
+        auto& mapping = s.container->read(productMappingProvider.key());
+        mapping.setProductMapping(mappingOf({Json{{"Product_ID", "501"}, {"is_safe_product_code", true}},
+                                             Json{{"Product_ID", "502"}, {"is_safe_product_code", false}}}));
+        const auto safe = [&](const char* id) {
+            const PriceSearchInputs in = view->priceSearchPanel()->controller()->inputs();
+            return in.isSafeProduct && in.isSafeProduct(row(id, 1).product);
+        };
+        QTRY_VERIFY(safe("501"));
+        QVERIFY(!safe("502"));
+        QVERIFY(!safe("503"));
+        mapping.setProductMapping(mappingOf({Json{{"Product_ID", "503"}, {"is_safe_product_code", 1}}}));
+        QTRY_VERIFY(safe("503"));
+        QVERIFY(!safe("501"));
+    }
+
     void zipReadOnlyForDuvanel()
     {
         Screen s(m_server, "BUYER", QStringLiteral("duvanel"));
