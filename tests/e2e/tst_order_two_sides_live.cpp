@@ -419,8 +419,8 @@ private Q_SLOTS:
     }
 
     // The seller answered the buyer's cancellation with a restocking fee: the
-    // buyer's card offers Counter, whose dialog sends the buyer's fee; the card
-    // then offers Edit Counter.
+    // buyer's card offers Counter, whose dialog refuses a fee above the order's
+    // material total and sends a valid one; the card then offers Edit Counter.
     void theBuyerCountersARestockingFeeInItsDialog()
     {
         QVERIFY2(!m_feeCounteredId.isEmpty(), "the seed has no \"Cancel fee countered\" order");
@@ -436,6 +436,10 @@ private Q_SLOTS:
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openFeeDialog()) != nullptr, kSlow);
         dialog->amountField()->setFocus();
+        // Bounded by the order's material total.
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("99999999"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->canSubmit(), kSlow);
+        dialog->amountField()->selectAll();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("75.5"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_counter_dialog"));
