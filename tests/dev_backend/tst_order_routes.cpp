@@ -290,8 +290,10 @@ private slots:
                         Json{{"action", "counter"}, {"counter_id", toStd(pending)}, {"delivery_date", "4/2/27"}})
                      .status,
                  200);
+        // The counter waits for the buyer; the request it answers is countered.
         const Json countered = trail(false).back();
-        QCOMPARE(text(countered, "counter_status"), QStringLiteral("COUNTERED"));
+        QCOMPARE(text(countered, "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(text(trail(false)[trail(false).size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
         QCOMPARE(text(countered, "created_by"), QStringLiteral("SELLER"));
         QCOMPARE(answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(text(countered, "counter_id"))}}).status,
                  200);
@@ -321,6 +323,28 @@ private slots:
         QCOMPARE(after["line_dispute_counter"].back()["qty"], counters.front()["qty"]);
         QCOMPARE(after["qty"], line["qty"]);
         QVERIFY(!after["line_dispute_counter"].back().contains("seller_line_total"));
+    }
+
+    // A counter waits for the other side as "PENDING"; the one it answers is "COUNTERED".
+    void aLineCounterWaitsAndCountersTheOneItAnswers()
+    {
+        const Json row = listed(m_buyer, false, QStringLiteral("Line change countered"));
+        const qint64 id = row["id"].get<qint64>();
+        const Json counters = detail(m_buyer, false, id)["cart_items"][1]["line_dispute_counter"];
+        QCOMPARE(text(counters.back(), "created_by"), QStringLiteral("SELLER"));
+        QCOMPARE(text(counters.back(), "counter_status"), QStringLiteral("PENDING"));
+        const Json body{{"po_number", toStd(text(row, "buyer_po_number"))},
+                        {"order_line_level", Json::array({Json{{"po_line", 2},
+                                                               {"action", "counter"},
+                                                               {"qty", 7},
+                                                               {"counter_id", counters.back()["counter_id"]}}})}};
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer, body).status, 200);
+        const Json after = detail(m_seller, true, id)["cart_items"][1]["line_dispute_counter"];
+        QCOMPARE(after.size(), counters.size() + 1);
+        QCOMPARE(text(after.back(), "created_by"), QStringLiteral("BUYER"));
+        QCOMPARE(text(after.back(), "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(after.back().value("qty", 0.0), 7.0);
+        QCOMPARE(text(after[after.size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
     }
 
     void addressesMustMatchTheirState_data()
@@ -399,7 +423,8 @@ private slots:
                                     Json{{"po_number", toStd(text(row, "seller_po_number"))}, {"order_level", level}});
         QCOMPARE(reply.status, status);
         const Json after = detail(m_buyer, false, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"].back();
-        QCOMPARE(text(after, "counter_status"), status == 200 ? QStringLiteral("COUNTERED") : QStringLiteral("PENDING"));
+        QCOMPARE(text(after, "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(text(after, "created_by"), status == 200 ? QStringLiteral("SELLER") : QStringLiteral("BUYER"));
         if (status == 200)
             QCOMPARE(after.value("restocking_fee", 0.0), 100.0);
     }

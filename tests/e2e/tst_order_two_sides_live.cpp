@@ -151,6 +151,7 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_claimedId; // a claimed order without disputes, which the seller gives back
     QString m_lineCounteredId; // line 2 countered by the seller
     QString m_lineCounteredPo;
+    QString m_feeCounteredId; // the seller proposed a restocking fee for the buyer's cancellation
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
@@ -209,8 +210,8 @@ class TstOrderTwoSidesLive : public QObject {
     }
 
     // The ledger's SUBMIT sends the staged date answer; true once the buyer
-    // reads `status` on the trail's last counter and the staging is empty.
-    bool submitStagedDateAnswer(const QString& status)
+    // reads `status` by `author` on the trail's last counter and the staging is empty.
+    bool submitStagedDateAnswer(const QString& status, const QString& author)
     {
         SellerOrderManagementLedger* ledger = nullptr;
         const bool offered = QTest::qWaitFor([&] {
@@ -221,8 +222,8 @@ class TstOrderTwoSidesLive : public QObject {
             return false;
         QTest::mouseClick(ledger->submitButton(), Qt::LeftButton, {}, ledger->submitButton()->rect().center());
         return QTest::qWaitFor([&] {
-                   return textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status") ==
-                          status;
+                   const Json last = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by");
+                   return textOf(last, "counter_status") == status && textOf(last, "created_by") == author;
                }, kSlow) &&
                QTest::qWaitFor([&] { return container().read(sellerDisputeStagingProvider).state().isEmpty(); }, kSlow);
     }
@@ -247,6 +248,8 @@ private Q_SLOTS:
             }
             if (textOf(row, "buyer_internal_po") == QLatin1String("Claimed this week"))
                 m_claimedId = textOf(row, "id");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Cancel fee countered"))
+                m_feeCounteredId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Line change countered")) {
                 m_lineCounteredId = textOf(row, "id");
                 m_lineCounteredPo = textOf(row, "buyer_po_number");
@@ -408,8 +411,57 @@ private Q_SLOTS:
         QVERIFY(pickDisputeFilter(OrderDisputeFilter::rejectedBySupplier));
         QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{3}, kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_filtered_rejected"));
+        // Line 2's seller counter waits for the buyer's review.
+        QVERIFY(pickDisputeFilter(OrderDisputeFilter::counteredBySupplier));
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{2}, kSlow);
         QVERIFY(pickDisputeFilter(OrderDisputeFilter::allLines));
         QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), (QList<int>{1, 2, 3}), kSlow);
+    }
+
+    // The seller answered the buyer's cancellation with a restocking fee: the
+    // buyer's card offers Counter, whose dialog refuses a fee above the order's
+    // material total and sends a valid one; the card then offers Edit Counter.
+    void theBuyerCountersARestockingFeeInItsDialog()
+    {
+        QVERIFY2(!m_feeCounteredId.isEmpty(), "the seed has no \"Cancel fee countered\" order");
+        const Json proposed = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
+        QCOMPARE(textOf(proposed, "created_by"), QStringLiteral("SELLER"));
+        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlow);
+        OrderDisputeCard* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Counter")),
+                                 kSlow);
+        QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 150.00"));
+        click(card->button(QStringLiteral("Counter")));
+        RestockingFeeDialogContent* dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = openFeeDialog()) != nullptr, kSlow);
+        dialog->amountField()->setFocus();
+        // Bounded by the order's material total.
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("99999999"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->canSubmit(), kSlow);
+        dialog->amountField()->selectAll();
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("75.5"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_counter_dialog"));
+        click(dialog->submitButton());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            textOf(lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order"), "created_by") ==
+                QLatin1String("BUYER"),
+            kSlow);
+        const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
+        QCOMPARE(countered.value("restocking_fee", Json()).get<double>(), 75.5);
+        QCOMPARE(textOf(countered, "counter_status"), QStringLiteral("PENDING"));
+        QTRY_VERIFY_WITH_TIMEOUT(!openFeeDialog(), kSlow);
+        // Answered from the open order, the card goes; selected again, it offers Edit Counter.
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute")), kSlow);
+        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_lineCounteredId, kSlow);
+        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Edit Counter")) && !card->button(QStringLiteral("Counter")),
+                                 kSlow);
+        QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 75.50"));
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_countered"));
     }
 
     // The seller signs in: the order the buyer placed is among its offers,
@@ -454,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_staged"));
-        QVERIFY(submitStagedDateAnswer(QStringLiteral("RESOLVED")));
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("RESOLVED"), QStringLiteral("SELLER")));
         const Json detail = m_buyer->get("buyer/orders/" + m_orderId);
         QCOMPARE(textOf(detail, "delivery_date").left(10), asked.left(10));
     }
@@ -483,7 +535,7 @@ private Q_SLOTS:
                                      trail->rejectButton() && trail->rejectButton()->isActive(),
                                  kSlow);
         click(trail->rejectButton());
-        QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED")));
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED"), QStringLiteral("SELLER")));
         QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
     }
 
@@ -517,7 +569,7 @@ private Q_SLOTS:
         QTest::mouseClick(picker->menu(), Qt::LeftButton, {}, picker->menu()->cellRect(*day).center());
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_countered"));
-        QVERIFY(submitStagedDateAnswer(QStringLiteral("COUNTERED")));
+        QVERIFY(submitStagedDateAnswer(QStringLiteral("PENDING"), QStringLiteral("SELLER")));
         const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by");
         QCOMPARE(textOf(countered, "created_by"), QStringLiteral("SELLER"));
         QCOMPARE(textOf(countered, "delivery_date").left(10), day->toString(Qt::ISODate));

@@ -6,9 +6,13 @@
 #include "app.h"
 #include "app_startup.h"
 #include "core/router/router_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/window/app_window.h"
 #include "ui/desktop/chrome/app_header.h"
+#include "ui/desktop/onboarding/onboarding_widgets.h"
+#include "ui/desktop/onboarding/terms_document_card.h"
+#include "ui/desktop/onboarding/terms_screens.h"
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
@@ -16,6 +20,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +47,35 @@ HeaderIconButton* visibleHeaderButton(QWidget* window, const QString& label)
             return button;
     }
     return nullptr;
+}
+
+// The terms screen once its document has loaded, scrolled to the end and
+// agreed to; false when it never loads or Agree never becomes active.
+bool agreeToLoadedTerms(QWidget* window)
+{
+    QDeadlineTimer deadline(kSlow);
+    TncView* view = nullptr;
+    while (!deadline.hasExpired()) {
+        for (auto* candidate : window->findChildren<TncView*>()) {
+            if (candidate->isVisible() && candidate->card()->mode() == TermsDocumentCard::Mode::loaded)
+                view = candidate;
+        }
+        if (view)
+            break;
+        QTest::qWait(50);
+    }
+    if (!view)
+        return false;
+    QScrollBar* bar = view->card()->documentView()->verticalScrollBar();
+    if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kSlow))
+        return false;
+    for (int v = 0; v <= bar->maximum(); v += std::max(1, bar->pageStep()))
+        bar->setValue(v);
+    bar->setValue(bar->maximum());
+    if (!QTest::qWaitFor([view] { return view->agreeButton()->isActive(); }, kSlow))
+        return false;
+    QTest::mouseClick(view->agreeButton(), Qt::LeftButton, {}, view->agreeButton()->rect().center());
+    return true;
 }
 
 } // namespace
@@ -73,6 +108,9 @@ private Q_SLOTS:
         QTest::newRow("sign-up") << QStringLiteral("/onboarding-details") << QStringLiteral("joinLink") << QString();
         // Signed in, not yet past the new terms.
         QTest::newRow("terms") << QStringLiteral("/tnc") << QString() << QStringLiteral("outdated@demo.ferrolyn.test");
+        // Password-migration level 1: past the terms, the forced password change.
+        QTest::newRow("forced password change")
+            << QStringLiteral("/change-password") << QString() << QStringLiteral("migrating@demo.ferrolyn.test");
     }
     void theCloseButtonEndsTheApp()
     {
@@ -88,7 +126,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT((shown = app.window->findChild<QWidget*>(link)) && shown->isVisible(), kSlow);
             QTest::mouseClick(shown, Qt::LeftButton);
         } else if (!account.isEmpty()) {
+            // A row signed in before leaves its session behind: sign it out first.
+            runTask(performUserLogout(root->container(), locationOf(root)), kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlow);
             QVERIFY(submitLoginForm(app.window.get(), account, QStringLiteral("FerrolynDemo!2026"), kSlow));
+            if (screen == QStringLiteral("/change-password")) {
+                QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/tnc"), kSlow);
+                QVERIFY(agreeToLoadedTerms(app.window.get()));
+            }
         }
         QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlow);
 

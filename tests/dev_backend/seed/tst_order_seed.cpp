@@ -47,6 +47,15 @@ private slots:
         std::set<std::string> trails;
         bool unclaimed = false, claimed = false, cancelledWithFee = false, closed = false, willCall = false;
         std::set<qint64> ages;
+        // A countered trail ends in the other side's proposal, still "PENDING",
+        // over the request it answered, now "COUNTERED".
+        auto stateOf = [](const Json& trail) {
+            const std::string last = trail.back().value("counter_status", std::string());
+            if (last == "PENDING" && trail.size() > 1 &&
+                trail[trail.size() - 2].value("counter_status", std::string()) == "COUNTERED")
+                return std::string("COUNTERED");
+            return last;
+        };
         for (const OrderRow& o : seededOrders(parties(), now, 1)) {
             unclaimed = unclaimed || o.sellerCompanyId == 0;
             claimed = claimed || o.sellerCompanyId == 502;
@@ -57,12 +66,12 @@ private slots:
             if (o.dispute.is_object()) {
                 for (const char* key : {"deliver_by", "deliver_to", "cancel_order"}) {
                     if (o.dispute.contains(key))
-                        trails.insert(std::string(key) + ":" + o.dispute[key].back().value("counter_status", std::string()));
+                        trails.insert(std::string(key) + ":" + stateOf(o.dispute[key]));
                 }
             }
             for (const Json& line : o.lines) {
                 if (line.contains("line_dispute_counter"))
-                    trails.insert("line:" + line["line_dispute_counter"].back().value("counter_status", std::string()));
+                    trails.insert("line:" + stateOf(line["line_dispute_counter"]));
             }
         }
         QVERIFY(unclaimed && claimed && cancelledWithFee && closed && willCall);

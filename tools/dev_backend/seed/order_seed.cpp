@@ -70,7 +70,8 @@ Json trailOf(qint64 orderId, const Json& original, const Json& proposal, const J
     Json first = original;
     first["counter_id"] = toStd(id(1));
     trail.push_back(first);
-    Json request = counterOf(id(2), "BUYER", status == QLatin1String("PENDING") ? "PENDING" : "PENDING");
+    // A countered request keeps "COUNTERED"; the seller's counter then waits for the buyer.
+    Json request = counterOf(id(2), "BUYER", status == QLatin1String("COUNTERED") ? "COUNTERED" : "PENDING");
     for (auto it = proposal.begin(); it != proposal.end(); ++it)
         request[it.key()] = it.value();
     if (status == QLatin1String("PENDING")) {
@@ -78,7 +79,7 @@ Json trailOf(qint64 orderId, const Json& original, const Json& proposal, const J
         return trail;
     }
     trail.push_back(request);
-    Json answer = counterOf(id(3), "SELLER", status == QLatin1String("COUNTERED") ? "COUNTERED"
+    Json answer = counterOf(id(3), "SELLER", status == QLatin1String("COUNTERED") ? "PENDING"
                                              : status == QLatin1String("REJECTED") ? "REJECTED"
                                                                                    : "RESOLVED");
     const Json& values = status == QLatin1String("COUNTERED") ? counter

@@ -350,6 +350,15 @@ private:
         return c;
     }
 
+    // A counter proposal: it waits for the other side ("PENDING") and the
+    // proposal it answers becomes "COUNTERED".
+    Json counterOver(Json& trail)
+    {
+        if (!trail.empty() && trail.back().is_object() && textOf(trail.back(), "counter_status") == QLatin1String("PENDING"))
+            trail.back()["counter_status"] = "COUNTERED";
+        return counter("PENDING");
+    }
+
     void openTrail(Json& t, const Json& original, Json proposal, const char* what)
     {
         if (!t.empty() && isOpen(t.back()))
@@ -394,7 +403,7 @@ private:
             if (action == QLatin1String("edit_counter")) {
                 t.back()["delivery_date"] = toStd(day);
             } else {
-                Json c = counter("COUNTERED");
+                Json c = counterOver(t);
                 c["delivery_date"] = toStd(day);
                 t.push_back(c);
             }
@@ -482,7 +491,7 @@ private:
             if (action == QLatin1String("edit_counter")) {
                 t.back()["restocking_fee"] = fee;
             } else {
-                Json c = counter("COUNTERED");
+                Json c = counterOver(t);
                 c["restocking_fee"] = fee;
                 t.push_back(c);
             }
@@ -671,7 +680,7 @@ private:
                 for (auto it = keep.begin(); it != keep.end(); ++it)
                     latest[it.key()] = it.value();
             } else {
-                Json c = counter("COUNTERED");
+                Json c = counterOver(counters);
                 for (auto it = proposal.begin(); it != proposal.end(); ++it) {
                     if (!c.contains(it.key()))
                         c[it.key()] = it.value();

@@ -125,6 +125,8 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
     dispute["restocking_fee"] = fee;
     const Json& h = order.header;
     if (side == OrderSide::Buyer) {
+        // The material total a buyer's restocking-fee counter is bounded by.
+        dispute["original_amount"] = cents(toNumber(h.value("buyer_po_price", Json())));
         dispute["total_pending_amount"] = cents(toNumber(h.value("buyer_po_price", Json())) +
                                                 toNumber(h.value("sales_tax", Json())) +
                                                 toNumber(h.value("processing_fees", Json())) + feeAmount);
