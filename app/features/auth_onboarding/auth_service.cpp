@@ -13,6 +13,7 @@
 #include "features/auth_onboarding/velk_auth_file_storage.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 #include <exception>
 #include <vector>
@@ -559,6 +560,14 @@ const Provider<SupabaseAuthGateway> supabaseAuthGatewayProvider{
         return std::make_shared<SupabaseAuthGateway>(api, SupabaseClient::instance().auth(), options);
     }};
 
+namespace auth_service_detail {
+// A forced logout for an app that is gone: there is nothing left to end.
+QCoro::Task<void> nothingToLogOut()
+{
+    co_return;
+}
+} // namespace auth_service_detail
+
 const Provider<AuthService> authServiceProvider{
     "authServiceProvider", [](Ref& ref) {
         AuthServiceDeps deps;
@@ -570,8 +579,13 @@ const Provider<AuthService> authServiceProvider{
         deps.preferences = &ref.read(preferenceStoreProvider);
         deps.registry = AuthFeatureRegistry::forApp(ref.container());
         auto service = std::make_shared<AuthService>(std::move(deps));
-        ProviderContainer* container = &ref.container();
-        configureForceLogoutHandler([container] { return container->read(loginAuthProvider.key()).endRefusedSession(); });
+        // The handler is process-wide and outlives this container when the app is rebuilt or torn down.
+        QPointer<ProviderContainer> container = &ref.container();
+        configureForceLogoutHandler([container]() -> QCoro::Task<void> {
+            if (!container)
+                return auth_service_detail::nothingToLogOut();
+            return container->read(loginAuthProvider.key()).endRefusedSession();
+        });
         return service;
     }};
 

@@ -767,6 +767,26 @@ private Q_SLOTS:
         QCOMPARE(auth.state(), LoginAuthState::failure(kSessionEndedMessage));
         QCOMPARE(container.read(authServiceProvider.key()).registry().resets().size(), std::size_t(22));
     }
+
+    // The trigger is process-wide: after the app that hooked it is gone (a
+    // rebuild, a teardown), a refused session touches nothing of it.
+    void forcedLogoutAfterTheAppIsGoneDoesNothing()
+    {
+        Flow flow;
+        {
+            ProviderContainer container({
+                supabaseAuthGatewayProvider.overrideWithValue(flow.gateway),
+                authCredentialStoreProvider.overrideWithValue(flow.credentials),
+                preferenceStoreProvider.overrideWith([](Ref&) { return std::make_shared<MemoryPreferenceStore>(); }),
+                decryptionEntityStateProvider.overrideWith([](Ref&) {
+                    return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+                }),
+            });
+            container.read(authServiceProvider.key());
+        }
+        runTask(triggerForceLogout());
+        QCOMPARE(flow.server.count(QStringLiteral("/functions/v1/auth/logout")), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLoginFlow)
