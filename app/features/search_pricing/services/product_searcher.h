@@ -154,20 +154,6 @@ public:
         return narrowBySteel(candidates, spec, [this](const Product& p) { return preparedOf(p); });
     }
 
-    // The same narrowing over positions in the list given to `preprocess`.
-    QList<qsizetype> narrowPositions(const QList<qsizetype>& positions, const QString& query) const
-    {
-        if (positions.size() <= 1)
-            return positions;
-        const SteelSpec spec = parseSteel(query);
-        if (spec.isEmpty())
-            return positions;
-        return narrowBySteel(positions, spec, [this](qsizetype i) {
-            return i >= 0 && static_cast<std::size_t>(i) < m_prepared.size() ? &m_prepared[static_cast<std::size_t>(i)]
-                                                                              : nullptr;
-        });
-    }
-
     const SteelSpec* cached(const Product& p) const
     {
         const PreparedSteel* prepared = preparedOf(p);
