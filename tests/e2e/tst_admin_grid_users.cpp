@@ -17,6 +17,7 @@
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_chat_screen.h"
 #include "ui/desktop/admin/admin_grid_screens.h"
+#include "ui/desktop/admin/admin_hotspot_screen.h"
 #include "ui/desktop/admin/update_security_screen.h"
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -29,7 +30,9 @@
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
+#include <QBuffer>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -241,6 +244,74 @@ private Q_SLOTS:
     }
 
     // The same call made directly by a buyer is refused by the backend.
+    // A screenshot uploaded on SANDBOX is stored by the sandbox process, its
+    // row written there too; back on PROD the next one goes to the main
+    // backend's storage. Each object is missing from the other backend.
+    void aTooltipScreenshotGoesToTheChosenEnvironmentsStorage()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/admin/admin-video-tooltip-screens"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<TooltipScreensView>(), kSlow);
+        AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
+        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+
+        const auto upload = [this, &png](const QString& name) -> QString {
+            TooltipScreensView* view = screen<TooltipScreensView>();
+            if (!view)
+                return QString();
+            view->create(png, QStringLiteral("shot.png"), name, true);
+            // The outcome's card: a failure's text fails the step.
+            AdminDialogCard* told = nextAdminCard(nullptr, kSlow);
+            if (!told)
+                return QString();
+            const QString said = adminCardText(told);
+            told->answerWith(0);
+            if (!said.contains(QLatin1String("Screen uploaded successfully!"))) {
+                qWarning() << "upload refused:" << said;
+                return QString();
+            }
+            QString url;
+            (void)QTest::qWaitFor([&] {
+                TooltipScreensView* now = screen<TooltipScreensView>();
+                for (const ScreenRecord& s : now ? now->screens() : std::vector<ScreenRecord>{})
+                    if (s.name == name)
+                        url = s.imageUrl;
+                return !url.isEmpty();
+            }, kSlow);
+            return url;
+        };
+        // The public object's status on a backend, by the path after the host.
+        const auto statusOn = [](const DevBackendProcess& backend, const QString& url) {
+            const QString path = QUrl(url).path();
+            return callBackend(backend, path, QByteArray(), QByteArray()).first;
+        };
+
+        const QString sandboxUrl = upload(QStringLiteral("Sandbox Only Screen"));
+        QVERIFY2(sandboxUrl.startsWith(m_sandbox->baseUrl().toString()), qPrintable(sandboxUrl));
+        QCOMPARE(statusOn(*m_sandbox, sandboxUrl), 200);
+        QCOMPARE(statusOn(*m_backend, sandboxUrl), 404);
+
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(body->environment(), ExternalApiKeyEnvironment::prod, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<TooltipScreensView>() && !screen<TooltipScreensView>()->screens().empty(), kSlow);
+        const QString prodUrl = upload(QStringLiteral("Production Screen"));
+        QVERIFY2(prodUrl.startsWith(m_backend->baseUrl().toString()), qPrintable(prodUrl));
+        QCOMPARE(statusOn(*m_backend, prodUrl), 200);
+        QCOMPARE(statusOn(*m_sandbox, prodUrl), 404);
+        // The sandbox's screen stayed on the sandbox.
+        for (const ScreenRecord& s : screen<TooltipScreensView>()->screens())
+            QVERIFY(s.name != QLatin1String("Sandbox Only Screen"));
+        // The outcome cards are gone and the window has the keyboard again for the next step.
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kSlow);
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
     void theBackendRefusesABuyer()
     {
         const QByteArray token = accessTokenOf(*m_backend, QStringLiteral("buyer@demo.ferrolyn.test"));

@@ -117,12 +117,8 @@ QCoro::Task<QString> SandboxAdminSession::signIn(QString email)
 SandboxAdminSession::TokenRequest SandboxAdminSession::defaultTokenRequest()
 {
     return [](QString email, QString password) -> QCoro::Task<Json> {
-        // The sandbox project: its functions URL without "/functions/v1".
-        QString project = admin_environment_detail::withoutOneTrailingSlash(ServiceConfig::sandboxFunctionsBaseUrl());
-        if (project.endsWith(QLatin1String("/functions/v1")))
-            project.chop(int(qstrlen("/functions/v1")));
         HttpClientOptions options;
-        options.baseUrl = project;
+        options.baseUrl = adminSandboxProjectUrl();
         HttpClient client(options);
         RequestOptions request;
         request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
@@ -168,6 +164,14 @@ QCoro::Task<void> SandboxBearerInterceptor::onRequest(HttpRequest& request)
         throw failure;
     }
     request.headers.set(QStringLiteral("authorization"), QStringLiteral("Bearer ") + token);
+}
+
+QString adminSandboxProjectUrl()
+{
+    QString project = admin_environment_detail::withoutOneTrailingSlash(ServiceConfig::sandboxFunctionsBaseUrl());
+    if (project.endsWith(QLatin1String("/functions/v1")))
+        project.chop(int(qstrlen("/functions/v1")));
+    return project;
 }
 
 bool adminSandboxDirect(const ClientConfig& config)

@@ -102,6 +102,9 @@ private:
     AsyncTextSource m_source;
 };
 
+// The sandbox project's base URL: its functions URL without "/functions/v1".
+QString adminSandboxProjectUrl();
+
 // The config asks for the direct sandbox and a sandbox functions URL exists.
 bool adminSandboxDirect(Ref& ref);
 bool adminSandboxDirect(const ClientConfig& config);

@@ -116,18 +116,18 @@ std::optional<QString> mappingVideoProblem(const QString& extension, qint64 size
     return std::nullopt;
 }
 
-MappingUploaders MappingUploaders::storage()
+MappingUploaders MappingUploaders::storage(AdminEnvironmentStorage target)
 {
     MappingUploaders u;
-    u.video = [](QString bucket, QString contentType, qint64 size, QString path, ResumableUploadService::Progress progress,
-                 ByteBlockStream& stream) -> QCoro::Task<QString> {
-        co_return co_await ResumableUploadService::upload(std::move(bucket), std::move(contentType), size, std::move(path),
-                                                          std::move(progress), stream);
+    u.video = [target](QString bucket, QString contentType, qint64 size, QString path, ResumableUploadService::Progress progress,
+                       ByteBlockStream& stream) -> QCoro::Task<QString> {
+        co_return co_await target.uploadResumable(std::move(bucket), std::move(contentType), size, std::move(path),
+                                                  std::move(progress), stream);
     };
-    u.caption = [](QString bucket, QByteArray bytes, QStringList folders, QString fileName, std::optional<QString> contentType,
-                   std::optional<QString> prefix) -> QCoro::Task<UploadedFileResult> {
-        co_return co_await SupabaseFileUploadService::upload(std::move(bucket), std::move(bytes), std::move(folders),
-                                                             std::move(fileName), std::move(contentType), std::move(prefix));
+    u.caption = [target](QString bucket, QByteArray bytes, QStringList folders, QString fileName,
+                         std::optional<QString> contentType, std::optional<QString> prefix) -> QCoro::Task<UploadedFileResult> {
+        co_return co_await target.uploadFile(std::move(bucket), std::move(bytes), std::move(folders), std::move(fileName),
+                                             std::move(contentType), std::move(prefix));
     };
     return u;
 }

@@ -8,6 +8,7 @@
 
 #include "core/services/file_storage_resumable_upload.h"
 #include "core/services/file_storage_upload_service.h"
+#include "features/admin/admin_environment_storage.h"
 #include "features/admin/admin_video_tooltips.h"
 
 #include <QObject>
@@ -75,7 +76,8 @@ QString mappingVideoObjectPath(const QString& clientId, const QString& extension
 // Why a chosen video is refused, or none.
 std::optional<QString> mappingVideoProblem(const QString& extension, qint64 size);
 
-// The storage calls of the actions (real ones unless a test gives its own).
+// The storage calls of the actions (real ones unless a test gives its own):
+// those of `storage` put the files in one environment's storage.
 struct MappingUploaders {
     std::function<QCoro::Task<QString>(QString bucket, QString contentType, qint64 size, QString path,
                                        ResumableUploadService::Progress progress, ByteBlockStream& stream)>
@@ -83,7 +85,7 @@ struct MappingUploaders {
     std::function<QCoro::Task<UploadedFileResult>(QString bucket, QByteArray bytes, QStringList folders, QString fileName,
                                                   std::optional<QString> contentType, std::optional<QString> prefix)>
         caption;
-    static MappingUploaders storage();
+    static MappingUploaders storage(AdminEnvironmentStorage target);
 };
 
 class MappingActionController : public QObject {

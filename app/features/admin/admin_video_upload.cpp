@@ -132,29 +132,33 @@ QString videoContentTypeFor(const QString& extension)
     return QStringLiteral("application/octet-stream");
 }
 
-VideoUploadStorage VideoUploadStorage::standard()
+VideoUploadStorage VideoUploadStorage::standard(AdminEnvironmentStorage target)
 {
     VideoUploadStorage storage;
     storage.clientId = [] { return BuildSettings::current().clientId; };
-    storage.uploadResumable = [](QString bucket, QString contentType, qint64 total, QString objectPath,
-                                 ResumableUploadService::Progress progress, ByteBlockStream& stream) -> QCoro::Task<QString> {
-        co_return co_await ResumableUploadService::upload(std::move(bucket), std::move(contentType), total,
-                                                          std::move(objectPath), std::move(progress), stream);
+    storage.uploadResumable = [target](QString bucket, QString contentType, qint64 total, QString objectPath,
+                                       ResumableUploadService::Progress progress, ByteBlockStream& stream) -> QCoro::Task<QString> {
+        co_return co_await target.uploadResumable(std::move(bucket), std::move(contentType), total, std::move(objectPath),
+                                                  std::move(progress), stream);
     };
-    storage.uploadFile = [](QString bucket, QByteArray bytes, QStringList folders, QString fileName, QString contentType,
-                            QString prefix) -> QCoro::Task<QString> {
+    storage.uploadFile = [target](QString bucket, QByteArray bytes, QStringList folders, QString fileName,
+                                  QString contentType, QString prefix) -> QCoro::Task<QString> {
         const std::optional<QString> type = contentType;
         const std::optional<QString> filePrefix = prefix;
-        const UploadedFileResult stored =
-            co_await SupabaseFileUploadService::upload(bucket, bytes, folders, fileName, type, filePrefix);
+        const UploadedFileResult stored = co_await target.uploadFile(bucket, bytes, folders, fileName, type, filePrefix);
         co_return stored.publicUrl;
     };
     storage.nowMicros = [] { return QDateTime::currentMSecsSinceEpoch() * 1000; };
     return storage;
 }
 
+VideoUploadController::VideoUploadController(StorageFor storageFor, QObject* parent)
+    : QObject(parent), m_storageFor(std::move(storageFor))
+{
+}
+
 VideoUploadController::VideoUploadController(VideoUploadStorage storage, QObject* parent)
-    : QObject(parent), m_storage(std::move(storage))
+    : VideoUploadController(StorageFor([storage](ExternalApiKeyEnvironment) { return storage; }), parent)
 {
 }
 
@@ -171,14 +175,15 @@ void VideoUploadController::fail(const std::exception_ptr& failure, const QStrin
     setState(VideoUploadState{VideoUploadPhase::failed, 0, 0, videoUploadFailureMessage(failure, fallback)});
 }
 
-QCoro::Task<QString> VideoUploadController::uploadVideoFile(QString clientId, VideoUploadFile file)
+QCoro::Task<QString> VideoUploadController::uploadVideoFile(const VideoUploadStorage& storage, QString clientId,
+                                                            VideoUploadFile file)
 {
     std::exception_ptr failure;
     try {
         if (!file.stream)
             throw AdminVideoUploadError(QStringLiteral("Could not upload the video. The file could not be opened."));
         const QString ext = videoFileExtension(file.name);
-        QString path = clientId + QStringLiteral("/videos/video-") + QString::number(m_storage.nowMicros());
+        QString path = clientId + QStringLiteral("/videos/video-") + QString::number(storage.nowMicros());
         if (!ext.isEmpty())
             path += QLatin1Char('.') + ext;
         const QString contentType = videoContentTypeFor(ext);
@@ -188,7 +193,7 @@ QCoro::Task<QString> VideoUploadController::uploadVideoFile(QString clientId, Vi
                 self->setState(self->m_state.copyWith(std::nullopt, sent, total));
         };
         const QString bucket = kVideoLibraryBucket;
-        const QString url = co_await m_storage.uploadResumable(bucket, contentType, file.size, path, progress, *file.stream);
+        const QString url = co_await storage.uploadResumable(bucket, contentType, file.size, path, progress, *file.stream);
         co_return url;
     } catch (...) {
         failure = std::current_exception();
@@ -196,7 +201,8 @@ QCoro::Task<QString> VideoUploadController::uploadVideoFile(QString clientId, Vi
     admin_video_upload_detail::rethrowAsUploadError(failure, QStringLiteral("video"));
 }
 
-QCoro::Task<QString> VideoUploadController::uploadThumbnail(QString clientId, QString slotKey, QByteArray bytes)
+QCoro::Task<QString> VideoUploadController::uploadThumbnail(const VideoUploadStorage& storage, QString clientId,
+                                                            QString slotKey, QByteArray bytes)
 {
     std::exception_ptr failure;
     try {
@@ -209,7 +215,7 @@ QCoro::Task<QString> VideoUploadController::uploadThumbnail(QString clientId, QS
         const QString fileName = slotKey + QStringLiteral(".png");
         const QString contentType = QStringLiteral("image/png");
         const QString prefix = QStringLiteral("thumbnail");
-        const QString url = co_await m_storage.uploadFile(bucket, png, folders, fileName, contentType, prefix);
+        const QString url = co_await storage.uploadFile(bucket, png, folders, fileName, contentType, prefix);
         co_return url;
     } catch (...) {
         failure = std::current_exception();
@@ -217,7 +223,8 @@ QCoro::Task<QString> VideoUploadController::uploadThumbnail(QString clientId, QS
     admin_video_upload_detail::rethrowAsUploadError(failure, QStringLiteral("thumbnail"));
 }
 
-QCoro::Task<QString> VideoUploadController::uploadCaption(QString clientId, CaptionUploadFile file)
+QCoro::Task<QString> VideoUploadController::uploadCaption(const VideoUploadStorage& storage, QString clientId,
+                                                          CaptionUploadFile file)
 {
     std::exception_ptr failure;
     try {
@@ -226,7 +233,7 @@ QCoro::Task<QString> VideoUploadController::uploadCaption(QString clientId, Capt
         const QString fileName = file.name.isEmpty() ? QStringLiteral("captions.vtt") : file.name;
         const QString contentType = QStringLiteral("text/vtt");
         const QString prefix = QStringLiteral("subtitle");
-        const QString url = co_await m_storage.uploadFile(bucket, file.bytes, folders, fileName, contentType, prefix);
+        const QString url = co_await storage.uploadFile(bucket, file.bytes, folders, fileName, contentType, prefix);
         co_return url;
     } catch (...) {
         failure = std::current_exception();
@@ -283,27 +290,30 @@ Json VideoUploadController::updateRow(const LibraryVideoChange& change, const QS
     return row;
 }
 
-QCoro::Task<QString> VideoUploadController::createVideo(AdminVideoService service, NewLibraryVideo video)
+QCoro::Task<QString> VideoUploadController::createVideo(AdminVideoService service, NewLibraryVideo video,
+                                                        ExternalApiKeyEnvironment env)
 {
     std::exception_ptr failure;
     QString id;
     try {
-        const QString clientId = m_storage.clientId();
+        // Chosen once: a switch of the tabs during the save moves none of its files.
+        const VideoUploadStorage storage = m_storageFor(env);
+        const QString clientId = storage.clientId();
         setState(VideoUploadState{VideoUploadPhase::video, 0, video.video.size, std::nullopt});
-        const QString videoUrl = co_await uploadVideoFile(clientId, video.video);
+        const QString videoUrl = co_await uploadVideoFile(storage, clientId, video.video);
         setState(m_state.copyWith(VideoUploadPhase::thumbnails));
         Json thumbnailMap = Json::object();
         for (const QString& key : kThumbnailSlots()) {
             const auto it = video.thumbnails.constFind(key);
             if (it == video.thumbnails.cend())
                 continue;
-            const QString url = co_await uploadThumbnail(clientId, key, *it);
+            const QString url = co_await uploadThumbnail(storage, clientId, key, *it);
             thumbnailMap[toStd(key)] = url;
         }
         std::optional<QString> captionUrl;
         if (video.captionFile) {
             setState(m_state.copyWith(VideoUploadPhase::subtitle));
-            captionUrl = co_await uploadCaption(clientId, *video.captionFile);
+            captionUrl = co_await uploadCaption(storage, clientId, *video.captionFile);
         }
         setState(m_state.copyWith(VideoUploadPhase::saving));
         const Json body = createBody(video, videoUrl, thumbnailMap, captionUrl);
@@ -320,19 +330,21 @@ QCoro::Task<QString> VideoUploadController::createVideo(AdminVideoService servic
     co_return id;
 }
 
-QCoro::Task<QStringList> VideoUploadController::updateVideo(AdminVideoService service, LibraryVideoChange change)
+QCoro::Task<QStringList> VideoUploadController::updateVideo(AdminVideoService service, LibraryVideoChange change,
+                                                            ExternalApiKeyEnvironment env)
 {
     std::exception_ptr failure;
     QStringList ids;
     try {
-        const QString clientId = m_storage.clientId();
+        const VideoUploadStorage storage = m_storageFor(env);
+        const QString clientId = storage.clientId();
         QString videoUrl = change.currentVideoUrl;
         if (change.video && change.video->stream) {
             VideoUploadFile file = *change.video;
             if (file.name.isEmpty())
                 file.name = QStringLiteral("video.mp4");
             setState(VideoUploadState{VideoUploadPhase::video, 0, file.size, std::nullopt});
-            videoUrl = co_await uploadVideoFile(clientId, file);
+            videoUrl = co_await uploadVideoFile(storage, clientId, file);
         }
         setState(m_state.copyWith(VideoUploadPhase::thumbnails));
         Json thumbnailMap = Json::object();
@@ -341,7 +353,7 @@ QCoro::Task<QStringList> VideoUploadController::updateVideo(AdminVideoService se
             if (it == change.thumbnails.cend())
                 continue;
             if (it->bytes) {
-                const QString url = co_await uploadThumbnail(clientId, key, *it->bytes);
+                const QString url = co_await uploadThumbnail(storage, clientId, key, *it->bytes);
                 thumbnailMap[toStd(key)] = url;
             } else if (it->url && !it->url->isEmpty()) {
                 thumbnailMap[toStd(key)] = *it->url;
@@ -350,7 +362,7 @@ QCoro::Task<QStringList> VideoUploadController::updateVideo(AdminVideoService se
         std::optional<QString> captionUrl = change.currentCaptionUrl;
         if (change.captionFile) {
             setState(m_state.copyWith(VideoUploadPhase::subtitle));
-            captionUrl = co_await uploadCaption(clientId, *change.captionFile);
+            captionUrl = co_await uploadCaption(storage, clientId, *change.captionFile);
         }
         setState(m_state.copyWith(VideoUploadPhase::saving));
         Json rows = Json::array();
@@ -368,7 +380,14 @@ QCoro::Task<QStringList> VideoUploadController::updateVideo(AdminVideoService se
     co_return ids;
 }
 
-const Provider<VideoUploadController> videoUploadProvider(
-    "videoUploadProvider", [](Ref&) { return std::make_shared<VideoUploadController>(); });
+const Provider<VideoUploadController> videoUploadProvider("videoUploadProvider", [](Ref& ref) {
+    const QPointer<ProviderContainer> container = &ref.container();
+    VideoUploadController::StorageFor storageFor = [container](ExternalApiKeyEnvironment env) {
+        if (!container)
+            throw AdminVideoUploadError(QStringLiteral("Could not upload the video. The app was restarted."));
+        return VideoUploadStorage::standard(AdminEnvironmentStorage::of(*container, env));
+    };
+    return std::make_shared<VideoUploadController>(std::move(storageFor));
+});
 
 } // namespace ferrolyn

@@ -8,6 +8,7 @@
 
 #include "core/providers/provider.h"
 #include "core/services/file_storage_resumable_upload.h"
+#include "features/admin/admin_environment_storage.h"
 #include "features/admin/admin_video_form_values.h"
 #include "features/admin/admin_video_service.h"
 
@@ -65,7 +66,7 @@ QString videoContentTypeFor(const QString& extension);
 // The lower-case text after the last "." of a file name; "" without one.
 QString videoFileExtension(const QString& fileName);
 
-// Where the files go; the standard one uses the app's storage.
+// Where the files go; the standard one uses an environment's storage.
 struct VideoUploadStorage {
     std::function<QString()> clientId;
     std::function<QCoro::Task<QString>(QString bucket, QString contentType, qint64 total, QString objectPath,
@@ -77,7 +78,7 @@ struct VideoUploadStorage {
         uploadFile;
     std::function<qint64()> nowMicros;
 
-    static VideoUploadStorage standard();
+    static VideoUploadStorage standard(AdminEnvironmentStorage target);
 };
 
 // A video file to send: its name, length and a stream over the whole file.
@@ -131,15 +132,20 @@ struct LibraryVideoChange {
 class VideoUploadController : public QObject {
     Q_OBJECT
 public:
-    explicit VideoUploadController(VideoUploadStorage storage = VideoUploadStorage::standard(), QObject* parent = nullptr);
+    // The storage a save to an environment uses.
+    using StorageFor = std::function<VideoUploadStorage(ExternalApiKeyEnvironment env)>;
+    explicit VideoUploadController(StorageFor storageFor, QObject* parent = nullptr);
+    // Every save uses `storage`, whatever its environment.
+    explicit VideoUploadController(VideoUploadStorage storage, QObject* parent = nullptr);
 
     const VideoUploadState& state() const { return m_state; }
 
     // Uploads everything, POSTs the video; the new video's id. On failure the
     // state is `failed` with the message and the failure is thrown on.
-    QCoro::Task<QString> createVideo(AdminVideoService service, NewLibraryVideo video);
+    // The files go to the storage of `env`, the environment `service` writes to.
+    QCoro::Task<QString> createVideo(AdminVideoService service, NewLibraryVideo video, ExternalApiKeyEnvironment env);
     // Uploads what is new, PUTs the one row; the ids the server reports.
-    QCoro::Task<QStringList> updateVideo(AdminVideoService service, LibraryVideoChange change);
+    QCoro::Task<QStringList> updateVideo(AdminVideoService service, LibraryVideoChange change, ExternalApiKeyEnvironment env);
 
     // The row bodies, apart for tests.
     static Json createBody(const NewLibraryVideo& video, const QString& videoUrl, const Json& thumbnailMap,
@@ -155,15 +161,16 @@ Q_SIGNALS:
 private:
     void setState(VideoUploadState next);
     void fail(const std::exception_ptr& failure, const QString& fallback);
-    QCoro::Task<QString> uploadVideoFile(QString clientId, VideoUploadFile file);
-    QCoro::Task<QString> uploadThumbnail(QString clientId, QString slotKey, QByteArray bytes);
-    QCoro::Task<QString> uploadCaption(QString clientId, CaptionUploadFile file);
+    QCoro::Task<QString> uploadVideoFile(const VideoUploadStorage& storage, QString clientId, VideoUploadFile file);
+    QCoro::Task<QString> uploadThumbnail(const VideoUploadStorage& storage, QString clientId, QString slotKey, QByteArray bytes);
+    QCoro::Task<QString> uploadCaption(const VideoUploadStorage& storage, QString clientId, CaptionUploadFile file);
 
-    VideoUploadStorage m_storage;
+    StorageFor m_storageFor;
     VideoUploadState m_state;
 };
 
-// The app's one upload controller, so a save outlives its dialog.
+// The app's one upload controller, so a save outlives its dialog; each save
+// goes to the storage of the environment it is made in.
 extern const Provider<VideoUploadController> videoUploadProvider;
 
 } // namespace ferrolyn

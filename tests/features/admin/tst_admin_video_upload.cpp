@@ -186,7 +186,7 @@ private Q_SLOTS:
         video.thumbnails.insert(QStringLiteral("thumbnail_app"), imageBytes({140, 120}, "JPEG"));
         video.captionFile = CaptionUploadFile{"WEBVTT\n", QStringLiteral("Captions.VTT")};
 
-        const QString id = runTask(controller.createVideo(AdminVideoService(clientOn(server, m_network)), video));
+        const QString id = runTask(controller.createVideo(AdminVideoService(clientOn(server, m_network)), video, ExternalApiKeyEnvironment::prod));
         QCOMPARE(id, QStringLiteral("41"));
         QCOMPARE(log.phases, (QList<VideoUploadPhase>{VideoUploadPhase::video, VideoUploadPhase::thumbnails,
                                                                 VideoUploadPhase::subtitle, VideoUploadPhase::saving,
@@ -245,7 +245,7 @@ private Q_SLOTS:
         FakeStorage storage;
         VideoUploadController controller(storage.seam());
         PhaseLog log(controller);
-        const QStringList ids = runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), urlOnlyChange()));
+        const QStringList ids = runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), urlOnlyChange(), ExternalApiKeyEnvironment::prod));
         QCOMPARE(ids, QStringList{QStringLiteral("row-1")});
         QVERIFY(storage.objects.empty());
         QCOMPARE(log.phases,
@@ -266,7 +266,7 @@ private Q_SLOTS:
         change.video = videoOf(QString(), 5000);
         change.thumbnails.insert(QStringLiteral("thumbnail_app"), {QStringLiteral("https://media.test/app.png"), imageBytes({20, 20}, "BMP")});
         change.captionFile = CaptionUploadFile{"WEBVTT\n", QString()};
-        runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), change));
+        runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), change, ExternalApiKeyEnvironment::prod));
         QCOMPARE(storage.objects.size(), std::size_t(3));
         // Without a name the video is stored as an MP4.
         QCOMPARE(storage.objects[0].path, QStringLiteral("client-9/videos/video-1700000000123456.mp4"));
@@ -317,12 +317,12 @@ private Q_SLOTS:
             if (create) {
                 NewLibraryVideo video = newVideo();
                 video.captionFile = CaptionUploadFile{"WEBVTT\n", QStringLiteral("c.vtt")};
-                runTask(controller.createVideo(service, video));
+                runTask(controller.createVideo(service, video, ExternalApiKeyEnvironment::prod));
             } else {
                 LibraryVideoChange change = urlOnlyChange();
                 if (status == 200)
                     change.thumbnails.insert(QStringLiteral("thumbnail_safe"), ThumbnailSource::ofBytes("not an image"));
-                runTask(controller.updateVideo(service, change));
+                runTask(controller.updateVideo(service, change, ExternalApiKeyEnvironment::prod));
             }
         } catch (...) {
             thrown = true;

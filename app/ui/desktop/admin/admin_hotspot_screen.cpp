@@ -614,8 +614,9 @@ ScreenshotCheck checkScreenshot(const QByteArray& bytes)
     return out;
 }
 
-TooltipScreensView::TooltipScreensView(ApiClient client, std::function<void(const QString&)> navigate, QWidget* parent)
-    : QWidget(parent), m_service(std::move(client)), m_navigate(std::move(navigate))
+TooltipScreensView::TooltipScreensView(ApiClient client, AdminEnvironmentStorage storage,
+                                       std::function<void(const QString&)> navigate, QWidget* parent)
+    : QWidget(parent), m_service(std::move(client)), m_storage(std::move(storage)), m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("tooltipScreens"));
     auto* layout = new QVBoxLayout(this);
@@ -811,8 +812,9 @@ void TooltipScreensView::create(QByteArray bytes, QString fileName, QString name
     const QSize size = *check.size;
     const QString contentType = check.contentType;
     const QString clientId = BuildSettings::current().clientId;
+    const AdminEnvironmentStorage storage = m_storage;
     launch(QStringLiteral("[ADMIN] upload tooltip screen"),
-           [self, service, bytes, fileName, trimmed, slug, size, contentType, clientId, active]() -> QCoro::Task<void> {
+           [self, service, storage, bytes, fileName, trimmed, slug, size, contentType, clientId, active]() -> QCoro::Task<void> {
                std::exception_ptr failure;
                try {
                    // Named first: GCC 12 mishandles these temporaries inside a co_await.
@@ -821,7 +823,7 @@ void TooltipScreensView::create(QByteArray bytes, QString fileName, QString name
                    const std::optional<QString> prefix = QStringLiteral("screen");
                    const QString bucket = QStringLiteral("video-tooltips");
                    const UploadedFileResult stored =
-                       co_await SupabaseFileUploadService::upload(bucket, bytes, folders, fileName, type, prefix);
+                       co_await storage.uploadFile(bucket, bytes, folders, fileName, type, prefix);
                    co_await service->createScreen(stored.publicUrl, active, trimmed, size.height(), size.width(), slug);
                } catch (...) {
                    failure = std::current_exception();
@@ -839,9 +841,13 @@ void TooltipScreensView::create(QByteArray bytes, QString fileName, QString name
 
 QWidget* createTooltipScreensBody(ProviderContainer& container, std::function<void(const QString&)> navigate)
 {
-    return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoTooltips, [navigate](AdminService& service) -> QWidget* {
-        return new TooltipScreensView(service.client(), navigate);
-    });
+    return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoTooltips,
+                                    [&container, navigate](AdminService& service) -> QWidget* {
+                                        const ExternalApiKeyEnvironment env =
+                                            container.read(adminScreenEnvironmentProvider(AdminEnvironmentScreen::videoTooltips)).state();
+                                        return new TooltipScreensView(service.client(), AdminEnvironmentStorage::of(container, env),
+                                                                      navigate);
+                                    });
 }
 
 QWidget* createHotspotEditorBody(ProviderContainer& container, const QString& screenId)

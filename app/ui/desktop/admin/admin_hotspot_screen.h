@@ -5,6 +5,7 @@
 // pixels), the selected hotspot's element id with its error, and the bulk
 // save. It works on the chosen environment's backend.
 
+#include "features/admin/admin_environment_storage.h"
 #include "features/admin/admin_hotspot_editor.h"
 
 #include <QImage>
@@ -141,7 +142,9 @@ inline constexpr qint64 kMaxScreenshotBytes = 10LL * 1024 * 1024;
 class TooltipScreensView : public QWidget {
     Q_OBJECT
 public:
-    TooltipScreensView(ApiClient client, std::function<void(const QString&)> navigate, QWidget* parent = nullptr);
+    // Screenshots go to `storage`, the storage of the environment `client` writes to.
+    TooltipScreensView(ApiClient client, AdminEnvironmentStorage storage, std::function<void(const QString&)> navigate,
+                       QWidget* parent = nullptr);
 
     const std::vector<ScreenRecord>& screens() const { return m_screens; }
     QLabel* summaryLabel() const { return m_summary; }
@@ -156,6 +159,7 @@ private:
     void report(bool ok, const QString& text);
 
     VideoTooltipService m_service;
+    AdminEnvironmentStorage m_storage;
     std::function<void(const QString&)> m_navigate;
     std::vector<ScreenRecord> m_screens;
     QLabel* m_summary = nullptr;

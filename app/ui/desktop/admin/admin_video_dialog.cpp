@@ -558,8 +558,8 @@ QCoro::Task<std::optional<VideoThumbnails>> chooseVideoThumbnails(QWidget* conte
 // ---- add and edit video ----
 
 AddVideoDialog::AddVideoDialog(ProviderContainer& container, AdminVideoService videos, VideoTagService tags,
-                               std::optional<VideoItem> row, QWidget* parent)
-    : QWidget(parent), m_container(container), m_videos(std::move(videos)), m_tags(std::move(tags)), m_row(std::move(row))
+                               std::optional<VideoItem> row, ExternalApiKeyEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_container(container), m_environment(environment), m_videos(std::move(videos)), m_tags(std::move(tags)), m_row(std::move(row))
 {
     setObjectName(QStringLiteral("addVideoDialog"));
     m_upload = &container.read(videoUploadProvider);
@@ -1082,16 +1082,17 @@ void AddVideoDialog::submit()
         changed = std::move(c);
     }
     const AdminVideoService videos = m_videos;
+    const ExternalApiKeyEnvironment env = m_environment;
     launch(editing ? QStringLiteral("[ADMIN] update video") : QStringLiteral("[ADMIN] upload video"),
-           [self, upload, context, editing, fallback, created, changed, videos]() -> QCoro::Task<void> {
+           [self, upload, context, editing, fallback, created, changed, videos, env]() -> QCoro::Task<void> {
                std::exception_ptr failure;
                try {
                    if (!upload)
                        co_return;
                    if (created)
-                       co_await upload->createVideo(videos, *created);
+                       co_await upload->createVideo(videos, *created, env);
                    else
-                       co_await upload->updateVideo(videos, *changed);
+                       co_await upload->updateVideo(videos, *changed, env);
                } catch (...) {
                    failure = std::current_exception();
                }
@@ -1120,9 +1121,9 @@ void AddVideoDialog::submit()
 }
 
 AddVideoDialog* openAddVideoDialog(ProviderContainer& container, QWidget* context, AdminVideoService videos, VideoTagService tags,
-                                   std::optional<VideoItem> row)
+                                   std::optional<VideoItem> row, ExternalApiKeyEnvironment environment)
 {
-    auto* form = new AddVideoDialog(container, std::move(videos), std::move(tags), std::move(row));
+    auto* form = new AddVideoDialog(container, std::move(videos), std::move(tags), std::move(row), environment);
     form->setMessageContext(context);
     QObject::connect(form, &AddVideoDialog::previewRequested, form, [c = QPointer<ProviderContainer>(&container), form](
                                                                      const VideoLibraryPreviewDraft& draft) {

@@ -166,9 +166,9 @@ QCoro::Task<std::optional<VideoThumbnails>> chooseVideoThumbnails(QWidget* conte
 class AddVideoDialog : public QWidget {
     Q_OBJECT
 public:
-    // `row` is the row to edit; none adds a video.
+    // `row` is the row to edit; none adds a video. The files go to the storage of `environment`, where `videos` writes.
     AddVideoDialog(ProviderContainer& container, AdminVideoService videos, VideoTagService tags, std::optional<VideoItem> row,
-                   QWidget* parent = nullptr);
+                   ExternalApiKeyEnvironment environment, QWidget* parent = nullptr);
     ~AddVideoDialog() override;
 
     AdminVideoFormMode mode() const { return m_row ? AdminVideoFormMode::edit : AdminVideoFormMode::create; }
@@ -233,6 +233,7 @@ private:
     void refresh();
 
     ProviderContainer& m_container;
+    ExternalApiKeyEnvironment m_environment;
     AdminVideoService m_videos;
     VideoTagService m_tags;
     std::optional<VideoItem> m_row;
@@ -279,7 +280,7 @@ private:
 
 // Opens the dialog as a modal card over `context` that a click outside does not close.
 AddVideoDialog* openAddVideoDialog(ProviderContainer& container, QWidget* context, AdminVideoService videos,
-                                   VideoTagService tags, std::optional<VideoItem> row);
+                                   VideoTagService tags, std::optional<VideoItem> row, ExternalApiKeyEnvironment environment);
 
 } // namespace ferrolyn
 

@@ -443,8 +443,8 @@ void MappingPanel::removeCaption()
 }
 
 VideoTooltipMappingsView::VideoTooltipMappingsView(ProviderContainer& container, ApiClient client, QString screenId,
-                                                   std::function<void(const QString&)> navigate, QWidget* parent,
-                                                   MappingUploaders uploads)
+                                                   std::function<void(const QString&)> navigate, MappingUploaders uploads,
+                                                   QWidget* parent)
     : QWidget(parent), m_container(container), m_service(client), m_screenId(std::move(screenId)), m_navigate(std::move(navigate))
 {
     setObjectName(QStringLiteral("videoMappings"));
@@ -738,7 +738,12 @@ QWidget* createVideoMappingsBody(ProviderContainer& container, const QString& sc
 {
     return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoTooltips,
                                     [&container, screenId, navigate](AdminService& service) -> QWidget* {
-                                        return new VideoTooltipMappingsView(container, service.client(), screenId, navigate);
+                                        // The files go where the rows go: the storage of the body's environment.
+                                        const ExternalApiKeyEnvironment env =
+                                            container.read(adminScreenEnvironmentProvider(AdminEnvironmentScreen::videoTooltips)).state();
+                                        return new VideoTooltipMappingsView(
+                                            container, service.client(), screenId, navigate,
+                                            MappingUploaders::storage(AdminEnvironmentStorage::of(container, env)));
                                     });
 }
 

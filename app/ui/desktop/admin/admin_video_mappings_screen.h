@@ -119,8 +119,8 @@ class VideoTooltipMappingsView : public QWidget {
     Q_OBJECT
 public:
     VideoTooltipMappingsView(ProviderContainer& container, ApiClient client, QString screenId,
-                             std::function<void(const QString&)> navigate, QWidget* parent = nullptr,
-                             MappingUploaders uploads = MappingUploaders::storage());
+                             std::function<void(const QString&)> navigate, MappingUploaders uploads,
+                             QWidget* parent = nullptr);
 
     MappingActionController& actions() { return *m_actions; }
     const std::optional<ScreenRecord>& screen() const { return m_screen; }

@@ -359,8 +359,9 @@ QString VideoPreviewDialog::heading() const { return m_heading->text(); }
 
 // ---- manage video library ----
 
-ManageVideoLibraryView::ManageVideoLibraryView(ProviderContainer& container, ApiClient client, QWidget* parent)
-    : QWidget(parent), m_container(container), m_videos(client), m_tags(client)
+ManageVideoLibraryView::ManageVideoLibraryView(ProviderContainer& container, ApiClient client,
+                                               ExternalApiKeyEnvironment environment, QWidget* parent)
+    : QWidget(parent), m_container(container), m_environment(environment), m_videos(client), m_tags(client)
 {
     setObjectName(QStringLiteral("manageVideoLibrary"));
     auto* layout = new QVBoxLayout(this);
@@ -498,7 +499,7 @@ void ManageVideoLibraryView::showRows()
 
 AddVideoDialog* ManageVideoLibraryView::openVideoDialog(std::optional<VideoItem> row)
 {
-    return openAddVideoDialog(m_container, this, m_videos, m_tags, std::move(row));
+    return openAddVideoDialog(m_container, this, m_videos, m_tags, std::move(row), m_environment);
 }
 
 void ManageVideoLibraryView::openPreview(const VideoItem& row)
@@ -809,8 +810,12 @@ QWidget* createAdminVideoPageBody(ProviderContainer& container, AdminVideoPage p
     // SANDBOX / PROD for a super admin of a tenant with the external API; the calls go where it says.
     return new AdminEnvironmentBody(container, AdminEnvironmentScreen::videoLibrary,
                                     [&container, page](AdminService& service) -> QWidget* {
-                                        if (page == AdminVideoPage::manage)
-                                            return new ManageVideoLibraryView(container, service.client());
+                                        if (page == AdminVideoPage::manage) {
+                                            // The body is built for the choice it was made on.
+                                            const ExternalApiKeyEnvironment env =
+                                                container.read(adminScreenEnvironmentProvider(AdminEnvironmentScreen::videoLibrary)).state();
+                                            return new ManageVideoLibraryView(container, service.client(), env);
+                                        }
                                         return new VideoTagsView(service.client());
                                     });
 }

@@ -5,6 +5,7 @@
 // preview) and "Video Tags" (names and flags edited in place, saved at once,
 // and the add-tag dialog). Both work on the chosen environment's backend.
 
+#include "features/admin/admin_environment.h"
 #include "features/admin/admin_video_service.h"
 #include "ui/desktop/admin/admin_dialog.h"
 
@@ -125,7 +126,9 @@ private:
 class ManageVideoLibraryView : public QWidget {
     Q_OBJECT
 public:
-    ManageVideoLibraryView(ProviderContainer& container, ApiClient client, QWidget* parent = nullptr);
+    // `client` and `environment` are those of the chosen environment; the dialog's files go to its storage.
+    ManageVideoLibraryView(ProviderContainer& container, ApiClient client, ExternalApiKeyEnvironment environment,
+                           QWidget* parent = nullptr);
     ~ManageVideoLibraryView() override;
 
     AdminDataGrid* grid() const { return m_grid; }
@@ -148,6 +151,7 @@ private:
     void openPreview(const VideoItem& row);
 
     ProviderContainer& m_container;
+    ExternalApiKeyEnvironment m_environment;
     AdminVideoService m_videos;
     VideoTagService m_tags;
     AdminDataGrid* m_grid = nullptr;

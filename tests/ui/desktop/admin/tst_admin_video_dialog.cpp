@@ -12,6 +12,7 @@
 #include "features/admin/admin_video_upload.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/admin/admin_video_dialog.h"
@@ -146,10 +147,13 @@ public:
     std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
 };
 
-std::vector<ProviderOverride> overrides(Storage& storage)
+std::vector<ProviderOverride> overrides(Storage& storage, VideoUploadController::StorageFor storageFor = {})
 {
     return {adminEnvironmentTabsEnabledProvider.overrideWith([](Ref&) { return std::make_shared<ValueNotifier<bool>>(true); }),
-            videoUploadProvider.overrideWith([&storage](Ref&) { return std::make_shared<VideoUploadController>(storage.seam()); })};
+            videoUploadProvider.overrideWith([&storage, storageFor](Ref&) {
+                return storageFor ? std::make_shared<VideoUploadController>(storageFor)
+                                  : std::make_shared<VideoUploadController>(storage.seam());
+            })};
 }
 
 void closeDialogs()
@@ -212,7 +216,8 @@ struct Page {
     AppWindowTree tree;
     ProviderContainer container;
     ManageVideoLibraryView* view = nullptr;
-    Page(int width, Storage& storage) : tree(width, width == 1366 ? 768 : 1080), container(overrides(storage))
+    Page(int width, Storage& storage, VideoUploadController::StorageFor storageFor = {})
+        : tree(width, width == 1366 ? 768 : 1080), container(overrides(storage, std::move(storageFor)))
     {
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -449,6 +454,44 @@ private Q_SLOTS:
         QCOMPARE(row["subtitle_s3_url"], Json("http://127.0.0.1:1/c.vtt"));
         QCOMPARE(row["internal_tags"], Json("ops"));
         closeDialogs();
+    }
+
+    // A save goes to the storage of the tab it is made on: SANDBOX first,
+    // then PROD after the switch, each time the environment of the rows.
+    void aSaveUsesTheStorageOfItsTab()
+    {
+        Backend backend;
+        Storage storage;
+        QStringList asked;
+        Page page(1366, storage, [&storage, &asked](ExternalApiKeyEnvironment env) {
+            asked << externalApiKeyEnvironmentWire(env);
+            return storage.seam();
+        });
+        QVERIFY(page.open());
+        auto* body = page.tree.window.findChild<AdminEnvironmentBody*>();
+        QVERIFY(body);
+        QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
+        const auto saveFirstRow = [&page] {
+            auto* edit = page.view->grid()->table()->indexWidget(page.view->grid()->table()->model()->index(0, ManageVideoLibraryView::kEditColumn))
+                             ->findChild<AdminDialogButton*>();
+            QVERIFY(edit);
+            edit->click();
+            AddVideoDialog* dialog = page.dialogTitled(QStringLiteral("Edit Video"));
+            QVERIFY(dialog);
+            dialog->buttons()->submitButton()->click();
+            AdminDialogCard* done = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((done = adminCardTitled(QStringLiteral("Video Library"))), 5000);
+            closeDialogs();
+        };
+        saveFirstRow();
+        QCOMPARE(asked, QStringList{QStringLiteral("SANDBOX")});
+
+        QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
+        QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
+        page.view = nullptr;
+        QVERIFY(page.open());
+        saveFirstRow();
+        QCOMPARE(asked, (QStringList{QStringLiteral("SANDBOX"), QStringLiteral("PROD")}));
     }
 
     void aFailedSaveStaysInTheDialog()
