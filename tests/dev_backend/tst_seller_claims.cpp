@@ -98,6 +98,7 @@ class TstSellerClaims : public QObject {
     QString m_seller;
     QString m_seller2;
     QString m_buyer;
+    QString m_admin;
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
@@ -171,6 +172,7 @@ private slots:
         m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
         m_seller2 = m_backend->signIn(kSecondSeller, kPassword);
         m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        m_admin = m_backend->signIn(demoAccountOfKind(QStringLiteral("admin")).email, kPassword);
     }
 
     void offersAreTheTenantsUnclaimedOrders()
@@ -356,6 +358,10 @@ private slots:
         QTest::addRow("seller of another tenant's topic") << "seller" << "po-claims:other" << "error";
         QTest::addRow("seller broadcasts") << "seller" << "broadcast-seller:ferrolyn" << "ok";
         QTest::addRow("buyer not on seller broadcasts") << "buyer" << "broadcast-seller:ferrolyn" << "error";
+        QTest::addRow("buyer broadcasts") << "buyer" << "broadcast-buyer:ferrolyn" << "ok";
+        QTest::addRow("admin on the non-seller broadcasts") << "admin" << "broadcast-buyer:ferrolyn" << "ok";
+        QTest::addRow("seller not on buyer broadcasts") << "seller" << "broadcast-buyer:ferrolyn" << "error";
+        QTest::addRow("admin not on seller broadcasts") << "admin" << "broadcast-seller:ferrolyn" << "error";
         QTest::addRow("another tenant's broadcasts") << "buyer" << "broadcast:other" << "error";
         QTest::addRow("chat without a participant") << "buyer" << "chat:abc" << "error";
     }
@@ -364,7 +370,10 @@ private slots:
         QFETCH(QString, who);
         QFETCH(QString, topic);
         QFETCH(QString, status);
-        const QString token = who == QLatin1String("buyer") ? m_buyer : who == QLatin1String("seller2") ? m_seller2 : m_seller;
+        const QString token = who == QLatin1String("buyer")     ? m_buyer
+                              : who == QLatin1String("seller2") ? m_seller2
+                              : who == QLatin1String("admin")   ? m_admin
+                                                                : m_seller;
         if (topic.endsWith(QLatin1String(":self"))) {
             // The user topic of the account itself, by the id its session's user record carries.
             const Json session = call("GET", QStringLiteral("auth/session"), token).json();

@@ -34,11 +34,13 @@ qint64 personalOwner(const QString& topic)
 struct TenantTopicRule {
     const char* prefix;
     const char* kind; // nullptr: any role of the tenant
+    bool everyKindBut = false; // open to every role except `kind`
 };
 constexpr TenantTopicRule kTenantTopics[] = {
     {"po-claims:", "seller"},
     {"broadcast-seller:", "seller"},
-    {"broadcast-buyer:", "buyer"},
+    // Role broadcasts reach every non-seller here (admins too), as the role scope sends them.
+    {"broadcast-buyer:", "seller", true},
     {"broadcast:", nullptr},
     {"catalog-update:", nullptr},
     {"buyer-pickup:", nullptr},
@@ -203,7 +205,7 @@ QString RealtimeHub::joinRefusal(const QString& topic, const QString& token, qin
         const QString tenant = topic.mid(int(qstrlen(rule->prefix)));
         if (tenant != caller->tenant)
             return QStringLiteral("Unauthorized: this topic belongs to another tenant");
-        if (rule->kind && caller->kind != QLatin1String(rule->kind))
+        if (rule->kind && (caller->kind == QLatin1String(rule->kind)) == rule->everyKindBut)
             return QStringLiteral("Unauthorized: this topic is not for your role");
     }
     if (topic.startsWith(QLatin1String("chat:"))) {
