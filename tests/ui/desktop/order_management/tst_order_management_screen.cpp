@@ -19,6 +19,7 @@
 #include "ui/desktop/order_management/order_management_view.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -326,6 +327,26 @@ private slots:
         rig.state.container->read(selectedOrderManagementIdProvider).select(QStringLiteral("2"));
         omWaitFor([] { return false; });
         rig.tree.window.grab().save(dir + QStringLiteral("/screen_%1_%2.png").arg(role.toLower()).arg(width));
+    }
+
+    // The "ORDER MANAGEMENT" heading stands clear of the header line above
+    // the screen and of the rail beside it, at the narrow window.
+    void theHeadingStandsClearOfTheEdges()
+    {
+        ScreenRig rig(ordersReply);
+        rig.open();
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 2; }));
+        QLabel* heading = nullptr;
+        for (QLabel* l : rig.screen->findChildren<QLabel*>())
+            if (l->isVisibleTo(rig.screen) && l->text() == QLatin1String("ORDER MANAGEMENT"))
+                heading = l;
+        QVERIFY(heading);
+        const QPoint at = heading->mapTo(rig.screen, heading->contentsRect().topLeft());
+        const int inset = scaledPx(16, UiScale::of(rig.screen));
+        QVERIFY2(at.y() >= inset && at.x() >= inset, qPrintable(QStringLiteral("%1,%2 inset %3").arg(at.x()).arg(at.y()).arg(inset)));
+        // The cards line up under the heading.
+        const QPoint card = rig.screen->view()->orderList()->listView()->mapTo(rig.screen, QPoint(0, 0));
+        QCOMPARE(card.x(), at.x());
     }
 
     void mostRecentOrderIsTheLatestListDate()

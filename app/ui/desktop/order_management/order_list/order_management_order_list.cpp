@@ -22,6 +22,8 @@ namespace order_list_pane_detail {
 constexpr double kHeaderHeight = 40;
 constexpr double kCardGap = 2;
 constexpr double kGroupGap = 10;
+// The pane's inset from the rail (and twice it from the header line), base units.
+constexpr double kPaneInset = 16;
 constexpr double kDimmedOpacity = 0.3;
 constexpr int kDimMs = 300;
 
@@ -400,6 +402,9 @@ void OrderManagementOrderList::applyScale()
 {
     const double f = m_scale->factor();
     layout()->setSpacing(scaledPx(16, f));
+    // Set in from the rail and the header line, where the other left panes'
+    // headings stand (the list keeps the right edge for its scrollbar).
+    layout()->setContentsMargins(scaledPx(olp::kPaneInset, f), scaledPx(2 * olp::kPaneInset, f), 0, 0);
     m_title->setFont(m_scale->font(olp::titleStyle()));
     m_title->setStyleSheet(QStringLiteral("color: white;"));
     TextStyle empty;
