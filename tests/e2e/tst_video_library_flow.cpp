@@ -425,6 +425,36 @@ private Q_SLOTS:
         QCOMPARE(view()->player()->inputs().videoId, QStringLiteral("vid-007"));
     }
 
+    // A video the console uploads into a section shows in the buyer's open
+    // library without a reload.
+    void anAdminUploadReachesTheOpenLibraryLive()
+    {
+        const QString topic = QStringLiteral("video-library:ferrolyn");
+        auto& library = container().read(videoLibraryDataProvider);
+        QTRY_VERIFY_WITH_TIMEOUT(library.realtimeStatus(topic) == RealtimeConnStatus::connected, kSlow);
+        QTest::qWait(300);
+        QVERIFY(library.realtimeStatus(topic) == RealtimeConnStatus::connected);
+
+        VideoSecondClient admin(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        QVERIFY(admin.signIn(QStringLiteral("admin@demo.ferrolyn.test")));
+        const QString title = QStringLiteral("Reading a mill test report");
+        const Json created{{"title", toStd(title)},
+                           {"video_library_url", toStd(m_backend->baseUrl().toString() + QStringLiteral("/storage/v1/object/public/video-library/mtr.mp4"))},
+                           {"tags", Json::array({"ordering"})}};
+        QCOMPARE(admin.call("POST", QStringLiteral("video"), created).first, 200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QListView* ordering = orderingRows();
+                if (!ordering)
+                    return false;
+                for (int i = 0; i < ordering->model()->rowCount(); ++i)
+                    if (ordering->model()->index(i, 0).data().toString() == title)
+                        return true;
+                return false;
+            }(),
+            kSlow);
+    }
+
 private:
     // The rows of the "Ordering" section, as shown now.
     QListView* orderingRows() const
