@@ -306,6 +306,46 @@ private Q_SLOTS:
         // The sandbox's screen stayed on the sandbox.
         for (const ScreenRecord& s : screen<TooltipScreensView>()->screens())
             QVERIFY(s.name != QLatin1String("Sandbox Only Screen"));
+        saveWindowShots(m_window.get(), QStringLiteral("admin_tooltip_screens_prod"));
+
+        // Deactivated, then deleted, from its card: each asked first, then told.
+        const auto pressOnCard = [this](const QString& name, const QString& label) {
+            for (QWidget* card : screen<TooltipScreensView>()->findChildren<QWidget*>(QStringLiteral("tooltipScreenCard"))) {
+                const auto labels = card->findChildren<QLabel*>();
+                if (std::none_of(labels.begin(), labels.end(), [&](QLabel* l) { return l->text().contains(name); }))
+                    continue;
+                for (AdminDialogButton* b : card->findChildren<AdminDialogButton*>())
+                    if (b->text() == label) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return true;
+                    }
+            }
+            return false;
+        };
+        const auto confirmThenAnswer = [] {
+            AdminDialogCard* ask = nextAdminCard(nullptr, kSlow);
+            if (!ask)
+                return false;
+            ask->answerWith(0);
+            AdminDialogCard* told = nextAdminCard(ask, kSlow);
+            if (!told)
+                return false;
+            told->answerWith(0);
+            return true;
+        };
+        const auto prodScreen = [this]() -> std::optional<ScreenRecord> {
+            TooltipScreensView* now = screen<TooltipScreensView>();
+            for (const ScreenRecord& s : now ? now->screens() : std::vector<ScreenRecord>{})
+                if (s.name == QLatin1String("Production Screen"))
+                    return s;
+            return std::nullopt;
+        };
+        QVERIFY(pressOnCard(QStringLiteral("Production Screen"), QStringLiteral("Deactivate")));
+        QVERIFY(confirmThenAnswer());
+        QTRY_VERIFY_WITH_TIMEOUT(prodScreen() && !prodScreen()->active(), kSlow);
+        QVERIFY(pressOnCard(QStringLiteral("Production Screen"), QStringLiteral("Delete")));
+        QVERIFY(confirmThenAnswer());
+        QTRY_VERIFY_WITH_TIMEOUT(!prodScreen(), kSlow);
         // The outcome cards are gone and the window has the keyboard again for the next step.
         QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kSlow);
         m_window->activateWindow();

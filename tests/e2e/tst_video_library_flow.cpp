@@ -221,11 +221,8 @@ private Q_SLOTS:
     // the buyer's own watch-list entry for it stays. The title is then put back.
     void anAdminEditReachesTheOpenLibraryLive()
     {
-        const QString topic = QStringLiteral("video-library:ferrolyn");
+        QVERIFY(libraryTopicSettled());
         auto& library = container().read(videoLibraryDataProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(library.realtimeStatus(topic) == RealtimeConnStatus::connected, kSlow);
-        QTest::qWait(300);
-        QVERIFY(library.realtimeStatus(topic) == RealtimeConnStatus::connected);
 
         VideoSecondClient admin(m_backend->baseUrl().toString(), m_backend->publishableKey());
         QVERIFY(admin.signIn(QStringLiteral("admin@demo.ferrolyn.test")));
@@ -240,17 +237,7 @@ private Q_SLOTS:
         const Json edit{{"id", row["id"]}, {"title", toStd(retitled)}, {"version", row["version"]}};
         QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({edit})).first, 200);
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QListView* ordering = orderingRows();
-                if (!ordering)
-                    return false;
-                for (int i = 0; i < ordering->model()->rowCount(); ++i)
-                    if (ordering->model()->index(i, 0).data().toString() == retitled)
-                        return true;
-                return false;
-            }(),
-            kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(retitled), kSlow);
         const VideoLibrarySession session = container().read(videoLibrarySessionProvider).state();
         QVERIFY(session.selectedVideo);
         QCOMPARE(session.selectedVideo->title, retitled);
@@ -429,11 +416,7 @@ private Q_SLOTS:
     // library without a reload.
     void anAdminUploadReachesTheOpenLibraryLive()
     {
-        const QString topic = QStringLiteral("video-library:ferrolyn");
-        auto& library = container().read(videoLibraryDataProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(library.realtimeStatus(topic) == RealtimeConnStatus::connected, kSlow);
-        QTest::qWait(300);
-        QVERIFY(library.realtimeStatus(topic) == RealtimeConnStatus::connected);
+        QVERIFY(libraryTopicSettled());
 
         VideoSecondClient admin(m_backend->baseUrl().toString(), m_backend->publishableKey());
         QVERIFY(admin.signIn(QStringLiteral("admin@demo.ferrolyn.test")));
@@ -442,17 +425,7 @@ private Q_SLOTS:
                            {"video_library_url", toStd(m_backend->baseUrl().toString() + QStringLiteral("/storage/v1/object/public/video-library/mtr.mp4"))},
                            {"tags", Json::array({"ordering"})}};
         QCOMPARE(admin.call("POST", QStringLiteral("video"), created).first, 200);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QListView* ordering = orderingRows();
-                if (!ordering)
-                    return false;
-                for (int i = 0; i < ordering->model()->rowCount(); ++i)
-                    if (ordering->model()->index(i, 0).data().toString() == title)
-                        return true;
-                return false;
-            }(),
-            kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(title), kSlow);
     }
 
 private:
@@ -463,6 +436,27 @@ private:
             if (list->property("sectionKey").toString() == QStringLiteral("ordering"))
                 return list;
         return nullptr;
+    }
+    // The "Ordering" section shows a row with this title now.
+    bool orderingShows(const QString& title) const
+    {
+        QListView* ordering = orderingRows();
+        if (!ordering)
+            return false;
+        for (int i = 0; i < ordering->model()->rowCount(); ++i)
+            if (ordering->model()->index(i, 0).data().toString() == title)
+                return true;
+        return false;
+    }
+    // The library's topic is joined and stays joined, so a live change that follows is not missed.
+    bool libraryTopicSettled() const
+    {
+        const QString topic = QStringLiteral("video-library:ferrolyn");
+        auto& library = container().read(videoLibraryDataProvider);
+        if (!QTest::qWaitFor([&] { return library.realtimeStatus(topic) == RealtimeConnStatus::connected; }, kSlow))
+            return false;
+        QTest::qWait(300);
+        return library.realtimeStatus(topic) == RealtimeConnStatus::connected;
     }
     VideoLibraryPipOverlay* pip() const { return m_window->findChild<VideoLibraryPipOverlay*>(); }
     VideoLibraryView* view() const
