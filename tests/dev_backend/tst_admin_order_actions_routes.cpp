@@ -251,11 +251,15 @@ private Q_SLOTS:
             QVERIFY(jsonString(l, "id") != id);
     }
 
-    // A placed order on terms: one line closed, then the rest in a batch; the
+    // A placed order moved onto terms: one line closed, then the rest in a batch; the
     // buyer reads the order closed, and a second batch finds nothing open.
     void termsClosingOfAPlacedOrder()
     {
-        const OrderRow order = placedOrder(false, QStringLiteral("bnpl"));
+        const OrderRow order = placedOrder(false, QStringLiteral("ach_credit"));
+        const QString convert = QStringLiteral("orders/%1/convert-ach-to-bnpl").arg(order.buyerPoNumber);
+        QCOMPARE(call("POST", convert, QStringLiteral("super"), Json{{"request_id", "t-0"}}).status, 200);
+        QCOMPARE(jsonString(detailFor(QStringLiteral("buyer"), order), "payment_method"), QStringLiteral("bnpl"));
+        QCOMPARE(call("POST", convert, QStringLiteral("super"), Json{{"request_id", "t-00"}}).status, 409);
         const Json row = listed(QStringLiteral("close-orders/bnpl"), "po_buyer_po_number", order.buyerPoNumber);
         QVERIFY(row.is_object());
         QCOMPARE(row["purchase_order_line"].size(), order.lines.size());

@@ -988,8 +988,15 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                }));
     // Only a PO paid in advance moves to terms; it stays open.
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/convert-ach-to-bnpl")),
-               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, []([[maybe_unused]] Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request, [[maybe_unused]] const Caller& caller) -> Json {
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [b](Json& doc, const Json&, Request& request, const Caller& caller) -> Json {
                    const QString po = request.params.value(0);
+                   if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {
+                       if (!storeOrderActionable(*placed, caller.tenant) || paymentMethodOf(*placed) != QLatin1String("ach_credit"))
+                           throw conflict(QStringLiteral("PO# %1 is not an open order paid by ACH credit.").arg(po));
+                       placed->header["payment_method"] = "bnpl";
+                       commitAdminOrderChange(*b, *placed, QStringLiteral("updated"));
+                       return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
+                   }
                    Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
                    if (!row)
                        throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
