@@ -18,6 +18,7 @@
 #include "ui/desktop/admin/edit_lines_dialog.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/split_invoice_screen.h"
+#include "ui/desktop/admin/split_invoice_seller_editor.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
@@ -195,6 +196,18 @@ private Q_SLOTS:
         QCOMPARE(right.totalCents, right.materialCents + 4500 + right.salesTaxCents);
         // Complete is refused while a line is split.
         QVERIFY(!split->workspace()->sendProblem(SplitInvoiceSendMode::Complete).isEmpty());
+        // The split invoice's own seller: typed into "FULFILLED BY", sent with the split.
+        QVERIFY(split->sellerEditor());
+        QCOMPARE(split->sellerEditor()->companyField()->text(), split->workspace()->data().orderFulfilledBy.companyName);
+        split->sellerEditor()->companyField()->setFocus();
+        split->sellerEditor()->companyField()->selectAll();
+        QTest::keyClicks(split->sellerEditor()->companyField(), QStringLiteral("North Yard Steel"));
+        const auto sentPanel = split->workspace()->saveRequest(SplitInvoiceSendMode::Split).rightPanel;
+        QVERIFY(sentPanel.has_value());
+        const auto sentSeller = sentPanel->orderFulfilledBy;
+        QVERIFY(sentSeller.has_value());
+        QCOMPARE(sentSeller->companyName, QStringLiteral("North Yard Steel"));
+        QCOMPARE(sentSeller->address.line1, split->workspace()->data().orderFulfilledBy.address.line1);
         saveWindowShots(m_window.get(), QStringLiteral("split_workspace"));
 
         QTest::mouseClick(split->emailSplitButton(), Qt::LeftButton);

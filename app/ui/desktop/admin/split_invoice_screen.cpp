@@ -10,6 +10,8 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
+#include "ui/desktop/admin/split_invoice_seller_editor.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QDesktopServices>
@@ -60,6 +62,21 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
     item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(align);
     return item;
+}
+
+// A party's lines: company, name, address lines, "city state zip", e-mail; blank ones left out.
+QStringList partyLines(const SplitInvoiceParty& party)
+{
+    QStringList place;
+    for (const QString& piece : {party.address.city, party.address.state, party.address.zip})
+        if (!piece.trimmed().isEmpty())
+            place << piece.trimmed();
+    QStringList out;
+    for (const QString& line : {party.companyName, party.name, party.address.line1, party.address.line2,
+                                place.join(QLatin1Char(' ')), party.email})
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed();
+    return out;
 }
 
 QLineEdit* smallField(const QString& name, const QString& placeholder, QWidget* parent)
@@ -231,11 +248,37 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     header->setColumnStretch(1, 1);
     layout->addLayout(header);
 
-    auto* bill = new QLabel(QStringLiteral("BILL TO  ") + data.billTo.companyName + QStringLiteral(" · ") +
-                                data.billTo.name.trimmed() + QStringLiteral("\nFULFILLED BY  ") +
-                                (data.hasOrderFulfilledBy ? data.orderFulfilledBy.companyName : QStringLiteral("Not yet fulfilled")),
-                            sheet);
-    layout->addWidget(bill);
+    // "BILL TO" and "FULFILLED BY" side by side; the split invoice edits its seller.
+    auto* parties = new QHBoxLayout();
+    parties->setSpacing(16);
+    const auto partyBlock = [sheet](const QString& title, QWidget* body) {
+        auto* block = new QVBoxLayout();
+        block->setSpacing(4);
+        auto* heading = new QLabel(title, sheet);
+        heading->setStyleSheet(QStringLiteral("font-weight:700;letter-spacing:1px;"));
+        block->addWidget(heading);
+        block->addWidget(body);
+        block->addStretch(1);
+        return block;
+    };
+    auto* billTo = new QLabel(d::partyLines(data.billTo).join(QLatin1Char('\n')), sheet);
+    billTo->setObjectName(active ? QStringLiteral("activeBillTo") : QStringLiteral("splitBillTo"));
+    parties->addLayout(partyBlock(QStringLiteral("BILL TO"), billTo), 1);
+    if (active) {
+        auto* fulfilled = new QLabel(data.hasOrderFulfilledBy ? d::partyLines(data.orderFulfilledBy).join(QLatin1Char('\n'))
+                                                              : QStringLiteral("Not yet fulfilled"),
+                                     sheet);
+        fulfilled->setObjectName(QStringLiteral("activeFulfilledBy"));
+        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), fulfilled), 1);
+    } else {
+        QStringList codes;
+        for (const StateRef& state : parseStateRefs(m_container.read(referenceDataProvider).state().map))
+            codes << state.code;
+        m_sellerEditor = new SplitInvoiceSellerEditor(m_workspace->seller(), codes,
+                                                      [this](const SplitInvoiceParty& seller) { m_workspace->setSeller(seller); }, sheet);
+        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), m_sellerEditor), 1);
+    }
+    layout->addLayout(parties);
 
     QStringList columns{QStringLiteral("LN"),     QStringLiteral("Product"), QStringLiteral("Qty"),
                         QStringLiteral("Price"),  QStringLiteral("Weight"),  QStringLiteral("Extended")};

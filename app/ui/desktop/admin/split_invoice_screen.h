@@ -28,6 +28,7 @@ class AdminDialogCard;
 class AdminDialogButton;
 class InvoicingActionGuard;
 class ProviderContainer;
+class SplitInvoiceSellerEditor;
 class SplitInvoiceService;
 class SplitInvoiceTargetController;
 
@@ -50,6 +51,7 @@ public:
     QLineEdit* splitDateField() const { return m_splitDate; }
     QLineEdit* splitDueField() const { return m_splitDue; }
     QLineEdit* splitFreightField() const { return m_splitFreight; }
+    SplitInvoiceSellerEditor* sellerEditor() const { return m_sellerEditor; }
     AdminDialogButton* emailSplitButton() const { return m_emailSplit; }
     AdminDialogButton* emailCompleteButton() const { return m_emailComplete; }
     QLabel* problemLabel() const { return m_problem; }
@@ -98,6 +100,7 @@ private:
     QLineEdit* m_splitDue = nullptr;
     QLineEdit* m_splitFreight = nullptr;
     QLineEdit* m_splitCredit = nullptr;
+    SplitInvoiceSellerEditor* m_sellerEditor = nullptr;
     QLineEdit* m_splitRestock = nullptr;
     QLabel* m_totals[2] = {nullptr, nullptr};
     AdminDialogButton* m_emailSplit = nullptr;
