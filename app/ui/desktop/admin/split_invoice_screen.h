@@ -15,6 +15,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -43,8 +45,12 @@ public:
     const SplitInvoiceWorkspace* workspace() const { return m_workspace.get(); }
 
     // Parts the tests drive.
+    // The documents as printed pages: both sides have the same pages, each
+    // with its own line table; the first page's tables are these two.
     QTableWidget* activeTable() const { return m_activeTable; }
     QTableWidget* splitTable() const { return m_splitTable; }
+    int pageCount() const;
+    QTableWidget* pageTable(SplitInvoiceSide side, int page) const;
     QLineEdit* moveField(int index) const;
     QLineEdit* splitPriceField(int index) const;
     QLineEdit* splitNumberField() const { return m_splitNumber; }
@@ -78,6 +84,8 @@ private:
     void scheduleTax();
     void runTax();
     void back();
+    // The table and row of an order line on one side (0 active, 1 split).
+    std::pair<QTableWidget*, int> slotOf(int side, int index) const;
 
     ProviderContainer& m_container;
     SplitInvoiceService& m_service;
@@ -94,7 +102,9 @@ private:
     QTableWidget* m_splitTable = nullptr;
     std::map<int, QLineEdit*> m_moveFields;
     std::map<int, QLineEdit*> m_splitPriceFields;
-    std::vector<int> m_splitIndices;
+    std::vector<QTableWidget*> m_pageTables[2];
+    std::vector<QWidget*> m_pages[2];
+    std::vector<std::pair<int, int>> m_slots; // per order line: page and row
     QLineEdit* m_splitNumber = nullptr;
     QLineEdit* m_splitDate = nullptr;
     QLineEdit* m_splitDue = nullptr;
