@@ -243,19 +243,28 @@ private Q_SLOTS:
     }
 
     // The broken-bundle fee of added lines is decided here: the client's flag
-    // must agree with it, and the fee (35.00 by default) goes into the line.
+    // must agree with it, and the fee (35.00 by default, times the multiplier
+    // of the order's weight bracket) goes into the line.
     void bundleFeeOfAddedLinesIsTheServers_data()
     {
         QTest::addColumn<int>("bundles2");  // quantity in half bundles
         QTest::addColumn<Json>("flag");
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("feeCents");
-        QTest::newRow("part bundle, fee claimed") << 3 << Json(true) << 200 << qint64(3500);
-        QTest::newRow("part bundle, fee denied") << 3 << Json(false) << 422 << qint64(0);
-        QTest::newRow("whole bundles, fee claimed") << 4 << Json(true) << 422 << qint64(0);
-        QTest::newRow("whole bundles, no fee") << 4 << Json(false) << 200 << qint64(0);
-        QTest::newRow("flag of the wrong kind") << 3 << Json("yes") << 422 << qint64(0);
-        QTest::newRow("no flag: no rule") << 3 << Json() << 200 << qint64(0);
+        QTest::addColumn<QString>("po");
+        // PO-801003 weighs 11,690 lb (2,442 + 1,312 + 816 + 3,600 + 3,520):
+        // the bracket from 10,000 lb multiplies the fee by 1.
+        const QString heavy = QStringLiteral("PO-801003");
+        QTest::newRow("part bundle, fee claimed") << 3 << Json(true) << 200 << qint64(3500) << heavy;
+        QTest::newRow("part bundle, fee denied") << 3 << Json(false) << 422 << qint64(0) << heavy;
+        QTest::newRow("whole bundles, fee claimed") << 4 << Json(true) << 422 << qint64(0) << heavy;
+        QTest::newRow("whole bundles, no fee") << 4 << Json(false) << 200 << qint64(0) << heavy;
+        QTest::newRow("flag of the wrong kind") << 3 << Json("yes") << 422 << qint64(0) << heavy;
+        QTest::newRow("no flag: no rule") << 3 << Json() << 200 << qint64(0) << heavy;
+        // PO-801015 weighs 3,754 lb (2,442 + 1,312); the plain line and the
+        // line with the fee (27 pieces of 105.6 lb each) bring it to 9,456.4 lb:
+        // the 5,000 to 9,999 lb bracket's 1.04 makes the fee 36.40.
+        QTest::newRow("part bundle, lighter order") << 3 << Json(true) << 200 << qint64(3640) << QStringLiteral("PO-801015");
     }
 
     void bundleFeeOfAddedLinesIsTheServers()
@@ -264,6 +273,7 @@ private Q_SLOTS:
         QFETCH(Json, flag);
         QFETCH(int, status);
         QFETCH(qint64, feeCents);
+        QFETCH(QString, po);
         const Json* row = nullptr;
         const Json catalogue = m_backend->catalogue();
         for (const Json& r : catalogue)
@@ -274,14 +284,14 @@ private Q_SLOTS:
         Json item{{"line_id", 1}, {"product_id", (*row)["id"]}, {"qty_unit", "PC"}, {"qty", toStd(QString::number(pieces))}};
         // The same line without the rule gives the base amount.
         const Json plainBody{{"cart_items", Json::array({item})}};
-        QCOMPARE(call("POST", QStringLiteral("orders/PO-801003/lines"), QStringLiteral("admin"), plainBody).status, 200);
-        const qint64 base = invoiceAmountCents(workspaceFor(QStringLiteral("PO-801003")).data().items.back().extended).value();
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/lines").arg(po), QStringLiteral("admin"), plainBody).status, 200);
+        const qint64 base = invoiceAmountCents(workspaceFor(po).data().items.back().extended).value();
         if (!flag.is_null())
             item["is_bundle_fee_applied"] = flag;
-        const std::size_t before = workspaceFor(QStringLiteral("PO-801003")).data().items.size();
+        const std::size_t before = workspaceFor(po).data().items.size();
         const Json body{{"cart_items", Json::array({item})}};
-        QCOMPARE(call("POST", QStringLiteral("orders/PO-801003/lines"), QStringLiteral("admin"), body).status, status);
-        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801003")).data();
+        QCOMPARE(call("POST", QStringLiteral("orders/%1/lines").arg(po), QStringLiteral("admin"), body).status, status);
+        const SplitInvoicePoData data = workspaceFor(po).data();
         if (status != 200) {
             QCOMPARE(data.items.size(), before); // nothing of a refused add is kept
             return;

@@ -46,6 +46,52 @@ class TstAdminOrderActionsRoutes : public QObject {
         return Json();
     }
 
+
+    Json listed(const QString& path, const char* poKey, const QString& po)
+    {
+        Json rows = jsonOf(call("GET", path, QStringLiteral("admin")));
+        if (rows.is_object())
+            rows = rows["items"];
+        for (const Json& o : rows)
+            if (jsonString(o, poKey) == po)
+                return o;
+        return Json();
+    }
+
+    // An open placed order of the demo buyer, claimed or not, paid by `method`;
+    // each call gives another one.
+    OrderRow placedOrder(bool claimed, const QString& method)
+    {
+        OrderListFilter filter;
+        filter.buyerId = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("buyer")).email)->id;
+        for (OrderRow& o : m_backend->orders().list(filter, true)) {
+            if (o.closed || o.editing || o.status == kOrderCancelled || o.status == kOrderClosed || m_used.contains(o.id) ||
+                (o.sellerCompanyId != 0) != claimed || o.dispute.is_object() || o.lines.size() < 2)
+                continue;
+            m_used.insert(o.id);
+            o.header["payment_method"] = toStd(method);
+            o.header["deposit"] = 0;
+            m_backend->orders().save(o, false);
+            return o;
+        }
+        qFatal("no placed order left");
+    }
+
+    Json detailFor(const QString& who, const OrderRow& order)
+    {
+        FunctionCall read{"GET", QStringLiteral("%1/orders/%2").arg(who).arg(order.id), m_tokens.value(who), Json()};
+        return jsonOf(callFunction(*m_backend, read));
+    }
+
+    static Json cartLine(const Json& detail, const QString& id)
+    {
+        for (const Json& line : detail.value("cart_items", Json::array()))
+            if (jsonString(line, "id") == id)
+                return line;
+        return Json();
+    }
+    QSet<qint64> m_used;
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -165,6 +211,127 @@ private Q_SLOTS:
         QCOMPARE(cancel(QStringLiteral("ord%2F5103"), QStringLiteral("BUYER_ORDER_CANCEL"), two, QStringLiteral("c-4")).status, 404);
     }
 
+
+    // A placed order paid in advance: a partial payment, a stale snapshot, the
+    // rest paid; the buyer reads the paid line closed, and the seller never
+    // sees the buyer's payments.
+    void achClosingOfAPlacedOrder()
+    {
+        const OrderRow order = placedOrder(true, QStringLiteral("ach_credit"));
+        const Json row = listed(QStringLiteral("close-orders/ach"), "buyer_po_number", order.buyerPoNumber);
+        QVERIFY(row.is_object());
+        const Json line = row["purchase_order_lines"][1];
+        const QString id = jsonString(line, "id");
+        const qint64 total = std::llround(cartLine(detailFor(QStringLiteral("buyer"), order), id)["buyer_line_total"].get<double>() * 100);
+        QCOMPARE(jsonString(line, "due_amount"), QStringLiteral("%1.%2").arg(total / 100).arg(total % 100, 2, 10, QLatin1Char('0')));
+        const auto pay = [&](qint64 cents, qint64 expected, const QString& requestId) {
+            const auto text = [](qint64 c) { return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0')); };
+            return call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"),
+                        Json{{"po_number", order.buyerPoNumber},
+                             {"type", "BUYER"},
+                             {"request_id", requestId},
+                             {"purchase_order_line",
+                              Json::array({Json{{"id", id}, {"buyer_paid_amt", text(cents)}, {"expected_due_amount", text(expected)}}})}});
+        };
+        const Reply partial = pay(100, total, QStringLiteral("p-1"));
+        QCOMPARE(partial.status, 200);
+        QCOMPARE(pay(100, total, QStringLiteral("p-1")).body, partial.body);
+        QCOMPARE(pay(100, total, QStringLiteral("p-2")).status, 409);
+        QCOMPARE(pay(total, total - 100, QStringLiteral("p-3")).status, 422);
+        QCOMPARE(jsonString(cartLine(detailFor(QStringLiteral("buyer"), order), id), "line_status"), QString());
+        QCOMPARE(pay(total - 100, total - 100, QStringLiteral("p-4")).status, 200);
+        const Json paidLine = cartLine(detailFor(QStringLiteral("buyer"), order), id);
+        QCOMPARE(jsonString(paidLine, "line_status"), QStringLiteral("CLOSED"));
+        QCOMPARE(jsonString(paidLine, "buyer_paid_amount"), jsonString(line, "due_amount"));
+        QVERIFY(!cartLine(detailFor(QStringLiteral("seller"), order), id).contains("buyer_paid_amount"));
+        // The order stays open with its other lines, and the paid line has left the list.
+        QCOMPARE(detailFor(QStringLiteral("buyer"), order).value("is_closed_order", -1), 0);
+        const Json after = listed(QStringLiteral("close-orders/ach"), "buyer_po_number", order.buyerPoNumber);
+        for (const Json& l : after["purchase_order_lines"])
+            QVERIFY(jsonString(l, "id") != id);
+    }
+
+    // A placed order moved onto terms: one line closed, then the rest in a batch; the
+    // buyer reads the order closed, and a second batch finds nothing open.
+    void termsClosingOfAPlacedOrder()
+    {
+        const OrderRow order = placedOrder(false, QStringLiteral("ach_credit"));
+        const QString convert = QStringLiteral("orders/%1/convert-ach-to-bnpl").arg(order.buyerPoNumber);
+        QCOMPARE(call("POST", convert, QStringLiteral("super"), Json{{"request_id", "t-0"}}).status, 200);
+        QCOMPARE(jsonString(detailFor(QStringLiteral("buyer"), order), "payment_method"), QStringLiteral("bnpl"));
+        QCOMPARE(call("POST", convert, QStringLiteral("super"), Json{{"request_id", "t-00"}}).status, 409);
+        const Json row = listed(QStringLiteral("close-orders/bnpl"), "po_buyer_po_number", order.buyerPoNumber);
+        QVERIFY(row.is_object());
+        QCOMPARE(row["purchase_order_line"].size(), order.lines.size());
+        const QString first = jsonString(row["purchase_order_line"][0], "id");
+        const Json closeOne{{"po_number", order.buyerPoNumber}, {"type", "BUYER"}, {"request_id", "t-1"},
+                            {"purchase_order_line", Json::array({Json{{"id", first}}})}};
+        QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"), closeOne).status, 200);
+        QCOMPARE(jsonString(cartLine(detailFor(QStringLiteral("buyer"), order), first), "line_status"), QStringLiteral("CLOSED"));
+        Json again = closeOne;
+        again["request_id"] = "t-2";
+        QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"), again).status, 409);
+        const auto batch = [&](const QString& requestId) {
+            return jsonOf(call("POST", QStringLiteral("close-orders/batch"), QStringLiteral("admin"),
+                               Json{{"po_numbers", Json::array({order.buyerPoNumber})}, {"request_id", requestId}}));
+        };
+        QCOMPARE(batch(QStringLiteral("t-3"))["closed"], Json::array({order.buyerPoNumber}));
+        const Json detail = detailFor(QStringLiteral("buyer"), order);
+        QCOMPARE(detail.value("is_closed_order", -1), 1);
+        QCOMPARE(jsonString(detail, "order_status"), QStringLiteral("CLOSED"));
+        QCOMPARE(jsonString(batch(QStringLiteral("t-4"))["failed"][0], "reason"), QStringLiteral("ALREADY_CLOSED"));
+        QVERIFY(listed(QStringLiteral("close-orders/bnpl"), "po_buyer_po_number", order.buyerPoNumber).is_null());
+    }
+
+    // A line of an unclaimed placed order cancelled by its id; a claimed one
+    // handed back to the offers; another closed for its seller.
+    void cancellationOfPlacedOrders()
+    {
+        const auto cancel = [&](const OrderRow& order, const QString& type, const Json& ids, const QString& requestId) {
+            return call("POST", QStringLiteral("cancel-orders/%1/cancel").arg(order.id), QStringLiteral("admin"),
+                        Json{{"type", type}, {"purchase_order_line_ids", ids}, {"request_id", requestId}});
+        };
+        const QString search = QStringLiteral("cancel-orders?page=1&limit=50&search=");
+        const OrderRow unclaimed = placedOrder(false, QStringLiteral("mardex_pay"));
+        const Json row = listed(search + unclaimed.buyerPoNumber, "buyer_po_number", unclaimed.buyerPoNumber);
+        QCOMPARE(row.value("is_claimed", true), false);
+        const QString lineId = jsonString(row["purchase_order_lines"][0], "purchase_order_line_id");
+        const Reply done = cancel(unclaimed, QStringLiteral("BUYER_ORDER_CANCEL"), Json::array({lineId}), QStringLiteral("x-1"));
+        QCOMPARE(done.status, 200);
+        QCOMPARE(jsonOf(done)["po_level"], Json(false));
+        const Json detail = detailFor(QStringLiteral("buyer"), unclaimed);
+        QVERIFY(!jsonString(cartLine(detail, lineId), "line_cancel_date").isEmpty());
+        QCOMPARE(jsonString(detail, "order_status"), unclaimed.status);
+        QCOMPARE(cancel(unclaimed, QStringLiteral("BUYER_ORDER_CANCEL"), Json::array({lineId}), QStringLiteral("x-2")).status, 409);
+        QCOMPARE(cancel(unclaimed, QStringLiteral("SELLER_ORDER_CANCEL"), Json::array({jsonString(row["purchase_order_lines"][1], "purchase_order_line_id")}),
+                        QStringLiteral("x-3"))
+                     .status,
+                 409);
+
+        const OrderRow released = placedOrder(true, QStringLiteral("mardex_pay"));
+        const Json claimedRow = listed(search + released.buyerPoNumber, "buyer_po_number", released.buyerPoNumber);
+        QCOMPARE(claimedRow.value("is_claimed", false), true);
+        QCOMPARE(cancel(released, QStringLiteral("SELLER_ORDER_CANCEL"),
+                        Json::array({claimedRow["purchase_order_lines"][0]["purchase_order_line_id"]}), QStringLiteral("x-4"))
+                     .status,
+                 200);
+        const Json back = detailFor(QStringLiteral("buyer"), released);
+        QCOMPARE(jsonString(back, "order_status"), kOrderReady);
+        QVERIFY(back.value("seller_po_number", Json()).is_null());
+
+        const OrderRow sellerClosed = placedOrder(true, QStringLiteral("mardex_pay"));
+        Json ids = Json::array();
+        const Json toClose = listed(search + sellerClosed.buyerPoNumber, "buyer_po_number", sellerClosed.buyerPoNumber);
+        for (const Json& l : toClose["purchase_order_lines"])
+            ids.push_back(Json{{"id", l["purchase_order_line_id"]}});
+        QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"),
+                      Json{{"po_number", sellerClosed.buyerPoNumber}, {"type", "SELLER"}, {"purchase_order_line", ids}, {"request_id", "x-5"}})
+                     .status,
+                 200);
+        QCOMPARE(detailFor(QStringLiteral("seller"), sellerClosed).value("is_closed_order", -1), 1);
+        QVERIFY(listed(search + sellerClosed.buyerPoNumber, "buyer_po_number", sellerClosed.buyerPoNumber).is_null());
+    }
+
     void removeSalesTax()
     {
         const Reply removed = call("POST", QStringLiteral("orders/PO%2077%2FB/remove-sales-tax"), QStringLiteral("super"), Json::object());
@@ -228,6 +395,44 @@ private Q_SLOTS:
         QCOMPARE(audit[0]["from"], Json(false));
         QCOMPARE(audit[0]["to"], Json(true));
         QVERIFY(audit[0].value("user_id", 0) > 0);
+    }
+
+
+    // Locations a buyer adds wait in the console's list; the decision is what
+    // the buyer then reads in its own settings, and it is made once.
+    void buyerLocationsDecidedInTheBuyersList()
+    {
+        const auto add = [&](const QString& nickname) {
+            FunctionCall save{"POST", QStringLiteral("buyer/settings/shipments"), m_tokens.value(QStringLiteral("buyer")),
+                              Json{{"address_nickname", nickname},
+                                   {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"city", "Gary"}, {"state_id", stateIdForCode("IN")}, {"zip", "46402"}}}}};
+            return jsonString(jsonOf(callFunction(*m_backend, save)), "id");
+        };
+        const QString yard = add(QStringLiteral("Spur yard"));
+        const QString dock = add(QStringLiteral("Spur dock"));
+        QVERIFY(!yard.isEmpty() && !dock.isEmpty());
+        const auto statusInSettings = [&](const QString& id) {
+            FunctionCall read{"GET", QStringLiteral("buyer/settings"), m_tokens.value(QStringLiteral("buyer")), Json()};
+            const Json settings = jsonOf(callFunction(*m_backend, read));
+            for (const Json& l : settings["shipments"])
+                if (jsonString(l, "id") == id)
+                    return jsonString(l, "approval_status");
+            return QStringLiteral("<missing>");
+        };
+        const Json pending = listed(QStringLiteral("shipment-addresses?page=1&limit=500"), "id", yard);
+        QCOMPARE(jsonString(pending, "location_nickname"), QStringLiteral("Spur yard"));
+        QCOMPARE(jsonString(pending, "buyer_email"), demoAccountOfKind(QStringLiteral("buyer")).email);
+        const auto decide = [&](const QString& id, bool approve, const QString& requestId) {
+            return call("POST", QStringLiteral("shipment-addresses/action"), QStringLiteral("admin"),
+                        Json{{"delivery_address_ids", Json::array({id})}, {"is_approved", approve}, {"request_id", requestId}});
+        };
+        QCOMPARE(decide(yard, true, QStringLiteral("b-1")).status, 200);
+        QCOMPARE(decide(dock, false, QStringLiteral("b-2")).status, 200);
+        QCOMPARE(statusInSettings(yard), QStringLiteral("APPROVED"));
+        QCOMPARE(statusInSettings(dock), QStringLiteral("REJECTED"));
+        QCOMPARE(decide(yard, false, QStringLiteral("b-3")).status, 409);
+        QCOMPARE(statusInSettings(yard), QStringLiteral("APPROVED"));
+        QVERIFY(listed(QStringLiteral("shipment-addresses?page=1&limit=500"), "id", yard).is_null());
     }
 
     void shipmentDecidedOnce()

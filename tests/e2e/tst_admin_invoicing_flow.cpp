@@ -18,6 +18,7 @@
 #include "ui/desktop/admin/edit_lines_dialog.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/split_invoice_screen.h"
+#include "ui/desktop/admin/split_invoice_seller_editor.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
@@ -169,10 +170,26 @@ private Q_SLOTS:
         SplitInvoiceView* split = view->splitView();
         QCOMPARE(split->workspace()->data().items[0].quantity, QStringLiteral("10"));
 
+        // Printed pages: four lines give pages of 2 and 2 on both sides, each
+        // numbered "N of 2", the two documents level row for row.
+        QCOMPARE(split->pageCount(), 2);
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split})
+            for (int page = 0; page < 2; ++page)
+                QCOMPARE(split->pageTable(side, page)->rowCount(), 2);
+        QStringList numbers;
+        for (auto* label : split->findChildren<QLabel*>(QStringLiteral("invoicePageNumber")))
+            numbers << label->text();
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("1 of 2"), QStringLiteral("2 of 2"), QStringLiteral("2 of 2")}));
+
         QLineEdit* move = split->moveField(0);
         move->setFocus();
         QTest::keyClicks(move, QStringLiteral("4"));
-        QCOMPARE(split->splitTable()->rowCount(), 1);
+        QCOMPARE(split->workspace()->document(SplitInvoiceSide::Split).lines.size(), std::size_t(1));
+        QCOMPARE(split->splitTable()->item(0, 2)->text(), QStringLiteral("4 PC"));
+        QCOMPARE(split->pageTable(SplitInvoiceSide::Split, 1)->item(1, 2)->text(), QStringLiteral("—"));
+        QVERIFY(split->splitPriceField(0));
+        QVERIFY(!split->splitPriceField(3));
         QCOMPARE(split->activeTable()->item(0, 2)->text(), QStringLiteral("6 PC"));
         // The order's own invoice number is refused.
         split->splitNumberField()->setFocus();
@@ -195,6 +212,18 @@ private Q_SLOTS:
         QCOMPARE(right.totalCents, right.materialCents + 4500 + right.salesTaxCents);
         // Complete is refused while a line is split.
         QVERIFY(!split->workspace()->sendProblem(SplitInvoiceSendMode::Complete).isEmpty());
+        // The split invoice's own seller: typed into "FULFILLED BY", sent with the split.
+        QVERIFY(split->sellerEditor());
+        QCOMPARE(split->sellerEditor()->companyField()->text(), split->workspace()->data().orderFulfilledBy.companyName);
+        split->sellerEditor()->companyField()->setFocus();
+        split->sellerEditor()->companyField()->selectAll();
+        QTest::keyClicks(split->sellerEditor()->companyField(), QStringLiteral("North Yard Steel"));
+        const auto sentPanel = split->workspace()->saveRequest(SplitInvoiceSendMode::Split).rightPanel;
+        QVERIFY(sentPanel.has_value());
+        const auto sentSeller = sentPanel->orderFulfilledBy;
+        QVERIFY(sentSeller.has_value());
+        QCOMPARE(sentSeller->companyName, QStringLiteral("North Yard Steel"));
+        QCOMPARE(sentSeller->address.line1, split->workspace()->data().orderFulfilledBy.address.line1);
         saveWindowShots(m_window.get(), QStringLiteral("split_workspace"));
 
         QTest::mouseClick(split->emailSplitButton(), Qt::LeftButton);

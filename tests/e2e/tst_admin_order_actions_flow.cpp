@@ -3,7 +3,8 @@
 // the line of an unclaimed order and closes a claimed one for the seller,
 // approves two shipment addresses and rejects one, downloads and approves a
 // resale certificate, removes the tax from an order, switches exempt-all and
-// sorts and searches the nexus report.
+// sorts and searches the nexus report. Each action on a buyer's placed
+// order (or location) is then read back by that buyer or its seller.
 
 #include "app.h"
 #include "app_startup.h"
@@ -87,6 +88,13 @@ QString answer(const QString& label)
     return QStringLiteral("<no button ") + label + QStringLiteral(">");
 }
 
+// A one-line order's dialog has its line chosen already and no box for it.
+void chooseFirstLine(AdminOrderLinesDialog* dialog)
+{
+    if (QCheckBox* box = dialog->lineBox(0))
+        tick(box);
+}
+
 AdminRowActionButton* rowButton(AdminDataGrid* grid, int row, int column, const QString& label)
 {
     QTableView* table = grid->table();
@@ -102,6 +110,36 @@ AdminRowActionButton* rowButton(AdminDataGrid* grid, int row, int column, const 
 void search(AdminDataGrid* grid, const QString& text)
 {
     emit grid->queryChanged(AdminGridQuery{1, grid->query().limit, text});
+}
+
+// The first of the buyer's open placed orders that `pick` accepts, none
+// named in `taken`: its list row.
+Json openPlacedOrder(BackendHttpPeer& buyer, const std::function<bool(const Json&)>& pick, QStringList& taken)
+{
+    const auto [status, orders] = buyer.get(QStringLiteral("buyer/orders"));
+    if (status != 200 || !orders.is_array())
+        return Json();
+    for (const Json& o : orders) {
+        const QString po = jsonString(o, "buyer_po_number");
+        if (taken.contains(po) || o.value("is_closed_order", 1) != 0 || o.value("in_dispute", 1) != 0 || o.value("is_edit_mode", true) ||
+            jsonString(o, "order_status") == QLatin1String("CANCELLED") || !pick(o))
+            continue;
+        taken << po;
+        return o;
+    }
+    return Json();
+}
+
+Json firstCartItem(BackendHttpPeer& peer, const QString& side, const Json& row)
+{
+    const Json detail = peer.get(side + QStringLiteral("/orders/") + jsonToText(row.value("id", Json()))).second;
+    const Json items = detail.value("cart_items", Json::array());
+    return items.empty() ? Json() : items[0];
+}
+
+bool hasSeller(const Json& row)
+{
+    return !row.value("seller_po_number", Json()).is_null();
 }
 
 } // namespace admin_order_actions_flow_detail
@@ -124,11 +162,17 @@ private Q_SLOTS:
         m_root = app.root;
         QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        m_buyer = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(m_buyer->signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        m_seller = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(m_seller->signIn(QStringLiteral("seller@demo.ferrolyn.test"), kPassword));
     }
 
     void cleanupTestCase()
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        m_buyer.reset();
+        m_seller.reset();
         m_window.reset();
         QTest::qWait(200);
         m_backend.reset();
@@ -166,6 +210,25 @@ private Q_SLOTS:
         const auto& lines = s->rows().page().items.at(0).lines;
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(lines[0].dueAmount, QStringLiteral("250.00"));
+
+        // A buyer's placed order paid in advance: its first line paid in full
+        // here is closed in the order the buyer reads.
+        const Json placed = openPlacedOrder(
+            *m_buyer, [](const Json& o) { return jsonString(o, "payment_method") == QLatin1String("ach_credit"); }, m_taken);
+        QVERIFY2(placed.is_object(), "the buyer has an open order paid in advance");
+        const QString po = jsonString(placed, "buyer_po_number");
+        QCOMPARE(jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), placed), "line_status"), QString());
+        search(s->grid(), po);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items.size(), std::size_t(1), kSlow);
+        QTRY_VERIFY(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        click(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        chooseFirstLine(modal<AdminOrderLinesDialog>());
+        click(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlow);
+        QCOMPARE(outcomes.last().first().value<OrderActionOutcome>().kind, OrderActionOutcomeKind::Done);
+        QVERIFY(answer(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
+        QCOMPARE(jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), placed), "line_status"), QStringLiteral("CLOSED"));
     }
 
     void cancelsAndSellerCloses()
@@ -213,6 +276,45 @@ private Q_SLOTS:
             return true;
         };
         QTRY_VERIFY_WITH_TIMEOUT(gone(), kSlow);
+
+        // A line of the buyer's unclaimed order: cancelled in the order the buyer reads.
+        const Json unclaimedOrder = openPlacedOrder(*m_buyer, [](const Json& o) { return !hasSeller(o); }, m_taken);
+        QVERIFY2(unclaimedOrder.is_object(), "the buyer has an open unclaimed order");
+        const auto findRow = [s](const QString& po) {
+            for (int i = 0; i < int(s->page().items.size()); ++i)
+                if (s->page().items[std::size_t(i)].poNumber == po)
+                    return i;
+            return -1;
+        };
+        search(s->grid(), jsonString(unclaimedOrder, "buyer_po_number"));
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(jsonString(unclaimedOrder, "buyer_po_number")) >= 0, kSlow);
+        const int cancelRow = findRow(jsonString(unclaimedOrder, "buyer_po_number"));
+        QTRY_VERIFY(rowButton(s->grid(), cancelRow, 6, QStringLiteral("Buyer cancel order")));
+        click(rowButton(s->grid(), cancelRow, 6, QStringLiteral("Buyer cancel order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        chooseFirstLine(modal<AdminOrderLinesDialog>());
+        click(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, kSlow);
+        QCOMPARE(outcomes.last().first().value<OrderActionOutcome>().kind, OrderActionOutcomeKind::Done);
+        answer(QStringLiteral("Ok"));
+        QVERIFY(!jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), unclaimedOrder), "line_cancel_date").isEmpty());
+
+        // A claimed order closed for its seller: the seller reads it closed.
+        const Json claimedOrder = openPlacedOrder(*m_buyer, &hasSeller, m_taken);
+        QVERIFY2(claimedOrder.is_object(), "the buyer has an open claimed order");
+        const QString claimedPo = jsonString(claimedOrder, "buyer_po_number");
+        search(s->grid(), claimedPo);
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(claimedPo) >= 0, kSlow);
+        QTRY_VERIFY(rowButton(s->grid(), findRow(claimedPo), 6, QStringLiteral("Seller Close order")));
+        click(rowButton(s->grid(), findRow(claimedPo), 6, QStringLiteral("Seller Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        tick(modal<AdminOrderLinesDialog>()->selectAllBox());
+        click(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 4, kSlow);
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
+        const Json sellerView =
+            m_seller->get(QStringLiteral("seller/orders/") + jsonToText(claimedOrder.value("id", Json()))).second;
+        QCOMPARE(sellerView.value("is_closed_order", -1), 1);
     }
 
     // The tenant that closes several terms orders at once and approves shipments.
@@ -224,6 +326,20 @@ private Q_SLOTS:
         CloseOrderAndReplenishScreen* s = screen<CloseOrderAndReplenishScreen>();
         QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
         QCOMPARE(s->rows().page().total, 9);
+        // A buyer's placed order moved onto terms joins the list.
+        const Json onTerms = openPlacedOrder(
+            *m_buyer, [](const Json& o) { return jsonString(o, "payment_method") == QLatin1String("ach_credit"); }, m_taken);
+        QVERIFY2(onTerms.is_object(), "the buyer has another open order paid in advance");
+        const QString termsPo = jsonString(onTerms, "buyer_po_number");
+        BackendHttpPeer console(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(console.signIn(QStringLiteral("admin@demo.ferrolyn.test"), kPassword));
+        QCOMPARE(console.post(QStringLiteral("admin/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(termsPo)) +
+                                  QStringLiteral("/convert-ach-to-bnpl"),
+                              Json::object())
+                     .first,
+                 200);
+        s->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 10, kSlow);
         QVERIFY(s->selectShownBox());
         search(s->grid(), QStringLiteral("Harbor"));
         QCOMPARE(s->rows().page().total, 3);
@@ -235,17 +351,38 @@ private Q_SLOTS:
         QCOMPARE(answer(QStringLiteral("Ok")),
                  QStringLiteral("Close Selected Orders: Closed 3 of 3 order(s).\nClosed: S-BNPL-31001, S-BNPL-31005, S-BNPL-31009"));
         search(s->grid(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 6, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 7, kSlow);
+
+        search(s->grid(), termsPo);
+        QCOMPARE(s->rows().page().total, 1);
+        tick(s->selectShownBox());
+        QCOMPARE(s->selected().size(), 1);
+        click(s->bulkButton());
+        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Close Selected Orders: Closed 1 of 1 order(s).\nClosed: ") + termsPo);
+        const Json closed = m_buyer->get(QStringLiteral("buyer/orders/") + jsonToText(onTerms.value("id", Json()))).second;
+        QCOMPARE(closed.value("is_closed_order", -1), 1);
+        QCOMPARE(jsonString(closed, "order_status"), QStringLiteral("CLOSED"));
     }
 
     void decidesShipmentAddresses()
     {
         // Through the admin frame's route, as the zdx tenant's staff reach it.
+        // A location the buyer adds waits for approval with the seeded ones.
+        const Json before = m_buyer->get(QStringLiteral("buyer/settings")).second;
+        QVERIFY(!before.value("shipments", Json::array()).empty());
+        const Json indiana = before["shipments"][0].value("state_id", Json());
+        const auto [added, addedReply] = m_buyer->post(
+            QStringLiteral("buyer/settings/shipments"),
+            Json{{"address_nickname", "Spur yard"},
+                 {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"city", "Gary"}, {"state_id", indiana}, {"zip", "46402"}}}});
+        QCOMPARE(added, 200);
+        const QString spurId = jsonString(addedReply, "id");
         router().go(QStringLiteral("/admin/shipment-approval"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlow);
         ShipmentApprovalScreen* s = screen<ShipmentApprovalScreen>();
         QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        QCOMPARE(s->rows().page().total, 14);
+        QCOMPARE(s->rows().page().total, 15);
         s->setSelected(s->rows().page().items[0].id, true);
         s->setSelected(s->rows().page().items[1].id, true);
         QVERIFY(s->approveSelectedButton());
@@ -254,13 +391,26 @@ private Q_SLOTS:
         click(s->approveSelectedButton());
         QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 12, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 13, kSlow);
         QVERIFY(s->selected().isEmpty());
         QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
         click(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
         QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Are you sure you want to reject this shipment?"));
         QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Rejected: 1 shipment address(es) rejected."));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 11, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 12, kSlow);
+
+        search(s->grid(), QStringLiteral("Spur yard"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 1, kSlow);
+        QCOMPARE(s->rows().page().items[0].id, spurId);
+        QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        click(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
+        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 1 shipment address(es) approved."));
+        QString status;
+        for (const Json& l : m_buyer->get(QStringLiteral("buyer/settings")).second.value("shipments", Json::array()))
+            if (jsonString(l, "id") == spurId)
+                status = jsonString(l, "approval_status");
+        QCOMPARE(status, QStringLiteral("APPROVED"));
     }
 
     void downloadsAndApprovesACertificate()
@@ -365,6 +515,9 @@ private:
     AppRouter& router() const { return m_root->container().read(appRouterProvider); }
 
     std::unique_ptr<DevBackendProcess> m_backend;
+    std::unique_ptr<BackendHttpPeer> m_buyer;
+    std::unique_ptr<BackendHttpPeer> m_seller;
+    QStringList m_taken; // the placed orders one step has acted on
     std::unique_ptr<QWidget> m_window;
     RestartWidget* m_root = nullptr;
 };

@@ -7,6 +7,7 @@
 // E-mails go to the data folder's outbox; remit-to bank data never does.
 
 #include "server/admin_guard.h"
+#include "server/admin_multiplier_matrix.h"
 #include "server/backend.h"
 #include "server/order_rows.h"
 #include "server/pdf_writer.h"
@@ -485,8 +486,13 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                    bool bundleRule = caller.tenant == QLatin1String("duvanel");
                    for (const Json& line : added)
                        bundleRule = bundleRule || !line["client_fee_flag"].is_null();
+                   // The tenant's configuration with the multiplier of each
+                   // order-weight bracket, as the buyers' reference data carries it.
                    const AdminCheckoutConfig config =
-                       bundleRule ? AdminCheckoutConfig::fromJson(buyerCheckoutConfigReply(*b, caller.tenant)) : AdminCheckoutConfig{};
+                       bundleRule ? mergeCheckoutConfigWithReferenceData(
+                                        AdminCheckoutConfig::fromJson(buyerCheckoutConfigReply(*b, caller.tenant)),
+                                        referenceDataWithMatrix(*b, caller.tenant))
+                                  : AdminCheckoutConfig{};
                    InvoiceDecimal orderWeight = before.weight;
                    for (const Json& line : added)
                        orderWeight += d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).weight;

@@ -11,6 +11,7 @@
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
+#include "server/order_rows.h"
 #include "server/order_store.h"
 #include "server/pdf_writer.h"
 
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -294,9 +296,371 @@ Json removeStoredOrderTax(Backend& backend, OrderRow order)
                 {"buyer_po_number", toStd(order.buyerPoNumber)}};
 }
 
+// ---- Placed orders of the order store -------------------------------
+// The closing and cancellation lists carry the tenant's placed orders next
+// to the seeded rows, and an action named on one of them changes the order
+// the buyer and the seller read.
+
+bool storeOrderActionable(const OrderRow& order, const QString& tenant)
+{
+    return order.tenant == tenant && !order.closed && !order.editing && order.status != kOrderCancelled &&
+           order.status != kOrderClosed;
+}
+
+bool storeLineCancelled(const Json& line)
+{
+    return line.contains("line_cancel_date") && !jsonToText(line["line_cancel_date"]).isEmpty();
+}
+
+bool storeLineClosed(const Json& line)
+{
+    return jsonString(line, "line_status").toUpper() == QLatin1String("CLOSED");
+}
+
+bool storeLineOpen(const Json& line)
+{
+    return !storeLineCancelled(line) && !storeLineClosed(line);
+}
+
+qint64 numberCents(const Json& value)
+{
+    return value.is_number() ? std::llround(value.get<double>() * 100) : 0;
+}
+
+QString paymentMethodOf(const OrderRow& order)
+{
+    return jsonString(order.header, "payment_method").toLower();
+}
+
+std::vector<OrderRow> storeOrdersOf(Backend& backend, const QString& tenant, const QString& paymentMethod = QString())
+{
+    OrderListFilter filter;
+    filter.tenant = tenant;
+    std::vector<OrderRow> out;
+    for (OrderRow& order : backend.orders().list(filter, true))
+        if (storeOrderActionable(order, tenant) && (paymentMethod.isEmpty() || paymentMethodOf(order) == paymentMethod))
+            out.push_back(std::move(order));
+    std::reverse(out.begin(), out.end()); // oldest first, after the seeded rows
+    return out;
+}
+
+// A placed order of the caller's tenant named by its buyer PO number.
+std::optional<OrderRow> storeOrderByPo(Backend& backend, const QString& tenant, const QString& po)
+{
+    std::optional<OrderRow> order = backend.orders().byPoNumber(po);
+    if (!order || order->tenant != tenant || order->buyerPoNumber != po)
+        return std::nullopt;
+    return order;
+}
+
+// The deposit counts against the first line, as the seeded rows keep it.
+qint64 storeLineDeposit(const OrderRow& order, const Json& line)
+{
+    return !order.lines.empty() && &order.lines.front() == &line ? numberCents(order.header.value("deposit", Json())) : 0;
+}
+
+qint64 storeLineDue(const OrderRow& order, const Json& line)
+{
+    return std::max<qint64>(0, numberCents(line.value("buyer_line_total", Json())) - storeLineDeposit(order, line) -
+                                   storedCents(line, "buyer_paid_amount"));
+}
+
+Json storeAchRow(const OrderRow& order)
+{
+    Json lines = Json::array();
+    qint64 paid = 0;
+    qint64 due = 0;
+    for (const Json& line : order.lines) {
+        if (storeLineCancelled(line))
+            continue;
+        const qint64 deposit = storeLineDeposit(order, line);
+        const qint64 buyerPaid = storedCents(line, "buyer_paid_amount");
+        paid += deposit + buyerPaid;
+        due += storeLineOpen(line) ? storeLineDue(order, line) : 0;
+        if (!storeLineOpen(line))
+            continue;
+        lines.push_back(Json{{"id", jsonString(line, "id")},
+                             {"po_line", line.value("po_line", Json(0))},
+                             {"description", jsonString(line, "description")},
+                             {"buyer_paid", centsText(buyerPaid)},
+                             {"price", centsText(numberCents(line.value("buyer_line_total", Json())))},
+                             {"deposit_amount", centsText(deposit)},
+                             {"due_amount", centsText(storeLineDue(order, line))},
+                             {"status", "OPEN"}});
+    }
+    return Json{{"buyer_po_number", order.buyerPoNumber},
+                {"buyer_internal_po", jsonString(order.header, "buyer_internal_po")},
+                {"payment_method", "ACH_CREDIT"},
+                {"sales_tax", centsText(numberCents(order.header.value("sales_tax", Json())))},
+                {"buyer_po_price", centsText(numberCents(order.header.value("buyer_po_price", Json())))},
+                {"deposit_amount", centsText(numberCents(order.header.value("deposit", Json())))},
+                {"buyer_credit", "0.00"},
+                {"total_buyer_paid", centsText(paid)},
+                {"total_due_amount", centsText(due)},
+                {"purchase_order_lines", lines}};
+}
+
+QString buyerCompanyOf(Backend& backend, const OrderRow& order)
+{
+    const auto buyer = backend.store().userById(order.buyerId);
+    return buyer ? jsonString(buyer->user, "company_name") : QString();
+}
+
+Json storeTermsRow(Backend& backend, const OrderRow& order)
+{
+    Json lines = Json::array();
+    for (const Json& line : order.lines)
+        if (storeLineOpen(line))
+            lines.push_back(Json{{"id", jsonString(line, "id")},
+                                 {"po_line", line.value("po_line", Json(0))},
+                                 {"description", jsonString(line, "description")},
+                                 {"price", centsText(numberCents(line.value("buyer_line_total", Json())))},
+                                 {"status", "OPEN"}});
+    const qint64 price = numberCents(order.header.value("buyer_po_price", Json()));
+    const qint64 tax = numberCents(order.header.value("sales_tax", Json()));
+    return Json{{"po_buyer_po_number", order.buyerPoNumber},
+                {"po_buyer_internal_po", jsonString(order.header, "buyer_internal_po")},
+                {"buyer_company_name", buyerCompanyOf(backend, order)},
+                {"po_buyer_po_price", centsText(price)},
+                {"po_sales_tax", centsText(tax)},
+                {"total_po_price", centsText(price + tax)},
+                {"purchase_order_line", lines}};
+}
+
+Json storeCancelRow(Backend& backend, const OrderRow& order)
+{
+    Json lines = Json::array();
+    for (const Json& line : order.lines)
+        if (storeLineOpen(line))
+            lines.push_back(Json{{"purchase_order_line_id", jsonString(line, "id")},
+                                 {"po_line", line.value("po_line", Json(0))},
+                                 {"description", jsonString(line, "description")},
+                                 {"status", "Open"},
+                                 {"price", centsText(numberCents(line.value("buyer_line_total", Json())))}});
+    const auto buyer = backend.store().userById(order.buyerId);
+    Json row{{"id", QString::number(order.id)},
+             {"buyer_po_number", order.buyerPoNumber},
+             {"buyer_internal_po", jsonString(order.header, "buyer_internal_po")},
+             {"freight_term", jsonString(order.header, "freight_term")},
+             {"buyer_total_price", centsText(numberCents(order.header.value("buyer_po_price", Json())))},
+             {"sales_tax", centsText(numberCents(order.header.value("sales_tax", Json())))},
+             {"is_claimed", order.sellerCompanyId != 0},
+             {"buyer_email", buyer ? buyer->email : QString()},
+             {"purchase_order_lines", lines}};
+    if (order.claimedAt)
+        row["seller_funding_date"] = QDateTime::fromSecsSinceEpoch(order.claimedAt + 7 * 86400, Qt::UTC)
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return row;
+}
+
+// Appends the store rows that still have an open line.
+void appendStoreRows(Json& rows, const std::vector<OrderRow>& orders, const std::function<Json(const OrderRow&)>& rowOf,
+                     const char* linesKey)
+{
+    for (const OrderRow& order : orders) {
+        Json row = rowOf(order);
+        if (!row[linesKey].empty())
+            rows.push_back(std::move(row));
+    }
+}
+
+// The chosen lines of a store order: each named once by its id, each open now.
+std::vector<Json*> chosenStoreLines(OrderRow& order, const Json& chosen)
+{
+    if (!chosen.is_array() || chosen.empty())
+        throw invalid(QStringLiteral("Choose at least one line."));
+    std::vector<Json*> out;
+    for (const Json& c : chosen) {
+        const QString id = c.is_object() ? jsonToText(c.value("id", Json())) : jsonToText(c);
+        Json* line = nullptr;
+        for (Json& l : order.lines)
+            if (!id.isEmpty() && jsonString(l, "id") == id)
+                line = &l;
+        if (!line)
+            throw HttpError(404, QStringLiteral("line_not_found"), QStringLiteral("No line %1 on this order.").arg(id));
+        if (std::find(out.begin(), out.end(), line) != out.end())
+            throw invalid(QStringLiteral("Line %1 is named twice.").arg(id));
+        if (!storeLineOpen(*line))
+            throw conflict(QStringLiteral("Line %1 is already %2. Reload the list.")
+                               .arg(jsonToText(line->value("po_line", Json())),
+                                    storeLineCancelled(*line) ? QStringLiteral("cancelled") : QStringLiteral("closed")));
+        out.push_back(line);
+    }
+    return out;
+}
+
+// Closes the lines; the order closes with its last open line.
+void closeStoreLines(OrderRow& order, const std::vector<Json*>& lines)
+{
+    for (Json* line : lines)
+        (*line)["line_status"] = "CLOSED";
+    if (std::none_of(order.lines.begin(), order.lines.end(), [](const Json& l) { return storeLineOpen(l); })) {
+        order.closed = true;
+        order.status = kOrderClosed;
+    }
+}
+
+// Prices, stores and tells both sides, as the order's own routes do.
+void commitAdminOrderChange(Backend& backend, OrderRow& order, const QString& change)
+{
+    priceOrder(order);
+    if (!backend.orders().save(order))
+        throw HttpError(409, QStringLiteral("conflict"), QStringLiteral("The order changed. Reload the list."));
+    broadcastOrderUpsert(backend, order);
+    backend.notifyOrderChanged(order, change);
+}
+
+Json closeStoreAch(OrderRow& order, const Json& chosen)
+{
+    const std::vector<Json*> lines = chosenStoreLines(order, chosen);
+    std::vector<qint64> amounts;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Json& c = chosen[i];
+        const QString poLine = jsonToText(lines[i]->value("po_line", Json()));
+        const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
+        if (!paid || *paid <= 0)
+            throw invalid(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
+        const qint64 due = storeLineDue(order, *lines[i]);
+        const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
+        if (!expected || *expected != due)
+            throw conflict(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
+        if (*paid > due)
+            throw invalid(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
+        amounts.push_back(*paid);
+    }
+    std::vector<Json*> paidUp;
+    qint64 total = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Json& line = *lines[i];
+        const bool full = amounts[i] == storeLineDue(order, line);
+        line["buyer_paid_amount"] = centsText(storedCents(line, "buyer_paid_amount") + amounts[i]);
+        if (full)
+            paidUp.push_back(&line);
+        total += amounts[i];
+    }
+    closeStoreLines(order, paidUp);
+    return Json(QStringLiteral("Recorded %1 on PO %2: %3 line(s) closed, %4 partly paid.")
+                    .arg(centsText(total), order.buyerPoNumber)
+                    .arg(paidUp.size())
+                    .arg(lines.size() - paidUp.size()));
+}
+
+// A buyer cancel takes the chosen lines off the order (the order is
+// cancelled with its last one); a seller cancel hands the claim back, and the
+// order is offered again.
+Json cancelStoreOrder(Backend& backend, Json& doc, OrderRow& order, const Json& body)
+{
+    const QString type = requiredText(body, "type");
+    const bool seller = type == QLatin1String("SELLER_ORDER_CANCEL");
+    if (!seller && type != QLatin1String("BUYER_ORDER_CANCEL"))
+        throw invalid(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
+    if (!storeOrderActionable(order, order.tenant))
+        throw conflict(QStringLiteral("Order %1 is already closed, cancelled or being edited. Reload the list.").arg(order.buyerPoNumber));
+    if (seller && order.sellerCompanyId == 0)
+        throw conflict(QStringLiteral("This order has no seller. Reload the list."));
+    const auto lines = chosenStoreLines(order, body.value("purchase_order_line_ids", Json()));
+    const QString po = order.buyerPoNumber;
+    Json reply{{"buyer_po_number", po}, {"unclaimed", false}, {"po_level", false}};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (seller) {
+        const qint64 company = order.sellerCompanyId;
+        const QString sellerPo = order.sellerPoNumber;
+        order.sellerCompanyId = 0;
+        order.sellerUserId = 0;
+        order.sellerPoNumber.clear();
+        order.claimedAt = 0;
+        order.status = kOrderReady;
+        order.dispute = Json();
+        commitAdminOrderChange(backend, order, QStringLiteral("released"));
+        broadcastOrderGone(backend, order, company, sellerPo);
+        reply["unclaimed"] = true;
+    } else {
+        for (Json* line : lines) {
+            (*line)["line_cancel_date"] = toStd(orderTimeText(now));
+            (*line)["is_active"] = 0;
+            (*line)["restocking_fee"] = nullptr;
+        }
+        const bool anyActive =
+            std::any_of(order.lines.begin(), order.lines.end(), [](const Json& l) { return !storeLineCancelled(l); });
+        if (!anyActive) {
+            order.status = kOrderCancelled;
+            order.cancelledAt = now;
+        }
+        commitAdminOrderChange(backend, order, anyActive ? QStringLiteral("lines-cancelled") : QStringLiteral("cancelled"));
+        reply["po_level"] = !anyActive;
+    }
+    const auto buyer = backend.store().userById(order.buyerId);
+    mail(doc, buyer ? buyer->email : QString(), QStringLiteral("Order %1 updated").arg(po),
+         seller ? QStringLiteral("The seller has released order %1.").arg(po)
+                : QStringLiteral("%1 line(s) of order %2 were cancelled.").arg(lines.size()).arg(po));
+    return reply;
+}
+
+// ---- Buyers' own delivery addresses --------------------------------
+// A location a buyer adds waits for approval ("approval_status" PENDING in
+// the buyer's own list); the decision is written into that list.
+
+struct BuyerAddressRef {
+    qint64 userId = 0;
+    QString email;
+    QString userName;
+};
+
+template <typename Visit>
+void forEachPendingBuyerAddress(Backend& backend, const QString& tenant, Visit visit)
+{
+    for (const UserRow& user : backend.store().users()) {
+        if (user.tenant != tenant || user.kind != QLatin1String("buyer"))
+            continue;
+        const BuyerAddressRef ref{user.id, user.email,
+                                  (jsonString(user.user, "first_name") + QLatin1Char(' ') + jsonString(user.user, "last_name")).trimmed()};
+        for (const Json& address : userListOf(backend.store(), kDeliveryAddressList, user.id))
+            if (jsonString(address, "approval_status") == QLatin1String("PENDING"))
+                visit(ref, address);
+    }
+}
+
+Json buyerAddressRow(const BuyerAddressRef& ref, const Json& address)
+{
+    return Json{{"id", jsonString(address, "id")},
+                {"user_name", ref.userName},
+                {"location_nickname", jsonString(address, "location_nickname")},
+                {"line1", jsonString(address, "line1")},
+                {"line2", jsonString(address, "line2")},
+                {"city", jsonString(address, "city")},
+                {"state_id", address.value("state_id", Json())},
+                {"zip", jsonString(address, "zip")},
+                {"buyer_email", ref.email},
+                {"status", "PENDING"}};
+}
+
+// Whether `id` names an address in a buyer's own list of the tenant; its owner.
+std::optional<BuyerAddressRef> buyerAddressOwner(Backend& backend, const QString& tenant, const QString& id, QString* status)
+{
+    for (const UserRow& user : backend.store().users()) {
+        if (user.tenant != tenant || user.kind != QLatin1String("buyer"))
+            continue;
+        for (const Json& address : userListOf(backend.store(), kDeliveryAddressList, user.id))
+            if (jsonString(address, "id") == id) {
+                *status = jsonString(address, "approval_status");
+                return BuyerAddressRef{user.id, user.email, jsonString(address, "location_nickname")};
+            }
+    }
+    return std::nullopt;
+}
+
+void decideBuyerAddress(Backend& backend, const BuyerAddressRef& owner, const QString& id, bool approve)
+{
+    Json list = userListOf(backend.store(), kDeliveryAddressList, owner.userId);
+    for (Json& address : list)
+        if (jsonString(address, "id") == id)
+            address["approval_status"] = approve ? "APPROVED" : "REJECTED";
+    setUserList(backend.store(), kDeliveryAddressList, owner.userId, list);
+}
+
 // A mutation whose "request_id" was seen before answers with the first
 // reply; otherwise `apply` runs on the tenant's document, which is saved.
-using DocumentMutation = std::function<Json(Json& doc, const Json& body, Request& request)>;
+using DocumentMutation = std::function<Json(Json& doc, const Json& body, Request& request, const Caller& caller)>;
 AdminHandler idempotent(std::shared_ptr<Documents> docs, DocumentMutation apply)
 {
     return [docs, apply](Request& request, const Caller& caller) {
@@ -304,7 +668,7 @@ AdminHandler idempotent(std::shared_ptr<Documents> docs, DocumentMutation apply)
         Json& doc = docs->of(caller.tenant);
         if (auto again = replayed(doc, body))
             return *again;
-        const Json reply = apply(doc, body, request);
+        const Json reply = apply(doc, body, request, caller);
         remember(doc, body, reply);
         docs->save(caller.tenant);
         return Reply::json(reply);
@@ -318,23 +682,57 @@ using namespace admin_order_actions_routes_detail;
 void addAdminOrderActionsRoutes(Router& router, Backend& backend)
 {
     auto docs = std::make_shared<Documents>(backend);
+    Backend* b = &backend;
     const QString segment = QStringLiteral("([^/]+)");
 
     // ---- Closing -------------------------------------------------------
     router.add("GET", adminPath(QStringLiteral("close-orders/ach")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
-                   return Reply::json(openOrders(docs->of(caller.tenant)["ach"], "purchase_order_lines"));
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request&, const Caller& caller) {
+                   Json rows = openOrders(docs->of(caller.tenant)["ach"], "purchase_order_lines");
+                   appendStoreRows(rows, storeOrdersOf(*b, caller.tenant, QStringLiteral("ach_credit")), &storeAchRow,
+                                   "purchase_order_lines");
+                   return Reply::json(rows);
                }));
     router.add("GET", adminPath(QStringLiteral("close-orders/bnpl")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
-                   return Reply::json(openOrders(docs->of(caller.tenant)["bnpl"], "purchase_order_line"));
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request&, const Caller& caller) {
+                   Json rows = openOrders(docs->of(caller.tenant)["bnpl"], "purchase_order_line");
+                   appendStoreRows(
+                       rows, storeOrdersOf(*b, caller.tenant, QStringLiteral("bnpl")),
+                       [b](const OrderRow& order) { return storeTermsRow(*b, order); }, "purchase_order_line");
+                   return Reply::json(rows);
                }));
     router.add("POST", adminPath(QStringLiteral("close-orders/action")),
-               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
                    const QString po = requiredText(body, "po_number");
                    const QString type = requiredText(body, "type");
                    const Json chosen = body.value("purchase_order_line", Json());
                    Json reply;
+                   if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {
+                       OrderRow& order = *placed;
+                       if (!storeOrderActionable(order, caller.tenant))
+                           throw conflict(QStringLiteral("Order %1 is already closed or cancelled. Reload the list.").arg(po));
+                       if (type == QLatin1String("BUYER") && paymentMethodOf(order) == QLatin1String("ach_credit")) {
+                           reply = closeStoreAch(order, chosen);
+                       } else if (type == QLatin1String("BUYER") && paymentMethodOf(order) == QLatin1String("bnpl")) {
+                           const auto lines = chosenStoreLines(order, chosen);
+                           closeStoreLines(order, lines);
+                           reply = Json(QStringLiteral("Closed %1 line(s) of PO %2; their value is back on the buyer's credit.")
+                                            .arg(lines.size())
+                                            .arg(po));
+                       } else if (type == QLatin1String("SELLER")) {
+                           if (order.sellerCompanyId == 0)
+                               throw conflict(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
+                           const auto lines = chosenStoreLines(order, chosen);
+                           closeStoreLines(order, lines);
+                           reply = Json{{"message", "Order closed successfully."}, {"closed_lines", lines.size()}};
+                       } else if (type == QLatin1String("BUYER")) {
+                           throw conflict(QStringLiteral("Order %1 is paid neither in advance nor on terms.").arg(po));
+                       } else {
+                           throw invalid(QStringLiteral("\"type\" must be BUYER or SELLER."));
+                       }
+                       commitAdminOrderChange(*b, order, order.closed ? QStringLiteral("closed") : QStringLiteral("lines-closed"));
+                       return reply;
+                   }
                    if (type == QLatin1String("BUYER")) {
                        if (Json* order = orderBy(doc["ach"], "buyer_po_number", po)) {
                            reply = closeAch(*order, chosen);
@@ -364,7 +762,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return reply;
                })));
     router.add("POST", adminPath(QStringLiteral("close-orders/batch")),
-               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
                    const auto list = body.find("po_numbers");
                    if (list == body.end() || !list->is_array() || list->empty())
                        throw invalid(QStringLiteral("\"po_numbers\" must list at least one PO number."));
@@ -372,6 +770,21 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    Json failed = Json::array();
                    for (const Json& poJson : *list) {
                        const QString po = jsonToText(poJson);
+                       if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po);
+                           placed && paymentMethodOf(*placed) == QLatin1String("bnpl")) {
+                           std::vector<Json*> open;
+                           for (Json& l : placed->lines)
+                               if (storeLineOpen(l))
+                                   open.push_back(&l);
+                           if (!storeOrderActionable(*placed, caller.tenant) || open.empty()) {
+                               failed.push_back(Json{{"po_number", po}, {"reason", "ALREADY_CLOSED"}, {"message", "Already closed."}});
+                               continue;
+                           }
+                           closeStoreLines(*placed, open);
+                           commitAdminOrderChange(*b, *placed, QStringLiteral("closed"));
+                           closed.push_back(po);
+                           continue;
+                       }
                        Json* order = orderBy(doc["bnpl"], "po_buyer_po_number", po);
                        if (!order) {
                            failed.push_back(Json{{"po_number", po}, {"reason", "NOT_FOUND"}, {"message", "No such terms order."}});
@@ -389,8 +802,11 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
 
     // ---- Cancellation --------------------------------------------------
     router.add("GET", adminPath(QStringLiteral("cancel-orders")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
-                   const Json open = openOrders(docs->of(caller.tenant)["cancel"], "purchase_order_lines");
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request& request, const Caller& caller) {
+                   Json open = openOrders(docs->of(caller.tenant)["cancel"], "purchase_order_lines");
+                   appendStoreRows(
+                       open, storeOrdersOf(*b, caller.tenant), [b](const OrderRow& order) { return storeCancelRow(*b, order); },
+                       "purchase_order_lines");
                    const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
                    Json rows = Json::array();
                    for (const Json& o : open) {
@@ -405,8 +821,13 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
     // The server decodes the path whole, so an id holding "/" still reaches here as one id.
     const QString anyId = QStringLiteral("(.+)");
     router.add("POST", adminPath(QStringLiteral("cancel-orders/") + anyId + QStringLiteral("/cancel")),
-               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request& request, const Caller& caller) -> Json {
                    const QString id = request.params.value(0);
+                   bool numeric = false;
+                   const qint64 storeId = id.toLongLong(&numeric);
+                   if (std::optional<OrderRow> placed = numeric ? b->orders().byId(storeId) : std::nullopt;
+                       placed && placed->tenant == caller.tenant)
+                       return cancelStoreOrder(*b, doc, *placed, body);
                    Json* order = orderBy(doc["cancel"], "id", id);
                    if (!order)
                        throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No such order."));
@@ -441,15 +862,18 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
 
     // ---- Shipment addresses --------------------------------------------
     router.add("GET", adminPath(QStringLiteral("shipment-addresses")),
-               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request& request, const Caller& caller) {
                    Json rows = Json::array();
                    for (const Json& a : docs->of(caller.tenant)["shipments"])
                        if (jsonString(a, "status") == QLatin1String("PENDING"))
                            rows.push_back(a);
+                   forEachPendingBuyerAddress(*b, caller.tenant, [&rows](const BuyerAddressRef& ref, const Json& address) {
+                       rows.push_back(buyerAddressRow(ref, address));
+                   });
                    return pageOf(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("shipment-addresses/action")),
-               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
                    const auto ids = body.find("delivery_address_ids");
                    const auto approve = body.find("is_approved");
                    if (ids == body.end() || !ids->is_array() || ids->empty())
@@ -457,8 +881,19 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    if (approve == body.end() || !approve->is_boolean())
                        throw invalid(QStringLiteral("\"is_approved\" must be true or false."));
                    std::vector<Json*> chosen;
+                   std::vector<std::pair<BuyerAddressRef, QString>> owned;
                    for (const Json& idJson : *ids) {
-                       Json* found = orderBy(doc["shipments"], "id", jsonToText(idJson));
+                       const QString id = jsonToText(idJson);
+                       QString status;
+                       if (std::optional<BuyerAddressRef> owner = buyerAddressOwner(*b, caller.tenant, id, &status)) {
+                           if (status != QLatin1String("PENDING"))
+                               throw conflict(QStringLiteral("The address %1 was already decided. Reload the list.").arg(owner->userName));
+                           if (std::any_of(owned.begin(), owned.end(), [&id](const auto& o) { return o.second == id; }))
+                               throw invalid(QStringLiteral("Address %1 is named twice.").arg(id));
+                           owned.emplace_back(*owner, id);
+                           continue;
+                       }
+                       Json* found = orderBy(doc["shipments"], "id", id);
                        if (!found)
                            throw HttpError(404, QStringLiteral("address_not_found"), QStringLiteral("No such address."));
                        if (jsonString(*found, "status") != QLatin1String("PENDING"))
@@ -467,6 +902,11 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        chosen.push_back(found);
                    }
                    const bool ok = approve->get<bool>();
+                   for (const auto& [owner, id] : owned) {
+                       decideBuyerAddress(*b, owner, id, ok);
+                       mail(doc, owner.email, ok ? QStringLiteral("Shipment address approved") : QStringLiteral("Shipment address rejected"),
+                            owner.userName);
+                   }
                    for (Json* a : chosen) {
                        (*a)["status"] = ok ? "APPROVED" : "REJECTED";
                        mail(doc, jsonString(*a, "buyer_email"),
@@ -474,7 +914,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                             jsonString(*a, "location_nickname"));
                    }
                    const Json reply(QStringLiteral("%1 shipment address(es) %2.")
-                                        .arg(chosen.size())
+                                        .arg(chosen.size() + owned.size())
                                         .arg(ok ? QStringLiteral("approved") : QStringLiteral("rejected")));
                    return reply;
                })));
@@ -492,7 +932,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return pageOf(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("resale-certificates/action")),
-               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, []([[maybe_unused]] Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request, [[maybe_unused]] const Caller& caller) -> Json {
                    const auto approve = body.find("approve");
                    if (approve == body.end() || !approve->is_boolean())
                        throw invalid(QStringLiteral("\"approve\" must be true or false."));
@@ -513,7 +953,6 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                });
 
     // ---- Sales tax -----------------------------------------------------
-    Backend* b = &backend;
     router.add("GET", adminPath(QStringLiteral("orders/open-pos")),
                adminRoute(backend, AdminAccess::SuperAdmin, [docs, b](Request&, const Caller& caller) {
                    return Reply::json(openPosWithStoredOrders(*b, caller.tenant, docs->of(caller.tenant)["open_pos"]));
@@ -535,7 +974,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        docs->save(caller.tenant);
                        return Reply::json(reply);
                    }
-                   return idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, Request& request) -> Json {
+                   return idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, Request& request, const Caller&) -> Json {
                        const QString po = request.params.value(0);
                        Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
                        if (!row)
@@ -549,8 +988,15 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                }));
     // Only a PO paid in advance moves to terms; it stays open.
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/convert-ach-to-bnpl")),
-               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [](Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request) -> Json {
+               adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, [b](Json& doc, const Json&, Request& request, const Caller& caller) -> Json {
                    const QString po = request.params.value(0);
+                   if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {
+                       if (!storeOrderActionable(*placed, caller.tenant) || paymentMethodOf(*placed) != QLatin1String("ach_credit"))
+                           throw conflict(QStringLiteral("PO# %1 is not an open order paid by ACH credit.").arg(po));
+                       placed->header["payment_method"] = "bnpl";
+                       commitAdminOrderChange(*b, *placed, QStringLiteral("updated"));
+                       return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
+                   }
                    Json* row = orderBy(doc["open_pos"], "buyer_po_number", po);
                    if (!row)
                        throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));

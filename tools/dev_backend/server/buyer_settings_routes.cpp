@@ -268,6 +268,8 @@ Reply saveShipment(Backend& backend, Request& request)
         location["id"] = toStd(id);
     } else {
         location["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        // A new location waits for the console's shipment approval.
+        location["approval_status"] = "PENDING";
     }
     const QString savedId = jsonToText(location["id"]);
     const bool isDefault = location["is_default"] == Json(true);

@@ -23,7 +23,7 @@ const char* const kBuyerOnlyKeys[] = {"buyer_po_price", "sales_tax", "deposit", 
                                       "buyer_checkout_pdf_object", "buyer_invoice_name", "buyer_checkout_pdf_name"};
 const char* const kSellerOnlyKeys[] = {"seller_po_price", "seller_sales_tax", "seller_claimed_pdf_object",
                                        "seller_claimed_pdf_name"};
-const char* const kBuyerLineKeys[] = {"buyer_price_per_unit", "buyer_line_total", "buyer_spread_rate"};
+const char* const kBuyerLineKeys[] = {"buyer_price_per_unit", "buyer_line_total", "buyer_spread_rate", "buyer_paid_amount"};
 const char* const kSellerLineKeys[] = {"seller_price_per_unit", "seller_line_total"};
 
 // The marketplace keeps this share of the buyer's price.

@@ -11,6 +11,8 @@
 #include "features/admin/admin_service.h"
 #include "features/admin/split_invoice_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/purchase_order/models/admin_checkout_config.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/responsive/ui_scale.h"
@@ -197,6 +199,26 @@ void EditLinesDialog::loadBundleRule()
         }
         if (!self)
             co_return;
+        if (config) {
+            // The multiplier of each order-weight bracket comes from the
+            // reference data as it is now; without it the fee goes unmultiplied.
+            try {
+                ReferenceDataNotifier& referenceData = container->read(referenceDataProvider);
+                co_await referenceData.fetch();
+                if (!self)
+                    co_return;
+                const Json* map = referenceData.state().currentMap();
+                if (!map)
+                    throw std::runtime_error(referenceData.state().errorMessage.isEmpty()
+                                                 ? std::string("no reference data")
+                                                 : referenceData.state().errorMessage.toStdString());
+                config = mergeCheckoutConfigWithReferenceData(*config, *map);
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "[EditLines] volume pricing brackets unavailable:" << e.what();
+            }
+            if (!self)
+                co_return;
+        }
         if (config) {
             self->m_sheet.setBundleRule(std::move(config));
             self->m_sheet.setBundleRuleProblem({});

@@ -10,6 +10,8 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
+#include "ui/desktop/admin/split_invoice_seller_editor.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QDesktopServices>
@@ -60,6 +62,21 @@ QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft 
     item->setFlags(Qt::ItemIsEnabled);
     item->setTextAlignment(align);
     return item;
+}
+
+// A party's lines: company, name, address lines, "city state zip", e-mail; blank ones left out.
+QStringList partyLines(const SplitInvoiceParty& party)
+{
+    QStringList place;
+    for (const QString& piece : {party.address.city, party.address.state, party.address.zip})
+        if (!piece.trimmed().isEmpty())
+            place << piece.trimmed();
+    QStringList out;
+    for (const QString& line : {party.companyName, party.name, party.address.line1, party.address.line2,
+                                place.join(QLatin1Char(' ')), party.email})
+        if (!line.trimmed().isEmpty())
+            out << line.trimmed();
+    return out;
 }
 
 QLineEdit* smallField(const QString& name, const QString& placeholder, QWidget* parent)
@@ -177,13 +194,32 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     namespace d = split_invoice_screen_detail;
     const bool active = side == SplitInvoiceSide::Active;
     const SplitInvoicePoData& data = m_workspace->data();
-    auto* sheet = new QWidget(m_content);
-    sheet->setObjectName(QStringLiteral("invoiceSheet"));
-    sheet->setAttribute(Qt::WA_StyledBackground);
-    sheet->setStyleSheet(d::kSheetStyle);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
+    // The side's column: its document as printed pages, then the adjustments,
+    // the totals and the e-mail button under them.
+    auto* column = new QWidget(m_content);
+    column->setObjectName(active ? QStringLiteral("activeInvoiceColumn") : QStringLiteral("splitInvoiceColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(12);
+    const std::vector<int> schedule = invoicePageSchedule(m_workspace->lineCount());
+    std::vector<QWidget*> pages;
+    std::vector<QVBoxLayout*> pageLayouts;
+    for (std::size_t p = 0; p < schedule.size(); ++p) {
+        auto* page = new QWidget(column);
+        page->setObjectName(QStringLiteral("invoiceSheet"));
+        page->setProperty("invoicePage", int(p) + 1);
+        page->setAttribute(Qt::WA_StyledBackground);
+        page->setStyleSheet(d::kSheetStyle);
+        auto* pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(20, 20, 20, 12);
+        pageLayout->setSpacing(10);
+        columnLayout->addWidget(page);
+        pages.push_back(page);
+        pageLayouts.push_back(pageLayout);
+    }
+    m_pages[active ? 0 : 1] = pages;
+    QWidget* sheet = pages.front();
+    QVBoxLayout* layout = pageLayouts.front();
     auto* heading = new QLabel(active ? QStringLiteral("INVOICE · ACTIVE ORDER") : QStringLiteral("INVOICE · SPLIT"), sheet);
     heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;letter-spacing:1px;"));
     layout->addWidget(heading);
@@ -231,27 +267,74 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     header->setColumnStretch(1, 1);
     layout->addLayout(header);
 
-    auto* bill = new QLabel(QStringLiteral("BILL TO  ") + data.billTo.companyName + QStringLiteral(" · ") +
-                                data.billTo.name.trimmed() + QStringLiteral("\nFULFILLED BY  ") +
-                                (data.hasOrderFulfilledBy ? data.orderFulfilledBy.companyName : QStringLiteral("Not yet fulfilled")),
-                            sheet);
-    layout->addWidget(bill);
+    // "BILL TO" and "FULFILLED BY" side by side; the split invoice edits its seller.
+    auto* parties = new QHBoxLayout();
+    parties->setSpacing(16);
+    const auto partyBlock = [sheet](const QString& title, QWidget* body) {
+        auto* block = new QVBoxLayout();
+        block->setSpacing(4);
+        auto* heading = new QLabel(title, sheet);
+        heading->setStyleSheet(QStringLiteral("font-weight:700;letter-spacing:1px;"));
+        block->addWidget(heading);
+        block->addWidget(body);
+        block->addStretch(1);
+        return block;
+    };
+    auto* billTo = new QLabel(d::partyLines(data.billTo).join(QLatin1Char('\n')), sheet);
+    billTo->setObjectName(active ? QStringLiteral("activeBillTo") : QStringLiteral("splitBillTo"));
+    parties->addLayout(partyBlock(QStringLiteral("BILL TO"), billTo), 1);
+    if (active) {
+        auto* fulfilled = new QLabel(data.hasOrderFulfilledBy ? d::partyLines(data.orderFulfilledBy).join(QLatin1Char('\n'))
+                                                              : QStringLiteral("Not yet fulfilled"),
+                                     sheet);
+        fulfilled->setObjectName(QStringLiteral("activeFulfilledBy"));
+        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), fulfilled), 1);
+    } else {
+        QStringList codes;
+        for (const StateRef& state : parseStateRefs(m_container.read(referenceDataProvider).state().map))
+            codes << state.code;
+        m_sellerEditor = new SplitInvoiceSellerEditor(m_workspace->seller(), codes,
+                                                      [this](const SplitInvoiceParty& seller) { m_workspace->setSeller(seller); }, sheet);
+        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), m_sellerEditor), 1);
+    }
+    layout->addLayout(parties);
 
+    auto* detailHeading = new QLabel(QStringLiteral("LINE ITEM DETAIL"), sheet);
+    detailHeading->setStyleSheet(QStringLiteral("font-weight:700;letter-spacing:1px;"));
+    layout->addWidget(detailHeading);
+
+    // One table per page; both sides give every line of the order a row, so
+    // their pages and rows stay level.
     QStringList columns{QStringLiteral("LN"),     QStringLiteral("Product"), QStringLiteral("Qty"),
                         QStringLiteral("Price"),  QStringLiteral("Weight"),  QStringLiteral("Extended")};
     if (active)
         columns << QStringLiteral("Move");
-    auto* table = new QTableWidget(0, int(columns.size()), sheet);
-    table->setObjectName(active ? QStringLiteral("activeInvoiceLines") : QStringLiteral("splitInvoiceLines"));
-    table->setHorizontalHeaderLabels(columns);
-    table->verticalHeader()->hide();
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->setFocusPolicy(Qt::NoFocus);
-    d::sizeLineColumns(table);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setMinimumHeight(260);
-    layout->addWidget(table, 1);
-    (active ? m_activeTable : m_splitTable) = table;
+    const int sideIndex = active ? 0 : 1;
+    m_pageTables[sideIndex].clear();
+    m_slots.clear();
+    int first = 0;
+    for (std::size_t p = 0; p < schedule.size(); ++p) {
+        const int rows = std::max(0, std::min(schedule[p], m_workspace->lineCount() - first));
+        auto* table = new QTableWidget(rows, int(columns.size()), pages[p]);
+        table->setObjectName(active ? QStringLiteral("activeInvoiceLines") : QStringLiteral("splitInvoiceLines"));
+        table->setHorizontalHeaderLabels(columns);
+        table->verticalHeader()->hide();
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setFocusPolicy(Qt::NoFocus);
+        d::sizeLineColumns(table);
+        table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int rowHeight = std::max(30, table->verticalHeader()->defaultSectionSize());
+        table->verticalHeader()->setDefaultSectionSize(rowHeight);
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + std::max(rows, 1) * rowHeight +
+                              2 * table->frameWidth() + 6);
+        pageLayouts[p]->addWidget(table);
+        m_pageTables[sideIndex].push_back(table);
+        for (int r = 0; r < rows; ++r)
+            m_slots.push_back({int(p), r});
+        first += rows;
+    }
+    (active ? m_activeTable : m_splitTable) = m_pageTables[sideIndex].front();
 
     if (!active) {
         auto* adjustments = new QHBoxLayout();
@@ -270,25 +353,34 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
                 refresh();
             });
         }
-        layout->addLayout(adjustments);
+        columnLayout->addLayout(adjustments);
     }
-    auto* totals = new QLabel(sheet);
+    auto* totals = new QLabel(pages.back());
     totals->setObjectName(active ? QStringLiteral("activeInvoiceTotals") : QStringLiteral("splitInvoiceTotals"));
     totals->setAlignment(Qt::AlignRight);
     totals->setTextFormat(Qt::RichText);
     m_totals[active ? 0 : 1] = totals;
-    layout->addWidget(totals);
+    pageLayouts.back()->addWidget(totals);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        pageLayouts[p]->addStretch(1);
+        auto* number = new QLabel(QStringLiteral("%1 of %2").arg(p + 1).arg(pages.size()), pages[p]);
+        number->setObjectName(QStringLiteral("invoicePageNumber"));
+        number->setProperty("muted", true);
+        number->setAlignment(Qt::AlignRight);
+        pageLayouts[p]->addWidget(number);
+    }
 
     QPointer<SplitInvoiceView> self(this);
     auto* email = new AdminDialogButton(active ? QStringLiteral("Email Invoice Complete") : QStringLiteral("Email Split Invoice"),
-                                        true, {}, sheet);
+                                        true, {}, column);
     email->setObjectName(active ? QStringLiteral("emailInvoiceComplete") : QStringLiteral("emailSplitInvoice"));
     (active ? m_emailComplete : m_emailSplit) = email;
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     row->addWidget(email);
-    layout->addLayout(row);
-    return sheet;
+    columnLayout->addLayout(row);
+    columnLayout->addStretch(1);
+    return column;
 }
 
 void SplitInvoiceView::build()
@@ -299,22 +391,31 @@ void SplitInvoiceView::build()
     layout->setSpacing(16);
     layout->addWidget(buildSheet(SplitInvoiceSide::Active), 1);
     layout->addWidget(buildSheet(SplitInvoiceSide::Split), 1);
+    // Facing pages are as tall as each other, so both documents stay level.
+    for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
+        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
+        m_pages[0][p]->setMinimumHeight(height);
+        m_pages[1][p]->setMinimumHeight(height);
+    }
 
     const SplitInvoicePoData& data = m_workspace->data();
-    m_activeTable->setRowCount(m_workspace->lineCount());
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
         const SplitInvoiceLine& line = data.items[std::size_t(i)];
-        m_activeTable->setItem(i, 0, d::cell(QString::number(line.poLine)));
-        QTableWidgetItem* product = d::cell(line.descriptionLine1.isEmpty() ? line.description : line.descriptionLine1);
-        product->setToolTip(line.description);
-        m_activeTable->setItem(i, 1, product);
-        auto* move = d::smallField(QStringLiteral("moveQuantity%1").arg(i), QStringLiteral("0"), m_activeTable);
+        for (int side = 0; side < 2; ++side) {
+            auto [table, r] = slotOf(side, i);
+            table->setItem(r, 0, d::cell(QString::number(line.poLine)));
+            QTableWidgetItem* product = d::cell(line.descriptionLine1.isEmpty() ? line.description : line.descriptionLine1);
+            product->setToolTip(line.description);
+            table->setItem(r, 1, product);
+        }
+        auto [activeTable, activeRow] = slotOf(0, i);
+        auto* move = d::smallField(QStringLiteral("moveQuantity%1").arg(i), QStringLiteral("0"), activeTable);
         connect(move, &QLineEdit::textEdited, this, [this, i](const QString& text) {
             m_workspace->setSplitQuantity(i, text);
             refresh();
         });
         m_moveFields[i] = move;
-        m_activeTable->setCellWidget(i, d::kMoveColumn, move);
+        activeTable->setCellWidget(activeRow, d::kMoveColumn, move);
     }
     QPointer<SplitInvoiceView> self(this);
     m_emailComplete->setOnPressed({});
@@ -332,10 +433,11 @@ void SplitInvoiceView::refreshActiveRows()
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
         const SplitDocumentLine* line = byIndex[std::size_t(i)];
         const SplitInvoiceLine& source = m_workspace->data().items[std::size_t(i)];
-        m_activeTable->setItem(i, 2, d::cell((line ? line->quantity : QStringLiteral("0")) + QLatin1Char(' ') + source.qtyType.toUpper(), right));
-        m_activeTable->setItem(i, 3, d::cell(line ? line->pricePerUnit + QLatin1Char('/') + source.priceType.toUpper() : QString(), right));
-        m_activeTable->setItem(i, 4, d::cell(line ? line->weight : QString(), right));
-        m_activeTable->setItem(i, 5, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
+        auto [table, r] = slotOf(0, i);
+        table->setItem(r, 2, d::cell((line ? line->quantity : QStringLiteral("0")) + QLatin1Char(' ') + source.qtyType.toUpper(), right));
+        table->setItem(r, 3, d::cell(line ? line->pricePerUnit + QLatin1Char('/') + source.priceType.toUpper() : QString(), right));
+        table->setItem(r, 4, d::cell(line ? line->weight : QString(), right));
+        table->setItem(r, 5, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
         QLineEdit* move = m_moveFields[i];
         const QString problem = m_workspace->quantityProblem(i);
         move->setProperty("invalid", !problem.isEmpty());
@@ -348,48 +450,67 @@ void SplitInvoiceView::refreshActiveRows()
 void SplitInvoiceView::refreshSplitRows()
 {
     namespace d = split_invoice_screen_detail;
-    const auto& lines = m_workspace->document(SplitInvoiceSide::Split).lines;
     const SplitInvoicePoData& data = m_workspace->data();
-    // The table owns its cell widgets: rows are rebuilt only when the lines on
-    // the split side change, so a price being typed keeps its field and focus.
-    std::vector<int> indices;
-    for (const SplitDocumentLine& line : lines)
-        indices.push_back(line.index);
-    if (indices != m_splitIndices) {
-        m_splitPriceFields.clear();
-        m_splitTable->setRowCount(0);
-        m_splitTable->setRowCount(int(lines.size()));
-        m_splitIndices = indices;
-    }
+    std::vector<const SplitDocumentLine*> byIndex(std::size_t(m_workspace->lineCount()), nullptr);
+    for (const SplitDocumentLine& line : m_workspace->document(SplitInvoiceSide::Split).lines)
+        byIndex[std::size_t(line.index)] = &line;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    for (int r = 0; r < int(lines.size()); ++r) {
-        const SplitDocumentLine& line = lines[std::size_t(r)];
-        const SplitInvoiceLine& source = data.items[std::size_t(line.index)];
-        m_splitTable->setItem(r, 0, d::cell(QString::number(line.poLine)));
-        QTableWidgetItem* product = d::cell(source.descriptionLine1.isEmpty() ? source.description : source.descriptionLine1);
-        product->setToolTip(source.description);
-        m_splitTable->setItem(r, 1, product);
-        m_splitTable->setItem(r, 2, d::cell(line.quantity + QLatin1Char(' ') + source.qtyType.toUpper(), right));
-        m_splitTable->setItem(r, 4, d::cell(line.weight, right));
-        m_splitTable->setItem(r, 5, d::cell(line.extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line.extended), right));
-        QLineEdit*& price = m_splitPriceFields[line.index];
+    // Every line keeps its row on the split side too; a line not moved shows
+    // only its number and product, greyed. A price field lives while its line
+    // stays on the split side, so a price being typed keeps its field and focus.
+    for (int i = 0; i < m_workspace->lineCount(); ++i) {
+        const SplitDocumentLine* line = byIndex[std::size_t(i)];
+        const SplitInvoiceLine& source = data.items[std::size_t(i)];
+        auto [table, r] = slotOf(1, i);
+        const QColor ink = line ? QColor(0x1b, 0x1f, 0x24) : QColor(0xa0, 0xa6, 0xae);
+        for (int c : {0, 1})
+            if (QTableWidgetItem* item = table->item(r, c))
+                item->setForeground(ink);
+        table->setItem(r, 2, d::cell(line ? line->quantity + QLatin1Char(' ') + source.qtyType.toUpper() : QStringLiteral("—"), right));
+        table->setItem(r, 4, d::cell(line ? line->weight : QString(), right));
+        table->setItem(r, 5, d::cell(!line ? QString() : line->extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line->extended), right));
+        const auto found = m_splitPriceFields.find(i);
+        if (!line) {
+            if (found != m_splitPriceFields.end()) {
+                table->removeCellWidget(r, d::kSplitPriceColumn);
+                m_splitPriceFields.erase(found);
+            }
+            continue;
+        }
+        QLineEdit*& price = m_splitPriceFields[i];
         if (!price) {
-            price = d::smallField(QStringLiteral("splitPrice%1").arg(line.index), QString(), nullptr);
-            const int index = line.index;
-            connect(price, &QLineEdit::textEdited, this, [this, index](const QString& text) {
-                m_workspace->setTypedPrice(SplitInvoiceSide::Split, index, text);
+            price = d::smallField(QStringLiteral("splitPrice%1").arg(i), QString(), nullptr);
+            connect(price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+                m_workspace->setTypedPrice(SplitInvoiceSide::Split, i, text);
                 refresh();
             });
-            m_splitTable->setCellWidget(r, d::kSplitPriceColumn, price);
+            table->setCellWidget(r, d::kSplitPriceColumn, price);
         }
-        if (!price->hasFocus() && m_workspace->typedPrice(SplitInvoiceSide::Split, line.index).isEmpty())
-            price->setText(line.pricePerUnit);
-        const QString problem = m_workspace->priceProblem(SplitInvoiceSide::Split, line.index);
+        if (!price->hasFocus() && m_workspace->typedPrice(SplitInvoiceSide::Split, i).isEmpty())
+            price->setText(line->pricePerUnit);
+        const QString problem = m_workspace->priceProblem(SplitInvoiceSide::Split, i);
         price->setProperty("invalid", !problem.isEmpty());
         price->setToolTip(problem);
         price->style()->unpolish(price);
         price->style()->polish(price);
     }
+}
+
+std::pair<QTableWidget*, int> SplitInvoiceView::slotOf(int side, int index) const
+{
+    const auto& [page, row] = m_slots[std::size_t(index)];
+    return {m_pageTables[side][std::size_t(page)], row};
+}
+
+int SplitInvoiceView::pageCount() const
+{
+    return int(m_pageTables[0].size());
+}
+
+QTableWidget* SplitInvoiceView::pageTable(SplitInvoiceSide side, int page) const
+{
+    const auto& tables = m_pageTables[side == SplitInvoiceSide::Active ? 0 : 1];
+    return page >= 0 && page < int(tables.size()) ? tables[std::size_t(page)] : nullptr;
 }
 
 QString SplitInvoiceView::taxText(SplitInvoiceSide side) const

@@ -15,6 +15,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +30,7 @@ class AdminDialogCard;
 class AdminDialogButton;
 class InvoicingActionGuard;
 class ProviderContainer;
+class SplitInvoiceSellerEditor;
 class SplitInvoiceService;
 class SplitInvoiceTargetController;
 
@@ -42,14 +45,19 @@ public:
     const SplitInvoiceWorkspace* workspace() const { return m_workspace.get(); }
 
     // Parts the tests drive.
+    // The documents as printed pages: both sides have the same pages, each
+    // with its own line table; the first page's tables are these two.
     QTableWidget* activeTable() const { return m_activeTable; }
     QTableWidget* splitTable() const { return m_splitTable; }
+    int pageCount() const;
+    QTableWidget* pageTable(SplitInvoiceSide side, int page) const;
     QLineEdit* moveField(int index) const;
     QLineEdit* splitPriceField(int index) const;
     QLineEdit* splitNumberField() const { return m_splitNumber; }
     QLineEdit* splitDateField() const { return m_splitDate; }
     QLineEdit* splitDueField() const { return m_splitDue; }
     QLineEdit* splitFreightField() const { return m_splitFreight; }
+    SplitInvoiceSellerEditor* sellerEditor() const { return m_sellerEditor; }
     AdminDialogButton* emailSplitButton() const { return m_emailSplit; }
     AdminDialogButton* emailCompleteButton() const { return m_emailComplete; }
     QLabel* problemLabel() const { return m_problem; }
@@ -76,6 +84,8 @@ private:
     void scheduleTax();
     void runTax();
     void back();
+    // The table and row of an order line on one side (0 active, 1 split).
+    std::pair<QTableWidget*, int> slotOf(int side, int index) const;
 
     ProviderContainer& m_container;
     SplitInvoiceService& m_service;
@@ -92,12 +102,15 @@ private:
     QTableWidget* m_splitTable = nullptr;
     std::map<int, QLineEdit*> m_moveFields;
     std::map<int, QLineEdit*> m_splitPriceFields;
-    std::vector<int> m_splitIndices;
+    std::vector<QTableWidget*> m_pageTables[2];
+    std::vector<QWidget*> m_pages[2];
+    std::vector<std::pair<int, int>> m_slots; // per order line: page and row
     QLineEdit* m_splitNumber = nullptr;
     QLineEdit* m_splitDate = nullptr;
     QLineEdit* m_splitDue = nullptr;
     QLineEdit* m_splitFreight = nullptr;
     QLineEdit* m_splitCredit = nullptr;
+    SplitInvoiceSellerEditor* m_sellerEditor = nullptr;
     QLineEdit* m_splitRestock = nullptr;
     QLabel* m_totals[2] = {nullptr, nullptr};
     AdminDialogButton* m_emailSplit = nullptr;
