@@ -1,14 +1,17 @@
-// Address lists the admin imports as CSV. The first byte picks the mode:
+// Address lists the admin imports as CSV or .xlsx. The first byte picks the mode:
 //   even  the rest is the file as it is: a file is refused with a text or
 //         read into a header and rows, every row exactly as wide as the
 //         header, no cell with outer white space, no row all blank, and no
 //         more rows than the cap; mapping its first two columns gives rows
 //         that each carry an address or a cohort, no address twice;
 //   odd   the rest becomes a table (lines of cells cut at '|'), written as
-//         CSV with quotes where a cell needs them, and read back: every
-//         non-blank row comes back, in order, cell for cell.
+//         CSV with quotes where a cell needs them, or as an .xlsx workbook
+//         of text cells, and read back: every non-blank row comes back, in
+//         order, cell for cell, the same from either file.
 
+#include "core/files/xlsx_reader.h"
 #include "features/admin/pre_approved_import.h"
+#include "support/xlsx_fixture.h"
 
 #include <QSet>
 
@@ -65,7 +68,32 @@ QString csvCell(const QString& cell)
     return QLatin1Char('"') + QString(cell).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
-void roundTrip(const QByteArray& bytes, bool crlf)
+// Text an .xlsx cell can hold: no control characters other than tab.
+QString sheetText(const QString& cell)
+{
+    QString out;
+    for (const QChar c : cell)
+        if ((c.unicode() >= 0x20 || c == QLatin1Char('\t')) && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+            out += c;
+    return adminTrimmed(out);
+}
+
+QByteArray workbookOf(const std::vector<QStringList>& table)
+{
+    QString xml;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        QStringList cells;
+        for (qsizetype c = 0; c < table[r].size(); ++c)
+            if (!table[r][c].isEmpty())
+                cells << test::xlsxInline(xlsxColumnName(int(c)) + QString::number(r + 1), table[r][c]);
+        xml += test::xlsxRowXml(int(r) + 1, cells);
+    }
+    test::XlsxFixture fixture;
+    fixture.sheets.push_back({QStringLiteral("Sheet1"), xml});
+    return test::buildXlsx(fixture);
+}
+
+void roundTrip(const QByteArray& bytes, bool crlf, bool xlsx)
 {
     std::vector<QStringList> table;
     qsizetype width = -1;
@@ -74,10 +102,16 @@ void roundTrip(const QByteArray& bytes, bool crlf)
         for (const QString& piece : QString::fromUtf8(line).split(QLatin1Char('|'))) {
             QString cell = adminTrimmed(piece);
             cell.remove(QLatin1Char('\r'));
-            cells << adminTrimmed(cell);
+            cells << (xlsx ? sheetText(cell) : adminTrimmed(cell));
         }
-        if (width < 0)
+        if (width < 0) {
             width = cells.size();
+            // A workbook's header row ends at its last cell: every header is named.
+            if (xlsx)
+                for (qsizetype c = 0; c < width; ++c)
+                    if (cells[c].isEmpty())
+                        cells[c] = QStringLiteral("h%1").arg(c);
+        }
         // Rows as wide as the header: cut or filled with empty cells.
         cells.resize(width);
         if (std::all_of(cells.begin(), cells.end(), [](const QString& c) { return c.isEmpty(); }))
@@ -86,14 +120,18 @@ void roundTrip(const QByteArray& bytes, bool crlf)
     }
     if (table.empty())
         return;
-    QByteArray csv;
-    for (const QStringList& row : table) {
-        QStringList out;
-        for (const QString& cell : row)
-            out << csvCell(cell);
-        csv += out.join(QLatin1Char(',')).toUtf8() + (crlf ? "\r\n" : "\n");
+    QByteArray file;
+    if (xlsx) {
+        file = workbookOf(table);
+    } else {
+        for (const QStringList& row : table) {
+            QStringList out;
+            for (const QString& cell : row)
+                out << csvCell(cell);
+            file += out.join(QLatin1Char(',')).toUtf8() + (crlf ? "\r\n" : "\n");
+        }
     }
-    const PreApprovedFileRead read = readPreApprovedFile(csv, QStringLiteral("csv"));
+    const PreApprovedFileRead read = readPreApprovedFile(file, xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv"));
     if (!read.file || read.file->headers != table.front()
         || read.file->rows != std::vector<QStringList>(table.begin() + 1, table.end()))
         std::abort();
@@ -107,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     if (data[0] & 1)
-        fuzz_admin_csv_detail::roundTrip(rest, data[0] & 2);
+        fuzz_admin_csv_detail::roundTrip(rest, data[0] & 2, data[0] & 4);
     else
         fuzz_admin_csv_detail::readAsItIs(rest);
     return 0;
