@@ -24,7 +24,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace ferrolyn;
 
@@ -58,11 +63,18 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// Straight system calls: a QDir listing on every input cost more than the store's own work.
 void clearFolder()
 {
-    QDir dir(folder().path());
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(name);
+    static const QByteArray root = QFile::encodeName(folder().path());
+    DIR* dir = opendir(root.constData());
+    if (!dir)
+        std::abort();
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

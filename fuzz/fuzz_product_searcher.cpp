@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -57,10 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (confidence < 0 || confidence > 100)
         std::abort();
 
-    ferrolyn::ProductSearcher others;
-    others.init(notSafe);
+    // Without a safe row the other matcher would hold the same rows: the first one's answer stands for it.
+    std::optional<ferrolyn::ProductSearcher> others;
+    if (notSafe.size() != rows.size()) {
+        others.emplace();
+        others->init(notSafe);
+    }
     const auto viewed = searcher.withoutSafeProducts().search(criteria);
-    const auto expected = others.search(criteria);
+    const auto expected = others ? others->search(criteria) : result;
     if (viewed.message != expected.message || viewed.products.size() != expected.products.size())
         std::abort();
     for (qsizetype i = 0; i < viewed.products.size(); ++i)

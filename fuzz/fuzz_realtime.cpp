@@ -10,18 +10,66 @@
 
 #include "core/supabase/supabase_realtime.h"
 #include "core/utils/json.h"
-#include "support/fake_clock.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 using namespace ferrolyn;
 
 namespace {
+
+// Timers on a time of the input's own, run in order by advance(). Unlike the
+// tests' clock it runs no event loop: the frames need none, and a loop per
+// input cost more than the frames.
+class FrameScheduler final : public Scheduler {
+public:
+    TimerHandle callLater(std::int64_t delayMs, std::function<void()> fn) override { return add(delayMs, std::move(fn), false); }
+    TimerHandle callEvery(std::int64_t intervalMs, std::function<void()> fn) override { return add(intervalMs, std::move(fn), true); }
+
+    void advance(std::int64_t ms)
+    {
+        const std::int64_t target = m_now + ms;
+        while (!m_timers.empty() && m_timers.begin()->first.first <= target) {
+            auto node = m_timers.extract(m_timers.begin());
+            const std::shared_ptr<Timer> timer = node.mapped();
+            if (!timer->active)
+                continue;
+            m_now = node.key().first;
+            if (timer->periodic)
+                m_timers.emplace(std::make_pair(m_now + timer->intervalMs, m_sequence++), timer);
+            else
+                timer->active = false;
+            auto fn = timer->fn;
+            fn();
+        }
+        m_now = target;
+    }
+
+private:
+    struct Timer {
+        std::function<void()> fn;
+        std::int64_t intervalMs = 0;
+        bool periodic = false;
+        bool active = true;
+    };
+    TimerHandle add(std::int64_t delayMs, std::function<void()> fn, bool periodic)
+    {
+        auto timer = std::make_shared<Timer>(Timer{std::move(fn), std::max<std::int64_t>(periodic ? 1 : 0, delayMs), periodic});
+        m_timers.emplace(std::make_pair(m_now + std::max<std::int64_t>(0, delayMs), m_sequence++), timer);
+        std::weak_ptr<Timer> weak = timer;
+        return TimerHandle([weak] { if (auto t = weak.lock()) t->active = false; },
+                           [weak] { auto t = weak.lock(); return t && t->active; });
+    }
+
+    std::int64_t m_now = 0;
+    std::uint64_t m_sequence = 0;
+    std::map<std::pair<std::int64_t, std::uint64_t>, std::shared_ptr<Timer>> m_timers;
+};
 
 struct Watch {
     std::shared_ptr<RealtimeChannel> channel;
@@ -70,7 +118,7 @@ namespace {
 
 void runFrames(std::uint8_t flags, const QString& text)
 {
-    test::FakeClock clock;
+    FrameScheduler clock;
     RealtimeClientOptions options;
     // Never connected: no event loop runs, outgoing frames wait in the outbox.
     options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:9/realtime/v1/websocket"));

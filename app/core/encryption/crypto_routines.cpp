@@ -546,6 +546,28 @@ QByteArray base64Decode(const Char* text, qsizetype size)
 
 enum class Wrapper { Zlib, Gzip };
 
+// Deflate writes at most 1032 bytes for each byte it reads (RFC 1951's longest match for the shortest code).
+constexpr qsizetype kMaxDeflateRatio = 1032;
+
+} // namespace
+
+qsizetype crypto_detail::firstInflateCapacity(QByteArrayView in, bool gzip, qsizetype limit)
+{
+    const auto inSize = static_cast<qsizetype>(in.size());
+    // Four times the input for zlib; for gzip the size trailer, read only
+    // behind gzip's own header and never beyond what the input can inflate to.
+    qsizetype capacity = std::max<qsizetype>(inSize * 4, 4096);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
+    if (gzip && inSize >= 18 && bytes[0] == 0x1f && bytes[1] == 0x8b) {
+        const auto* tail = bytes + inSize - 4;
+        const qsizetype recorded = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (qsizetype(tail[3]) << 24);
+        capacity = std::min(recorded + 1, inSize * kMaxDeflateRatio);
+    }
+    return std::clamp<qsizetype>(capacity, 1, std::min(limit + 1, kMaxFirstInflateBuffer));
+}
+
+namespace {
+
 // Inflates a complete zlib stream, or one or more gzip members, into at most
 // `limit` bytes. Returns false with `error` set when the data is not such a
 // stream; throws DecompressionError when it inflates beyond the limit.
@@ -560,16 +582,7 @@ bool inflateAll(const QByteArray& in, Wrapper wrapper, qsizetype limit, QByteArr
     const auto guard = std::unique_ptr<z_stream, decltype(&inflateEnd)>(&zs, &inflateEnd);
 
     const auto inSize = static_cast<qsizetype>(in.size());
-    // The first buffer is a guess (gzip's size trailer, or four times the
-    // input for zlib) kept small; it grows by doubling up to the limit.
-    qsizetype capacity = std::max<qsizetype>(inSize * 4, 4096);
-    if (wrapper == Wrapper::Gzip && inSize >= 18) {
-        const auto* tail = reinterpret_cast<const unsigned char*>(in.constData()) + inSize - 4;
-        const qsizetype recorded = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (qsizetype(tail[3]) << 24);
-        capacity = recorded + 1;
-    }
-    capacity = std::clamp<qsizetype>(capacity, 1, std::min(limit + 1, kMaxFirstInflateBuffer));
-    out = QByteArray(capacity, Qt::Uninitialized);
+    out = QByteArray(crypto_detail::firstInflateCapacity(in, wrapper == Wrapper::Gzip, limit), Qt::Uninitialized);
 
     qsizetype consumed = 0;
     qsizetype produced = 0;

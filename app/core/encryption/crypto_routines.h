@@ -72,6 +72,9 @@ QByteArray inflateText(QByteArrayView asciiText, qsizetype maxOutputBytes);
 // The same into a buffer of its own pages (see page_buffer.h), for a large
 // output that is read once.
 PageBuffer inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes);
+// The first output buffer of the streaming inflate, which grows by doubling
+// up to `limit` (plus the byte that shows an overflow).
+qsizetype firstInflateCapacity(QByteArrayView compressed, bool gzip, qsizetype limit);
 // decryptData of zero-IV hex without the UTF-8 step: the plain bytes.
 QByteArray decryptZeroIvBytes(QStringView cipherHex, const QString& keyText);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.

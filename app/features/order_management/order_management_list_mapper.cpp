@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ferrolyn {
 
@@ -79,7 +81,10 @@ std::optional<int> disputeCount(const Json& row)
     if (const Json* value = presentField(row, "dispute_count")) {
         if (!value->is_number())
             throw PoRowTypeError("dispute_count", "number");
-        count = static_cast<int>(std::trunc(value->get<double>()));
+        // Held to the range of int: a count beyond it once hit an undefined cast.
+        const double whole = std::trunc(value->get<double>());
+        count = static_cast<int>(std::clamp(whole, double(std::numeric_limits<int>::min()),
+                                            double(std::numeric_limits<int>::max())));
     }
     if (po_read::flag(row, "in_dispute") && count > 0)
         return count;

@@ -72,10 +72,11 @@ std::optional<qint64> integerFrom(const Json& map, const char* key)
         wrongKind(key, "a number");
     if (v->is_number_integer())
         return v->get<qint64>();
-    const double d = v->get<double>();
-    if (!std::isfinite(d))
+    const double d = std::trunc(v->get<double>());
+    // Beyond the range (or not finite) is no id: 0, as the cast would be undefined.
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
         return 0;
-    return static_cast<qint64>(std::trunc(d));
+    return static_cast<qint64>(d);
 }
 
 bool boolFrom(const Json& map, const char* key)

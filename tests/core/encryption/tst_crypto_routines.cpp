@@ -349,6 +349,42 @@ private Q_SLOTS:
         QCOMPARE(value[0]["price"].dump(), std::string("240.0"));
     }
 
+    // The streaming inflate's first buffer: a size trailer counts only behind
+    // gzip's header, and never beyond what the input could inflate to (a
+    // damaged 18-byte payload once took a 16 MiB buffer).
+    void firstInflateCapacity_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<bool>("gzip");
+        QTest::addColumn<qsizetype>("limit");
+        QTest::addColumn<qsizetype>("expected");
+        const auto gzipWithTrailer = [](int bodyBytes, quint32 recorded) {
+            QByteArray in("\x1f\x8b\x08\x00", 4);
+            in += QByteArray(bodyBytes, 'x');
+            for (int i = 0; i < 4; ++i)
+                in += char((recorded >> (8 * i)) & 0xff);
+            return in;
+        };
+        const QByteArray noMagic = QByteArray(14, 'x') + QByteArray("\xff\xff\xff\x7f", 4);
+        QTest::newRow("zlib: four times the input") << QByteArray(2000, 'x') << false << qsizetype(1 << 20) << qsizetype(8000);
+        QTest::newRow("zlib: at least 4 KiB") << QByteArray(10, 'x') << false << qsizetype(1 << 20) << qsizetype(4096);
+        QTest::newRow("gzip: the trailer's size") << gzipWithTrailer(20, 9000) << true << qsizetype(1 << 20) << qsizetype(9001);
+        QTest::newRow("gzip: a trailer beyond deflate's ratio") << gzipWithTrailer(10, 0x7fffffff) << true
+                                                                << qsizetype(256 << 20) << qsizetype(18 * 1032);
+        QTest::newRow("no gzip header: the trailer is ignored") << noMagic << true << qsizetype(256 << 20) << qsizetype(4096);
+        QTest::newRow("the limit caps the guess") << gzipWithTrailer(20, 9000) << true << qsizetype(100) << qsizetype(101);
+        QTest::newRow("at most 16 MiB") << gzipWithTrailer(40000, 0x7fffffff) << true << qsizetype(256 << 20)
+                                        << qsizetype(16 << 20);
+    }
+    void firstInflateCapacity()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(bool, gzip);
+        QFETCH(qsizetype, limit);
+        QFETCH(qsizetype, expected);
+        QCOMPARE(crypto_detail::firstInflateCapacity(input, gzip, limit), expected);
+    }
+
     void decompressFailures_data()
     {
         QTest::addColumn<QString>("payload");

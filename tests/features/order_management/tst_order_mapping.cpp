@@ -37,6 +37,12 @@ private Q_SLOTS:
         QTest::newRow("will call elsewhere, closed, dispute count 0")
             << R"({"id":4,"total_purchase":-123,"freight_term":"Will Call","is_closed_order":1,"in_dispute":1,"dispute_count":0})"
             << false << "$-123.00" << "0 LBS" << "Deliver By: -" << "Fulfilled By: -" << "Closed" << -1;
+        QTest::newRow("a count beyond int is held to its largest")
+            << R"({"id":6,"in_dispute":true,"dispute_count":1.2e27})" << false << "$0.00" << "0 LBS" << "Deliver By: -"
+            << "Fulfilled By: -" << "" << 2147483647;
+        QTest::newRow("a count below int is no count")
+            << R"({"id":7,"in_dispute":true,"dispute_count":-1e300})" << false << "$0.00" << "0 LBS" << "Deliver By: -"
+            << "Fulfilled By: -" << "" << -1;
         QTest::newRow("not in dispute with a count")
             << R"({"id":5,"in_dispute":false,"dispute_count":3})" << false << "$0.00" << "0 LBS" << "Deliver By: -"
             << "Fulfilled By: -" << "" << -1;

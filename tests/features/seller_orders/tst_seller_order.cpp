@@ -93,6 +93,28 @@ private slots:
         QCOMPARE(o.sellerPoPrice, price);
     }
 
+    // A fraction beyond the 64-bit range once hit an undefined cast.
+    void fractionalIdsBeyondTheRangeReadAsZero_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("productId");
+        QTest::addColumn<int>("poLine");
+        QTest::addRow("huge") << QByteArray(R"({"items":[{"product_id":1e300,"po_line":1e300}]})") << qint64(0) << 0;
+        QTest::addRow("huge negative") << QByteArray(R"({"items":[{"product_id":-1e300,"po_line":-1e19}]})") << qint64(0) << 0;
+        QTest::addRow("just past the range") << QByteArray(R"({"items":[{"product_id":9.3e18}]})") << qint64(0) << 0;
+        QTest::addRow("inside, cut") << QByteArray(R"({"items":[{"product_id":-9.5,"po_line":3.9}]})") << qint64(-9) << 3;
+        QTest::addRow("largest below the range") << QByteArray(R"({"items":[{"product_id":9.2e18}]})") << qint64(9200000000000000000LL) << 0;
+    }
+    void fractionalIdsBeyondTheRangeReadAsZero()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, productId);
+        QFETCH(int, poLine);
+        const SellerOrder o = SellerOrder::fromJson(Json::parse(json.toStdString()));
+        QCOMPARE(o.items.at(0).productId, std::optional<qint64>(productId));
+        QCOMPARE(o.items.at(0).poLine, poLine);
+    }
+
     void missingTimesFallBackToTheEpoch()
     {
         const SellerOrder o = SellerOrder::fromJson(Json::parse(R"({"created_date":"2025-03-04"})"));

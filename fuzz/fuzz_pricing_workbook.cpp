@@ -1,0 +1,151 @@
+// The pricing workbook the admin uploads. Each line of the input is a row of
+// one of its four sheets (the line's first byte picks the sheet, '|' cuts
+// the cells, in the sheet's column order); the workbook is written with
+// every sheet's header row and read into its upload plan. The first byte
+// of the input adds the optional breaking-bundle column and shuffles the
+// header columns. A workbook of plain cells without that column is never
+// refused; with it, only for that column. A plan drops no row: each large
+// sheet's chunks together hold one row for every row with a value, in
+// columns of equal length, numbered in order; the small sheets hold one
+// object a row; ZIP codes of up to five digits are zero-padded.
+
+#include "features/admin/pricing_workbook.h"
+#include "support/xlsx_fixture.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace ferrolyn;
+
+namespace fuzz_pricing_workbook_detail {
+
+struct Sheet {
+    const char* name;
+    QStringList headers;
+    std::vector<QStringList> rows;
+    int filled = 0;
+};
+
+std::vector<Sheet> layouts()
+{
+    return {{"regional_pricing_lookup",
+             {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
+              "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"},
+             {},
+             0},
+            {"region_lookup_by_zip", {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"}, {}, 0},
+            {"tiers_per_state", {"state_abbreviation", "tiers"}, {}, 0},
+            {"volume_pricing_brackets",
+             {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice", "value"},
+             {},
+             0}};
+}
+
+// Cell text a worksheet can hold: no control characters.
+QString cellText(const QString& piece)
+{
+    QString out;
+    for (const QChar c : piece)
+        if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+            out += c;
+    return out;
+}
+
+int rowsIn(const Json& columns)
+{
+    int n = -1;
+    for (const auto& [key, column] : columns.items()) {
+        if (!column.is_array() || (n >= 0 && int(column.size()) != n))
+            std::abort();
+        n = int(column.size());
+    }
+    return std::max(n, 0);
+}
+
+} // namespace fuzz_pricing_workbook_detail
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    namespace d = fuzz_pricing_workbook_detail;
+    if (size < 1 || size > 8192)
+        return -1;
+    const bool multiplier = data[0] & 1;
+    const int rotate = data[0] >> 1;
+    std::vector<d::Sheet> sheets = d::layouts();
+    if (multiplier)
+        sheets[3].headers << QStringLiteral("breaking_bundle_multiplier");
+    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    for (const QByteArray& line : rest.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        d::Sheet& sheet = sheets[std::uint8_t(line[0]) % 4];
+        QStringList cells = QString::fromUtf8(line.mid(1)).split(QLatin1Char('|'));
+        for (QString& c : cells)
+            c = d::cellText(c);
+        cells.resize(sheet.headers.size());
+        const qsizetype required = sheet.headers.size() - (multiplier && &sheet == &sheets[3] ? 1 : 0);
+        if (std::any_of(cells.begin(), cells.begin() + required, [](const QString& c) { return !c.trimmed().isEmpty(); }))
+            ++sheet.filled;
+        sheet.rows.push_back(cells);
+    }
+
+    test::XlsxFixture fixture;
+    for (d::Sheet& sheet : sheets) {
+        // The columns in another order: the reader binds them by their header.
+        const qsizetype width = sheet.headers.size();
+        const qsizetype shift = rotate % width;
+        const auto turned = [&](const QStringList& cells) {
+            QStringList out;
+            for (qsizetype i = 0; i < width; ++i)
+                out << cells[(i + shift) % width];
+            return out;
+        };
+        QString xml = test::xlsxPlainRow(1, turned(sheet.headers));
+        for (std::size_t r = 0; r < sheet.rows.size(); ++r)
+            xml += test::xlsxPlainRow(int(r) + 2, turned(sheet.rows[r]));
+        fixture.sheets.push_back({QString::fromLatin1(sheet.name), xml});
+    }
+
+    PricingUploadPlan plan;
+    try {
+        plan = parsePricingWorkbookSync(test::buildXlsx(fixture));
+    } catch (const PricingWorkbookParseException& e) {
+        if (!multiplier || !e.message().contains(QLatin1String("breaking_bundle_multiplier")))
+            std::abort();
+        return 0;
+    }
+    int regional = 0, zip = 0, regionalParts = 0, zipParts = 0;
+    for (const PricingChunkBody& chunk : plan.chunks) {
+        const Json columns = Json::parse(chunk.rowsJson.toStdString());
+        const int n = d::rowsIn(columns);
+        if (n > kPricingChunkRows)
+            std::abort();
+        int& count = chunk.stream == QLatin1String("regional_pricing_lookup") ? regional : zip;
+        int& parts = chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts;
+        if (chunk.partNo != parts++)
+            std::abort();
+        count += n;
+        if (chunk.stream == QLatin1String("region_lookup_by_zip")) {
+            for (const Json& code : columns["zip_code"]) {
+                if (!code.is_string())
+                    continue;
+                const QString text = fromStd(code.get<std::string>());
+                const bool digits = !text.isEmpty()
+                                    && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+                if (digits && text.size() < 5)
+                    std::abort();
+            }
+        }
+    }
+    for (const PricingChunkBody& chunk : plan.chunks)
+        if (chunk.totalParts != (chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts))
+            std::abort();
+    if (regional != sheets[0].filled || zip != sheets[1].filled
+        || int(Json::parse(plan.tiersJson.toStdString()).size()) != sheets[2].filled
+        || int(Json::parse(plan.bracketsJson.toStdString()).size()) != sheets[3].filled)
+        std::abort();
+    return 0;
+}
