@@ -486,6 +486,7 @@ private Q_SLOTS:
         QTest::newRow("no connection") << 0 << true << kSearchNotSavedNote << true;
         QTest::newRow("server error") << 503 << true << kSearchNotSavedNote << true;
         QTest::newRow("refused") << 422 << true << kSearchRefusedNote << false;
+        QTest::newRow("deleted elsewhere") << 404 << false << QString() << false;
     }
     void aRenameStaysOnDiskUntilTheServerHasIt()
     {

@@ -374,10 +374,10 @@ QCoro::Task<ActiveListingController::SendResult> ActiveListingController::sendOn
                                                   retry ? QStringLiteral("did not reach the server; kept")
                                                         : QStringLiteral("was refused"))
                                              .arg(status);
-    if (change.kind == PendingSearchChange::Kind::remove && status == 404) {
-        // Gone already: what the delete asked for.
+    if (status == 404) {
+        // Gone already: what a delete asked for, and nothing left to rename.
         storage.dropPendingChange(change);
-        co_return SendResult::sent;
+        co_return change.kind == PendingSearchChange::Kind::remove ? SendResult::sent : SendResult::refused;
     }
     storage.setPendingOutcome(change, retry ? PendingSearchChange::Outcome::unreachable : PendingSearchChange::Outcome::refused);
     co_return retry ? SendResult::unreachable : SendResult::refused;
