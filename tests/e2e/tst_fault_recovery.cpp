@@ -17,12 +17,15 @@
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/active_listing_storage.h"
 #include "features/search_pricing/services/search_pricing_service.h"
 #include "ui/desktop/boot/boot_screen.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/chrome/status_overlays.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/shell/desktop_chrome.h"
 
 #include "support/async_test.h"
@@ -31,13 +34,19 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <functional>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -47,6 +56,7 @@ namespace {
 constexpr int kSlow = 30000;
 const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
 
 void saveShot(QWidget* w, const QString& name)
 {
@@ -56,6 +66,11 @@ void saveShot(QWidget* w, const QString& name)
 }
 
 } // namespace
+
+namespace fault_recovery_detail {
+// Runs the binary as a second app that renames and waits to be killed.
+const char* const kRenameThenHang = "--rename-then-hang";
+} // namespace fault_recovery_detail
 
 class TestFaultRecovery : public QObject {
     Q_OBJECT
@@ -190,6 +205,55 @@ private Q_SLOTS:
         saveShot(m_window.get(), QStringLiteral("fault_backend_back"));
     }
 
+    // A rename the server did not take (an error reply, then the backend
+    // stopped) is kept on disk and marked in the list, and reaches the server
+    // by itself once calls are answered again.
+    void aRenameTheServerDidNotTakeReachesItLater()
+    {
+        const QString id = firstStoredSearchId();
+        QVERIFY(!id.isEmpty());
+        auto& listing = container().read(activeListingControllerProvider);
+        QStringList notesSeen;
+        ListenerHandle watch = listing.listen([&notesSeen, id](const ActiveListingState&, const ActiveListingState& now) {
+            if (now.unsavedNotes.contains(id))
+                notesSeen << now.unsavedNotes.value(id);
+        });
+        auto& storage = container().read(activeListingStorageProvider);
+
+        // The save when the buyer leaves the page is answered with a 500: the retry stores it.
+        renameInList(id, QStringLiteral("Dock 4 beams"));
+        QCOMPARE(storage.pendingChanges().size(), 1); // on disk before anything was sent
+        injectFault("POST", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
+        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(id), QStringLiteral("Dock 4 beams"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        QVERIFY2(notesSeen.contains(kSearchNotSavedNote), qPrintable(notesSeen.join(QLatin1Char('|'))));
+        backHome();
+
+        // The backend is gone when the buyer leaves the page: marked meanwhile, sent once it is back.
+        m_backend->stop();
+        renameInList(id, QStringLiteral("Dock 5 beams"));
+        container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
+        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(listing.state().unsavedNotes.value(id), kSearchNotSavedNote, kSlow);
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && listTile(id), kSlow);
+        QCOMPARE(listTile(id)->titleText(), QStringLiteral("Dock 5 beams"));
+        QTRY_COMPARE_WITH_TIMEOUT(listTile(id)->unsavedNoteText(), kSearchNotSavedNote, kSlow);
+        QCOMPARE(storage.pendingChanges().size(), 1);
+        saveShot(currentView()->savedSearchList(), QStringLiteral("fault_rename_not_saved"));
+        saveShot(m_window.get(), QStringLiteral("fault_rename_not_saved_window"));
+
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        QCOMPARE(serverTitle(id), QStringLiteral("Dock 5 beams"));
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id) && listTile(id)->unsavedNoteText().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlow);
+        saveShot(currentView()->savedSearchList(), QStringLiteral("fault_rename_saved_after_restart"));
+        m_view = currentView();
+    }
+
     // REFRESH on the overlay while the backend is still down rebuilds the app
     // onto the boot screen, which keeps the window's own buttons; the overlay's
     // button then retries the boot and, once the backend is back, reaches home
@@ -276,9 +340,125 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
     }
 
+    // The app is killed right after a rename, before any save point. After
+    // the restart another account signing in neither sends nor sees it; the
+    // buyer signing in again gets the new name, on screen and on the server.
+    void aRenameJustBeforeTheAppIsKilledReachesOnlyItsOwnAccount()
+    {
+        const QString id = firstStoredSearchId();
+        QVERIFY(!id.isEmpty());
+        BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(peer.signIn(kBuyer, kPassword));
+        const QString before = peerTitle(peer, id);
+        QVERIFY(!before.isEmpty());
+        const QString renamed = QStringLiteral("Renamed then killed");
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+
+        // A second run of the app on the same data folder renames and is killed.
+        QProcess killed;
+        killed.setProgram(QCoreApplication::applicationFilePath());
+        killed.setArguments({QString::fromLatin1(fault_recovery_detail::kRenameThenHang), id, renamed});
+        killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killed.start();
+        QVERIFY(killed.waitForStarted(kSlow));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += killed.readAllStandardOutput()).contains("RENAMED")
+                                     || killed.state() == QProcess::NotRunning,
+                                 90000);
+        QVERIFY2(said.contains("RENAMED"), said.constData());
+        killed.kill(); // SIGKILL: nothing more runs in it
+        QVERIFY(killed.waitForFinished(kSlow));
+        QCOMPARE(peerTitle(peer, id), before); // it never reached the server
+
+        // Another account signs in here: the buyer's rename stays on disk, unsent.
+        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QStringLiteral("/login"), kSlow);
+        QTest::qWait(2000);
+        QCOMPARE(peerTitle(peer, id), before);
+        auto& storage = container().read(activeListingStorageProvider);
+        QCOMPARE(storage.pendingChanges().size(), 1);
+        QVERIFY(storage.pendingChangesOf(container().read(currentUserProvider).state()->userId).isEmpty());
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+
+        // The buyer signs in again: the list shows the new name and the server gets it.
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlow);
+        QCOMPARE(listTile(id)->titleText(), renamed);
+        QTRY_COMPARE_WITH_TIMEOUT(peerTitle(peer, id), renamed, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        saveShot(m_window.get(), QStringLiteral("fault_rename_after_kill"));
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
     PriceSearchController* panel() const { return m_view->priceSearchPanel()->controller(); }
+
+    InstantPriceSearchView* currentView() const
+    {
+        auto* screen = m_window->findChild<InstantPriceSearchHomeScreen*>();
+        return screen && screen->isVisible() ? screen->view() : nullptr;
+    }
+
+    SavedSearchItemTile* listTile(const QString& id) const
+    {
+        InstantPriceSearchView* view = currentView();
+        SavedSearchListPanel* list = view ? view->savedSearchList() : nullptr;
+        SavedSearchItemTile* t = list ? list->tileFor(id) : nullptr;
+        return t && t->isVisible() && t->objectName() == QStringLiteral("savedSearch-") + id ? t : nullptr;
+    }
+
+    QString firstStoredSearchId() const
+    {
+        for (const SavedSearchModel& s : container().read(savedSearchesProvider).state())
+            if (!isPlaceholderPriceSearchId(s.id))
+                return s.id;
+        return {};
+    }
+
+    QString serverTitle(const QString& id) const
+    {
+        const SearchPricingService service = container().read(searchPricingServiceProvider);
+        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlow))
+            if (s.id == id)
+                return s.title;
+        return {};
+    }
+
+    // Renames through the card's pencil, as the buyer does.
+    void renameInList(const QString& id, const QString& title)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlow);
+        auto* pencil = listTile(id)->findChild<QWidget*>(QStringLiteral("renameSearch"));
+        QVERIFY(pencil);
+        QTest::mouseClick(pencil, Qt::LeftButton, {}, pencil->rect().center());
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = listTile(id)->findChild<QLineEdit*>(QStringLiteral("savedSearchTitleEditor")))
+                    && editor->isVisible());
+        QTest::keyClicks(editor, title);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(listTile(id)->titleText(), title);
+    }
+
+    void backHome()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/home"));
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlow);
+        m_view = currentView();
+    }
+
+    static QString peerTitle(BackendHttpPeer& peer, const QString& id)
+    {
+        const auto [status, body] = peer.get(QStringLiteral("buyer/saved-searches"));
+        const Json list = body.is_object() ? body.value("data", Json::array()) : body;
+        if (status == 200 && list.is_array())
+            for (const Json& row : list)
+                if (row.is_object() && row.value("id", std::string()) == id.toStdString())
+                    return QString::fromStdString(row.value("title", std::string()));
+        return {};
+    }
 
     // The shape words of a product the server prices (not a safe product).
     QString serverPricedQuery() const
@@ -322,8 +502,67 @@ private:
     InstantPriceSearchView* m_view = nullptr;
 };
 
+namespace fault_recovery_detail {
+
+bool waitUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The app as the buyer uses it: sign in, rename one saved search in the
+// list, say so, then wait to be killed. Run in a process of its own.
+int renameThenHang(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString id = QString::fromLocal8Bit(argv[2]);
+    const QString title = QString::fromLocal8Bit(argv[3]);
+    AppTheme::install(*qApp, AppTheme::dark());
+    runTask(runStartup(StartupOptions{}));
+    WholeAppWindow shown = showWholeApp();
+    QWidget* window = shown.window.get();
+    RestartWidget* root = shown.root;
+    if (!QTest::qWaitForWindowExposed(window) || !submitLoginForm(window, kBuyer, kPassword, kSlow))
+        return 2;
+    auto tile = [&]() -> SavedSearchItemTile* {
+        auto* screen = window->findChild<InstantPriceSearchHomeScreen*>();
+        SavedSearchListPanel* list = screen && screen->view() ? screen->view()->savedSearchList() : nullptr;
+        SavedSearchItemTile* t = list ? list->tileFor(id) : nullptr;
+        return t && t->isVisible() ? t : nullptr;
+    };
+    if (!waitUntil([&] { return root->container().read(appRouterProvider).location() == QStringLiteral("/home") && tile(); },
+                   kSlow))
+        return 3;
+    auto* pencil = tile()->findChild<QWidget*>(QStringLiteral("renameSearch"));
+    QTest::mouseClick(pencil, Qt::LeftButton, {}, pencil->rect().center());
+    QLineEdit* editor = nullptr;
+    if (!waitUntil([&] {
+            editor = tile() ? tile()->findChild<QLineEdit*>(QStringLiteral("savedSearchTitleEditor")) : nullptr;
+            return editor && editor->isVisible();
+        },
+                   kSlow))
+        return 4;
+    QTest::keyClicks(editor, title);
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (!waitUntil([&] { return tile() && tile()->titleText() == title; }, kSlow))
+        return 5;
+    std::fputs("RENAMED\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace fault_recovery_detail
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], fault_recovery_detail::kRenameThenHang) == 0)
+        return fault_recovery_detail::renameThenHang(argc, argv); // the environment is the parent's
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());

@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -176,6 +177,12 @@ private Q_SLOTS:
         emitLive(kBuyer, QStringLiteral("forceLogout"), Json{{"reason", "deactivated"}});
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(loginAuthProvider).state().user, kSlow);
+        // The login screen says why the user is there.
+        auto loginError = [this]() -> QString {
+            auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlow);
     }
 
 private:

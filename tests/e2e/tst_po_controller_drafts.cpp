@@ -1,6 +1,6 @@
 // The order controller against the real local backend: a quote seeded from a
 // price-search selection and edited survives a rebuilt controller and reaches
-// the server with its edits.
+// the server with its edits, also when the backend was down at the save.
 
 #include "core/config/runtime_client.h"
 #include "core/network/api_client.h"
@@ -73,6 +73,26 @@ class TestPoControllerDrafts : public QObject {
         });
     }
 
+    // Saves the open quote, then reloads the list and opens the saved draft
+    // (without realtime here the list learns of it by loading anew); its
+    // server id, or none when it did not get one or did not open.
+    std::optional<QString> saveAndReopen(ProviderContainer& container, const QString& localId)
+    {
+        auto& controller = container.read(purchaseOrderControllerProvider(PoMode::Quote));
+        if (!runTask(controller.flushPendingDraft(true), 20000))
+            return std::nullopt;
+        const std::optional<QString> serverId = resolvePromotedDraftId(localId);
+        if (!serverId)
+            return std::nullopt;
+        container.invalidate(poDraftsProvider);
+        runTask(container.read(poDraftsProvider).loaded(), 20000);
+        connectDraftListToControllers(container);
+        runTask(controller.selectDraft(*serverId), 20000);
+        if (container.read(selectedDraftIdProviderFor(PoMode::Quote)).state() != serverId)
+            return std::nullopt;
+        return serverId;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -118,17 +138,8 @@ private Q_SLOTS:
         auto container = makeContainer();
         runTask(container->read(poDraftsProvider).loaded(), 20000);
         connectDraftListToControllers(*container);
-        auto& controller = container->read(purchaseOrderControllerProvider(PoMode::Quote));
-        QVERIFY(runTask(controller.flushPendingDraft(true), 20000));
-        const std::optional<QString> serverId = resolvePromotedDraftId(localId);
+        const std::optional<QString> serverId = saveAndReopen(*container, localId);
         QVERIFY(serverId && !isLocalDraftId(*serverId));
-
-        // Without realtime here, the list learns of the saved draft by loading anew.
-        container->invalidate(poDraftsProvider);
-        runTask(container->read(poDraftsProvider).loaded(), 20000);
-        connectDraftListToControllers(*container);
-        runTask(controller.selectDraft(*serverId), 20000);
-        QCOMPARE(container->read(selectedDraftIdProviderFor(PoMode::Quote)).state(), serverId);
         const auto& lines = container->read(poLinesProviderFor(PoMode::Quote)).lines();
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(lines[0].quantity, std::optional<double>(12));
@@ -139,6 +150,43 @@ private Q_SLOTS:
         const auto listed = container->read(poDraftsProvider).state().drafts;
         QVERIFY(std::any_of(listed.begin(), listed.end(), [&](const PoDraftModel& d) { return d.id == *serverId; }));
         QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
+    }
+
+    // A line change made while the backend is down: the save fails, the
+    // change stays in the local record, and the first save once the backend
+    // is back (the same port and data) stores it.
+    void aLineEditWhileTheBackendIsDownIsSavedOnceItIsBack()
+    {
+        auto container = makeContainer();
+        runTask(container->read(poDraftsProvider).loaded(), 20000);
+        connectDraftListToControllers(*container);
+        auto& controller = container->read(purchaseOrderControllerProvider(PoMode::Quote));
+        QVERIFY(runTask(controller.seedFromSearchSelection({searchLine(1, QStringLiteral("Angle 2x2"), 3)},
+                                                           QStringLiteral("Down yard"))));
+        const QString localId = *container->read(selectedDraftIdProviderFor(PoMode::Quote)).state();
+        const std::optional<QString> serverId = saveAndReopen(*container, localId);
+        QVERIFY(serverId && !isLocalDraftId(*serverId));
+
+        m_backend->stop();
+        controller.onLineQuantityChanged(1, 30);
+        controller.onLineQuantityCommitted(1);
+        runTask(controller.awaitPendingEdits(), 20000);
+        QVERIFY(!runTask(controller.flushPendingDraft(false), 40000));
+        const std::optional<QString> kept = m_preferences->getString(localDraftPreferenceKey(PoMode::Quote));
+        QVERIFY(kept && kept->contains(QStringLiteral("30")));
+
+        QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
+        QVERIFY(runTask(controller.flushPendingDraft(false), 20000));
+        QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
+
+        // A new client (as after a restart) reads the change from the server.
+        auto fresh = makeContainer();
+        runTask(fresh->read(poDraftsProvider).loaded(), 20000);
+        connectDraftListToControllers(*fresh);
+        runTask(fresh->read(purchaseOrderControllerProvider(PoMode::Quote)).selectDraft(*serverId), 20000);
+        const auto& lines = fresh->read(poLinesProviderFor(PoMode::Quote)).lines();
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0].quantity, std::optional<double>(30));
     }
 };
 

@@ -249,7 +249,8 @@ void NotificationRealtimeFeed::endSession(const QString& why)
 {
     namespace d = notification_realtime_detail;
     qCWarning(lcInAppNotifications).noquote() << d::kTag + QStringLiteral(" ") + why + QStringLiteral(": logging out");
-    launchDetached(QStringLiteral("forced logout"), m_container->read(loginAuthProvider).forceLogout());
+    // Through the refused-session path, so the login screen says why the user is there.
+    launchDetached(QStringLiteral("forced logout"), m_container->read(loginAuthProvider).endRefusedSession());
     if (appNavigatorKey().currentContext())
         appNavigatorKey().go(QStringLiteral("/login"));
 }

@@ -361,6 +361,10 @@ private Q_SLOTS:
             .handle(event, Json{{"payload", Json{{"notification_id", "w1"}, {"reason", "x"}}}});
         appNavigatorKey().detach();
         QCOMPARE(went, logsOut ? QStringList{QStringLiteral("/login")} : QStringList());
+        // A logout says why on the login screen; a warning leaves the session alone.
+        const QString expectedMessage = logsOut ? kSessionEndedMessage : QString();
+        QTRY_COMPARE(rig.login().state().errorMessage.value_or(QString()), expectedMessage);
+        QCOMPARE(rig.login().state().user.has_value(), !logsOut);
         const auto& slot = rig.container.read(notificationToastQueueProvider).state();
         QCOMPARE(slot.has_value(), !warning.isEmpty());
         if (slot) {

@@ -47,6 +47,15 @@ SavedSearchModel saved(const QString& id, const char* extra = "{}")
     return SavedSearchModel::fromJson(j);
 }
 
+QList<RecordedRequest> savesOf(const QList<RecordedRequest>& requests)
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest& r : requests)
+        if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("saved-searches")))
+            out.append(r);
+    return out;
+}
+
 QStringList idsOf(const SavedSearchList& list)
 {
     QStringList ids;
@@ -62,19 +71,23 @@ struct Page {
     std::unique_ptr<ProviderContainer> container;
     QList<QString> errors;
 
-    explicit Page(LoopbackHttpServer& server)
+    // `shared` stands for the preference file a restarted app reads again.
+    explicit Page(LoopbackHttpServer& server, qint64 userId = 42, MemoryPreferenceStore* shared = nullptr)
     {
         const ApiClient api = ferrolyn::test::apiClientOn(server, state);
+        PreferenceStore& store = shared ? static_cast<PreferenceStore&>(*shared) : prefs;
         PostLoginUser user;
-        user.userId = 42;
+        user.userId = userId;
         user.type = QStringLiteral("BUYER");
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             clockProvider.overrideWithValue(unowned<Clock>(clock)),
             schedulerProvider.overrideWithValue(unowned<Scheduler>(Scheduler::system())),
-            preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(prefs)),
+            preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(store)),
             searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
             currentUserProvider.overrideWith([user](Ref&) {
-                return std::make_shared<ValueNotifier<std::optional<PostLoginUser>>>(user);
+                // 0: signing in, the user not published yet.
+                return std::make_shared<ValueNotifier<std::optional<PostLoginUser>>>(
+                    user.userId ? std::optional<PostLoginUser>(user) : std::nullopt);
             }),
             fourDecimalUnitsProvider.overrideWith(
                 [](Ref&) { return std::make_shared<ValueNotifier<QSet<QString>>>(QSet<QString>{"lb"}); }),
@@ -458,6 +471,199 @@ private Q_SLOTS:
         for (const auto& s : page.searches().state())
             QVERIFY(s.pricingExpired);
         QVERIFY(page.controller().state().renamedSearchIds.isEmpty());
+    }
+
+    // A rename is on disk from the moment it is made; leaving the page sends
+    // it, and only the server's acceptance takes it off the disk. The list
+    // marks one that did not get there.
+    void aRenameStaysOnDiskUntilTheServerHasIt_data()
+    {
+        QTest::addColumn<int>("reply"); // 0: the connection is dropped
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("retries");
+        QTest::newRow("accepted") << 200 << false << QString() << false;
+        QTest::newRow("no connection") << 0 << true << kSearchNotSavedNote << true;
+        QTest::newRow("server error") << 503 << true << kSearchNotSavedNote << true;
+        QTest::newRow("refused") << 422 << true << kSearchRefusedNote << false;
+        QTest::newRow("deleted elsewhere") << 404 << false << QString() << false;
+    }
+    void aRenameStaysOnDiskUntilTheServerHasIt()
+    {
+        QFETCH(int, reply);
+        QFETCH(bool, kept);
+        QFETCH(QString, note);
+        QFETCH(bool, retries);
+        Page page(m_server);
+        m_server.setHandler([reply](const RecordedRequest& r) {
+            if (!r.path.endsWith(QLatin1String("saved-searches")))
+                return TestReply::json(Json::object());
+            if (reply == 0)
+                return TestReply::dropped();
+            return reply == 200 ? savedAs("r1") : TestReply(reply, R"({"message":"no"})");
+        });
+        page.searches().setAll({saved("r1", R"({"title":"Yard","pricing_expired":0})")});
+        SavedSearchList list = page.searches().state();
+        list[0].title = QStringLiteral("North yard");
+        page.searches().setAll(list);
+        page.controller().recordRename("r1");
+        // On disk before anything is sent, tied to the user.
+        QCOMPARE(page.storage().pendingChanges().size(), 1);
+        QCOMPARE(page.storage().pendingChanges().first().userId, 42);
+        QVERIFY(m_server.requests().isEmpty());
+
+        runTask(ActiveListingController::disposeFlush(*page.container));
+        // (The network layer itself may send a dropped request twice.)
+        const QList<RecordedRequest> saves = savesOf(m_server.requests());
+        QVERIFY(!saves.isEmpty());
+        QVERIFY((*saves.last().json())["title"] == Json("North yard"));
+        QCOMPARE(page.storage().pendingChanges().size(), kept ? 1 : 0);
+        QCOMPARE(page.controller().state().unsavedNotes.value("r1"), note);
+        QCOMPARE(page.controller().retryDelayMs() > 0, retries);
+        // The expiry after the renames still ran.
+        QVERIFY(page.searches().state().first().pricingExpired);
+    }
+
+    // The server comes back: the kept rename goes on the next try, which
+    // waits longer after each failure, and the mark goes with it.
+    void aKeptRenameGoesOnceTheServerIsBack()
+    {
+        Page page(m_server);
+        bool down = true;
+        m_server.setHandler([&down](const RecordedRequest& r) {
+            if (down)
+                return TestReply::dropped();
+            return r.path.endsWith(QLatin1String("saved-searches")) ? savedAs("r1") : TestReply::json(Json::object());
+        });
+        page.searches().setAll({saved("r1", R"({"title":"North yard"})")});
+        page.controller().recordRename("r1");
+        runTask(ActiveListingController::disposeFlush(*page.container));
+        QCOMPARE(page.controller().retryDelayMs(), 2000);
+        runTask(page.controller().sendPendingChanges());
+        QCOMPARE(page.controller().retryDelayMs(), 4000); // longer after each failure
+        QCOMPARE(page.controller().state().unsavedNotes.value("r1"), kSearchNotSavedNote);
+
+        down = false;
+        m_server.clear();
+        page.controller().retryNowIfWaiting(); // as when calls are answered again
+        QTRY_VERIFY(page.storage().pendingChanges().isEmpty());
+        QCOMPARE(savesOf(m_server.requests()).size(), 1);
+        QVERIFY(page.controller().state().unsavedNotes.isEmpty());
+        QCOMPARE(page.controller().retryDelayMs(), 0);
+    }
+
+    // The app is killed before the rename was sent: after the restart the
+    // same user's list shows the new name and the server gets it; another
+    // user signing in neither sees it nor sends it.
+    void aRenameBeforeAKillReachesOnlyItsOwnAccount()
+    {
+        MemoryPreferenceStore disk;
+        const Json serverList = Json::array({Json{{"id", "r1"}, {"title", "Yard"}, {"user_id", "42"},
+                                                  {"created_at", "2024-05-01T18:05:09Z"}, {"is_active", 1}}});
+        m_server.setHandler([&serverList](const RecordedRequest& r) {
+            if (r.method == QLatin1String("GET"))
+                return TestReply::json(serverList);
+            return savedAs("r1");
+        });
+        {
+            auto killed = std::make_unique<Page>(m_server, 42, &disk);
+            killed->searches().setAll({saved("r1", R"({"title":"North yard"})")});
+            killed->controller().recordRename("r1");
+            killed->container.reset(); // no save point ran
+        }
+        QVERIFY(m_server.requests().isEmpty());
+
+        Page other(m_server, 43, &disk);
+        runTask(other.searches().fetch());
+        QCOMPARE(other.searches().state().first().title, QStringLiteral("Yard"));
+        QTest::qWait(50);
+        QVERIFY(savesOf(m_server.requests()).isEmpty());
+        QCOMPARE(other.storage().pendingChanges().size(), 1);
+
+        // The owner's sign-in loads the list before the user is published.
+        Page owner(m_server, 0, &disk);
+        runTask(owner.searches().fetch(42));
+        QCOMPARE(owner.searches().state().first().title, QStringLiteral("North yard"));
+        QTRY_COMPARE(savesOf(m_server.requests()).size(), 1);
+        QVERIFY((*savesOf(m_server.requests()).first().json())["title"] == Json("North yard"));
+        QTRY_VERIFY(owner.storage().pendingChanges().isEmpty());
+    }
+
+    // A delete the server could not take is kept and the search stays out of
+    // a reloaded list until it is sent; a refused one is said and dropped.
+    void aDeleteIsKeptUntilTheServerHasIt()
+    {
+        Page page(m_server);
+        int deleteReply = 0;
+        m_server.setHandler([&deleteReply](const RecordedRequest& r) {
+            if (r.method == QLatin1String("GET"))
+                return TestReply::json(Json::array({Json{{"id", "d1"}, {"title", "Gone"}, {"created_at", "2024-05-01T18:05:09Z"}},
+                                                    Json{{"id", "d2"}, {"title", "Kept"}, {"created_at", "2024-05-01T18:05:09Z"}}}));
+            if (deleteReply == 0)
+                return TestReply::dropped();
+            return TestReply(deleteReply, deleteReply == 200 ? QByteArray("{}") : QByteArray(R"({"message":"no"})"));
+        });
+        QVERIFY(runTask(page.controller().deleteSearchKept("d1")));
+        QCOMPARE(page.storage().pendingChanges().size(), 1);
+        deleteReply = 503; // the reload's own send fails too
+        runTask(page.searches().fetch());
+        QCOMPARE(idsOf(page.searches().state()), QStringList{"d2"});
+        QTRY_COMPARE(page.controller().retryDelayMs(), 4000);
+
+        deleteReply = 200;
+        page.controller().retryNowIfWaiting();
+        QTRY_VERIFY(page.storage().pendingChanges().isEmpty());
+
+        deleteReply = 400;
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(page.controller().deleteSearchKept("d2")));
+        QVERIFY(page.storage().pendingChanges().isEmpty());
+    }
+
+    // A new search whose save point could not reach the server is marked and
+    // saved by the retry, which says nothing more.
+    void anUnreachedNewSearchIsSavedByTheRetry()
+    {
+        Page page(m_server);
+        bool down = true;
+        m_server.setHandler([&down](const RecordedRequest&) { return down ? TestReply::dropped() : savedAs("srv-9"); });
+        const QString placeholder = newUnsavedListingId();
+        page.controller().setActiveListingId(placeholder);
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1)});
+        QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::nullopt);
+        QCOMPARE(page.controller().state().unsavedNotes.value(placeholder), kSearchNotSavedNote);
+        QCOMPARE(page.errors.size(), 1);
+
+        down = false;
+        page.controller().retryNowIfWaiting();
+        QTRY_COMPARE(page.controller().state().activeListingId, std::optional<QString>("srv-9"));
+        QVERIFY(page.controller().state().unsavedNotes.isEmpty());
+        QVERIFY(!page.storage().read());
+        QCOMPARE(page.errors.size(), 1);
+    }
+
+    void pendingChangesReadBackAndSkipUnreadableEntries()
+    {
+        MemoryPreferenceStore prefs;
+        prefs.setString(kPendingSearchChangesPreferenceKey,
+                        QStringLiteral(R"([{"kind":"rename","id":"a","user_id":1,"request":{"title":"A"},"outcome":"refused"},)"
+                                       R"({"kind":"rename","id":"b","user_id":1},{"kind":"move","id":"c","user_id":1},)"
+                                       R"({"kind":"delete","id":"d","user_id":"1"},{"kind":"delete","id":"e","user_id":2}])"));
+        ActiveListingStorage storage(prefs);
+        const QList<PendingSearchChange> all = storage.pendingChanges();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(all.at(0).outcome, PendingSearchChange::Outcome::refused);
+        QCOMPARE(all.at(1).kind, PendingSearchChange::Kind::remove);
+        QCOMPARE(storage.pendingChangesOf(2).size(), 1);
+        // A delete replaces the rename of the same search.
+        PendingSearchChange del;
+        del.kind = PendingSearchChange::Kind::remove;
+        del.searchId = QStringLiteral("a");
+        del.userId = 1;
+        storage.putPendingChange(del);
+        QCOMPARE(storage.pendingChangesOf(1).size(), 1);
+        QCOMPARE(storage.pendingChangesOf(1).first().kind, PendingSearchChange::Kind::remove);
+        prefs.setString(kPendingSearchChangesPreferenceKey, QStringLiteral("not json"));
+        QVERIFY(storage.pendingChanges().isEmpty());
     }
 
     void flushWithNothingLiveSendsNoExpiry()

@@ -1,7 +1,10 @@
 #pragma once
 
 // The open draft of each order mode, kept in the preferences between edits so
-// that nothing is lost before the server has it.
+// that nothing is lost before the server has it. Each record belongs to the
+// user who wrote it ("poQuotingOwner"): another user signed in neither reads
+// nor clears it, and a record of theirs set aside ("poQuoting:<user id>")
+// comes back when they sign in again.
 
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
@@ -16,6 +19,10 @@ namespace ferrolyn {
 
 // "poQuoting" or "poPurchasing".
 QString localDraftPreferenceKey(PoMode mode);
+// Who wrote the record under `localDraftPreferenceKey`.
+QString localDraftOwnerPreferenceKey(PoMode mode);
+// A record of `userId` set aside while another user wrote theirs.
+QString parkedLocalDraftPreferenceKey(PoMode mode, qint64 userId);
 
 class DraftStorage {
 public:
@@ -29,6 +36,12 @@ public:
     QCoro::Task<void> clear();
 
 private:
+    std::optional<qint64> signedInUser() const;
+    std::optional<qint64> owner() const;
+    // The signed-in user's record set aside earlier goes back in place (the
+    // one there is set aside for its own owner); true when it did.
+    bool restoreParked(qint64 userId);
+
     QPointer<ProviderContainer> m_container;
     PoMode m_mode;
 };

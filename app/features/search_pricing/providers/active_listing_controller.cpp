@@ -1,5 +1,7 @@
 #include "features/search_pricing/providers/active_listing_controller.h"
 
+#include "core/network/connectivity_signals.h"
+#include "core/network/models/api_exception.h"
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -74,7 +76,96 @@ SaveSearchRequest renamedSaveRequest(const SavedSearchModel& search)
     return request;
 }
 
+SaveSearchRequest saveRequestFromBody(const Json& body)
+{
+    SaveSearchRequest request;
+    if (const std::optional<QString> id = textAt(body, "id"))
+        request.id = *id;
+    request.title = textAt(body, "title").value_or(QStringLiteral("Untitled"));
+    request.zipcode = textAt(body, "zipcode").value_or(QString());
+    request.orderSize = textAt(body, "order_size").value_or(QString());
+    request.source = textAt(body, "source").value_or(QStringLiteral("search"));
+    const auto products = body.find("products");
+    request.products = products != body.end() && products->is_array() ? *products : Json::array();
+    return request;
+}
+
+const SavedSearchModel* findById(const SavedSearchList& searches, const QString& id)
+{
+    for (const SavedSearchModel& s : searches)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+int statusOfFailure(const std::exception& error)
+{
+    const ApiException* api = dynamic_cast<const ApiException*>(&error);
+    const auto* transport = dynamic_cast<const HttpFailure*>(&error);
+    if (!api && transport)
+        api = apiExceptionOf(*transport);
+    if (const auto* server = dynamic_cast<const ServerApiException*>(api))
+        return server->statusCode();
+    if (transport && transport->response)
+        return transport->response->statusCode;
+    return 0;
+}
+
+constexpr qint64 kFirstRetryMs = 2000;
+constexpr qint64 kLongestRetryMs = 60000;
+
 } // namespace
+
+bool isRetryableSaveFailure(std::exception_ptr failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        const ApiException* api = dynamic_cast<const ApiException*>(&error);
+        const auto* transport = dynamic_cast<const HttpFailure*>(&error);
+        if (!api && transport)
+            api = apiExceptionOf(*transport);
+        if (dynamic_cast<const NetworkException*>(api) || dynamic_cast<const TimeoutApiException*>(api)
+            || dynamic_cast<const RateLimitException*>(api) || dynamic_cast<const UnknownApiException*>(api))
+            return true;
+        const int status = statusOfFailure(error);
+        if (status >= 500 || status == 408 || status == 429)
+            return true;
+        if (status != 0 || api)
+            return false;
+        // A transport failure that got no reply at all.
+        return transport && transport->kind != HttpFailureKind::BadResponse && transport->kind != HttpFailureKind::BadCertificate;
+    } catch (...) {
+        return false;
+    }
+}
+
+SavedSearchList withPendingSearchChanges(const SavedSearchList& searches, const QList<PendingSearchChange>& changes)
+{
+    if (changes.isEmpty())
+        return searches;
+    QHash<QString, const PendingSearchChange*> byId;
+    for (const PendingSearchChange& change : changes)
+        byId.insert(change.searchId, &change);
+    SavedSearchList out;
+    out.reserve(searches.size());
+    for (const SavedSearchModel& s : searches) {
+        const PendingSearchChange* change = byId.value(s.id);
+        if (!change) {
+            out.append(s);
+            continue;
+        }
+        if (change->kind == PendingSearchChange::Kind::remove)
+            continue;
+        SavedSearchModel renamed = s;
+        if (const std::optional<QString> title = textAt(change->request, "title"))
+            renamed.title = *title;
+        out.append(renamed);
+    }
+    return out;
+}
 
 QString newUnsavedListingId()
 {
@@ -174,6 +265,230 @@ ActiveListingController::ActiveListingController(ProviderContainer& container)
 {
 }
 
+ActiveListingController::~ActiveListingController()
+{
+    m_retry.cancel();
+}
+
+std::optional<qint64> ActiveListingController::signedInUserId() const
+{
+    const std::optional<PostLoginUser>& user = m_container.read(currentUserProvider.key()).state();
+    return user ? std::optional<qint64>(user->userId) : std::nullopt;
+}
+
+void ActiveListingController::refreshUnsavedNotes()
+{
+    QMap<QString, QString> notes;
+    if (const std::optional<qint64> user = signedInUserId()) {
+        for (const PendingSearchChange& change : m_container.read(activeListingStorageProvider.key()).pendingChangesOf(*user)) {
+            if (change.kind != PendingSearchChange::Kind::rename)
+                continue;
+            if (change.outcome == PendingSearchChange::Outcome::refused)
+                notes.insert(change.searchId, kSearchRefusedNote);
+            else if (change.outcome == PendingSearchChange::Outcome::unreachable)
+                notes.insert(change.searchId, kSearchNotSavedNote);
+        }
+    }
+    if (m_unreachedSnapshotId)
+        notes.insert(*m_unreachedSnapshotId, kSearchNotSavedNote);
+    if (notes == state().unsavedNotes)
+        return;
+    ActiveListingState next = state();
+    next.unsavedNotes = notes;
+    setState(next);
+}
+
+void ActiveListingController::scheduleRetry()
+{
+    m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(kLongestRetryMs, m_retryDelayMs * 2);
+    qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] the server could not be reached; next try in %1 ms").arg(m_retryDelayMs);
+    m_retry = m_container.read(schedulerProvider.key()).callLater(m_retryDelayMs, [this] { retryNowIfWaiting(); });
+}
+
+void ActiveListingController::noteReached()
+{
+    m_retryDelayMs = 0;
+    m_retry.cancel();
+}
+
+void ActiveListingController::retryNowIfWaiting()
+{
+    if (m_retryDelayMs == 0 || m_retrying)
+        return;
+    m_retry.cancel();
+    m_retrying = true;
+    launchDetached(QStringLiteral("ips.retryPendingChanges"), [](ActiveListingController* self) -> QCoro::Task<void> {
+        const AliveGuard alive = self->m_lifetime.guard();
+        if (self->m_unreachedSnapshotId)
+            co_await self->saveActiveListingIfPending();
+        if (alive)
+            co_await self->sendPendingChanges();
+        if (alive)
+            self->m_retrying = false;
+    }(this));
+}
+
+QCoro::Task<ActiveListingController::SendResult> ActiveListingController::sendOne(PendingSearchChange change,
+                                                                                   std::exception_ptr* failure)
+{
+    const AliveGuard alive = m_lifetime.guard();
+    const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
+    std::exception_ptr error;
+    try {
+        if (change.kind == PendingSearchChange::Kind::rename) {
+            // The list's own copy is the freshest (prices refreshed since); the stored body otherwise.
+            const SavedSearchModel* search = findById(m_container.read(savedSearchesProvider.key()).state(), change.searchId);
+            SaveSearchRequest request = search ? renamedSaveRequest(*search) : saveRequestFromBody(change.request);
+            if (const std::optional<QString> title = textAt(change.request, "title"))
+                request.title = *title;
+            request.id = change.searchId;
+            co_await service.saveSearch(request);
+        } else {
+            const QStringList ids(change.searchId);
+            co_await service.deleteSearch(ids);
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!alive)
+        co_return SendResult::unreachable;
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    if (!error) {
+        storage.dropPendingChange(change);
+        co_return SendResult::sent;
+    }
+    if (failure)
+        *failure = error;
+    const bool retry = isRetryableSaveFailure(error);
+    int status = 0;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        status = statusOfFailure(e);
+    } catch (...) {
+    }
+    qCWarning(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] %1 of saved search %2 %3 (status %4)")
+                                             .arg(change.kind == PendingSearchChange::Kind::rename ? QStringLiteral("rename")
+                                                                                                   : QStringLiteral("delete"),
+                                                  change.searchId,
+                                                  retry ? QStringLiteral("did not reach the server; kept")
+                                                        : QStringLiteral("was refused"))
+                                             .arg(status);
+    if (status == 404) {
+        // Gone already: what a delete asked for, and nothing left to rename.
+        storage.dropPendingChange(change);
+        co_return change.kind == PendingSearchChange::Kind::remove ? SendResult::sent : SendResult::refused;
+    }
+    storage.setPendingOutcome(change, retry ? PendingSearchChange::Outcome::unreachable : PendingSearchChange::Outcome::refused);
+    co_return retry ? SendResult::unreachable : SendResult::refused;
+}
+
+QCoro::Task<void> ActiveListingController::sendPendingChanges(std::optional<qint64> userId)
+{
+    if (m_sending)
+        co_return; // the running pass reads the store again before each change
+    const AliveGuard alive = m_lifetime.guard();
+    m_sending = true;
+    QList<PendingSearchChange> tried;
+    bool unreachable = false;
+    while (alive) {
+        const std::optional<qint64> signedIn = signedInUserId();
+        const std::optional<qint64> user = userId ? userId : signedIn;
+        if (!user || (signedIn && signedIn != user))
+            break; // nobody, or another user signed in meanwhile
+        std::optional<PendingSearchChange> next;
+        for (const PendingSearchChange& change : m_container.read(activeListingStorageProvider.key()).pendingChangesOf(*user)) {
+            if (change.kind == PendingSearchChange::Kind::rename && state().renamedSearchIds.contains(change.searchId))
+                continue;
+            PendingSearchChange asTried = change;
+            asTried.outcome = PendingSearchChange::Outcome::notSent;
+            if (tried.contains(asTried))
+                continue; // once a pass (a later edit of it is a new change)
+            next = change;
+            break;
+        }
+        if (!next)
+            break;
+        PendingSearchChange asTried = *next;
+        asTried.outcome = PendingSearchChange::Outcome::notSent;
+        tried.append(asTried);
+        const SendResult result = co_await sendOne(*next, nullptr);
+        if (!alive)
+            co_return;
+        if (result == SendResult::unreachable) {
+            unreachable = true;
+            break;
+        }
+    }
+    m_sending = false;
+    refreshUnsavedNotes();
+    if (unreachable)
+        scheduleRetry();
+    else if (!m_unreachedSnapshotId)
+        noteReached();
+}
+
+void ActiveListingController::recordRename(const QString& id)
+{
+    if (isPlaceholderPriceSearchId(id)) {
+        // The unsaved listing carries its title in its snapshot.
+        auto& storage = m_container.read(activeListingStorageProvider.key());
+        std::optional<Json> stored = storage.read();
+        const SavedSearchModel* entry = findById(m_container.read(savedSearchesProvider.key()).state(), id);
+        if (stored && entry && textAt(*stored, "id") == id) {
+            (*stored)["title"] = toStd(entry->title);
+            storage.write(*stored);
+        }
+        return;
+    }
+    markRenamed(id);
+    keepRenameOnDisk(id);
+}
+
+void ActiveListingController::keepRenameOnDisk(const QString& id)
+{
+    const std::optional<qint64> user = signedInUserId();
+    const SavedSearchModel* search = findById(m_container.read(savedSearchesProvider.key()).state(), id);
+    if (!user || !search || isPlaceholderPriceSearchId(id))
+        return;
+    PendingSearchChange change;
+    change.kind = PendingSearchChange::Kind::rename;
+    change.searchId = id;
+    change.userId = *user;
+    change.request = renamedSaveRequest(*search).body();
+    m_container.read(activeListingStorageProvider.key()).putPendingChange(change);
+    refreshUnsavedNotes();
+}
+
+QCoro::Task<bool> ActiveListingController::deleteSearchKept(QString id)
+{
+    const AliveGuard alive = m_lifetime.guard();
+    const std::optional<qint64> user = signedInUserId();
+    if (!user) {
+        const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
+        const QStringList ids(id);
+        co_await service.deleteSearch(ids);
+        co_return true;
+    }
+    PendingSearchChange change;
+    change.kind = PendingSearchChange::Kind::remove;
+    change.searchId = id;
+    change.userId = *user;
+    m_container.read(activeListingStorageProvider.key()).putPendingChange(change);
+    std::exception_ptr failure;
+    const SendResult result = co_await sendOne(change, &failure);
+    if (!alive)
+        throw ActiveListingDisposedError();
+    if (result == SendResult::refused) {
+        // The search stays in the list, so the delete leaves the store with the refusal.
+        m_container.read(activeListingStorageProvider.key()).dropPendingChange(change);
+        std::rethrow_exception(failure);
+    }
+    if (result == SendResult::unreachable)
+        scheduleRetry();
+    co_return true;
+}
+
 void ActiveListingController::setActiveListingId(std::optional<QString> id)
 {
     ActiveListingState next = state();
@@ -250,6 +565,10 @@ void ActiveListingController::discardSnapshotOf(const QString& id)
         qCDebug(lcIpsListing).noquote() << "[IPS-SAVE] snapshot of deleted search dropped: id=" + id;
         storage.clearIfUnchanged(id, stored->version);
     }
+    if (m_unreachedSnapshotId == id) {
+        m_unreachedSnapshotId.reset();
+        refreshUnsavedNotes();
+    }
 }
 
 QCoro::Task<void> ActiveListingController::refreshPendingSnapshotPrices(QList<ActiveListingRow> rows)
@@ -322,6 +641,10 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
     const AliveGuard alive = m_lifetime.guard();
     auto& storage = m_container.read(activeListingStorageProvider.key());
     const std::optional<StoredActiveListing> stored = storage.readVersioned();
+    if (m_unreachedSnapshotId && (!stored || textAt(stored->snapshot, "id") != m_unreachedSnapshotId)) {
+        m_unreachedSnapshotId.reset(); // saved or dropped meanwhile
+        refreshUnsavedNotes();
+    }
     if (!stored) {
         qCDebug(lcIpsListing).noquote() << kSave + "ABORT nothing in storage";
         co_return std::nullopt;
@@ -412,6 +735,12 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
             }
         }
         finish();
+        if (m_unreachedSnapshotId && m_unreachedSnapshotId == storedId) {
+            m_unreachedSnapshotId.reset();
+            refreshUnsavedNotes();
+            if (m_retrying)
+                noteReached();
+        }
         co_return realId;
     } catch (const ActiveListingDisposedError&) {
         throw;
@@ -420,7 +749,18 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
         if (!alive)
             throw ActiveListingDisposedError();
         finish();
-        reportError(error);
+        // The snapshot stays stored; one the server could not take in is tried again.
+        const bool retry = isRetryableSaveFailure(error);
+        const bool firstFailure = !m_unreachedSnapshotId;
+        if (retry && storedId) {
+            m_unreachedSnapshotId = storedId;
+            refreshUnsavedNotes();
+            if (!m_retrying)
+                scheduleRetry();
+        }
+        // Tries after the first say nothing more: the list marks the search.
+        if (!m_retrying || firstFailure)
+            reportError(error);
         co_return std::nullopt;
     }
 }
@@ -458,28 +798,19 @@ QCoro::Task<void> ActiveListingController::disposeFlush(ProviderContainer& conta
         if (!live)
             throw ActiveListingDisposedError();
 
-        const QStringList renamed = container.read(activeListingControllerProvider.key()).state().renamedSearchIds;
-        if (!renamed.isEmpty()) {
+        // The renamed searches: each is on disk since it was made and leaves it
+        // once the server has it; one that did not get there is tried again.
+        {
             auto& c = container.read(activeListingControllerProvider.key());
+            const QStringList renamed = c.state().renamedSearchIds;
             ActiveListingState next = c.state();
             next.renamedSearchIds.clear();
             c.setState(next);
-            for (const QString& id : renamed) {
-                if (isPlaceholderPriceSearchId(id))
-                    continue;
-                std::optional<SavedSearchModel> search;
-                for (const SavedSearchModel& s : container.read(savedSearchesProvider.key()).state())
-                    if (s.id == id) {
-                        search = s;
-                        break;
-                    }
-                if (!search)
-                    continue;
-                const SearchPricingService service = container.read(searchPricingServiceProvider.key());
-                co_await service.saveSearch(renamedSaveRequest(*search));
-                if (!live)
-                    throw ActiveListingDisposedError();
-            }
+            for (const QString& id : renamed)
+                c.keepRenameOnDisk(id); // with the title the list shows now
+            co_await c.sendPendingChanges();
+            if (!live)
+                throw ActiveListingDisposedError();
         }
 
         auto& saved = container.read(savedSearchesProvider.key());
@@ -502,7 +833,18 @@ QCoro::Task<void> ActiveListingController::disposeFlush(ProviderContainer& conta
 }
 
 const Provider<ActiveListingController> activeListingControllerProvider(
-    "activeListingControllerProvider",
-    [](Ref& ref) { return std::make_shared<ActiveListingController>(ref.container()); });
+    "activeListingControllerProvider", [](Ref& ref) {
+        auto controller = std::make_shared<ActiveListingController>(ref.container());
+        ActiveListingController* raw = controller.get();
+        // A call answered again after the connection was lost: what waits for a retry goes now.
+        ref.listen(apiFailureDueToNoInternetProvider, [raw](bool before, bool after) {
+            if (before && !after)
+                raw->retryNowIfWaiting();
+        });
+        ref.listen(currentUserProvider, [raw](const std::optional<PostLoginUser>&, const std::optional<PostLoginUser>&) {
+            raw->refreshUnsavedNotes();
+        });
+        return controller;
+    });
 
 } // namespace ferrolyn

@@ -11,10 +11,12 @@
 #include "features/auth_onboarding/post_login_user.h"
 #include "features/search_pricing/models/price_search_models.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/active_listing_storage.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,17 @@ Json snapshotActiveListing(const PriceSearchContext& context, const QSet<QString
 SavedSearchList upsertLeftPanelEntry(const QString& id, const Json& snapshot, const SavedSearchList& searches,
                                      const std::optional<PostLoginUser>& user, const QDateTime& nowUtc);
 
+// Shown on a saved search whose change has not reached the server.
+inline const QString kSearchNotSavedNote = QStringLiteral("Not saved yet");
+inline const QString kSearchRefusedNote = QStringLiteral("Save refused");
+
+// A failure of a call that never got a final answer (no connection, a
+// time-out, a server error or overload): worth sending again later.
+bool isRetryableSaveFailure(std::exception_ptr failure);
+
+// The list with the user's stored renames applied and stored deletes left out.
+SavedSearchList withPendingSearchChanges(const SavedSearchList& searches, const QList<PendingSearchChange>& changes);
+
 struct ActiveListingState {
     std::optional<QString> activeListingId;
     std::optional<QString> selectedId;
@@ -54,6 +67,8 @@ struct ActiveListingState {
     QStringList renamedSearchIds;
     std::optional<PriceSearchContext> headerContext;
     bool pageOnScreen = false;
+    // Saved searches (by id) whose change did not reach the server, with the note the list shows.
+    QMap<QString, QString> unsavedNotes;
     bool operator==(const ActiveListingState&) const = default;
 };
 
@@ -68,12 +83,30 @@ public:
     using ErrorSink = std::function<void(std::exception_ptr)>;
 
     explicit ActiveListingController(ProviderContainer& container);
+    ~ActiveListingController() override;
 
     void setActiveListingId(std::optional<QString> id);
     void setSelectedId(std::optional<QString> id);
     void setHeaderContext(std::optional<PriceSearchContext> context);
     void setPageOnScreen(bool onScreen);
     void markRenamed(const QString& id);
+    // A rename of the saved search: kept on disk for the signed-in user at
+    // once, and sent at the page's save points.
+    void recordRename(const QString& id);
+    // Stores the rename of the saved search as the list shows it, for the signed-in user.
+    void keepRenameOnDisk(const QString& id);
+    // Deletes the saved search on the server, the delete kept on disk until
+    // the server has it. True when it was taken or will be sent again later
+    // (the server could not be reached); a refusal is rethrown.
+    QCoro::Task<bool> deleteSearchKept(QString id);
+    // Sends the signed-in user's stored changes one at a time, except the
+    // renames still open on the page (they wait for its save points).
+    // Never throws: a change that did not reach the server is tried again
+    // with a growing pause, a refused one waits for the next sign-in.
+    // `userId` names the user while a sign-in has not published it yet.
+    QCoro::Task<void> sendPendingChanges(std::optional<qint64> userId = std::nullopt);
+    // Works the list's notes out again (the signed-in user changed).
+    void refreshUnsavedNotes();
     // Save failures go here (the page shows its error dialog); logged without a sink.
     void setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
 
@@ -96,13 +129,29 @@ public:
     // live saved search marked pricing-expired locally and on the server.
     static QCoro::Task<void> disposeFlush(ProviderContainer& container);
 
+    // The backend answers again: a waiting retry runs now.
+    void retryNowIfWaiting();
+    // The pause before the next try after a failed send (0 with nothing to retry).
+    qint64 retryDelayMs() const { return m_retryDelayMs; }
+
 private:
+    enum class SendResult { sent, unreachable, refused };
     QCoro::Task<std::optional<QString>> saveOnce();
+    QCoro::Task<SendResult> sendOne(PendingSearchChange change, std::exception_ptr* failure);
     void reportError(std::exception_ptr error);
+    void scheduleRetry();
+    void noteReached();
+    std::optional<qint64> signedInUserId() const;
 
     ProviderContainer& m_container;
     ErrorSink m_errorSink;
     std::shared_ptr<Completer<std::optional<QString>>> m_queuedSave;
+    // The unsaved listing whose save did not reach the server (retried with the changes).
+    std::optional<QString> m_unreachedSnapshotId;
+    bool m_retrying = false;
+    bool m_sending = false;
+    qint64 m_retryDelayMs = 0;
+    TimerHandle m_retry;
     Lifetime m_lifetime;
 };
 

@@ -3,6 +3,8 @@
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
+#include "features/search_pricing/services/active_listing_storage.h"
 #include "features/search_pricing/services/price_search_mapping.h"
 
 #include <QLoggingCategory>
@@ -50,7 +52,7 @@ QCoro::Task<void> startSavedSearchSync(SavedSearchesNotifier& notifier, qint64 u
 {
     std::exception_ptr failure;
     try {
-        co_await notifier.fetch();
+        co_await notifier.fetch(userId);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -98,8 +100,10 @@ SavedSearchesNotifier::~SavedSearchesNotifier()
     m_channel.dispose();
 }
 
-QCoro::Task<void> SavedSearchesNotifier::fetch()
+QCoro::Task<void> SavedSearchesNotifier::fetch(std::optional<qint64> userId)
 {
+    if (!userId && m_deps.signedInUserId)
+        userId = m_deps.signedInUserId();
     const AliveGuard alive = m_lifetime.guard();
     const SearchPricingService service = m_deps.service();
     SavedSearchList loaded;
@@ -114,7 +118,9 @@ QCoro::Task<void> SavedSearchesNotifier::fetch()
         co_return;
     if (m_deps.loadError)
         m_deps.loadError->set(QString());
-    setAll(loaded);
+    setAll(m_deps.withLocalChanges && userId ? m_deps.withLocalChanges(loaded, *userId) : loaded);
+    if (m_deps.loaded && userId)
+        m_deps.loaded(*userId);
 }
 
 void SavedSearchesNotifier::setAll(const SavedSearchList& searches)
@@ -323,6 +329,14 @@ const Provider<SavedSearchesNotifier> savedSearchesProvider("savedSearchesProvid
     deps.signedInUserId = [container]() -> std::optional<qint64> {
         const auto& user = container->read(currentUserProvider.key()).state();
         return user ? std::optional<qint64>(user->userId) : std::nullopt;
+    };
+    deps.withLocalChanges = [container](const SavedSearchList& loaded, qint64 userId) {
+        return withPendingSearchChanges(loaded, container->read(activeListingStorageProvider.key()).pendingChangesOf(userId));
+    };
+    // What was changed here while the server could not be reached (also before a restart) goes now.
+    deps.loaded = [container](qint64 userId) {
+        launchDetached(QStringLiteral("ips.sendPendingChanges"),
+                       container->read(activeListingControllerProvider.key()).sendPendingChanges(userId));
     };
     auto holder = std::make_shared<SavedSearchesNotifier>(std::move(deps));
     auto* raw = holder.get();

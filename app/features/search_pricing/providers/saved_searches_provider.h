@@ -58,13 +58,19 @@ public:
         std::function<std::optional<qint64>()> signedInUserId;
         // Set to the sentence shown when the last load failed, emptied by a load that succeeded.
         ValueNotifier<QString>* loadError = nullptr;
+        // The loaded list with the user's changes made here and not yet on the server.
+        std::function<SavedSearchList(const SavedSearchList&, qint64 userId)> withLocalChanges;
+        // After each load that succeeded, with the user it was loaded for.
+        std::function<void(qint64 userId)> loaded;
     };
     explicit SavedSearchesNotifier(Deps deps);
     ~SavedSearchesNotifier() override;
 
     // Fails with the load's failure; the list is then unchanged and the load
     // error is set, until a later load succeeds.
-    QCoro::Task<void> fetch();
+    // `userId` names the user loaded for (a sign-in loads before the user is
+    // published); without it the signed-in one.
+    QCoro::Task<void> fetch(std::optional<qint64> userId = std::nullopt);
     // An unmodifiable copy after the domestic correction.
     void setAll(const SavedSearchList& searches);
     // The removed search (the last of several), or none.

@@ -1,12 +1,15 @@
 #pragma once
 
 // The open, not yet saved listing of the price search page, kept as JSON
-// text under the preference "instantPriceSearch".
+// text under the preference "instantPriceSearch"; beside it the renames and
+// deletes of saved searches the server has not confirmed yet, each with the
+// user who made it.
 
 #include "core/providers/provider.h"
 #include "core/storage/preferences.h"
 #include "core/utils/json.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -16,6 +19,23 @@ namespace ferrolyn {
 inline const QString kActiveListingPreferenceKey = QStringLiteral("instantPriceSearch");
 // The user whose listing is stored; the storage outlives a logout.
 inline const QString kActiveListingOwnerPreferenceKey = QStringLiteral("instantPriceSearchOwner");
+
+// Renames and deletes waiting for the server, as a JSON array.
+inline const QString kPendingSearchChangesPreferenceKey = QStringLiteral("instantPriceSearchPendingChanges");
+
+// A rename or delete of a saved search the server has not confirmed.
+struct PendingSearchChange {
+    enum class Kind { rename, remove };
+    // How its last send ended.
+    enum class Outcome { notSent, unreachable, refused };
+    Kind kind = Kind::rename;
+    QString searchId;
+    qint64 userId = 0;
+    // A rename's save request body ("id", "title", "zipcode", "order_size", "source", "products").
+    Json request = Json::object();
+    Outcome outcome = Outcome::notSent;
+    bool operator==(const PendingSearchChange&) const = default;
+};
 
 // A stored snapshot and the write that produced it.
 struct StoredActiveListing {
@@ -43,7 +63,19 @@ public:
 
     quint64 version() const { return m_version; }
 
+    // Every change on disk, of every user, in the order made; unreadable entries are skipped.
+    QList<PendingSearchChange> pendingChanges() const;
+    QList<PendingSearchChange> pendingChangesOf(qint64 userId) const;
+    // Replaces the change of the same user and search (a delete also replaces a rename).
+    void putPendingChange(const PendingSearchChange& change);
+    // Removes the change only while it still equals `sent` (no later edit of it); true when removed.
+    bool dropPendingChange(const PendingSearchChange& sent);
+    // Sets how the last send of the user's change of `searchId` ended, when it is still `sent`.
+    void setPendingOutcome(const PendingSearchChange& sent, PendingSearchChange::Outcome outcome);
+
 private:
+    void writePendingChanges(const QList<PendingSearchChange>& changes);
+
     PreferenceStore& m_store;
     quint64 m_version = 0;
 };

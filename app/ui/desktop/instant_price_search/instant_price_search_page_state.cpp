@@ -909,10 +909,11 @@ QCoro::Task<void> InstantPriceSearchPage::handleDeleteItem(QString id)
         if (saved)
             target = *saved;
     }
-    const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
     try {
-        const QStringList ids(target);
-        co_await service.deleteSearch(ids);
+        // A listing the server never took in has nothing to delete there.
+        // Otherwise the delete is kept on disk until the server has it.
+        if (!isPlaceholderPriceSearchId(target))
+            co_await listing().deleteSearchKept(target);
     } catch (...) {
         if (self)
             self->showError(std::current_exception());
@@ -938,8 +939,7 @@ void InstantPriceSearchPage::handleTitleEdited(const QString& id, const QString&
         if (s.id == id)
             s.title = title;
     saved.setAll(list);
-    if (!isPlaceholderPriceSearchId(id))
-        listing().markRenamed(id);
+    listing().recordRename(id);
 }
 
 QCoro::Task<bool> InstantPriceSearchPage::handlePriceFeedback(PriceSearchResult row, PriceSearchEditPriceSubmission submission)

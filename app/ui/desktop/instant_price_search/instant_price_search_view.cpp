@@ -256,6 +256,7 @@ SavedSearchListInputs InstantPriceSearchView::listInputs() const
         in.width = metrics->leftPanelWidth / UiScale::of(this);
     in.onCreateNew = [page]() { launchDetached(QStringLiteral("ips.createNew"), page->resetToInitial(true)); };
     in.loadError = m_container.read(savedSearchLoadErrorProvider.key()).state();
+    in.unsavedNotes = m_container.read(activeListingControllerProvider.key()).state().unsavedNotes;
     ProviderContainer* container = &m_container;
     in.onRetryLoad = [container] {
         launchDetached(QStringLiteral("ips.retryListLoad"), container->read(savedSearchesProvider.key()).fetch());

@@ -1,4 +1,5 @@
 #include "core/providers/core_providers.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "support/async_test.h"
 
@@ -47,6 +48,47 @@ private Q_SLOTS:
         QCOMPARE(test::runTask(purchase.read()).value(), p);
         test::runTask(quote.write(p));
         QCOMPARE(test::runTask(quote.read()).value(), p);
+    }
+
+    // A record that never reached the server belongs to its writer: another
+    // user signing in on the same computer neither reads, saves nor clears
+    // it, and it is back in place when its writer signs in again.
+    void aRecordBelongsToTheUserWhoWroteIt()
+    {
+        auto prefs = std::make_shared<MemoryPreferenceStore>();
+        auto user = std::make_shared<ValueNotifier<std::optional<PostLoginUser>>>(std::nullopt);
+        auto signIn = [&user](qint64 id) {
+            PostLoginUser u;
+            u.userId = id;
+            user->set(u);
+        };
+        ProviderContainer container{{preferenceStoreProvider.overrideWithValue(prefs),
+                                     currentUserProvider.overrideWithValue(user)}};
+        container.read(currentUserProvider);
+        DraftStorage& quote = container.read(draftStorageProvider(PoMode::Quote));
+        const Json anns{{"id", "local-ann"}, {"buyer_internal_po", "Ann's yard"}};
+        const Json bobs{{"id", "local-bob"}, {"buyer_internal_po", "Bob's dock"}};
+
+        signIn(7);
+        test::runTask(quote.write(anns));
+        QCOMPARE(prefs->getString(QStringLiteral("poQuotingOwner")), std::optional<QString>("7"));
+
+        signIn(8);
+        QVERIFY(!test::runTask(quote.read()));
+        test::runTask(quote.clear());
+        test::runTask(quote.write(bobs));
+        QCOMPARE(test::runTask(quote.read()).value(), bobs);
+
+        signIn(7);
+        QCOMPARE(test::runTask(quote.read()).value(), anns);
+        test::runTask(quote.clear()); // Ann's saved: Bob's still waits
+        QVERIFY(!test::runTask(quote.read()));
+        signIn(8);
+        QCOMPARE(test::runTask(quote.read()).value(), bobs);
+
+        // Without a signed-in user (a container that follows no sign-in) records are read as before.
+        user->set(std::nullopt);
+        QCOMPARE(test::runTask(quote.read()).value(), bobs);
     }
 };
 

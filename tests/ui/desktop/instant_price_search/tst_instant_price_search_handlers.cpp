@@ -648,12 +648,16 @@ private Q_SLOTS:
     void deleteItem_data()
     {
         QTest::addColumn<int>("status");
-        QTest::newRow("deleted") << 200;
-        QTest::newRow("refused") << 500;
+        QTest::addColumn<bool>("keptForLater");
+        QTest::newRow("deleted") << 200 << false;
+        QTest::newRow("refused") << 400 << false;
+        // Done here and sent again once the server takes calls.
+        QTest::newRow("server error") << 500 << true;
     }
     void deleteItem()
     {
         QFETCH(int, status);
+        QFETCH(bool, keptForLater);
         m_server.setHandler([status](const RecordedRequest&) { return TestReply::json(Json::object(), status); });
         Page p(m_server);
         p.searches().setAll({saved("s1"), saved("s2")});
@@ -666,7 +670,13 @@ private Q_SLOTS:
         const auto requests = requestsTo(m_server, "/buyer/saved-searches");
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.first().method, QStringLiteral("DELETE"));
-        if (status != 200) {
+        const QList<PendingSearchChange> kept = p.container->read(activeListingStorageProvider.key()).pendingChanges();
+        QCOMPARE(kept.size(), keptForLater ? 1 : 0);
+        if (keptForLater) {
+            QCOMPARE(kept.first().kind, PendingSearchChange::Kind::remove);
+            QCOMPARE(kept.first().searchId, QStringLiteral("s2"));
+            QVERIFY(p.dialogs.isEmpty());
+        } else if (status != 200) {
             QTRY_COMPARE(p.dialogs.size(), 1);
             QCOMPARE(idsOf(p.searches().state()), (QStringList{"s1", "s2"}));
             QCOMPARE(p.holders().state().generation, generation);

@@ -1,5 +1,6 @@
 #include "core/providers/core_providers.h"
 #include "core/theme/app_theme.h"
+#include "features/search_pricing/providers/active_listing_controller.h"
 #include "support/fake_clock.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
@@ -245,6 +246,43 @@ private Q_SLOTS:
         QTRY_COMPARE(retries, 1);
         if (!qEnvironmentVariableIsEmpty("FERROLYN_SHOT_DIR"))
             rig.panel->grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/saved_search_load_failed.png"));
+    }
+
+    // A search whose change has not reached the server carries its note, drawn
+    // on the card in the note's own colour, and loses it once it is saved.
+    void unsavedSearchesAreMarked()
+    {
+        Rig rig;
+        SavedSearchListInputs in = rig.pageInputs(fixture());
+        in.unsavedNotes.insert(QStringLiteral("today-1"), kSearchNotSavedNote);
+        in.unsavedNotes.insert(QStringLiteral("today-2"), kSearchRefusedNote);
+        rig.build(std::move(in));
+        QCOMPARE(rig.tile("today-1")->unsavedNoteText(), kSearchNotSavedNote);
+        QCOMPARE(rig.tile("today-1")->accessibleDescription(), kSearchNotSavedNote);
+        QVERIFY(rig.tile("today-1")->toolTip().contains(QStringLiteral("kept on this computer")));
+        QCOMPARE(rig.tile("today-2")->unsavedNoteText(), kSearchRefusedNote);
+        QVERIFY(rig.tile("older")->unsavedNoteText().isEmpty());
+        // Amber for "not saved yet", red for a refusal, none on the others.
+        auto tinted = [&rig](const QString& id, auto isTone) {
+            const QImage image = rig.tile(id)->grab().toImage();
+            for (int y = image.height() / 2; y < image.height(); ++y)
+                for (int x = image.width() / 2; x < image.width(); ++x)
+                    if (isTone(image.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        const auto amber = [](const QColor& c) { return c.red() > 200 && c.green() > 140 && c.green() < 200 && c.blue() < 110; };
+        const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 130 && c.blue() < 130; };
+        QVERIFY(tinted("today-1", amber));
+        QVERIFY(tinted("today-2", red));
+        QVERIFY(!tinted("older", amber));
+        if (!qEnvironmentVariableIsEmpty("FERROLYN_SHOT_DIR"))
+            rig.panel->grab().save(qEnvironmentVariable("FERROLYN_SHOT_DIR") + QStringLiteral("/saved_search_unsaved_marks.png"));
+
+        rig.panel->setInputs(rig.pageInputs(fixture()));
+        QVERIFY(rig.tile("today-1")->unsavedNoteText().isEmpty());
+        QVERIFY(rig.tile("today-1")->toolTip().isEmpty());
+        QVERIFY(!tinted("today-1", amber));
     }
 
     void shiftClicksBuildABulkDeleteWithUndo()

@@ -2,6 +2,8 @@
 
 #include "ui/desktop/global_search/global_search_category_icon.h"
 
+#include "features/search_pricing/providers/active_listing_controller.h"
+
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_controller.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_parts.h"
@@ -81,6 +83,19 @@ double easeInOut(double t)
 
 } // namespace
 
+namespace saved_search_tile_detail {
+
+QString unsavedTooltip(const QString& note)
+{
+    if (note.isEmpty())
+        return {};
+    if (note == kSearchRefusedNote)
+        return note + QStringLiteral(": the server did not accept this change. It is kept on this computer and sent again at your next sign-in.");
+    return note + QStringLiteral(": the server could not be reached. It is kept on this computer and sent when the server is back.");
+}
+
+} // namespace saved_search_tile_detail
+
 SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidget* parent)
     : QWidget(parent), m_in(std::move(inputs)), m_titleCtrl(new TextController(m_in.search.title, this)),
       m_bgAnim(new QVariantAnimation(this)), m_scale(new ScaleBinding(this, [this] { applyScale(); }))
@@ -88,6 +103,8 @@ SavedSearchItemTile::SavedSearchItemTile(SavedSearchItemTileInputs inputs, QWidg
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_in.search.title);
+    setAccessibleDescription(m_in.unsavedNote);
+    setToolTip(saved_search_tile_detail::unsavedTooltip(m_in.unsavedNote));
     setObjectName(QStringLiteral("savedSearch-") + m_in.search.id);
 
     m_editor = new KitLineEdit(m_titleCtrl, this);
@@ -154,6 +171,8 @@ void SavedSearchItemTile::setInputs(SavedSearchItemTileInputs inputs)
 {
     m_in = std::move(inputs);
     setAccessibleName(m_in.search.title);
+    setAccessibleDescription(m_in.unsavedNote);
+    setToolTip(saved_search_tile_detail::unsavedTooltip(m_in.unsavedNote));
     setObjectName(QStringLiteral("savedSearch-") + m_in.search.id);
     rebuildContent();
     applyColours();
@@ -354,9 +373,31 @@ void SavedSearchItemTile::paintEvent(QPaintEvent*)
     p.setPen(c.detail);
     const QStringList lines = detailLines();
     const double lineW = std::max(0.0, w - 2 * padX - m_scale->pxF(48));
+    // The unsaved note sits at the end of the last line, which gives it room.
+    double noteW = 0;
+    QFont noteFont = m_scale->font(detailStyle(c.detail).withSize(11));
+    noteFont.setWeight(QFont::DemiBold);
+    if (!m_in.unsavedNote.isEmpty())
+        noteW = std::min(lineW * 0.6, QFontMetricsF(noteFont).horizontalAdvance(m_in.unsavedNote) + m_scale->pxF(14));
     for (int i = 0; i < lines.size(); ++i) {
-        const QRectF lineBox(padX + lineShift, m_scale->pxF(kLineTop + i * kLineStep), lineW, m_scale->pxF(kLineHeight));
-        p.drawText(lineBox, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(df).elidedText(lines[i], Qt::ElideRight, lineW));
+        const double thisW = i == lines.size() - 1 && noteW > 0 ? std::max(0.0, lineW - noteW - m_scale->pxF(8)) : lineW;
+        const QRectF lineBox(padX + lineShift, m_scale->pxF(kLineTop + i * kLineStep), thisW, m_scale->pxF(kLineHeight));
+        p.drawText(lineBox, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(df).elidedText(lines[i], Qt::ElideRight, thisW));
+    }
+    if (noteW > 0) {
+        const bool refused = m_in.unsavedNote == kSearchRefusedNote;
+        const QColor tone = refused ? QColor(0xFFFF6B6B) : QColor(0xFFF5B041);
+        const QRectF noteBox(right - noteW, m_scale->pxF(kLineTop + (lines.size() - 1) * kLineStep), noteW,
+                             m_scale->pxF(kLineHeight));
+        QColor fill = tone;
+        fill.setAlphaF(0.16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(noteBox, noteBox.height() / 2, noteBox.height() / 2);
+        p.setFont(noteFont);
+        p.setPen(tone);
+        p.drawText(noteBox, Qt::AlignCenter,
+                   QFontMetricsF(noteFont).elidedText(m_in.unsavedNote, Qt::ElideRight, noteW - m_scale->pxF(10)));
     }
 }
 

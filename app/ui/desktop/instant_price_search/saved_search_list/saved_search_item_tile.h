@@ -40,6 +40,8 @@ struct SavedSearchItemTileInputs {
     bool showCategoryIcon = false;
     bool slideIn = false;
     bool lastInGroup = false;
+    // Non-empty while the search's change has not reached the server ("Not saved yet").
+    QString unsavedNote;
 };
 
 class SavedSearchItemTile : public QWidget {
@@ -61,6 +63,7 @@ public:
     QString titleText() const;
     QString countText() const;
     QStringList detailLines() const;
+    QString unsavedNoteText() const { return m_in.unsavedNote; }
     QColor backgroundColor() const;
     // The icons, for tests and accessibility: "Rename search", "Share search", "Delete search", "Restore".
     QWidget* iconArea(const QString& label) const;

@@ -464,6 +464,7 @@ void SavedSearchListPanel::rebuildList()
             in.showCategoryIcon = false;
             in.slideIn = m_ctrl->arrivedIds().contains(id);
             in.lastInGroup = i == group.searches.size() - 1;
+            in.unsavedNote = m_in.unsavedNotes.value(id);
 
             QPointer<SavedSearchItemTile>& tile = m_tiles[id];
             if (!tile)

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -42,6 +43,8 @@ struct SavedSearchListInputs {
     // this with "Retry" instead of the "nothing here yet" message.
     QString loadError;
     std::function<void()> onRetryLoad;
+    // By search id: the note shown on a search whose change the server has not taken.
+    QMap<QString, QString> unsavedNotes;
     // Required.
     std::function<void(const QString& id)> onSelect;
     std::function<void()> onDeselect;
