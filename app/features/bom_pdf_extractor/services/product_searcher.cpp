@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace ferrolyn {
 
@@ -161,6 +164,31 @@ ParsedDescription parseDescriptionValue(const Json& description)
         out.lineCount = description.is_string() ? fromStd(description.get_ref<const std::string&>()).split(u'\n').size() : 0;
         return out;
     }
+}
+
+// Each description parsed on its own, over the global thread pool, the
+// results in the order of the input (the parser keeps no shared state but its
+// compiled patterns).
+std::vector<ParsedDescription> parseDescriptionsInParallel(const std::vector<Json>& descriptions)
+{
+    std::vector<ParsedDescription> out(descriptions.size());
+    // A chunk per task keeps the pool's own cost small against a parse.
+    constexpr std::size_t kChunk = 64;
+    const std::size_t chunks = (descriptions.size() + kChunk - 1) / kChunk;
+    auto parseChunk = [&](std::size_t chunk) {
+        const std::size_t end = std::min(descriptions.size(), (chunk + 1) * kChunk);
+        for (std::size_t i = chunk * kChunk; i < end; ++i)
+            out[i] = parseDescriptionValue(descriptions[i]);
+    };
+    if (chunks <= 1 || QThreadPool::globalInstance()->maxThreadCount() <= 1) {
+        for (std::size_t c = 0; c < chunks; ++c)
+            parseChunk(c);
+        return out;
+    }
+    std::vector<std::size_t> chunkIds(chunks);
+    std::iota(chunkIds.begin(), chunkIds.end(), std::size_t(0));
+    QtConcurrent::blockingMap(chunkIds, [&](std::size_t chunk) { parseChunk(chunk); });
+    return out;
 }
 
 // Rows without a description carry a null "parsedSteel".
@@ -444,16 +472,22 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         d.parsed.push_back(std::move(p));
         return int(d.parsed.size()) - 1;
     };
+    // The distinct descriptions in first-seen order; they are parsed after
+    // the row pass, in parallel, and added in this order.
+    std::vector<Json> pendingDescriptions;
     auto parsedFor = [&](const Json& description) {
         if (!description.is_string()) {
-            if (notText < 0)
-                notText = addParsed(parseDescriptionValue(description));
+            if (notText < 0) {
+                notText = int(pendingDescriptions.size());
+                pendingDescriptions.push_back(description);
+            }
             return notText;
         }
         const std::string& text = description.get_ref<const std::string&>();
         if (const auto known = parsedOf.find(text); known != parsedOf.end())
             return known->second;
-        const int id = addParsed(parseDescriptionValue(description));
+        const int id = int(pendingDescriptions.size());
+        pendingDescriptions.push_back(description);
         parsedOf.emplace(text, id);
         return id;
     };
@@ -546,10 +580,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     if (p >= 0)
                         remember(role, text, p);
                 }
-                if (p >= 0) {
+                if (p >= 0)
                     d.parsedOfRow[r] = p;
-                    d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
-                }
             } else if (role == dimSubset || role == lengthApprox) {
                 const Json value = row.valueAt(i);
                 if (value.is_boolean() && value.get<bool>())
@@ -570,6 +602,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         }
         d.flags[r] = flags;
     }
+
+    std::vector<ParsedDescription> parsedDescriptions = parseDescriptionsInParallel(pendingDescriptions);
+    pendingDescriptions = {};
+    d.parsed.reserve(parsedDescriptions.size());
+    for (ParsedDescription& description : parsedDescriptions)
+        addParsed(std::move(description));
+    for (std::size_t r = 0; r < rowCount; ++r)
+        if (const int p = d.parsedOfRow[r]; p >= 0)
+            d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
     d.keyTextsJoined.squeeze();
     m_loaded = std::move(built);
     m_withoutSafe = false;

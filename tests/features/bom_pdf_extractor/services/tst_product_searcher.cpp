@@ -1,10 +1,12 @@
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
+#include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 #include "tst_product_searcher_parts/golden_catalogue.h"
 
 #include "support/json_lines.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 using namespace ferrolyn;
 
@@ -385,6 +387,61 @@ private Q_SLOTS:
         QCOMPARE(s.rowsContaining(QStringLiteral("w8x10")), (std::vector<int>{4}));
         const SearchResult r = s.search({QStringLiteral("HSS"), std::nullopt, QStringLiteral("4 X 4 X 1/4"), std::nullopt});
         QCOMPARE(r.products.size(), 4);
+    }
+
+    void aLargeCatalogueLoadsEachRowWithItsOwnDescription()
+    {
+        // Enough distinct descriptions to be parsed on several threads, with
+        // repeats of earlier ones, rows without one and descriptions that
+        // are not text between them.
+        const std::array<std::pair<const char*, QString>, 4> shapes{{
+            {"HSS", QStringLiteral("HSS %1X%2X1/4 A500 GR. B %3'")},
+            {"W", QStringLiteral("W%1X%2 A992 %3'")},
+            {"ANGLE", QStringLiteral("L%1X%2X3/8 A36 %3'")},
+            {"PLATE", QStringLiteral("PLATE 1/2 X %1 X %2 A572 GR 50 %3'")},
+        }};
+        std::vector<Json> rows;
+        for (int i = 0; i < 900; ++i) {
+            const int id = i + 1;
+            const auto& [key, form] = shapes[std::size_t(i % 4)];
+            if (i % 97 == 13) {
+                rows.push_back(row(id, "", {{"UI_Description", i % 2 ? Json(i) : Json(nullptr)}, {"Key1", key}}));
+            } else if (i % 5 == 4) {
+                Json repeat = rows[std::size_t(i / 2)];
+                repeat["Product_ID"] = id;
+                rows.push_back(repeat);
+            } else {
+                // Key columns as catalogues carry them: the shape's words and the size.
+                const QString text = form.arg(2 + i % 11).arg(2 + (i / 11) % 9).arg(10 + i % 3 * 10);
+                const ParsedSteel parsed = parseSteel(text);
+                rows.push_back(row(id, text.toStdString().c_str(),
+                                   {{"Key1", parsed.shape ? toStd(*parsed.shape) : std::string(key)},
+                                    {"Key2", parsed.dims ? toStd(*parsed.dims) : std::string()}}));
+            }
+        }
+        ProductSearcher loaded;
+        loaded.init(rows);
+        const ProductRows asRead(rows);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            QCOMPARE(QString::fromStdString(loaded.parsedSteel(r).dump()),
+                     QString::fromStdString(ProductSearcher::parseDescription(asRead[r]).dump()));
+
+        // Loaded on one thread, it answers every search the same; the queries
+        // are rows' own parses, late rows among them.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        ProductSearcher serial;
+        serial.init(rows);
+        pool->setMaxThreadCount(threads);
+        for (const std::size_t r : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(642),
+                                    std::size_t(885), std::size_t(898)}) {
+            const ParsedSteel p = parseSteel(QString::fromStdString(rows[r]["UI_Description"].get<std::string>()));
+            const SearchCriteria query{p.shape, p.grade, p.dims, lengthText(p.length)};
+            const SearchResult fromLoaded = loaded.search(query);
+            QVERIFY2(!fromLoaded.products.isEmpty(), qPrintable(QString::number(r)));
+            QCOMPARE(resultText(fromLoaded), resultText(serial.search(query)));
+        }
     }
 
     void loadingKeepsEveryMemberOfARow()
