@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -848,7 +849,7 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
+std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
@@ -870,17 +871,41 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
             at = joined.indexOf(needle, starts[text + 1]);
         }
     }
+    return lists;
+}
+
+namespace product_searcher_detail {
+
+// One bit per catalogue row, set for the rows of `lists`.
+std::vector<std::uint64_t> rowBits(const std::vector<const std::vector<int>*>& lists, std::size_t rowCount)
+{
+    std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
+    for (const auto* rows : lists)
+        for (int r : *rows)
+            bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
+    return bits;
+}
+
+inline bool hasRowBit(const std::vector<std::uint64_t>& bits, int row)
+{
+    return (bits[std::size_t(row) >> 6] >> (std::size_t(row) & 63)) & 1;
+}
+
+} // namespace product_searcher_detail
+
+std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
+{
+    const Loaded& d = loaded();
+    const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
         out = *lists.front();
     } else if (lists.size() > 1) {
-        std::vector<char> hit(d.flags.size(), 0);
-        for (const auto* rows : lists)
-            for (int r : *rows)
-                hit[std::size_t(r)] = 1;
-        for (std::size_t i = 0; i < hit.size(); ++i)
-            if (hit[i])
-                out.push_back(int(i));
+        // The rows of several texts, each once and in catalogue order.
+        const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
+        for (std::size_t w = 0; w < bits.size(); ++w)
+            for (std::uint64_t v = bits[w]; v != 0; v &= v - 1)
+                out.push_back(int(w * 64 + std::size_t(std::countr_zero(v))));
     }
     if (m_withoutSafe)
         std::erase_if(out, [&](int r) { return d.safe(std::size_t(r)); });
@@ -912,18 +937,29 @@ ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& ro
 
 ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, const QString& word) const
 {
-    // Both lists are in catalogue order: a merge keeps the rows of `rows` that hit.
-    const std::vector<int> hits = rowsContaining(word);
+    // The rows of `rows` (which this matcher starts from) that hit, in their order.
+    const auto lists = keyListsHolding(word);
     Candidates out;
-    auto h = hits.begin();
-    for (const auto& c : rows) {
-        while (h != hits.end() && *h < c.row)
-            ++h;
-        if (h == hits.end())
-            break;
-        if (*h == c.row)
-            out.push_back(c);
+    if (lists.empty() || rows.empty())
+        return out;
+    if (lists.size() == 1) {
+        // Both lists are in catalogue order: a merge.
+        const std::vector<int>& hits = *lists.front();
+        auto h = hits.begin();
+        for (const auto& c : rows) {
+            while (h != hits.end() && *h < c.row)
+                ++h;
+            if (h == hits.end())
+                break;
+            if (*h == c.row)
+                out.push_back(c);
+        }
+        return out;
     }
+    const auto bits = product_searcher_detail::rowBits(lists, loaded().flags.size());
+    for (const auto& c : rows)
+        if (product_searcher_detail::hasRowBit(bits, c.row))
+            out.push_back(c);
     return out;
 }
 

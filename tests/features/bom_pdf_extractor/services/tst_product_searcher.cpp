@@ -518,6 +518,29 @@ private Q_SLOTS:
               << QStringLiteral("sq") + QChar(0);
         for (const auto& word : words)
             QCOMPARE(s.rowsContaining(word), ProductSearcher::searchContains(s.rows(), word, s.keyFields()));
+
+        // Each further shape word narrows the rows to those also holding it,
+        // whether one key text or several hold it.
+        rows.push_back({{"Key1", "SQ BAR"}, {"Key2", "hss"}});
+        rows.push_back({{"Key1", "HSS"}, {"Key3", "sq"}});
+        s.init(rows);
+        const std::vector<std::pair<QString, QString>> shapes{
+            {"HSS", "SQ"}, {"SQ", "HSS"}, {"hss", "4x4"}, {"W", "A992"}, {"HSS", "X"}, {"FLAT", "4-1/2X3"}, {"S", "Q"}};
+        for (const auto& [first, second] : shapes) {
+            QStringList expected;
+            const std::vector<int> hitsFirst = ProductSearcher::searchContains(s.rows(), first, s.keyFields());
+            for (int r : ProductSearcher::searchContains(s.rows(), second, s.keyFields()))
+                if (std::find(hitsFirst.begin(), hitsFirst.end(), r) != hitsFirst.end())
+                    expected << QString::fromStdString(s.product(std::size_t(r)).dump());
+            QStringList found;
+            for (const auto& p : s.search({first + u' ' + second, std::nullopt, std::nullopt, std::nullopt}).products) {
+                Json product = p.product;
+                product.erase("exact_match"); // the mark of this match
+                found << QString::fromStdString(product.dump());
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(first + u' ' + second));
+            QCOMPARE(found, expected);
+        }
     }
 
     void dimensionStringFallbackEqualsTheScan()
