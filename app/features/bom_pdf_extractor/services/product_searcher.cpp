@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
 #include <string_view>
@@ -17,7 +17,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numeric>
+#include <utility>
 
 namespace ferrolyn {
 
@@ -167,30 +167,57 @@ ParsedDescription parseDescriptionValue(const Json& description)
     }
 }
 
-// Each description parsed on its own, over the global thread pool, the
-// results in the order of the input (the parser keeps no shared state but its
-// compiled patterns).
-std::vector<ParsedDescription> parseDescriptionsInParallel(const std::vector<Json>& descriptions)
+std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& descriptions)
 {
-    std::vector<ParsedDescription> out(descriptions.size());
-    // A chunk per task keeps the pool's own cost small against a parse.
-    constexpr std::size_t kChunk = 64;
-    const std::size_t chunks = (descriptions.size() + kChunk - 1) / kChunk;
-    auto parseChunk = [&](std::size_t chunk) {
-        const std::size_t end = std::min(descriptions.size(), (chunk + 1) * kChunk);
-        for (std::size_t i = chunk * kChunk; i < end; ++i)
-            out[i] = parseDescriptionValue(descriptions[i]);
-    };
-    if (chunks <= 1 || QThreadPool::globalInstance()->maxThreadCount() <= 1) {
-        for (std::size_t c = 0; c < chunks; ++c)
-            parseChunk(c);
-        return out;
-    }
-    std::vector<std::size_t> chunkIds(chunks);
-    std::iota(chunkIds.begin(), chunkIds.end(), std::size_t(0));
-    QtConcurrent::blockingMap(chunkIds, [&](std::size_t chunk) { parseChunk(chunk); });
+    std::vector<ParsedDescription> out;
+    out.reserve(descriptions.size());
+    for (const Json& description : descriptions)
+        out.push_back(parseDescriptionValue(description));
     return out;
 }
+
+// The distinct descriptions of a load, parsed while the rows are still being
+// read: each full batch goes to the global thread pool at once (the parser
+// keeps no shared state but its compiled patterns), the rest is parsed at
+// the end, and the results come back in the order the descriptions were
+// added. With a pool of one thread everything is parsed at the end, here.
+class DescriptionParses {
+public:
+    // Returns the description's place in the results.
+    int add(const Json& description)
+    {
+        m_pending.push_back(description);
+        if (m_parallel && m_pending.size() == kBatch) {
+            m_batches.push_back(QtConcurrent::run(
+                [batch = std::exchange(m_pending, {})] { return parseEachDescription(batch); }));
+            m_pending.reserve(kBatch);
+        }
+        return m_count++;
+    }
+
+    std::vector<ParsedDescription> take()
+    {
+        std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
+        m_pending = {};
+        std::vector<ParsedDescription> out;
+        out.reserve(std::size_t(m_count));
+        // A batch the pool has not started yet runs here while it is waited for.
+        for (QFuture<std::vector<ParsedDescription>>& batch : m_batches)
+            for (ParsedDescription& parsed : batch.takeResult())
+                out.push_back(std::move(parsed));
+        m_batches.clear();
+        for (ParsedDescription& parsed : rest)
+            out.push_back(std::move(parsed));
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 256;
+    const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
+    std::vector<Json> m_pending;
+    std::vector<QFuture<std::vector<ParsedDescription>>> m_batches;
+    int m_count = 0;
+};
 
 // Rows without a description carry a null "parsedSteel".
 // Lets text-keyed maps be searched by a view.
@@ -473,22 +500,19 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         d.parsed.push_back(std::move(p));
         return int(d.parsed.size()) - 1;
     };
-    // The distinct descriptions in first-seen order; they are parsed after
-    // the row pass, in parallel, and added in this order.
-    std::vector<Json> pendingDescriptions;
+    // The distinct descriptions in first-seen order; their results are
+    // added in this order once the rows are read.
+    DescriptionParses parses;
     auto parsedFor = [&](const Json& description) {
         if (!description.is_string()) {
-            if (notText < 0) {
-                notText = int(pendingDescriptions.size());
-                pendingDescriptions.push_back(description);
-            }
+            if (notText < 0)
+                notText = parses.add(description);
             return notText;
         }
         const std::string& text = description.get_ref<const std::string&>();
         if (const auto known = parsedOf.find(text); known != parsedOf.end())
             return known->second;
-        const int id = int(pendingDescriptions.size());
-        pendingDescriptions.push_back(description);
+        const int id = parses.add(description);
         parsedOf.emplace(text, id);
         return id;
     };
@@ -604,8 +628,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         d.flags[r] = flags;
     }
 
-    std::vector<ParsedDescription> parsedDescriptions = parseDescriptionsInParallel(pendingDescriptions);
-    pendingDescriptions = {};
+    std::vector<ParsedDescription> parsedDescriptions = parses.take();
     d.parsed.reserve(parsedDescriptions.size());
     for (ParsedDescription& description : parsedDescriptions)
         addParsed(std::move(description));

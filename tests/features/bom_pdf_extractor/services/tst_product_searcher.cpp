@@ -401,7 +401,7 @@ private Q_SLOTS:
             {"PLATE", QStringLiteral("PLATE 1/2 X %1 X %2 A572 GR 50 %3'")},
         }};
         std::vector<Json> rows;
-        for (int i = 0; i < 900; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             const int id = i + 1;
             const auto& [key, form] = shapes[std::size_t(i % 4)];
             if (i % 97 == 13) {
@@ -412,7 +412,7 @@ private Q_SLOTS:
                 rows.push_back(repeat);
             } else {
                 // Key columns as catalogues carry them: the shape's words and the size.
-                const QString text = form.arg(2 + i % 11).arg(2 + (i / 11) % 9).arg(10 + i % 3 * 10);
+                const QString text = form.arg(2 + i % 11).arg(2 + (i / 11) % 31).arg(10 + i % 3 * 10);
                 const ParsedSteel parsed = parseSteel(text);
                 rows.push_back(row(id, text.toStdString().c_str(),
                                    {{"Key1", parsed.shape ? toStd(*parsed.shape) : std::string(key)},
@@ -435,7 +435,7 @@ private Q_SLOTS:
         serial.init(rows);
         pool->setMaxThreadCount(threads);
         for (const std::size_t r : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(642),
-                                    std::size_t(885), std::size_t(898)}) {
+                                    std::size_t(885), std::size_t(1400), std::size_t(1497)}) {
             const ParsedSteel p = parseSteel(QString::fromStdString(rows[r]["UI_Description"].get<std::string>()));
             const SearchCriteria query{p.shape, p.grade, p.dims, lengthText(p.length)};
             const SearchResult fromLoaded = loaded.search(query);
