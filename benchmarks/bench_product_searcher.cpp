@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QThreadPool>
+
 #include <malloc.h>
 
 namespace {
@@ -35,11 +37,18 @@ const ferrolyn::ProductSearcher& loadedSearcher()
     return searcher;
 }
 
-// Loading over the shared rows, which are built outside the timing. Also
+// Loading over the shared rows, which are built outside the timing, in wall
+// time (the distinct descriptions are parsed over the thread pool). Also
 // reports the resident memory the loaded matcher keeps (VmRSS with it held,
 // after handing freed heap back, minus VmRSS before).
 void BM_Load(benchmark::State& state)
 {
+    // Argument 1: the global thread pool held to one thread, so that the
+    // descriptions are parsed on the loading thread alone.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    if (state.range(0) == 1)
+        pool->setMaxThreadCount(1);
     (void)catalogue();
     double keptKiB = 0;
     for (auto _ : state) {
@@ -60,10 +69,12 @@ void BM_Load(benchmark::State& state)
         s = ferrolyn::ProductSearcher();
         state.ResumeTiming();
     }
+    pool->setMaxThreadCount(threads);
     state.SetItemsProcessed(state.iterations() * kRows);
     state.counters["matcher_rss_MiB"] = keptKiB / 1024.0;
+    state.counters["pool_threads"] = state.range(0) == 1 ? 1 : threads;
 }
-BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 const QStringList& matchLines()
 {

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <string>
 #include <string_view>
@@ -12,8 +14,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ferrolyn {
 
@@ -162,6 +166,58 @@ ParsedDescription parseDescriptionValue(const Json& description)
         return out;
     }
 }
+
+std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& descriptions)
+{
+    std::vector<ParsedDescription> out;
+    out.reserve(descriptions.size());
+    for (const Json& description : descriptions)
+        out.push_back(parseDescriptionValue(description));
+    return out;
+}
+
+// The distinct descriptions of a load, parsed while the rows are still being
+// read: each full batch goes to the global thread pool at once (the parser
+// keeps no shared state but its compiled patterns), the rest is parsed at
+// the end, and the results come back in the order the descriptions were
+// added. With a pool of one thread everything is parsed at the end, here.
+class DescriptionParses {
+public:
+    // Returns the description's place in the results.
+    int add(const Json& description)
+    {
+        m_pending.push_back(description);
+        if (m_parallel && m_pending.size() == kBatch) {
+            m_batches.push_back(QtConcurrent::run(
+                [batch = std::exchange(m_pending, {})] { return parseEachDescription(batch); }));
+            m_pending.reserve(kBatch);
+        }
+        return m_count++;
+    }
+
+    std::vector<ParsedDescription> take()
+    {
+        std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
+        m_pending = {};
+        std::vector<ParsedDescription> out;
+        out.reserve(std::size_t(m_count));
+        // A batch the pool has not started yet runs here while it is waited for.
+        for (QFuture<std::vector<ParsedDescription>>& batch : m_batches)
+            for (ParsedDescription& parsed : batch.takeResult())
+                out.push_back(std::move(parsed));
+        m_batches.clear();
+        for (ParsedDescription& parsed : rest)
+            out.push_back(std::move(parsed));
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kBatch = 256;
+    const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
+    std::vector<Json> m_pending;
+    std::vector<QFuture<std::vector<ParsedDescription>>> m_batches;
+    int m_count = 0;
+};
 
 // Rows without a description carry a null "parsedSteel".
 // Lets text-keyed maps be searched by a view.
@@ -444,16 +500,19 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         d.parsed.push_back(std::move(p));
         return int(d.parsed.size()) - 1;
     };
+    // The distinct descriptions in first-seen order; their results are
+    // added in this order once the rows are read.
+    DescriptionParses parses;
     auto parsedFor = [&](const Json& description) {
         if (!description.is_string()) {
             if (notText < 0)
-                notText = addParsed(parseDescriptionValue(description));
+                notText = parses.add(description);
             return notText;
         }
         const std::string& text = description.get_ref<const std::string&>();
         if (const auto known = parsedOf.find(text); known != parsedOf.end())
             return known->second;
-        const int id = addParsed(parseDescriptionValue(description));
+        const int id = parses.add(description);
         parsedOf.emplace(text, id);
         return id;
     };
@@ -546,10 +605,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     if (p >= 0)
                         remember(role, text, p);
                 }
-                if (p >= 0) {
+                if (p >= 0)
                     d.parsedOfRow[r] = p;
-                    d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
-                }
             } else if (role == dimSubset || role == lengthApprox) {
                 const Json value = row.valueAt(i);
                 if (value.is_boolean() && value.get<bool>())
@@ -570,6 +627,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         }
         d.flags[r] = flags;
     }
+
+    std::vector<ParsedDescription> parsedDescriptions = parses.take();
+    d.parsed.reserve(parsedDescriptions.size());
+    for (ParsedDescription& description : parsedDescriptions)
+        addParsed(std::move(description));
+    for (std::size_t r = 0; r < rowCount; ++r)
+        if (const int p = d.parsedOfRow[r]; p >= 0)
+            d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
     d.keyTextsJoined.squeeze();
     m_loaded = std::move(built);
     m_withoutSafe = false;
@@ -807,7 +872,7 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
+std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
@@ -829,17 +894,41 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
             at = joined.indexOf(needle, starts[text + 1]);
         }
     }
+    return lists;
+}
+
+namespace product_searcher_detail {
+
+// One bit per catalogue row, set for the rows of `lists`.
+std::vector<std::uint64_t> rowBits(const std::vector<const std::vector<int>*>& lists, std::size_t rowCount)
+{
+    std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
+    for (const auto* rows : lists)
+        for (int r : *rows)
+            bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
+    return bits;
+}
+
+inline bool hasRowBit(const std::vector<std::uint64_t>& bits, int row)
+{
+    return (bits[std::size_t(row) >> 6] >> (std::size_t(row) & 63)) & 1;
+}
+
+} // namespace product_searcher_detail
+
+std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
+{
+    const Loaded& d = loaded();
+    const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
         out = *lists.front();
     } else if (lists.size() > 1) {
-        std::vector<char> hit(d.flags.size(), 0);
-        for (const auto* rows : lists)
-            for (int r : *rows)
-                hit[std::size_t(r)] = 1;
-        for (std::size_t i = 0; i < hit.size(); ++i)
-            if (hit[i])
-                out.push_back(int(i));
+        // The rows of several texts, each once and in catalogue order.
+        const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
+        for (std::size_t w = 0; w < bits.size(); ++w)
+            for (std::uint64_t v = bits[w]; v != 0; v &= v - 1)
+                out.push_back(int(w * 64 + std::size_t(std::countr_zero(v))));
     }
     if (m_withoutSafe)
         std::erase_if(out, [&](int r) { return d.safe(std::size_t(r)); });
@@ -871,18 +960,29 @@ ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& ro
 
 ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, const QString& word) const
 {
-    // Both lists are in catalogue order: a merge keeps the rows of `rows` that hit.
-    const std::vector<int> hits = rowsContaining(word);
+    // The rows of `rows` (which this matcher starts from) that hit, in their order.
+    const auto lists = keyListsHolding(word);
     Candidates out;
-    auto h = hits.begin();
-    for (const auto& c : rows) {
-        while (h != hits.end() && *h < c.row)
-            ++h;
-        if (h == hits.end())
-            break;
-        if (*h == c.row)
-            out.push_back(c);
+    if (lists.empty() || rows.empty())
+        return out;
+    if (lists.size() == 1) {
+        // Both lists are in catalogue order: a merge.
+        const std::vector<int>& hits = *lists.front();
+        auto h = hits.begin();
+        for (const auto& c : rows) {
+            while (h != hits.end() && *h < c.row)
+                ++h;
+            if (h == hits.end())
+                break;
+            if (*h == c.row)
+                out.push_back(c);
+        }
+        return out;
     }
+    const auto bits = product_searcher_detail::rowBits(lists, loaded().flags.size());
+    for (const auto& c : rows)
+        if (product_searcher_detail::hasRowBit(bits, c.row))
+            out.push_back(c);
     return out;
 }
 

@@ -93,6 +93,8 @@ private:
     };
     using Candidates = std::vector<Candidate>;
 
+    // The row lists of the distinct key texts holding `word`, ignoring case.
+    std::vector<const std::vector<int>*> keyListsHolding(const QString& word) const;
     Candidates allRows() const;
     Candidates fromRows(const std::vector<int>& rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;

@@ -1,10 +1,12 @@
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
+#include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 #include "tst_product_searcher_parts/golden_catalogue.h"
 
 #include "support/json_lines.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 using namespace ferrolyn;
 
@@ -387,6 +389,61 @@ private Q_SLOTS:
         QCOMPARE(r.products.size(), 4);
     }
 
+    void aLargeCatalogueLoadsEachRowWithItsOwnDescription()
+    {
+        // Enough distinct descriptions to be parsed on several threads, with
+        // repeats of earlier ones, rows without one and descriptions that
+        // are not text between them.
+        const std::array<std::pair<const char*, QString>, 4> shapes{{
+            {"HSS", QStringLiteral("HSS %1X%2X1/4 A500 GR. B %3'")},
+            {"W", QStringLiteral("W%1X%2 A992 %3'")},
+            {"ANGLE", QStringLiteral("L%1X%2X3/8 A36 %3'")},
+            {"PLATE", QStringLiteral("PLATE 1/2 X %1 X %2 A572 GR 50 %3'")},
+        }};
+        std::vector<Json> rows;
+        for (int i = 0; i < 1500; ++i) {
+            const int id = i + 1;
+            const auto& [key, form] = shapes[std::size_t(i % 4)];
+            if (i % 97 == 13) {
+                rows.push_back(row(id, "", {{"UI_Description", i % 2 ? Json(i) : Json(nullptr)}, {"Key1", key}}));
+            } else if (i % 5 == 4) {
+                Json repeat = rows[std::size_t(i / 2)];
+                repeat["Product_ID"] = id;
+                rows.push_back(repeat);
+            } else {
+                // Key columns as catalogues carry them: the shape's words and the size.
+                const QString text = form.arg(2 + i % 11).arg(2 + (i / 11) % 31).arg(10 + i % 3 * 10);
+                const ParsedSteel parsed = parseSteel(text);
+                rows.push_back(row(id, text.toStdString().c_str(),
+                                   {{"Key1", parsed.shape ? toStd(*parsed.shape) : std::string(key)},
+                                    {"Key2", parsed.dims ? toStd(*parsed.dims) : std::string()}}));
+            }
+        }
+        ProductSearcher loaded;
+        loaded.init(rows);
+        const ProductRows asRead(rows);
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            QCOMPARE(QString::fromStdString(loaded.parsedSteel(r).dump()),
+                     QString::fromStdString(ProductSearcher::parseDescription(asRead[r]).dump()));
+
+        // Loaded on one thread, it answers every search the same; the queries
+        // are rows' own parses, late rows among them.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        ProductSearcher serial;
+        serial.init(rows);
+        pool->setMaxThreadCount(threads);
+        for (const std::size_t r : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(642),
+                                    std::size_t(885), std::size_t(1400), std::size_t(1497)}) {
+            const ParsedSteel p = parseSteel(QString::fromStdString(rows[r]["UI_Description"].get<std::string>()));
+            const SearchCriteria query{p.shape, p.grade, p.dims, lengthText(p.length)};
+            const SearchResult fromLoaded = loaded.search(query);
+            QVERIFY2(!fromLoaded.products.isEmpty(), qPrintable(QString::number(r)));
+            QCOMPARE(resultText(fromLoaded), resultText(serial.search(query)));
+        }
+    }
+
     void loadingKeepsEveryMemberOfARow()
     {
         // Every member in its place, the parsed result last or in the place
@@ -461,6 +518,29 @@ private Q_SLOTS:
               << QStringLiteral("sq") + QChar(0);
         for (const auto& word : words)
             QCOMPARE(s.rowsContaining(word), ProductSearcher::searchContains(s.rows(), word, s.keyFields()));
+
+        // Each further shape word narrows the rows to those also holding it,
+        // whether one key text or several hold it.
+        rows.push_back({{"Key1", "SQ BAR"}, {"Key2", "hss"}});
+        rows.push_back({{"Key1", "HSS"}, {"Key3", "sq"}});
+        s.init(rows);
+        const std::vector<std::pair<QString, QString>> shapes{
+            {"HSS", "SQ"}, {"SQ", "HSS"}, {"hss", "4x4"}, {"W", "A992"}, {"HSS", "X"}, {"FLAT", "4-1/2X3"}, {"S", "Q"}};
+        for (const auto& [first, second] : shapes) {
+            QStringList expected;
+            const std::vector<int> hitsFirst = ProductSearcher::searchContains(s.rows(), first, s.keyFields());
+            for (int r : ProductSearcher::searchContains(s.rows(), second, s.keyFields()))
+                if (std::find(hitsFirst.begin(), hitsFirst.end(), r) != hitsFirst.end())
+                    expected << QString::fromStdString(s.product(std::size_t(r)).dump());
+            QStringList found;
+            for (const auto& p : s.search({first + u' ' + second, std::nullopt, std::nullopt, std::nullopt}).products) {
+                Json product = p.product;
+                product.erase("exact_match"); // the mark of this match
+                found << QString::fromStdString(product.dump());
+            }
+            QVERIFY2(!expected.isEmpty(), qPrintable(first + u' ' + second));
+            QCOMPARE(found, expected);
+        }
     }
 
     void dimensionStringFallbackEqualsTheScan()
