@@ -122,7 +122,8 @@ bool allowedAttribute(GumboTag tag, const std::string& name)
 
 // A link as it may be written out: without control characters and outer
 // blanks, and only when it is an absolute http, https or mailto address
-// (the scheme read the way browsers do, ignoring case and blanks inside it).
+// (the scheme read the way browsers do: case ignored, and a blank inside it
+// makes the address relative, so it is refused).
 std::optional<std::string> allowedLink(const std::string& value)
 {
     std::string cleaned;
@@ -137,7 +138,7 @@ std::optional<std::string> allowedLink(const std::string& value)
     std::string scheme;
     for (char c : cleaned) {
         if (c == ' ')
-            continue;
+            return std::nullopt;
         scheme.push_back(c);
         if (c == ':' || scheme.size() > 8)
             break;

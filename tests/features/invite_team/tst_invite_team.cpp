@@ -99,6 +99,8 @@ private Q_SLOTS:
         QTest::addRow("relative") << "<a href=\"/reset\">x</a>" << "<a>x</a>";
         QTest::addRow("scheme with tab") << "<a href=\"jav&#x09;ascript:alert(1)\">x</a>" << "<a>x</a>";
         QTest::addRow("search-ms") << "<a href=\"search-ms:query=x&crumb=location:\\\\evil\">x</a>" << "<a>x</a>";
+        QTest::addRow("blank inside mailto") << "<a href=\"maIl   to:sales@mill.example\">x</a>" << "<a>x</a>";
+        QTest::addRow("blank inside https") << "<a href=\"ht tps://mill.example\">x</a>" << "<a>x</a>";
         QTest::addRow("https without host") << "<a href=\"https:evil.example\">x</a>" << "<a>x</a>";
         QTest::addRow("https kept") << "<a href=\" HTTPS://ferrolyn.example/a?b=1&amp;c=2 \" target=\"_blank\">a</a>"
                                     << "<a href=\"HTTPS://ferrolyn.example/a?b=1&amp;c=2\">a</a>";
