@@ -22,6 +22,11 @@
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "features/purchase_order/header/delivery_state.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "support/async_test.h"
+#include "support/widget_clicks.h"
+#include "ui/desktop/order_detail/order_address_block.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
@@ -216,6 +221,10 @@ struct OrderBackend {
                                         {"disabled", i == 2}});
                 return TestReply::json(days);
             }
+            if (r.path == "/buyer/delivery-address")
+                return TestReply::json(Json::array(
+                    {Json{{"id", "sa-1"}, {"line1", "45 Foundry Ln"}, {"city", "Fort Wayne"}, {"state_id", 15}, {"zip", "46802"}},
+                     Json{{"id", "sa-2"}, {"line1", "9 Mill St"}, {"line2", "Bay 4"}, {"city", "Gary"}, {"state_id", 15}, {"zip", "46402"}}}));
             if (r.path == "/buyer/orders" || r.path == "/seller/orders")
                 return TestReply::json(Json::array({orderRow(shape, qty)}));
             if (r.path.endsWith("/orders/1"))
@@ -384,6 +393,58 @@ private slots:
         QVERIFY(omWaitFor([&] { return !rig.editing(); }));
         QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().buyerLines.lines.size() == 2 &&
                                        rig.pane()->inputs().buyerLines.lines[0].quantity == std::optional<double>(6); }));
+    }
+
+    // In edit mode the buyer clicks into Address 1, narrows the saved
+    // addresses by typing and picks one from the list: every field takes it,
+    // the working address is the saved one (an undo step), and the PUT sends
+    // it with the saved address's id.
+    void savedAddressPickedFromTheListIsTheNewAddress()
+    {
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        rig.state.container->read(refStatesProvider)
+            .set({StateRef{15, QStringLiteral("IN"), QStringLiteral("Indiana")},
+                  StateRef{47, QStringLiteral("WA"), QStringLiteral("Washington")}});
+        QCOMPARE(runTask(rig.state.container->read(deliveryAddressesProvider).addresses()).size(), std::size_t(2));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        OrderAddressBlock* block = rig.pane()->findChild<OrderAddressBlock*>();
+        QVERIFY(block);
+        KitLineEdit* line1 = block->field(OrderAddressField::address1);
+        clickAt(&rig.tree.window, line1->mapTo(&rig.tree.window, line1->rect().center()));
+        QVERIFY(omWaitFor([&] { return line1->hasFocus(); }));
+        QTest::keyClick(line1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line1, QStringLiteral("foundry"));
+        QVERIFY(omWaitFor([&] { return block->autocompleteOpen() && block->autocompleteMatches().size() == 1; }));
+        QWidget* row = nullptr;
+        for (QWidget* w : block->autocompletePanel()->findChildren<QWidget*>())
+            if (w->accessibleName().startsWith(QStringLiteral("45 Foundry Ln")) && w->isVisible())
+                row = w;
+        QVERIFY(row);
+        clickAt(&rig.tree.window, row->mapTo(&rig.tree.window, row->rect().center()));
+
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        QVERIFY(omWaitFor([&] { return edit->addressInUse().line1 == QStringLiteral("45 Foundry Ln"); }));
+        QCOMPARE(edit->addressInUse().city, QStringLiteral("Fort Wayne"));
+        QCOMPARE(edit->addressInUse().zip, QStringLiteral("46802"));
+        QCOMPARE(edit->addressInUse().stateCode, QStringLiteral("IN"));
+        QVERIFY(!block->autocompleteOpen());
+        QCOMPARE(block->field(OrderAddressField::city)->text(), QStringLiteral("Fort Wayne"));
+        QCOMPARE(block->field(OrderAddressField::zip)->text(), QStringLiteral("46802"));
+        // Tab on to the next field ends the visit: one undo step for the address.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(omWaitFor([&] { return edit->undoDepth() == 1; }));
+
+        auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
+        QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
+        click(request);
+        QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
+        const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
+        QCOMPARE(body["shipping_details"]["line1"], Json("45 Foundry Ln"));
+        QCOMPARE(body["shipping_details"]["zip"], Json("46802"));
+        QCOMPARE(body["shipping_details"]["state_id"], Json(15));
+        QCOMPARE(body["shipping_details"]["delivery_address_id"], Json("sa-1"));
     }
 
     // While editing, the ledger and the line show the working copy: the typed
