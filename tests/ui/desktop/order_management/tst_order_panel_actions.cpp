@@ -11,6 +11,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/order_management/edit/order_edit_controller.h"
+#include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
@@ -445,6 +446,43 @@ private slots:
         QCOMPARE(body["shipping_details"]["zip"], Json("46802"));
         QCOMPARE(body["shipping_details"]["state_id"], Json(15));
         QCOMPARE(body["shipping_details"]["delivery_address_id"], Json("sa-1"));
+    }
+
+    // A new value of the order arrives (the backend's own event after Edit
+    // Order, or any live change) while the buyer types in a header field: the
+    // pane is built again and the field keeps the focus, its text and its
+    // caret, so the typing goes on where it was.
+    void typingGoesOnWhenTheOrderIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("address 1") << QStringLiteral("OrderDetailsEditMode/Address1");
+        QTest::newRow("po name") << QStringLiteral("OrderDetailsEditMode/PoName");
+    }
+    void typingGoesOnWhenTheOrderIsReadAgain()
+    {
+        QFETCH(QString, field);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        QPointer<OrderManagementOrderDetail> before = rig.pane();
+        auto* edit = before->findChild<KitLineEdit*>(field);
+        QVERIFY(edit);
+        clickAt(&rig.tree.window, edit->mapTo(&rig.tree.window, edit->rect().center()));
+        QVERIFY(omWaitFor([&] { return edit->hasFocus(); }));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral(" B"));
+        const QString typed = edit->text();
+
+        invalidateOrderDetailRow(*rig.state.container, QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return !before && rig.pane() && rig.editing(); }));
+        KitLineEdit* again = rig.pane()->findChild<KitLineEdit*>(field);
+        QVERIFY(again);
+        QVERIFY(omWaitFor([&] { return again->hasFocus(); }));
+        QCOMPARE(again->text(), typed);
+        QCOMPARE(again->cursorPosition(), typed.size());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QCOMPARE(again->text(), typed + QStringLiteral("2"));
     }
 
     // While editing, the ledger and the line show the working copy: the typed
