@@ -397,7 +397,8 @@ private slots:
     }
 
     // In edit mode the buyer clicks into Address 1, narrows the saved
-    // addresses by typing and picks one from the list: every field takes it,
+    // addresses (read by the panel itself when no screen has read them yet)
+    // by typing and picks one from the list: every field takes it,
     // the working address is the saved one (an undo step), and the PUT sends
     // it with the saved address's id.
     void savedAddressPickedFromTheListIsTheNewAddress()
@@ -406,8 +407,8 @@ private slots:
         rig.state.container->read(refStatesProvider)
             .set({StateRef{15, QStringLiteral("IN"), QStringLiteral("Indiana")},
                   StateRef{47, QStringLiteral("WA"), QStringLiteral("Washington")}});
-        QCOMPARE(runTask(rig.state.container->read(deliveryAddressesProvider).addresses()).size(), std::size_t(2));
         QVERIFY(rig.open());
+        QVERIFY(omWaitFor([&] { return rig.state.container->read(deliveryAddressesProvider).loaded().has_value(); }));
         click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
         OrderAddressBlock* block = rig.pane()->findChild<OrderAddressBlock*>();

@@ -116,6 +116,25 @@ QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> se
     self->requestRebuild();
 }
 
+QCoro::Task<void> BuyerMainPanel::loadSavedAddresses(QPointer<BuyerMainPanel> self)
+{
+    if (!self)
+        co_return;
+    QPointer<ProviderContainer> c = self->guardedContainer();
+    if (!c)
+        co_return;
+    try {
+        const std::vector<PoDeliveryAddressModel> saved = co_await c->read(deliveryAddressesProvider).addresses();
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] saved addresses loaded:" << saved.size();
+    } catch (const std::exception& e) {
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] saved addresses failed:" << e.what();
+        co_return;
+    }
+    // The open header form takes the list in place.
+    if (self && self->m_edit->isEditing())
+        self->onEditChanged();
+}
+
 void BuyerMainPanel::fillNewLineDates(LineItemsTableInputs& lines, const OrderManagementSelectedOrderDetail& d) const
 {
     lines.newLineDateLabel = orderNewLineLabel(d.freightTerm.value_or(QString()));
@@ -139,6 +158,8 @@ void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSe
     if (m_datesRequestedFor == detail->id)
         return;
     m_datesRequestedFor = detail->id;
+    if (!container().read(deliveryAddressesProvider).loaded())
+        launchDetached(QStringLiteral("orderEditSavedAddresses"), loadSavedAddresses(this));
     std::optional<QString> addressId = detail->deliveryAddressId;
     if (!addressId) {
         const auto& loaded = container().read(deliveryAddressesProvider).loaded();

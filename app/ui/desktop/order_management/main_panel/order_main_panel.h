@@ -164,6 +164,9 @@ private:
     static QCoro::Task<void> sendHeaderDispute(QPointer<BuyerMainPanel> self, QString counterId, QString po,
                                                QString action, std::optional<QString> date);
 
+    // The buyer's saved ship-to addresses for the header's Address list, when
+    // no screen has read them yet this session.
+    static QCoro::Task<void> loadSavedAddresses(QPointer<BuyerMainPanel> self);
     static QCoro::Task<void> fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                 std::optional<QString> addressId, QString freightTerm,
                                                 std::optional<QDateTime> createdDate, bool forNewLines = false);
