@@ -198,6 +198,8 @@ private slots:
                                                                 << R"({"po_number":"%PO%","type":"SELLER_ORDER_CANCEL"})" << 404;
         QTest::addRow("disputing another's order") << "other" << QByteArray("POST") << "orders/dispute"
                                                    << R"({"po_number":"%PO%","order_level":{"is_order_canceled":1}})" << 404;
+        QTest::addRow("charges of another's order") << "other" << QByteArray("POST") << "buyer/charges"
+                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[]})" << 404;
         QTest::addRow("an id that is not a number") << "buyer" << QByteArray("GET") << "buyer/orders/1%20OR%201=1" << ""
                                                     << 404;
     }
@@ -522,6 +524,23 @@ private slots:
         const Json claimed = listed(m_buyer, false, QStringLiteral("Claimed this week"));
         QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(text(claimed, "buyer_po_number")), m_buyer).status,
                  422);
+    }
+
+    // The edit form's charges of a placed order: tax on the material total it sends.
+    void chargesOfAnOrderBeingEdited()
+    {
+        const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
+        const Json body{{"id", toStd(QString::number(row["id"].get<qint64>()))},
+                        {"is_order_management", true},
+                        {"payment_method", "ach_credit"},
+                        {"cart_items", Json::array({Json{{"qty", 10}, {"buyer_price_per_unit", 5}, {"buyer_line_total", 50}}})},
+                        {"buyer_po_price", 200}};
+        const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.json().value("sales_tax", 0.0), 14.0);
+        Json unknown = body;
+        unknown["id"] = "999999";
+        QCOMPARE(call("POST", QStringLiteral("buyer/charges"), m_buyer, unknown).status, 404);
     }
 
     void documentLinksAreSignedAndExpire()

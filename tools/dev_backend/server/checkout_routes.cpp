@@ -218,7 +218,16 @@ Reply orderCharges(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
-    checkedDraft(backend, caller, body, "id");
+    if (body.value("is_order_management", Json(false)) == Json(true)) {
+        // The charges of a placed order being edited: it must be the caller's.
+        bool ok = false;
+        const qint64 orderId = textOf(body, "id").toLongLong(&ok);
+        const std::optional<OrderRow> order = ok ? backend.orders().byId(orderId, false) : std::nullopt;
+        if (!order || order->buyerId != caller.userId)
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Order not found."));
+    } else {
+        checkedDraft(backend, caller, body, "id");
+    }
     checkCertificate(backend, caller, body);
     // The material total the client priced (units converted); lines alone only without it,
     // since a line's quantity and price may be in different units.
