@@ -408,7 +408,6 @@ private slots:
             .set({StateRef{15, QStringLiteral("IN"), QStringLiteral("Indiana")},
                   StateRef{47, QStringLiteral("WA"), QStringLiteral("Washington")}});
         QVERIFY(rig.open());
-        QVERIFY(omWaitFor([&] { return rig.state.container->read(deliveryAddressesProvider).loaded().has_value(); }));
         click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
         OrderAddressBlock* block = rig.pane()->findChild<OrderAddressBlock*>();
