@@ -11,11 +11,14 @@
 // A claimed order: a quantity cut that drops the order into a lower volume
 // bracket shows the compare dialog first; TAKE ME BACK sends nothing, PROCEED
 // asks the seller for the new quantity.
+// The saved order's Download menu offers its confirmation and no invoice; the
+// confirmation is saved as a PDF.
 
 #include "app.h"
 #include "app_startup.h"
 #include "core/network/network_seams.h"
 #include "core/router/app_router.h"
+#include "core/services/file_storage_download.h"
 #include "core/router/router_providers.h"
 #include "core/supabase/supabase_realtime.h"
 #include "core/theme/app_theme.h"
@@ -31,6 +34,8 @@
 #include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_address_block.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/order_export_dropdown.h"
+#include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_header_edit_form.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
@@ -48,7 +53,13 @@
 #include "support/widget_clicks.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -466,6 +477,53 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lineCounters(), int(cut.size()), kSlow);
     }
 
+    // The Download menu offers the documents the order has: the confirmation
+    // written when the edit was saved, no invoice yet. The confirmation is
+    // saved where the save dialog says, and it is a PDF.
+    void theSavedOrdersConfirmationIsDownloaded()
+    {
+        OrderManagementScreen* screen = openOrderManagement();
+        QVERIFY(screen);
+        const auto edited = selectFirst(screen, [](const OrderManagementSelectedOrderDetail& d) {
+            return d.buyerInternalPo == QLatin1String("Fence rework");
+        });
+        QVERIFY2(edited, "the order saved by the edit step is not listed");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString savedTo;
+        FileDownloadService::setSaveDialog([&dir, &savedTo](const QString& suggested) -> std::optional<QString> {
+            savedTo = dir.filePath(suggested);
+            return savedTo;
+        });
+        const auto restore = qScopeGuard([] { FileDownloadService::setSaveDialog({}); });
+
+        OrderMainPanel* panel = screen->view()->mainPanel();
+        OrderManagementMenuReadOnly* menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().poName == edited->buyerInternalPo &&
+                                     (menu = qobject_cast<OrderManagementMenuReadOnly*>(panel->detailPane()->menu())),
+                                 kSlow);
+        clickWidget(menu->downloadButton());
+        QTRY_VERIFY_WITH_TIMEOUT(menu->downloadOpen() && menu->downloadButton()->menu(), kSlow);
+        QMap<QString, bool> offered;
+        OrderExportOption* confirmation = nullptr;
+        for (OrderExportOption* row : menu->downloadButton()->menu()->rows()) {
+            offered.insert(row->option().label, row->option().enabled);
+            if (row->option().label == QLatin1String("Order Confirmation"))
+                confirmation = row;
+        }
+        QCOMPARE(offered.value(QStringLiteral("Order Confirmation")), true);
+        QVERIFY(offered.contains(QStringLiteral("Invoice")));
+        QCOMPARE(offered.value(QStringLiteral("Invoice")), false);
+        QVERIFY(confirmation);
+        clickWidget(confirmation);
+        QTRY_VERIFY_WITH_TIMEOUT(!savedTo.isEmpty() && QFileInfo(savedTo).size() > 0, kSlow);
+        QFile file(savedTo);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == QByteArrayLiteral("%PDF-"));
+        // A base name only, in the chosen folder.
+        QCOMPARE(QFileInfo(savedTo).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
     AppRouter& router() const { return container().read(appRouterProvider); }
@@ -509,7 +567,7 @@ private:
 
     // Selects the shown orders one by one until `fits` holds for one.
     std::shared_ptr<const OrderManagementSelectedOrderDetail>
-    selectFirst(OrderManagementScreen* screen, bool (*fits)(const OrderManagementSelectedOrderDetail&))
+    selectFirst(OrderManagementScreen* screen, const std::function<bool(const OrderManagementSelectedOrderDetail&)>& fits)
     {
         auto& selection = container().read(selectedOrderManagementIdProvider);
         auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
