@@ -12,7 +12,8 @@
 // bracket shows the compare dialog first; TAKE ME BACK sends nothing, PROCEED
 // asks the seller for the new quantity.
 // The saved order's Download menu offers its confirmation and no invoice; the
-// confirmation is saved as a PDF.
+// confirmation is saved as a PDF. The list's date groups turn around with
+// the sort pill.
 
 #include "app.h"
 #include "app_startup.h"
@@ -31,6 +32,8 @@
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/common/options_menu_standard.h"
+#include "ui/desktop/common/sort_pill_dropdown.h"
 #include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_address_block.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
@@ -59,6 +62,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using namespace ferrolyn;
@@ -522,6 +526,33 @@ private Q_SLOTS:
         QVERIFY(file.read(5) == QByteArrayLiteral("%PDF-"));
         // A base name only, in the chosen folder.
         QCOMPARE(QFileInfo(savedTo).absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    }
+
+    // The list's date groups over the seeded orders, turned around by the
+    // sort pill's "oldest" entry and back by "newest".
+    void theListIsGroupedAndSorted()
+    {
+        OrderManagementScreen* screen = openOrderManagement();
+        QVERIFY(screen);
+        OrderManagementOrderList* list = screen->view()->orderList();
+        const QStringList newest = list->groupLabels();
+        QVERIFY2(newest.size() >= 3, qPrintable(newest.join(QStringLiteral(", "))));
+        QCOMPARE(newest.front(), QStringLiteral("TODAY"));
+        auto pick = [&](int row) {
+            SortPillDropdown* pill = list->sortPill();
+            QVERIFY(pill);
+            clickWidget(pill);
+            QTRY_VERIFY_WITH_TIMEOUT(pill->menu() && pill->menu()->isVisible(), kSlow);
+            QTest::mouseClick(pill->menu(), Qt::LeftButton, {}, pill->menu()->rowRect(row).center());
+        };
+        pick(1);
+        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::oldestToNewest, kSlow);
+        QStringList reversed = newest;
+        std::reverse(reversed.begin(), reversed.end());
+        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), reversed, kSlow);
+        pick(0);
+        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::newestToOldest, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), newest, kSlow);
     }
 
 private:
