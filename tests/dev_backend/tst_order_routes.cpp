@@ -526,18 +526,28 @@ private slots:
                  422);
     }
 
-    // The edit form's charges of a placed order: tax on the material total it sends.
+    // The edit form's charges of a placed order: the form sends quantities
+    // only, so the order's lines are priced with them; a larger quantity
+    // costs more tax than the stored one.
     void chargesOfAnOrderBeingEdited()
     {
         const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
-        const Json body{{"id", toStd(QString::number(row["id"].get<qint64>()))},
-                        {"is_order_management", true},
-                        {"payment_method", "ach_credit"},
-                        {"cart_items", Json::array({Json{{"qty", 10}, {"buyer_price_per_unit", 5}, {"buyer_line_total", 50}}})},
-                        {"buyer_po_price", 200}};
-        const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
-        QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.json().value("sales_tax", 0.0), 14.0);
+        const qint64 id = row["id"].get<qint64>();
+        const Json line = detail(m_buyer, false, id)["cart_items"][0];
+        auto chargesFor = [&](double qty) {
+            const Json body{{"id", toStd(QString::number(id))},
+                            {"is_order_management", true},
+                            {"payment_method", "ach_credit"},
+                            {"cart_items", Json::array({Json{{"po_line", line["po_line"]}, {"qty", qty},
+                                                             {"qty_unit", line["qty_unit"]}}})}};
+            const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
+            return reply.status == 200 ? reply.json().value("sales_tax", -1.0) : -1.0;
+        };
+        const double stored = chargesFor(line["qty"].get<double>());
+        QVERIFY(stored > 0);
+        QCOMPARE(stored, std::round(text(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
+        QVERIFY(chargesFor(line["qty"].get<double>() + 10) > stored);
+        const Json body{{"id", toStd(QString::number(id))}, {"is_order_management", true}, {"cart_items", Json::array()}};
         Json unknown = body;
         unknown["id"] = "999999";
         QCOMPARE(call("POST", QStringLiteral("buyer/charges"), m_buyer, unknown).status, 404);

@@ -344,7 +344,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(controller->currentLine(first.lineNumber)->quantity, std::optional<double>(newQty),
                                   kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(controller->currentLine(first.lineNumber)->extendedPrice.value_or(0) > *extBefore, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(controller->editState().salesTax.has_value(), kSlow);
+        // Tax on the repriced material total.
+        QTRY_VERIFY_WITH_TIMEOUT(controller->editState().salesTax.value_or(0) > 0, kSlow);
         OrderManagementLedger* ledger = screen->view()->buyerLedger();
         QVERIFY(ledger);
         QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().materialTotal, controller->currentMaterialTotal(), kSlow);
