@@ -198,6 +198,8 @@ private slots:
                                                                 << R"({"po_number":"%PO%","type":"SELLER_ORDER_CANCEL"})" << 404;
         QTest::addRow("disputing another's order") << "other" << QByteArray("POST") << "orders/dispute"
                                                    << R"({"po_number":"%PO%","order_level":{"is_order_canceled":1}})" << 404;
+        QTest::addRow("charges of another's order") << "other" << QByteArray("POST") << "buyer/charges"
+                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[]})" << 404;
         QTest::addRow("an id that is not a number") << "buyer" << QByteArray("GET") << "buyer/orders/1%20OR%201=1" << ""
                                                     << 404;
     }
@@ -522,6 +524,33 @@ private slots:
         const Json claimed = listed(m_buyer, false, QStringLiteral("Claimed this week"));
         QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(text(claimed, "buyer_po_number")), m_buyer).status,
                  422);
+    }
+
+    // The edit form's charges of a placed order: the form sends quantities
+    // only, so the order's lines are priced with them; a larger quantity
+    // costs more tax than the stored one.
+    void chargesOfAnOrderBeingEdited()
+    {
+        const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
+        const qint64 id = row["id"].get<qint64>();
+        const Json line = detail(m_buyer, false, id)["cart_items"][0];
+        auto chargesFor = [&](double qty) {
+            const Json body{{"id", toStd(QString::number(id))},
+                            {"is_order_management", true},
+                            {"payment_method", "ach_credit"},
+                            {"cart_items", Json::array({Json{{"po_line", line["po_line"]}, {"qty", qty},
+                                                             {"qty_unit", line["qty_unit"]}}})}};
+            const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
+            return reply.status == 200 ? reply.json().value("sales_tax", -1.0) : -1.0;
+        };
+        const double stored = chargesFor(line["qty"].get<double>());
+        QVERIFY(stored > 0);
+        QCOMPARE(stored, std::round(text(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
+        QVERIFY(chargesFor(line["qty"].get<double>() + 10) > stored);
+        const Json body{{"id", toStd(QString::number(id))}, {"is_order_management", true}, {"cart_items", Json::array()}};
+        Json unknown = body;
+        unknown["id"] = "999999";
+        QCOMPARE(call("POST", QStringLiteral("buyer/charges"), m_buyer, unknown).status, 404);
     }
 
     void documentLinksAreSignedAndExpire()

@@ -214,16 +214,57 @@ Reply deliveryDates(Backend& backend, Request& request)
     return Reply::json(options);
 }
 
+// The order's material total with the quantities and units of the edit's
+// cart items (matched by line number; other lines stay as stored).
+double editedOrderMaterialTotal(OrderRow order, const Json& items)
+{
+    if (items.is_array()) {
+        for (const Json& item : items) {
+            if (!item.is_object())
+                continue;
+            const qint64 lineNumber = qint64(number(item.value("po_line", item.value("line_id", Json(0)))));
+            bool ok = false;
+            const double qty = jsonToText(item.value("qty", Json())).toDouble(&ok);
+            if (!ok || !std::isfinite(qty) || qty <= 0)
+                continue;
+            for (Json& line : order.lines) {
+                if (qint64(number(line.value("po_line", Json(0)))) != lineNumber)
+                    continue;
+                line["qty"] = qty;
+                for (const char* key : {"qty_unit", "price_unit"})
+                    if (!textOf(item, key).isEmpty())
+                        line[key] = toStd(textOf(item, key).toUpper());
+            }
+        }
+    }
+    priceOrder(order);
+    return number(order.header.value("buyer_po_price", Json(0)));
+}
+
 Reply orderCharges(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
-    checkedDraft(backend, caller, body, "id");
+    std::optional<double> editedTotal;
+    if (body.value("is_order_management", Json(false)) == Json(true)) {
+        // The charges of a placed order being edited: it must be the caller's,
+        // and its lines are priced with the quantities the edit sends.
+        bool ok = false;
+        const qint64 orderId = textOf(body, "id").toLongLong(&ok);
+        std::optional<OrderRow> order = ok ? backend.orders().byId(orderId) : std::nullopt;
+        if (!order || order->buyerId != caller.userId)
+            throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Order not found."));
+        editedTotal = editedOrderMaterialTotal(*order, body.value("cart_items", Json::array()));
+    } else {
+        checkedDraft(backend, caller, body, "id");
+    }
     checkCertificate(backend, caller, body);
     // The material total the client priced (units converted); lines alone only without it,
     // since a line's quantity and price may be in different units.
     const Json material = body.value("buyer_po_price", Json());
-    const double total = material.is_null() ? itemsTotal(body.value("cart_items", Json::array())) : number(material);
+    const double total = !material.is_null() ? number(material)
+                         : editedTotal      ? *editedTotal
+                                            : itemsTotal(body.value("cart_items", Json::array()));
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");

@@ -4,6 +4,7 @@
 #include "ui/desktop/common/create_po_state_picker.h"
 #include "ui/desktop/common/state_menu_rules.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_detail/held_callback.h"
 #include "ui/desktop/order_detail/order_field_box.h"
 #include "ui/desktop/order_detail/order_header_formats.h"
 #include "ui/desktop/primitives/field_error_tooltip.h"
@@ -338,8 +339,7 @@ void OrderAddressBlock::emitChanged()
 {
     if (m_applyingInputs)
         return;
-    if (m_in.onAddressChanged)
-        m_in.onAddressChanged(currentAddress());
+    callHeldCallback(m_in.onAddressChanged, currentAddress());
 }
 
 bool OrderAddressBlock::anyTextFieldFocused() const
@@ -366,8 +366,8 @@ void OrderAddressBlock::onFocusMoved()
         if (m_addressAtFocus) {
             const OrderDetailsAddress entered = *m_addressAtFocus;
             m_addressAtFocus.reset();
-            if (!(currentAddress() == entered) && m_in.onAddressCommitted)
-                m_in.onAddressCommitted(entered);
+            if (!(currentAddress() == entered))
+                callHeldCallback(m_in.onAddressCommitted, entered);
         }
     } else if (!m_addressAtFocus) {
         m_addressAtFocus = currentAddress();
@@ -456,8 +456,7 @@ void OrderAddressBlock::pickSaved(const AddressSavedOption& option)
     m_applyingInputs = false;
     m_stateCode = a.stateCode.isEmpty() ? std::nullopt : std::optional<QString>(a.stateCode);
     m_stateBox->update();
-    if (m_in.onSavedAddressSelected)
-        m_in.onSavedAddressSelected(option);
+    callHeldCallback(m_in.onSavedAddressSelected, option);
     emitChanged();
 }
 

@@ -78,12 +78,18 @@ void bindOrderHeaderEdit(OrderDetailPaneInputs& in, OrderEditController& control
 
 std::vector<AddressSavedOption> orderEditSavedAddressOptions(ProviderContainer& container)
 {
-    std::vector<AddressSavedOption> out;
     const auto& loaded = container.read(deliveryAddressesProvider).loaded();
     if (!loaded)
-        return out;
+        return {};
+    return orderEditSavedAddressOptions(container, *loaded);
+}
+
+std::vector<AddressSavedOption> orderEditSavedAddressOptions(ProviderContainer& container,
+                                                             const std::vector<PoDeliveryAddressModel>& addresses)
+{
+    std::vector<AddressSavedOption> out;
     const QList<StateRef> states = container.read(refStatesProvider).state();
-    for (const PoDeliveryAddressModel& a : *loaded) {
+    for (const PoDeliveryAddressModel& a : addresses) {
         AddressSavedOption o;
         o.id = a.id;
         o.value.address1 = a.line1;

@@ -35,9 +35,14 @@ struct OrderHeaderEditContext {
 // copy, and `in.editHeader` from `context` and the controller.
 void bindOrderHeaderEdit(OrderDetailPaneInputs& in, OrderEditController& controller, OrderHeaderEditContext context);
 
+struct PoDeliveryAddressModel;
+
 // The buyer's saved delivery addresses as the form offers them (state codes
 // from the reference states); empty before they are loaded.
 std::vector<AddressSavedOption> orderEditSavedAddressOptions(ProviderContainer& container);
+// The same for a list read by the caller.
+std::vector<AddressSavedOption> orderEditSavedAddressOptions(ProviderContainer& container,
+                                                             const std::vector<PoDeliveryAddressModel>& addresses);
 
 // "You have no available delivery days … contact <client> Support for assistance."
 QString orderNoDeliveryDaysMessage(const QString& clientName);

@@ -3,6 +3,7 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_details_headers.h"
 #include "ui/desktop/order_detail/order_header_formats.h"
+#include "ui/desktop/order_detail/held_callback.h"
 #include "ui/desktop/order_detail/order_field_box.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
@@ -177,16 +178,13 @@ OrderAddressBlockInputs OrderDetailsEditMode::blockInputs() const
     b.addressLockedForTenant = m_in.addressLockedForTenant;
     b.lineLevelChangesLock = m_in.lineLevelChangesLock;
     b.onAddressChanged = [this](const OrderDetailsAddress& a) {
-        if (m_in.onAddressChanged)
-            m_in.onAddressChanged(a);
+        callHeldCallback(m_in.onAddressChanged, a);
     };
     b.onAddressCommitted = [this](const OrderDetailsAddress& a) {
-        if (m_in.onAddressCommitted)
-            m_in.onAddressCommitted(a);
+        callHeldCallback(m_in.onAddressCommitted, a);
     };
     b.onSavedAddressSelected = [this](const AddressSavedOption& o) {
-        if (m_in.onSavedAddressSelected)
-            m_in.onSavedAddressSelected(o);
+        callHeldCallback(m_in.onSavedAddressSelected, o);
     };
     return b;
 }
@@ -226,8 +224,7 @@ void OrderDetailsEditMode::build()
     m_poEdit->setTextStyle(ohed::compactValueStyle());
     m_poEdit->setFormatters({std::make_shared<OrderPoNameLengthFormatter>(kPoNameMaxLength)});
     m_poEdit->setOnEdited([this](const QString& text) {
-        if (m_in.onPoNameChanged)
-            m_in.onPoNameChanged(text);
+        callHeldCallback(m_in.onPoNameChanged, text);
     });
     m_poEdit->installEventFilter(this);
     m_poBox = new OrderFieldBox(m_poEdit, OrderFieldBoxLook{4, 8, 0, true}, panel);
@@ -333,8 +330,7 @@ void OrderDetailsEditMode::applyDateInputs()
         d.allowedDates = m_in.allowedDeliveryDates;
         d.businessDaysOnly = true;
         d.onChanged = [this](const QDate& date) {
-            if (m_in.onDeliveryDatePicked)
-                m_in.onDeliveryDatePicked(date);
+            callHeldCallback(m_in.onDeliveryDatePicked, date);
         };
     }
     if (noDates && m_picker->isMenuOpen())
@@ -398,16 +394,15 @@ bool OrderDetailsEditMode::eventFilter(QObject* watched, QEvent* event)
             const QString entered = *m_poNameAtFocus;
             m_poNameAtFocus.reset();
             // Only the current text is trimmed before the comparison.
-            if (m_poName->text().trimmed() != entered && m_in.onPoNameCommitted)
-                m_in.onPoNameCommitted(entered);
+            if (m_poName->text().trimmed() != entered)
+                callHeldCallback(m_in.onPoNameCommitted, entered);
         }
         m_poBox->setFocused(event->type() == QEvent::FocusIn);
         m_poEdit->setPlaceholder(QStringLiteral("JOB / PO#"), ohed::compactPlaceholderStyle(m_poBox->focused()));
     } else if (watched == m_dateControl) {
         if (event->type() == QEvent::MouseButtonPress && m_in.noDeliveryDatesAvailable) {
             static_cast<QMouseEvent*>(event)->accept();
-            if (m_in.onNoDeliveryDates)
-                m_in.onNoDeliveryDates();
+            callHeldCallback(m_in.onNoDeliveryDates);
             return true;
         }
         if (event->type() == QEvent::Resize)

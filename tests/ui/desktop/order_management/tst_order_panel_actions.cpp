@@ -11,6 +11,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/order_management/edit/order_edit_controller.h"
+#include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
@@ -22,6 +23,11 @@
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "features/purchase_order/header/delivery_state.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "support/async_test.h"
+#include "support/widget_clicks.h"
+#include "ui/desktop/order_detail/order_address_block.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
@@ -216,6 +222,10 @@ struct OrderBackend {
                                         {"disabled", i == 2}});
                 return TestReply::json(days);
             }
+            if (r.path == "/buyer/delivery-address")
+                return TestReply::json(Json::array(
+                    {Json{{"id", "sa-1"}, {"line1", "45 Foundry Ln"}, {"city", "Fort Wayne"}, {"state_id", 15}, {"zip", "46802"}},
+                     Json{{"id", "sa-2"}, {"line1", "9 Mill St"}, {"line2", "Bay 4"}, {"city", "Gary"}, {"state_id", 15}, {"zip", "46402"}}}));
             if (r.path == "/buyer/orders" || r.path == "/seller/orders")
                 return TestReply::json(Json::array({orderRow(shape, qty)}));
             if (r.path.endsWith("/orders/1"))
@@ -384,6 +394,95 @@ private slots:
         QVERIFY(omWaitFor([&] { return !rig.editing(); }));
         QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().buyerLines.lines.size() == 2 &&
                                        rig.pane()->inputs().buyerLines.lines[0].quantity == std::optional<double>(6); }));
+    }
+
+    // In edit mode the buyer clicks into Address 1, narrows the saved
+    // addresses (read by the panel itself when no screen has read them yet)
+    // by typing and picks one from the list: every field takes it,
+    // the working address is the saved one (an undo step), and the PUT sends
+    // it with the saved address's id.
+    void savedAddressPickedFromTheListIsTheNewAddress()
+    {
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        rig.state.container->read(refStatesProvider)
+            .set({StateRef{15, QStringLiteral("IN"), QStringLiteral("Indiana")},
+                  StateRef{47, QStringLiteral("WA"), QStringLiteral("Washington")}});
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        OrderAddressBlock* block = rig.pane()->findChild<OrderAddressBlock*>();
+        QVERIFY(block);
+        KitLineEdit* line1 = block->field(OrderAddressField::address1);
+        clickAt(&rig.tree.window, line1->mapTo(&rig.tree.window, line1->rect().center()));
+        QVERIFY(omWaitFor([&] { return line1->hasFocus(); }));
+        QTest::keyClick(line1, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line1, QStringLiteral("foundry"));
+        QVERIFY(omWaitFor([&] { return block->autocompleteOpen() && block->autocompleteMatches().size() == 1; }));
+        QWidget* row = nullptr;
+        for (QWidget* w : block->autocompletePanel()->findChildren<QWidget*>())
+            if (w->accessibleName().startsWith(QStringLiteral("45 Foundry Ln")) && w->isVisible())
+                row = w;
+        QVERIFY(row);
+        clickAt(&rig.tree.window, row->mapTo(&rig.tree.window, row->rect().center()));
+
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        QVERIFY(omWaitFor([&] { return edit->addressInUse().line1 == QStringLiteral("45 Foundry Ln"); }));
+        QCOMPARE(edit->addressInUse().city, QStringLiteral("Fort Wayne"));
+        QCOMPARE(edit->addressInUse().zip, QStringLiteral("46802"));
+        QCOMPARE(edit->addressInUse().stateCode, QStringLiteral("IN"));
+        QVERIFY(!block->autocompleteOpen());
+        QCOMPARE(block->field(OrderAddressField::city)->text(), QStringLiteral("Fort Wayne"));
+        QCOMPARE(block->field(OrderAddressField::zip)->text(), QStringLiteral("46802"));
+        // Tab on to the next field ends the visit: one undo step for the address.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(omWaitFor([&] { return edit->undoDepth() == 1; }));
+
+        auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
+        QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
+        click(request);
+        QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
+        const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
+        QCOMPARE(body["shipping_details"]["line1"], Json("45 Foundry Ln"));
+        QCOMPARE(body["shipping_details"]["zip"], Json("46802"));
+        QCOMPARE(body["shipping_details"]["state_id"], Json(15));
+        QCOMPARE(body["shipping_details"]["delivery_address_id"], Json("sa-1"));
+    }
+
+    // A new value of the order arrives (the backend's own event after Edit
+    // Order, or any live change) while the buyer types in a header field: the
+    // pane is built again and the field keeps the focus, its text and its
+    // caret, so the typing goes on where it was.
+    void typingGoesOnWhenTheOrderIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("address 1") << QStringLiteral("OrderDetailsEditMode/Address1");
+        QTest::newRow("po name") << QStringLiteral("OrderDetailsEditMode/PoName");
+    }
+    void typingGoesOnWhenTheOrderIsReadAgain()
+    {
+        QFETCH(QString, field);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        QPointer<OrderManagementOrderDetail> before = rig.pane();
+        auto* edit = before->findChild<KitLineEdit*>(field);
+        QVERIFY(edit);
+        clickAt(&rig.tree.window, edit->mapTo(&rig.tree.window, edit->rect().center()));
+        QVERIFY(omWaitFor([&] { return edit->hasFocus(); }));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral(" B"));
+        const QString typed = edit->text();
+
+        invalidateOrderDetailRow(*rig.state.container, QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return !before && rig.pane() && rig.editing(); }));
+        KitLineEdit* again = rig.pane()->findChild<KitLineEdit*>(field);
+        QVERIFY(again);
+        QVERIFY(omWaitFor([&] { return again->hasFocus(); }));
+        QCOMPARE(again->text(), typed);
+        QCOMPARE(again->cursorPosition(), typed.size());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+        QCOMPARE(again->text(), typed + QStringLiteral("2"));
     }
 
     // While editing, the ledger and the line show the working copy: the typed

@@ -116,6 +116,30 @@ QCoro::Task<void> BuyerMainPanel::fetchDeliveryDates(QPointer<BuyerMainPanel> se
     self->requestRebuild();
 }
 
+QCoro::Task<void> BuyerMainPanel::loadSavedAddresses(QPointer<BuyerMainPanel> self)
+{
+    if (!self)
+        co_return;
+    QPointer<ProviderContainer> c = self->guardedContainer();
+    if (!c)
+        co_return;
+    // Through the service, not the shared holder: the panel or its container may go meanwhile.
+    std::vector<PoDeliveryAddressModel> saved;
+    try {
+        saved = co_await c->read(poDeliveryServiceProvider).fetchDeliveryAddresses();
+    } catch (const std::exception& e) {
+        qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] saved addresses failed:" << e.what();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    qCInfo(lcBuyerPanel).noquote() << "[OrderManagement] saved addresses read:" << saved.size();
+    self->m_savedAddresses = std::move(saved);
+    // The open header form takes the list in place.
+    if (self->m_edit->isEditing())
+        self->onEditChanged();
+}
+
 void BuyerMainPanel::fillNewLineDates(LineItemsTableInputs& lines, const OrderManagementSelectedOrderDetail& d) const
 {
     lines.newLineDateLabel = orderNewLineLabel(d.freightTerm.value_or(QString()));
@@ -139,6 +163,8 @@ void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSe
     if (m_datesRequestedFor == detail->id)
         return;
     m_datesRequestedFor = detail->id;
+    if (!container().read(deliveryAddressesProvider).loaded() && !m_savedAddresses)
+        launchDetached(QStringLiteral("orderEditSavedAddresses"), loadSavedAddresses(this));
     std::optional<QString> addressId = detail->deliveryAddressId;
     if (!addressId) {
         const auto& loaded = container().read(deliveryAddressesProvider).loaded();
@@ -168,8 +194,11 @@ OrderHeaderEditContext BuyerMainPanel::headerContext(const OrderManagementSelect
             ctx.firstDeliveryDate = *std::min_element(m_dates->allowed.cbegin(), m_dates->allowed.cend());
     }
     const bool claimed = !d.counterpartyCompanyName.isEmpty();
-    if (!(claimed && !d.lineDisputes.isEmpty()))
+    if (!(claimed && !d.lineDisputes.isEmpty())) {
         ctx.savedAddresses = orderEditSavedAddressOptions(container());
+        if (ctx.savedAddresses.empty() && m_savedAddresses)
+            ctx.savedAddresses = orderEditSavedAddressOptions(container(), *m_savedAddresses);
+    }
     QStringList states;
     for (const StateRef& s : container().read(checkoutAvailableStatesProvider).state())
         states << s.code;

@@ -13,7 +13,9 @@
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_management/main_panel/order_document_download.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -32,6 +34,39 @@ QString optionalText(const std::optional<QString>& text)
 bool hasText(const std::optional<QString>& text)
 {
     return text && !text->trimmed().isEmpty();
+}
+
+// The focused field of a pane about to be replaced.
+struct FocusCarry {
+    QString name;
+    int cursor = -1;
+};
+
+std::optional<FocusCarry> focusInside(QWidget* pane)
+{
+    QWidget* fw = QApplication::focusWidget();
+    if (!pane || !fw || !pane->isAncestorOf(fw) || fw->objectName().isEmpty())
+        return std::nullopt;
+    // Only a field the new pane can name again.
+    if (pane->findChildren<QWidget*>(fw->objectName()).size() != 1)
+        return std::nullopt;
+    FocusCarry carry{fw->objectName(), -1};
+    if (auto* line = qobject_cast<QLineEdit*>(fw))
+        carry.cursor = line->cursorPosition();
+    return carry;
+}
+
+void restoreFocus(QWidget* pane, const FocusCarry& carry)
+{
+    const QList<QWidget*> named = pane->findChildren<QWidget*>(carry.name);
+    if (named.size() != 1)
+        return;
+    QWidget* target = named.front();
+    if (!target->isEnabled() || target->focusPolicy() == Qt::NoFocus || !target->isVisibleTo(pane))
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+    if (auto* line = qobject_cast<QLineEdit*>(target); line && carry.cursor >= 0)
+        line->setCursorPosition(std::min<int>(carry.cursor, int(line->text().size())));
 }
 
 } // namespace order_main_panel_detail
@@ -274,6 +309,12 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     }
     if (detail && detail != m_shown)
         detailArrived(detail);
+    // A new value of the order on screen (a live update, or the order read
+    // again) builds the pane anew: the field being typed in keeps the focus
+    // and its caret in the new pane.
+    const std::optional<omp::FocusCarry> carry =
+        detail && m_shown && detail->id == m_shown->id ? omp::focusInside(m_pane)
+                                                       : std::nullopt;
     m_shown = detail;
     if (m_pane) {
         m_stack->removeWidget(m_pane);
@@ -296,6 +337,8 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
     m_stack->addWidget(m_pane);
     m_stack->setCurrentWidget(m_pane);
+    if (carry)
+        omp::restoreFocus(m_pane, *carry);
 }
 
 QString orderPanelShortDate(const QDate& date)

@@ -17,6 +17,7 @@
 #include "features/order_management/edit/order_edit_state.h"
 #include "ui/desktop/order_detail/duplicate_order_flow.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
+#include "features/purchase_order/models/po_delivery_address.h"
 #include "ui/desktop/order_detail/order_header_edit_binding.h"
 
 #include <QCoroTask>
@@ -164,6 +165,9 @@ private:
     static QCoro::Task<void> sendHeaderDispute(QPointer<BuyerMainPanel> self, QString counterId, QString po,
                                                QString action, std::optional<QString> date);
 
+    // The buyer's saved ship-to addresses for the header's Address list, when
+    // no screen has read them yet this session.
+    static QCoro::Task<void> loadSavedAddresses(QPointer<BuyerMainPanel> self);
     static QCoro::Task<void> fetchDeliveryDates(QPointer<BuyerMainPanel> self, QString orderId,
                                                 std::optional<QString> addressId, QString freightTerm,
                                                 std::optional<QDateTime> createdDate, bool forNewLines = false);
@@ -176,6 +180,8 @@ private:
     std::optional<DuplicateOrderDates> m_dates;
     // The days a line added in edit mode may be delivered (counted from today).
     QSet<QDate> m_newLineDates;
+    // The saved ship-to addresses this panel read itself (none read yet this session).
+    std::optional<std::vector<PoDeliveryAddressModel>> m_savedAddresses;
     std::optional<QString> m_datesRequestedFor;
     bool m_paneEditing = false;
     bool m_priceBracketSubmitted = false;
