@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -22,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList query = lines.takeLast().split(u'|');
     if (lines.size() > 16)
         return -1;
-    std::vector<Json> rows;
-    std::vector<Json> notSafe;
+    // Rows go straight into the matchers' own form: no list of Json copies.
+    auto rows = std::make_shared<ferrolyn::ProductRows>();
+    auto notSafe = std::make_shared<ferrolyn::ProductRows>();
     int id = 0;
     for (const auto& line : lines) {
         const QStringList parts = line.split(u'|');
@@ -37,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (id % 3 == 0)
             row["is_safe_product_code"] = true;
         else
-            notSafe.push_back(row);
-        rows.push_back(std::move(row));
+            notSafe->push_back(row);
+        rows->push_back(row);
     }
     auto field = [&](int i) -> std::optional<QString> {
         if (i >= query.size() || query[i].isEmpty())
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return query[i];
     };
     ferrolyn::ProductSearcher searcher;
-    searcher.init(std::make_shared<const ferrolyn::ProductRows>(rows));
+    searcher.init(rows);
     const ferrolyn::SearchCriteria criteria{field(0), field(1), field(2), field(3)};
     const auto result = searcher.search(criteria);
     for (const auto& p : result.products) {
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without a safe row the other matcher would hold the same rows: the first one's answer stands for it.
     std::optional<ferrolyn::ProductSearcher> others;
-    if (notSafe.size() != rows.size()) {
+    if (notSafe->size() != rows->size()) {
         others.emplace();
         others->init(notSafe);
     }
