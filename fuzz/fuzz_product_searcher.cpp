@@ -1,7 +1,7 @@
-// A small catalogue and a query made from the input go through the matcher:
-// lines before the last are row descriptions (with "|" separating key
-// columns), the last line is "shape|grade|dims|length"; every third row is a
-// safe product. Every product returned must be a catalogue row, the
+// A small catalogue (up to eight rows) and a query made from the input go
+// through the matcher: lines before the last are row descriptions (with "|"
+// separating key columns), the last line is "shape|grade|dims|length"; every
+// third row is a safe product. Every product returned must be a catalogue row, the
 // confidence must stay in range, and the matcher's view without safe
 // products must answer exactly as a matcher loaded with only the other rows.
 
@@ -10,20 +10,39 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "Key<k>", made once for each k.
+const std::string& keyName(qsizetype k)
+{
+    static std::vector<std::string> names;
+    while (qsizetype(names.size()) < k)
+        names.push_back("Key" + std::to_string(names.size() + 1));
+    return names[std::size_t(k - 1)];
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 2048)
+    // At most 1 KB and eight rows: the matcher's branches need a few rows of
+    // catalogue-sized text; long descriptions are the parser targets' work.
+    if (size > 1024)
         return -1;
     using ferrolyn::Json;
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     QStringList lines = text.split(u'\n');
     const QStringList query = lines.takeLast().split(u'|');
-    if (lines.size() > 16)
+    if (lines.size() > 8)
         return -1;
-    std::vector<Json> rows;
-    std::vector<Json> notSafe;
+    // Rows go straight into the matchers' own form: no list of Json copies.
+    auto rows = std::make_shared<ferrolyn::ProductRows>();
+    auto notSafe = std::make_shared<ferrolyn::ProductRows>();
     int id = 0;
     for (const auto& line : lines) {
         const QStringList parts = line.split(u'|');
@@ -31,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         row["Product_ID"] = ++id;
         row["UI_Description"] = ferrolyn::toStd(QString(parts.first()).replace(u'~', u'\n'));
         for (qsizetype k = 1; k < parts.size(); ++k)
-            row[ferrolyn::toStd(QStringLiteral("Key%1").arg(k))] = ferrolyn::toStd(parts[k]);
+            row[keyName(k)] = ferrolyn::toStd(parts[k]);
         if (id % 2 == 0)
             row["order_increment_ft"] = ferrolyn::toStd(parts.last());
         if (id % 3 == 0)
             row["is_safe_product_code"] = true;
         else
-            notSafe.push_back(row);
-        rows.push_back(std::move(row));
+            notSafe->push_back(row);
+        rows->push_back(row);
     }
     auto field = [&](int i) -> std::optional<QString> {
         if (i >= query.size() || query[i].isEmpty())
@@ -46,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return query[i];
     };
     ferrolyn::ProductSearcher searcher;
-    searcher.init(std::make_shared<const ferrolyn::ProductRows>(rows));
+    searcher.init(rows);
     const ferrolyn::SearchCriteria criteria{field(0), field(1), field(2), field(3)};
     const auto result = searcher.search(criteria);
     for (const auto& p : result.products) {
@@ -60,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without a safe row the other matcher would hold the same rows: the first one's answer stands for it.
     std::optional<ferrolyn::ProductSearcher> others;
-    if (notSafe.size() != rows.size()) {
+    if (notSafe->size() != rows->size()) {
         others.emplace();
         others->init(notSafe);
     }
