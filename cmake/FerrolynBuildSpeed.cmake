@@ -3,7 +3,9 @@
 #     the app, the dev backend and the benchmarks, and one shared by all tests;
 #   - unity batches for the app;
 #   - line tables instead of full debug information in sanitizer builds;
-#   - lld as the linker where it is installed.
+#   - lld as the linker where it is installed;
+#   - the test programs' own sources under ASan only (the app, the dev backend
+#     and the test support library they call stay under ASan and UBSan).
 # Each can be switched off on the cmake command line.
 
 option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
@@ -92,3 +94,22 @@ endfunction()
 if(FERROLYN_PCH)
   add_compile_options(-Winvalid-pch)
 endif()
+
+# UBSan's checks are a fifth of the compile time of a test program's own
+# sources (69 -> 53 CPU-s over ten test files of every size). The code under test is the app and
+# the dev backend, both compiled with UBSan; the test programs still link the
+# UBSan runtime, so every check in that code fires as before. Only the test
+# files' own statements (and inline code instantiated there) go unchecked.
+option(FERROLYN_TEST_UBSAN "Also compile the test programs' own sources with UBSan" OFF)
+
+# In the calling directory: drops UBSan from the compile flags of the targets
+# defined after it (the link flags keep both runtimes).
+function(ferrolyn_test_sources_asan_only)
+  if(NOT FERROLYN_SANITIZE OR FERROLYN_TEST_UBSAN)
+    return()
+  endif()
+  get_property(_options DIRECTORY PROPERTY COMPILE_OPTIONS)
+  list(TRANSFORM _options REPLACE "^-fsanitize=address,undefined$" "-fsanitize=address")
+  list(REMOVE_ITEM _options -fno-sanitize-recover=undefined -fno-sanitize=function)
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS ${_options})
+endfunction()
