@@ -1,17 +1,35 @@
 # What keeps the build cheap per line of code:
 #   - a precompiled header of outside headers (Qt, QCoro, nlohmann, std) for
 #     the app, the dev backend and the benchmarks, and one shared by all tests;
-#   - unity batches for the app;
+#   - unity batches for the app and the dev backend's seed;
 #   - line tables instead of full debug information in sanitizer builds;
-#   - lld as the linker where it is installed.
+#   - lld as the linker where it is installed;
+#   - the test programs' own sources under ASan only (the app, the dev backend
+#     and the test support library they call stay under ASan and UBSan).
 # Each can be switched off on the cmake command line.
+
+# Set when this tree was configured before (see the batch size below).
+if(DEFINED CACHE{FERROLYN_UNITY})
+  set(_ferrolyn_configured_before ON)
+endif()
 
 option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
 option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
 # Files per unity batch (batches never span folders). File-local names
 # (anonymous namespace, static) must be unique within a folder: a batch is one
-# translation unit.
-set(FERROLYN_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+# translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
+# with gcc -O2 -g1, 65 -> 52 with clang -O0 and the sanitizers (each batch
+# fewer is the shared templates instantiated and compiled once less). 32
+# joins few more files (most folders have fewer) and meets more clashes.
+set(FERROLYN_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
+# A tree configured when 8 was the default moves to 16 once, so that no tree
+# quietly keeps batches in which CI's clashes do not show.
+if(NOT DEFINED CACHE{FERROLYN_UNITY_BATCH_SIZE_SEEN_16})
+  if(_ferrolyn_configured_before AND FERROLYN_UNITY_BATCH_SIZE STREQUAL "8")
+    set_property(CACHE FERROLYN_UNITY_BATCH_SIZE PROPERTY VALUE 16)
+  endif()
+  set(FERROLYN_UNITY_BATCH_SIZE_SEEN_16 ON CACHE INTERNAL "The batch size default is 16")
+endif()
 
 # full: -g, everything a debugger shows.
 # lines: -g1, function names and file:line only: enough for sanitizer reports,
@@ -92,3 +110,22 @@ endfunction()
 if(FERROLYN_PCH)
   add_compile_options(-Winvalid-pch)
 endif()
+
+# UBSan's checks are a fifth of the compile time of a test program's own
+# sources (69 -> 53 CPU-s over ten test files of every size). The code under test is the app and
+# the dev backend, both compiled with UBSan; the test programs still link the
+# UBSan runtime, so every check in that code fires as before. Only the test
+# files' own statements (and inline code instantiated there) go unchecked.
+option(FERROLYN_TEST_UBSAN "Also compile the test programs' own sources with UBSan" OFF)
+
+# In the calling directory: drops UBSan from the compile flags of the targets
+# defined after it (the link flags keep both runtimes).
+function(ferrolyn_test_sources_asan_only)
+  if(NOT FERROLYN_SANITIZE OR FERROLYN_TEST_UBSAN)
+    return()
+  endif()
+  get_property(_options DIRECTORY PROPERTY COMPILE_OPTIONS)
+  list(TRANSFORM _options REPLACE "^-fsanitize=address,undefined$" "-fsanitize=address")
+  list(REMOVE_ITEM _options -fno-sanitize-recover=undefined -fno-sanitize=function)
+  set_property(DIRECTORY PROPERTY COMPILE_OPTIONS ${_options})
+endfunction()

@@ -25,11 +25,11 @@ using namespace order_cancellation_detail;
 OrderCancellationSettings OrderCancellationSettings::fromJson(const Json& object)
 {
     OrderCancellationSettings s;
-    QString reminder = textOf(object, "order_cancellation_reminder");
+    QString reminder = order_cancellation_detail::textOf(object, "order_cancellation_reminder");
     if (reminder.size() >= 2 && reminder.startsWith(QLatin1Char('[')) && reminder.endsWith(QLatin1Char(']')))
         reminder = reminder.mid(1, reminder.size() - 2);
     s.orderCancellationReminder = reminder;
-    s.orderCancellationHours = textOf(object, "order_cancellation_hours");
+    s.orderCancellationHours = order_cancellation_detail::textOf(object, "order_cancellation_hours");
     if (const auto it = object.find("version"); it != object.end() && it->is_number_integer())
         s.version = it->get<qint64>();
     return s;
