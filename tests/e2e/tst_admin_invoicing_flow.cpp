@@ -208,7 +208,7 @@ private Q_SLOTS:
         // The freight fee's row comes with its button and takes the focus.
         QTest::mouseClick(split->adjustmentButton(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee), Qt::LeftButton);
         QLineEdit* freight = split->adjustmentField(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee);
-        QTRY_VERIFY(freight->isVisible() && freight->hasFocus());
+        QTRY_VERIFY(freight->isVisible() && freight->window()->focusWidget() == freight);
         QTest::keyClicks(freight, QStringLiteral("45"));
         QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->sendProblem(SplitInvoiceSendMode::Split).isEmpty(), kSlow);
         const SplitDocument& right = split->workspace()->document(SplitInvoiceSide::Split);
