@@ -38,7 +38,7 @@ namespace split_invoice_screen_detail {
 
 constexpr int kMoveColumn = 5;
 // Narrowest the description column may get; the documents scroll sideways below it.
-constexpr int kMinDescriptionWidth = 140;
+constexpr int kMinDescriptionWidth = 100;
 constexpr int kSplitPriceColumn = 3;
 
 // Widths of LN, Qty (with the weight under it), price, extended and Move; the
@@ -48,7 +48,7 @@ void sizeLineColumns(QTableWidget* table)
     QHeaderView* h = table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(1, QHeaderView::Stretch);
-    const int widths[] = {56, 0, 78, 88, 84, 56};
+    const int widths[] = {48, 0, 86, 84, 80, 52};
     int fixed = 0;
     for (int c = 0; c < table->columnCount(); ++c)
         if (c != 1) {
@@ -118,7 +118,8 @@ QWidget* paymentInstructionsBox(const SplitInvoicePaymentInstructions& pay, QWid
     box->setObjectName(QStringLiteral("paymentInstructionsBox"));
     box->setMinimumHeight(140);
     box->setMaximumWidth(380);
-    box->setStyleSheet(QStringLiteral("#paymentInstructionsBox{border:1px solid #1b1f24;border-radius:6px;}"));
+    box->setStyleSheet(QStringLiteral("#paymentInstructionsBox{border:1px solid #1b1f24;border-radius:6px;}"
+                                      "#paymentInstructionsBox QLabel{font-size:12px;}"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(3);
@@ -149,11 +150,16 @@ QWidget* paymentInstructionsBox(const SplitInvoicePaymentInstructions& pay, QWid
         l->setStyleSheet(QStringLiteral("font-weight:600;"));
         auto* v = new QLabel(text.trimmed(), box);
         v->setWordWrap(true);
+        // Wraps at its words; never asks for more than its longest one.
+        QString longest;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (word.size() > longest.size())
+                longest = word;
+        v->setMinimumWidth(v->fontMetrics().horizontalAdvance(longest) + 2);
         grid->addWidget(l, r, 0, Qt::AlignTop);
         grid->addWidget(v, r, 1);
         ++r;
     }
-    grid->setColumnMinimumWidth(0, 110);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch(1);
@@ -232,6 +238,7 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     m_problem->hide();
     layout->addWidget(m_problem);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget(scroll);
@@ -245,6 +252,52 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
 }
 
 SplitInvoiceView::~SplitInvoiceView() = default;
+
+void SplitInvoiceView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeBilling();
+}
+
+bool SplitInvoiceView::billingStacked() const
+{
+    return m_billing[0].pay && m_billing[0].billing->indexOf(m_billing[0].pay) >= 0;
+}
+
+void SplitInvoiceView::arrangeBilling()
+{
+    if (!m_workspace || !m_billing[0].pay || !m_billing[1].pay)
+        return;
+    // Each document gets half the width less the gap and its page margins.
+    const int room = (m_scroll->viewport()->width() - 16) / 2 - 32;
+    QWidget* fulfilled[2] = {m_fulfilledBody, m_sellerEditor};
+    bool stack = false;
+    for (int s = 0; s < 2; ++s) {
+        const Billing& b = m_billing[s];
+        const int wide = b.billTo->minimumSizeHint().width() + fulfilled[s]->minimumSizeHint().width() +
+                         b.pay->minimumSizeHint().width() + 2 * b.parties->spacing();
+        stack = stack || wide > room;
+    }
+    if (stack != billingStacked()) {
+        for (Billing& b : m_billing) {
+            if (stack) {
+                b.parties->removeWidget(b.pay);
+                b.billing->addWidget(b.pay);
+            } else {
+                b.billing->removeWidget(b.pay);
+                b.parties->addWidget(b.pay, 0);
+            }
+        }
+    }
+    // Facing pages are as tall as each other, so both documents stay level.
+    for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
+        m_pages[0][p]->setMinimumHeight(0);
+        m_pages[1][p]->setMinimumHeight(0);
+        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
+        m_pages[0][p]->setMinimumHeight(height);
+        m_pages[1][p]->setMinimumHeight(height);
+    }
+}
 
 QLineEdit* SplitInvoiceView::moveField(int index) const
 {
@@ -313,7 +366,7 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         page->setAttribute(Qt::WA_StyledBackground);
         page->setStyleSheet(d::kSheetStyle);
         auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(20, 20, 20, 12);
+        pageLayout->setContentsMargins(16, 20, 16, 12);
         pageLayout->setSpacing(10);
         columnLayout->addWidget(page);
         pages.push_back(page);
@@ -430,7 +483,7 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
 
     // "BILL TO" and "FULFILLED BY" side by side; the split invoice edits its seller.
     auto* parties = new QHBoxLayout();
-    parties->setSpacing(16);
+    parties->setSpacing(10);
     const auto partyBlock = [sheet](const QString& title, QWidget* body) {
         auto* block = new QVBoxLayout();
         block->setSpacing(4);
@@ -443,12 +496,15 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     };
     auto* billTo = new QLabel(d::partyLines(data.billTo).join(QLatin1Char('\n')), sheet);
     billTo->setObjectName(active ? QStringLiteral("activeBillTo") : QStringLiteral("splitBillTo"));
+    billTo->setWordWrap(true);
     parties->addLayout(partyBlock(QStringLiteral("BILL TO"), billTo), 1);
     if (active) {
         auto* fulfilled = new QLabel(data.hasOrderFulfilledBy ? d::partyLines(data.orderFulfilledBy).join(QLatin1Char('\n'))
                                                               : QStringLiteral("Not yet fulfilled"),
                                      sheet);
         fulfilled->setObjectName(QStringLiteral("activeFulfilledBy"));
+        fulfilled->setWordWrap(true);
+        m_fulfilledBody = fulfilled;
         parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), fulfilled), 1);
     } else {
         QStringList codes;
@@ -459,8 +515,14 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         // The seller's editor gets the wider share, so its city and state read at 1366.
         parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), m_sellerEditor), 2);
     }
-    parties->addWidget(d::paymentInstructionsBox(data.paymentInstructions, sheet), 0);
-    layout->addLayout(parties);
+    // The remit-to box stands beside the parties, or under them when the page is narrow.
+    auto* billing = new QVBoxLayout();
+    billing->setSpacing(10);
+    billing->addLayout(parties);
+    QWidget* pay = d::paymentInstructionsBox(data.paymentInstructions, sheet);
+    parties->addWidget(pay, 0);
+    m_billing[sideIndex] = {billing, parties, pay, billTo};
+    layout->addLayout(billing);
 
     auto* banner = new QLabel(sheet);
     banner->setObjectName(QStringLiteral("amountDueBanner"));
@@ -622,12 +684,7 @@ void SplitInvoiceView::build()
     layout->setSpacing(16);
     layout->addWidget(buildSheet(SplitInvoiceSide::Active), 1);
     layout->addWidget(buildSheet(SplitInvoiceSide::Split), 1);
-    // Facing pages are as tall as each other, so both documents stay level.
-    for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
-        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
-        m_pages[0][p]->setMinimumHeight(height);
-        m_pages[1][p]->setMinimumHeight(height);
-    }
+    arrangeBilling();
 
     const SplitInvoicePoData& data = m_workspace->data();
     for (int i = 0; i < m_workspace->lineCount(); ++i) {

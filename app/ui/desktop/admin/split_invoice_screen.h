@@ -21,6 +21,8 @@
 
 class QHBoxLayout;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 class QDate;
 class QLineEdit;
 class QToolButton;
@@ -78,6 +80,9 @@ public:
     QString totalText(SplitInvoiceSide side) const;
     QString taxText(SplitInvoiceSide side) const;
 
+    // Whether the remit-to box sits under the parties (a narrow window).
+    bool billingStacked() const;
+
     // Confirm, save and report one document.
     QCoro::Task<void> send(SplitInvoiceSendMode mode);
     void openHistory();
@@ -87,7 +92,11 @@ signals:
     void taxSettled();
     void saved();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrangeBilling();
     void load();
     void build();
     QWidget* buildSheet(SplitInvoiceSide side);
@@ -129,6 +138,15 @@ private:
     // Per side (0 active, 1 split): banner, totals and the three adjustment
     // rows (label, "$", input) with their bar buttons.
     QHBoxLayout* m_titleRows[2] = {nullptr, nullptr};
+    struct Billing {
+        QVBoxLayout* billing = nullptr;
+        QHBoxLayout* parties = nullptr;
+        QWidget* pay = nullptr;
+        QWidget* billTo = nullptr;
+    };
+    Billing m_billing[2];
+    QWidget* m_fulfilledBody = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_banner[2] = {nullptr, nullptr};
     QLabel* m_materialBar[2] = {nullptr, nullptr};
     QLabel* m_taxValue[2] = {nullptr, nullptr};

@@ -55,7 +55,11 @@ Json poDataOf(int lines, const QString& paymentMethod, bool exempt, const Json& 
                   {"buyer_internal_po_number", "HB-22"},
                   {"invoice_date", "1/6/2025"},
                   {"payment_due_date", "2/5/2025"}}},
-                {"bill_to", {{"name", "Hana Buyer"}, {"company_name", "Harbor Fab"}, {"address", {{"line1", "4 Dock St"}}}}},
+                {"bill_to",
+                 {{"name", "Hana Buyer"},
+                  {"company_name", "Harbor Fabrication"},
+                  {"email", "accounts-payable@harborfab.test"},
+                  {"address", {{"line1", "4 Dock St"}}}}},
                 {"shipping_details", {{"line1", "4 Dock St"}, {"city", "Erie"}, {"zip", "16501"}}},
                 {"items", std::move(items)},
                 {"details",
@@ -159,9 +163,14 @@ private slots:
         auto container = containerFor(backend);
         const QString client = container->read(clientConfigProvider).state().name;
         AppWindowTree tree(width, width == 1920 ? 1080 : 768);
-        auto* layout = new QVBoxLayout(tree.page);
+        // Beside the admin frame's rail and navigation, as in the app.
+        auto* layout = new QHBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigation = new QWidget;
+        navigation->setFixedWidth(263);
+        layout->addWidget(navigation);
         auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
+        layout->addWidget(view, 1);
         QVERIFY(tree.show());
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         if (!exempt)
@@ -223,10 +232,13 @@ private slots:
                 QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(text) + 8,
                          qPrintable(QStringLiteral("%1 is cut at %2").arg(text).arg(width)));
             }
-            QVERIFY2(header->sectionSize(1) >= 140, qPrintable(QString::number(header->sectionSize(1))));
+            QVERIFY2(header->sectionSize(1) >= 100, qPrintable(QString::number(header->sectionSize(1))));
         }
+        // At 1366 the remit-to box goes under the parties rather than push the
+        // documents off screen; at 1920 it stands beside them.
         auto* scroll = view->findChild<QScrollArea*>();
-        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QCOMPARE(view->billingStacked(), width == 1366);
 
         const QString shots = QString::fromLocal8Bit(qgetenv("FERROLYN_SHOT_DIR"));
         if (!shots.isEmpty())
