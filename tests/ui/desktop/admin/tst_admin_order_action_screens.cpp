@@ -335,7 +335,12 @@ private Q_SLOTS:
         const BnplCloseOrderService terms(clientOn(server, m_state));
         const CancelOrderService cancels(clientOn(server, m_state));
         AppWindowTree tree(width, width == 1920 ? 1080 : 768);
-        auto* layout = new QVBoxLayout(tree.page);
+        // Beside the console's rail and navigation, as in the app.
+        auto* layout = new QHBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigation = new QWidget;
+        navigation->setFixedWidth(263);
+        layout->addWidget(navigation);
         AdminDataGrid* grid = nullptr;
         if (screen == QLatin1String("ach")) {
             auto* w = new CloseOrderScreen(ach);
