@@ -447,6 +447,54 @@ private Q_SLOTS:
         const Json left = jsonOf(call("GET", QStringLiteral("shipment-addresses?page=1&limit=50"), QStringLiteral("admin")));
         QCOMPARE(left["meta"].value("total", 0), 12);
     }
+
+    // An approved location that the buyer edits keeps its approval unless its
+    // address changed; a changed address is back in the console's list.
+    void editedLocationKeepsOrRedoesApproval_data()
+    {
+        QTest::addColumn<QString>("nickname");
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("zip");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nickname only") << QStringLiteral("Renamed yard") << QStringLiteral("9 Rail Spur") << QStringLiteral("46402")
+                                       << QStringLiteral("APPROVED");
+        QTest::newRow("street") << QStringLiteral("Spur yard") << QStringLiteral("11 Rail Spur") << QStringLiteral("46402")
+                                << QStringLiteral("PENDING");
+        QTest::newRow("zip") << QStringLiteral("Spur yard") << QStringLiteral("9 Rail Spur") << QStringLiteral("46403")
+                             << QStringLiteral("PENDING");
+    }
+    void editedLocationKeepsOrRedoesApproval()
+    {
+        QFETCH(QString, nickname);
+        QFETCH(QString, line1);
+        QFETCH(QString, zip);
+        QFETCH(QString, expected);
+        const QString buyer = m_tokens.value(QStringLiteral("buyer"));
+        const auto save = [&](const Json& extra, const QString& street, const QString& code, const QString& name) {
+            Json body{{"address_nickname", name},
+                      {"delivery_address", Json{{"line1", street}, {"city", "Gary"}, {"state_id", stateIdForCode("IN")}, {"zip", code}}}};
+            body.update(extra);
+            FunctionCall call{"POST", QStringLiteral("buyer/settings/shipments"), buyer, body};
+            return callFunction(*m_backend, call);
+        };
+        const QString id = jsonString(jsonOf(save(Json::object(), QStringLiteral("9 Rail Spur"), QStringLiteral("46402"),
+                                                  QStringLiteral("Spur yard"))),
+                                      "id");
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(call("POST", QStringLiteral("shipment-addresses/action"), QStringLiteral("admin"),
+                      Json{{"delivery_address_ids", Json::array({id})}, {"is_approved", true}, {"request_id", QStringLiteral("e-") + id}})
+                     .status,
+                 200);
+        QCOMPARE(save(Json{{"id", id}}, line1, zip, nickname).status, 200);
+        FunctionCall read{"GET", QStringLiteral("buyer/settings"), buyer, Json()};
+        QString status = QStringLiteral("<missing>");
+        const Json settings = jsonOf(callFunction(*m_backend, read));
+        for (const Json& l : settings["shipments"])
+            if (jsonString(l, "id") == id)
+                status = jsonString(l, "approval_status");
+        QCOMPARE(status, expected);
+        QCOMPARE(listed(QStringLiteral("shipment-addresses?page=1&limit=500"), "id", id).is_null(), expected == QLatin1String("APPROVED"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAdminOrderActionsRoutes)

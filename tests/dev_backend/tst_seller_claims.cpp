@@ -394,6 +394,33 @@ private slots:
         QCOMPARE(socket.replyStatus("2"), QStringLiteral("error"));
     }
 
+    // A console close of every line of an unclaimed order ends it: the
+    // sellers' live lists drop it as they do for a cancel.
+    void aConsoleCloseWithdrawsAnUnclaimedOffer()
+    {
+        RawSocket watcher(*m_backend);
+        watcher.join(QStringLiteral("po-claims:ferrolyn"), m_seller);
+        const QString po = placeOrder();
+        QVERIFY(watcher.eventFor(QStringLiteral("newPoAdded"), po).is_object());
+        const RawReply list = call("GET", QStringLiteral("admin/close-orders/ach"), m_admin);
+        QCOMPARE(list.status, 200);
+        Json chosen = Json::array();
+        for (const Json& order : list.json())
+            if (jsonString(order, "buyer_po_number") == po)
+                for (const Json& line : order["purchase_order_lines"])
+                    chosen.push_back(Json{{"id", line["id"]},
+                                          {"po_line", line["po_line"]},
+                                          {"buyer_paid_amt", line["due_amount"]},
+                                          {"expected_due_amount", line["due_amount"]}});
+        QVERIFY(!chosen.empty());
+        const RawReply closed = call("POST", QStringLiteral("admin/close-orders/action"), m_admin,
+                                     Json{{"po_number", toStd(po)}, {"type", "BUYER"}, {"purchase_order_line", chosen},
+                                          {"request_id", toStd(QStringLiteral("close-") + po)}});
+        QCOMPARE(closed.status, 200);
+        QVERIFY(watcher.sawEvent(QStringLiteral("poCancel"), po));
+        QVERIFY(offerOf(m_seller, po).is_null());
+    }
+
     void claimIsAnnouncedToEverySellerAndToTheBuyer()
     {
         RawSocket watcher(*m_backend);

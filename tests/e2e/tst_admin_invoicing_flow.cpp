@@ -17,6 +17,7 @@
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/edit_lines_dialog.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/admin/split_invoice_screen.h"
 #include "ui/desktop/admin/split_invoice_seller_editor.h"
 #include "ui/desktop/primitives/form_input_field.h"
@@ -186,11 +187,11 @@ private Q_SLOTS:
         move->setFocus();
         QTest::keyClicks(move, QStringLiteral("4"));
         QCOMPARE(split->workspace()->document(SplitInvoiceSide::Split).lines.size(), std::size_t(1));
-        QCOMPARE(split->splitTable()->item(0, 2)->text(), QStringLiteral("4 PC"));
+        QVERIFY(split->splitTable()->item(0, 2)->text().startsWith(QStringLiteral("4 PC\n")));
         QCOMPARE(split->pageTable(SplitInvoiceSide::Split, 1)->item(1, 2)->text(), QStringLiteral("—"));
         QVERIFY(split->splitPriceField(0));
         QVERIFY(!split->splitPriceField(3));
-        QCOMPARE(split->activeTable()->item(0, 2)->text(), QStringLiteral("6 PC"));
+        QVERIFY(split->activeTable()->item(0, 2)->text().startsWith(QStringLiteral("6 PC\n")));
         // The order's own invoice number is refused.
         split->splitNumberField()->setFocus();
         QTest::keyClicks(split->splitNumberField(), split->workspace()->data().invoiceDetails.invoiceNumber);
@@ -200,12 +201,15 @@ private Q_SLOTS:
         split->splitNumberField()->clear();
         QTest::keyClicks(split->splitNumberField(), QStringLiteral("INV-51002-B"));
         // A new invoice date moves the due date 30 days on.
-        split->splitDateField()->clear();
-        split->splitDateField()->setFocus();
-        QTest::keyClicks(split->splitDateField(), QStringLiteral("1/15/2027"));
-        QCOMPARE(split->splitDueField()->text(), QStringLiteral("2/14/27"));
-        split->splitFreightField()->setFocus();
-        QTest::keyClicks(split->splitFreightField(), QStringLiteral("45"));
+        split->splitDateField()->openPicker();
+        split->splitDateField()->choose(QDate(2027, 1, 15));
+        QCOMPARE(split->splitDateField()->shownText(), QStringLiteral("01/15/27"));
+        QCOMPARE(split->splitDueField()->shownText(), QStringLiteral("02/14/27"));
+        // The freight fee's row comes with its button and takes the focus.
+        QTest::mouseClick(split->adjustmentButton(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee), Qt::LeftButton);
+        QLineEdit* freight = split->adjustmentField(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee);
+        QTRY_VERIFY(freight->isVisible() && freight->window()->focusWidget() == freight);
+        QTest::keyClicks(freight, QStringLiteral("45"));
         QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->sendProblem(SplitInvoiceSendMode::Split).isEmpty(), kSlow);
         const SplitDocument& right = split->workspace()->document(SplitInvoiceSide::Split);
         QCOMPARE(right.salesTaxCents, invoiceSalesTaxCents(right.materialCents, 700));

@@ -266,6 +266,19 @@ Reply saveShipment(Backend& backend, Request& request)
         // Only the caller's own location can be changed.
         withoutRow(userListOf(backend.store(), kDeliveryAddressList, caller.userId), id, QStringLiteral("Ship-to location"));
         location["id"] = toStd(id);
+        // The console approves the address itself: a changed address waits
+        // for approval again, other edits keep the decision made.
+        for (const Json& row : userListOf(backend.store(), kDeliveryAddressList, caller.userId)) {
+            if (jsonToText(row.value("id", Json())) != id)
+                continue;
+            bool sameAddress = true;
+            for (const char* key : {"line1", "line2", "city", "state_id", "zip"})
+                sameAddress = sameAddress && jsonToText(row.value(key, Json())).trimmed() == jsonToText(location.value(key, Json())).trimmed();
+            if (!sameAddress)
+                location["approval_status"] = "PENDING";
+            else if (row.contains("approval_status"))
+                location["approval_status"] = row["approval_status"];
+        }
     } else {
         location["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
         // A new location waits for the console's shipment approval.

@@ -398,9 +398,10 @@ void announceOfferChange(SellerOrdersContext& ctx, const OrderRow& order, const 
     RealtimeHub& hub = ctx.backend->realtime();
     const QString topic = claimTopicOf(order.tenant);
     if (!isOffered(order)) {
-        // A buyer's cancel, or edit mode, withdraws an unclaimed order from the sellers' lists.
+        // A cancel, a console close or edit mode withdraws an unclaimed order from the sellers' lists.
         if (order.sellerCompanyId == 0 &&
-            (change == QLatin1String("cancelled") || change == QLatin1String("editing")))
+            (change == QLatin1String("cancelled") || change == QLatin1String("closed") ||
+             change == QLatin1String("editing")))
             hub.broadcast(topic, QStringLiteral("poCancel"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}});
         return;
     }

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 
 namespace ferrolyn {
 
@@ -38,6 +40,31 @@ QWidget* titleRow(const QString& title, CircularSpinner** spinner, QWidget* pare
     (*spinner)->hide();
     layout->addWidget(*spinner);
     return row;
+}
+
+// A column never narrower than its bold 14 px label, so headers read in full
+// at 1366 as well; a grid narrower than the columns need scrolls sideways.
+void fitHeaderLabel(AdminGridColumnDef& def)
+{
+    TextStyle body;
+    body.pixelSize = 14;
+    QFont font = scaledFont(body, 1.0);
+    font.setBold(true);
+    const double needed = QFontMetrics(font).horizontalAdvance(def.label) + 4;
+    def.minWidth = std::max(def.minWidth, needed);
+    if (def.width)
+        def.width = std::max(*def.width, needed);
+    else
+        // Shares in proportion to the least width, so a grid that fits gives
+        // every column at least that.
+        def.flex = std::max(1, int(std::ceil(def.minWidth)));
+}
+
+template <typename R>
+void fitHeaderLabels(std::vector<AdminGridColumn<R>>& columns)
+{
+    for (AdminGridColumn<R>& column : columns)
+        fitHeaderLabel(column.def);
 }
 
 QVBoxLayout* screenLayout(QWidget* screen)
@@ -167,6 +194,7 @@ CloseOrderScreen::CloseOrderScreen(const AchCloseOrderService& service, QWidget*
         {{QStringLiteral("Amt To Be Paid"), 1, std::nullopt, 110}, money(&R::totalDueAmount), {}},
         {{QString(), 1, 120.0, 120}, [](const R&) { return AdminGridCell{}; }, {}},
     };
+    aoa_closing::fitHeaderLabels(columns);
     AdminGridOptions options;
     options.errorText = QStringLiteral("Could not load ACH orders to close.");
     m_grid = new AdminDataGrid(AdminLocalGrid<R>::definitionsOf(columns), options, this);
@@ -283,6 +311,7 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
     columns.push_back({{QStringLiteral("Total Price"), 1, std::nullopt, 110}, money(&R::totalPoPrice), {}});
     columns.push_back({{QString(), 1, 150.0, 150}, [](const R&) { return AdminGridCell{}; }, {}});
     const int actionColumn = int(columns.size()) - 1;
+    aoa_closing::fitHeaderLabels(columns);
     AdminGridOptions options;
     options.errorText = QStringLiteral("Could not load BNPL orders to close.");
     m_grid = new AdminDataGrid(AdminLocalGrid<R>::definitionsOf(columns), options, this);
@@ -525,6 +554,8 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
         {QStringLiteral("Funding Date"), 2, std::nullopt, 110},
         {QString(), 1, 440.0, 0},
     };
+    for (AdminGridColumnDef& def : columns)
+        aoa_closing::fitHeaderLabel(def);
     AdminGridOptions options;
     options.searchDebounceMs = 1000;
     options.errorText = QStringLiteral("Could not load orders.");

@@ -3,12 +3,15 @@
 #include "core/async/async.h"
 #include "core/theme/app_tokens.h"
 #include "core/utils/number_text.h"
+#include "core/config/runtime_client.h"
+#include "features/admin/admin_format.h"
 #include "features/admin/admin_service.h"
 #include "features/admin/split_invoice_providers.h"
 #include "features/admin/split_invoice_service.h"
 #include "features/buyer_settings/buyer_settings_documents.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/admin/send_invoice_email_screen.h"
 #include "ui/desktop/admin/split_invoice_seller_editor.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -21,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTableWidget>
@@ -31,19 +36,26 @@ namespace ferrolyn {
 
 namespace split_invoice_screen_detail {
 
-constexpr int kMoveColumn = 6;
+constexpr int kMoveColumn = 5;
+// Narrowest the description column may get; the documents scroll sideways below it.
+constexpr int kMinDescriptionWidth = 100;
 constexpr int kSplitPriceColumn = 3;
 
-// Widths of LN, Qty, Price, Weight, Extended and Move; the description takes the rest.
+// Widths of LN, Qty (with the weight under it), price, extended and Move; the
+// description takes the rest.
 void sizeLineColumns(QTableWidget* table)
 {
     QHeaderView* h = table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(1, QHeaderView::Stretch);
-    const int widths[] = {36, 0, 72, 96, 78, 92, 64};
+    const int widths[] = {48, 0, 86, 84, 80, 52};
+    int fixed = 0;
     for (int c = 0; c < table->columnCount(); ++c)
-        if (c != 1)
+        if (c != 1) {
             table->setColumnWidth(c, widths[c]);
+            fixed += widths[c];
+        }
+    table->setMinimumWidth(fixed + kMinDescriptionWidth + 2 * table->frameWidth());
 }
 
 QString money(qint64 cents)
@@ -54,6 +66,18 @@ QString money(qint64 cents)
 QString moneyText(const QString& text)
 {
     return money(invoiceAmountCents(text).value_or(0));
+}
+
+// "6 PC", with the line's weight under it when known.
+QString quantityText(const QString& quantity, const SplitInvoiceLine& source, const QString& weight)
+{
+    QString text = quantity;
+    if (!source.qtyType.trimmed().isEmpty())
+        text += QLatin1Char(' ') + source.qtyType.trimmed().toUpper();
+    if (!weight.isEmpty())
+        text += QLatin1Char('\n') + weight + QLatin1Char(' ') +
+                (source.lineWeightUnit.trimmed().isEmpty() ? QStringLiteral("LB") : source.lineWeightUnit.trimmed().toUpper());
+    return text;
 }
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -85,6 +109,90 @@ QLineEdit* smallField(const QString& name, const QString& placeholder, QWidget* 
     field->setObjectName(name);
     field->setPlaceholderText(placeholder);
     return field;
+}
+
+// The remit-to box. Blank values hide their row; the numbers are only shown.
+QWidget* paymentInstructionsBox(const SplitInvoicePaymentInstructions& pay, QWidget* parent)
+{
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("paymentInstructionsBox"));
+    box->setMinimumHeight(140);
+    box->setMaximumWidth(380);
+    box->setStyleSheet(QStringLiteral("#paymentInstructionsBox{border:1px solid #1b1f24;border-radius:6px;}"
+                                      "#paymentInstructionsBox QLabel{font-size:12px;}"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(3);
+    auto* title = new QLabel(QStringLiteral("PAYMENT INSTRUCTIONS"), box);
+    title->setStyleSheet(QStringLiteral("font-weight:700;"));
+    layout->addWidget(title);
+    auto* method = new QLabel(QStringLiteral("ACH or Wire - <span style=\"color:#d97706;font-weight:700\">NO CHECKS</span>"
+                                             " <span style=\"color:#2e9d4f;font-size:18px\">&#10140;</span>"),
+                              box);
+    method->setObjectName(QStringLiteral("paymentMethodLine"));
+    method->setTextFormat(Qt::RichText);
+    layout->addWidget(method);
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("Seller Name:"), pay.companyName},
+                                                {QStringLiteral("Bank Name:"), pay.bankName},
+                                                {QStringLiteral("Account Name:"), pay.accountName},
+                                                {QStringLiteral("Account Number:"), pay.accountNumber},
+                                                {QStringLiteral("Routing Number:"), pay.routingNumber},
+                                                {QStringLiteral("Bank Address:"), pay.bankAddress}};
+    int r = 0;
+    for (const auto& [name, text] : rows) {
+        if (text.trimmed().isEmpty())
+            continue;
+        auto* l = new QLabel(name, box);
+        l->setObjectName(QStringLiteral("paymentInstructionLabel"));
+        l->setStyleSheet(QStringLiteral("font-weight:600;"));
+        auto* v = new QLabel(text.trimmed(), box);
+        v->setWordWrap(true);
+        // Wraps at its words; never asks for more than its longest one.
+        QString longest;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (word.size() > longest.size())
+                longest = word;
+        v->setMinimumWidth(v->fontMetrics().horizontalAdvance(longest) + 2);
+        grid->addWidget(l, r, 0, Qt::AlignTop);
+        grid->addWidget(v, r, 1);
+        ++r;
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+    return box;
+}
+
+// The note under the lines: the cash-in-advance terms for "ach_credit", else the payment note alone.
+QWidget* footerNote(const QString& paymentMethod, const QString& client, QWidget* parent)
+{
+    auto* note = new QLabel(parent);
+    note->setObjectName(QStringLiteral("invoiceFooterNote"));
+    note->setWordWrap(true);
+    note->setTextFormat(Qt::RichText);
+    const QString check =
+        QStringLiteral("NOTE: Payment made by check will be considered non-payment. Remit payment via ACH or wire per the "
+                       "instructions on this invoice. Please note that under no circumstances will {client} be party to any "
+                       "third-party contracts, such as lien waivers.");
+    QString html;
+    if (paymentMethod.trimmed() == QLatin1String("ach_credit")) {
+        html = QStringLiteral("<div style=\"font-size:11px\"><p>%1</p><p>%2</p><p style=\"font-weight:600\">%3</p></div>")
+                   .arg(QStringLiteral("DISCLAIMER : This order requires a deposit due to the Cash In Advance payment method. "
+                                       "In the event you receive a higher quantity than ordered, the deposit is estimated to "
+                                       "cover any additional costs incurred upon shipment. Any funds not used for additional "
+                                       "costs will be refunded to you following order completion."),
+                        QStringLiteral("This order cannot be processed for fulfillment until Total Purchase amount of funds has "
+                                       "been received by {client}. If funds have not been received within 72 hours of the "
+                                       "checkout date, this order will be cancelled."),
+                        check);
+    } else {
+        html = QStringLiteral("<p style=\"font-size:13px;font-weight:600\">%1</p>").arg(check);
+    }
+    note->setText(html.replace(QStringLiteral("{client}"), client.toHtmlEscaped()));
+    return note;
 }
 
 const QString kSheetStyle = QStringLiteral(
@@ -130,6 +238,7 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     m_problem->hide();
     layout->addWidget(m_problem);
     auto* scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_content = new QWidget(scroll);
@@ -143,6 +252,52 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
 }
 
 SplitInvoiceView::~SplitInvoiceView() = default;
+
+void SplitInvoiceView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeBilling();
+}
+
+bool SplitInvoiceView::billingStacked() const
+{
+    return m_billing[0].pay && m_billing[0].billing->indexOf(m_billing[0].pay) >= 0;
+}
+
+void SplitInvoiceView::arrangeBilling()
+{
+    if (!m_workspace || !m_billing[0].pay || !m_billing[1].pay)
+        return;
+    // Each document gets half the width less the gap and its page margins.
+    const int room = (m_scroll->viewport()->width() - 16) / 2 - 32;
+    QWidget* fulfilled[2] = {m_fulfilledBody, m_sellerEditor};
+    bool stack = false;
+    for (int s = 0; s < 2; ++s) {
+        const Billing& b = m_billing[s];
+        const int wide = b.billTo->minimumSizeHint().width() + fulfilled[s]->minimumSizeHint().width() +
+                         b.pay->minimumSizeHint().width() + 2 * b.parties->spacing();
+        stack = stack || wide > room;
+    }
+    if (stack != billingStacked()) {
+        for (Billing& b : m_billing) {
+            if (stack) {
+                b.parties->removeWidget(b.pay);
+                b.billing->addWidget(b.pay);
+            } else {
+                b.billing->removeWidget(b.pay);
+                b.parties->addWidget(b.pay, 0);
+            }
+        }
+    }
+    // Facing pages are as tall as each other, so both documents stay level.
+    for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
+        m_pages[0][p]->setMinimumHeight(0);
+        m_pages[1][p]->setMinimumHeight(0);
+        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
+        m_pages[0][p]->setMinimumHeight(height);
+        m_pages[1][p]->setMinimumHeight(height);
+    }
+}
 
 QLineEdit* SplitInvoiceView::moveField(int index) const
 {
@@ -211,65 +366,124 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         page->setAttribute(Qt::WA_StyledBackground);
         page->setStyleSheet(d::kSheetStyle);
         auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(20, 20, 20, 12);
+        pageLayout->setContentsMargins(16, 20, 16, 12);
         pageLayout->setSpacing(10);
         columnLayout->addWidget(page);
         pages.push_back(page);
         pageLayouts.push_back(pageLayout);
     }
-    m_pages[active ? 0 : 1] = pages;
+    const int sideIndex = active ? 0 : 1;
+    m_pages[sideIndex] = pages;
     QWidget* sheet = pages.front();
     QVBoxLayout* layout = pageLayouts.front();
-    auto* heading = new QLabel(active ? QStringLiteral("INVOICE · ACTIVE ORDER") : QStringLiteral("INVOICE · SPLIT"), sheet);
-    heading->setStyleSheet(QStringLiteral("font-size:18px;font-weight:700;letter-spacing:1px;"));
-    layout->addWidget(heading);
-
-    auto* header = new QGridLayout();
-    header->setHorizontalSpacing(12);
+    const QString client = m_container.read(clientConfigProvider).state().name;
     const auto label = [sheet](const QString& text) {
         auto* l = new QLabel(text, sheet);
         l->setProperty("muted", true);
         return l;
     };
-    header->addWidget(label(QStringLiteral("Invoice Number")), 0, 0);
-    header->addWidget(label(QStringLiteral("Buyer PO Number")), 1, 0);
-    header->addWidget(label(QStringLiteral("Invoice Date")), 2, 0);
-    header->addWidget(label(QStringLiteral("Payment Due Date")), 3, 0);
-    header->addWidget(new QLabel(data.invoiceDetails.buyerPoNumber, sheet), 1, 1);
+    const auto heading = [sheet](const QString& text, int size) {
+        auto* l = new QLabel(text, sheet);
+        l->setStyleSheet(QStringLiteral("font-family:Syncopate;font-size:%1px;font-weight:700;letter-spacing:1px;").arg(size));
+        return l;
+    };
+    auto* title = new QLabel(active ? QStringLiteral("Active Order/Backorder") : QStringLiteral("Manually Split Invoice"), column);
+    title->setObjectName(QStringLiteral("invoiceSideTitle"));
+    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:600;color:%1;").arg(AppTokens::dark().textPrimary.name()));
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(title, 1);
+    m_titleRows[sideIndex] = titleRow;
+    columnLayout->insertLayout(0, titleRow);
+
+    // Header: the tenant's mark and the payment line on the left, the invoice
+    // box with its numbers and dates on the right.
+    auto* top = new QHBoxLayout();
+    top->setSpacing(12);
+    auto* markColumn = new QVBoxLayout();
+    auto* mark = heading(client.toUpper(), 22);
+    mark->setObjectName(QStringLiteral("invoiceWordmark"));
+    markColumn->addWidget(mark);
+    auto* payLine = new QLabel(QStringLiteral("PAYMENT SHALL BE MADE PER THE INSTRUCTIONS ON THIS INVOICE."), sheet);
+    payLine->setWordWrap(true);
+    payLine->setStyleSheet(QStringLiteral("font-size:11px;font-weight:600;"));
+    markColumn->addWidget(payLine);
+    markColumn->addStretch(1);
+    top->addLayout(markColumn, 55);
+    auto* box = new QFrame(sheet);
+    box->setObjectName(QStringLiteral("invoiceBox"));
+    box->setMaximumWidth(380);
+    box->setStyleSheet(QStringLiteral("#invoiceBox{border:1px solid #1b1f24;}"));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 6);
+    auto* boxTitle = heading(QStringLiteral("INVOICE"), 14);
+    boxTitle->setAlignment(Qt::AlignCenter);
+    boxTitle->setStyleSheet(boxTitle->styleSheet() + QStringLiteral("background:#1b1f24;color:#ffffff;padding:4px;"));
+    boxLayout->addWidget(boxTitle);
+    auto* header = new QGridLayout();
+    header->setContentsMargins(8, 2, 8, 0);
+    header->setHorizontalSpacing(8);
+    header->setVerticalSpacing(4);
+    const QString labels[] = {client + QStringLiteral(" Invoice#"), client + QStringLiteral(" Sales Order#"),
+                              QStringLiteral("Buyer PO#"), QStringLiteral("Invoice Date"), QStringLiteral("Payment Due Date")};
+    for (int r = 0; r < 5; ++r) {
+        QLabel* l = label(labels[r]);
+        if (r == 4)
+            l->setStyleSheet(QStringLiteral("color:#1f6fd1;font-weight:600;"));
+        else if (!active)
+            l->setStyleSheet(QStringLiteral("font-weight:600;"));
+        header->addWidget(l, r, 0);
+    }
+    const auto value = [sheet](const QString& text) {
+        auto* v = new QLabel(text.trimmed().isEmpty() ? QStringLiteral("—") : text, sheet);
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return v;
+    };
+    header->addWidget(value(data.invoiceDetails.buyerPoNumber), 1, 1);
+    header->addWidget(value(data.invoiceDetails.buyerInternalPoNumber), 2, 1);
     if (active) {
-        header->addWidget(new QLabel(data.invoiceDetails.invoiceNumber, sheet), 0, 1);
-        header->addWidget(new QLabel(data.invoiceDetails.invoiceDate, sheet), 2, 1);
-        const auto issued = parseInvoiceDate(data.invoiceDetails.paymentDueDate);
-        header->addWidget(new QLabel(issued ? invoiceLongDate(*issued) : data.details.paymentDueDate, sheet), 3, 1);
+        header->addWidget(value(data.invoiceDetails.invoiceNumber), 0, 1);
+        header->addWidget(value(data.invoiceDetails.invoiceDate), 3, 1);
+        QLabel* due = value(data.invoiceDetails.paymentDueDate);
+        due->setStyleSheet(QStringLiteral("color:#1f6fd1;font-weight:600;"));
+        header->addWidget(due, 4, 1);
     } else {
-        m_splitNumber = d::smallField(QStringLiteral("splitInvoiceNumber"), QStringLiteral("New invoice number"), sheet);
-        m_splitDate = d::smallField(QStringLiteral("splitInvoiceDate"), QStringLiteral("M/D/YYYY"), sheet);
-        m_splitDue = d::smallField(QStringLiteral("splitInvoiceDue"), QStringLiteral("M/D/YYYY"), sheet);
-        m_splitDate->setText(m_workspace->splitHeader().invoiceDate);
-        m_splitDue->setText(m_workspace->splitHeader().paymentDueDate);
-        header->addWidget(m_splitNumber, 0, 1);
-        header->addWidget(m_splitDate, 2, 1);
-        header->addWidget(m_splitDue, 3, 1);
+        m_splitNumber = d::smallField(QStringLiteral("splitInvoiceNumber"), QStringLiteral("Invoice number"), sheet);
+        m_splitNumber->setAlignment(Qt::AlignRight);
+        m_splitNumber->setMinimumWidth(89);
+        header->addWidget(m_splitNumber, 0, 1, Qt::AlignRight);
         connect(m_splitNumber, &QLineEdit::textEdited, this, [this](const QString& text) {
             m_workspace->setSplitInvoiceNumber(text);
             refresh();
         });
-        connect(m_splitDate, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_workspace->setSplitInvoiceDate(text);
-            m_splitDue->setText(m_workspace->splitHeader().paymentDueDate);
-            refresh();
-        });
-        connect(m_splitDue, &QLineEdit::textEdited, this, [this](const QString& text) {
-            m_workspace->setSplitDueDate(text);
-            refresh();
-        });
+        const QDate today = QDate::currentDate();
+        const auto dateField = [&](const QString& name, const QString& stored, bool invoiceDate) {
+            AdminDateFieldOptions options;
+            options.value = parseInvoiceDate(stored);
+            options.hint = stored.trimmed().isEmpty() ? QStringLiteral("Select Date") : stored;
+            options.firstDate = QDate(2000, 1, 1);
+            options.lastDate = QDate(today.year() + 5, 1, 1);
+            options.compact = true;
+            options.height = 28;
+            options.format = [](const QDate& date) { return date.toString(QStringLiteral("MM/dd/yy")); };
+            options.onChanged = [this, invoiceDate](const QDate& date) { pickSplitDate(invoiceDate, date); };
+            auto* field = new AdminDatePickerField(std::move(options), sheet);
+            field->setObjectName(name);
+            field->setFixedWidth(110);
+            return field;
+        };
+        m_splitDate = dateField(QStringLiteral("splitInvoiceDate"), m_workspace->splitHeader().invoiceDate, true);
+        m_splitDue = dateField(QStringLiteral("splitInvoiceDue"), m_workspace->splitHeader().paymentDueDate, false);
+        header->addWidget(m_splitDate, 3, 1, Qt::AlignRight);
+        header->addWidget(m_splitDue, 4, 1, Qt::AlignRight);
     }
     header->setColumnStretch(1, 1);
-    layout->addLayout(header);
+    boxLayout->addLayout(header);
+    top->addWidget(box, 45);
+    layout->addLayout(top);
 
     // "BILL TO" and "FULFILLED BY" side by side; the split invoice edits its seller.
     auto* parties = new QHBoxLayout();
-    parties->setSpacing(16);
+    parties->setSpacing(10);
     const auto partyBlock = [sheet](const QString& title, QWidget* body) {
         auto* block = new QVBoxLayout();
         block->setSpacing(4);
@@ -282,12 +496,15 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     };
     auto* billTo = new QLabel(d::partyLines(data.billTo).join(QLatin1Char('\n')), sheet);
     billTo->setObjectName(active ? QStringLiteral("activeBillTo") : QStringLiteral("splitBillTo"));
+    billTo->setWordWrap(true);
     parties->addLayout(partyBlock(QStringLiteral("BILL TO"), billTo), 1);
     if (active) {
         auto* fulfilled = new QLabel(data.hasOrderFulfilledBy ? d::partyLines(data.orderFulfilledBy).join(QLatin1Char('\n'))
                                                               : QStringLiteral("Not yet fulfilled"),
                                      sheet);
         fulfilled->setObjectName(QStringLiteral("activeFulfilledBy"));
+        fulfilled->setWordWrap(true);
+        m_fulfilledBody = fulfilled;
         parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), fulfilled), 1);
     } else {
         QStringList codes;
@@ -295,21 +512,33 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
             codes << state.code;
         m_sellerEditor = new SplitInvoiceSellerEditor(m_workspace->seller(), codes,
                                                       [this](const SplitInvoiceParty& seller) { m_workspace->setSeller(seller); }, sheet);
-        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), m_sellerEditor), 1);
+        // The seller's editor gets the wider share, so its city and state read at 1366.
+        parties->addLayout(partyBlock(QStringLiteral("FULFILLED BY"), m_sellerEditor), 2);
     }
-    layout->addLayout(parties);
+    // The remit-to box stands beside the parties, or under them when the page is narrow.
+    auto* billing = new QVBoxLayout();
+    billing->setSpacing(10);
+    billing->addLayout(parties);
+    QWidget* pay = d::paymentInstructionsBox(data.paymentInstructions, sheet);
+    parties->addWidget(pay, 0);
+    m_billing[sideIndex] = {billing, parties, pay, billTo};
+    layout->addLayout(billing);
 
-    auto* detailHeading = new QLabel(QStringLiteral("LINE ITEM DETAIL"), sheet);
-    detailHeading->setStyleSheet(QStringLiteral("font-weight:700;letter-spacing:1px;"));
-    layout->addWidget(detailHeading);
+    auto* banner = new QLabel(sheet);
+    banner->setObjectName(QStringLiteral("amountDueBanner"));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setStyleSheet(QStringLiteral("background:#eef4fc;color:#1f6fd1;font-size:16px;font-weight:700;padding:6px;"));
+    m_banner[sideIndex] = banner;
+    layout->addWidget(banner);
+
+    layout->addWidget(heading(QStringLiteral("LINE ITEM DETAIL"), 12));
 
     // One table per page; both sides give every line of the order a row, so
     // their pages and rows stay level.
-    QStringList columns{QStringLiteral("LN"),     QStringLiteral("Product"), QStringLiteral("Qty"),
-                        QStringLiteral("Price"),  QStringLiteral("Weight"),  QStringLiteral("Extended")};
+    QStringList columns{QStringLiteral("LN"), QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("$ / Unit"),
+                        QStringLiteral("EXT ($)")};
     if (active)
         columns << QStringLiteral("Move");
-    const int sideIndex = active ? 0 : 1;
     m_pageTables[sideIndex].clear();
     m_slots.clear();
     int first = 0;
@@ -324,7 +553,7 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         d::sizeLineColumns(table);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int rowHeight = std::max(30, table->verticalHeader()->defaultSectionSize());
+        const int rowHeight = std::max(2 * table->fontMetrics().height() + 10, table->verticalHeader()->defaultSectionSize());
         table->verticalHeader()->setDefaultSectionSize(rowHeight);
         table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + std::max(rows, 1) * rowHeight +
                               2 * table->frameWidth() + 6);
@@ -336,31 +565,95 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     }
     (active ? m_activeTable : m_splitTable) = m_pageTables[sideIndex].front();
 
-    if (!active) {
-        auto* adjustments = new QHBoxLayout();
-        m_splitCredit = d::smallField(QStringLiteral("splitCredit"), QStringLiteral("Credit"), sheet);
-        m_splitRestock = d::smallField(QStringLiteral("splitRestock"), QStringLiteral("Restock Fee"), sheet);
-        m_splitFreight = d::smallField(QStringLiteral("splitFreight"), QStringLiteral("Freight Fee"), sheet);
-        for (auto [field, kind] : {std::pair{m_splitCredit, SplitAdjustmentKind::Credit},
-                                   std::pair{m_splitRestock, SplitAdjustmentKind::RestockFee},
-                                   std::pair{m_splitFreight, SplitAdjustmentKind::FreightFee}}) {
-            adjustments->addWidget(label(field->placeholderText()));
-            adjustments->addWidget(field, 1);
-            const SplitAdjustmentKind k = kind;
-            connect(field, &QLineEdit::textEdited, this, [this, k](const QString& text) {
-                m_workspace->setAdjustment(SplitInvoiceSide::Split, k,
-                                           text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text));
-                refresh();
-            });
-        }
-        columnLayout->addLayout(adjustments);
+    // Last page: the material total, then the footer note beside the totals.
+    QWidget* last = pages.back();
+    auto* material = new QLabel(last);
+    material->setObjectName(QStringLiteral("materialTotalBar"));
+    material->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    material->setStyleSheet(QStringLiteral("background:#f1f3f5;font-weight:600;padding:6px 8px;"));
+    m_materialBar[sideIndex] = material;
+    pageLayouts.back()->addWidget(material);
+    auto* footer = new QHBoxLayout();
+    footer->setSpacing(16);
+    footer->addWidget(d::footerNote(data.details.paymentMethod, client, last), 1, Qt::AlignTop);
+    auto* totalsColumn = new QVBoxLayout();
+    auto* totals = new QGridLayout();
+    totals->setHorizontalSpacing(6);
+    totals->setVerticalSpacing(4);
+    const QString kinds[] = {QStringLiteral("Credit"), QStringLiteral("Restock Fee"), QStringLiteral("Freight Fee")};
+    const QString names[] = {QStringLiteral("credit"), QStringLiteral("restock"), QStringLiteral("freight")};
+    int row = 0;
+    for (int k = 0; k < 3; ++k, ++row) {
+        auto* name = new QLabel(kinds[k], last);
+        auto* dollar = new QLabel(QStringLiteral("$"), last);
+        auto* field = d::smallField(QStringLiteral("%1Adjustment-%2").arg(active ? QStringLiteral("active") : QStringLiteral("split"), names[k]),
+                                    QString(), last);
+        field->setFixedWidth(80);
+        field->setAlignment(Qt::AlignRight);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+        if (k == 0)
+            field->setStyleSheet(QStringLiteral("color:#d93636;"));
+        totals->addWidget(name, row, 0);
+        totals->addWidget(dollar, row, 1);
+        totals->addWidget(field, row, 2);
+        m_adjustRows[sideIndex][k] = {name, dollar, field};
+        const SplitAdjustmentKind kind = SplitAdjustmentKind(k);
+        connect(field, &QLineEdit::textEdited, this, [this, side, kind](const QString& text) {
+            m_workspace->setAdjustment(side, kind, text);
+            refresh();
+        });
+        for (QWidget* w : m_adjustRows[sideIndex][k])
+            w->hide();
     }
-    auto* totals = new QLabel(pages.back());
-    totals->setObjectName(active ? QStringLiteral("activeInvoiceTotals") : QStringLiteral("splitInvoiceTotals"));
-    totals->setAlignment(Qt::AlignRight);
-    totals->setTextFormat(Qt::RichText);
-    m_totals[active ? 0 : 1] = totals;
-    pageLayouts.back()->addWidget(totals);
+    const auto moneyRow = [&](const QString& text, const QString& objectName) {
+        totals->addWidget(new QLabel(text, last), row, 0);
+        auto* amount = new QLabel(last);
+        amount->setObjectName(objectName);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setMinimumWidth(80);
+        totals->addWidget(amount, row, 1, 1, 2);
+        ++row;
+        return amount;
+    };
+    m_taxValue[sideIndex] = moneyRow(QStringLiteral("Sales Tax:"), QStringLiteral("salesTaxValue"));
+    m_depositValue[sideIndex] = data.details.paymentMethod.trimmed() == QLatin1String("ach_credit")
+                                    ? moneyRow(QStringLiteral("Deposit:"), QStringLiteral("depositValue"))
+                                    : nullptr;
+    m_totalValue[sideIndex] = moneyRow(QStringLiteral("Total Purchase"), QStringLiteral("totalPurchaseValue"));
+    m_totalValue[sideIndex]->setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;background:#f1f3f5;padding:2px 4px;"));
+    totals->setColumnStretch(0, 1);
+    totalsColumn->addLayout(totals);
+    m_taxError[sideIndex] = new QLabel(last);
+    m_taxError[sideIndex]->setWordWrap(true);
+    m_taxError[sideIndex]->setStyleSheet(QStringLiteral("color:#d93636;"));
+    m_taxError[sideIndex]->hide();
+    totalsColumn->addWidget(m_taxError[sideIndex]);
+    auto* exemption = new QLabel(QStringLiteral("A valid sales tax exemption certificate must be presented to ") + client +
+                                     QStringLiteral(" prior to purchase to honor a sales tax exemption."),
+                                 last);
+    exemption->setObjectName(QStringLiteral("taxExemptionNote"));
+    exemption->setWordWrap(true);
+    exemption->setStyleSheet(QStringLiteral("font-size:11px;"));
+    totalsColumn->addWidget(exemption);
+    footer->addLayout(totalsColumn, 1);
+    pageLayouts.back()->addLayout(footer);
+
+    // The ledger adjustment bar: each button adds its row (focused) or removes it.
+    auto* caption = new QLabel(QStringLiteral("Invoice Ledger Adjustments:"), column);
+    caption->setAlignment(Qt::AlignCenter);
+    columnLayout->addWidget(caption);
+    auto* bar = new QHBoxLayout();
+    bar->setSpacing(8);
+    const QString buttonLabels[] = {QStringLiteral("+ Add Credit for Return"), QStringLiteral("+ Add Restock Fee"),
+                                    QStringLiteral("+ Add Freight Fee")};
+    for (int k = 0; k < 3; ++k) {
+        auto* button = new AdminDialogButton(buttonLabels[k], false, [this, side, k] { toggleAdjustment(side, k); }, column);
+        button->setObjectName(QStringLiteral("adjustmentButton-") + names[k]);
+        button->setMinimumWidth(button->sizeHint().width());
+        m_adjustButtons[sideIndex][k] = button;
+        bar->addWidget(button, 1);
+    }
+    columnLayout->addLayout(bar);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         pageLayouts[p]->addStretch(1);
         auto* number = new QLabel(QStringLiteral("%1 of %2").arg(p + 1).arg(pages.size()), pages[p]);
@@ -375,10 +668,10 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
                                         true, {}, column);
     email->setObjectName(active ? QStringLiteral("emailInvoiceComplete") : QStringLiteral("emailSplitInvoice"));
     (active ? m_emailComplete : m_emailSplit) = email;
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    row->addWidget(email);
-    columnLayout->addLayout(row);
+    email->setProperty("purpose", active ? QStringLiteral("Overwrite the original invoice with the lines still on this side and email it. "
+                                              "No split invoice is created.")
+                             : QStringLiteral("Create the split invoice from the lines on this side and email it."));
+    m_titleRows[sideIndex]->addWidget(email);
     columnLayout->addStretch(1);
     return column;
 }
@@ -391,12 +684,7 @@ void SplitInvoiceView::build()
     layout->setSpacing(16);
     layout->addWidget(buildSheet(SplitInvoiceSide::Active), 1);
     layout->addWidget(buildSheet(SplitInvoiceSide::Split), 1);
-    // Facing pages are as tall as each other, so both documents stay level.
-    for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
-        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
-        m_pages[0][p]->setMinimumHeight(height);
-        m_pages[1][p]->setMinimumHeight(height);
-    }
+    arrangeBilling();
 
     const SplitInvoicePoData& data = m_workspace->data();
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
@@ -408,6 +696,37 @@ void SplitInvoiceView::build()
             product->setToolTip(line.description);
             table->setItem(r, 1, product);
         }
+        auto [splitTable, splitRow] = slotOf(1, i);
+        auto* lead = new QWidget(splitTable);
+        auto* leadLayout = new QHBoxLayout(lead);
+        leadLayout->setContentsMargins(2, 0, 0, 0);
+        const auto roundButton = [lead, leadLayout](const QString& name, const QString& glyph, const QString& colour,
+                                                    const QString& tip) {
+            auto* b = new QToolButton(lead);
+            b->setObjectName(name);
+            b->setText(glyph);
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setCursor(Qt::PointingHandCursor);
+            b->setFixedSize(20, 20);
+            b->setStyleSheet(QStringLiteral("QToolButton{border:1px solid %1;border-radius:10px;color:%1;font-weight:700;"
+                                            "background:#ffffff;}QToolButton:hover{background:#eef4fc;}")
+                                 .arg(colour));
+            leadLayout->addWidget(b);
+            return b;
+        };
+        QToolButton* add = roundButton(QStringLiteral("splitAddLineButton"), QStringLiteral("+"), QStringLiteral("#1f6fd1"),
+                                       QStringLiteral("Split this line"));
+        QToolButton* remove = roundButton(QStringLiteral("splitRemoveLineButton"), QStringLiteral("×"), QStringLiteral("#d93636"),
+                                          QStringLiteral("Return this line to the original invoice"));
+        leadLayout->addStretch(1);
+        connect(add, &QToolButton::clicked, this, [this, i] { moveWholeLine(i, true); });
+        connect(remove, &QToolButton::clicked, this, [this, i] { moveWholeLine(i, false); });
+        m_addLineButtons[i] = add;
+        m_removeLineButtons[i] = remove;
+        splitTable->setCellWidget(splitRow, 0, lead);
+        splitTable->item(splitRow, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
         auto [activeTable, activeRow] = slotOf(0, i);
         auto* move = d::smallField(QStringLiteral("moveQuantity%1").arg(i), QStringLiteral("0"), activeTable);
         connect(move, &QLineEdit::textEdited, this, [this, i](const QString& text) {
@@ -434,10 +753,9 @@ void SplitInvoiceView::refreshActiveRows()
         const SplitDocumentLine* line = byIndex[std::size_t(i)];
         const SplitInvoiceLine& source = m_workspace->data().items[std::size_t(i)];
         auto [table, r] = slotOf(0, i);
-        table->setItem(r, 2, d::cell((line ? line->quantity : QStringLiteral("0")) + QLatin1Char(' ') + source.qtyType.toUpper(), right));
+        table->setItem(r, 2, d::cell(d::quantityText(line ? line->quantity : QStringLiteral("0"), source, line ? line->weight : QString()), right));
         table->setItem(r, 3, d::cell(line ? line->pricePerUnit + QLatin1Char('/') + source.priceType.toUpper() : QString(), right));
-        table->setItem(r, 4, d::cell(line ? line->weight : QString(), right));
-        table->setItem(r, 5, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
+        table->setItem(r, 4, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
         QLineEdit* move = m_moveFields[i];
         const QString problem = m_workspace->quantityProblem(i);
         move->setProperty("invalid", !problem.isEmpty());
@@ -466,9 +784,10 @@ void SplitInvoiceView::refreshSplitRows()
         for (int c : {0, 1})
             if (QTableWidgetItem* item = table->item(r, c))
                 item->setForeground(ink);
-        table->setItem(r, 2, d::cell(line ? line->quantity + QLatin1Char(' ') + source.qtyType.toUpper() : QStringLiteral("—"), right));
-        table->setItem(r, 4, d::cell(line ? line->weight : QString(), right));
-        table->setItem(r, 5, d::cell(!line ? QString() : line->extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line->extended), right));
+        table->setItem(r, 2, d::cell(line ? d::quantityText(line->quantity, source, line->weight) : QStringLiteral("—"), right));
+        table->setItem(r, 4, d::cell(!line ? QString() : line->extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line->extended), right));
+        m_addLineButtons[i]->setVisible(!line);
+        m_removeLineButtons[i]->setVisible(line != nullptr);
         const auto found = m_splitPriceFields.find(i);
         if (!line) {
             if (found != m_splitPriceFields.end()) {
@@ -494,6 +813,28 @@ void SplitInvoiceView::refreshSplitRows()
         price->style()->unpolish(price);
         price->style()->polish(price);
     }
+}
+
+void SplitInvoiceView::moveWholeLine(int index, bool onto)
+{
+    if (!m_workspace || index < 0 || index >= m_workspace->lineCount())
+        return;
+    const QString quantity = onto ? m_workspace->data().items[std::size_t(index)].quantity.trimmed() : QString();
+    m_moveFields[index]->setText(quantity);
+    m_workspace->setSplitQuantity(index, quantity);
+    refresh();
+}
+
+QToolButton* SplitInvoiceView::addLineButton(int index) const
+{
+    const auto it = m_addLineButtons.find(index);
+    return it == m_addLineButtons.end() ? nullptr : it->second;
+}
+
+QToolButton* SplitInvoiceView::removeLineButton(int index) const
+{
+    const auto it = m_removeLineButtons.find(index);
+    return it == m_removeLineButtons.end() ? nullptr : it->second;
 }
 
 std::pair<QTableWidget*, int> SplitInvoiceView::slotOf(int side, int index) const
@@ -536,20 +877,90 @@ QString SplitInvoiceView::totalText(SplitInvoiceSide side) const
     return split_invoice_screen_detail::money(doc.totalCents);
 }
 
+QString SplitInvoiceView::amountDueText(SplitInvoiceSide side) const
+{
+    if (!m_workspace)
+        return {};
+    // The active side's due date in long form, else the details' text as it is.
+    QString due;
+    if (side == SplitInvoiceSide::Active) {
+        const auto date = parseInvoiceDate(m_workspace->data().invoiceDetails.paymentDueDate);
+        due = date ? invoiceLongDate(*date) : m_workspace->data().details.paymentDueDate;
+    } else {
+        const auto date = parseInvoiceDate(m_workspace->splitHeader().paymentDueDate);
+        due = date ? invoiceLongDate(*date) : m_workspace->splitHeader().paymentDueDate;
+    }
+    const SplitDocument& doc = m_workspace->document(side);
+    QString text = QStringLiteral("$ ") +
+                   (doc.taxStatus == SplitTaxStatus::Ready ? formatGrouped(double(doc.totalCents) / 100.0, 2) : QStringLiteral("—"));
+    if (!due.trimmed().isEmpty())
+        text += QStringLiteral(" due ") + due.trimmed();
+    return text;
+}
+
+QLineEdit* SplitInvoiceView::adjustmentField(SplitInvoiceSide side, SplitAdjustmentKind kind) const
+{
+    QWidget* w = m_adjustRows[side == SplitInvoiceSide::Active ? 0 : 1][int(kind)][2];
+    return static_cast<QLineEdit*>(w);
+}
+
+AdminDialogButton* SplitInvoiceView::adjustmentButton(SplitInvoiceSide side, SplitAdjustmentKind kind) const
+{
+    return m_adjustButtons[side == SplitInvoiceSide::Active ? 0 : 1][int(kind)];
+}
+
+void SplitInvoiceView::toggleAdjustment(SplitInvoiceSide side, int kind)
+{
+    if (!m_workspace)
+        return;
+    const SplitAdjustmentKind k = SplitAdjustmentKind(kind);
+    const SplitInvoiceAdjustments& now = m_workspace->adjustments(side);
+    const std::optional<QString>& current = k == SplitAdjustmentKind::Credit       ? now.credit
+                                            : k == SplitAdjustmentKind::RestockFee ? now.restockFee
+                                                                                    : now.freightFee;
+    const bool adding = !current.has_value();
+    m_workspace->setAdjustment(side, k, adding ? std::optional<QString>(QString()) : std::nullopt);
+    auto& row = m_adjustRows[side == SplitInvoiceSide::Active ? 0 : 1][kind];
+    auto* field = static_cast<QLineEdit*>(row[2]);
+    field->clear();
+    for (QWidget* w : row)
+        w->setVisible(adding);
+    refresh();
+    if (adding)
+        field->setFocus(Qt::OtherFocusReason);
+}
+
+void SplitInvoiceView::pickSplitDate(bool invoiceDate, const QDate& date)
+{
+    if (!m_workspace || !date.isValid())
+        return;
+    const QString text = date.toString(QStringLiteral("M/d/yyyy"));
+    if (invoiceDate)
+        m_workspace->setSplitInvoiceDate(text);
+    else
+        m_workspace->setSplitDueDate(text);
+    m_splitDate->setValue(parseInvoiceDate(m_workspace->splitHeader().invoiceDate));
+    m_splitDue->setValue(parseInvoiceDate(m_workspace->splitHeader().paymentDueDate));
+    refresh();
+}
+
 void SplitInvoiceView::refreshTotals()
 {
     namespace d = split_invoice_screen_detail;
+    const SplitInvoiceTotals& details = m_workspace->data().details;
     for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+        const int s = side == SplitInvoiceSide::Active ? 0 : 1;
         const SplitDocument& doc = m_workspace->document(side);
-        const QString taxColour = doc.taxStatus == SplitTaxStatus::Failed ? QStringLiteral("#d93636") : QStringLiteral("#1b1f24");
-        QString html = QStringLiteral("Material Total: <b>%1</b><br>").arg(d::money(doc.materialCents));
-        if (doc.adjustmentCents != 0)
-            html += QStringLiteral("Adjustments: <b>%1</b><br>").arg(d::money(doc.adjustmentCents));
-        html += QStringLiteral("Sales Tax: <b style=\"color:%1\">%2</b>").arg(taxColour, taxText(side));
-        if (doc.taxStatus == SplitTaxStatus::Failed)
-            html += QStringLiteral("<br><span style=\"color:#d93636\">%1</span>").arg(doc.taxError.toHtmlEscaped());
-        html += QStringLiteral("<br><span style=\"font-size:16px\">Total Purchase: <b>%1</b></span>").arg(totalText(side));
-        m_totals[side == SplitInvoiceSide::Active ? 0 : 1]->setText(html);
+        m_materialBar[s]->setText(QStringLiteral("Material Total:   ") + d::money(doc.materialCents));
+        m_taxValue[s]->setText(details.isSalesTaxExempt ? d::money(0) : taxText(side));
+        m_taxValue[s]->setStyleSheet(doc.taxStatus == SplitTaxStatus::Failed ? QStringLiteral("color:#d93636;") : QString());
+        if (m_depositValue[s])
+            m_depositValue[s]->setText(side == SplitInvoiceSide::Split ? d::money(0)
+                                                                       : QStringLiteral("$") + formatAdminMoney(details.deposit.value_or(QString())));
+        m_totalValue[s]->setText(totalText(side));
+        m_taxError[s]->setText(doc.taxStatus == SplitTaxStatus::Failed ? doc.taxError : QString());
+        m_taxError[s]->setVisible(doc.taxStatus == SplitTaxStatus::Failed);
+        m_banner[s]->setText(amountDueText(side));
     }
     QPointer<SplitInvoiceView> self(this);
     const QString splitProblem = m_workspace->sendProblem(SplitInvoiceSendMode::Split);
@@ -559,7 +970,7 @@ void SplitInvoiceView::refreshTotals()
             launchDetached(QStringLiteral("[ADMIN] split invoice save"), self->send(SplitInvoiceSendMode::Split));
     })
                                                                     : std::function<void()>());
-    m_emailSplit->setToolTip(splitProblem);
+    m_emailSplit->setToolTip(splitProblem.isEmpty() ? m_emailSplit->property("purpose").toString() : splitProblem);
     m_emailComplete->setOnPressed(completeProblem.isEmpty() && !m_saving && m_workspace->isDirty()
                                       ? std::function<void()>([self] {
                                             if (self)
@@ -567,7 +978,7 @@ void SplitInvoiceView::refreshTotals()
                                                                self->send(SplitInvoiceSendMode::Complete));
                                         })
                                       : std::function<void()>());
-    m_emailComplete->setToolTip(completeProblem);
+    m_emailComplete->setToolTip(completeProblem.isEmpty() ? m_emailComplete->property("purpose").toString() : completeProblem);
     m_problem->setText(m_workspace->hasSplitLines() ? splitProblem : QString());
     m_problem->setVisible(!m_problem->text().isEmpty());
 }

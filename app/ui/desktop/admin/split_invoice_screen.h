@@ -13,19 +13,26 @@
 #include <QCoroTask>
 #include <QWidget>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QDate;
 class QLineEdit;
+class QToolButton;
 class QPushButton;
 class QTableWidget;
 class QTimer;
 
 namespace ferrolyn {
 
+class AdminDatePickerField;
 class AdminDialogCard;
 class AdminDialogButton;
 class InvoicingActionGuard;
@@ -54,15 +61,27 @@ public:
     QLineEdit* moveField(int index) const;
     QLineEdit* splitPriceField(int index) const;
     QLineEdit* splitNumberField() const { return m_splitNumber; }
-    QLineEdit* splitDateField() const { return m_splitDate; }
-    QLineEdit* splitDueField() const { return m_splitDue; }
-    QLineEdit* splitFreightField() const { return m_splitFreight; }
+    AdminDatePickerField* splitDateField() const { return m_splitDate; }
+    AdminDatePickerField* splitDueField() const { return m_splitDue; }
+    // The input of an adjustment row in a side's totals; hidden while the
+    // adjustment is absent. The bar's button adds the row (focused) or removes it.
+    QLineEdit* adjustmentField(SplitInvoiceSide side, SplitAdjustmentKind kind) const;
+    AdminDialogButton* adjustmentButton(SplitInvoiceSide side, SplitAdjustmentKind kind) const;
+    // "$ 1,234.50 due January 5, 2025", the banner over a side's lines.
+    QString amountDueText(SplitInvoiceSide side) const;
+    // On the split side: the button of a line not moved ("Split this line"),
+    // and the one returning a moved line to the original invoice.
+    QToolButton* addLineButton(int index) const;
+    QToolButton* removeLineButton(int index) const;
     SplitInvoiceSellerEditor* sellerEditor() const { return m_sellerEditor; }
     AdminDialogButton* emailSplitButton() const { return m_emailSplit; }
     AdminDialogButton* emailCompleteButton() const { return m_emailComplete; }
     QLabel* problemLabel() const { return m_problem; }
     QString totalText(SplitInvoiceSide side) const;
     QString taxText(SplitInvoiceSide side) const;
+
+    // Whether the remit-to box sits under the parties (a narrow window).
+    bool billingStacked() const;
 
     // Confirm, save and report one document.
     QCoro::Task<void> send(SplitInvoiceSendMode mode);
@@ -73,7 +92,11 @@ signals:
     void taxSettled();
     void saved();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void arrangeBilling();
     void load();
     void build();
     QWidget* buildSheet(SplitInvoiceSide side);
@@ -84,6 +107,9 @@ private:
     void scheduleTax();
     void runTax();
     void back();
+    void toggleAdjustment(SplitInvoiceSide side, int kind);
+    void pickSplitDate(bool invoiceDate, const QDate& date);
+    void moveWholeLine(int index, bool onto);
     // The table and row of an order line on one side (0 active, 1 split).
     std::pair<QTableWidget*, int> slotOf(int side, int index) const;
 
@@ -106,13 +132,31 @@ private:
     std::vector<QWidget*> m_pages[2];
     std::vector<std::pair<int, int>> m_slots; // per order line: page and row
     QLineEdit* m_splitNumber = nullptr;
-    QLineEdit* m_splitDate = nullptr;
-    QLineEdit* m_splitDue = nullptr;
-    QLineEdit* m_splitFreight = nullptr;
-    QLineEdit* m_splitCredit = nullptr;
+    AdminDatePickerField* m_splitDate = nullptr;
+    AdminDatePickerField* m_splitDue = nullptr;
     SplitInvoiceSellerEditor* m_sellerEditor = nullptr;
-    QLineEdit* m_splitRestock = nullptr;
-    QLabel* m_totals[2] = {nullptr, nullptr};
+    // Per side (0 active, 1 split): banner, totals and the three adjustment
+    // rows (label, "$", input) with their bar buttons.
+    QHBoxLayout* m_titleRows[2] = {nullptr, nullptr};
+    struct Billing {
+        QVBoxLayout* billing = nullptr;
+        QHBoxLayout* parties = nullptr;
+        QWidget* pay = nullptr;
+        QWidget* billTo = nullptr;
+    };
+    Billing m_billing[2];
+    QWidget* m_fulfilledBody = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_banner[2] = {nullptr, nullptr};
+    QLabel* m_materialBar[2] = {nullptr, nullptr};
+    QLabel* m_taxValue[2] = {nullptr, nullptr};
+    QLabel* m_depositValue[2] = {nullptr, nullptr};
+    QLabel* m_totalValue[2] = {nullptr, nullptr};
+    QLabel* m_taxError[2] = {nullptr, nullptr};
+    std::array<QWidget*, 3> m_adjustRows[2][3] = {};
+    AdminDialogButton* m_adjustButtons[2][3] = {};
+    std::map<int, QToolButton*> m_addLineButtons;
+    std::map<int, QToolButton*> m_removeLineButtons;
     AdminDialogButton* m_emailSplit = nullptr;
     AdminDialogButton* m_emailComplete = nullptr;
     QTimer* m_taxTimer = nullptr;

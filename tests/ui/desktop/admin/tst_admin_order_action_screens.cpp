@@ -18,6 +18,7 @@
 #include "support/loopback_http_server.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -305,6 +306,71 @@ private Q_SLOTS:
         QVERIFY(question.contains(QStringLiteral("Buyer 0 \u2013 Yard 0")));
         QVERIFY(question.contains(QStringLiteral("Buyer 11 \u2013 Yard 11")));
         QCOMPARE(question.count(QStringLiteral("\u2022")), 11);
+    }
+
+    // The closing lists' column headers read in full at 1366 too (the grid
+    // scrolls sideways rather than cutting a label).
+    void closingHeadersReadInFull_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("screen");
+        for (int width : {1366, 1920})
+            for (const char* screen : {"ach", "bnpl", "cancel"})
+                QTest::addRow("%s %d", screen, width) << width << QString::fromLatin1(screen);
+    }
+    void closingHeadersReadInFull()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, screen);
+        const Json bnpl = Json::array({Json{{"po_buyer_po_number", "S-BNPL-1"}, {"buyer_company_name", "Harbor"},
+                                            {"purchase_order_line", Json::array({Json{{"id", 1}, {"po_line", 1}}})}}});
+        const Json cancel{{"items", Json::array({Json{{"id", "ord-1"}, {"buyer_po_number", "S-1"}, {"is_claimed", true},
+                                                      {"purchase_order_lines", Json::array()}}})},
+                          {"meta", Json{{"total", 1}}}};
+        LoopbackHttpServer server([&](const RecordedRequest&) {
+            return TestReply::json(screen == QLatin1String("ach") ? achList(1) : screen == QLatin1String("bnpl") ? bnpl : cancel);
+        });
+        QVERIFY(server.ok());
+        const AchCloseOrderService ach(clientOn(server, m_state));
+        const BnplCloseOrderService terms(clientOn(server, m_state));
+        const CancelOrderService cancels(clientOn(server, m_state));
+        AppWindowTree tree(width, width == 1920 ? 1080 : 768);
+        // Beside the console's rail and navigation, as in the app.
+        auto* layout = new QHBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigation = new QWidget;
+        navigation->setFixedWidth(263);
+        layout->addWidget(navigation);
+        AdminDataGrid* grid = nullptr;
+        if (screen == QLatin1String("ach")) {
+            auto* w = new CloseOrderScreen(ach);
+            layout->addWidget(w);
+            grid = w->grid();
+        } else if (screen == QLatin1String("bnpl")) {
+            auto* w = new CloseOrderAndReplenishScreen(terms, true);
+            layout->addWidget(w);
+            grid = w->grid();
+        } else {
+            auto* w = new CancelOrderScreen(cancels);
+            layout->addWidget(w);
+            grid = w->grid();
+        }
+        QVERIFY(tree.show());
+        QTRY_COMPARE(grid->table()->model()->rowCount(), 1);
+        QHeaderView* header = grid->table()->horizontalHeader();
+        QFont bold = header->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        const double f = header->height() / 40.0;
+        const int n = header->count();
+        for (int c = 0; c < n; ++c) {
+            const QString label = grid->table()->model()->headerData(c, Qt::Horizontal).toString();
+            if (label.isEmpty())
+                continue;
+            const int room = header->sectionSize(c) - qRound(((c == 0 ? 16 : 6) + (c == n - 1 ? 16 : 6)) * f);
+            QVERIFY2(room >= fm.horizontalAdvance(label),
+                     qPrintable(QStringLiteral("\"%1\" needs %2, has %3").arg(label).arg(fm.horizontalAdvance(label)).arg(room)));
+        }
     }
 
     // While an order's action runs (its lines dialog included) its buttons do nothing.

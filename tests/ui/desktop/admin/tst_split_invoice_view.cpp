@@ -1,0 +1,402 @@
+// The split workspace as printed documents in the app's window tree, against
+// a loopback backend serving one order's invoice data and its sales tax: the
+// header, remit-to box, amount-due banner, footer note and totals of each
+// side; the ledger adjustment bar handing the focus to the row it adds; the
+// split side's buttons moving a whole line over and back; the header date
+// pickers; the line tables reading at 1366; remit-to numbers kept out of logs.
+
+#include "ui/desktop/admin/split_invoice_screen.h"
+
+#include "core/config/runtime_client.h"
+#include "core/theme/app_theme.h"
+#include "features/admin/split_invoice_providers.h"
+#include "features/admin/split_invoice_service.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_form_fields.h"
+
+#include "support/async_test.h"
+#include "support/loopback_http_server.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+Q_DECLARE_METATYPE(ferrolyn::SplitInvoiceSide)
+Q_DECLARE_METATYPE(ferrolyn::SplitAdjustmentKind)
+
+namespace split_invoice_view_test {
+
+// An order of `lines` lines of 10 PC at $12.50 a piece; the backend's tax is $7.00 a document.
+Json poDataOf(int lines, const QString& paymentMethod, bool exempt, const Json& payment)
+{
+    Json items = Json::array();
+    for (int i = 0; i < lines; ++i)
+        items.push_back(Json{{"product_id", 100 + i},
+                             {"po_line", (i + 1) * 10},
+                             {"description", QStringLiteral("W8X18 Wide Flange Beam %1 ft").arg(20 + i)},
+                             {"quantity", "10"},
+                             {"qty_type", "pc"},
+                             {"price_type", "pc"},
+                             {"price_per_unit", "12.50"},
+                             {"extended", "125.00"},
+                             {"line_weight", "360.00"},
+                             {"line_weight_unit", "lb"}});
+    return Json{{"invoice_details",
+                 {{"invoice_number", "INV-7001"},
+                  {"buyer_po_number", "S-7001"},
+                  {"buyer_internal_po_number", "HB-22"},
+                  {"invoice_date", "1/6/2025"},
+                  {"payment_due_date", "2/5/2025"}}},
+                {"bill_to",
+                 {{"name", "Hana Buyer"},
+                  {"company_name", "Harbor Fabrication"},
+                  {"email", "accounts-payable@harborfab.test"},
+                  {"address", {{"line1", "4 Dock St"}}}}},
+                {"shipping_details", {{"line1", "4 Dock St"}, {"city", "Erie"}, {"zip", "16501"}}},
+                {"items", std::move(items)},
+                {"details",
+                 {{"buyer_id", "B1"},
+                  {"sales_tax", exempt ? "Exempt" : "0.00"},
+                  {"payment_method", paymentMethod},
+                  {"deposit", "40.00"},
+                  {"payment_due_date", "February 5, 2025"}}},
+                {"payment_instructions", payment},
+                {"order_fulfilled_by", {{"company_name", "North Yard"}}}};
+}
+
+ApiClient clientOnServer(const LoopbackHttpServer& server, AppNetworkState& state)
+{
+    ApiClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.state = &state;
+    return ApiClient(options);
+}
+
+// The backend of one order, counting its tax calls.
+struct Backend {
+    explicit Backend(Json data)
+        : server([data, this](const RecordedRequest& r) {
+              if (r.path.endsWith(QLatin1String("/po-data")))
+                  return TestReply::json(data);
+              if (r.path.endsWith(QLatin1String("/sales-tax-calculate"))) {
+                  ++taxCalls;
+                  return TestReply::json(Json{{"tax", 7.0}});
+              }
+              return TestReply::json(Json{{"message", "not here"}}, 404);
+          })
+    {
+    }
+    int taxCalls = 0;
+    LoopbackHttpServer server;
+};
+
+QStringList labelTexts(QWidget* root)
+{
+    QStringList out;
+    for (auto* l : root->findChildren<QLabel*>())
+        out << l->text();
+    return out;
+}
+
+QLabel* firstLabel(QWidget* root, const QString& name)
+{
+    return root->findChild<QLabel*>(name);
+}
+
+} // namespace split_invoice_view_test
+
+class TestSplitInvoiceView : public QObject {
+    Q_OBJECT
+
+    AppNetworkState m_state;
+
+    std::unique_ptr<ProviderContainer> containerFor(split_invoice_view_test::Backend& backend)
+    {
+        AppNetworkState* state = &m_state;
+        LoopbackHttpServer* server = &backend.server;
+        return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            splitInvoiceServiceProvider.overrideWith([server, state](Ref&) {
+                return std::make_shared<SplitInvoiceService>(split_invoice_view_test::clientOnServer(*server, *state));
+            })});
+    }
+
+    static InvoiceOrderRow rowOf()
+    {
+        InvoiceOrderRow row;
+        row.buyerPoNumber = QStringLiteral("S-7001");
+        row.sendInvoiceTo = QStringLiteral("ap@harbor.test");
+        return row;
+    }
+
+private slots:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    // Both documents as printed: the first page carries header, remit-to box
+    // and banner; the last the material total, footer note and totals.
+    void printedDocument_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("exempt");
+        QTest::newRow("1366 cash in advance") << 1366 << QStringLiteral("ach_credit") << false;
+        QTest::newRow("1920 terms") << 1920 << QStringLiteral("net_30") << false;
+        QTest::newRow("1366 exempt terms") << 1366 << QStringLiteral("net_30") << true;
+    }
+    void printedDocument()
+    {
+        namespace t = split_invoice_view_test;
+        QFETCH(int, width);
+        QFETCH(QString, method);
+        QFETCH(bool, exempt);
+        // Only a bank name and an account number: the other rows stay out.
+        t::Backend backend(t::poDataOf(5, method, exempt,
+                                       Json{{"bank_name", "First Demo Bank"}, {"account_number", "000123456789"}, {"routing_number", " "}}));
+        QVERIFY(backend.server.ok());
+        auto container = containerFor(backend);
+        const QString client = container->read(clientConfigProvider).state().name;
+        AppWindowTree tree(width, width == 1920 ? 1080 : 768);
+        // Beside the admin frame's rail and navigation, as in the app.
+        auto* layout = new QHBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigation = new QWidget;
+        navigation->setFixedWidth(263);
+        layout->addWidget(navigation);
+        auto* view = new SplitInvoiceView(*container, rowOf());
+        layout->addWidget(view, 1);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        if (!exempt)
+            QTRY_VERIFY(view->workspace()->document(SplitInvoiceSide::Active).taxStatus == SplitTaxStatus::Ready &&
+                        view->workspace()->document(SplitInvoiceSide::Split).taxStatus == SplitTaxStatus::Ready);
+        QCOMPARE(view->pageCount(), 2);
+
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            const bool active = side == SplitInvoiceSide::Active;
+            QWidget* column = view->findChild<QWidget*>(active ? QStringLiteral("activeInvoiceColumn") : QStringLiteral("splitInvoiceColumn"));
+            QVERIFY(column);
+            QList<QWidget*> pages;
+            for (auto* w : column->findChildren<QWidget*>(QStringLiteral("invoiceSheet"), Qt::FindDirectChildrenOnly))
+                pages << w;
+            QCOMPARE(pages.size(), 2);
+            QWidget* first = pages[0];
+            QWidget* last = pages[1];
+            QCOMPARE(t::firstLabel(first, QStringLiteral("invoiceWordmark"))->text(), client.toUpper());
+            QVERIFY(t::labelTexts(first).contains(client + QStringLiteral(" Invoice#")));
+            QVERIFY(t::labelTexts(first).contains(QStringLiteral("Buyer PO#")));
+            QVERIFY(t::labelTexts(first).contains(QStringLiteral("HB-22")));
+            QWidget* pay = first->findChild<QWidget*>(QStringLiteral("paymentInstructionsBox"));
+            QVERIFY(pay);
+            QStringList payLabels;
+            for (auto* l : pay->findChildren<QLabel*>(QStringLiteral("paymentInstructionLabel")))
+                payLabels << l->text();
+            QCOMPARE(payLabels, (QStringList{QStringLiteral("Bank Name:"), QStringLiteral("Account Number:")}));
+            QVERIFY(t::firstLabel(pay, QStringLiteral("paymentMethodLine"))->text().contains(QStringLiteral("NO CHECKS")));
+            QVERIFY(!last->findChild<QWidget*>(QStringLiteral("paymentInstructionsBox")));
+            QVERIFY(!first->findChild<QLabel*>(QStringLiteral("materialTotalBar")));
+            QVERIFY(!last->findChild<QLabel*>(QStringLiteral("amountDueBanner")));
+
+            // Four lines of $125.00 stay on the active side, none on the split one.
+            const QString material = active ? QStringLiteral("$625.00") : QStringLiteral("$0.00");
+            QCOMPARE(t::firstLabel(last, QStringLiteral("materialTotalBar"))->text(), QStringLiteral("Material Total:   ") + material);
+            const QString tax = t::firstLabel(last, QStringLiteral("salesTaxValue"))->text();
+            QCOMPARE(tax, exempt ? QStringLiteral("$0.00") : QStringLiteral("$7.00"));
+            if (active && !exempt)
+                QCOMPARE(t::firstLabel(first, QStringLiteral("amountDueBanner"))->text(),
+                         QStringLiteral("$ 632.00 due February 5, 2025"));
+            QLabel* deposit = t::firstLabel(last, QStringLiteral("depositValue"));
+            QCOMPARE(deposit != nullptr, method == QLatin1String("ach_credit"));
+            if (deposit)
+                QCOMPARE(deposit->text(), active ? QStringLiteral("$40.00") : QStringLiteral("$0.00"));
+            const QString note = t::firstLabel(last, QStringLiteral("invoiceFooterNote"))->text();
+            QCOMPARE(note.contains(QStringLiteral("DISCLAIMER : This order requires a deposit")), method == QLatin1String("ach_credit"));
+            QVERIFY(note.contains(QStringLiteral("NOTE: Payment made by check will be considered non-payment.")));
+            QVERIFY(!note.contains(QStringLiteral("{client}")));
+            QVERIFY(t::firstLabel(last, QStringLiteral("taxExemptionNote"))->text().contains(client + QStringLiteral(" prior to purchase")));
+        }
+
+        // Every line-table header reads in full, the description keeps room
+        // for its text, and both documents fit beside each other.
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            QTableWidget* table = view->pageTable(side, 0);
+            QHeaderView* header = table->horizontalHeader();
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString text = table->horizontalHeaderItem(c)->text();
+                QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(text) + 8,
+                         qPrintable(QStringLiteral("%1 is cut at %2").arg(text).arg(width)));
+            }
+            QVERIFY2(header->sectionSize(1) >= 100, qPrintable(QString::number(header->sectionSize(1))));
+        }
+        // At 1366 the remit-to box goes under the parties rather than push the
+        // documents off screen; at 1920 it stands beside them.
+        auto* scroll = view->findChild<QScrollArea*>();
+        QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QCOMPARE(view->billingStacked(), width == 1366);
+
+        const QString shots = QString::fromLocal8Bit(qgetenv("FERROLYN_SHOT_DIR"));
+        if (!shots.isEmpty())
+        {
+            tree.window.grab().save(shots + QStringLiteral("/split-document-%1-%2.png").arg(width).arg(method));
+            scroll->widget()->grab().save(shots + QStringLiteral("/split-document-pages-%1-%2.png").arg(width).arg(method));
+        }
+    }
+
+    // The bar adds an empty row that takes the focus, accepts only an amount,
+    // and a second press removes the row and its value; it comes back empty.
+    void adjustmentBar_data()
+    {
+        QTest::addColumn<SplitInvoiceSide>("side");
+        QTest::addColumn<SplitAdjustmentKind>("kind");
+        QTest::newRow("split freight") << SplitInvoiceSide::Split << SplitAdjustmentKind::FreightFee;
+        QTest::newRow("split credit") << SplitInvoiceSide::Split << SplitAdjustmentKind::Credit;
+        QTest::newRow("active restock") << SplitInvoiceSide::Active << SplitAdjustmentKind::RestockFee;
+    }
+    void adjustmentBar()
+    {
+        namespace t = split_invoice_view_test;
+        QFETCH(SplitInvoiceSide, side);
+        QFETCH(SplitAdjustmentKind, kind);
+        t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        auto container = containerFor(backend);
+        AppWindowTree tree(1366, 768);
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* view = new SplitInvoiceView(*container, rowOf());
+        layout->addWidget(view);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        const auto present = [&] {
+            const SplitInvoiceAdjustments& a = view->workspace()->adjustments(side);
+            return kind == SplitAdjustmentKind::Credit ? a.credit : kind == SplitAdjustmentKind::RestockFee ? a.restockFee : a.freightFee;
+        };
+        QLineEdit* field = view->adjustmentField(side, kind);
+        AdminDialogButton* button = view->adjustmentButton(side, kind);
+        QVERIFY(!field->isVisible());
+        QCOMPARE(present(), std::optional<QString>());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(field->isVisible());
+        QTRY_VERIFY(field->hasFocus());
+        QCOMPARE(present(), std::optional<QString>(QString()));
+        QTest::keyClicks(field, QStringLiteral("12a.5"));
+        QCOMPARE(field->text(), QStringLiteral("12.5"));
+        QCOMPARE(present(), std::optional<QString>(QStringLiteral("12.5")));
+        const qint64 sign = kind == SplitAdjustmentKind::Credit ? -1 : 1;
+        QCOMPARE(view->workspace()->document(side).adjustmentCents, sign * 1250);
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!field->isVisible());
+        QCOMPARE(present(), std::optional<QString>());
+        QCOMPARE(view->workspace()->document(side).adjustmentCents, 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(present(), std::optional<QString>(QString()));
+    }
+
+    // A line not on the split invoice shows only its add button there; it
+    // moves the whole ordered quantity, and the remove button returns it.
+    void wholeLineMovesOverAndBack()
+    {
+        namespace t = split_invoice_view_test;
+        t::Backend backend(t::poDataOf(3, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        auto container = containerFor(backend);
+        AppWindowTree tree(1366, 768);
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* view = new SplitInvoiceView(*container, rowOf());
+        layout->addWidget(view);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(view->addLineButton(i)->isVisible());
+            QVERIFY(!view->removeLineButton(i)->isVisible());
+            QCOMPARE(view->addLineButton(i)->toolTip(), QStringLiteral("Split this line"));
+        }
+        // The third line sits on the second page (2, then 1).
+        QTest::mouseClick(view->addLineButton(2), Qt::LeftButton);
+        const auto& lines = view->workspace()->document(SplitInvoiceSide::Split).lines;
+        QCOMPARE(lines.size(), std::size_t(1));
+        QCOMPARE(lines[0].index, 2);
+        QCOMPARE(lines[0].quantity, QStringLiteral("10"));
+        QCOMPARE(view->moveField(2)->text(), QStringLiteral("10"));
+        QVERIFY(view->workspace()->document(SplitInvoiceSide::Active).lines.size() == 2);
+        QVERIFY(!view->addLineButton(2)->isVisible());
+        QVERIFY(view->removeLineButton(2)->isVisible());
+        QVERIFY(view->addLineButton(0)->isVisible());
+        QVERIFY(view->pageTable(SplitInvoiceSide::Split, 1)->item(0, 2)->text().startsWith(QStringLiteral("10 PC")));
+
+        QTest::mouseClick(view->removeLineButton(2), Qt::LeftButton);
+        QVERIFY(!view->workspace()->hasSplitLines());
+        QCOMPARE(view->moveField(2)->text(), QString());
+        QVERIFY(view->addLineButton(2)->isVisible());
+    }
+
+    // The header dates are pickers: a picked invoice date moves the due date
+    // 30 days on; both show MM/dd/yy and offer 2000 to five years on.
+    void headerDatesArePicked()
+    {
+        namespace t = split_invoice_view_test;
+        t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        auto container = containerFor(backend);
+        AppWindowTree tree(1920, 1080);
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* view = new SplitInvoiceView(*container, rowOf());
+        layout->addWidget(view);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        AdminDatePickerField* date = view->splitDateField();
+        QCOMPARE(date->range().first, QDate(2000, 1, 1));
+        QCOMPARE(date->range().last, QDate(QDate::currentDate().year() + 5, 1, 1));
+        // Across the March clock change: still 30 calendar days.
+        date->openPicker();
+        date->choose(QDate(2027, 3, 1));
+        QCOMPARE(date->shownText(), QStringLiteral("03/01/27"));
+        QCOMPARE(view->splitDueField()->shownText(), QStringLiteral("03/31/27"));
+        QCOMPARE(parseInvoiceDate(view->workspace()->splitHeader().paymentDueDate), std::optional<QDate>(QDate(2027, 3, 31)));
+        view->splitDueField()->openPicker();
+        view->splitDueField()->choose(QDate(2027, 4, 9));
+        QCOMPARE(parseInvoiceDate(view->workspace()->splitHeader().paymentDueDate), std::optional<QDate>(QDate(2027, 4, 9)));
+        QCOMPARE(date->shownText(), QStringLiteral("03/01/27"));
+    }
+
+    // The remit-to numbers are printed on the page, never written to the log.
+    void remitToNumbersStayOutOfLogs()
+    {
+        namespace t = split_invoice_view_test;
+        static QStringList* captured = nullptr;
+        QStringList messages;
+        captured = &messages;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (captured)
+                captured->append(text);
+        });
+        t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false,
+                                       Json{{"account_number", "000987654321"}, {"routing_number", "021000089"}}));
+        auto container = containerFor(backend);
+        {
+            AppWindowTree tree(1366, 768);
+            auto* layout = new QVBoxLayout(tree.page);
+            auto* view = new SplitInvoiceView(*container, rowOf());
+            layout->addWidget(view);
+            tree.show();
+            QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+            QTRY_VERIFY(backend.taxCalls >= 2);
+            QVERIFY(t::labelTexts(view).contains(QStringLiteral("000987654321")));
+        }
+        qInstallMessageHandler(previous);
+        captured = nullptr;
+        for (const QString& m : messages)
+            QVERIFY2(!m.contains(QStringLiteral("000987654321")) && !m.contains(QStringLiteral("021000089")), qPrintable(m));
+    }
+};
+
+QTEST_MAIN(TestSplitInvoiceView)
+#include "tst_split_invoice_view.moc"
