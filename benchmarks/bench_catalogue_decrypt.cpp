@@ -180,12 +180,13 @@ void BM_ParseCatalogueJson(benchmark::State& state)
 } // namespace catalogue_decrypt_bench
 
 using namespace catalogue_decrypt_bench;
-BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
+// Real time where the decrypt takes a second thread.
+BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCatalogueRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptCatalogueUtf16Hex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecryptCatalogueUtf16Hex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HexDecodeCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_InflateAndParseCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCatalogueJson)->Unit(benchmark::kMillisecond);
 
