@@ -95,11 +95,13 @@ void BM_ReadCatalogueRows(benchmark::State& state)
     countJsonBytes(state);
 }
 
-void BM_DecryptCatalogue(benchmark::State& state)
+// Times `decrypt` (payload -> plain bytes) over the whole ciphertext.
+template <typename Decrypt>
+void timeDecrypt(benchmark::State& state, const Decrypt& decrypt)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        QByteArray plain = crypto_detail::decryptZeroIvBytes(QByteArrayView(p.cipherHexUtf8), kKey);
+        QByteArray plain = decrypt(p);
         if (plain.size() != p.base64.size())
             state.SkipWithError("wrong plain size");
         benchmark::DoNotOptimize(plain);
@@ -108,17 +110,17 @@ void BM_DecryptCatalogue(benchmark::State& state)
     state.counters["cipher_MiB"] = static_cast<double>(p.cipherBytes) / (1 << 20);
 }
 
+void BM_DecryptCatalogue(benchmark::State& state)
+{
+    timeDecrypt(state, [](const Payload& p) {
+        return crypto_detail::decryptZeroIvBytes(QByteArrayView(p.cipherHexUtf8), kKey);
+    });
+}
+
 void BM_DecryptCatalogueUtf16Hex(benchmark::State& state)
 {
-    const Payload& p = payload();
-    for (auto _ : state) {
-        QByteArray plain = crypto_detail::decryptZeroIvBytes(QStringView(p.cipherHex), kKey);
-        if (plain.size() != p.base64.size())
-            state.SkipWithError("wrong plain size");
-        benchmark::DoNotOptimize(plain);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
-    state.counters["cipher_MiB"] = static_cast<double>(p.cipherBytes) / (1 << 20);
+    timeDecrypt(state,
+                [](const Payload& p) { return crypto_detail::decryptZeroIvBytes(QStringView(p.cipherHex), kKey); });
 }
 
 void BM_HexDecodeCatalogue(benchmark::State& state)
