@@ -177,7 +177,7 @@ void BM_CatalogueMapping(benchmark::State& state)
 
 } // namespace
 
-// Real time where a long ciphertext is decrypted in two halves at once.
+// Real time where a second thread helps to decrypt a long ciphertext.
 BENCHMARK(BM_CatalogueUnseal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CatalogueMapping)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 
 #if defined(__SSE2__)
@@ -443,11 +444,47 @@ QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
     return bytes;
 }
 
-// From this many bytes of ciphertext on, the UTF-8 hex is opened in two
-// halves at once. CBC decrypts each block from its own ciphertext and the
-// one before it, so the second half starts from the last block of the first
-// as its IV, and both halves are read from the hex, which stays as it is.
-constexpr qsizetype kTwoHalvesDecrypt = qsizetype(1) << 20;
+// From this many bytes of ciphertext on, a second thread helps to open the
+// UTF-8 hex. CBC decrypts each block from its own ciphertext and the one
+// before it, so any chunk can be opened alone, starting from the block before
+// it (decoded from the hex, which stays as it is) as its IV. Both threads take
+// the next chunk not yet taken, so a helper that starts late or runs slowly
+// delays the open by one chunk at the most.
+constexpr qsizetype kHelpedDecrypt = qsizetype(1) << 20;
+
+// The chunks of one open, taken in turn by the threads that decrypt them.
+struct HexDecryptChunks {
+    const char* hex = nullptr;
+    unsigned char* out = nullptr;
+    qsizetype size = 0;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> badDigit{false};
+};
+
+// Takes and opens chunks until none is left or a digit was bad; `ctx` holds
+// the key. A failure of the cipher passes on.
+void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
+{
+    for (;;) {
+        const qsizetype from = chunks.next.fetch_add(kHexDecryptChunk, std::memory_order_relaxed);
+        if (from >= chunks.size || chunks.badDigit.load(std::memory_order_relaxed))
+            return;
+        const qsizetype chunk = std::min(chunks.size - from, kHexDecryptChunk);
+        Iv iv{};
+        bool ok = from == 0 || decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
+        if (ok) {
+            if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
+                throw CipherError(QStringLiteral("Cipher could not be initialised"));
+            EVP_CIPHER_CTX_set_padding(ctx, 0);
+            ok = decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+        }
+        if (!ok) {
+            chunks.badDigit.store(true, std::memory_order_relaxed);
+            return;
+        }
+        decryptSliceInPlace(ctx, chunks.out + from, chunk);
+    }
+}
 
 // The same over UTF-8 hex, read a byte a digit. Whatever that way cannot
 // decide alone (a bad digit, an odd length, a bad key, white space beyond
@@ -459,56 +496,53 @@ QByteArray openZeroIvHex(QByteArrayView cipherHexUtf8, const QString& keyText)
     const qsizetype size = text.size() / 2;
     if (text.isEmpty() || text.size() % 2 != 0 || size % kBlock != 0)
         return asText();
-    const qsizetype split = size >= kTwoHalvesDecrypt ? size / 2 / kBlock * kBlock : size;
-    Iv splitIv{};
-    if (split < size && !decodeHexDigits(text.data() + 2 * (split - kBlock), kBlock, splitIv.data()))
-        return asText();
+    const bool helped = size >= kHelpedDecrypt;
     const Iv zeroIv{};
-    CipherCtx first(nullptr, &EVP_CIPHER_CTX_free);
-    CipherCtx second(nullptr, &EVP_CIPHER_CTX_free);
+    CipherCtx mine(nullptr, &EVP_CIPHER_CTX_free);
+    CipherCtx helpers(nullptr, &EVP_CIPHER_CTX_free);
     try {
         const AesKey key = deriveKey(keyText);
-        first = beginDecrypt(key, zeroIv.data());
-        if (split < size)
-            second = beginDecrypt(key, splitIv.data());
+        mine = beginDecrypt(key, zeroIv.data());
+        if (helped)
+            helpers = beginDecrypt(key, zeroIv.data());
     } catch (const CryptoError&) {
         return asText();
     }
     QByteArray bytes(size, Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-    struct Half {
-        bool ok = true;
-        std::exception_ptr error;
-    };
-    const auto run = [&](Half& half, EVP_CIPHER_CTX* ctx, qsizetype from, qsizetype to) {
+    HexDecryptChunks chunks;
+    chunks.hex = text.data();
+    chunks.out = reinterpret_cast<unsigned char*>(bytes.data());
+    chunks.size = size;
+    std::exception_ptr helperError;
+    std::thread helper;
+    if (helped) {
         try {
-            half.ok = decodeAndDecryptChunks(ctx, text.data() + 2 * from, to - from, out + from);
-        } catch (...) {
-            half.error = std::current_exception();
-        }
-    };
-    Half firstHalf;
-    Half secondHalf;
-    if (split < size) {
-        std::thread worker;
-        try {
-            worker = std::thread(run, std::ref(secondHalf), second.get(), split, size);
+            helper = std::thread([&] {
+                try {
+                    openHexChunks(chunks, helpers.get());
+                } catch (...) {
+                    helperError = std::current_exception();
+                }
+            });
         } catch (const std::system_error&) {
-            run(secondHalf, second.get(), split, size); // no thread to be had: one after the other
+            // No thread to be had: this one takes every chunk.
         }
-        run(firstHalf, first.get(), 0, split);
-        if (worker.joinable())
-            worker.join();
-    } else {
-        run(firstHalf, first.get(), 0, size);
     }
-    for (const Half* half : {&firstHalf, &secondHalf}) {
-        if (half->error)
-            std::rethrow_exception(half->error);
+    std::exception_ptr myError;
+    try {
+        openHexChunks(chunks, mine.get());
+    } catch (...) {
+        myError = std::current_exception();
     }
-    if (!firstHalf.ok || !secondHalf.ok)
+    if (helper.joinable())
+        helper.join();
+    for (const std::exception_ptr& error : {myError, helperError}) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    if (chunks.badDigit.load())
         return asText();
-    bytes.truncate(finishDecrypt(split < size ? second.get() : first.get(), out, size));
+    bytes.truncate(finishDecrypt(mine.get(), chunks.out, size));
     return bytes;
 }
 

@@ -262,13 +262,14 @@ private Q_SLOTS:
         const QString longHex = encryptDataZeroIv(QString::fromLatin1(longPlain), kKey);
         const QByteArray shortPlain("forty-seven bytes of a short catalogue payload");
         const QString shortHex = encryptDataZeroIv(QString::fromLatin1(shortPlain), kKey);
-        // Long enough to be opened in two halves; the second starts from the
-        // block that ends at digit `splitDigit`.
-        QByteArray twoHalvesPlain(3 * (1 << 20) - 1, Qt::Uninitialized);
-        for (int i = 0; i < twoHalvesPlain.size(); ++i)
-            twoHalvesPlain[i] = char('0' + (i * 31 + i / 4099) % 75);
-        const QString twoHalvesHex = encryptDataZeroIv(QString::fromLatin1(twoHalvesPlain), kKey);
-        const int splitDigit = int(twoHalvesHex.size()) / 2;
+        // Long enough for a second thread to help: chunks of 64 KiB, each
+        // started from the block before it (the block that ends at digit
+        // `splitDigit` starts the chunk there).
+        QByteArray helpedPlain(3 * (1 << 20) - 1, Qt::Uninitialized);
+        for (int i = 0; i < helpedPlain.size(); ++i)
+            helpedPlain[i] = char('0' + (i * 31 + i / 4099) % 75);
+        const QString helpedHex = encryptDataZeroIv(QString::fromLatin1(helpedPlain), kKey);
+        const int splitDigit = int(helpedHex.size()) / 2;
         const QString badKey = QStringLiteral("key") + QChar(0xD800);
         const auto withAt = [](QString hex, int at, QChar c) {
             hex[at] = c;
@@ -288,16 +289,16 @@ private Q_SLOTS:
         QTest::newRow("bad digit, bad key") << withAt(longHex, 65, QLatin1Char('z')) << badKey << QByteArray();
         QTest::newRow("bad key") << longHex << badKey << QByteArray();
         QTest::newRow("wrong key") << longHex << QStringLiteral("another key") << QByteArray();
-        QTest::newRow("two halves") << twoHalvesHex << kKey << twoHalvesPlain;
-        QTest::newRow("two halves, upper case") << twoHalvesHex.toUpper() << kKey << twoHalvesPlain;
-        for (const int at : {splitDigit - 32, splitDigit - 1, splitDigit, int(twoHalvesHex.size()) - 1})
-            QTest::addRow("two halves, bad digit at %d", at)
-                << withAt(twoHalvesHex, at, QLatin1Char('x')) << kKey << QByteArray();
-        QTest::newRow("two halves, bad digits in both")
-            << withAt(withAt(twoHalvesHex, splitDigit + 4001, QLatin1Char('x')), 77, QLatin1Char('y')) << kKey
+        QTest::newRow("helped") << helpedHex << kKey << helpedPlain;
+        QTest::newRow("helped, upper case") << helpedHex.toUpper() << kKey << helpedPlain;
+        for (const int at : {splitDigit - 32, splitDigit - 1, splitDigit, int(helpedHex.size()) - 1})
+            QTest::addRow("helped, bad digit at %d", at)
+                << withAt(helpedHex, at, QLatin1Char('x')) << kKey << QByteArray();
+        QTest::newRow("helped, bad digits in two chunks")
+            << withAt(withAt(helpedHex, splitDigit + 4001, QLatin1Char('x')), 77, QLatin1Char('y')) << kKey
             << QByteArray();
-        QTest::newRow("two halves, wrong key") << twoHalvesHex << QStringLiteral("another key") << QByteArray();
-        QTest::newRow("two halves, bad key") << twoHalvesHex << badKey << QByteArray();
+        QTest::newRow("helped, wrong key") << helpedHex << QStringLiteral("another key") << QByteArray();
+        QTest::newRow("helped, bad key") << helpedHex << badKey << QByteArray();
         QTest::newRow("odd length") << longHex + QLatin1Char('0') << kKey << QByteArray();
         QTest::newRow("not whole blocks") << longHex + QStringLiteral("00") << kKey << QByteArray();
         QTest::newRow("empty") << QString() << kKey << QByteArray();
