@@ -3,9 +3,13 @@
 // base64 -> zlib -> catalogue rows.
 //
 //   BM_OpenCatalogue            openCatalogue, the whole open as sign-in runs it
+//                               (over the download's UTF-8 hex)
 //   BM_ReadCatalogueRows        ProductRows::read of the inflated JSON, its last step
 //   BM_DecryptCatalogue         hex + AES-256-CBC into plain bytes (GB/s of ciphertext)
-//   BM_HexDecodeCatalogue       the hex step of the one above alone (hexToBytes)
+//                               from the UTF-8 hex, as sign-in runs it; from 1 MiB
+//                               of ciphertext on a second thread helps
+//   BM_DecryptCatalogueUtf16Hex the same from the hex as QString, one thread
+//   BM_HexDecodeCatalogue       the hex step from QString alone (hexToBytes)
 //   BM_OpensslAesCbcDecrypt1MiB EVP AES-256-CBC over 1 MiB blocks in place, as
 //                               `openssl speed -evp aes-256-cbc -decrypt` does:
 //                               the anchor of the one above
@@ -41,6 +45,7 @@ struct Payload {
     QByteArray json;
     QString base64;
     QString cipherHex;
+    QByteArray cipherHexUtf8; // as the download holds it
     qsizetype cipherBytes = 0;
 };
 
@@ -52,6 +57,7 @@ const Payload& payload()
         made.json = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
         made.base64 = QString::fromLatin1(bench::zlibCompress(made.json).toBase64());
         made.cipherHex = encryptDataZeroIv(made.base64, kKey);
+        made.cipherHexUtf8 = made.cipherHex.toUtf8();
         made.cipherBytes = made.cipherHex.size() / 2;
         return made;
     }();
@@ -67,7 +73,7 @@ void BM_OpenCatalogue(benchmark::State& state)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        OpenedCatalogue opened = openCatalogue(p.cipherHex, kKey, CatalogueForm::normalised);
+        OpenedCatalogue opened = openCatalogue(QByteArrayView(p.cipherHexUtf8), kKey, CatalogueForm::normalised);
         if (opened.rows->size() != kRows || opened.mapping.size() != kRows)
             state.SkipWithError("wrong row or mapping count");
         benchmark::DoNotOptimize(opened);
@@ -89,17 +95,32 @@ void BM_ReadCatalogueRows(benchmark::State& state)
     countJsonBytes(state);
 }
 
-void BM_DecryptCatalogue(benchmark::State& state)
+// Times `decrypt` (payload -> plain bytes) over the whole ciphertext.
+template <typename Decrypt>
+void timeDecrypt(benchmark::State& state, const Decrypt& decrypt)
 {
     const Payload& p = payload();
     for (auto _ : state) {
-        QByteArray plain = crypto_detail::decryptZeroIvBytes(p.cipherHex, kKey);
+        QByteArray plain = decrypt(p);
         if (plain.size() != p.base64.size())
             state.SkipWithError("wrong plain size");
         benchmark::DoNotOptimize(plain);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
     state.counters["cipher_MiB"] = static_cast<double>(p.cipherBytes) / (1 << 20);
+}
+
+void BM_DecryptCatalogue(benchmark::State& state)
+{
+    timeDecrypt(state, [](const Payload& p) {
+        return crypto_detail::decryptZeroIvBytes(QByteArrayView(p.cipherHexUtf8), kKey);
+    });
+}
+
+void BM_DecryptCatalogueUtf16Hex(benchmark::State& state)
+{
+    timeDecrypt(state,
+                [](const Payload& p) { return crypto_detail::decryptZeroIvBytes(QStringView(p.cipherHex), kKey); });
 }
 
 void BM_HexDecodeCatalogue(benchmark::State& state)
@@ -161,11 +182,13 @@ void BM_ParseCatalogueJson(benchmark::State& state)
 } // namespace catalogue_decrypt_bench
 
 using namespace catalogue_decrypt_bench;
-BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond);
+// Real time where the decrypt takes a second thread.
+BENCHMARK(BM_OpenCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadCatalogueRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecryptCatalogueUtf16Hex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HexDecodeCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_InflateAndParseCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCatalogueJson)->Unit(benchmark::kMillisecond);
 

@@ -47,6 +47,13 @@ const QString& sealedCatalogue()
     return hex;
 }
 
+// The same hex as the download's UTF-8 bytes, as sign-in opens it.
+const QByteArray& sealedCatalogueUtf8()
+{
+    static const QByteArray utf8 = sealedCatalogue().toUtf8();
+    return utf8;
+}
+
 void BM_CataloguePipeline(benchmark::State& state)
 {
     const QString& hex = sealedCatalogue();
@@ -62,7 +69,8 @@ void BM_CataloguePipeline(benchmark::State& state)
         const long faultsBefore = minorFaults();
         state.ResumeTiming();
 
-        OpenedCatalogue opened = openCatalogue(hex, bench::kCatalogueKey, CatalogueForm::normalised);
+        OpenedCatalogue opened =
+            openCatalogue(QByteArrayView(sealedCatalogueUtf8()), bench::kCatalogueKey, CatalogueForm::normalised);
         benchmark::DoNotOptimize(opened);
 
         state.PauseTiming();
@@ -93,9 +101,9 @@ void BM_CataloguePipeline(benchmark::State& state)
 // the one above is their share.
 void BM_CataloguePipelineRawRows(benchmark::State& state)
 {
-    const QString& hex = sealedCatalogue();
+    const QByteArray& hex = sealedCatalogueUtf8();
     for (auto _ : state) {
-        OpenedCatalogue opened = openCatalogue(hex, bench::kCatalogueKey, CatalogueForm::raw);
+        OpenedCatalogue opened = openCatalogue(QByteArrayView(hex), bench::kCatalogueKey, CatalogueForm::raw);
         benchmark::DoNotOptimize(opened);
     }
     state.counters["rows"] = kRows;
@@ -149,7 +157,8 @@ void BM_CatalogueUnseal(benchmark::State& state)
     const QByteArray plain = crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey);
     for (auto _ : state) {
         if (state.range(0) == 0)
-            benchmark::DoNotOptimize(crypto_detail::decryptZeroIvBytes(hex, bench::kCatalogueKey));
+            benchmark::DoNotOptimize(
+                crypto_detail::decryptZeroIvBytes(QByteArrayView(sealedCatalogueUtf8()), bench::kCatalogueKey));
         else
             benchmark::DoNotOptimize(crypto_detail::inflateTextToPages(QByteArrayView(plain), kMaxDecompressedBytes));
     }
@@ -168,10 +177,11 @@ void BM_CatalogueMapping(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_CatalogueUnseal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Real time where a second thread helps to decrypt a long ciphertext.
+BENCHMARK(BM_CatalogueUnseal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_CatalogueMapping)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CatalogueJson)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CataloguePipeline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CataloguePipelineRawRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();

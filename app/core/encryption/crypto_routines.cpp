@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 
 #if defined(__SSE2__)
@@ -23,7 +24,12 @@
 #define FERROLYN_HEX_AVX2 1
 #endif
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace ferrolyn {
 
@@ -117,17 +123,25 @@ void writeHex(const unsigned char* bytes, qsizetype size, QChar* out)
     }
 }
 
-// Decodes `byteCount` bytes from twice as many hex digits at `src`; false
-// when any of them is not a hex digit (what was written is then of no use).
+// Decodes `byteCount` bytes from twice as many hex digits at `src` (UTF-16
+// or 8-bit text); false when any of them is not a hex digit (what was
+// written is then of no use).
 #if defined(FERROLYN_HEX_AVX2)
 #define FERROLYN_AVX2_TARGET __attribute__((target("avx2")))
 
-// 32 characters as bytes, in groups of eight in the order a0 b0 a1 b1 of
-// the two halves of `at`; a character past 0xff saturates to 0x00 or 0xff,
-// neither of them a digit.
-FERROLYN_AVX2_TARGET inline __m256i hexAvx2Packed(const __m256i* at)
+// 32 characters as bytes. From UTF-16 they come in groups of eight in the
+// order a0 b0 a1 b1 of the two halves of `at`, and a character past 0xff
+// saturates to 0x00 or 0xff, neither of them a digit; 8-bit text is read
+// as it stands.
+template <typename Char>
+FERROLYN_AVX2_TARGET inline __m256i hexAvx2Bytes(const Char* at)
 {
-    return _mm256_packus_epi16(_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1));
+    if constexpr (sizeof(Char) == 2) {
+        const auto* wide = reinterpret_cast<const __m256i*>(at);
+        return _mm256_packus_epi16(_mm256_loadu_si256(wide), _mm256_loadu_si256(wide + 1));
+    } else {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
 }
 
 // The value of each byte of `v` read as a hex digit, and in `valid` a byte
@@ -153,20 +167,22 @@ FERROLYN_AVX2_TARGET inline __m256i hexAvx2Nibbles(__m256i v, __m256i& valid)
 // The wide steps of decodeHexDigits where the processor has AVX2: 32 bytes
 // from 64 digits at a time. Returns how many bytes it wrote (a multiple of
 // 32); `bad` is set when any of their digits is not a hex digit.
-FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const char16_t* src, qsizetype byteCount, unsigned char* out,
-                                                    bool& bad)
+template <typename Char>
+FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype byteCount, unsigned char* out, bool& bad)
 {
     // (high digit, low digit) byte pairs -> high * 16 + low in 16 bits.
     const __m256i pairWeights = _mm256_set1_epi16(0x0110);
-    // The packs leave the output's groups of four bytes in the order
-    // 0 2 4 6 1 3 5 7.
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // The final pack leaves the output's groups of four bytes in the order
+    // 0 2 4 6 1 3 5 7 from UTF-16 (two packs), 0 1 4 5 2 3 6 7 from 8-bit
+    // text (one).
+    const __m256i order = sizeof(Char) == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)
+                                            : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     __m256i valid = _mm256_set1_epi8(-1);
     qsizetype i = 0;
     for (; i + 32 <= byteCount; i += 32) {
-        const auto* at = reinterpret_cast<const __m256i*>(src + 2 * i);
-        const __m256i first = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Packed(at), valid), pairWeights);
-        const __m256i second = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Packed(at + 2), valid), pairWeights);
+        const Char* at = src + 2 * i;
+        const __m256i first = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Bytes(at), valid), pairWeights);
+        const __m256i second = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Bytes(at + 32), valid), pairWeights);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                             _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
     }
@@ -181,7 +197,23 @@ bool hexHasAvx2()
 }
 #endif
 
-bool decodeHexDigits(const char16_t* src, qsizetype byteCount, unsigned char* out)
+#if defined(__SSE2__)
+// 16 characters as bytes; from UTF-16 a character past 0xff saturates to
+// 0x00 or 0xff, neither of them a digit.
+template <typename Char>
+inline __m128i hexSse2Bytes(const Char* at)
+{
+    if constexpr (sizeof(Char) == 2) {
+        const auto* wide = reinterpret_cast<const __m128i*>(at);
+        return _mm_packus_epi16(_mm_loadu_si128(wide), _mm_loadu_si128(wide + 1));
+    } else {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+}
+#endif
+
+template <typename Char>
+bool decodeHexDigits(const Char* src, qsizetype byteCount, unsigned char* out)
 {
     // Branch-free over the digits: a bad character shows in the OR of the
     // nibbles, and the byte is then looked at again for the message.
@@ -215,25 +247,20 @@ bool decodeHexDigits(const char16_t* src, qsizetype byteCount, unsigned char* ou
             return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n, lowByte), 4), _mm_srli_epi16(n, 8));
         };
         for (; i + 16 <= byteCount; i += 16) {
-            const auto* at = reinterpret_cast<const __m128i*>(src + 2 * i);
-            const __m128i c0 = _mm_loadu_si128(at);
-            const __m128i c1 = _mm_loadu_si128(at + 1);
-            const __m128i c2 = _mm_loadu_si128(at + 2);
-            const __m128i c3 = _mm_loadu_si128(at + 3);
-            // Packing saturates a character past 0xff to 0x00 or 0xff,
-            // neither of them a digit.
+            const Char* at = src + 2 * i;
             __m128i invalid = zero;
-            const __m128i n0 = nibbles(_mm_packus_epi16(c0, c1), invalid);
-            const __m128i n1 = nibbles(_mm_packus_epi16(c2, c3), invalid);
+            const __m128i n0 = nibbles(hexSse2Bytes(at), invalid);
+            const __m128i n1 = nibbles(hexSse2Bytes(at + 16), invalid);
             if (_mm_movemask_epi8(invalid) != 0)
                 break;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pairs(n0), pairs(n1)));
         }
     }
 #endif
+    using Unit = std::make_unsigned_t<Char>;
     for (; i < byteCount; ++i) {
-        const char16_t a = src[2 * i];
-        const char16_t b = src[2 * i + 1];
+        const unsigned a = static_cast<Unit>(src[2 * i]);
+        const unsigned b = static_cast<Unit>(src[2 * i + 1]);
         const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
         const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
         bad |= hi | lo;
@@ -378,6 +405,20 @@ QByteArray openBytes(QByteArray bytes, const QString& keyText, bool ivPrefixed)
 // path.
 constexpr qsizetype kHexDecryptChunk = qsizetype(64) << 10;
 
+// Decodes the whole-block hex `text` chunk by chunk into `out` and decrypts
+// each chunk there at once; false at the first bad digit.
+template <typename Char>
+bool decodeAndDecryptChunks(EVP_CIPHER_CTX* ctx, const Char* src, qsizetype size, unsigned char* out)
+{
+    for (qsizetype done = 0; done < size; done += kHexDecryptChunk) {
+        const qsizetype chunk = std::min(size - done, kHexDecryptChunk);
+        if (!decodeHexDigits(src + 2 * done, chunk, out + done))
+            return false;
+        decryptSliceInPlace(ctx, out + done, chunk);
+    }
+    return true;
+}
+
 // openBytes(hexToBytes(cipherHex), keyText, false) in one pass: each chunk of
 // hex is decoded into the output and decrypted there at once. Fails with the
 // same errors in the same order: the hex first, then the key and the cipher.
@@ -389,7 +430,6 @@ QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
         return openBytes(hexToBytes(cipherHex), keyText, false);
     QByteArray bytes(size, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-    const char16_t* src = text.utf16();
     const Iv iv{};
     CipherCtx ctx(nullptr, &EVP_CIPHER_CTX_free);
     try {
@@ -398,13 +438,111 @@ QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
         (void)hexToBytes(text); // bad hex is reported before a bad key
         throw;
     }
-    for (qsizetype done = 0; done < size; done += kHexDecryptChunk) {
-        const qsizetype chunk = std::min(size - done, kHexDecryptChunk);
-        if (!decodeHexDigits(src + 2 * done, chunk, out + done))
-            throwBadHexDigit(text);
-        decryptSliceInPlace(ctx.get(), out + done, chunk);
-    }
+    if (!decodeAndDecryptChunks(ctx.get(), text.utf16(), size, out))
+        throwBadHexDigit(text);
     bytes.truncate(finishDecrypt(ctx.get(), out, size));
+    return bytes;
+}
+
+// From this many bytes of ciphertext on, a second thread helps to open the
+// UTF-8 hex. CBC decrypts each block from its own ciphertext and the one
+// before it, so any chunk can be opened alone, starting from the block before
+// it (decoded from the hex, which stays as it is) as its IV. Both threads take
+// the next chunk not yet taken, so a helper that starts late or runs slowly
+// delays the open by one chunk at the most.
+constexpr qsizetype kHelpedDecrypt = qsizetype(1) << 20;
+
+// The chunks of one open, taken in turn by the threads that decrypt them.
+struct HexDecryptChunks {
+    const char* hex = nullptr;
+    unsigned char* out = nullptr;
+    qsizetype size = 0;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> badDigit{false};
+};
+
+// Takes and opens chunks until none is left or a digit was bad; `ctx` holds
+// the key. A failure of the cipher passes on.
+void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
+{
+    for (;;) {
+        const qsizetype from = chunks.next.fetch_add(kHexDecryptChunk, std::memory_order_relaxed);
+        if (from >= chunks.size || chunks.badDigit.load(std::memory_order_relaxed))
+            return;
+        const qsizetype chunk = std::min(chunks.size - from, kHexDecryptChunk);
+        Iv iv{};
+        bool ok = from == 0 || decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
+        if (ok) {
+            if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
+                throw CipherError(QStringLiteral("Cipher could not be initialised"));
+            EVP_CIPHER_CTX_set_padding(ctx, 0);
+            ok = decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+        }
+        if (!ok) {
+            chunks.badDigit.store(true, std::memory_order_relaxed);
+            return;
+        }
+        decryptSliceInPlace(ctx, chunks.out + from, chunk);
+    }
+}
+
+// The same over UTF-8 hex, read a byte a digit. Whatever that way cannot
+// decide alone (a bad digit, an odd length, a bad key, white space beyond
+// ASCII) is read again as UTF-16, so failures read as they do there.
+QByteArray openZeroIvHex(QByteArrayView cipherHexUtf8, const QString& keyText)
+{
+    const auto asText = [&] { return openZeroIvHex(QStringView(QString::fromUtf8(cipherHexUtf8)), keyText); };
+    const QByteArrayView text = cipherHexUtf8.trimmed();
+    const qsizetype size = text.size() / 2;
+    if (text.isEmpty() || text.size() % 2 != 0 || size % kBlock != 0)
+        return asText();
+    const bool helped = size >= kHelpedDecrypt;
+    const Iv zeroIv{};
+    CipherCtx mine(nullptr, &EVP_CIPHER_CTX_free);
+    CipherCtx helpers(nullptr, &EVP_CIPHER_CTX_free);
+    try {
+        const AesKey key = deriveKey(keyText);
+        mine = beginDecrypt(key, zeroIv.data());
+        if (helped)
+            helpers = beginDecrypt(key, zeroIv.data());
+    } catch (const CryptoError&) {
+        return asText();
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    HexDecryptChunks chunks;
+    chunks.hex = text.data();
+    chunks.out = reinterpret_cast<unsigned char*>(bytes.data());
+    chunks.size = size;
+    std::exception_ptr helperError;
+    std::thread helper;
+    if (helped) {
+        try {
+            helper = std::thread([&] {
+                try {
+                    openHexChunks(chunks, helpers.get());
+                } catch (...) {
+                    helperError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one takes every chunk.
+        }
+    }
+    std::exception_ptr myError;
+    try {
+        openHexChunks(chunks, mine.get());
+    } catch (...) {
+        myError = std::current_exception();
+    }
+    if (helper.joinable())
+        helper.join();
+    for (const std::exception_ptr& error : {myError, helperError}) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    if (chunks.badDigit.load())
+        return asText();
+    bytes.truncate(finishDecrypt(mine.get(), chunks.out, size));
     return bytes;
 }
 
@@ -679,6 +817,11 @@ QString encryptDataZeroIv(const QString& plainText, const QString& keyText)
 QByteArray crypto_detail::decryptZeroIvBytes(QStringView cipherHex, const QString& keyText)
 {
     return openZeroIvHex(cipherHex, keyText);
+}
+
+QByteArray crypto_detail::decryptZeroIvBytes(QByteArrayView cipherHexUtf8, const QString& keyText)
+{
+    return openZeroIvHex(cipherHexUtf8, keyText);
 }
 
 QString decryptData(QStringView cipherHex, const QString& keyText, bool useGeneratedIv)

@@ -77,6 +77,9 @@ PageBuffer inflateTextToPages(QByteArrayView asciiText, qsizetype maxOutputBytes
 qsizetype firstInflateCapacity(QByteArrayView compressed, bool gzip, qsizetype limit);
 // decryptData of zero-IV hex without the UTF-8 step: the plain bytes.
 QByteArray decryptZeroIvBytes(QStringView cipherHex, const QString& keyText);
+// The same over hex as UTF-8 text (a download's bytes), with the same
+// results and failures.
+QByteArray decryptZeroIvBytes(QByteArrayView cipherHexUtf8, const QString& keyText);
 // Encrypts UTF-8 bytes under a random IV into prefixed-IV hex.
 QString encryptUtf8WithRandomIv(const QByteArray& plainUtf8, const QString& keyText);
 } // namespace crypto_detail

@@ -237,18 +237,40 @@ bool isAscii(const QByteArray& bytes)
     return (high & 0x8080808080808080ull) == 0;
 }
 
+// The catalogue body's hex, as UTF-16 text or as the download's UTF-8 bytes.
+class CipherHex {
+public:
+    explicit CipherHex(QStringView text) : m_text(text) {}
+    explicit CipherHex(QByteArrayView utf8) : m_utf8(utf8), m_isUtf8(true) {}
+
+    QByteArray plainBytes(const QString& keyText) const
+    {
+        return m_isUtf8 ? crypto_detail::decryptZeroIvBytes(m_utf8, keyText)
+                        : crypto_detail::decryptZeroIvBytes(m_text, keyText);
+    }
+    QString decryptedText(const QString& keyText) const
+    {
+        return m_isUtf8 ? decryptData(QString::fromUtf8(m_utf8), keyText) : decryptData(m_text, keyText);
+    }
+
+private:
+    QStringView m_text;
+    QByteArrayView m_utf8;
+    bool m_isUtf8 = false;
+};
+
 // The rows of the catalogue body. The decrypted text is base64, so it is
 // read as bytes; text with anything beyond ASCII goes the general way,
 // which reports it as decryptData does.
-ProductRows rowsOfCipher(const QString& cipherHex, const QString& keyText, bool normalise, qsizetype& plainChars)
+ProductRows rowsOfCipher(const CipherHex& cipherHex, const QString& keyText, bool normalise, qsizetype& plainChars)
 {
     {
         // Each buffer goes as soon as the next step has read it.
         PageBuffer text;
         {
-            const QByteArray plain = crypto_detail::decryptZeroIvBytes(cipherHex, keyText);
+            const QByteArray plain = cipherHex.plainBytes(keyText);
             if (!isAscii(plain)) {
-                const QString decrypted = decryptData(cipherHex, keyText);
+                const QString decrypted = cipherHex.decryptedText(keyText);
                 plainChars = decrypted.size();
                 return rowsOfPlain(decrypted, normalise);
             }
@@ -260,18 +282,10 @@ ProductRows rowsOfCipher(const QString& cipherHex, const QString& keyText, bool 
     }
     // Rare: the reader declined the text, so it is decrypted again for the
     // general path.
-    return rowsOfGeneralPath(QString::fromLatin1(crypto_detail::decryptZeroIvBytes(cipherHex, keyText)), normalise);
+    return rowsOfGeneralPath(QString::fromLatin1(cipherHex.plainBytes(keyText)), normalise);
 }
 
-} // namespace
-
-ProductRows openProductCatalog(const QString& cipherHex, const QString& keyText)
-{
-    qsizetype plainChars = 0;
-    return rowsOfCipher(cipherHex, keyText, false, plainChars);
-}
-
-OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form)
+OpenedCatalogue openCipher(const CipherHex& cipherHex, const QString& keyText, CatalogueForm form)
 {
     OpenedCatalogue opened;
     const bool normalise = form == CatalogueForm::normalised;
@@ -282,20 +296,39 @@ OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, 
     return opened;
 }
 
+} // namespace
+
+ProductRows openProductCatalog(const QString& cipherHex, const QString& keyText)
+{
+    qsizetype plainChars = 0;
+    return rowsOfCipher(CipherHex(QStringView(cipherHex)), keyText, false, plainChars);
+}
+
+OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form)
+{
+    return openCipher(CipherHex(QStringView(cipherHex)), keyText, form);
+}
+
+OpenedCatalogue openCatalogue(QByteArrayView cipherHexUtf8, const QString& keyText, CatalogueForm form)
+{
+    return openCipher(CipherHex(cipherHexUtf8), keyText, form);
+}
+
 namespace {
 struct WorkerResult {
     OpenedCatalogue value;
     std::exception_ptr error;
 };
-} // namespace
 
-QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString keyText, CatalogueForm form)
+// `open` on the global thread pool; exceptions cross the thread as an
+// exception_ptr and are rethrown on the caller's.
+template <typename Open>
+QCoro::Task<OpenedCatalogue> openOnThreadPool(Open open)
 {
-    // Exceptions cross the thread as an exception_ptr and are rethrown here.
-    QFuture<WorkerResult> future = QtConcurrent::run([cipherHex, keyText, form] {
+    QFuture<WorkerResult> future = QtConcurrent::run([open = std::move(open)] {
         WorkerResult result;
         try {
-            result.value = openCatalogue(cipherHex, keyText, form);
+            result.value = open();
         } catch (...) {
             result.error = std::current_exception();
         }
@@ -305,6 +338,21 @@ QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString k
     if (result.error)
         std::rethrow_exception(result.error);
     co_return std::move(result.value);
+}
+} // namespace
+
+QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString keyText, CatalogueForm form)
+{
+    return openOnThreadPool([cipherHex = std::move(cipherHex), keyText = std::move(keyText), form] {
+        return openCatalogue(cipherHex, keyText, form);
+    });
+}
+
+QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QByteArray cipherHexUtf8, QString keyText, CatalogueForm form)
+{
+    return openOnThreadPool([cipherHexUtf8 = std::move(cipherHexUtf8), keyText = std::move(keyText), form] {
+        return openCatalogue(QByteArrayView(cipherHexUtf8), keyText, form);
+    });
 }
 
 } // namespace ferrolyn

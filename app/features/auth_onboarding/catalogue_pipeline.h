@@ -8,6 +8,8 @@
 #include "core/utils/json.h"
 #include "features/auth_onboarding/catalogue_row.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -97,9 +99,13 @@ enum class CatalogueForm { raw, normalised };
 
 // The whole chain on one thread; `normalised` also builds the mapping.
 OpenedCatalogue openCatalogue(const QString& cipherHex, const QString& keyText, CatalogueForm form);
+// The same over the hex as the download's UTF-8 bytes, read without a UTF-16
+// copy; the same results and failures.
+OpenedCatalogue openCatalogue(QByteArrayView cipherHexUtf8, const QString& keyText, CatalogueForm form);
 
 // `openCatalogue` on the global thread pool; the caller's thread resumes with
 // the result or the failure the chain threw.
 QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QString cipherHex, QString keyText, CatalogueForm form);
+QCoro::Task<OpenedCatalogue> openCatalogueOffThread(QByteArray cipherHexUtf8, QString keyText, CatalogueForm form);
 
 } // namespace ferrolyn

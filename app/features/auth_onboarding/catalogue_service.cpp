@@ -10,6 +10,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcCatalogue, "ferrolyn.catalogue")
 
 namespace ferrolyn {
@@ -69,6 +71,29 @@ ProductTagMapping productTagMappingFromReply(const Json& reply)
     return tags;
 }
 
+namespace catalogue_service_detail {
+
+struct CatalogueBodyText {
+    qsizetype chars = 0; // UTF-16 units, as the text is counted elsewhere
+    bool blank = true;
+};
+
+CatalogueBodyText catalogueBodyText(const QByteArray& utf8)
+{
+    // Hex is ASCII, where a byte is a character; anything else is counted
+    // and trimmed as text.
+    const bool ascii = std::all_of(utf8.cbegin(), utf8.cend(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        return {utf8.size(), QByteArrayView(utf8).trimmed().isEmpty()};
+    const QString text = QString::fromUtf8(utf8);
+    return {text.size(), text.trimmed().isEmpty()};
+}
+
+} // namespace catalogue_service_detail
+
+using catalogue_service_detail::CatalogueBodyText;
+using catalogue_service_detail::catalogueBodyText;
+
 CatalogueService::CatalogueService(ApiClient client, KeySource key, CatalogueSinks sinks)
     : m_client(std::move(client)), m_key(std::move(key)), m_sinks(std::move(sinks))
 {
@@ -86,11 +111,14 @@ QCoro::Task<OpenedCatalogue> CatalogueService::download(CatalogueForm form)
     const ApiClient client = m_client;
     const HttpResponse reply = co_await client.transport.get(QStringLiteral("reference-data/products"));
     const bool isText = reply.data.is_string();
-    const QString body = isText ? fromStd(reply.data.get_ref<const std::string&>()) : QString();
+    // The hex stays in the reply's UTF-8 bytes: the open reads them as they
+    // are, without a UTF-16 copy.
+    const QByteArray body = isText ? QByteArray::fromStdString(reply.data.get_ref<const std::string&>()) : QByteArray();
+    const CatalogueBodyText bodyText = catalogueBodyText(body);
     qCInfo(lcCatalogue).noquote() << QStringLiteral("[PRODUCT_CATALOG] GET reference-data/products status=%1 body chars=%2")
                                          .arg(reply.statusCode)
-                                         .arg(isText ? body.size() : reply.raw.size());
-    if (!isText || body.trimmed().isEmpty())
+                                         .arg(isText ? bodyText.chars : reply.raw.size());
+    if (!isText || bodyText.blank)
         throw CatalogueError(QStringLiteral("GET reference-data/products must return a bare encrypted string body"));
     qCInfo(lcCatalogue).noquote() << QStringLiteral("[PRODUCT_CATALOG] key present=%1 length=%2")
                                          .arg(key->isEmpty() ? QStringLiteral("false") : QStringLiteral("true"))

@@ -248,6 +248,92 @@ private Q_SLOTS:
         QCOMPARE(expectThrow<CryptoFormatError>([&] { generateHashFromEncryptedData(hex, key); }), expected);
     }
 
+    // The download's hex read as UTF-8 bytes opens to the same bytes, and
+    // fails with the same error, as the same text read as UTF-16.
+    void utf8HexOpensAsUtf16Hex_data()
+    {
+        QTest::addColumn<QString>("hex");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("plain"); // empty where it must fail
+        constexpr int slice = 64 << 10;
+        QByteArray longPlain(3 * slice + 5, Qt::Uninitialized);
+        for (int i = 0; i < longPlain.size(); ++i)
+            longPlain[i] = char(' ' + (i * 7919 + i / 251) % 95);
+        const QString longHex = encryptDataZeroIv(QString::fromLatin1(longPlain), kKey);
+        const QByteArray shortPlain("forty-seven bytes of a short catalogue payload");
+        const QString shortHex = encryptDataZeroIv(QString::fromLatin1(shortPlain), kKey);
+        // Long enough for a second thread to help: chunks of 64 KiB, each
+        // started from the block before it (the block that ends at digit
+        // `splitDigit` starts the chunk there).
+        QByteArray helpedPlain(3 * (1 << 20) - 1, Qt::Uninitialized);
+        for (int i = 0; i < helpedPlain.size(); ++i)
+            helpedPlain[i] = char('0' + (i * 31 + i / 4099) % 75);
+        const QString helpedHex = encryptDataZeroIv(QString::fromLatin1(helpedPlain), kKey);
+        const int splitDigit = int(helpedHex.size()) / 2;
+        const QString badKey = QStringLiteral("key") + QChar(0xD800);
+        const auto withAt = [](QString hex, int at, QChar c) {
+            hex[at] = c;
+            return hex;
+        };
+
+        QTest::newRow("long, across chunks") << longHex << kKey << longPlain;
+        QTest::newRow("upper case") << longHex.toUpper() << kKey << longPlain;
+        QTest::newRow("short, no wide step") << shortHex << kKey << shortPlain;
+        QTest::newRow("ASCII white space around") << QStringLiteral(" \t") + shortHex + QStringLiteral("\r\n") << kKey
+                                                  << shortPlain;
+        QTest::newRow("no-break spaces around") << QChar(0xA0) + longHex + QChar(0x2028) << kKey << longPlain;
+        for (const int at : {0, 63, 64, 2 * slice + 1, int(longHex.size()) - 1})
+            QTest::addRow("bad digit at %d", at) << withAt(longHex, at, QLatin1Char('g')) << kKey << QByteArray();
+        QTest::newRow("two-byte character inside")
+            << withAt(longHex, 4 * slice + 7, QChar(0xE9)) << kKey << QByteArray();
+        QTest::newRow("bad digit, bad key") << withAt(longHex, 65, QLatin1Char('z')) << badKey << QByteArray();
+        QTest::newRow("bad key") << longHex << badKey << QByteArray();
+        QTest::newRow("wrong key") << longHex << QStringLiteral("another key") << QByteArray();
+        QTest::newRow("helped") << helpedHex << kKey << helpedPlain;
+        QTest::newRow("helped, upper case") << helpedHex.toUpper() << kKey << helpedPlain;
+        for (const int at : {splitDigit - 32, splitDigit - 1, splitDigit, int(helpedHex.size()) - 1})
+            QTest::addRow("helped, bad digit at %d", at)
+                << withAt(helpedHex, at, QLatin1Char('x')) << kKey << QByteArray();
+        QTest::newRow("helped, bad digits in two chunks")
+            << withAt(withAt(helpedHex, splitDigit + 4001, QLatin1Char('x')), 77, QLatin1Char('y')) << kKey
+            << QByteArray();
+        QTest::newRow("helped, wrong key") << helpedHex << QStringLiteral("another key") << QByteArray();
+        QTest::newRow("helped, bad key") << helpedHex << badKey << QByteArray();
+        QTest::newRow("odd length") << longHex + QLatin1Char('0') << kKey << QByteArray();
+        QTest::newRow("not whole blocks") << longHex + QStringLiteral("00") << kKey << QByteArray();
+        QTest::newRow("empty") << QString() << kKey << QByteArray();
+        QTest::newRow("blank") << QStringLiteral(" \n") << kKey << QByteArray();
+    }
+
+    void utf8HexOpensAsUtf16Hex()
+    {
+        QFETCH(QString, hex);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, plain);
+        // The bytes, or the kind and message of the failure.
+        const auto outcome = [&](const std::function<QByteArray()>& open) -> QString {
+            try {
+                return QString::fromLatin1(open().toHex());
+            } catch (const Utf8Error& e) {
+                return QStringLiteral("Utf8Error: ") + e.message();
+            } catch (const CryptoFormatError& e) {
+                return QStringLiteral("CryptoFormatError: ") + e.message();
+            } catch (const CipherError& e) {
+                return QStringLiteral("CipherError: ") + e.message();
+            } catch (const CryptoError& e) {
+                return QStringLiteral("CryptoError: ") + e.message();
+            }
+        };
+        const QString asUtf16 = outcome([&] { return crypto_detail::decryptZeroIvBytes(QStringView(hex), key); });
+        const QByteArray utf8 = hex.toUtf8();
+        const QString asUtf8 = outcome([&] { return crypto_detail::decryptZeroIvBytes(QByteArrayView(utf8), key); });
+        QCOMPARE(asUtf8, asUtf16);
+        if (plain.isEmpty())
+            QVERIFY2(asUtf16.contains(QLatin1String("Error: ")), qPrintable(asUtf16.left(80)));
+        else
+            QCOMPARE(asUtf8, QString::fromLatin1(plain.toHex()));
+    }
+
     // Sound hex under a key that is not text is the key's failure.
     void longCiphertextUnderBadKeyIsTheKeysFailure()
     {

@@ -67,6 +67,17 @@ QString failureOf(const QString& cipherHex, const QString& key)
     return QStringLiteral("(no failure)");
 }
 
+// The same over the hex as the download's UTF-8 bytes, as sign-in opens it.
+QString failureOfUtf8Hex(const QByteArray& cipherHexUtf8, const QString& key)
+{
+    try {
+        openCatalogue(QByteArrayView(cipherHexUtf8), key, CatalogueForm::normalised);
+    } catch (...) {
+        return messageOf(std::current_exception());
+    }
+    return QStringLiteral("(no failure)");
+}
+
 QStringList keysOf(const Json& row)
 {
     QStringList keys;
@@ -156,6 +167,7 @@ void TestCataloguePipeline::badInputGivesItsErrorText()
     QFETCH(QString, expected);
     const QString message = failureOf(cipherHex, key);
     QVERIFY2(message.startsWith(expected), qPrintable(message));
+    QCOMPARE(failureOfUtf8Hex(cipherHex.toUtf8(), key), message);
 }
 
 void TestCataloguePipeline::normalizeProductRow_data()
@@ -314,6 +326,12 @@ void TestCataloguePipeline::offThreadGivesTheSameResultAndRethrows()
     QCOMPARE(there.mapping.find(QStringLiteral("299"))->value("order_increment_pc"), Json(299 % 7));
     QCOMPARE(there.decryptedChars, here.decryptedChars);
 
+    // The download's bytes, read as they are, give the same rows.
+    const OpenedCatalogue fromBytes = runTask(openCatalogueOffThread(hex.toUtf8(), kKey, CatalogueForm::normalised));
+    QCOMPARE(Json(fromBytes.rows->toJson()).dump(), Json(here.rows->toJson()).dump());
+    QCOMPARE(fromBytes.mapping.size(), 300);
+    QCOMPARE(fromBytes.decryptedChars, here.decryptedChars);
+
     const OpenedCatalogue raw = runTask(openCatalogueOffThread(hex, kKey, CatalogueForm::raw));
     QVERIFY((*raw.rows)[0].contains("Order_Increment_EA"));
     QVERIFY(raw.mapping.isEmpty());
@@ -329,6 +347,12 @@ void TestCataloguePipeline::offThreadGivesTheSameResultAndRethrows()
         QFAIL("expected a failure");
     } catch (const CryptoFormatError& e) {
         QCOMPARE(e.message(), QStringLiteral("Invalid hex string length"));
+    }
+    try {
+        runTask(openCatalogueOffThread(QByteArray("0g"), kKey, CatalogueForm::normalised));
+        QFAIL("expected a failure");
+    } catch (const CryptoFormatError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Invalid hex byte \"0g\" at position 0"));
     }
 }
 
