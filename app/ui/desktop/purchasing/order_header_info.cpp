@@ -299,8 +299,8 @@ void OrderHeaderInfo::syncSaveNote()
         return;
     const bool refused = note == kChangeRefusedNote;
     const QColor tone = refused ? QColor(0xFFFF6B6B) : QColor(0xFFF5B041);
-    // Opaque, so the field's own colour under it does not show through.
-    const QColor base = palette().color(QPalette::Window);
+    // Opaque over the page's dark ground, so the field's colour under it does not show through.
+    const QColor base(0xFF1B1C21);
     const QColor fill = QColor::fromRgbF(base.redF() * 0.8f + tone.redF() * 0.2f, base.greenF() * 0.8f + tone.greenF() * 0.2f,
                                          base.blueF() * 0.8f + tone.blueF() * 0.2f);
     const int pad = m_scale->px(7);
