@@ -1,8 +1,9 @@
 // The app against the real local backend while calls fail (its fault
 // switch) and while the backend is down: a price that did not arrive is
 // never shown or saved, a failed list load never reads as "nothing saved",
-// the connection-lost overlay ends by itself once the backend is back, and a
-// session ended from elsewhere lands on the login screen with one message.
+// the connection-lost overlay ends by itself once the backend is back, a
+// session ended from elsewhere lands on the login screen with one message,
+// and a backend reset to a fresh data folder ends on a plain screen, not a loop.
 
 #include "app.h"
 #include "app_startup.h"
@@ -390,6 +391,63 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(peerTitle(peer, id), renamed, kSlow);
         QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
         saveShot(m_window.get(), QStringLiteral("fault_rename_after_kill"));
+    }
+
+    // The backend comes back reset (a new data folder: new keys, none of the
+    // old sessions) on the same port. The app is told to refresh at most once;
+    // when its rebuild is refused the same way it stops asking and ends on a
+    // screen with one plain sentence, the window's buttons and a way on.
+    void aFreshBackendEndsWithoutALoopOnAPlainScreen()
+    {
+        QStringList told;
+        ScopedAppDialogBuilder record([&told](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            told << content.message;
+            co_return 0; // "Refresh"
+        });
+        QVERIFY2(m_backend->restartFresh(), qPrintable(m_backend->error()));
+        const ApiClient client = container().read(apiClientProvider);
+        try {
+            runTask(client.transport.get(QStringLiteral("/buyer/drafts")), kSlow);
+        } catch (const std::exception&) {
+        }
+
+        auto bootError = [this]() -> QString {
+            auto* screen = m_window->findChild<BootScreen*>();
+            if (!screen || !screen->isVisible() || screen->currentPage() != QStringLiteral("error"))
+                return {};
+            auto* text = screen->findChild<QLabel*>(QStringLiteral("bootErrorText"));
+            return text ? text->text() : QString();
+        };
+        auto loginError = [this]() -> QString {
+            auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
+            return label && label->isVisible() ? label->text() : QString();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!bootError().isEmpty() || !loginError().isEmpty(), 60000);
+        QTest::qWait(4000); // anything the refusals set off has landed
+        const QString refresh = QStringLiteral("Your session needs to be refreshed.");
+        QVERIFY2(told.count(refresh) <= 1, qPrintable(told.join(QStringLiteral(" | "))));
+        QVERIFY2(told.size() <= 1, qPrintable(told.join(QStringLiteral(" | "))));
+        auto* velk = m_window->findChild<VelkApp*>();
+        QVERIFY(velk && !velk->showsFatalScreen());
+
+        const QString shown = bootError().isEmpty() ? loginError() : bootError();
+        QVERIFY2(!shown.isEmpty(), "the end screen changed after it settled");
+        for (const char* raw : {"Exception", "EnvFetch", "Failed to load client environment"})
+            QVERIFY2(!shown.contains(QLatin1String(raw)), qPrintable(shown));
+        if (!bootError().isEmpty()) {
+            auto* screen = m_window->findChild<BootScreen*>();
+            auto* text = screen->findChild<QLabel*>(QStringLiteral("bootErrorText"));
+            QVERIFY2(text->height() >= text->heightForWidth(text->width()), "the sentence is cut off");
+            auto* retry = screen->findChild<QPushButton*>(QStringLiteral("bootRetryButton"));
+            QVERIFY(retry && retry->isVisible() && retry->isEnabled());
+            auto* header = screen->findChild<AppHeader*>(QStringLiteral("bootHeader"));
+            QVERIFY(header);
+            for (const QString& label : {QStringLiteral("Minimize"), QStringLiteral("Close")}) {
+                HeaderIconButton* windowButton = header->iconButton(label);
+                QVERIFY2(windowButton && windowButton->isVisible() && windowButton->hasAction(), qPrintable(label));
+            }
+        }
+        saveShot(m_window.get(), QStringLiteral("fault_fresh_backend"));
     }
 
 private:

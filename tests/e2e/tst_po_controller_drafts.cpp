@@ -5,6 +5,7 @@
 #include "core/config/runtime_client.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"
+#include "core/network/connectivity_signals.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/storage/preferences.h"
@@ -153,8 +154,9 @@ private Q_SLOTS:
     }
 
     // A line change made while the backend is down: the save fails, the
-    // change stays in the local record, and the first save once the backend
-    // is back (the same port and data) stores it.
+    // change stays in the local record marked "Not saved yet" and is tried
+    // again by itself; once the backend is back (the same port and data) and
+    // calls are answered again, it is stored without another save point.
     void aLineEditWhileTheBackendIsDownIsSavedOnceItIsBack()
     {
         auto container = makeContainer();
@@ -174,10 +176,22 @@ private Q_SLOTS:
         QVERIFY(!runTask(controller.flushPendingDraft(false), 40000));
         const std::optional<QString> kept = m_preferences->getString(localDraftPreferenceKey(PoMode::Quote));
         QVERIFY(kept && kept->contains(QStringLiteral("30")));
+        auto note = [&container] { return container->read(draftSaveNoteProviderFor(PoMode::Quote)).state(); };
+        QCOMPARE(note().note, kChangeNotSavedNote);
+        QCOMPARE(note().draftId, *serverId);
+        // The retry runs by itself while the backend is still down, and misses again.
+        const SaveRetryPacer& pacer = container->read(draftSaveRetryProviderFor(PoMode::Quote)).pacer;
+        QCOMPARE(pacer.delayMs(), SaveRetryPacer::kFirstDelayMs);
+        QTRY_COMPARE_WITH_TIMEOUT(pacer.delayMs(), 2 * SaveRetryPacer::kFirstDelayMs, 20000);
+        QVERIFY(m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
 
         QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
-        QVERIFY(runTask(controller.flushPendingDraft(false), 20000));
-        QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
+        // What the app's failure mapping reports once a call is answered again.
+        ApiFailureNotifier& noConnection = container->read(apiFailureDueToNoInternetProvider);
+        noConnection.reportConnectionError();
+        noConnection.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(note(), DraftSaveNote{}, 5000);
 
         // A new client (as after a restart) reads the change from the server.
         auto fresh = makeContainer();

@@ -30,6 +30,19 @@ bool DevBackendProcess::restart(int timeoutMs)
     return launch(previous, timeoutMs) || launch(0, timeoutMs);
 }
 
+bool DevBackendProcess::restartFresh(int timeoutMs)
+{
+    const quint16 previous = m_port;
+    stop();
+    QDir data(m_dataDir);
+    if (!data.removeRecursively() || !QDir().mkpath(m_dataDir)) {
+        m_error = QStringLiteral("could not empty the data folder %1").arg(m_dataDir);
+        return false;
+    }
+    m_key.clear();
+    return launch(previous, timeoutMs);
+}
+
 bool DevBackendProcess::isRunning() const { return m_process && m_process->state() == QProcess::Running; }
 
 QUrl DevBackendProcess::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }

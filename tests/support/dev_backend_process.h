@@ -33,6 +33,9 @@ public:
     void stop();
     // Starts again on the same data folder and, if it is free, the same port.
     bool restart(int timeoutMs = 90000);
+    // Starts again on the same port with an emptied data folder: a backend
+    // reset, with new keys and none of the old sessions.
+    bool restartFresh(int timeoutMs = 90000);
 
     bool isRunning() const;
     // The process id while it runs, else 0.

@@ -118,6 +118,7 @@ private Q_SLOTS:
         configureForceLogoutHandler([session] { return session->logout(); });
         m_state.clearAll();
         m_state.accessToken = QStringLiteral("stale");
+        SecurityRefreshPromptInterceptor::resetForNewProcess();
     }
     void cleanupTestCase()
     {
@@ -525,6 +526,57 @@ private Q_SLOTS:
 
         host->close.complete();
         QTRY_COMPARE(host->restarts, 1);
+        QVERIFY(!SecurityRefreshPromptInterceptor::isPromptShowing());
+    }
+
+    // The backend swallows the rebuilt app's calls too (it was reset and no
+    // longer knows this app's keys): no second prompt, the session ends once.
+    // A call answered with the security header in between makes the next
+    // swallow a new case that prompts again.
+    void aSwallowAfterThePromptsRebuildEndsTheSessionInstead_data()
+    {
+        QTest::addColumn<bool>("answeredBetween");
+        QTest::addRow("swallowed again") << false;
+        QTest::addRow("answered in between") << true;
+    }
+
+    void aSwallowAfterThePromptsRebuildEndsTheSessionInstead()
+    {
+        QFETCH(bool, answeredBetween);
+        auto host = std::make_shared<FakeDialogHost>();
+        setAppDialogHost(host);
+        m_state.securityHeader = QStringLiteral("stale-attestation");
+        auto swallow = std::make_shared<bool>(true);
+        m_server.setHandler([swallow](const RecordedRequest&) {
+            return *swallow ? TestReply::json(Json::object({{"data", "Success"}})) : TestReply::json(Json::array());
+        });
+        ApiClient client(options());
+        runTask(client.transport.get(QStringLiteral("/buyer/drafts")));
+        QCOMPARE(host->shown, 1);
+        host->close.complete();
+        QTRY_COMPARE(host->restarts, 1);
+
+        if (answeredBetween) {
+            *swallow = false;
+            runTask(client.transport.get(QStringLiteral("/buyer/drafts")));
+            *swallow = true;
+        }
+        host->close = Completer<void>();
+        for (int i = 0; i < 3; ++i)
+            runTask(client.transport.get(QStringLiteral("/buyer/drafts")));
+        QCoreApplication::processEvents();
+        if (answeredBetween) {
+            QCOMPARE(host->shown, 2);
+            QCOMPARE(m_session->logoutCalls, 0);
+            host->close.complete();
+            QTRY_COMPARE(host->restarts, 2);
+            return;
+        }
+        QTRY_COMPARE(m_session->logoutCalls, 1);
+        QTest::qWait(50);
+        QCOMPARE(host->shown, 1);
+        QCOMPARE(host->restarts, 1);
+        QCOMPARE(m_session->logoutCalls, 1);
         QVERIFY(!SecurityRefreshPromptInterceptor::isPromptShowing());
     }
 

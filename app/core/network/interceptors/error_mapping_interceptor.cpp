@@ -215,16 +215,41 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     co_return std::nullopt;
 }
 
-namespace {
+namespace error_mapping_detail {
 bool g_promptShowing = false;
-}
+// How far the refresh went: the prompt rebuilt the app, then (swallowed
+// again) the session was ended. A reply the backend really answered under a
+// security header starts over. Once ended, the rebuilt app cannot be helped
+// by another prompt: later swallows are only logged.
+enum class RefreshStage { none, rebuilt, ended };
+RefreshStage g_refreshStage = RefreshStage::none;
+} // namespace error_mapping_detail
 
-bool SecurityRefreshPromptInterceptor::isPromptShowing() { return g_promptShowing; }
+bool SecurityRefreshPromptInterceptor::isPromptShowing() { return error_mapping_detail::g_promptShowing; }
+
+void SecurityRefreshPromptInterceptor::resetForNewProcess()
+{
+    error_mapping_detail::g_promptShowing = false;
+    error_mapping_detail::g_refreshStage = error_mapping_detail::RefreshStage::none;
+}
 
 QCoro::Task<void> SecurityRefreshPromptInterceptor::prompt()
 {
+    using namespace error_mapping_detail;
     if (g_promptShowing)
         co_return;
+    if (g_refreshStage == RefreshStage::ended) {
+        qCInfo(lcNetwork) << "[network] a stale security header again; the session already ended";
+        co_return;
+    }
+    if (g_refreshStage == RefreshStage::rebuilt) {
+        // The rebuilt app is refused the same way: prompting again would only
+        // loop. The session ends instead, with the login screen's message.
+        g_refreshStage = RefreshStage::ended;
+        qCWarning(lcNetwork) << "[network] still refused after the refresh rebuild; ending the session";
+        co_await triggerForceLogout();
+        co_return;
+    }
     std::shared_ptr<AppDialogHost> host = appDialogHost();
     if (!host || !host->hasContext())
         co_return;
@@ -239,6 +264,7 @@ QCoro::Task<void> SecurityRefreshPromptInterceptor::prompt()
         // Closing the dialog in any way leads to the restart.
     }
     g_promptShowing = false;
+    g_refreshStage = RefreshStage::rebuilt;
     host->restartApp();
 }
 
@@ -246,6 +272,8 @@ QCoro::Task<void> SecurityRefreshPromptInterceptor::onResponse(HttpResponse& res
 {
     if (isAttestationSwallow(response.data, response.statusCode))
         launchDetached(QStringLiteral("securityRefreshPrompt"), prompt());
+    else if (!response.request.headers.value(QStringLiteral("security")).isEmpty())
+        error_mapping_detail::g_refreshStage = error_mapping_detail::RefreshStage::none; // the header is accepted again
     co_return;
 }
 

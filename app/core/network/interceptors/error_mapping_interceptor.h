@@ -46,9 +46,14 @@ class SecurityRefreshPromptInterceptor final : public HttpInterceptor {
 public:
     QCoro::Task<void> onResponse(HttpResponse& response) override;
 
-    // Shows the refresh prompt unless it already shows (or nothing can show it).
+    // Shows the refresh prompt unless it already shows (or nothing can show
+    // it). A swallow again after the prompt's own rebuild, before any call with
+    // the security header was answered, ends the session instead, and later
+    // swallows are only logged: one prompt at most, never a loop.
     static QCoro::Task<void> prompt();
     static bool isPromptShowing();
+    // Forgets the prompt and the rebuild it led to.
+    static void resetForNewProcess();
 };
 
 } // namespace ferrolyn

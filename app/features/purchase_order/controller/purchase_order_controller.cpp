@@ -3,6 +3,7 @@
 #include "features/purchase_order/controller/po_field_edit_commit.h"
 
 #include "core/config/runtime_client.h"
+#include "core/network/connectivity_signals.h"
 #include "core/providers/core_providers.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
@@ -926,8 +927,11 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
     DraftStorage& storage = container().read(draftStorageProvider(m_mode));
     const std::optional<Json> record = co_await storage.read();
     PO_REQUIRE_ALIVE(alive);
-    if (!record)
+    if (!record) {
+        container().read(draftSaveRetryProviderFor(m_mode)).pacer.reached();
+        container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{});
         co_return true;
+    }
     std::optional<QString> localId;
     if (const auto it = record->find("id"); it != record->end() && it->is_string())
         localId = fromStd(it->get<std::string>());
@@ -942,6 +946,31 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
         failure = std::current_exception();
     }
     PO_REQUIRE_ALIVE(alive);
+    const QString noteId = localId.value_or(QString());
+    DraftSaveRetry& retry = container().read(draftSaveRetryProviderFor(m_mode));
+    if (failure && isRetryableSaveFailure(failure)) {
+        // Kept on disk and sent again by itself; the dialog only for the first miss.
+        const bool firstMiss = !retry.pacer.waiting();
+        container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{noteId, kChangeNotSavedNote});
+        QPointer<ProviderContainer> c = m_container;
+        const PoMode mode = m_mode;
+        retry.pacer.schedule(container().read(schedulerProvider.key()), [c, mode] {
+            if (c)
+                c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
+        });
+        qCInfo(lcPoController).noquote()
+            << QStringLiteral("[PO_REPRICE] _flushPendingDraft: draft=%1 did not reach the server; next try in %2 ms")
+                   .arg(noteId)
+                   .arg(retry.pacer.delayMs());
+        if (firstMiss)
+            hooks().showError(failure);
+        co_return false;
+    }
+    retry.pacer.reached();
+    if (failure)
+        container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{noteId, kChangeRefusedNote});
+    else
+        container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{});
     if (failure) {
         const std::optional<int> status = refusedStatus(failure);
         const bool refused = status && (*status == 400 || *status == 404 || *status == 422) && localId &&
@@ -955,6 +984,7 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
             hooks().showMessage(kDraftDeletedElsewhereMessage);
             co_await storage.clear();
             PO_REQUIRE_ALIVE(alive);
+            container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{});
             forgetOpenDraft(*localId);
             co_return false;
         }
@@ -1834,6 +1864,52 @@ void PurchaseOrderController::setSort(RecordSortOption option)
 }
 
 // ---- Registration ---------------------------------------------------------------------------------------------
+
+void PurchaseOrderController::retryUnsavedDraftNow()
+{
+    DraftSaveRetry& retry = container().read(draftSaveRetryProviderFor(m_mode));
+    if (!retry.pacer.waiting())
+        return;
+    if (retry.retrying) {
+        retry.againWhenDone = true;
+        return;
+    }
+    retry.pacer.cancelTimer();
+    retry.retrying = true;
+    retry.againWhenDone = false;
+    QPointer<ProviderContainer> c = m_container;
+    const PoMode mode = m_mode;
+    launchDetached(QStringLiteral("po.retryUnsavedDraft"), [](QPointer<ProviderContainer> c, PoMode mode) -> QCoro::Task<void> {
+        try {
+            if (c)
+                co_await c->read(purchaseOrderControllerProvider(mode)).flushPendingDraft(false);
+        } catch (const std::exception& error) {
+            qCInfo(lcPoController).noquote()
+                << QStringLiteral("[PO_REPRICE] retry of the unsaved draft failed: %1").arg(QString::fromUtf8(error.what()));
+        }
+        if (!c)
+            co_return;
+        DraftSaveRetry& done = c->read(draftSaveRetryProviderFor(mode));
+        done.retrying = false;
+        if (std::exchange(done.againWhenDone, false))
+            c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
+    }(c, mode));
+}
+
+const ProviderFamily<DraftSaveNoteNotifier, PoMode> draftSaveNoteProviderFor(
+    "draftSaveNote", [](Ref&, const PoMode&) { return std::make_shared<DraftSaveNoteNotifier>(DraftSaveNote{}); });
+
+const ProviderFamily<DraftSaveRetry, PoMode> draftSaveRetryProviderFor(
+    "draftSaveRetry", [](Ref& ref, const PoMode& mode) {
+        auto retry = std::make_shared<DraftSaveRetry>();
+        QPointer<ProviderContainer> c = &ref.container();
+        // A call answered again after the connection was lost: a waiting save goes now.
+        ref.listen(apiFailureDueToNoInternetProvider, [c, mode](bool before, bool after) {
+            if (before && !after && c)
+                c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
+        });
+        return retry;
+    });
 
 const ProviderFamily<PurchaseOrderController, PoMode> purchaseOrderControllerProvider(
     "purchaseOrderController",

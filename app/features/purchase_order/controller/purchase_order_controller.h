@@ -5,6 +5,7 @@
 // lives in the per-mode holders, so the controller can be rebuilt at any time.
 
 #include "core/async/async.h"
+#include "core/network/save_retry.h"
 #include "core/utils/clock.h"
 #include "core/pricing/pricing_rules.h"
 #include "core/providers/provider.h"
@@ -110,6 +111,8 @@ public:
     // True when there was nothing to flush or the save went through.
     QCoro::Task<bool> flushPendingDraft(bool skipBackfill);
     QCoro::Task<void> awaitPendingEdits();
+    // A draft save that did not reach the server waits for its retry: it runs now.
+    void retryUnsavedDraftNow();
 
     // Line edits, by 1-based line number; none is awaited by the caller.
     void onLineProductSelected(int lineNumber, const ProductRow& product);
@@ -221,6 +224,27 @@ private:
     // Empties the header, lines, weights, charges, session and share panel of the mode.
     void resetOpenDraftState();
 };
+
+// The open draft's save state as the order screen shows it: the draft and
+// its note (`kChangeNotSavedNote`, `kChangeRefusedNote`); no note once saved.
+struct DraftSaveNote {
+    QString draftId;
+    QString note;
+    bool operator==(const DraftSaveNote&) const = default;
+};
+using DraftSaveNoteNotifier = ValueNotifier<DraftSaveNote>;
+extern const ProviderFamily<DraftSaveNoteNotifier, PoMode> draftSaveNoteProviderFor;
+
+// The retries of one mode's draft saves that did not reach the server: with a
+// growing pause, and at once when calls are answered again.
+class DraftSaveRetry {
+public:
+    SaveRetryPacer pacer;
+    bool retrying = false;
+    // Asked to go now while a retry ran: once more as soon as it ends, if it missed.
+    bool againWhenDone = false;
+};
+extern const ProviderFamily<DraftSaveRetry, PoMode> draftSaveRetryProviderFor;
 
 // One controller per mode, kept for the life of the container.
 extern const ProviderFamily<PurchaseOrderController, PoMode> purchaseOrderControllerProvider;

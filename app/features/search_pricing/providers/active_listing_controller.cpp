@@ -98,49 +98,7 @@ const SavedSearchModel* findById(const SavedSearchList& searches, const QString&
     return nullptr;
 }
 
-int statusOfFailure(const std::exception& error)
-{
-    const ApiException* api = dynamic_cast<const ApiException*>(&error);
-    const auto* transport = dynamic_cast<const HttpFailure*>(&error);
-    if (!api && transport)
-        api = apiExceptionOf(*transport);
-    if (const auto* server = dynamic_cast<const ServerApiException*>(api))
-        return server->statusCode();
-    if (transport && transport->response)
-        return transport->response->statusCode;
-    return 0;
-}
-
-constexpr qint64 kFirstRetryMs = 2000;
-constexpr qint64 kLongestRetryMs = 60000;
-
 } // namespace
-
-bool isRetryableSaveFailure(std::exception_ptr failure)
-{
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        const ApiException* api = dynamic_cast<const ApiException*>(&error);
-        const auto* transport = dynamic_cast<const HttpFailure*>(&error);
-        if (!api && transport)
-            api = apiExceptionOf(*transport);
-        if (dynamic_cast<const NetworkException*>(api) || dynamic_cast<const TimeoutApiException*>(api)
-            || dynamic_cast<const RateLimitException*>(api) || dynamic_cast<const UnknownApiException*>(api))
-            return true;
-        const int status = statusOfFailure(error);
-        if (status >= 500 || status == 408 || status == 429)
-            return true;
-        if (status != 0 || api)
-            return false;
-        // A transport failure that got no reply at all.
-        return transport && transport->kind != HttpFailureKind::BadResponse && transport->kind != HttpFailureKind::BadCertificate;
-    } catch (...) {
-        return false;
-    }
-}
 
 SavedSearchList withPendingSearchChanges(const SavedSearchList& searches, const QList<PendingSearchChange>& changes)
 {
@@ -265,10 +223,7 @@ ActiveListingController::ActiveListingController(ProviderContainer& container)
 {
 }
 
-ActiveListingController::~ActiveListingController()
-{
-    m_retry.cancel();
-}
+ActiveListingController::~ActiveListingController() = default;
 
 std::optional<qint64> ActiveListingController::signedInUserId() const
 {
@@ -300,22 +255,20 @@ void ActiveListingController::refreshUnsavedNotes()
 
 void ActiveListingController::scheduleRetry()
 {
-    m_retryDelayMs = m_retryDelayMs == 0 ? kFirstRetryMs : std::min(kLongestRetryMs, m_retryDelayMs * 2);
-    qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] the server could not be reached; next try in %1 ms").arg(m_retryDelayMs);
-    m_retry = m_container.read(schedulerProvider.key()).callLater(m_retryDelayMs, [this] { retryNowIfWaiting(); });
+    m_retry.schedule(m_container.read(schedulerProvider.key()), [this] { retryNowIfWaiting(); });
+    qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] the server could not be reached; next try in %1 ms").arg(m_retry.delayMs());
 }
 
 void ActiveListingController::noteReached()
 {
-    m_retryDelayMs = 0;
-    m_retry.cancel();
+    m_retry.reached();
 }
 
 void ActiveListingController::retryNowIfWaiting()
 {
-    if (m_retryDelayMs == 0 || m_retrying)
+    if (!m_retry.waiting() || m_retrying)
         return;
-    m_retry.cancel();
+    m_retry.cancelTimer();
     m_retrying = true;
     launchDetached(QStringLiteral("ips.retryPendingChanges"), [](ActiveListingController* self) -> QCoro::Task<void> {
         const AliveGuard alive = self->m_lifetime.guard();
@@ -364,7 +317,7 @@ QCoro::Task<ActiveListingController::SendResult> ActiveListingController::sendOn
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        status = statusOfFailure(e);
+        status = statusOfSaveFailure(e);
     } catch (...) {
     }
     qCWarning(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] %1 of saved search %2 %3 (status %4)")

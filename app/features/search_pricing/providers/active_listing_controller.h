@@ -6,6 +6,7 @@
 // this holder and calls the save points.
 
 #include "core/async/async.h"
+#include "core/network/save_retry.h"
 #include "core/providers/provider.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/auth_onboarding/post_login_user.h"
@@ -49,12 +50,8 @@ SavedSearchList upsertLeftPanelEntry(const QString& id, const Json& snapshot, co
                                      const std::optional<PostLoginUser>& user, const QDateTime& nowUtc);
 
 // Shown on a saved search whose change has not reached the server.
-inline const QString kSearchNotSavedNote = QStringLiteral("Not saved yet");
-inline const QString kSearchRefusedNote = QStringLiteral("Save refused");
-
-// A failure of a call that never got a final answer (no connection, a
-// time-out, a server error or overload): worth sending again later.
-bool isRetryableSaveFailure(std::exception_ptr failure);
+inline const QString kSearchNotSavedNote = kChangeNotSavedNote;
+inline const QString kSearchRefusedNote = kChangeRefusedNote;
 
 // The list with the user's stored renames applied and stored deletes left out.
 SavedSearchList withPendingSearchChanges(const SavedSearchList& searches, const QList<PendingSearchChange>& changes);
@@ -132,7 +129,7 @@ public:
     // The backend answers again: a waiting retry runs now.
     void retryNowIfWaiting();
     // The pause before the next try after a failed send (0 with nothing to retry).
-    qint64 retryDelayMs() const { return m_retryDelayMs; }
+    qint64 retryDelayMs() const { return m_retry.delayMs(); }
 
 private:
     enum class SendResult { sent, unreachable, refused };
@@ -150,8 +147,7 @@ private:
     std::optional<QString> m_unreachedSnapshotId;
     bool m_retrying = false;
     bool m_sending = false;
-    qint64 m_retryDelayMs = 0;
-    TimerHandle m_retry;
+    SaveRetryPacer m_retry;
     Lifetime m_lifetime;
 };
 

@@ -150,6 +150,7 @@ void BootScreen::applyScale()
     m_loadingText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorBlock->setFixedWidth(m_scale->px(kErrorBlockWidth));
+    fitErrorText();
     m_errorBlock->layout()->setSpacing(m_scale->px(16));
     m_retry->setFont(m_scale->font(theme.text(TextRole::LabelLarge)));
     m_retry->setMinimumSize(m_scale->px(120), m_scale->px(40));
@@ -191,6 +192,7 @@ void BootScreen::refresh()
     const BootState& boot = m_boot->state();
     if (boot.phase == BootPhase::loadingClientEnv && m_unreachable->state().flag) {
         m_errorText->setText(QStringLiteral("Cannot reach the server. Check your connection and try again."));
+        fitErrorText();
         m_pages->setCurrentWidget(m_errorPage);
         return;
     }
@@ -198,6 +200,7 @@ void BootScreen::refresh()
     case BootPhase::error:
         // The failure's technical text is in the log; the screen says it plainly.
         m_errorText->setText(kBootScreenFailedMessage);
+        fitErrorText();
         m_pages->setCurrentWidget(m_errorPage);
         return;
     case BootPhase::envReady:
@@ -214,6 +217,15 @@ void BootScreen::refresh()
         break;
     }
     m_pages->setCurrentWidget(m_loadingPage);
+}
+
+void BootScreen::fitErrorText()
+{
+    // A wrapped label in the fixed-width block gets no height for its second
+    // line on its own: give it the height its wrapped text needs.
+    const QMargins margins = m_errorBlock->layout()->contentsMargins();
+    const int width = m_errorBlock->width() - margins.left() - margins.right();
+    m_errorText->setMinimumHeight(m_errorText->heightForWidth(width));
 }
 
 QWidget* createBootScreen(ProviderContainer& container, QWidget* parent)

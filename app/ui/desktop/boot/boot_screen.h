@@ -36,6 +36,7 @@ public:
     QString currentPage() const;
 
 private:
+    void fitErrorText();
     void refresh();
     void applyScale();
 

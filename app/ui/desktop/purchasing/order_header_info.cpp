@@ -8,6 +8,7 @@
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_header_parts.h"
 #include "ui/desktop/purchasing/title_input.h"
+#include "core/network/save_retry.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QEvent>
@@ -80,6 +81,11 @@ OrderHeaderInfo::OrderHeaderInfo(OrderHeaderInputs inputs, ProviderContainer* co
     TitleInputInputs title;
     title.width = 0;
     m_title = new TitleInput(title, m_content);
+    m_saveNote = new QLabel(m_content);
+    m_saveNote->setObjectName(QStringLiteral("draftSaveNote"));
+    m_saveNote->setAlignment(Qt::AlignCenter);
+    m_saveNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_saveNote->hide();
 
     DatePickerInputs date;
     date.width = 0;
@@ -150,6 +156,7 @@ void OrderHeaderInfo::rebuild()
     title.onFocusGained = m_in.onJobPoFocus;
     title.onBlurred = m_in.onJobPoBlur;
     m_title->setInputs(title);
+    syncSaveNote();
 
     DatePickerInputs date;
     date.value = m_shownDate;
@@ -249,6 +256,7 @@ void OrderHeaderInfo::relayout()
     const int fieldW = m_scale->px((leftWidth - ohi::kRowGap) / 2);
     const int fieldH = m_scale->px(ohi::kFieldHeight);
     m_title->setGeometry(left, top, fieldW, fieldH);
+    placeSaveNote(QRect(left, top, fieldW, fieldH));
     m_date->setGeometry(left + fieldW + m_scale->px(ohi::kRowGap), top, fieldW, fieldH);
     const int addressTop = top + fieldH + m_scale->px(ohi::kRowGap);
     const QRect addressBox(left, addressTop, m_scale->px(leftWidth), m_scale->px(ohi::kAddressHeight));
@@ -281,6 +289,45 @@ void OrderHeaderInfo::relayout()
     if (upload.width != m_upload->inputs().width || upload.height != m_upload->inputs().height)
         m_upload->setInputs(upload);
     m_uploadSlot->setGeometry(0, y, m_scale->px(upload.width), m_scale->px(upload.height));
+}
+
+void OrderHeaderInfo::syncSaveNote()
+{
+    const QString& note = m_in.saveNote;
+    m_saveNote->setVisible(!note.isEmpty());
+    if (note.isEmpty())
+        return;
+    const bool refused = note == kChangeRefusedNote;
+    const QColor tone = refused ? QColor(0xFFFF6B6B) : QColor(0xFFF5B041);
+    // Opaque over the page's dark ground, so the field's colour under it does not show through.
+    const QColor base(0xFF1B1C21);
+    const QColor fill = QColor::fromRgbF(base.redF() * 0.8f + tone.redF() * 0.2f, base.greenF() * 0.8f + tone.greenF() * 0.2f,
+                                         base.blueF() * 0.8f + tone.blueF() * 0.2f);
+    const int pad = m_scale->px(7);
+    m_saveNote->setText(note);
+    m_saveNote->setStyleSheet(QStringLiteral("QLabel#draftSaveNote { color: %1; background: %2; border-radius: %3px; "
+                                             "border: 1px solid %1; padding: 0 %4px; font-size: %5px; font-weight: 600; }")
+                                  .arg(tone.name(QColor::HexArgb), fill.name(QColor::HexArgb))
+                                  .arg(m_scale->px(10))
+                                  .arg(pad)
+                                  .arg(m_scale->px(11)));
+    m_saveNote->setToolTip(refused ? note + QStringLiteral(": the server did not accept this draft. Your changes are kept on this computer.")
+                                   : note + QStringLiteral(": the server could not be reached. Your changes are kept on this computer and sent when the server is back."));
+    m_saveNote->setAccessibleName(note);
+    if (m_title->width() > 0)
+        placeSaveNote(m_title->geometry());
+}
+
+void OrderHeaderInfo::placeSaveNote(const QRect& field)
+{
+    if (m_saveNote->isHidden())
+        return;
+    // On the field's upper edge at its right end, clear of the typed Job/PO
+    // however narrow the field is.
+    const int h = m_scale->px(20);
+    const int w = std::min(field.width() / 2, m_saveNote->sizeHint().width());
+    m_saveNote->setGeometry(field.right() - w - m_scale->px(12), field.top() - h / 2, w, h);
+    m_saveNote->raise();
 }
 
 void OrderHeaderInfo::setMenuOpen(bool open)

@@ -9,6 +9,7 @@
 #include "ui/desktop/common/address_input_rules.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -30,6 +31,8 @@ class UploadBomButton;
 
 struct OrderHeaderInputs {
     QString jobPo;
+    // The open draft's save note ("Not saved yet", "Save refused"); empty once saved.
+    QString saveNote;
     AddressInputValue addressValue;
     std::optional<QDate> selectedDeliveryDate;
     std::optional<QSet<QDate>> allowedDeliveryDates;
@@ -81,6 +84,8 @@ public:
     const OrderHeaderInputs& inputs() const { return m_in; }
 
     TitleInput* titleInput() const { return m_title; }
+    // The pill showing the draft's save note (hidden without one).
+    QLabel* saveNoteLabel() const { return m_saveNote; }
     DatePicker* datePicker() const { return m_date; }
     AddressInput* addressInput() const { return m_address; }
     UpdatePricingButton* updatePricingButton() const { return m_updatePricing; }
@@ -110,6 +115,9 @@ private:
     QPointer<ProviderContainer> m_container;
     QWidget* m_content;
     TitleInput* m_title;
+    QLabel* m_saveNote = nullptr;
+    void syncSaveNote();
+    void placeSaveNote(const QRect& field);
     DatePicker* m_date;
     AddressInput* m_address;
     // Base units: the address column's width at the last layout.

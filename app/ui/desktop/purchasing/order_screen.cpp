@@ -398,6 +398,7 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     follow(container.read(headerFormProviderFor(mode)));
     follow(container.read(poLinesProviderFor(mode)));
     follow(container.read(editSavingProviderFor(mode)));
+    follow(container.read(draftSaveNoteProviderFor(mode)));
     follow(container.read(draftSelectingProviderFor(mode)));
     follow(container.read(deliveryDatesProviderFor(mode)));
     follow(container.read(headerGateProvider(mode)));
@@ -531,6 +532,11 @@ OrderHeaderInputs OrderScreenView::headerInputs()
 
     OrderHeaderInputs in;
     in.jobPo = header.buyerInternalPo;
+    // The open draft's save note ("Not saved yet", "Save refused") beside its Job/PO.
+    const DraftSaveNote saveNote = m_container.read(draftSaveNoteProviderFor(mode)).state();
+    const std::optional<QString> openId = header.id ? header.id : selectedId;
+    if (!saveNote.note.isEmpty() && openId && (saveNote.draftId.isEmpty() || saveNote.draftId == *openId))
+        in.saveNote = saveNote.note;
     in.addressValue = addressValueOf(header.shippingDetails);
     if (duvanel && willCall) {
         const PoShippingDetails pickup =

@@ -1,4 +1,5 @@
 #include "po_controller_rig.h"
+#include "core/network/connectivity_signals.h"
 #include "tst_po_controller_lifecycle_parts/catalogue_fixture.h"
 
 using namespace ferrolyn;
@@ -153,6 +154,108 @@ private Q_SLOTS:
         QCOMPARE(rig.backend->saves.size(), 2);
         QCOMPARE(rig.backend->saves[1], edits);
         QVERIFY(!rig.record());
+    }
+
+    // A save that never got a final answer stays on disk, is marked "Not saved
+    // yet" and is sent again by itself after 2 s, then 4 s, with one dialog
+    // for the first miss only; once it goes through the mark goes.
+    void anUnreachedSaveIsSentAgainByItself_data()
+    {
+        QTest::addColumn<int>("kind"); // 0: no connection, 1: time-out, else the status
+        QTest::newRow("no connection") << 0;
+        QTest::newRow("time-out") << 1;
+        QTest::newRow("503") << 503;
+        QTest::newRow("429") << 429;
+        QTest::newRow("408") << 408;
+    }
+    void anUnreachedSaveIsSentAgainByItself()
+    {
+        QFETCH(int, kind);
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        const Json edits = savedRecord(QStringLiteral("q1"), QStringLiteral("edited"));
+        rig.writeRecord(edits);
+        int misses = 2;
+        rig.backend->saveReply = [kind, &misses](const Json&) -> QString {
+            if (misses-- <= 0)
+                return QStringLiteral("q1");
+            if (kind == 0)
+                throw NetworkException();
+            if (kind == 1)
+                throw TimeoutApiException(QStringLiteral("Request timed out"));
+            throw serverError(kind, "busy");
+        };
+        auto note = [&rig] { return rig.container->read(draftSaveNoteProviderFor(rig.mode)).state(); };
+
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+        QCOMPARE(note(), (DraftSaveNote{QStringLiteral("q1"), kChangeNotSavedNote}));
+        QCOMPARE(rig.record(), std::optional<Json>(edits));
+        QCOMPARE(rig.shownErrors.size(), 1);
+
+        rig.clock->advance(1999);
+        rig.settle();
+        QCOMPARE(rig.backend->saves.size(), 1);
+        rig.clock->advance(1);
+        QTRY_COMPARE(rig.backend->saves.size(), 2);
+        rig.settle();
+        QCOMPARE(note().note, kChangeNotSavedNote);
+        QCOMPARE(rig.shownErrors.size(), 1); // the retry's miss shows no second dialog
+
+        rig.clock->advance(3999);
+        rig.settle();
+        QCOMPARE(rig.backend->saves.size(), 2);
+        rig.clock->advance(1);
+        QTRY_COMPARE(rig.backend->saves.size(), 3);
+        QTRY_VERIFY(!rig.record());
+        QCOMPARE(rig.backend->saves[2], edits);
+        QCOMPARE(note(), DraftSaveNote{});
+        // Nothing waits any more.
+        rig.clock->advance(120000);
+        rig.settle();
+        QCOMPARE(rig.backend->saves.size(), 3);
+    }
+
+    // Calls answered again after the connection was lost: the waiting save goes
+    // at once, without waiting out its pause.
+    void anUnreachedSaveGoesAtOnceWhenCallsAreAnsweredAgain()
+    {
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        rig.writeRecord(savedRecord(QStringLiteral("q1"), QStringLiteral("edited")));
+        bool down = true;
+        rig.backend->saveReply = [&down](const Json&) -> QString {
+            if (down)
+                throw NetworkException();
+            return QStringLiteral("q1");
+        };
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+        ApiFailureNotifier& failure = rig.container->read(apiFailureDueToNoInternetProvider);
+        failure.reportConnectionError();
+        down = false;
+        failure.clear();
+        QTRY_COMPARE(rig.backend->saves.size(), 2);
+        QTRY_VERIFY(!rig.record());
+        QCOMPARE(rig.container->read(draftSaveNoteProviderFor(rig.mode)).state(), DraftSaveNote{});
+    }
+
+    // A refusal is not retried: the edits stay, marked "Save refused", until
+    // the next save point; a save that goes through lifts the mark.
+    void aRefusedSaveIsMarkedAndNotRetried()
+    {
+        PoRig rig;
+        rig.select(QStringLiteral("q1"));
+        rig.writeRecord(savedRecord(QStringLiteral("q1"), QStringLiteral("edited")));
+        rig.backend->saveReply = [](const Json&) -> QString { throw serverError(422, "Draft is locked"); };
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+        auto note = [&rig] { return rig.container->read(draftSaveNoteProviderFor(rig.mode)).state(); };
+        QCOMPARE(note(), (DraftSaveNote{QStringLiteral("q1"), kChangeRefusedNote}));
+        rig.clock->advance(120000);
+        rig.settle();
+        QCOMPARE(rig.backend->saves.size(), 1);
+
+        rig.backend->saveReply = [](const Json&) { return QStringLiteral("q1"); };
+        QVERIFY(runTask(rig.controller().flushPendingDraft(false)));
+        QCOMPARE(note(), DraftSaveNote{});
     }
 
     // A save refused with 404 means the draft was deleted elsewhere: the buyer is

@@ -108,6 +108,11 @@ private Q_SLOTS:
         QVERIFY(retry->isVisible() && retry->isEnabled());
         QCOMPARE(retry->text(), QStringLiteral("Retry"));
         QVERIFY(ui.find<QWidget>("bootErrorText")->parentWidget()->width() <= 420);
+        // Both wrapped lines show in full.
+        auto* errorText = ui.find<QLabel>("bootErrorText");
+        QVERIFY(errorText->heightForWidth(errorText->width()) > errorText->fontMetrics().height());
+        QVERIFY2(errorText->height() >= errorText->heightForWidth(errorText->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(errorText->height()).arg(errorText->heightForWidth(errorText->width()))));
         QVERIFY(ui.windowButtonsWork());
 
         rig.keyBundle = KeyBundle::ok;

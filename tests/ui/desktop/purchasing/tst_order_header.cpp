@@ -4,6 +4,12 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/purchasing/date_picker.h"
+#include "ui/desktop/purchasing/title_input.h"
+#include "core/network/save_retry.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QtTest>
 
@@ -174,6 +180,62 @@ private Q_SLOTS:
         const QWidget* date = rig.header->datePicker();
         const int dateRight = date->mapTo(rig.header, QPoint(date->width(), 0)).x();
         QVERIFY2(std::abs(cardRight - dateRight) <= 2, qPrintable(QStringLiteral("card ends at %1, date at %2").arg(cardRight).arg(dateRight)));
+    }
+
+    // The open draft's save note sits inside the Job/PO field at its right
+    // end, clear of the longest Job/PO the field takes, and goes once saved.
+    void saveNoteSitsBesideTheJobPo_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("headerWidth");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("1366, not saved") << 1366 << 700 << QStringLiteral("Not saved yet");
+        QTest::newRow("1366, refused") << 1366 << 640 << QStringLiteral("Save refused");
+        QTest::newRow("1920, not saved") << 1920 << 1020 << QStringLiteral("Not saved yet");
+    }
+    void saveNoteSitsBesideTheJobPo()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, headerWidth);
+        QFETCH(QString, note);
+        OrderHeaderInputs in;
+        in.jobPo = QStringLiteral("JOB-2026-0000011111"); // 20 is the field's limit
+        in.saveNote = note;
+        HeaderRig rig(in, windowWidth);
+        rig.header->setFixedWidth(headerWidth);
+        QVERIFY(rig.tree.show());
+        QCoreApplication::processEvents();
+        QLabel* pill = rig.header->saveNoteLabel();
+        QVERIFY(pill && pill->isVisible());
+        QCOMPARE(pill->text(), note);
+        QVERIFY(pill->toolTip().startsWith(note + QLatin1Char(':')));
+        const QWidget* field = rig.header->titleInput();
+        const QRect fieldBox(field->mapTo(rig.header, QPoint(0, 0)), field->size());
+        const QRect pillBox(pill->mapTo(rig.header, QPoint(0, 0)), pill->size());
+        // Within the header and over the field's right half.
+        QVERIFY(rig.header->rect().contains(pillBox));
+        QVERIFY(pillBox.intersects(fieldBox) && pillBox.left() > fieldBox.center().x());
+        QVERIFY(pill->fontMetrics().horizontalAdvance(note) <= pill->contentsRect().width());
+        // Never over the typed Job/PO.
+        const QLineEdit* editor = rig.header->titleInput()->editor();
+        const QFontMetrics metrics = editor->fontMetrics();
+        const QPoint editorAt = editor->mapTo(rig.header, QPoint(0, 0));
+        const QRect textBox(editorAt.x(), editorAt.y() + (editor->height() - metrics.height()) / 2,
+                            metrics.horizontalAdvance(in.jobPo) + 8, metrics.height());
+        QVERIFY2(!textBox.intersects(pillBox),
+                 qPrintable(QStringLiteral("Job/PO at %1,%2 %3x%4, pill at %5,%6 %7x%8")
+                                .arg(textBox.x()).arg(textBox.y()).arg(textBox.width()).arg(textBox.height())
+                                .arg(pillBox.x()).arg(pillBox.y()).arg(pillBox.width()).arg(pillBox.height())));
+        const QString shots = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (!shots.isEmpty())
+            rig.header->grab().save(shots + QStringLiteral("/order_header_save_note_%1_%2.png")
+                                                .arg(windowWidth)
+                                                .arg(note == kChangeRefusedNote ? QStringLiteral("refused") : QStringLiteral("unsaved")));
+
+        in.saveNote.clear();
+        rig.wire(in);
+        rig.header->setInputs(in);
+        QVERIFY(!pill->isVisible());
     }
 
     void updatePricingPill()

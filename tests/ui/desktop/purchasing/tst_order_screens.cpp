@@ -272,6 +272,41 @@ private Q_SLOTS:
         QCOMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Job q2"));
     }
 
+    // A save of the open draft that did not reach the server marks its header
+    // "Not saved yet" until the retry goes through.
+    void anUnsavedDraftIsMarkedInItsHeader()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE"), draftRow(QStringLiteral("q2"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        QLabel* pill = rig.header()->saveNoteLabel();
+        QVERIFY(!pill->isVisible());
+        bool down = true;
+        rig.backend->saveReply = [&down](const Json& record) -> QString {
+            if (down)
+                throw NetworkException();
+            return fromStd(record.value("id", std::string()));
+        };
+        KitLineEdit* title = rig.header()->titleInput()->editor();
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Yard 7"));
+        title->clearFocus();
+        rig.settle();
+        QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
+        rig.settle();
+        QTRY_VERIFY(pill->isVisible());
+        QCOMPARE(pill->text(), QStringLiteral("Not saved yet"));
+        const QString shots = qEnvironmentVariable("FERROLYN_SHOT_DIR");
+        if (!shots.isEmpty())
+            rig.tree.window.grab().save(shots + QStringLiteral("/order_screen_draft_not_saved.png"));
+
+        down = false;
+        rig.clock->advance(2000);
+        QTRY_VERIFY(!pill->isVisible());
+        QVERIFY(!rig.record());
+    }
+
     // A draft list that cannot load says so in the left column, and the rest
     // of the screen keeps working; a list that loads shows no such text.
     void aFailedDraftListSaysSo_data()
