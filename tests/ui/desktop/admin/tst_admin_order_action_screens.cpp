@@ -358,7 +358,8 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         QTRY_COMPARE(grid->table()->model()->rowCount(), 1);
         QHeaderView* header = grid->table()->horizontalHeader();
-        QFont bold = header->font();
+        // The labels are painted on the header's viewport, in its font.
+        QFont bold = header->viewport()->font();
         bold.setBold(true);
         const QFontMetrics fm(bold);
         const double f = header->height() / 40.0;
