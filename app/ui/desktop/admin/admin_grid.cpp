@@ -414,6 +414,10 @@ void AdminDataGrid::applyScale()
     const QFont font = m_scale ? m_scale->font(body) : QFont();
     m_table->setFont(font);
     header->setFont(font);
+    // Under the app's style sheet a font set on a view does not reach its
+    // viewport, where the header and the cells are painted.
+    m_table->viewport()->setFont(font);
+    header->viewport()->setFont(font);
     m_message->setFont(font);
     m_total->setFont(font);
     layout()->setSpacing(scaledPx(12, f));

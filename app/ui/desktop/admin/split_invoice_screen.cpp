@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -126,12 +127,26 @@ QWidget* paymentInstructionsBox(const SplitInvoicePaymentInstructions& pay, QWid
     auto* title = new QLabel(QStringLiteral("PAYMENT INSTRUCTIONS"), box);
     title->setStyleSheet(QStringLiteral("font-weight:700;"));
     layout->addWidget(title);
-    auto* method = new QLabel(QStringLiteral("ACH or Wire - <span style=\"color:#d97706;font-weight:700\">NO CHECKS</span>"
-                                             " <span style=\"color:#2e9d4f;font-size:18px\">&#10140;</span>"),
+    auto* methodRow = new QHBoxLayout();
+    methodRow->setContentsMargins(0, 0, 0, 0);
+    methodRow->setSpacing(6);
+    auto* method = new QLabel(QStringLiteral("ACH or Wire - <span style=\"color:#d97706;font-weight:700\">NO CHECKS</span>"),
                               box);
     method->setObjectName(QStringLiteral("paymentMethodLine"));
     method->setTextFormat(Qt::RichText);
-    layout->addWidget(method);
+    methodRow->addWidget(method);
+    auto* arrow = new QLabel(box);
+    arrow->setObjectName(QStringLiteral("paymentMethodArrow"));
+    QPixmap arrowImage(QStringLiteral(":/assets/invoice/green_arrow.png"));
+    if (!arrowImage.isNull()) {
+        // Drawn at twice its size; shown 26 high.
+        arrowImage.setDevicePixelRatio(double(arrowImage.height()) / 26);
+        arrow->setPixmap(arrowImage);
+    }
+    arrow->setFixedHeight(26);
+    methodRow->addWidget(arrow);
+    methodRow->addStretch(1);
+    layout->addLayout(methodRow);
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(2);

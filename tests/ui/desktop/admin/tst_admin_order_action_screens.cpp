@@ -358,7 +358,8 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         QTRY_COMPARE(grid->table()->model()->rowCount(), 1);
         QHeaderView* header = grid->table()->horizontalHeader();
-        QFont bold = header->font();
+        // The labels are painted on the header's viewport, in its font.
+        QFont bold = header->viewport()->font();
         bold.setBold(true);
         const QFontMetrics fm(bold);
         const double f = header->height() / 40.0;
@@ -371,6 +372,8 @@ private Q_SLOTS:
             QVERIFY2(room >= fm.horizontalAdvance(label),
                      qPrintable(QStringLiteral("\"%1\" needs %2, has %3").arg(label).arg(fm.horizontalAdvance(label)).arg(room)));
         }
+        if (const QString shots = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !shots.isEmpty())
+            tree.window.grab().save(QStringLiteral("%1/closing-headers-%2-%3.png").arg(shots, screen).arg(width));
     }
 
     // While an order's action runs (its lines dialog included) its buttons do nothing.

@@ -199,6 +199,12 @@ private slots:
                 payLabels << l->text();
             QCOMPARE(payLabels, (QStringList{QStringLiteral("Bank Name:"), QStringLiteral("Account Number:")}));
             QVERIFY(t::firstLabel(pay, QStringLiteral("paymentMethodLine"))->text().contains(QStringLiteral("NO CHECKS")));
+            // The green arrow after "NO CHECKS" is the bundled image, shown 26 high.
+            QLabel* arrow = t::firstLabel(pay, QStringLiteral("paymentMethodArrow"));
+            QVERIFY(arrow);
+            QVERIFY(!arrow->pixmap().isNull());
+            QCOMPARE(qRound(arrow->pixmap().deviceIndependentSize().height()), 26);
+            QVERIFY(arrow->isVisibleTo(pay));
             QVERIFY(!last->findChild<QWidget*>(QStringLiteral("paymentInstructionsBox")));
             QVERIFY(!first->findChild<QLabel*>(QStringLiteral("materialTotalBar")));
             QVERIFY(!last->findChild<QLabel*>(QStringLiteral("amountDueBanner")));
