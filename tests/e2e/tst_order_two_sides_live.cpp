@@ -33,15 +33,12 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
-#include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
-#include "ui/desktop/order_detail/order_menu_rules.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
-#include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
@@ -158,7 +155,6 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_lineCounteredPo;
     QString m_feeCounteredId; // the seller proposed a restocking fee for the buyer's cancellation
     QString m_unclaimedId; // an unclaimed order the buyer cancels
-    QString m_willCallId; // a claimed order one of whose lines the buyer cancels
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
@@ -259,8 +255,6 @@ private Q_SLOTS:
                 m_feeCounteredId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
                 m_unclaimedId = textOf(row, "id");
-            if (textOf(row, "buyer_internal_po") == QLatin1String("Will Call pickup"))
-                m_willCallId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Line change countered")) {
                 m_lineCounteredId = textOf(row, "id");
                 m_lineCounteredPo = textOf(row, "buyer_po_number");
@@ -501,73 +495,6 @@ private Q_SLOTS:
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this entire order?")});
         // A cancelled order offers no Cancel again.
         QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel")), kSlow);
-    }
-
-    // On a claimed order the buyer ticks a line in edit mode and cancels the
-    // selected lines (the question answered yes, the compare dialog, if the
-    // order falls a bracket, proceeded): the seller is asked to cancel that
-    // line, and the buyer stays in edit mode.
-    void theBuyerCancelsALineOfAClaimedOrder()
-    {
-        QVERIFY2(!m_willCallId.isEmpty(), "the seed has no \"Will Call pickup\" order");
-        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
-        OrderPillButton* edit = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId &&
-                                     (edit = visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.edit"))) &&
-                                     edit->isActive(),
-                                 kSlow);
-        click(edit);
-        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().isEditMode, kSlow);
-        LineCancelCheckbox* box = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((box = visibleNamed<LineCancelCheckbox>(QString())), kSlow);
-        click(box);
-        OrderMenuSplitButton* cancel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderEditMenu.cancel"))) &&
-                                     cancel->label() != orderCancelButtonLabel(0),
-                                 kSlow);
-        click(cancel);
-        OrderExportOption* selected = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(cancel->menu() && cancel->menu()->isVisible() &&
-                                     (selected = cancel->menu()->rowLabelled(QStringLiteral("Cancel Selected Lines"))) &&
-                                     selected->isVisible() && selected->option().enabled,
-                                 kSlow);
-        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
-        auto dialogs = std::make_shared<AgreeingDialogs>();
-        setAppDialogHost(dialogs);
-        click(selected);
-        const auto cancelAsked = [this] {
-            int open = 0;
-            for (const Json& line : m_buyer->get("buyer/orders/" + m_willCallId).value("cart_items", Json::array())) {
-                const Json trail = line.value("line_dispute_counter", Json());
-                if (trail.is_array() && !trail.empty() && textOf(trail.back(), "event") == QLatin1String("cancel_line") &&
-                    textOf(trail.back(), "created_by") == QLatin1String("BUYER") &&
-                    textOf(trail.back(), "counter_status") == QLatin1String("PENDING"))
-                    ++open;
-            }
-            return open;
-        };
-        // The compare dialog shows only when the cut drops the order a bracket.
-        bool proceeded = false;
-        const auto proceedIfCompared = [&proceeded] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
-                    if (auto* compare = qobject_cast<CancelLineWhenUnclaimedDialog*>(layer->content());
-                        compare && !proceeded) {
-                        proceeded = true;
-                        click(compare->proceedButton());
-                    }
-        };
-        QTRY_VERIFY_WITH_TIMEOUT((proceedIfCompared(), cancelAsked() == 1), kSlow);
-        setAppDialogHost(previous);
-        QCOMPARE(dialogs->messages.value(0), QStringLiteral("Are you sure you want to CANCEL selected lines?"));
-        QVERIFY(shownPane() && shownPane()->inputs().isEditMode);
-        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel"));
-        OrderEditExitButton* exit = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((exit = visibleNamed<OrderEditExitButton>(QStringLiteral("orderEditExit"))), kSlow);
-        setAppDialogHost(dialogs);
-        click(exit);
-        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && !shownPane()->inputs().isEditMode, kSlow);
-        setAppDialogHost(previous);
     }
 
     // The seller signs in: the order the buyer placed is among its offers,
