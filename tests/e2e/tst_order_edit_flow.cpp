@@ -456,6 +456,16 @@ private Q_SLOTS:
         CancelLineWhenUnclaimedDialog* compare = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((compare = openCompareDialog()) != nullptr, kSlow);
         saveWindowShots(m_window.get(), QStringLiteral("om_edit_claimed_compare"));
+        // Every cut line is priced at one piece: its amount falls, and so does the total.
+        const CancelLineWhenUnclaimedInputs& shown = compare->inputs();
+        for (const int n : cut) {
+            auto row = std::find_if(shown.lines.begin(), shown.lines.end(),
+                                    [n](const CancelLineWhenUnclaimedLine& l) { return l.lineNumber == n; });
+            QVERIFY(row != shown.lines.end());
+            QVERIFY2(row->variance.startsWith(QStringLiteral("- ")),
+                     qPrintable(QStringLiteral("line %1: %2").arg(n).arg(row->variance)));
+        }
+        QVERIFY2(shown.currentTotal != shown.repriceTotal, qPrintable(shown.repriceTotal));
         clickWidget(compare->backButton());
         QTRY_VERIFY_WITH_TIMEOUT(!openCompareDialog(), kSlow);
         QTest::qWait(300);

@@ -34,6 +34,8 @@
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
+#include "ui/desktop/order_detail/order_export_dropdown.h"
+#include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
@@ -152,6 +154,7 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_lineCounteredId; // line 2 countered by the seller
     QString m_lineCounteredPo;
     QString m_feeCounteredId; // the seller proposed a restocking fee for the buyer's cancellation
+    QString m_unclaimedId; // an unclaimed order the buyer cancels
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
@@ -250,6 +253,8 @@ private Q_SLOTS:
                 m_claimedId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Cancel fee countered"))
                 m_feeCounteredId = textOf(row, "id");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
+                m_unclaimedId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Line change countered")) {
                 m_lineCounteredId = textOf(row, "id");
                 m_lineCounteredPo = textOf(row, "buyer_po_number");
@@ -462,6 +467,34 @@ private Q_SLOTS:
                                  kSlow);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 75.50"));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_countered"));
+    }
+
+    // The buyer cancels an unclaimed order from its Cancel menu (the question
+    // answered yes): the backend cancels it, and the open detail follows.
+    void theBuyerCancelsAnUnclaimedOrder()
+    {
+        QVERIFY2(!m_unclaimedId.isEmpty(), "the seed has no \"Unclaimed yesterday\" order");
+        runTask(selectOrderManagementOrder(container(), m_unclaimedId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_unclaimedId && !shownDetail()->isCanceled,
+                                 kSlow);
+        OrderMenuSplitButton* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel"))), kSlow);
+        click(cancel);
+        OrderExportOption* entire = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->menu() && cancel->menu()->isVisible() &&
+                                     (entire = cancel->menu()->rowLabelled(QStringLiteral("Cancel Entire Order"))) &&
+                                     entire->isVisible(),
+                                 kSlow);
+        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(dialogs);
+        click(entire);
+        QTRY_VERIFY_WITH_TIMEOUT(!textOf(m_buyer->get("buyer/orders/" + m_unclaimedId), "cancel_date").isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_unclaimedId && shownDetail()->isCanceled, kSlow);
+        setAppDialogHost(previous);
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this entire order?")});
+        // A cancelled order offers no Cancel again.
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel")), kSlow);
     }
 
     // The seller signs in: the order the buyer placed is among its offers,

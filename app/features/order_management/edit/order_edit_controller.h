@@ -137,6 +137,8 @@ public:
     // Requested changes.
     bool isClaimedGearLowerAfterEdits() const;
     std::vector<OrderEditCompareRow> requestChangesCompareRows(double* currentTotal, double* newTotal) const;
+    std::vector<OrderEditCompareRow> requestChangesCompareRows(const std::vector<CreatePoLine>& lines,
+                                                               double* currentTotal, double* newTotal) const;
     QCoro::Task<void> requestChanges();
     Json addLinePayload() const;
     Json changedLinePayload() const;
@@ -200,6 +202,7 @@ private:
                               const std::vector<PoSavedAddress>* saved) const;
     QCoro::Task<void> saveOrderBackUnchanged();
     QCoro::Task<void> submitRequestChanges();
+    QCoro::Task<std::vector<CreatePoLine>> workingLinesRepricedForCompare();
     QCoro::Task<void> commitCancelLines(QSet<int> selection, bool claimed);
     QCoro::Task<std::vector<OrderEditCompareRow>> cancelCompareRows(QSet<int> selection, bool includeCanceled,
                                                                     double* currentTotal, double* repriceTotal);
@@ -237,6 +240,7 @@ private:
 
     QSet<int> m_answeredDisputeLines;
     bool m_cancellationActionSubmitted = false;
+    bool m_requestCompareOpening = false;
 
     ListenerHandle m_registration;
     ListenerHandle m_exitFlusher;

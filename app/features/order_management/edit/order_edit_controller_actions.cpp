@@ -221,10 +221,17 @@ bool OrderEditController::isClaimedGearLowerAfterEdits() const
 std::vector<OrderEditCompareRow> OrderEditController::requestChangesCompareRows(double* currentTotal,
                                                                                double* newTotal) const
 {
+    return requestChangesCompareRows(currentLinesForPricing(), currentTotal, newTotal);
+}
+
+std::vector<OrderEditCompareRow> OrderEditController::requestChangesCompareRows(const std::vector<CreatePoLine>& lines,
+                                                                               double* currentTotal,
+                                                                               double* newTotal) const
+{
     std::vector<OrderEditCompareRow> rows;
     double current = 0;
     double next = 0;
-    for (const CreatePoLine& line : currentLinesForPricing()) {
+    for (const CreatePoLine& line : lines) {
         const CreatePoLine* base = m_order ? m_order->baseLine(line.lineNumber) : nullptr;
         OrderEditCompareRow row;
         row.lineNumber = line.lineNumber;
@@ -248,6 +255,43 @@ std::vector<OrderEditCompareRow> OrderEditController::requestChangesCompareRows(
     if (newTotal)
         *newTotal = next;
     return rows;
+}
+
+// The working lines priced as they stand now: a quantity still being typed, or
+// one whose commit is still being priced, would otherwise show its old amount.
+QCoro::Task<std::vector<CreatePoLine>> OrderEditController::workingLinesRepricedForCompare()
+{
+    std::vector<CreatePoLine> lines = currentLinesForPricing();
+    std::vector<CreatePoLine> withProduct;
+    for (const CreatePoLine& line : lines) {
+        if (line.product)
+            withProduct.push_back(line);
+    }
+    if (withProduct.empty() || !m_order)
+        co_return lines;
+    const double weight = calculateTotalWeight(lines);
+    const QString po = m_order->buyerPoNumber;
+    const AliveGuard alive = m_lifetime.guard();
+    std::optional<QMap<QString, UnitPriceMap>> prices;
+    double fee = 0;
+    try {
+        prices = co_await fetchPoLinePrices(addressInUse(), withProduct, weight);
+        if (alive && prices)
+            fee = co_await backend().brokenBundleFee();
+    } catch (...) {
+        // The dialog then shows the amounts the lines already carry.
+        if (alive)
+            qCWarning(lcOrderEditActions).noquote() << "[OrderManagement] compare repricing failed for" << po;
+        prices.reset();
+    }
+    if (!alive || !prices || !stillFor(po))
+        co_return lines;
+    for (CreatePoLine& line : lines) {
+        const QString number = QString::number(line.lineNumber);
+        if (line.product && prices->contains(number))
+            line = priceLine(line, prices->value(number), fee, weight);
+    }
+    co_return lines;
 }
 
 Json OrderEditController::addLinePayload() const
@@ -329,11 +373,20 @@ QCoro::Task<void> OrderEditController::requestChanges()
         co_return;
     const AliveGuard alive = m_lifetime.guard();
     if (isClaimedGearLowerAfterEdits()) {
+        if (m_requestCompareOpening)
+            co_return;
+        m_requestCompareOpening = true;
+        const std::vector<CreatePoLine> lines = co_await workingLinesRepricedForCompare();
+        if (!alive)
+            co_return;
+        m_requestCompareOpening = false;
+        if (!m_order || !isEditing())
+            co_return;
         double current = 0;
         double next = 0;
         OrderEditCompareDialog dialog;
         dialog.changesWording = true;
-        dialog.rows = requestChangesCompareRows(&current, &next);
+        dialog.rows = requestChangesCompareRows(lines, &current, &next);
         dialog.currentTotal = QStringLiteral("$") + formatCreatePoMoney(current);
         dialog.repriceTotal = QStringLiteral("$") + formatCreatePoMoney(next);
         const bool proceed = co_await ui().compare(std::move(dialog));

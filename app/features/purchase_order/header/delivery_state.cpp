@@ -80,9 +80,10 @@ QCoro::Task<std::vector<PoDeliveryAddressModel>> PoDeliveryAddressesHolder::addr
         co_return kept;
     }
     const quint64 generation = m_generation;
+    const std::weak_ptr<int> alive = m_alive;
     std::vector<PoDeliveryAddressModel> fresh = co_await m_fetch();
     // A list asked for before a `markStale` is still handed out, not kept.
-    if (generation == m_generation)
+    if (!alive.expired() && generation == m_generation)
         m_cached = fresh;
     co_return fresh;
 }

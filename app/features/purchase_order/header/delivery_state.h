@@ -54,6 +54,8 @@ private:
     Fetch m_fetch;
     std::optional<std::vector<PoDeliveryAddressModel>> m_cached;
     quint64 m_generation = 0;
+    // Expires with the holder: a fetch that ends after it only hands its list out.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 extern const Provider<PoDeliveryAddressesHolder> deliveryAddressesProvider;

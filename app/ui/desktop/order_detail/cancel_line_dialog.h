@@ -55,6 +55,7 @@ public:
     OrderPillButton* backButton() const { return m_back; }
     QWidget* closeButton() const { return m_close; }
     QWidget* table() const { return m_table; }
+    const CancelLineWhenUnclaimedInputs& inputs() const { return m_in; }
     QSize sizeHint() const override;
 
 protected:

@@ -261,6 +261,7 @@ struct ScriptedUi {
     std::vector<QString> confirms;
     std::vector<QString> errors;
     int compares = 0;
+    std::vector<OrderEditCompareDialog> compareDialogs;
     Gate confirmGate;
 
     std::shared_ptr<OrderEditUi> make()
@@ -280,8 +281,9 @@ struct ScriptedUi {
             errors.push_back(message);
             co_return;
         };
-        ui->compare = [this](OrderEditCompareDialog) -> QCoro::Task<bool> {
+        ui->compare = [this](OrderEditCompareDialog dialog) -> QCoro::Task<bool> {
             ++compares;
+            compareDialogs.push_back(std::move(dialog));
             bool answer = false;
             if (!compareAnswers.empty()) {
                 answer = compareAnswers.front();

@@ -3,6 +3,8 @@
 
 #include "order_edit_rig.h"
 
+#include "features/purchase_order/utils/create_po_format.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void refusedRequestKeepsEditMode();
     void unclaimedRequestAfterZipChangeKeepsChangedLines();
     void secondRequestWhileOneRunsSendsNothing();
+    void compareDialogShowsTheCutLinesRepriced_data();
+    void compareDialogShowsTheCutLinesRepriced();
     void lineCancellationKeepsEditModeAndOtherEdits_data();
     void lineCancellationKeepsEditModeAndOtherEdits();
     void serverChangeUnderAnOverrideIsMarked();
@@ -183,6 +187,46 @@ void TestOrderEditController::claimedRequestSendsEveryChangedField()
     QCOMPARE(call.poName.has_value(), change == QLatin1String("name"));
     QVERIFY(!call.deliverBy && !call.deliverTo);
     QVERIFY(!rig.controller->isEditing());
+}
+
+void TestOrderEditController::compareDialogShowsTheCutLinesRepriced_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("quantity committed and priced") << true;
+    QTest::newRow("quantity still being typed") << false;
+}
+
+// Line 1 cut from 10 to 1 piece takes the order from 3,000 lb (bracket 3) to
+// 2,100 lb (bracket 2): the dialog prices the cut line at its new quantity.
+void TestOrderEditController::compareDialogShowsTheCutLinesRepriced()
+{
+    QFETCH(bool, committed);
+    EditRig rig;
+    OrderEditOrder order = editOrder(true);
+    order.currentVolumeBracket = 3;
+    rig.controller->setOrder(order);
+    rig.backend->brackets = {{0, 1000}, {1000, 2500}, {2500, std::nullopt}};
+    rig.backend->unitPrice = 2;
+    rig.enter();
+    rig.controller->onLineQuantityChanged(1, 1);
+    if (committed)
+        rig.commit(1);
+    settle();
+    QVERIFY(rig.controller->isClaimedGearLowerAfterEdits());
+    rig.uiScript.compareAnswers.push_back(false);
+    runTask(rig.controller->requestChanges());
+
+    QCOMPARE(rig.uiScript.compareDialogs.size(), size_t(1));
+    const OrderEditCompareDialog& dialog = rig.uiScript.compareDialogs.front();
+    QCOMPARE(dialog.rows.size(), size_t(3));
+    QCOMPARE(dialog.rows[0].repriceQty, QStringLiteral("1 PC"));
+    QCOMPARE(dialog.rows[0].repriceExtended, QStringLiteral("$ ") + formatCreatePoMoney(2));
+    QVERIFY2(dialog.rows[0].variance.startsWith(QStringLiteral("- ")), qPrintable(dialog.rows[0].variance));
+    QCOMPARE(dialog.rows[1].repriceExtended, QStringLiteral("$ ") + formatCreatePoMoney(20));
+    QCOMPARE(dialog.currentTotal, QStringLiteral("$") + formatCreatePoMoney(60));
+    QCOMPARE(dialog.repriceTotal, QStringLiteral("$") + formatCreatePoMoney(42));
+    QVERIFY(rig.disputes->changes.empty());
+    QVERIFY(rig.controller->isEditing());
 }
 
 void TestOrderEditController::refusedRequestKeepsEditMode()

@@ -11,6 +11,7 @@
 #include "support/async_test.h"
 #include "support/loopback_api_client.h"
 
+#include <QCoroTimer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -515,6 +516,24 @@ private Q_SLOTS:
         }
         QCOMPARE(fetches, 1);
         QVERIFY(holder.loaded() && holder.loaded()->size() == 1);
+    }
+
+    // The holder's container goes while the list is being fetched: the reply is
+    // still handed to the reader, and the gone holder is not written to.
+    void addressesFetchedAfterTheHolderIsGoneAreOnlyHandedOut()
+    {
+        auto holder = std::make_unique<PoDeliveryAddressesHolder>([]() -> QCoro::Task<std::vector<PoDeliveryAddressModel>> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+            PoDeliveryAddressModel a;
+            a.id = QStringLiteral("addr-2");
+            co_return std::vector<PoDeliveryAddressModel>{a};
+        });
+        auto read = test::startTask(holder->addresses());
+        holder.reset();
+        QTRY_VERIFY(read->done);
+        QVERIFY(!read->error);
+        QVERIFY(read->value && read->value->size() == 1);
+        QCOMPARE(read->value->front().id, QStringLiteral("addr-2"));
     }
 };
 
