@@ -1,5 +1,7 @@
 #include "ui/desktop/boot/boot_screen.h"
 
+#include <algorithm>
+
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
 #include "core/network/connectivity_signals.h"
@@ -225,7 +227,9 @@ void BootScreen::fitErrorText()
     // line on its own: give it the height its wrapped text needs.
     const QMargins margins = m_errorBlock->layout()->contentsMargins();
     const int width = m_errorBlock->width() - margins.left() - margins.right();
-    m_errorText->setMinimumHeight(m_errorText->heightForWidth(width));
+    // Before the block is laid out (or with no text) the label has no height
+    // for a width yet (-1): it then needs none.
+    m_errorText->setMinimumHeight(std::max(0, m_errorText->heightForWidth(width)));
 }
 
 QWidget* createBootScreen(ProviderContainer& container, QWidget* parent)

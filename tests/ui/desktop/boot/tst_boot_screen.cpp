@@ -69,6 +69,9 @@ class TestBootScreen : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A size the screen sets from a label not laid out yet must not be a Qt warning.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative sizes"))); }
+
     void loadingThenReady()
     {
         BootRig rig;
