@@ -565,11 +565,7 @@ Json cancelStoreOrder(Backend& backend, Json& doc, OrderRow& order, const Json& 
     if (seller) {
         const qint64 company = order.sellerCompanyId;
         const QString sellerPo = order.sellerPoNumber;
-        order.sellerCompanyId = 0;
-        order.sellerUserId = 0;
-        order.sellerPoNumber.clear();
-        order.claimedAt = 0;
-        order.status = kOrderReady;
+        order.releaseClaim();
         order.dispute = Json();
         commitAdminOrderChange(backend, order, QStringLiteral("released"));
         broadcastOrderGone(backend, order, company, sellerPo);

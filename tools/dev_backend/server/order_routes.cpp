@@ -778,11 +778,7 @@ Reply dispute(Backend& backend, Request& request)
     if (body.contains("order_line_level"))
         engine.lineLevel(body["order_line_level"]);
     if (engine.releasedClaim) {
-        order.sellerCompanyId = 0;
-        order.sellerUserId = 0;
-        order.sellerPoNumber.clear();
-        order.claimedAt = 0;
-        order.status = kOrderReady;
+        order.releaseClaim();
     }
     commitOrder(backend, order, engine.releasedClaim ? QStringLiteral("released") : QStringLiteral("disputed"));
     if (engine.releasedClaim)
@@ -935,11 +931,7 @@ Reply cancel(Backend& backend, Request& request)
         // The seller gives the claim up; the order goes back to the offers.
         const qint64 company = order.sellerCompanyId;
         const QString sellerPo = order.sellerPoNumber;
-        order.sellerCompanyId = 0;
-        order.sellerUserId = 0;
-        order.sellerPoNumber.clear();
-        order.claimedAt = 0;
-        order.status = kOrderReady;
+        order.releaseClaim();
         order.dispute = Json();
         commitOrder(backend, order, QStringLiteral("released"));
         broadcastOrderGone(backend, order, company, sellerPo);

@@ -58,6 +58,16 @@ struct OrderRow {
     Json header = Json::object();
     Json dispute;                 // the order-level dispute object; null when none
     Json lines = Json::array();   // cart items, each with an integer "po_line", ascending
+
+    // The seller's claim given up: the order is offered again.
+    void releaseClaim()
+    {
+        sellerCompanyId = 0;
+        sellerUserId = 0;
+        sellerPoNumber.clear();
+        claimedAt = 0;
+        status = kOrderReady;
+    }
 };
 
 struct OrderListFilter {
