@@ -117,7 +117,7 @@ QString steel_detail::cleanUpDescription(const QString& description)
     t = trim(t);
     if (hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit))
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
-    if (!t.startsWith(u"ANGLE", Qt::CaseInsensitive))
+    if (!startsWithCi(t, u"ANGLE"))
         return t;
     if (const auto m = angleGrade.match(t); m.hasMatch())
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
@@ -224,10 +224,13 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
     };
 
     // The whole-line forms need a word that the cleaned (upper-case) text must
-    // hold; checking it first skips most patterns for most descriptions.
-    const bool rect = has(t, u"RECTANGULAR");
+    // hold; checking it first skips most patterns for most descriptions. The
+    // letters the text holds are found once and rule out most words unread.
+    CharFacts facts;
+    facts.of(t);
+    const bool rect = facts.may(u"RECTANGUL") && has(t, u"RECTANGULAR");
 
-    if (has(t, u"HSS") && hasHssThenS(t))
+    if (facts.may(u"HS") && has(t, u"HSS") && hasHssThenS(t))
         if (const auto m = hssSquare.match(t); m.hasMatch())
             return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
                         realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));
@@ -257,12 +260,13 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
                 return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
     }
-    if (has(t, u"GALVANIZED"))
+    if (facts.may(u"GALVNIZED") && has(t, u"GALVANIZED"))
         if (const auto m = galvanizedSheet.match(t); m.hasMatch())
             return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.captured(3)) * 12),
                         realLength(num(m.captured(4)) * 12), m.captured(2));
-    const bool shim = has(t, u"SHIM");
-    if (shim && has(t, u"POCKET")) {
+    const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
+    const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
+    if (pocket) {
         if (const auto m = pocketShimDoubleX.match(t); m.hasMatch()) {
             const QString l = m.captured(2);
             const auto dash = l.indexOf(u'-');
@@ -272,17 +276,17 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
         if (const auto m = pocketShim.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), std::nullopt, m.captured(3));
     }
-    if (shim && has(t, u"SPRING")) {
+    if (shim && facts.may(u"SPRING") && has(t, u"SPRING")) {
         for (const auto* re : {&springBoardFirst, &springBoardLast})
             if (const auto m = re->match(t); m.hasMatch())
                 return make("SPRING BOARD SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
                             m.captured(4));
     }
-    if (shim && has(t, u"POCKET"))
+    if (pocket)
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
                         m.captured(4));
-    if (has(t, u"WIDE"))
+    if (facts.may(u"WIDE") && has(t, u"WIDE"))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.captured(1)))
                 return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
@@ -299,7 +303,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
             return make("HSS REC", x2(m.captured(2), m.captured(4)), std::nullopt,
                         normalizeA500GradeToken(m.captured(1), true));
     }
-    if (has(t, u"SQUARE"))
+    if (facts.may(u"SQUARE") && has(t, u"SQUARE"))
         if (const auto m = squareNote.match(t); m.hasMatch()) {
             QString wall = m.captured(4);
             if (isInvalidFraction(wall))
@@ -313,14 +317,14 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
                 return make("HSS SQ", x3(m.captured(2), m.captured(3), wall), integerLength(*inches), grade);
             }
         }
-    if (has(t, u"SHEET"))
+    if (facts.may(u"SHET") && has(t, u"SHEET"))
         if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
             const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
             return make("SHEET", x2(first, m.captured(2)), realLength(num(m.captured(3))), std::nullopt);
         }
-    if (has(t, u"FLAT"))
+    if (facts.may(u"FLAT") && has(t, u"FLAT"))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
             return make("FLAT BAR", x2(m.captured(2), m.captured(3)), realLength(mixed(m.captured(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,
@@ -337,7 +341,7 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
         const auto letter = group(m, 2);
         if (!letter)
             return u'A' + m.captured(1);
-        const QString written = (gradeAIsB && letter->compare(u"A", Qt::CaseInsensitive) == 0) ? QStringLiteral("B")
+        const QString written = (gradeAIsB && equalsCi(*letter, u"A")) ? QStringLiteral("B")
                                                                                                 : *letter;
         return u'A' + m.captured(1) + u'-' + written;
     });

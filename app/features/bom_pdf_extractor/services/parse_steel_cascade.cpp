@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 
 namespace ferrolyn::steel_detail {
 
@@ -56,15 +57,24 @@ QString joinX(const QStringList& parts)
     return parts.join(QStringLiteral(" X "));
 }
 
-QStringList splitX(const QString& text)
-{
-    return text.split(u'X', Qt::KeepEmptyParts);
-}
-
 // How many parts splitX gives.
 qsizetype xParts(const QString& text)
 {
     return text.count(u'X') + 1;
+}
+
+// What QString::split at every X gives (empty parts kept), the list sized once.
+QStringList splitX(const QString& text)
+{
+    QStringList parts;
+    parts.reserve(xParts(text));
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
+        parts << text.mid(start, at - start);
+        start = at + 1;
+    }
+    parts << text.mid(start);
+    return parts;
 }
 
 QStringList splitSpacedX(const QString& text)
@@ -171,20 +181,23 @@ struct Cascade {
     bool flatDims = false;
     bool lengthSettled = false;
     bool plateLength = false;
+    CharFacts wFacts;
+    // What the raw description holds (it does not change).
+    CharFacts rawFacts;
 
+    // What the working text holds, as it is now.
+    const CharFacts& facts() { return wFacts.of(w); }
     void take(const QString& piece) { w = removeFirstLiteral(w, piece); }
-    bool shapeIs(std::initializer_list<const char16_t*> names) const
+    bool shapeIs(std::initializer_list<std::u16string_view> names) const
     {
         if (!shape)
             return false;
-        for (const auto* n : names) {
-            // Compared up to the name's terminator: no length to measure first.
-            qsizetype i = 0;
-            while (i < shape->size() && n[i] != 0 && shape->at(i).unicode() == n[i])
-                ++i;
-            if (i == shape->size() && n[i] == 0)
+        // The lengths are known at compile time: most names fail on the size.
+        const auto size = std::size_t(shape->size());
+        const auto* data = reinterpret_cast<const char16_t*>(shape->constData());
+        for (const auto n : names)
+            if (n.size() == size && std::equal(n.begin(), n.end(), data))
                 return true;
-        }
         return false;
     }
     ParsedSteel result(OptText s, OptText d, std::optional<SteelLength> l, OptText g) const
@@ -220,6 +233,12 @@ struct Cascade {
     ParsedSteel run(const QString& cleaned);
 };
 
+// The text with every × written X; the same text (no copy) when it has none.
+QString timesAsX(const QString& text)
+{
+    return has(text, u'×') ? QString(text).replace(u'×', u'X') : text;
+}
+
 // Angles are at most 1 3/8 thick (L12X12X1-3/8): a third part below this is
 // the thickness, not a length in feet.
 constexpr double kThickestAngleLeg = 1.5;
@@ -249,77 +268,84 @@ void Cascade::repairPasses()
             while (letters < w.size() && letter(w[letters]))
                 ++letters;
             // Not for an abrasion-resistant grade such as AR450 written first.
-            const bool arGrade = letters == 2 && w.startsWith(u"AR", Qt::CaseInsensitive);
+            const bool arGrade = letters == 2 && startsWithCi(w, u"AR");
             if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]) && !arGrade)
                 w.insert(letters, u' ');
         }
         // Both patterns need two digits right before a slash.
         bool slashes = false;
-        for (qsizetype i = 2; i < w.size() && !slashes; ++i)
-            slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
+        if (facts().may(u"/"))
+            for (qsizetype i = 2; i < w.size() && !slashes; ++i)
+                slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
         if (slashes) {
-            w = replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) {
-                const QString f = m.captured(2);
+            w = replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) -> std::optional<QString> {
+                const QStringView f = m.capturedView(2);
                 const auto slashAt = f.indexOf(u'/');
                 const auto n = parseInt(f.left(slashAt));
                 const auto d = parseInt(f.mid(slashAt + 1));
-                const auto whole = parseInt(m.captured(1));
+                const auto whole = parseInt(m.capturedView(1));
                 if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
-                    return m.captured(1) + u' ' + f;
-                return m.captured(0);
+                    return m.captured(1) + u' ' + m.captured(2);
+                return std::nullopt;
             });
         }
         if (slashes) {
-            w = replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) {
-                const QString g1 = m.captured(1);
-                const auto d = parseInt(m.captured(2));
+            w = replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) -> std::optional<QString> {
+                const QStringView g1 = m.capturedView(1);
+                const auto d = parseInt(m.capturedView(2));
                 if (g1.size() == 2 && d) {
                     const int whole = g1[0].digitValue();
                     const int n = g1[1].digitValue();
                     if (whole >= 1 && whole <= 9 && allowed(*d) && n > 0 && n < *d)
                         return QString::number(whole) + u' ' + QString::number(n) + u'/' + m.captured(2);
                 }
-                return m.captured(0);
+                return std::nullopt;
             });
         }
-        if (has(w, u'/') && hasCi(w, u"L") && (startsWithLetterL(w) || angleWord(w))) {
-            w = replaceAll(w, doubleMixed, [](const SteelMatch& m) {
-                const int whole = m.captured(1).toInt();
-                const int n1 = m.captured(2).toInt();
-                const int d1 = m.captured(3).toInt();
-                const int n2 = m.captured(4).toInt();
-                const auto d2 = parseInt(m.captured(5));
+        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))) {
+            w = replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
+                const int whole = m.capturedView(1).toInt();
+                const int n1 = m.capturedView(2).toInt();
+                const int d1 = m.capturedView(3).toInt();
+                const int n2 = m.capturedView(4).toInt();
+                const auto d2 = parseInt(m.capturedView(5));
                 if (allowed(d1) && d2 && allowed(*d2) && n1 < d1 && n2 < *d2 && whole >= 1 && whole <= 9)
                     return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3) + QStringLiteral(" X ")
                         + m.captured(4) + u'/' + m.captured(5);
-                return m.captured(0);
+                return std::nullopt;
             });
         }
         // X(\d+(?:\s+\d+\/\d+)?) -> "X " and the number: a match holds no
         // other X, so this is a blank put after every X touching a digit
         // (as every pattern, none in a text that is not valid UTF-16).
-        if (hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit) && QStringView(w).isValidUtf16()) {
+        if (facts().may(u"X") && hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit)
+            && QStringView(w).isValidUtf16()) {
+            // Copied a run at a time, up to and including each such X.
             QString spaced;
             spaced.reserve(w.size() + 4);
-            for (qsizetype i = 0; i < w.size(); ++i) {
-                spaced += w[i];
-                if (w[i] == u'X' && i + 1 < w.size() && isAsciiDigit(w[i + 1]))
+            qsizetype from = 0;
+            for (qsizetype i = 0; i + 1 < w.size(); ++i) {
+                if (w[i] == u'X' && isAsciiDigit(w[i + 1])) {
+                    spaced += QStringView(w).mid(from, i + 1 - from);
                     spaced += u' ';
+                    from = i + 1;
+                }
             }
+            spaced += QStringView(w).mid(from);
             w = spaced;
         }
-        if (has(w, u'"') && hasCi(w, u"L") && angleWord(w))
+        if (facts().may(u"\"") && facts().mayCi(u"L") && angleWord(w))
             w = replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             });
-        if (hasDigitsAround(w, u'I', true))
+        if (facts().digit() && facts().mayCi(u"I") && hasDigitsAround(w, u'I', true))
             w = replaceAll(w, letterI, joinWithX);
-        if (hasDigitsAround(w, u'R'))
+        if (facts().digit() && facts().may(u"R") && hasDigitsAround(w, u'R'))
             w = replaceAll(w, letterR, joinWithX);
-        if (hasDigitsAround(w, u'|'))
+        if (facts().digit() && facts().may(u"|") && hasDigitsAround(w, u'|'))
             w = replaceAll(w, bar, joinWithX);
-        if (hasDigitsAround(w, u'/'))
-            w = replaceAll(w, slash, [&](const SteelMatch& m) {
+        if (facts().digit() && facts().may(u"/") && hasDigitsAround(w, u'/'))
+            w = replaceAll(w, slash, [&](const SteelMatch& m) -> std::optional<QString> {
             // Both groups start and end with a digit and hold no other blank
             // than the \s class: the number next to the slash is the piece
             // after the last blank on the left and before the first on the right.
@@ -337,7 +363,7 @@ void Cascade::repairPasses()
                 return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), isAsciiDigit);
             };
             if (shortNumber(last) && shortNumber(first))
-                return m.captured(0);
+                return std::nullopt;
             return m.captured(1) + u'X' + m.captured(2);
         });
         if (w == before)
@@ -377,53 +403,53 @@ void Cascade::singlePassRepairs()
     CI(channel, uR"~(CHANNEL)~");
 
     w = convertUnicodeFractions(w);
-    if (hasOrdinalSuffix(w))
+    if (facts().digit() && hasOrdinalSuffix(w))
         w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
-    if (hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
+    if (facts().digit() && facts().mayCi(u"S") && hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
         w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
-    if (hasCi(w, u"/B"))
+    if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
         w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
-    if (hasCi(w, u"REGTANGULAR"))
+    if (facts().mayCi(u"REGTANUL") && hasCi(w, u"REGTANGULAR"))
         w = replaceAll(w, regtangular, QStringLiteral("RECTANGULAR"));
-    if (has(w, u"WB"))
+    if (facts().may(u"WB") && has(w, u"WB"))
         w = replaceAll(w, wb, QStringLiteral("W8"));
-    if (has(w, u','))
+    if (facts().may(u","))
         w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
-    if (has(w, u'#'))
+    if (facts().may(u"#"))
         w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
-    if (has(w, u'B') && (has(w, u'"') || has(w, u'″')))
+    if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))))
         w = replaceAll(w, bInch, QStringLiteral("8\""));
-    if (has(w, u'/') && (has(w, u'\'') || has(w, u'′')) && hasFractionBeforeFootMark(w))
+    if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
         w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
-    if (has(w, u'/') && hasDigitDashDigit(w))
+    if (facts().may(u"/-") && hasDigitDashDigit(w))
         w = replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
-    if (has(w, u'/') && hasCi(w, u"HSS") && hasPairAcrossBlanks(w, isAsciiDigit, isAsciiDigit))
-        w = replaceAll(w, hssMixed, [](const SteelMatch& m) {
+    if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasPairAcrossBlanks(w, isAsciiDigit, isAsciiDigit))
+        w = replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
-        return m.captured(0);
+        return std::nullopt;
     });
-    if (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/'))
+    if (facts().may(u"/") && (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/')))
         w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
-    if (has(w, u"375"))
+    if (facts().may(u"375") && has(w, u"375"))
         w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
-    if (has(w, u"0.375"))
+    if (facts().may(u"0.375") && has(w, u"0.375"))
         w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
     auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
-    const bool twoX = hasPairAcrossBlanks(w, isX, isX);
+    const bool twoX = facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX);
     if (twoX)
         w = replaceAll(w, xSpaceX, QStringLiteral("X"));
     if (twoX)
         w = replaceAll(w, tripleX, QStringLiteral("X"));
-    if (hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
+    if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
         w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    if (hasPairAcrossBlanks(w, isX, isX))
+    if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
         w = replaceAll(w, doubleX, QStringLiteral("X"));
     {
         const QString before = w;
-        if (hasLoneThreeDigits(w)) {
+        if (facts().digit() && hasLoneThreeDigits(w)) {
             w = replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
@@ -435,11 +461,11 @@ void Cascade::singlePassRepairs()
             });
         }
     }
-    if (has(w, u"RECT") && has(w, u"TUBING")) {
+    if (facts().may(u"RECTUBING") && has(w, u"RECT") && has(w, u"TUBING")) {
         w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
         forcedShape = QStringLiteral("HSS REC");
     }
-    if (has(w, u"MC") && has(w, u"CHANNEL")) {
+    if (facts().may(u"MCHANEL") && has(w, u"MC") && has(w, u"CHANNEL")) {
         w = replaceAll(replaceAll(w, mc, QString()), channel, QString());
         forcedShape = QStringLiteral("MC CHANNEL");
     }
@@ -499,10 +525,11 @@ void Cascade::readShape()
     CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
-    if (const auto m = hasLetterBeforeDigit(w, u"PWSML") ? letterShape.match(w) : SteelMatch();
+    if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
+            ? letterShape.match(w) : SteelMatch();
         m.hasMatch()) {
         const QString letter = m.captured(1);
-        const bool stainlessS = letter.compare(u"S", Qt::CaseInsensitive) == 0
+        const bool stainlessS = equalsCi(letter, u"S")
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
                 || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
         if (!stainlessS) {
@@ -519,7 +546,7 @@ void Cascade::readShape()
             shapeWord = m.captured(w);
         }
     }
-    auto is = [&](const char16_t* name) { return shape && shape->compare(QStringView(name), Qt::CaseInsensitive) == 0; };
+    auto is = [&](std::u16string_view name) { return shape && equalsCi(*shape, name); };
     if (is(u"BEAM") && sBeam.match(w).hasMatch())
         shape = QStringLiteral("S");
     if (is(u"BEAM") && (wideFlangeDepth.match(w).hasMatch() || wideFlange.match(w).hasMatch())) {
@@ -529,7 +556,7 @@ void Cascade::readShape()
     if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w).hasMatch()))
         take(*shapeWord);
     if (shape) {
-        const bool sq = shape->startsWith(u"SQ", Qt::CaseInsensitive);
+        const bool sq = startsWithCi(*shape, u"SQ");
         squareTube = sq && squareTubeShape.match(*shape).hasMatch();
         squareBar = sq && squareBarShape.match(*shape).hasMatch();
         if (squareTube)
@@ -539,11 +566,11 @@ void Cascade::readShape()
         const QChar first = shape->isEmpty() ? QChar() : shape->at(0).toUpper();
         if ((first == u'R' || first == u'H') && rectangular.match(*shape).hasMatch())
             shape = QStringLiteral("HSS REC");
-        if (shape->startsWith(u"SHEET", Qt::CaseInsensitive) && sheet.match(*shape).hasMatch())
+        if (startsWithCi(*shape, u"SHEET") && sheet.match(*shape).hasMatch())
             shape = QStringLiteral("SHEET");
         if (shape->size() == 2 && (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch()))
             shape = QStringLiteral("PLATE");
-        if (shape->startsWith(u"SLEEVE", Qt::CaseInsensitive) && sleeve.match(*shape).hasMatch()) {
+        if (startsWithCi(*shape, u"SLEEVE") && sleeve.match(*shape).hasMatch()) {
             if (mechTubing.match(w).hasMatch())
                 shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
             else
@@ -558,7 +585,7 @@ void Cascade::readShape()
         shape = QStringLiteral("ANGLE");
     if (is(u"S") && plateWord.match(w).hasMatch())
         shape = QStringLiteral("PLATE");
-    if (shape && shape->startsWith(u"EXPANDED", Qt::CaseInsensitive) && expanded.match(*shape).hasMatch()) {
+    if (shape && startsWithCi(*shape, u"EXPANDED") && expanded.match(*shape).hasMatch()) {
         if (walkway.match(w).hasMatch()) {
             if (flat.match(w).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (FLAT)");
@@ -570,7 +597,7 @@ void Cascade::readShape()
             shape = QStringLiteral("EXPANDED METAL");
         }
     }
-    if (!shape && hasCi(raw, u"C")) {
+    if (!shape && rawFacts.mayCi(u"C")) {
         if (const auto m = cNumberRaw.match(raw); m.hasMatch()) {
             w = replaceFirst(w, cNumber, m.captured(1));
             shape = QStringLiteral("CHANNEL");
@@ -661,8 +688,11 @@ void Cascade::readGrade()
                 g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
             if (hasCi(g, u"GR")) {
                 g = replaceAll(g, grWord, join);
-                g = replaceAll(g, grHyphen, join);
-                g = replaceAll(g, grJoined, join);
+                if (hasCi(g, u"GR-"))
+                    g = replaceAll(g, grHyphen, join);
+                // The joined form needs a digit right before the GR.
+                if (hasPair(g, isAsciiDigit, [](QChar c) { return c == u'G' || c == u'g'; }))
+                    g = replaceAll(g, grJoined, join);
             }
             if (hasCi(g, u"-GR")) {
                 if (grPointLetterTest.match(g).hasMatch())
@@ -694,8 +724,8 @@ void Cascade::readGrade()
     }
     if (!shape && grade && arGrade.match(*grade).hasMatch())
         shape = QStringLiteral("PLATE");
-    if (grade && grade->startsWith(u"A500", Qt::CaseInsensitive)) {
-        if (hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
+    if (grade && startsWithCi(*grade, u"A500")) {
+        if (rawFacts.mayCi(u"SQ") && hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
         else if (shapeIs({u"TUBING"}) && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
@@ -906,8 +936,8 @@ void Cascade::readLength()
         if (count >= 2 || feetByInches.match(w).hasMatch())
             lengthSettled = true;
     }
-    const bool fractionAfterNumber = has(w, u'/') && hasNumberThenFraction(w);
-    if (!lengthSettled && has(w, u'-') && fractionAfterNumber)
+    const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
+    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber)
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
                                 + value(trimmed(m.captured(3))).value_or(0));
@@ -915,7 +945,8 @@ void Cascade::readLength()
             lengthSettled = true;
         }
     if (!lengthSettled && fractionAfterNumber
-        && (has(w, u'\'') || has(w, u'′') || hasCi(w, u"FT") || hasCi(w, u"FEET")))
+        && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′')) || (facts().mayCi(u"FT") && hasCi(w, u"FT"))
+            || (facts().mayCi(u"FET") && hasCi(w, u"FEET"))))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
             if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
                 length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
@@ -924,8 +955,10 @@ void Cascade::readLength()
             }
     if (!lengthSettled) {
         // Every form of the pattern needs a foot mark, a dash, FT, FEET or LONG.
-        const bool candidate = has(w, u'\'') || has(w, u'′') || has(w, u'-') || hasCi(w, u"FT") || hasCi(w, u"FEET")
-            || hasCi(w, u"LONG");
+        const CharFacts& f = facts();
+        const bool candidate = f.may(u"'") || f.may(u"-") || (f.may(u"′") && has(w, u'′'))
+            || (f.mayCi(u"FT") && hasCi(w, u"FT")) || (f.mayCi(u"FET") && hasCi(w, u"FEET"))
+            || (f.mayCi(u"LONG") && hasCi(w, u"LONG"));
         const auto m = candidate ? scanLength(w) : ScanMatch();
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(w)));
@@ -952,8 +985,8 @@ std::optional<ParsedSteel> Cascade::wShapes()
     if (hasCi(w, u"FLANGE"))
         w = replaceAll(w, wideFlangeWords, QString());
     w = trim(w);
-    const bool footMark = has(raw, u'\'') || has(raw, u'′');
-    const bool dash = has(raw, u'-');
+    const bool footMark = rawFacts.may(u"'") || (rawFacts.may(u"′") && has(raw, u'′'));
+    const bool dash = rawFacts.may(u"-");
     if (const auto m = footMark && dash ? longFormW.match(raw) : SteelMatch(); m.hasMatch())
         return longForm(m);
     if (const auto m = dash ? feetDashInches.match(raw) : SteelMatch(); m.hasMatch()) {
@@ -966,7 +999,8 @@ std::optional<ParsedSteel> Cascade::wShapes()
         return result(QStringLiteral("W"), m.captured(1) + QStringLiteral(" X ") + m.captured(2),
                       realLength(feet * 12 + value(inches).value_or(0)), group(m, 5) ? group(m, 5) : grade);
     }
-    if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
+    if (const auto m = footMark && (rawFacts.may(u"\"") || (rawFacts.may(u"″") && has(raw, u'″')))
+            ? feetInchesBySize.match(raw) : SteelMatch();
         m.hasMatch()) {
         dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
             + realText(value(m.captured(3)).value_or(0));
@@ -1161,7 +1195,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 7. Welded pipe with a random-length word.
-    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
+    if (const auto m = rawFacts.mayCi(u"ERW") && hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1272,8 +1306,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
-    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && has(raw, u"MC"))
-        || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
+    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && rawFacts.may(u"MC") && has(raw, u"MC"))
+        || (rawFacts.mayCi(u"MC") && hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
         copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
@@ -1364,9 +1398,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 const QString p = replaceAll(trimmed(part), inchMarks, QString());
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
-                const QRegularExpression bounded =
-                    cachedRe(QStringLiteral("\\b") + QRegularExpression::escape(p) + QStringLiteral("\\b"));
-                scratch = replaceFirst(scratch, bounded, QString());
+                scratch = removeFirstWord(scratch, p);
             }
             if (const auto m = flatRemainder.match(scratch); m.hasMatch())
                 if (const auto v = value(m.captured(1)); v && *v >= 10)
@@ -1392,16 +1424,24 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 21. Clean-up of the dimensions text.
     if (dims) {
         QString d = *dims;
-        if (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))
+        CharFacts dFacts;
+        auto footMarkOrF = [&] {
+            const CharFacts& f = dFacts.of(d);
+            return f.may(u"'") || f.mayCi(u"F") || (f.may(u"′") && has(d, u'′'));
+        };
+        if (footMarkOrF())
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.captured(1)).value_or(0) * 12);
             });
-        if (has(d, u'"') || has(d, u'″') || has(d, u'#'))
+        if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
             d = replaceAll(d, inchFeetMarks, QString());
-        if (has(d, u"IN"))
+        if (dFacts.of(d).may(u"IN") && has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
-        if (hasCi(d, u"WF") || hasCi(d, u"WIDE") || hasCi(d, u"FLANGE") || hasCi(d, u"BEAM") || hasCi(d, u"CHANNEL")
-            || hasCi(d, u"STRUC"))
+        const auto word = [&](std::u16string_view letters, QStringView text) {
+            return dFacts.of(d).mayCi(letters) && hasCi(d, text);
+        };
+        if (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
+            || word(u"CHANEL", u"CHANNEL") || word(u"STRUC", u"STRUC"))
             d = replaceAll(d, words, QStringLiteral(" "));
         auto endsWithX = [](const QString& t) {
             qsizetype e = t.size();
@@ -1411,10 +1451,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         };
         if (!shapeIs({u"ANGLE"}) && endsWithX(d))
             d = replaceAll(d, trailingX, QString());
-        if (!shapeIs({u"ANGLE"}) && hasCi(d, u"X") && (has(d, u'\'') || has(d, u'′') || hasCi(d, u"F"))) {
+        if (!shapeIs({u"ANGLE"}) && dFacts.of(d).mayCi(u"X") && footMarkOrF()) {
             d = replaceAll(d, trailingFeet, QString());
         }
-        const bool mixed = has(d, u'/') && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit)
+        const bool mixed = dFacts.of(d).may(u"/") && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit)
             && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
         auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
@@ -1429,7 +1469,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 d = replaceAll(d, spaceNotBeforeDigit, QString());
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
             } else {
-                if (hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit))
+                if (dFacts.of(d).digit() && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit))
                     d = replaceAll(d, spacedParts, joinGroups);
                 d = removeBlanks(d);
             }
@@ -1450,18 +1490,23 @@ std::optional<ParsedSteel> Cascade::secondPart()
         dims = d;
     }
     // 23. Dimensions taken out of the working text, each part as a whole
-    // number: "5" must not eat the 5 of "5/16" or of "14.75".
-    if (dims) {
+    // number: "5" must not eat the 5 of "5/16" or of "14.75". Only steps 24,
+    // 28 and 29 read the working text from here on; when none of them can,
+    // the text is left as it is. (Taking parts out puts a blank in their
+    // place, so it never makes an "SQ" that was not there.)
+    const bool trailingLength = !length && shape && structuralShape.match(*shape).hasMatch();
+    const bool textReadLater = trailingLength || shapeIs({u"CHANNEL", u"C"}) || has(w, u"SQ");
+    if (dims && textReadLater) {
         forEachSpacedXPart(*dims, [this](QStringView part) {
             const QStringView p = trimView(part);
             if (p.isEmpty() || !hasCi(w, p))
                 return;
-            w = removeWholePart(w, p.toString());
+            w = removeWholePart(w, p);
         });
         w = trim(collapseBlanks(w));
     }
     // 24. Trailing length of structural shapes.
-    if (!length && shape && structuralShape.match(*shape).hasMatch())
+    if (trailingLength)
         if (const auto m = trailingNumbers.match(w); m.hasMatch()) {
             const QStringList pieces = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             OptNum candidate;
@@ -1774,14 +1819,26 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 38. Final assembly.
     if (shapeIs({u"S"}))
         shape = QStringLiteral("W");
-    if (dims && dims->contains(u'X'))
-        dims = trimmed(splitSpacedX(*dims).join(QStringLiteral(" X ")));
+    if (dims && dims->contains(u'X')) {
+        // The spaced-X parts joined again by " X ", built in one text.
+        QString joined;
+        joined.reserve(dims->size() + 8);
+        bool first = true;
+        forEachSpacedXPart(*dims, [&](QStringView part) {
+            if (!first)
+                joined += QStringLiteral(" X ");
+            joined += part;
+            first = false;
+        });
+        dims = trimmed(joined);
+    }
     return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
 }
 
 ParsedSteel Cascade::run(const QString& cleaned)
 {
-    w = QString(cleaned).replace(u'×', u'X');
+    w = timesAsX(cleaned);
+    rawFacts.of(raw);
     repairPasses();
     singlePassRepairs();
     removeNoise();
@@ -1806,7 +1863,7 @@ ParsedSteel Cascade::run(const QString& cleaned)
 QString repairedWorkingText(const QString& cleanedText, int stage)
 {
     Cascade c;
-    c.w = QString(cleanedText).replace(u'×', u'X');
+    c.w = timesAsX(cleanedText);
     c.repairPasses();
     if (stage >= 2)
         c.singlePassRepairs();

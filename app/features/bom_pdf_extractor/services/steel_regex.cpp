@@ -540,7 +540,7 @@ const QRegularExpression& whiteSpaceRun()
     return re;
 }
 
-QString removeWholePart(const QString& text, const QString& piece)
+QString removeWholePart(const QString& text, QStringView piece)
 {
     const bool ascii = !piece.isEmpty()
         && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
@@ -590,6 +590,36 @@ QString removeWholePart(const QString& text, const QString& piece)
         return text;
     out += QStringView(text).mid(last);
     return out;
+}
+
+QString removeFirstWord(const QString& text, const QString& piece)
+{
+    const bool ascii = !piece.isEmpty()
+        && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || !scannable(text))
+        return replaceFirst(text,
+                            cachedRe(QStringLiteral("\\b") + QRegularExpression::escape(piece) + QStringLiteral("\\b")),
+                            QString());
+    const qsizetype n = text.size();
+    const qsizetype m = piece.size();
+    const auto* data = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* word = reinterpret_cast<const char16_t*>(piece.constData());
+    // \b is ASCII: a boundary lies between a word character and anything else.
+    const bool wordFirst = isAsciiWord(piece.front());
+    const bool wordLast = isAsciiWord(piece.back());
+    for (qsizetype at = scan_detail::findAt(data, n, word, m); at >= 0;
+         at = scan_detail::findAt(data, n, word, m, at + 1)) {
+        const bool before = at > 0 && isAsciiWord(text[at - 1]);
+        const bool after = at + m < n && isAsciiWord(text[at + m]);
+        if (before != wordFirst && after != wordLast) {
+            QString out;
+            out.reserve(n - m);
+            out.append(QStringView(text).left(at));
+            out.append(QStringView(text).mid(at + m));
+            return out;
+        }
+    }
+    return text;
 }
 
 // --- SteelRegex ----------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace ferrolyn::steel {
@@ -132,6 +133,40 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
         }
         out += QStringView(text).mid(last, start - last);
         out += with;
+        last = m.capturedEnd(0);
+    }
+    if (!changed)
+        return text;
+    out += QStringView(text).mid(last);
+    return out;
+}
+// The same where `fn` gives none to keep a match as it is (no copy of it is made).
+template <typename Fn>
+    requires std::is_invocable_r_v<std::optional<QString>, Fn, const SteelMatch&>
+    && (!std::is_invocable_r_v<QString, Fn, const SteelMatch&>)
+QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
+{
+    auto it = re.globalMatch(text);
+    if (!it.hasNext())
+        return text;
+    QString out;
+    bool changed = false;
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        const qsizetype start = m.capturedStart(0);
+        const std::optional<QString> with = fn(m);
+        if (!with)
+            continue;
+        const QStringView matched = QStringView(text).mid(start, m.capturedEnd(0) - start);
+        if (!changed) {
+            if (*with == matched)
+                continue;
+            changed = true;
+            out.reserve(text.size() + with->size());
+        }
+        out += QStringView(text).mid(last, start - last);
+        out += *with;
         last = m.capturedEnd(0);
     }
     if (!changed)
@@ -405,6 +440,96 @@ inline bool hasCi(const QString& t, const char16_t (&word)[N])
     return scan_detail::hasAsciiCi(reinterpret_cast<const char16_t*>(t.constData()), t.size(), word,
                                    qsizetype(N - 1));
 }
+
+// Which ASCII characters a text holds, found in one pass, so that a check
+// for a character or word the text lacks is answered without reading it
+// again. The text is held while its facts are kept: it cannot change under
+// them, and a text at the same place and of the same size is the same text.
+class CharFacts {
+public:
+    const CharFacts& of(const QString& t)
+    {
+        if (t.constData() == m_text.constData() && t.size() == m_text.size() && m_held)
+            return *this;
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        bool other = false;
+        for (const QChar ch : t) {
+            const char16_t c = ch.unicode();
+            const std::uint64_t bit = std::uint64_t(1) << (c & 63);
+            if (c < 64)
+                low |= bit;
+            else if (c < 128)
+                high |= bit;
+            else
+                other = true;
+        }
+        m_bits[0] = low;
+        m_bits[1] = high;
+        m_other = other;
+        m_held = t.data_ptr().isMutable();
+        m_text = m_held ? t : QString();
+        return *this;
+    }
+    // Every one of `chars` may be in the text (a character beyond ASCII
+    // whenever the text holds any such character).
+    bool may(std::u16string_view chars) const
+    {
+        for (const char16_t c : chars)
+            if (!holds(c))
+                return false;
+        return true;
+    }
+    // The same for ASCII letters (given in upper case) in either case; S and K also
+    // as the long s and the Kelvin sign, as the caseless checks take them.
+    bool mayCi(std::u16string_view letters) const
+    {
+        for (const char16_t c : letters)
+            if (!holds(c) && !holds(char16_t(c + 32)) && !((c == u'S' || c == u'K') && m_other))
+                return false;
+        return true;
+    }
+    // One of the ASCII letters (upper case) may be there, in either case.
+    bool mayAnyCi(std::u16string_view letters) const
+    {
+        for (const char16_t c : letters)
+            if (mayCi(std::u16string_view(&c, 1)))
+                return true;
+        return false;
+    }
+    bool digit() const { return ((m_bits[0] >> u'0') & 0x3FF) != 0; }
+    bool beyondAscii() const { return m_other; }
+
+private:
+    bool holds(char16_t c) const { return c < 128 ? ((m_bits[c >> 6] >> (c & 63)) & 1) != 0 : m_other; }
+    std::uint64_t m_bits[2] = {0, 0};
+    bool m_other = false;
+    bool m_held = false;
+    QString m_text;
+};
+
+// QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII
+// `prefix`, by hand while the text compared is ASCII.
+inline bool startsWithCi(QStringView t, std::u16string_view prefix)
+{
+    if (std::size_t(t.size()) < prefix.size())
+        return false;
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char16_t c = t[qsizetype(i)].unicode();
+        if (c >= 0x80)
+            return t.startsWith(QStringView(prefix.data(), qsizetype(prefix.size())), Qt::CaseInsensitive);
+        if (lower(c) != lower(prefix[i]))
+            return false;
+    }
+    return true;
+}
+// QString::compare(name, Qt::CaseInsensitive) == 0 for an ASCII `name`.
+inline bool equalsCi(QStringView t, std::u16string_view name)
+{
+    return std::size_t(t.size()) == name.size() && startsWithCi(t, name);
+}
+
 bool startsWithDigitAfterBlanks(const QString& t);
 // The ASCII word `word` (either case) with no ASCII letter, digit or
 // underscore on either side: what `\bWORD\b` needs in a caseless pattern.
@@ -438,7 +563,10 @@ void forEachSpacedXPart(const QString& text, Fn&& fn, Case c = Case::Sensitive);
 // `\s*(?<![\d./])PIECE(?![\d./])\s*[Xx]?\s*` by one blank gives: each
 // occurrence of `piece` as a whole number, with the blanks and the one X
 // around it. A plain scan when `piece` is ASCII.
-QString removeWholePart(const QString& text, const QString& piece);
+QString removeWholePart(const QString& text, QStringView piece);
+// What replacing the first match of `\bPIECE\b` (PIECE taken literally,
+// case kept) by nothing gives. A plain scan when `piece` is ASCII.
+QString removeFirstWord(const QString& text, const QString& piece);
 inline bool isSteelSpace(QChar c)
 {
     const char16_t u = c.unicode();

@@ -14,8 +14,9 @@ struct Text {
     bool digit(qsizetype i) const { return i < n && s[i] >= u'0' && s[i] <= u'9'; }
     bool space(qsizetype i) const { return i < n && isPatternSpace(QChar(s[i])); }
     bool is(qsizetype i, char16_t c) const { return i < n && s[i] == c; }
-    // A caseless ASCII letter `up` (upper case).
-    bool letter(qsizetype i, char16_t up) const
+    // A caseless ASCII letter `up` (upper case). Inlined: the scanners ask it
+    // at almost every position.
+    [[gnu::always_inline]] bool letter(qsizetype i, char16_t up) const
     {
         if (i >= n)
             return false;
@@ -247,8 +248,9 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     if (c >= u'0' && c <= u'9' && t.boundary(i)) {
         // \b(?:1045|4140|8620)\b
         if (t.digit(i + 3)) {
-            const QStringView four(t.s + i, 4);
-            if ((four == u"1045" || four == u"4140" || four == u"8620") && t.boundary(i + 4))
+            const char16_t* f = t.s + i;
+            auto is = [f](const char16_t* w) { return f[0] == w[0] && f[1] == w[1] && f[2] == w[2] && f[3] == w[3]; };
+            if ((is(u"1045") || is(u"4140") || is(u"8620")) && t.boundary(i + 4))
                 return i + 4;
         }
         // \b\d{4}-[A-Z]\d+\b

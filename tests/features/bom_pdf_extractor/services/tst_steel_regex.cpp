@@ -2,7 +2,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 using namespace ferrolyn::steel;
 
@@ -90,6 +92,9 @@ private Q_SLOTS:
         QTest::addRow("non-ASCII takes the pattern") << QStringLiteral("6 \u00BD X 4 \u00BD") << QStringLiteral("\u00BD");
         QTest::addRow("broken UTF-16 takes the pattern") << QString(QChar(0xD800)) + QStringLiteral(" 5 X") << "5";
         QTest::addRow("spaced X runs") << "6  X 4X  X1/4 X" << "X";
+        QTest::addRow("a part starting with a point") << "1/2.5 .5 X.5 .5" << ".5";
+        QTest::addRow("a part ending with a mark") << "48\"X 48\" 48\"" << "48\"";
+        QTest::addRow("case kept by the word removal") << "16GA 16ga4 16ga" << "16ga";
     }
     void plainScansAgreeWithTheirPatterns()
     {
@@ -98,8 +103,64 @@ private Q_SLOTS:
         const QRegularExpression part = ciRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                              + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"));
         QCOMPARE(removeWholePart(text, piece), replaceAll(text, part, QStringLiteral(" ")));
+        const QRegularExpression word =
+            csRe(QStringLiteral("\\b") + QRegularExpression::escape(piece) + QStringLiteral("\\b"));
+        QCOMPARE(removeFirstWord(text, piece), replaceFirst(text, word, QString()));
         QCOMPARE(splitAtSpacedX(text).join(QStringLiteral(" X ")),
                  QString(text).replace(csRe(uR"(\s*X\s*)"), QStringLiteral(" X ")));
+    }
+
+    // The character facts of a text are never those of an earlier text: a
+    // text changed in place, or rebuilt at the same size, is read again.
+    void charFactsFollowTheText()
+    {
+        CharFacts facts;
+        QString text = QStringLiteral("AB 12");
+        QVERIFY(facts.of(text).may(u"AB 1"));
+        QVERIFY(facts.of(text).digit());
+        text[0] = u'C';
+        QVERIFY(!facts.of(text).may(u"A"));
+        QVERIFY(facts.of(text).may(u"C"));
+        text = QStringLiteral("XYZ").repeated(2);
+        text.replace(u'X', u'x');
+        QVERIFY(!facts.of(text).mayCi(u"B"));
+        QVERIFY(facts.of(text).mayCi(u"X"));
+        QVERIFY(!facts.of(text).may(u"X"));
+        QVERIFY(!facts.of(text).digit());
+        // A borrowed text is read every time.
+        char16_t raw[] = u"5Q";
+        const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(raw), 2);
+        QVERIFY(facts.of(borrowed).may(u"5Q"));
+        raw[0] = u'R';
+        QVERIFY(!facts.of(borrowed).digit());
+        QVERIFY(facts.of(borrowed).may(u"R"));
+    }
+
+    // Beyond ASCII only the long s and the Kelvin sign count as letters, as
+    // they do for the caseless checks; any such text may hold any character
+    // beyond ASCII.
+    void charFactsBeyondAscii_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<bool>("mayCi");
+        QTest::addRow("long s") << QStringLiteral("\u017F") << "S" << true;
+        QTest::addRow("Kelvin sign") << QStringLiteral("\u212A") << "K" << true;
+        QTest::addRow("other letters need themselves") << QStringLiteral("\u017F\u212A") << "A" << false;
+        QTest::addRow("plain ASCII") << QStringLiteral("sk") << "SK" << true;
+    }
+    void charFactsBeyondAscii()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, letters);
+        QFETCH(bool, mayCi);
+        CharFacts facts;
+        const std::u16string_view view(reinterpret_cast<const char16_t*>(letters.utf16()), letters.size());
+        QCOMPARE(facts.of(text).mayCi(view), mayCi);
+        const bool beyond = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+        QCOMPARE(facts.of(text).beyondAscii(), beyond);
+        QCOMPARE(facts.of(text).may(u"\u2033"), beyond);
+        QVERIFY(!facts.of(text).may(view));
     }
 
     // The blank scans give what the white-space pattern gives: every blank of
