@@ -776,7 +776,8 @@ void Cascade::squareTubeDims()
         squareDims = true;
         take(m.captured(0));
     };
-    if (squareTube && !squareDims)
+    // The patterns below need an X or a gauge where they say so.
+    if (squareTube && !squareDims && facts().mayCi(u"X"))
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
             const auto a = value(m.captured(2));
             if (a && sameValue(a, value(m.captured(3)))) {
@@ -791,7 +792,7 @@ void Cascade::squareTubeDims()
                 fire(m);
             }
         }
-    if (squareTube && !squareDims)
+    if (squareTube && !squareDims && facts().mayCi(u"GAX"))
         if (const auto m = gaugeFirst.match(w); m.hasMatch()) {
             const QString s = side(m.captured(2));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
@@ -801,21 +802,22 @@ void Cascade::squareTubeDims()
         }
     if (!shapeIs({u"HSS SQ"}))
         return;
-    if (!squareDims)
+    if (!squareDims && facts().mayCi(u"GA"))
         if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             length = realLength(num(m.captured(3)) * 12);
             fire(m);
         }
-    if (!squareDims)
+    if (!squareDims && facts().mayCi(u"GA"))
         if (const auto m = sizeGaugeEnd.match(w); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             fire(m);
         }
-    if (!squareDims && !threeJoined.match(w).hasMatch()) {
-        if (const auto m = sizeXSizeMixedWall.match(w); m.hasMatch()
+    if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w).hasMatch())) {
+        if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w) : SteelMatch();
+            m.hasMatch()
             && sameValue(value(trimmed(m.captured(1))), value(trimmed(m.captured(2))))
             && m.captured(3) == numerator(m.captured(4))) {
             dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + trimmed(m.captured(4));
@@ -824,6 +826,8 @@ void Cascade::squareTubeDims()
         for (const auto* re : {&sizeXWallFeet, &sizeWallFeet}) {
             if (squareDims)
                 break;
+            if (re == &sizeXWallFeet && !facts().mayCi(u"X"))
+                continue;
             if (const auto m = re->match(w); m.hasMatch()) {
                 const QString s = replaceFirst(trimmed(m.captured(1)), hyphenMixed,
                                                [](const auto& h) { return h.captured(1) + u' ' + h.captured(2); });
@@ -930,10 +934,13 @@ void Cascade::readLength()
 
     lengthSettled = flatDims || plateDims || squareDims;
     if (!lengthSettled && shapeIs({u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT"})) {
+        // Both need a foot mark or (the first) an F.
+        const bool footMark = facts().may(u"'") || facts().may(u"′");
         int count = 0;
-        for (auto it = feetToken.globalMatch(w); it.hasNext() && count < 2; it.next())
-            ++count;
-        if (count >= 2 || feetByInches.match(w).hasMatch())
+        if (footMark || facts().mayCi(u"F"))
+            for (auto it = feetToken.globalMatch(w); it.hasNext() && count < 2; it.next())
+                ++count;
+        if (count >= 2 || (footMark && facts().mayCi(u"X") && feetByInches.match(w).hasMatch()))
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
