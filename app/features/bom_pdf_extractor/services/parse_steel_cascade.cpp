@@ -188,17 +188,16 @@ struct Cascade {
     // What the working text holds, as it is now.
     const CharFacts& facts() { return wFacts.of(w); }
     void take(const QString& piece) { w = removeFirstLiteral(w, piece); }
-    bool shapeIs(std::initializer_list<std::u16string_view> names) const
+    // The shape is one of `names` (their lengths known at compile time, so
+    // most fail on the size).
+    template <std::size_t... N>
+    bool shapeIs(const char16_t (&... names)[N]) const
     {
         if (!shape)
             return false;
-        // The lengths are known at compile time: most names fail on the size.
-        const auto size = std::size_t(shape->size());
+        const qsizetype size = shape->size();
         const auto* data = reinterpret_cast<const char16_t*>(shape->constData());
-        for (const auto n : names)
-            if (n.size() == size && std::equal(n.begin(), n.end(), data))
-                return true;
-        return false;
+        return ((size == qsizetype(N - 1) && std::equal(names, names + (N - 1), data)) || ...);
     }
     ParsedSteel result(OptText s, OptText d, std::optional<SteelLength> l, OptText g) const
     {
@@ -727,7 +726,7 @@ void Cascade::readGrade()
     if (grade && startsWithCi(*grade, u"A500")) {
         if (rawFacts.mayCi(u"SQ") && hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
-        else if (shapeIs({u"TUBING"}) && has(w, u"SQ"))
+        else if (shapeIs(u"TUBING") && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
     }
 }
@@ -735,7 +734,7 @@ void Cascade::readGrade()
 // Stage 6: angles written with a doubled X, read in the raw description.
 std::optional<ParsedSteel> Cascade::angleDoubledX()
 {
-    if (!shapeIs({u"ANGLE"}))
+    if (!shapeIs(u"ANGLE"))
         return std::nullopt;
     CS(afterFirst, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
     CS(afterSecond, uR"~((?:^|\s)(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?)~");
@@ -800,7 +799,7 @@ void Cascade::squareTubeDims()
             squareLengthValue = num(m.captured(3)) * 12;
             fire(m);
         }
-    if (!shapeIs({u"HSS SQ"}))
+    if (!shapeIs(u"HSS SQ"))
         return;
     if (!squareDims && facts().mayCi(u"GA"))
         if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
@@ -855,7 +854,7 @@ void Cascade::squareTubeDims()
 // Stage 8: a rectangular tube's wall.
 void Cascade::rectangularWall()
 {
-    if (!(shapeIs({u"HSS REC"}) || has(w, u"RECTANGULAR")))
+    if (!(shapeIs(u"HSS REC") || has(w, u"RECTANGULAR")))
         return;
     CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
@@ -874,7 +873,7 @@ void Cascade::rectangularWall()
 // Stage 9: plate sizes with a foot- or inch-marked length.
 void Cascade::plate()
 {
-    if (!shapeIs({u"PLATE"}))
+    if (!shapeIs(u"PLATE"))
         return;
     CS(dForZero, uR"~((\d+)D([″"]))~");
     CS(feetSize, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
@@ -906,7 +905,7 @@ void Cascade::plate()
 // Stage 10: flat bar.
 void Cascade::flatBar()
 {
-    if (!shapeIs({u"FLAT BAR", u"FLAT"}))
+    if (!shapeIs(u"FLAT BAR", u"FLAT"))
         return;
     CS(bracketed, uR"~(^(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\(\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?\s*\)?)~");
     CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
@@ -933,7 +932,7 @@ void Cascade::readLength()
     CI(feetMarkInchFraction, uR"~((\d+(?:\.\d+)?)\s*(?:['′]|FT\.?|FEET)\s*-?\s*(\d+)(?:\s+|-)(\d+\/\d+)\s*(?:IN|INCH|["″])?)~");
 
     lengthSettled = flatDims || plateDims || squareDims;
-    if (!lengthSettled && shapeIs({u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT"})) {
+    if (!lengthSettled && shapeIs(u"PLATE", u"SHEET", u"FLAT BAR", u"FLAT")) {
         // Both need a foot mark or (the first) an F.
         const bool footMark = facts().may(u"'") || facts().may(u"′");
         int count = 0;
@@ -980,7 +979,7 @@ void Cascade::readLength()
 // Stage 12: wide-flange beams.
 std::optional<ParsedSteel> Cascade::wShapes()
 {
-    if (!shapeIs({u"W"}))
+    if (!shapeIs(u"W"))
         return std::nullopt;
     CI(wideFlangeWords, uR"~((?:WIDE|IDE)\s*FLANGE\s*W?-?BEAM)~");
     CI(longFormW, uR"~(W\s+(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s+(\d+)\s*['′]\s*-\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s*(A\d+[A-Z]?)?)~");
@@ -1050,13 +1049,13 @@ std::optional<ParsedSteel> Cascade::longForms()
     auto tsDims = [](const SteelMatch& m) {
         return m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + m.captured(3);
     };
-    if (shapeIs({u"WT"}))
+    if (shapeIs(u"WT"))
         if (const auto m = wt.match(raw); m.hasMatch())
             return longForm(m);
-    if (shapeIs({u"BAR"}))
+    if (shapeIs(u"BAR"))
         if (const auto m = barForm.match(raw); m.hasMatch())
             return longForm(m);
-    if (shapeIs({u"TS"})) {
+    if (shapeIs(u"TS")) {
         if (const auto m = tsLong.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m),
                           realLength(num(m.captured(4)) * 12 + value(trimmed(m.captured(5))).value_or(0)),
@@ -1064,7 +1063,7 @@ std::optional<ParsedSteel> Cascade::longForms()
         if (const auto m = tsShort.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
     }
-    if (shapeIs({u"CHANNEL"}))
+    if (shapeIs(u"CHANNEL"))
         if (const auto m = channelForm.match(raw); m.hasMatch())
             return longForm(m);
     return std::nullopt;
@@ -1148,7 +1147,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     auto addLeadingZero = [](const QString& wall) { return wall.startsWith(u'.') ? u'0' + wall : wall; };
 
     // 1. S beam.
-    if (shapeIs({u"S"})) {
+    if (shapeIs(u"S")) {
         if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
             if (const auto l = plain(m.captured(1)))
                 length = realLength(*l * 12);
@@ -1171,14 +1170,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
             take(m.captured(0));
         }
     // 3. Channel with a letter prefix.
-    if (shapeIs({u"CHANNEL", u"C"}) && !dims)
+    if (shapeIs(u"CHANNEL", u"C") && !dims)
         if (const auto m = channelLetters.match(w); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
                 grade = m.captured(1);
         }
     // 4. Plain channel.
-    if (shapeIs({u"C", u"CHANNEL"}) && !dims) {
+    if (shapeIs(u"C", u"CHANNEL") && !dims) {
         const QString copy = QString(w).replace(QStringLiteral("B#"), QStringLiteral("8#"));
         if (const auto m = plainChannel.match(copy); m.hasMatch()) {
             dims = x(m.captured(1), m.captured(2));
@@ -1190,7 +1189,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = scanDims(w); m.hasMatch())
             dims = m.captured(w);
     // 6. MC channel with a third number.
-    if (shapeIs({u"MC CHANNEL"}) && dims && dims->contains(u'X')) {
+    if (shapeIs(u"MC CHANNEL") && dims && dims->contains(u'X')) {
         const QStringList parts = splitX(*dims);
         if (parts.size() == 3) {
             dims = x(trimmed(parts[0]), trimmed(parts[1]));
@@ -1206,7 +1205,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
-    if (shapeIs({u"PIPE"}))
+    if (shapeIs(u"PIPE"))
         if (const auto m = pipeSchedule.match(raw); m.hasMatch()) {
             QString sched = m.captured(2);
             if (sched.endsWith(u'.'))
@@ -1226,7 +1225,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                           realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)), pipeGrade);
         }
     // 9. Pipe schedule written before the word PIPE.
-    if (shapeIs({u"PIPE"}))
+    if (shapeIs(u"PIPE"))
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(2);
             if (const auto g = group(m, 1))
@@ -1237,7 +1236,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 length = realLength(*l * 12);
         }
     // 10. Other pipe descriptions.
-    if (shapeIs({u"PIPE"})) {
+    if (shapeIs(u"PIPE")) {
         if (const auto m = sizeBySchedule.match(w); m.hasMatch())
             dims = trimmed(m.captured(1));
         if (const auto m = schedule.match(w); m.hasMatch()) {
@@ -1267,7 +1266,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
     }
     // 11. Mechanical tubing and tube.
-    if (shape && (has(*shape, u"MECH TUBING") || shapeIs({u"TUBE", u"SLEEVE"}))) {
+    if (shape && (has(*shape, u"MECH TUBING") || shapeIs(u"TUBE", u"SLEEVE"))) {
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
@@ -1289,7 +1288,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 take(mw.captured(0));
         }
     // 13. Seamless tubing.
-    if (shapeIs({u"TUBING"}) && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
+    if (shapeIs(u"TUBING") && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
         if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = seamlessWall.match(w); mw.hasMatch())
@@ -1303,17 +1302,17 @@ std::optional<ParsedSteel> Cascade::secondPart()
             take(m.captured(0));
         }
     // 15. Weight per foot.
-    if (shapeIs({u"W", u"C", u"HP", u"S", u"M", u"ANGLE"}) && dims)
+    if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
         if (const auto m = weight.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
             take(m.captured(0));
         }
     // 16. Third angle size.
-    if (shapeIs({u"ANGLE"}) && dims && xParts(*dims) < 3)
+    if (shapeIs(u"ANGLE") && dims && xParts(*dims) < 3)
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
-    if (shapeIs({u"MC", u"MC CHANNEL"}) || (shapeIs({u"CHANNEL"}) && rawFacts.may(u"MC") && has(raw, u"MC"))
+    if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && rawFacts.may(u"MC") && has(raw, u"MC"))
         || (rawFacts.mayCi(u"MC") && hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
@@ -1331,7 +1330,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         shape = QStringLiteral("CHANNEL");
     }
     // 18. Round bar.
-    if (shapeIs({u"ROUND BAR", u"ROUND"})) {
+    if (shapeIs(u"ROUND BAR", u"ROUND")) {
         QString copy = replaceAll(raw, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
         if (grade)
             copy.remove(*grade);
@@ -1354,12 +1353,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = trimmed(replaceAll(m.captured(1), inchMarks, QString()));
     }
     // 19. Plate, flat and bar with a length part.
-    if (shapeIs({u"PLATE", u"FLAT BAR", u"FLAT", u"BAR"}) && dims && !(shapeIs({u"FLAT BAR", u"FLAT"}) && flatDims)) {
+    if (shapeIs(u"PLATE", u"FLAT BAR", u"FLAT", u"BAR") && dims && !(shapeIs(u"FLAT BAR", u"FLAT") && flatDims)) {
         QStringList parts = splitX(*dims);
         // A plate's thickness written before the word PLATE comes out run
         // into the width by a blank ("3/4\" 96 X 48", "1 1/2 48 X 96"); a
         // mixed number ("1 1/2 X 48") stays one part.
-        if (parts.size() == 2 && shapeIs({u"PLATE"})) {
+        if (parts.size() == 2 && shapeIs(u"PLATE")) {
             const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
             const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
             const QString width = pieces.isEmpty() ? QString() : pieces.last();
@@ -1369,7 +1368,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 parts = QStringList{thickness, width, parts[1]};
         }
         if (parts.size() == 3) {
-            if (shapeIs({u"PLATE"})) {
+            if (shapeIs(u"PLATE")) {
                 const auto first = plain(trimmed(parts[0]));
                 const auto second = plain(trimmed(parts[1]));
                 const auto third = plain(trimmed(parts[2]));
@@ -1378,12 +1377,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             dims = parts[0] + u'X' + parts[1];
             // A plate's third part may carry an inch mark ("120\"").
-            const QString third = shapeIs({u"PLATE"}) ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
+            const QString third = shapeIs(u"PLATE") ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
-                if (shapeIs({u"PLATE"})) {
+                if (shapeIs(u"PLATE")) {
                     length = realLength(*v);
                     plateLength = true;
-                } else if (shapeIs({u"BAR"})) {
+                } else if (shapeIs(u"BAR")) {
                     length = realLength(*v * 12);
                 } else {
                     length = realLength(inchMarkAfterNumber.match(raw).hasMatch() ? *v : *v * 12);
@@ -1420,7 +1419,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 20. Abrasion-resistant plate.
-    if (shapeIs({u"PLATE"}) && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
+    if (shapeIs(u"PLATE") && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
         const QStringList parts = splitX(*dims);
         if (parts.size() == 2) {
             dims = trimmed(parts[0]);
@@ -1444,7 +1443,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, inchFeetMarks, QString());
         if (dFacts.of(d).may(u"IN") && has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
-        const auto word = [&](std::u16string_view letters, QStringView text) {
+        const auto word = [&](CharMask letters, QStringView text) {
             return dFacts.of(d).mayCi(letters) && hasCi(d, text);
         };
         if (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
@@ -1456,9 +1455,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 --e;
             return e > 0 && (t[e - 1] == u'X' || t[e - 1] == u'x');
         };
-        if (!shapeIs({u"ANGLE"}) && endsWithX(d))
+        if (!shapeIs(u"ANGLE") && endsWithX(d))
             d = replaceAll(d, trailingX, QString());
-        if (!shapeIs({u"ANGLE"}) && dFacts.of(d).mayCi(u"X") && footMarkOrF()) {
+        if (!shapeIs(u"ANGLE") && dFacts.of(d).mayCi(u"X") && footMarkOrF()) {
             d = replaceAll(d, trailingFeet, QString());
         }
         const bool mixed = dFacts.of(d).may(u"/") && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit)
@@ -1472,7 +1471,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, letterJoined, joinGroups);
         }
         if (!mixed && hasBlank(d)) {
-            if (shapeIs({u"HSS REC"})) {
+            if (shapeIs(u"HSS REC")) {
                 d = replaceAll(d, spaceNotBeforeDigit, QString());
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
             } else {
@@ -1502,7 +1501,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // the text is left as it is. (Taking parts out puts a blank in their
     // place, so it never makes an "SQ" that was not there.)
     const bool trailingLength = !length && shape && structuralShape.match(*shape).hasMatch();
-    const bool textReadLater = trailingLength || shapeIs({u"CHANNEL", u"C"}) || has(w, u"SQ");
+    const bool textReadLater = trailingLength || shapeIs(u"CHANNEL", u"C") || has(w, u"SQ");
     if (dims && textReadLater) {
         forEachSpacedXPart(*dims, [this](QStringView part) {
             const QStringView p = trimView(part);
@@ -1532,7 +1531,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (!candidate)
                 candidate = firstNumber;
             if (candidate && *candidate > 0) {
-                const bool sBeam = shapeIs({u"S"}) && sBeamTail.match(w).hasMatch();
+                const bool sBeam = shapeIs(u"S") && sBeamTail.match(w).hasMatch();
                 const bool wall = hssShape.match(*shape).hasMatch() && *candidate >= 100 && *candidate <= 999
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
@@ -1542,7 +1541,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         }
     // 25. Sheet with a length part.
-    if (shapeIs({u"SHEET"}) && dims) {
+    if (shapeIs(u"SHEET") && dims) {
         const QStringList parts = splitX(*dims);
         if (parts.size() == 3) {
             dims = x(trimmed(parts[0]), trimmed(parts[1]));
@@ -1551,10 +1550,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 26. Hot-rolled sheet grade.
-    if (shapeIs({u"SHEET"}) && !grade && hotRolledSheet.match(raw).hasMatch())
+    if (shapeIs(u"SHEET") && !grade && hotRolledSheet.match(raw).hasMatch())
         grade = QStringLiteral("A1011");
     // 27. Tread sheet.
-    if (shapeIs({u"TS"}) && dims) {
+    if (shapeIs(u"TS") && dims) {
         const QStringList parts = splitX(*dims);
         if (parts.size() == 3) {
             dims = parts.join(u'X');
@@ -1562,7 +1561,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 28. Channel parts.
-    if (shapeIs({u"CHANNEL", u"C"}) && dims) {
+    if (shapeIs(u"CHANNEL", u"C") && dims) {
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
             if (const auto m = trailingChannelNumber.match(w); m.hasMatch()) {
@@ -1614,7 +1613,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 30. HSS, square or rectangular.
-    if (shapeIs({u"HSS"}) && dims) {
+    if (shapeIs(u"HSS") && dims) {
         if (squareTube) {
             shape = QStringLiteral("HSS SQ");
         } else {
@@ -1625,7 +1624,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 31. Rectangular tube: finding the wall.
-    if (shapeIs({u"HSS REC"}) && dims) {
+    if (shapeIs(u"HSS REC") && dims) {
         const QStringList parts = splitX(*dims);
         auto isThousandths = [](const QString& p) {
             const auto v = plain(p);
@@ -1701,14 +1700,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (pieces.size() == 2)
                 dims = x(pieces[0], pieces[1]);
         }
-        if (shapeIs({u"HSS REC"}) && dims->contains(u'X')) {
+        if (shapeIs(u"HSS REC") && dims->contains(u'X')) {
             const QStringList spaced = splitSpacedX(*dims);
             if (spaced.size() >= 2 && sameValue(value(spaced[0]), value(spaced[1])))
                 shape = QStringLiteral("HSS SQ");
         }
     }
     // 32. Square tube parts.
-    if (shapeIs({u"HSS SQ"}) && dims && !squareDims) {
+    if (shapeIs(u"HSS SQ") && dims && !squareDims) {
         QStringList parts = splitX(*dims);
         for (auto& p : parts)
             p = trimmed(p);
@@ -1743,7 +1742,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 33. Angle parts.
-    if (shapeIs({u"ANGLE", u"L"}) && dims) {
+    if (shapeIs(u"ANGLE", u"L") && dims) {
         QStringList parts = splitX(*dims);
         for (auto& p : parts)
             p = trimmed(p);
@@ -1768,7 +1767,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 34. Angle thickness order.
-    if (shapeIs({u"ANGLE", u"L"}) && dims && dims->contains(u'X')) {
+    if (shapeIs(u"ANGLE", u"L") && dims && dims->contains(u'X')) {
         const QStringList parts = splitSpacedX(*dims);
         if (parts.size() == 3) {
             std::array<OptNum, 3> v{value(parts[0]), value(parts[1]), value(parts[2])};
@@ -1810,7 +1809,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 36. Rectangular tube with two equal sides.
-    if (shapeIs({u"HSS REC"}) && dims && dims->contains(u'X')) {
+    if (shapeIs(u"HSS REC") && dims && dims->contains(u'X')) {
         const QStringList parts = splitSpacedX(*dims);
         if (parts.size() >= 3) {
             const OptNum a = value(parts[0]);
@@ -1824,7 +1823,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (squareDims && squareLengthValue && !length)
         length = realLength(*squareLengthValue);
     // 38. Final assembly.
-    if (shapeIs({u"S"}))
+    if (shapeIs(u"S"))
         shape = QStringLiteral("W");
     if (dims && dims->contains(u'X')) {
         // The spaced-X parts joined again by " X ", built in one text.

@@ -107,40 +107,9 @@ inline std::optional<QString> group(const SteelMatch& m, int n)
     return m.captured(n);
 }
 
-// When every match is replaced by its own text, `text` itself is returned
-// (no copy is built).
-template <typename Fn>
-    requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
-QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
-{
-    auto it = re.globalMatch(text);
-    if (!it.hasNext())
-        return text;
-    QString out;
-    bool changed = false;
-    qsizetype last = 0;
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const qsizetype start = m.capturedStart(0);
-        const QString with = fn(m);
-        const QStringView matched = QStringView(text).mid(start, m.capturedEnd(0) - start);
-        if (!changed) {
-            if (with == matched)
-                continue;
-            changed = true;
-            last = 0;
-            out.reserve(text.size() + with.size());
-        }
-        out += QStringView(text).mid(last, start - last);
-        out += with;
-        last = m.capturedEnd(0);
-    }
-    if (!changed)
-        return text;
-    out += QStringView(text).mid(last);
-    return out;
-}
-// The same where `fn` gives none to keep a match as it is (no copy of it is made).
+// Replaces every match by what `fn` gives, or keeps it when `fn` gives none
+// (no copy of it is made). When every match is kept or replaced by its own
+// text, `text` itself is returned (no copy is built).
 template <typename Fn>
     requires std::is_invocable_r_v<std::optional<QString>, Fn, const SteelMatch&>
     && (!std::is_invocable_r_v<QString, Fn, const SteelMatch&>)
@@ -173,6 +142,13 @@ QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
         return text;
     out += QStringView(text).mid(last);
     return out;
+}
+// The same with a replacement for every match.
+template <typename Fn>
+    requires std::is_invocable_r_v<QString, Fn, const SteelMatch&>
+QString replaceAll(const QString& text, const SteelRegex& re, Fn&& fn)
+{
+    return replaceAll(text, re, [&fn](const SteelMatch& m) -> std::optional<QString> { return fn(m); });
 }
 inline QString replaceAll(const QString& text, const SteelRegex& re, const QString& with)
 {
@@ -441,6 +417,37 @@ inline bool hasCi(const QString& t, const char16_t (&word)[N])
                                    qsizetype(N - 1));
 }
 
+// A set of characters as CharFacts tests it: ASCII ones as bits, anything
+// beyond ASCII as one flag. Made at compile time from a literal.
+struct CharMask {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool other = false;
+
+    template <std::size_t N>
+    consteval CharMask(const char16_t (&chars)[N]) // NOLINT: converts from a literal on purpose
+    {
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            add(chars[i]);
+    }
+    constexpr explicit CharMask(std::u16string_view chars)
+    {
+        for (const char16_t c : chars)
+            add(c);
+    }
+
+private:
+    constexpr void add(char16_t c)
+    {
+        if (c < 64)
+            low |= std::uint64_t(1) << c;
+        else if (c < 128)
+            high |= std::uint64_t(1) << (c - 64);
+        else
+            other = true;
+    }
+};
+
 // Which ASCII characters a text holds, found in one pass, so that a check
 // for a character or word the text lacks is answered without reading it
 // again. The text is held while its facts are kept: it cannot change under
@@ -451,21 +458,21 @@ public:
     {
         if (t.constData() == m_text.constData() && t.size() == m_text.size() && m_held)
             return *this;
+        // Without branches on the character: text has no pattern to predict.
         std::uint64_t low = 0;
         std::uint64_t high = 0;
         bool other = false;
         for (const QChar ch : t) {
             const char16_t c = ch.unicode();
-            const std::uint64_t bit = std::uint64_t(1) << (c & 63);
-            if (c < 64)
-                low |= bit;
-            else if (c < 128)
-                high |= bit;
-            else
-                other = true;
+            const bool ascii = c < 128;
+            const std::uint64_t bit = std::uint64_t(ascii) << (c & 63);
+            const std::uint64_t upperHalf = std::uint64_t(0) - std::uint64_t((c >> 6) & 1);
+            low |= bit & ~upperHalf;
+            high |= bit & upperHalf;
+            other |= !ascii;
         }
-        m_bits[0] = low;
-        m_bits[1] = high;
+        m_low = low;
+        m_high = high;
         m_other = other;
         m_held = t.data_ptr().isMutable();
         m_text = m_held ? t : QString();
@@ -473,36 +480,28 @@ public:
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
-    bool may(std::u16string_view chars) const
+    bool may(CharMask chars) const
     {
-        for (const char16_t c : chars)
-            if (!holds(c))
-                return false;
-        return true;
+        return (m_low & chars.low) == chars.low && (m_high & chars.high) == chars.high && (m_other || !chars.other);
     }
-    // The same for ASCII letters (given in upper case) in either case; S and K also
-    // as the long s and the Kelvin sign, as the caseless checks take them.
-    bool mayCi(std::u16string_view letters) const
-    {
-        for (const char16_t c : letters)
-            if (!holds(c) && !holds(char16_t(c + 32)) && !((c == u'S' || c == u'K') && m_other))
-                return false;
-        return true;
-    }
+    // The same for ASCII letters (given in upper case) in either case; S and
+    // K also as the long s and the Kelvin sign, as the caseless checks take them.
+    bool mayCi(CharMask letters) const { return (eitherCase() & letters.high) == letters.high; }
     // One of the ASCII letters (upper case) may be there, in either case.
-    bool mayAnyCi(std::u16string_view letters) const
-    {
-        for (const char16_t c : letters)
-            if (mayCi(std::u16string_view(&c, 1)))
-                return true;
-        return false;
-    }
-    bool digit() const { return ((m_bits[0] >> u'0') & 0x3FF) != 0; }
+    bool mayAnyCi(CharMask letters) const { return (eitherCase() & letters.high) != 0; }
+    bool digit() const { return ((m_low >> u'0') & 0x3FF) != 0; }
     bool beyondAscii() const { return m_other; }
 
 private:
-    bool holds(char16_t c) const { return c < 128 ? ((m_bits[c >> 6] >> (c & 63)) & 1) != 0 : m_other; }
-    std::uint64_t m_bits[2] = {0, 0};
+    // The upper-case letter bits of `m_high`, set for either case: a lower
+    // case letter sits 32 bits above its upper case.
+    std::uint64_t eitherCase() const
+    {
+        constexpr std::uint64_t longSAndKelvin = (std::uint64_t(1) << (u'S' - 64)) | (std::uint64_t(1) << (u'K' - 64));
+        return m_high | (m_high >> 32) | (m_other ? longSAndKelvin : 0);
+    }
+    std::uint64_t m_low = 0;
+    std::uint64_t m_high = 0;
     bool m_other = false;
     bool m_held = false;
     QString m_text;

@@ -156,11 +156,11 @@ private Q_SLOTS:
         QFETCH(bool, mayCi);
         CharFacts facts;
         const std::u16string_view view(reinterpret_cast<const char16_t*>(letters.utf16()), letters.size());
-        QCOMPARE(facts.of(text).mayCi(view), mayCi);
+        QCOMPARE(facts.of(text).mayCi(CharMask(view)), mayCi);
         const bool beyond = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
         QCOMPARE(facts.of(text).beyondAscii(), beyond);
         QCOMPARE(facts.of(text).may(u"\u2033"), beyond);
-        QVERIFY(!facts.of(text).may(view));
+        QVERIFY(!facts.of(text).may(CharMask(view)));
     }
 
     // The blank scans give what the white-space pattern gives: every blank of
