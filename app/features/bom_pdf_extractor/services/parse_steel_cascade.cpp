@@ -187,7 +187,15 @@ struct Cascade {
 
     // What the working text holds, as it is now.
     const CharFacts& facts() { return wFacts.of(w); }
-    void take(const QString& piece) { w = removeFirstLiteral(w, piece); }
+    // Takes `piece` out of the working text; what the text held still bounds
+    // what it holds now, so its character facts stay.
+    void take(const QString& piece)
+    {
+        const bool known = wFacts.isOf(w);
+        w = removeFirstLiteral(w, piece);
+        if (known)
+            wFacts.keepFor(w);
+    }
     // The shape is one of `names` (their lengths known at compile time, so
     // most fail on the size).
     template <std::size_t... N>

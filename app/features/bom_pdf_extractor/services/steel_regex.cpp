@@ -654,35 +654,43 @@ struct MatchScratch {
         }
         return data;
     }
+    // The last text found valid, held so that its text cannot change while
+    // it is kept.
+    QString lastValid;
 };
-
-} // namespace
-
-bool matchableFrom(const QString& subject, qsizetype offset)
-{
-    if (offset < 0 || offset > subject.size())
-        return false;
-    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
-        && subject.at(offset - 1).isHighSurrogate())
-        return false;
-    // Held, so that its text cannot change while it is kept.
-    thread_local QString lastValid;
-    if (subject.constData() == lastValid.constData() && subject.size() == lastValid.size())
-        return true;
-    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
-        return false;
-    if (subject.data_ptr().isMutable())
-        lastValid = subject;
-    return true;
-}
-
-namespace {
 
 MatchScratch& scratch()
 {
     thread_local MatchScratch s;
     return s;
 }
+
+// matchableFrom with the thread's scratch at hand (one thread-local look-up
+// a match).
+bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
+{
+    if (offset < 0 || offset > subject.size())
+        return false;
+    if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
+        && subject.at(offset - 1).isHighSurrogate())
+        return false;
+    if (subject.constData() == s.lastValid.constData() && subject.size() == s.lastValid.size())
+        return true;
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
+        return false;
+    if (subject.data_ptr().isMutable())
+        s.lastValid = subject;
+    return true;
+}
+
+} // namespace
+
+bool matchableFrom(const QString& subject, qsizetype offset)
+{
+    return matchableWith(scratch(), subject, offset);
+}
+
+namespace {
 
 pcre2_code* codeOf(const std::shared_ptr<void>& p)
 {
@@ -727,7 +735,7 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     // A text that is not valid UTF-16, or a start inside a surrogate pair,
     // matches nothing. The text is checked here once, not by every PCRE2
     // call: the parser runs many patterns over the same text.
-    if (!matchableFrom(subject, offset))
+    if (!matchableWith(s, subject, offset))
         return m;
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());

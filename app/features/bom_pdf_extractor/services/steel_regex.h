@@ -448,15 +448,16 @@ private:
     }
 };
 
-// Which ASCII characters a text holds, found in one pass, so that a check
+// Which ASCII characters a text may hold, found in one pass, so that a check
 // for a character or word the text lacks is answered without reading it
-// again. The text is held while its facts are kept: it cannot change under
-// them, and a text at the same place and of the same size is the same text.
+// again: a "no" is sure, a "yes" leaves the exact check to run. The text is
+// held while its facts are kept: it cannot change under them, and a text at
+// the same place and of the same size is the same text.
 class CharFacts {
 public:
     const CharFacts& of(const QString& t)
     {
-        if (t.constData() == m_text.constData() && t.size() == m_text.size() && m_held)
+        if (isOf(t))
             return *this;
         // Without branches on the character: text has no pattern to predict.
         std::uint64_t low = 0;
@@ -477,6 +478,19 @@ public:
         m_held = t.data_ptr().isMutable();
         m_text = m_held ? t : QString();
         return *this;
+    }
+    // These facts are for `t` as it is now.
+    bool isOf(const QString& t) const
+    {
+        return m_held && t.constData() == m_text.constData() && t.size() == m_text.size();
+    }
+    // Keeps these facts for `t`, a text with no character that their own
+    // text lacks (that text with some taken out): every answer below stays
+    // true as a "may".
+    void keepFor(const QString& t)
+    {
+        m_held = m_held && t.data_ptr().isMutable();
+        m_text = m_held ? t : QString();
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
