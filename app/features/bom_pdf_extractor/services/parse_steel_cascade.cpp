@@ -182,8 +182,6 @@ struct Cascade {
     bool lengthSettled = false;
     bool plateLength = false;
     CharFacts wFacts;
-    // What the raw description holds (it does not change).
-    CharFacts rawFacts;
 
     // What the working text holds, as it is now.
     const CharFacts& facts() { return wFacts.of(w); }
@@ -604,7 +602,7 @@ void Cascade::readShape()
             shape = QStringLiteral("EXPANDED METAL");
         }
     }
-    if (!shape && rawFacts.mayCi(u"C")) {
+    if (!shape && hasCi(raw, u"C")) {
         if (const auto m = cNumberRaw.match(raw); m.hasMatch()) {
             w = replaceFirst(w, cNumber, m.captured(1));
             shape = QStringLiteral("CHANNEL");
@@ -732,7 +730,7 @@ void Cascade::readGrade()
     if (!shape && grade && arGrade.match(*grade).hasMatch())
         shape = QStringLiteral("PLATE");
     if (grade && startsWithCi(*grade, u"A500")) {
-        if (rawFacts.mayCi(u"SQ") && hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
+        if (hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
             shape = QStringLiteral("HSS SQ");
         else if (shapeIs(u"TUBING") && has(w, u"SQ"))
             shape = QStringLiteral("HSS SQ");
@@ -999,8 +997,8 @@ std::optional<ParsedSteel> Cascade::wShapes()
     if (hasCi(w, u"FLANGE"))
         w = replaceAll(w, wideFlangeWords, QString());
     w = trim(w);
-    const bool footMark = rawFacts.may(u"'") || (rawFacts.may(u"′") && has(raw, u'′'));
-    const bool dash = rawFacts.may(u"-");
+    const bool footMark = has(raw, u'\'') || has(raw, u'′');
+    const bool dash = has(raw, u'-');
     if (const auto m = footMark && dash ? longFormW.match(raw) : SteelMatch(); m.hasMatch())
         return longForm(m);
     if (const auto m = dash ? feetDashInches.match(raw) : SteelMatch(); m.hasMatch()) {
@@ -1013,8 +1011,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
         return result(QStringLiteral("W"), m.captured(1) + QStringLiteral(" X ") + m.captured(2),
                       realLength(feet * 12 + value(inches).value_or(0)), group(m, 5) ? group(m, 5) : grade);
     }
-    if (const auto m = footMark && (rawFacts.may(u"\"") || (rawFacts.may(u"″") && has(raw, u'″')))
-            ? feetInchesBySize.match(raw) : SteelMatch();
+    if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
         m.hasMatch()) {
         dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
             + realText(value(m.captured(3)).value_or(0));
@@ -1209,7 +1206,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 7. Welded pipe with a random-length word.
-    if (const auto m = rawFacts.mayCi(u"ERW") && hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
+    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1320,8 +1317,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = angleThree.match(w); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
-    if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && rawFacts.may(u"MC") && has(raw, u"MC"))
-        || (rawFacts.mayCi(u"MC") && hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
+    if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
+        || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
         copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
@@ -1852,7 +1849,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
 ParsedSteel Cascade::run(const QString& cleaned)
 {
     w = timesAsX(cleaned);
-    rawFacts.of(raw);
     repairPasses();
     singlePassRepairs();
     removeNoise();
