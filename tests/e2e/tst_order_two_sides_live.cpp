@@ -2,17 +2,21 @@
 // as the demo buyer, places an order through the purchasing screen's PLACE
 // ORDER, lands on it with the confirmation card and rates it; an e-mail link
 // to another order opens that order; the buyer steps through the items
-// waiting for it and filters a disputed order's lines. Then, signed in as the
-// demo seller, the app shows the new order in its offers, and answers the
+// waiting for it and filters a disputed order's lines; in edit mode on a
+// claimed order it cancels a line through the line's tick and the cancel
+// question, raises the other lines and presses Request Changes. Then, signed
+// in as the demo seller, the app shows the new order in its offers, and answers the
 // buyer's delivery-date request on its trail (staged, then sent with the
 // ledger's SUBMIT); the buyer (a second client over HTTP) reads the answer
 // back. A second date request reaches the seller live and is rejected; a
 // third is countered with a day picked in the trail's calendar. The buyer
 // then asks to cancel the order: the seller's screen shows the request live,
 // the seller accepts with a restocking fee; the buyer counters the fee and
-// the seller's card and ledger follow live again. Last the seller cancels a
-// claimed order, which goes back to the buyer unclaimed. Screenshots at 1366
-// and 1920.
+// the seller's card and ledger follow live again. The seller stages three
+// answers to the buyer's line requests (a restocking fee for the cancelled
+// line, an accepted and a rejected quantity) and sends them with one SUBMIT.
+// Last the seller cancels a claimed order, which goes back to the buyer
+// unclaimed. Screenshots at 1366 and 1920.
 
 #include "app.h"
 #include "app_startup.h"
@@ -31,14 +35,21 @@
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
+#include "features/order_management/edit/order_edit_controller.h"
+#include "ui/desktop/order_detail/cancel_line_dialog.h"
 #include "ui/desktop/order_detail/order_dispute_cards.h"
 #include "ui/desktop/order_detail/order_dispute_counter_trail.h"
 #include "ui/desktop/order_detail/order_dispute_filter_dropdown.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
+#include "ui/desktop/order_detail/order_menu_rules.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_detail/order_item_attention_nav.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/line_cancel_checkbox.h"
+#include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
@@ -62,6 +73,7 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -129,6 +141,72 @@ void click(QWidget* w)
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
+// Presses the control that `find` gives, looked up again before each press,
+// until `done` holds: a rebuild of the pane between the look-up and the press
+// replaces the control, and the press on the old one is lost.
+bool pressUntil(const std::function<QWidget*()>& find, const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (done())
+            return true;
+        QWidget* w = find();
+        if (w && w->isVisible() && w->isEnabled())
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        if (QTest::qWaitFor(done, 1500))
+            return true;
+    }
+    return done();
+}
+
+// Keys go to whichever widget has the focus at each key: the pane may be
+// built again between two keys.
+void typeIntoFocus(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* w = QApplication::focusWidget();
+        QVERIFY(w);
+        QTest::keyClick(w, c.toLatin1());
+    }
+}
+
+void keyIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget* w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyClick(w, key, modifiers);
+}
+
+int rowOfLine(const LineItemsTable& table, int lineNumber)
+{
+    for (std::size_t i = 0; i < table.inputs().lines.size(); ++i)
+        if (table.inputs().lines[i].lineNumber == lineNumber)
+            return int(i);
+    return -1;
+}
+
+CancelLineWhenUnclaimedDialog* openCompareDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
+            if (auto* content = qobject_cast<CancelLineWhenUnclaimedDialog*>(layer->content()))
+                return content;
+    return nullptr;
+}
+
+// The last counter of each PO line's dispute trail in an order's detail row.
+QMap<int, Json> lastLineCounters(const Json& detail)
+{
+    QMap<int, Json> out;
+    for (const Json& line : detail.value("cart_items", Json::array())) {
+        const Json trail = line.value("line_dispute_counter", Json());
+        if (line.value("po_line", Json()).is_number_integer() && trail.is_array() && !trail.empty())
+            out.insert(line["po_line"].get<int>(), trail.back());
+    }
+    return out;
+}
+
 // The last counter of an order-level trail in the buyer's detail row.
 Json lastCounter(const Json& detail, const char* trail)
 {
@@ -155,6 +233,9 @@ class TstOrderTwoSidesLive : public QObject {
     QString m_lineCounteredPo;
     QString m_feeCounteredId; // the seller proposed a restocking fee for the buyer's cancellation
     QString m_unclaimedId; // an unclaimed order the buyer cancels
+    QString m_willCallId; // a claimed order: the buyer cancels a line and changes the others
+    int m_canceledLine = 0;
+    QList<int> m_changedLines;
     qsizetype m_sellerLogFrom = 0; // log lines before the seller's sign-in
 
     ProviderContainer& container() const { return m_root->container(); }
@@ -162,6 +243,12 @@ class TstOrderTwoSidesLive : public QObject {
     {
         OrderManagementView* view = visibleNamed<OrderManagementView>(QString());
         return view && view->mainPanel() ? view->mainPanel()->detailPane() : nullptr;
+    }
+    // The dispute tile of PO line `n` in the read-only lines on screen.
+    DisputeLineTile* shownTile(int n) const
+    {
+        OrderManagementOrderDetail* pane = shownPane();
+        return pane && pane->preview() ? pane->preview()->disputeTileFor(n) : nullptr;
     }
     QList<int> shownPreviewLines() const
     {
@@ -197,6 +284,15 @@ class TstOrderTwoSidesLive : public QObject {
                 lines[i].contains(QLatin1String("-> SUBSCRIBED")))
                 return true;
         return false;
+    }
+
+    // The signed-in shell fills the screen, which offscreen is 800 wide: there
+    // the line tiles squeeze their buttons to nothing. At least a laptop's width.
+    bool atLaptopWidth()
+    {
+        if (m_window->width() < 1366)
+            m_window->resize(1366, 800);
+        return QTest::qWaitFor([this] { return m_window->width() >= 1366; }, kSlow);
     }
 
     OrderScreenView* purchasingView() const
@@ -255,6 +351,8 @@ private Q_SLOTS:
                 m_feeCounteredId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
                 m_unclaimedId = textOf(row, "id");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Will Call pickup"))
+                m_willCallId = textOf(row, "id");
             if (textOf(row, "buyer_internal_po") == QLatin1String("Line change countered")) {
                 m_lineCounteredId = textOf(row, "id");
                 m_lineCounteredPo = textOf(row, "buyer_po_number");
@@ -497,6 +595,119 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel")), kSlow);
     }
 
+    // On a claimed order the buyer, in edit mode, ticks a line whose cut keeps
+    // the order in its bracket and cancels the selected lines (the question
+    // answered yes): the seller is asked to cancel it and edit mode stays. The
+    // buyer then raises the other lines' quantities and presses Request
+    // Changes. Back in the read-only order, the buyer's own cancel request
+    // offers the buyer no answer to it.
+    void theBuyerCancelsALineAndRequestsChangesOnAClaimedOrder()
+    {
+        QVERIFY2(!m_willCallId.isEmpty(), "the seed has no \"Will Call pickup\" order");
+        QVERIFY(atLaptopWidth());
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+        QVERIFY(pressUntil([] { return visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.edit")); },
+                           [this] { return shownPane() && shownPane()->inputs().isEditMode; }, kSlow));
+        auto* panel = qobject_cast<BuyerMainPanel*>(visibleNamed<OrderManagementView>(QString())->mainPanel());
+        QVERIFY(panel);
+        OrderEditController* controller = panel->editController();
+        const std::vector<CreatePoLine> lines = shownDetail()->createPoLines;
+        QCOMPARE(lines.size(), std::size_t(3));
+        for (const CreatePoLine& line : lines)
+            if (!m_canceledLine && !controller->isClaimedGearLowerAfterCancel({line.lineNumber}))
+                m_canceledLine = line.lineNumber;
+        QVERIFY2(m_canceledLine, "every line's cut drops the order a bracket");
+
+        // The tick of that line, then Cancel Selected Lines.
+        const auto tick = [this]() -> QWidget* {
+            LineItemsTable* table = shownPane() ? shownPane()->linesTable() : nullptr;
+            const int row = table ? rowOfLine(*table, m_canceledLine) : -1;
+            if (row < 0)
+                return nullptr;
+            table->ensureRowVisible(row);
+            CreatePoLineRow* built = table->builtRow(row);
+            return built ? built->findChild<LineCancelCheckbox*>() : nullptr;
+        };
+        QVERIFY(pressUntil(tick, [&] { return controller->selectedCancelLines() == QSet<int>{m_canceledLine}; }, kSlow));
+        OrderMenuSplitButton* cancel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderEditMenu.cancel"))) &&
+                                     cancel->label() != orderCancelButtonLabel(0),
+                                 kSlow);
+        click(cancel);
+        OrderExportOption* selected = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(cancel->menu() && cancel->menu()->isVisible() &&
+                                     (selected = cancel->menu()->rowLabelled(QStringLiteral("Cancel Selected Lines"))) &&
+                                     selected->isVisible() && selected->option().enabled,
+                                 kSlow);
+        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(dialogs);
+        click(selected);
+        const auto cancelAsked = [this] {
+            const Json last = lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId)).value(m_canceledLine);
+            return textOf(last, "event") == QLatin1String("cancel_line") &&
+                   textOf(last, "created_by") == QLatin1String("BUYER") &&
+                   textOf(last, "counter_status") == QLatin1String("PENDING");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(cancelAsked(), kSlow);
+        setAppDialogHost(previous);
+        QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to CANCEL selected lines?")});
+        QVERIFY(!openCompareDialog());
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().isEditMode && controller->selectedCancelLines().isEmpty(),
+                                 kSlow);
+
+        // More of each other line, then Request Changes. The keys go to the
+        // focused field, so the window takes the keyboard first (under Xvfb
+        // no window manager gives it).
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), kSlow));
+        QMap<int, double> wanted;
+        for (const CreatePoLine& line : lines) {
+            if (line.lineNumber == m_canceledLine)
+                continue;
+            const double qty = line.quantity.value_or(0) + 5;
+            wanted.insert(line.lineNumber, qty);
+            m_changedLines << line.lineNumber;
+            LineItemsTable* table = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((table = shownPane() ? shownPane()->linesTable() : nullptr), kSlow);
+            const int row = rowOfLine(*table, line.lineNumber);
+            QVERIFY(row >= 0);
+            QVERIFY(table->focusStop(row, PoRowStop::quantity));
+            keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
+            typeIntoFocus(QString::number(qty));
+            keyIntoFocus(Qt::Key_Tab);
+            QTRY_COMPARE_WITH_TIMEOUT(controller->currentLine(line.lineNumber)->quantity, std::optional<double>(qty), kSlow);
+        }
+        QVERIFY(!controller->isClaimedGearLowerAfterEdits());
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel_edit"));
+        const auto changesAsked = [&] {
+            const QMap<int, Json> last = lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId));
+            for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+                const Json c = last.value(it.key());
+                if (textOf(c, "created_by") != QLatin1String("BUYER") ||
+                    textOf(c, "counter_status") != QLatin1String("PENDING") || c.value("qty", Json(0)) != Json(it.value()))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(pressUntil([] { return visibleNamed<OrderPillButton>(QStringLiteral("orderEditMenu.requestChanges")); },
+                           [&] { return shownPane() && !shownPane()->inputs().isEditMode; }, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(changesAsked(), kSlow);
+
+        // The buyer's own request to cancel the line waits for the supplier.
+        DisputeLineTile* own = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() &&
+                                     (own = shownPane()->preview()->disputeTileFor(m_canceledLine)) &&
+                                     own->noteText().contains(QStringLiteral("Cancellation request has been sent to Supplier.")),
+                                 kSlow);
+        for (const QString& label : {QStringLiteral("Accept"), QStringLiteral("Counter"), QStringLiteral("Cancel")})
+            QVERIFY2(!own->actionButton(label), qPrintable(label));
+        QVERIFY(!own->cancelMenuButton());
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel_sent"));
+    }
+
     // The seller signs in: the order the buyer placed is among its offers,
     // waiting to become claimable.
     void theSellerSeesThePlacedOrder()
@@ -655,6 +866,69 @@ private Q_SLOTS:
                                  kSlow);
         QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
+    }
+
+    // The buyer's three line requests on the Will Call order wait on the
+    // seller's tiles. The seller stages a restocking fee for the line's
+    // cancellation, accepts one new quantity and rejects the other, and sends
+    // the three with one press of the ledger's SUBMIT.
+    void theSellerStagesThreeLineAnswersAndSubmitsThem()
+    {
+        QVERIFY(m_canceledLine && m_changedLines.size() == 2);
+        QVERIFY(atLaptopWidth());
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+        const auto tile = [this](int n) { return shownTile(n); };
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId && tile(m_canceledLine) &&
+                                     tile(m_changedLines[0]) && tile(m_changedLines[1]),
+                                 kSlow);
+        SellerDisputeStagingNotifier& staging = container().read(sellerDisputeStagingProvider);
+        const auto stagedAction = [&staging](int n) {
+            const Json* answer = staging.state().lineAnswer(n);
+            return answer ? textOf(*answer, "action") : QString();
+        };
+        const auto button = [tile](int n, const char* label) {
+            return [tile, n, label]() -> QWidget* {
+                DisputeLineTile* t = tile(n);
+                return t ? t->actionButton(QString::fromLatin1(label)) : nullptr;
+            };
+        };
+        // Accepting the cancellation asks for the restocking fee first.
+        QVERIFY(pressUntil(button(m_canceledLine, "Accept"), [] { return openFeeDialog() != nullptr; }, kSlow));
+        RestockingFeeDialogContent* dialog = openFeeDialog();
+        dialog->amountField()->setFocus();
+        QTest::keyClicks(dialog->amountField(), QStringLiteral("25"));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
+        click(dialog->submitButton());
+        QTRY_COMPARE_WITH_TIMEOUT(stagedAction(m_canceledLine), QStringLiteral("counter"), kSlow);
+        QCOMPARE(staging.state().lineAnswer(m_canceledLine)->value("restocking_fee", Json()).get<double>(), 25.0);
+        QVERIFY(pressUntil(button(m_changedLines[0], "Accept"),
+                           [&] { return stagedAction(m_changedLines[0]) == QLatin1String("accept"); }, kSlow));
+        QVERIFY(pressUntil(button(m_changedLines[1], "Reject"),
+                           [&] { return stagedAction(m_changedLines[1]) == QLatin1String("reject"); }, kSlow));
+        QCOMPARE(staging.state().count(), 3);
+        // Staged, not sent: the ledger offers one SUBMIT for the three.
+        const auto submit = []() -> QWidget* {
+            OrderManagementView* view = visibleNamed<OrderManagementView>(QString());
+            SellerOrderManagementLedger* ledger = view ? view->sellerLedger() : nullptr;
+            return ledger && ledger->inputs().replyCount == 3 ? ledger->submitButton() : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(submit() && submit()->isVisible(), kSlow);
+        QCOMPARE(textOf(lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId)).value(m_changedLines[0]),
+                        "counter_status"),
+                 QStringLiteral("PENDING"));
+        saveWindowShots(m_window.get(), QStringLiteral("om_seller_line_answers_staged"));
+        QVERIFY(pressUntil(submit, [&] { return staging.state().isEmpty(); }, kSlow));
+        const auto answered = [this] {
+            const QMap<int, Json> last = lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId));
+            const Json fee = last.value(m_canceledLine);
+            return textOf(fee, "created_by") == QLatin1String("SELLER") &&
+                   fee.value("restocking_fee", Json(0)) == Json(25) &&
+                   textOf(last.value(m_changedLines[0]), "counter_status") == QLatin1String("RESOLVED") &&
+                   textOf(last.value(m_changedLines[1]), "counter_status") == QLatin1String("REJECTED");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), kSlow);
     }
 
     // The seller cancels a claimed order from its menu (the question answered

@@ -8,6 +8,7 @@
 
 
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 namespace ferrolyn {
@@ -77,6 +78,14 @@ std::optional<qint64> integerFrom(const Json& map, const char* key)
     if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
         return 0;
     return static_cast<qint64>(d);
+}
+
+// A line number beyond the range of int is no line number: 0, not a wrapped
+// value that would name another line.
+int lineNumberFrom(const Json& map, const char* key)
+{
+    const qint64 n = integerFrom(map, key).value_or(0);
+    return n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max() ? 0 : static_cast<int>(n);
 }
 
 bool boolFrom(const Json& map, const char* key)
@@ -244,7 +253,7 @@ SellerOrderLine SellerOrderLine::fromJson(const Json& map)
         throw SellerOrderFormatError("seller order line: not an object");
     SellerOrderLine line;
     line.id = seller_order_detail::textOr(map, "id");
-    line.poLine = static_cast<int>(seller_order_detail::integerFrom(map, "po_line").value_or(0));
+    line.poLine = seller_order_detail::lineNumberFrom(map, "po_line");
     line.description = seller_order_detail::textOr(map, "description");
     if (const Json* v = seller_order_detail::member(map, "domestic_material_only")) {
         if (v->is_boolean())

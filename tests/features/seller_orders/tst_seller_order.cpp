@@ -93,8 +93,9 @@ private slots:
         QCOMPARE(o.sellerPoPrice, price);
     }
 
-    // A fraction beyond the 64-bit range once hit an undefined cast.
-    void fractionalIdsBeyondTheRangeReadAsZero_data()
+    // A fraction beyond the 64-bit range once hit an undefined cast; a line
+    // number beyond int once wrapped into another line's number.
+    void idsBeyondTheRangeReadAsZero_data()
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<qint64>("productId");
@@ -104,8 +105,11 @@ private slots:
         QTest::addRow("just past the range") << QByteArray(R"({"items":[{"product_id":9.3e18}]})") << qint64(0) << 0;
         QTest::addRow("inside, cut") << QByteArray(R"({"items":[{"product_id":-9.5,"po_line":3.9}]})") << qint64(-9) << 3;
         QTest::addRow("largest below the range") << QByteArray(R"({"items":[{"product_id":9.2e18}]})") << qint64(9200000000000000000LL) << 0;
+        QTest::addRow("line past int") << QByteArray(R"({"items":[{"product_id":0,"po_line":4294967297}]})") << qint64(0) << 0;
+        QTest::addRow("line below int") << QByteArray(R"({"items":[{"product_id":0,"po_line":-2147483649}]})") << qint64(0) << 0;
+        QTest::addRow("largest line") << QByteArray(R"({"items":[{"product_id":0,"po_line":2147483647}]})") << qint64(0) << 2147483647;
     }
-    void fractionalIdsBeyondTheRangeReadAsZero()
+    void idsBeyondTheRangeReadAsZero()
     {
         QFETCH(QByteArray, json);
         QFETCH(qint64, productId);

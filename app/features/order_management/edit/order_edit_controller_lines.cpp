@@ -68,7 +68,14 @@ bool OrderEditController::canRequestChanges() const
         address.city.trimmed().isEmpty() || address.stateCode.trimmed().isEmpty() ||
         !fiveDigits.match(address.zip).hasMatch())
         return false;
-    return !findOrderEditLineIssue(currentLinesForPricing(), m_order->isClaimed()).has_value();
+    // A line the buyer asked to cancel reads quantity 0 until the seller
+    // answers; it is not part of these changes.
+    std::vector<CreatePoLine> lines = currentLinesForPricing();
+    std::erase_if(lines, [this](const CreatePoLine& line) {
+        const auto it = m_order->lineDisputes.constFind(line.lineNumber);
+        return it != m_order->lineDisputes.cend() && it->awaitsBuyerCancellation();
+    });
+    return !findOrderEditLineIssue(lines, m_order->isClaimed()).has_value();
 }
 
 void OrderEditController::endLineQuantityEditSession(int lineNumber)

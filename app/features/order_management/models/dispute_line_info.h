@@ -68,6 +68,14 @@ struct DisputeLineInfo {
     bool hasRejectReason() const { return rejectReason && !rejectReason->isEmpty(); }
     bool isDeliveryDateDispute() const { return originalDeliveryDate && !originalDeliveryDate->isEmpty(); }
     bool isCancelLineEvent() const { return event == QStringLiteral("cancel_line"); }
+    // The buyer asked to cancel the line (its quantity then reads 0) and the
+    // supplier has not answered yet.
+    bool awaitsBuyerCancellation() const
+    {
+        return isCancelLineEvent() && createdBy.value_or(QString()).toUpper() == QLatin1String("BUYER") &&
+               !isRestockingFeeProposal() &&
+               counterStatus != QLatin1String("RESOLVED") && !isRejected() && !isCancelled();
+    }
     // The product's "QUM_Dropdown_Options", else PC, LB, FT.
     QStringList quantityUnitOptions() const;
     // The product's "order_increment_" + unit ("ea" read as "pc"); none without product or value.

@@ -199,6 +199,10 @@ OrderDisputeCard::OrderDisputeCard(DisputeCardView view, OrderActionGate* gate, 
         m_ledger = list;
         m_ledgerArea = area;
     }
+    // A card without actions or note has no row: a layout never added to the
+    // card would belong to nobody and leak.
+    if (m_view.buttons.empty() && !m_view.note)
+        return;
     auto* row = new QHBoxLayout;
     row->setSpacing(scale->px(8));
     if (m_view.alignRight)
@@ -224,8 +228,7 @@ OrderDisputeCard::OrderDisputeCard(DisputeCardView view, OrderActionGate* gate, 
     }
     if (!m_view.alignRight)
         row->addStretch(1);
-    if (!m_view.buttons.empty() || m_view.note)
-        col->addLayout(row);
+    col->addLayout(row);
 }
 
 void OrderDisputeCard::setLedger(const std::vector<RestockingFeeLedgerRow>& ledger)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void compareDialogShowsTheCutLinesRepriced();
     void lineCancellationKeepsEditModeAndOtherEdits_data();
     void lineCancellationKeepsEditModeAndOtherEdits();
+    void aLineAwaitingItsCancellationDoesNotBlockTheRequest();
     void serverChangeUnderAnOverrideIsMarked();
     void disputeRepliesNeedTheLinesDispute();
     void restockingFeeReplyUnit_data();
@@ -313,6 +314,42 @@ void TestOrderEditController::lineCancellationKeepsEditModeAndOtherEdits()
     QVERIFY(rig.controller->isEditing());
     QCOMPARE(rig.controller->workingInternalPo(), QStringLiteral("Job 8"));
     QVERIFY(rig.controller->selectedCancelLines().isEmpty());
+}
+
+// The order's update after a claimed line's cancel request carries the line at
+// quantity 0 until the seller answers; the other edits can still be sent.
+void TestOrderEditController::aLineAwaitingItsCancellationDoesNotBlockTheRequest()
+{
+    EditRig rig;
+    rig.enter();
+    rig.controller->onLineQuantityChanged(1, 15);
+    rig.commit(1);
+    OrderEditOrder updated = editOrder(true);
+    updated.createPoLines[2].quantity = 0;
+    DisputeLineInfo request;
+    request.event = QStringLiteral("cancel_line");
+    request.createdBy = QStringLiteral("BUYER");
+    request.counterStatus = QStringLiteral("PENDING");
+    request.counterId = QStringLiteral("c9");
+    updated.lineDisputes.insert(3, request);
+    rig.controller->setOrder(updated);
+    settle();
+    QVERIFY(rig.controller->isEditing());
+    QVERIFY(rig.controller->canRequestChanges());
+    runTask(rig.controller->requestChanges());
+    QCOMPARE(rig.disputes->changes.size(), size_t(1));
+    QCOMPARE(fromStd(rig.disputes->changes.front().lines->dump()), QStringLiteral(R"([{"po_line":1,"qty":15.0,"qty_unit":"PC"}])"));
+
+    // Any other line at quantity 0 still holds the request back.
+    EditRig other;
+    other.enter();
+    other.controller->onLineQuantityChanged(1, 15);
+    other.commit(1);
+    OrderEditOrder zero = editOrder(true);
+    zero.createPoLines[2].quantity = 0;
+    other.controller->setOrder(zero);
+    settle();
+    QVERIFY(!other.controller->canRequestChanges());
 }
 
 void TestOrderEditController::serverChangeUnderAnOverrideIsMarked()

@@ -207,6 +207,8 @@ BuyerNote buyerNote(const DisputeLineInfo& dispute, bool isSellerView, bool lock
         return BuyerNote::cancellationSent;
     if (dispute.isRestockingFeeProposal())
         return authorIs(dispute.createdBy, "BUYER") ? BuyerNote::ownFeeLedger : BuyerNote::supplierFee;
+    if (dispute.awaitsBuyerCancellation())
+        return BuyerNote::cancellationSent;
     return BuyerNote::none;
 }
 
@@ -222,6 +224,9 @@ ActionArea actionArea(const DisputeLineInfo& dispute, bool isSellerView, bool lo
         return ActionArea::none;
     if (dispute.isRestockingFeeProposal())
         return authorIs(dispute.createdBy, "BUYER") ? ActionArea::none : ActionArea::feeReply;
+    // The buyer's own request to cancel the line waits for the supplier's answer.
+    if (dispute.awaitsBuyerCancellation())
+        return ActionArea::none;
     return ActionArea::ordinary;
 }
 

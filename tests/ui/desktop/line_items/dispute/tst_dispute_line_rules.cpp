@@ -187,6 +187,14 @@ void TestDisputeLineRules::whatTheTileOffers_data()
                                     << false << int(A::feeReply) << int(N::supplierFee) << int(T::plain);
     QTest::newRow("buyer's own fee counter") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 1, "COUNTERED", nullptr, 150}, {"BUYER", 1, "PENDING", nullptr, 100}})
                                              << false << false << int(A::none) << int(N::ownFeeLedger) << int(T::amber);
+    // The buyer is not offered answers to its own line-cancel request.
+    QTest::newRow("buyer's own cancel request") << disputeOf({{nullptr, 5, "ORIGINAL"}, {"BUYER", 0, "PENDING"}}, "cancel_line")
+                                                << false << false << int(A::none) << int(N::cancellationSent) << int(T::amber);
+    QTest::newRow("buyer's own fee on its cancel request")
+        << disputeOf({{nullptr, 5, "ORIGINAL"}, {"BUYER", 0, "PENDING"}, {"SELLER", 0, "COUNTERED", nullptr, 150}, {"BUYER", 0, "PENDING", nullptr, 100}}, "cancel_line")
+        << false << false << int(A::none) << int(N::ownFeeLedger) << int(T::amber);
+    QTest::newRow("buyer's own quantity request keeps its actions") << disputeOf({{nullptr, 5, "ORIGINAL"}, {"BUYER", 3, "PENDING"}})
+                                                                    << false << false << int(A::ordinary) << int(N::none) << int(T::amber);
     QTest::newRow("a fee of 0 is no proposal") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 1, "COUNTERED", nullptr, 0}})
                                                << false << false << int(A::ordinary) << int(N::none) << int(T::plain);
     QTest::newRow("locked: nothing") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 2, "RESOLVED"}}) << false << true
