@@ -219,7 +219,15 @@ private Q_SLOTS:
     {
         RestartWidget::restartApp();
         QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() >= 2, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        // A restore that gives up ends on the login screen: fail there at once
+        // (waiting on "/home" would last many times the time-out while the
+        // login screen keeps painting).
+        QTRY_VERIFY_WITH_TIMEOUT(location() == QStringLiteral("/home") || restoreEndedOnLogin(), kSlow);
+        QVERIFY2(location() == QStringLiteral("/home"),
+                 qPrintable(QStringLiteral("the restore ended on %1, login status %2: %3")
+                                .arg(location())
+                                .arg(int(loginAuthStatus()))
+                                .arg(container().read(loginAuthProvider).state().errorMessage.value_or(QStringLiteral("no message")))));
         QVERIFY(container().read(loginAuthProvider).state().user);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
     }
@@ -313,6 +321,14 @@ private:
     }
     QString location() const { return container().read(appRouterProvider).location(); }
     LoginAuthStatus loginAuthStatus() const { return container().read(loginAuthProvider).state().status; }
+
+    // The session restore has run and left the login screen's form up.
+    bool restoreEndedOnLogin() const
+    {
+        const LoginAuthStatus status = loginAuthStatus();
+        return location() == QStringLiteral("/login") && container().read(loginAuthProvider).bootstrapStarted()
+               && (status == LoginAuthStatus::idle || status == LoginAuthStatus::failure);
+    }
 
     QString loginErrorText() const
     {

@@ -41,7 +41,11 @@ public:
     int refreshCalls = 0;
     int logoutCalls = 0;
     QString nextToken = QStringLiteral("fresh");
+    // When set, the token of each refresh (counted from 1), instead of nextToken.
+    std::function<QString(int)> mint;
     bool throwOnRefresh = false;
+    // Refreshes from this one on (counted from 1) throw; 0: none.
+    int throwFromCall = 0;
     bool unreachableOnRefresh = false;
     std::optional<Completer<void>> gate;
     // Runs while the refresh is under way (another session signing in meanwhile).
@@ -56,11 +60,11 @@ public:
         }
         if (duringRefresh)
             duringRefresh();
-        if (throwOnRefresh)
+        if (throwOnRefresh || (throwFromCall > 0 && refreshCalls >= throwFromCall))
             throw std::runtime_error("refresh token revoked");
         if (unreachableOnRefresh)
             throw NetworkException(QStringLiteral("Connection refused"));
-        co_return nextToken;
+        co_return mint ? mint(refreshCalls) : nextToken;
     }
     // Like the real teardown, the forced logout takes a moment.
     QCoro::Task<void> logout()
@@ -69,6 +73,24 @@ public:
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
 };
+
+// A bearer token of `sub` expiring at `exp`, numbered by the refresh that made it.
+QString jwt(const char* sub, qint64 exp, int n)
+{
+    const Json claims = Json::object({{"sub", sub}, {"exp", exp}, {"n", n}});
+    return QStringLiteral("h.")
+        + QString::fromLatin1(dumpJson(claims).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+        + QStringLiteral(".s");
+}
+
+int refreshNumberOf(const QByteArray& authorization)
+{
+    const QList<QByteArray> parts = authorization.mid(7).split('.');
+    if (parts.size() != 3)
+        return 0;
+    const std::optional<Json> claims = tryParseJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding));
+    return claims && claims->contains("n") ? (*claims)["n"].get<int>() : 0;
+}
 
 QCoro::Task<void> awaitGate(std::shared_ptr<Completer<void>> gate)
 {
@@ -411,6 +433,68 @@ private Q_SLOTS:
         QCOMPARE(m_session->refreshCalls, 1);
         QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), 2);
         QCOMPARE(m_server.requests()[1].header("authorization"), QByteArray("Bearer fresh"));
+    }
+
+    // A re-issued call refused because its fresh token ran out on the way (a
+    // slow backend, a short token life) is refreshed and re-issued again, a
+    // few times at most; only a refused refresh or a refused live token ends
+    // the session.
+    void aRetryRefusedWithAnExpiredTokenIsRefreshedAgain_data()
+    {
+        QTest::addColumn<int>("refusals");    // requests the server refuses before it answers
+        QTest::addColumn<int>("expiredMints"); // refreshes whose token has already expired
+        QTest::addColumn<int>("throwFrom");   // first refresh that is refused; 0: none
+        QTest::addColumn<QString>("failure"); // the call's message; empty: it succeeds
+        QTest::addColumn<int>("refreshes");
+        QTest::addColumn<int>("logouts");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("the next fresh token gets through") << 2 << 1 << 0 << QString() << 2 << 0 << 3;
+        QTest::newRow("two tokens expire on the way") << 3 << 2 << 0 << QString() << 3 << 0 << 4;
+        QTest::newRow("a live fresh token refused ends the session")
+            << 99 << 0 << 0 << QStringLiteral("Unauthorized") << 1 << 1 << 2;
+        QTest::newRow("tokens that keep expiring give up without a logout")
+            << 99 << 99 << 0 << QStringLiteral("Unauthorized") << 3 << 0 << 4;
+        QTest::newRow("the second refresh refused ends the session")
+            << 99 << 1 << 2 << QStringLiteral("Session expired") << 2 << 1 << 2;
+    }
+    void aRetryRefusedWithAnExpiredTokenIsRefreshedAgain()
+    {
+        QFETCH(int, refusals);
+        QFETCH(int, expiredMints);
+        QFETCH(int, throwFrom);
+        QFETCH(QString, failure);
+        QFETCH(int, refreshes);
+        QFETCH(int, logouts);
+        QFETCH(int, requests);
+        m_session->mint = [expiredMints](int call) {
+            const qint64 now = QDateTime::currentSecsSinceEpoch();
+            return jwt("buyer-7", call <= expiredMints ? now - 1 : now + 3600, call);
+        };
+        m_session->throwFromCall = throwFrom;
+        auto seen = std::make_shared<int>(0);
+        m_server.setHandler([seen, refusals](const RecordedRequest&) {
+            return ++*seen <= refusals ? TestReply::json(Json::object({{"error", "unauthorized"}}), 401)
+                                      : TestReply::json(Json::object({{"ok", true}}));
+        });
+        ApiClient client(options());
+        auto call = startTask(client.transport.get(QStringLiteral("/a")));
+        QTRY_VERIFY(call->done);
+        if (failure.isEmpty()) {
+            QVERIFY(!call->error);
+            QCOMPARE(dumpJsonString(call->value->data), QStringLiteral(R"({"ok":true})"));
+        } else {
+            const HttpFailure thrown = thrownAs<HttpFailure>(call->error);
+            auto* error = thrown.errorAs<UnauthorizedException>();
+            QVERIFY(error);
+            QCOMPARE(error->message(), failure);
+        }
+        QTest::qWait(50); // a forced logout runs detached
+        QCOMPARE(m_session->logoutCalls, logouts);
+        QCOMPARE(m_session->refreshCalls, refreshes);
+        QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), requests);
+        // Each re-issue carries the token of the refresh just before it.
+        for (int i = 1; i < requests; ++i)
+            QCOMPARE(refreshNumberOf(m_server.requests()[i].header("authorization")), i);
     }
 
     void skipAuthRecoveryIsHonoured_data()

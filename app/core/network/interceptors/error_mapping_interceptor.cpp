@@ -6,6 +6,7 @@
 #include "core/network/session_recovery.h"
 #include "core/utils/json.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcNetwork, "ferrolyn.network")
@@ -122,22 +123,56 @@ std::shared_ptr<ApiException> classifyFailure(const HttpFailure& failure, const 
 
 namespace error_mapping_detail {
 
-// The "sub" claim of a bearer token that is a JWT; empty for anything else.
-QString bearerSubject(const QString& bearer)
+// The claims of a bearer token that is a JWT; nothing for anything else.
+std::optional<Json> bearerClaims(const QString& bearer)
 {
     const QString token = bearer.startsWith(QLatin1String("Bearer "), Qt::CaseInsensitive) ? bearer.mid(7) : bearer;
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)
-        return {};
+        return std::nullopt;
     const QByteArray payload = QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::Base64UrlEncoding);
-    const std::optional<Json> claims = tryParseJson(payload);
+    std::optional<Json> claims = tryParseJson(payload);
     if (!claims || !claims->is_object())
+        return std::nullopt;
+    return claims;
+}
+
+QString bearerSubject(const QString& bearer)
+{
+    const std::optional<Json> claims = bearerClaims(bearer);
+    if (!claims)
         return {};
     const auto sub = claims->find("sub");
     return sub != claims->end() && sub->is_string() ? fromStd(sub->get<std::string>()) : QString();
 }
 
+bool bearerExpiredAt(const QString& bearer, qint64 nowMs)
+{
+    const std::optional<Json> claims = bearerClaims(bearer);
+    if (!claims)
+        return false;
+    const auto exp = claims->find("exp");
+    if (exp == claims->end() || !exp->is_number())
+        return false;
+    return exp->get<double>() * 1000.0 <= double(nowMs);
+}
+
 } // namespace error_mapping_detail
+
+namespace {
+
+// How often one request may be re-issued after a refresh, when each re-issue
+// was refused only because its token had expired on the way.
+constexpr int kMaxReissuesAfterRefresh = 3;
+constexpr const char* kReissuesKey = "authReissuesAfterRefresh";
+
+int reissueCount(const HttpRequest& request)
+{
+    const auto it = request.extra.find(kReissuesKey);
+    return it != request.extra.end() && it->is_number_integer() ? it->get<int>() : 0;
+}
+
+} // namespace
 
 QCoro::Task<void> ErrorMappingInterceptor::onResponse(HttpResponse&)
 {
@@ -154,8 +189,20 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     const bool is401 = failure.response && failure.response->statusCode == 401;
     const bool retried = failure.request.flag(request_flags::authRetriedAfterRefresh);
     const bool exempt = failure.request.flag(request_flags::skipAuthRecovery);
+    const QString bearer = failure.request.headers.value(QStringLiteral("authorization"));
+    const int reissues = reissueCount(failure.request);
 
-    if (!is401 || retried || exempt) {
+    if (is401 && retried && !exempt
+        && error_mapping_detail::bearerExpiredAt(bearer, QDateTime::currentMSecsSinceEpoch())) {
+        // The fresh token ran out while the request waited on a slow backend:
+        // that says nothing of the session, which is refreshed once more.
+        if (reissues >= kMaxReissuesAfterRefresh) {
+            qCInfo(lcNetwork).noquote() << QStringLiteral("[AUTH] %1 refused again with an expired token; giving up")
+                                               .arg(endpointOf(failure.request));
+            failure.error = classifyFailure(failure, m_onConnectionError);
+            co_return std::nullopt;
+        }
+    } else if (!is401 || retried || exempt) {
         if (is401 && retried)
             launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = classifyFailure(failure, m_onConnectionError);
@@ -165,7 +212,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     // A request sent under another user's session (an impersonation ended, a
     // switch, a logout since) says nothing about the current one: it fails
     // without refreshing or logging out whoever is signed in now.
-    const QString sentFor = error_mapping_detail::bearerSubject(failure.request.headers.value(QStringLiteral("authorization")));
+    const QString sentFor = error_mapping_detail::bearerSubject(bearer);
     if (!sentFor.isEmpty() && sentFor != error_mapping_detail::bearerSubject(m_state.accessToken)) {
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session changed"));
         co_return std::nullopt;
@@ -191,6 +238,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
 
     HttpRequest retry = failure.request;
     retry.setFlag(request_flags::authRetriedAfterRefresh, true);
+    retry.extra[kReissuesKey] = reissues + 1;
     if (m_state.hasAccessToken())
         retry.headers.set(QStringLiteral("authorization"), QStringLiteral("Bearer ") + m_state.accessToken);
 
