@@ -349,6 +349,10 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     m_content = new QWidget(scroll);
     scroll->setWidget(m_content);
     layout->addWidget(scroll, 1);
+    m_levelTimer = new QTimer(this);
+    m_levelTimer->setSingleShot(true);
+    m_levelTimer->setInterval(0);
+    connect(m_levelTimer, &QTimer::timeout, this, [this] { levelPages(); });
     m_taxTimer = new QTimer(this);
     m_taxTimer->setSingleShot(true);
     m_taxTimer->setInterval(250);
@@ -403,11 +407,21 @@ void SplitInvoiceView::arrangeBilling()
         const int bar = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         area->setMinimumWidth(area->widget()->minimumSizeHint().width() + bar + 2 * area->frameWidth());
     }
-    // Facing pages are as tall as each other, so both documents stay level.
+    levelPages();
+    // The widths settle once the layouts have run; level the pages again then.
+    m_levelTimer->start();
+}
+
+void SplitInvoiceView::levelPages()
+{
+    // Facing pages are as tall as each other at the width they have (their
+    // text wraps differently beside the split side's scrollbar), so both
+    // documents stay level.
+    const auto natural = [](QWidget* page) {
+        return page->hasHeightForWidth() && page->width() > 0 ? page->heightForWidth(page->width()) : page->sizeHint().height();
+    };
     for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
-        m_pages[0][p]->setMinimumHeight(0);
-        m_pages[1][p]->setMinimumHeight(0);
-        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
+        const int height = std::max(natural(m_pages[0][p]), natural(m_pages[1][p]));
         m_pages[0][p]->setMinimumHeight(height);
         m_pages[1][p]->setMinimumHeight(height);
     }
@@ -1264,7 +1278,11 @@ void SplitInvoiceView::refreshTotals()
                                         })
                                       : std::function<void()>());
     m_emailComplete->setToolTip(completeProblem.isEmpty() ? m_emailComplete->property("purpose").toString() : completeProblem);
-    m_problem->setText(m_workspace->hasSplitLines() ? splitProblem : QString());
+    // Once a line is on the split invoice, or a quantity is wrong, say what still stops the split.
+    bool splitting = m_workspace->hasSplitLines();
+    for (int i = 0; i < m_workspace->lineCount() && !splitting; ++i)
+        splitting = m_workspace->isOnSplit(i) || !m_workspace->quantityProblem(i).isEmpty();
+    m_problem->setText(splitting ? splitProblem : QString());
     m_problem->setVisible(!m_problem->text().isEmpty());
 }
 

@@ -111,6 +111,7 @@ protected:
 
 private:
     void arrangeBilling();
+    void levelPages();
     void load();
     void build();
     QWidget* buildSheet(SplitInvoiceSide side);
@@ -192,6 +193,7 @@ private:
     AdminDialogButton* m_emailSplit = nullptr;
     AdminDialogButton* m_emailComplete = nullptr;
     QTimer* m_taxTimer = nullptr;
+    QTimer* m_levelTimer = nullptr;
 };
 
 // The invoice documents sent earlier, with "Download" for those with a file.

@@ -440,6 +440,9 @@ private slots:
         QCOMPARE(view->workspace()->document(SplitInvoiceSide::Split).materialCents, splitMaterial);
         QCOMPARE(field->toolTip(), problem);
         QCOMPARE(field->property("invalid").toBool(), !problem.isEmpty());
+        // The page says it too, also while nothing has moved.
+        if (!problem.isEmpty())
+            QVERIFY(view->problemLabel()->isVisible() && view->problemLabel()->text().endsWith(problem));
         QCOMPARE(view->quantityField(side == SplitInvoiceSide::Split ? SplitInvoiceSide::Active : SplitInvoiceSide::Split, 0)->toolTip(),
                  QString());
         // A quantity that does not stand keeps the split invoice from being sent.
@@ -558,10 +561,15 @@ private slots:
         t::Backend backend(t::poDataOf(12, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
         auto container = containerFor(backend);
+        // Beside the admin frame's navigation, as in the app.
         AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
+        auto* layout = new QHBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigation = new QWidget;
+        navigation->setFixedWidth(263);
+        layout->addWidget(navigation);
         auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
+        layout->addWidget(view, 1);
         QVERIFY(tree.show());
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         QScrollBar* left = view->documentScroll(SplitInvoiceSide::Active)->verticalScrollBar();
@@ -583,6 +591,24 @@ private slots:
         }
         left->setValue(0);
         QCOMPARE(right->value(), 0);
+        // Facing pages start and end level, though the split side is
+        // narrower by its scrollbar and wraps its text differently.
+        const auto pagesOf = [view](const QString& host) {
+            QList<QWidget*> pages;
+            for (auto* w : view->findChild<QWidget*>(host)->findChildren<QWidget*>(QStringLiteral("invoiceSheet"), Qt::FindDirectChildrenOnly))
+                pages << w;
+            return pages;
+        };
+        const QList<QWidget*> activePages = pagesOf(QStringLiteral("activeInvoicePages"));
+        const QList<QWidget*> splitPages = pagesOf(QStringLiteral("splitInvoicePages"));
+        QCOMPARE(activePages.size(), 3);
+        QCOMPARE(splitPages.size(), 3);
+        for (int p = 0; p < 3; ++p) {
+            QTRY_COMPARE(activePages[p]->geometry().top(), splitPages[p]->geometry().top());
+            QCOMPARE(activePages[p]->height(), splitPages[p]->height());
+            QVERIFY(activePages[p]->height() >= activePages[p]->heightForWidth(activePages[p]->width()));
+            QVERIFY(splitPages[p]->height() >= splitPages[p]->heightForWidth(splitPages[p]->width()));
+        }
     }
 
     // The first page's mark: the tenant's logo, 81.7 high and at most 270 wide
