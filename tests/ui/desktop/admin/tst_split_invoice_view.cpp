@@ -162,6 +162,33 @@ class TestSplitInvoiceView : public QObject {
         return row;
     }
 
+    // One order's workspace shown in the app's window tree, beside the admin
+    // frame's navigation when `navigation` is set; no view when it cannot show.
+    struct Workspace {
+        std::unique_ptr<ProviderContainer> container;
+        std::unique_ptr<AppWindowTree> tree;
+        SplitInvoiceView* view = nullptr;
+    };
+    Workspace openWorkspace(split_invoice_view_test::Backend& backend, int width = 1366, int height = 768,
+                            bool navigation = false)
+    {
+        Workspace w;
+        w.container = containerFor(backend);
+        w.tree = std::make_unique<AppWindowTree>(width, height);
+        auto* layout = new QHBoxLayout(w.tree->page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (navigation) {
+            auto* rail = new QWidget;
+            rail->setFixedWidth(263);
+            layout->addWidget(rail);
+        }
+        auto* view = new SplitInvoiceView(*w.container, rowOf());
+        layout->addWidget(view, 1);
+        if (w.tree->show())
+            w.view = view;
+        return w;
+    }
+
 private slots:
     void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
 
@@ -297,12 +324,9 @@ private slots:
         QFETCH(SplitAdjustmentKind, kind);
         t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         const auto present = [&] {
             const SplitInvoiceAdjustments& a = view->workspace()->adjustments(side);
@@ -339,12 +363,9 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(3, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         for (int i = 0; i < 3; ++i) {
             QVERIFY(view->addLineButton(i)->isVisible());
@@ -412,12 +433,9 @@ private slots:
         QFETCH(QString, problem);
         t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         if (side == SplitInvoiceSide::Split) {
             QTest::mouseClick(view->addLineButton(0), Qt::LeftButton);
@@ -465,12 +483,9 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         QLineEdit* active = view->quantityField(SplitInvoiceSide::Active, 0);
         active->setFocus();
@@ -527,12 +542,9 @@ private slots:
         QFETCH(QString, problem);
         t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         QTest::mouseClick(view->addLineButton(0), Qt::LeftButton);
         QLineEdit* moved = view->quantityField(SplitInvoiceSide::Split, 0);
@@ -560,17 +572,10 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(12, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
         // Beside the admin frame's navigation, as in the app.
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QHBoxLayout(tree.page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* navigation = new QWidget;
-        navigation->setFixedWidth(263);
-        layout->addWidget(navigation);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view, 1);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend, 1366, 768, true);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         QScrollBar* left = view->documentScroll(SplitInvoiceSide::Active)->verticalScrollBar();
         QScrollBar* right = view->documentScroll(SplitInvoiceSide::Split)->verticalScrollBar();
@@ -678,12 +683,9 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1920, 1080);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend, 1920, 1080);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         AdminDatePickerField* date = view->splitDateField();
         QCOMPARE(date->range().first, QDate(2000, 1, 1));
