@@ -197,7 +197,7 @@ private Q_SLOTS:
         numbers.sort();
         QCOMPARE(numbers, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("1 of 2"), QStringLiteral("2 of 2"), QStringLiteral("2 of 2")}));
 
-        // The first line goes onto the split invoice, then 4 of its 10 pieces
+        // The first line goes onto the split invoice, then 4 of its 10 PC
         // are typed into its quantity cell there; the other lines stay placeholders.
         QTest::mouseClick(split->addLineButton(0), Qt::LeftButton);
         QLineEdit* move = split->quantityField(SplitInvoiceSide::Split, 0);

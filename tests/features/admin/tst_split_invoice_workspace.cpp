@@ -144,7 +144,7 @@ void TstSplitInvoiceWorkspace::outOfRangeQuantityMovesNothingAndBlocksSending()
     QVERIFY(w.sendProblem(SplitInvoiceSendMode::Split).startsWith(QStringLiteral("Line 1:")));
 }
 
-// Line 1 is 10 pc at 360 lb x 0.5125 = 184.50 a piece. Each step types on
+// Line 1 is 10 pc at 360 lb x 0.5125 = 184.50 each. Each step types on
 // one side; the two documents always hold the whole order between them.
 void TstSplitInvoiceWorkspace::quantitiesFromEitherSide_data()
 {
@@ -163,7 +163,7 @@ void TstSplitInvoiceWorkspace::quantitiesFromEitherSide_data()
     // A wrong quantity stays as typed on its side and moves nothing.
     QTest::newRow("active over the order") << QStringList{"s:4", "a:12"} << "12" << "0" << qint64(0) << true
                                            << "At most 10 can stay." << "";
-    QTest::newRow("active half a piece") << QStringList{"a:6.5"} << "6.5" << "0" << qint64(0) << false
+    QTest::newRow("active keeps half a PC") << QStringList{"a:6.5"} << "6.5" << "0" << qint64(0) << false
                                          << "Pieces move in whole numbers." << "";
     QTest::newRow("split over the order") << QStringList{"s:11"} << "10" << "11" << qint64(0) << true << ""
                                           << "At most 10 can move.";
@@ -193,12 +193,12 @@ void TstSplitInvoiceWorkspace::quantitiesFromEitherSide()
     QCOMPARE(w.quantityProblem(SplitInvoiceSide::Active, 0), activeProblem);
     QCOMPARE(w.quantityProblem(SplitInvoiceSide::Split, 0), splitProblem);
     // The line on both documents adds up to the order, or stays whole on the active one.
-    qint64 pieces = 0;
+    qint64 total = 0;
     for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split})
         for (const SplitDocumentLine& line : w.document(side).lines)
             if (line.index == 0)
-                pieces += line.quantity.toLongLong();
-    QCOMPARE(pieces, qint64(10));
+                total += line.quantity.toLongLong();
+    QCOMPARE(total, qint64(10));
     // The other line is untouched.
     QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("7"));
     QVERIFY(!w.isOnSplit(1));

@@ -419,7 +419,7 @@ private slots:
         QTest::newRow("letters are dropped") << split << "3a" << "3" << "7" << qint64(3750) << "";
         QTest::newRow("split over the order") << split << "12" << "12" << "10" << qint64(0) << "At most 10 can move.";
         QTest::newRow("active over the order") << active << "11" << "0" << "11" << qint64(0) << "At most 10 can stay.";
-        QTest::newRow("half a piece") << split << "2.5" << "2.5" << "10" << qint64(0) << "Pieces move in whole numbers.";
+        QTest::newRow("half a PC") << split << "2.5" << "2.5" << "10" << qint64(0) << "Pieces move in whole numbers.";
         QTest::newRow("two points") << active << "1.2.3" << "0" << "1.2.3" << qint64(0) << "Enter a number.";
     }
     void quantitiesTypedOnBothSides()
@@ -526,7 +526,7 @@ private slots:
         QTest::addColumn<QString>("activeExtended");
         QTest::addColumn<QString>("splitExtended");
         QTest::addColumn<QString>("problem");
-        // 6 pieces stay, 4 move, at $12.50 unless typed.
+        // 6 PC stay, 4 move, at $12.50 unless typed.
         QTest::newRow("split price") << SplitInvoiceSide::Split << "13" << "$75.00" << "$52.00" << "";
         QTest::newRow("active price") << SplitInvoiceSide::Active << "11.25" << "$67.50" << "$50.00" << "";
         QTest::newRow("emptied goes back") << SplitInvoiceSide::Split << "" << "$75.00" << "$50.00" << "";
