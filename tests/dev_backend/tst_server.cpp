@@ -20,6 +20,7 @@
 
 #include "features/search_pricing/models/saved_search_model.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QWebSocket>
 #include <QtTest>
@@ -515,6 +516,27 @@ private slots:
         QVERIFY(full.body.startsWith("\x89PNG"));
         QCOMPARE(full.headers.value("content-length").toLongLong(), head.headers.value("content-length").toLongLong());
         QCOMPARE(m_backend->send("GET", url, {}, {{"If-None-Match", etag}}).status, 304);
+    }
+
+    // Each seeded tenant's invoice logo is a public object: no session, a
+    // letterhead-shaped PNG.
+    void invoiceLogoIsPublic_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::newRow("mardex") << QStringLiteral("mardex");
+        QTest::newRow("duvanel") << QStringLiteral("duvanel");
+    }
+    void invoiceLogoIsPublic()
+    {
+        QFETCH(QString, tenant);
+        const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/") + tenant +
+                            QStringLiteral("/logo/logo.png");
+        const RawReply reply = m_backend->send("GET", url);
+        QCOMPARE(reply.status, 200);
+        const QImage logo = QImage::fromData(reply.body, "PNG");
+        QVERIFY(!logo.isNull());
+        QVERIFY(logo.width() > logo.height());
+        QCOMPARE(m_backend->send("GET", url.left(url.size() - 8) + QStringLiteral("nothing.png")).status, 404);
     }
 
     void catalogueOpensWithTheClientsCrypto()

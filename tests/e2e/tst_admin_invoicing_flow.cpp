@@ -26,13 +26,18 @@
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -74,6 +79,15 @@ AdminRowActionButton* rowAction(AdminDataGrid* grid, int row, const QString& lab
             return b;
     return nullptr;
 }
+
+// Stands in for the system's URL handler.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
 
 } // namespace admin_invoicing_flow_detail
 
@@ -183,15 +197,22 @@ private Q_SLOTS:
         numbers.sort();
         QCOMPARE(numbers, (QStringList{QStringLiteral("1 of 2"), QStringLiteral("1 of 2"), QStringLiteral("2 of 2"), QStringLiteral("2 of 2")}));
 
-        QLineEdit* move = split->moveField(0);
+        // The first line goes onto the split invoice, then 4 of its 10 PC
+        // are typed into its quantity cell there; the other lines stay placeholders.
+        QTest::mouseClick(split->addLineButton(0), Qt::LeftButton);
+        QLineEdit* move = split->quantityField(SplitInvoiceSide::Split, 0);
+        QTRY_VERIFY(move->isVisible());
+        QCOMPARE(move->text(), QStringLiteral("10"));
         move->setFocus();
+        move->selectAll();
         QTest::keyClicks(move, QStringLiteral("4"));
+        QTest::keyClick(move, Qt::Key_Return);
         QCOMPARE(split->workspace()->document(SplitInvoiceSide::Split).lines.size(), std::size_t(1));
-        QVERIFY(split->splitTable()->item(0, 2)->text().startsWith(QStringLiteral("4 PC\n")));
-        QCOMPARE(split->pageTable(SplitInvoiceSide::Split, 1)->item(1, 2)->text(), QStringLiteral("—"));
-        QVERIFY(split->splitPriceField(0));
-        QVERIFY(!split->splitPriceField(3));
-        QVERIFY(split->activeTable()->item(0, 2)->text().startsWith(QStringLiteral("6 PC\n")));
+        QCOMPARE(split->workspace()->document(SplitInvoiceSide::Split).lines[0].quantity, QStringLiteral("4"));
+        QVERIFY(split->priceField(SplitInvoiceSide::Split, 0)->isVisible());
+        QVERIFY(!split->quantityField(SplitInvoiceSide::Split, 3)->isVisible());
+        QVERIFY(split->addLineButton(3)->isVisible());
+        QCOMPARE(split->quantityField(SplitInvoiceSide::Active, 0)->text(), QStringLiteral("6"));
         // The order's own invoice number is refused.
         split->splitNumberField()->setFocus();
         QTest::keyClicks(split->splitNumberField(), split->workspace()->data().invoiceDetails.invoiceNumber);
@@ -254,10 +275,20 @@ private Q_SLOTS:
         split->openHistory();
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("splitInvoiceHistoryDialog")), kSlow);
         AdminDialogCard* historyDialog = openDialog(QStringLiteral("splitInvoiceHistoryDialog"));
-        bool downloadable = false;
-        for (auto* b : historyDialog->findChildren<AdminRowActionButton*>())
-            downloadable = downloadable || b->isActive();
-        QVERIFY(downloadable);
+        // "Download" of the split invoice opens its PDF.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+        const QList<AdminRowActionButton*> downloads = historyDialog->findChildren<AdminRowActionButton*>();
+        QVERIFY(!downloads.isEmpty() && downloads.back()->isActive());
+        QTest::mouseClick(downloads.back(), Qt::LeftButton);
+        QTRY_COMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0], QUrl(history.back().fileUrl));
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> pdf(network.get(QNetworkRequest(catcher.urls[0])));
+        QTRY_VERIFY_WITH_TIMEOUT(pdf->isFinished(), kSlow);
+        QCOMPARE(pdf->error(), QNetworkReply::NoError);
+        QVERIFY(pdf->readAll().startsWith("%PDF"));
         saveWindowShots(m_window.get(), QStringLiteral("split_history"));
         QVERIFY(pressButton(historyDialog, QStringLiteral("Ok")));
         QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));

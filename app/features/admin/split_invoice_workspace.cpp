@@ -34,15 +34,57 @@ SplitInvoiceWorkspace::SplitInvoiceWorkspace(SplitInvoicePoData data, const QDat
 
 void SplitInvoiceWorkspace::setSplitQuantity(int index, const QString& typed)
 {
-    if (index < 0 || index >= lineCount() || m_lines[std::size_t(index)].splitTyped == typed)
+    if (index < 0 || index >= lineCount())
         return;
-    m_lines[std::size_t(index)].splitTyped = typed;
+    LineState& s = m_lines[std::size_t(index)];
+    const bool joins = !s.onSplit && !typed.trimmed().isEmpty();
+    if (s.typedSide == SplitInvoiceSide::Split && s.typed == typed && !joins)
+        return;
+    s.typed = typed;
+    s.typedSide = SplitInvoiceSide::Split;
+    s.onSplit = s.onSplit || joins;
     rebuild();
 }
 
-QString SplitInvoiceWorkspace::splitQuantityText(int index) const
+void SplitInvoiceWorkspace::setActiveQuantity(int index, const QString& typed)
 {
-    return index >= 0 && index < lineCount() ? m_lines[std::size_t(index)].splitTyped : QString();
+    if (index < 0 || index >= lineCount())
+        return;
+    LineState& s = m_lines[std::size_t(index)];
+    if (s.typedSide == SplitInvoiceSide::Active && s.typed == typed)
+        return;
+    s.typed = typed;
+    s.typedSide = SplitInvoiceSide::Active;
+    s.onSplit = s.onSplit || movedOf(index) > 0;
+    rebuild();
+}
+
+void SplitInvoiceWorkspace::moveLineToSplit(int index)
+{
+    if (index < 0 || index >= lineCount())
+        return;
+    LineState& s = m_lines[std::size_t(index)];
+    s.typed = invoiceQuantityText(s.ordered);
+    s.typedSide = SplitInvoiceSide::Split;
+    s.onSplit = true;
+    rebuild();
+}
+
+void SplitInvoiceWorkspace::removeLineFromSplit(int index)
+{
+    if (index < 0 || index >= lineCount())
+        return;
+    LineState& s = m_lines[std::size_t(index)];
+    s.typed.clear();
+    s.typedSide = SplitInvoiceSide::Split;
+    s.onSplit = false;
+    s.splitPriceTyped.clear();
+    rebuild();
+}
+
+bool SplitInvoiceWorkspace::isOnSplit(int index) const
+{
+    return index >= 0 && index < lineCount() && m_lines[std::size_t(index)].onSplit;
 }
 
 QString SplitInvoiceWorkspace::quantityProblem(int index) const
@@ -50,7 +92,54 @@ QString SplitInvoiceWorkspace::quantityProblem(int index) const
     if (index < 0 || index >= lineCount())
         return {};
     const LineState& s = m_lines[std::size_t(index)];
-    return invoiceSplitQuantityProblem(s.splitTyped, s.ordered, m_data.items[std::size_t(index)].qtyType);
+    QString problem = invoiceSplitQuantityProblem(s.typed, s.ordered, m_data.items[std::size_t(index)].qtyType);
+    if (s.typedSide == SplitInvoiceSide::Active && !problem.isEmpty()) {
+        const auto value = parseInvoiceDecimal(s.typed);
+        if (value && *value > s.ordered)
+            problem = QStringLiteral("At most %1 can stay.").arg(invoiceQuantityText(s.ordered));
+    }
+    return problem;
+}
+
+QString SplitInvoiceWorkspace::quantityProblem(SplitInvoiceSide side, int index) const
+{
+    if (index < 0 || index >= lineCount() || m_lines[std::size_t(index)].typedSide != side)
+        return {};
+    return quantityProblem(index);
+}
+
+InvoiceDecimal SplitInvoiceWorkspace::movedOf(int index) const
+{
+    const LineState& s = m_lines[std::size_t(index)];
+    // A quantity that does not stand moves nothing until it is mended.
+    if (!quantityProblem(index).isEmpty() || s.typed.trimmed().isEmpty())
+        return 0;
+    const InvoiceDecimal typed = parseInvoiceDecimal(s.typed).value_or(0);
+    return s.typedSide == SplitInvoiceSide::Split ? typed : s.ordered - typed;
+}
+
+QString SplitInvoiceWorkspace::quantityText(SplitInvoiceSide side, int index) const
+{
+    if (index < 0 || index >= lineCount())
+        return {};
+    const LineState& s = m_lines[std::size_t(index)];
+    if (s.typedSide == side && !quantityProblem(index).isEmpty())
+        return s.typed;
+    const InvoiceDecimal moved = movedOf(index);
+    return invoiceQuantityText(side == SplitInvoiceSide::Split ? moved : s.ordered - moved);
+}
+
+QString SplitInvoiceWorkspace::priceText(SplitInvoiceSide side, int index) const
+{
+    if (index < 0 || index >= lineCount())
+        return {};
+    const QString typed = typedPrice(side, index);
+    if (!typed.isEmpty())
+        return typed;
+    const LineState& s = m_lines[std::size_t(index)];
+    if (!s.orderPrice)
+        return {};
+    return invoiceDecimalText(*s.orderPrice, invoicePricePrecision(m_data.items[std::size_t(index)].priceType));
 }
 
 void SplitInvoiceWorkspace::setTypedPrice(SplitInvoiceSide side, int index, const QString& typed)
@@ -175,10 +264,7 @@ void SplitInvoiceWorkspace::rebuild()
     m_unpricedSplit = false;
     for (int i = 0; i < lineCount(); ++i) {
         const LineState& s = m_lines[std::size_t(i)];
-        // A quantity that does not stand moves nothing until it is mended.
-        InvoiceDecimal moved = 0;
-        if (quantityProblem(i).isEmpty())
-            moved = parseInvoiceDecimal(s.splitTyped).value_or(0);
+        const InvoiceDecimal moved = movedOf(i);
         const InvoiceDecimal kept = s.ordered - moved;
         bool priced = true;
         if (kept > 0 || moved == 0) {

@@ -68,11 +68,26 @@ public:
     int lineCount() const { return int(m_data.items.size()); }
     int revision() const { return m_revision; }
 
-    // The quantity moved to the split document, as typed; empty moves nothing.
+    // A line's quantity is typed on either side; the rest of the ordered
+    // quantity lies on the other one. The split side: what moves (empty moves
+    // nothing); the active side: what stays (the rest moves).
     void setSplitQuantity(int index, const QString& typed);
-    QString splitQuantityText(int index) const;
-    // The error of a typed quantity, empty when it stands.
+    void setActiveQuantity(int index, const QString& typed);
+    // Puts a line onto the split invoice with its whole quantity, or returns it.
+    void moveLineToSplit(int index);
+    void removeLineFromSplit(int index);
+    // Whether the line has a row of its own on the split invoice (it was put
+    // there, even while its quantity there is 0 or still wrong).
+    bool isOnSplit(int index) const;
+    // What a side's quantity cell shows: the typed text while it is wrong,
+    // else the quantity that lies on that side.
+    QString quantityText(SplitInvoiceSide side, int index) const;
+    // The price a side's price cell shows: the typed one, else the order's.
+    QString priceText(SplitInvoiceSide side, int index) const;
+    // The error of a typed quantity, empty when it stands; the side form
+    // names only the side it was typed on.
     QString quantityProblem(int index) const;
+    QString quantityProblem(SplitInvoiceSide side, int index) const;
 
     // A price per unit typed on one side; empty goes back to the order's price.
     void setTypedPrice(SplitInvoiceSide side, int index, const QString& typed);
@@ -108,12 +123,16 @@ private:
         InvoiceDecimal ordered = 0;
         InvoiceIncrements increments;
         std::optional<InvoiceDecimal> orderPrice;
-        QString splitTyped;
+        QString typed; // the last quantity typed, on `typedSide`
+        SplitInvoiceSide typedSide = SplitInvoiceSide::Split;
+        bool onSplit = false;
         QString activePriceTyped;
         QString splitPriceTyped;
     };
 
     void rebuild();
+    // What moves to the split invoice; 0 while the typed quantity is wrong.
+    InvoiceDecimal movedOf(int index) const;
     SplitDocumentLine lineOn(SplitInvoiceSide side, int index, InvoiceDecimal quantity, bool* priced) const;
     SplitDocument& doc(SplitInvoiceSide side) { return side == SplitInvoiceSide::Active ? m_active : m_split; }
     SplitInvoiceAdjustments& adj(SplitInvoiceSide side)

@@ -49,6 +49,13 @@ std::optional<QUrl> clientLogoUrl(const ClientConfig& client)
     return AssetStorageConfig::assetUrl(client.id, AssetStorageConfig::kAppLogo);
 }
 
+std::optional<QUrl> invoiceLogoUrl(const ClientConfig& client)
+{
+    if (!AssetStorageConfig::isConfigured() || client.id.isEmpty())
+        return std::nullopt;
+    return AssetStorageConfig::assetUrl(client.id, AssetStorageConfig::kInvoiceLogo);
+}
+
 const Provider<ValueNotifier<ClientConfig>> brandingClientProvider("brandingClient", [](Ref& ref) {
     auto& runtime = ref.watch(runtimeClientProvider);
     auto& status = ref.watch(appStatusProvider);

@@ -22,6 +22,9 @@ ClientConfig brandingClientOf(const RuntimeClientState& runtime, const AppStatus
 
 // The public URL of the client's "app/logo.png", none when asset storage is not configured.
 std::optional<QUrl> clientLogoUrl(const ClientConfig& client);
+// The public URL of the logo printed on the client's invoices ("logo/logo.png"
+// in its asset folder), none when asset storage is not configured.
+std::optional<QUrl> invoiceLogoUrl(const ClientConfig& client);
 
 extern const Provider<ValueNotifier<ClientConfig>> brandingClientProvider;
 

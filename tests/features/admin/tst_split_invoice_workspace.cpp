@@ -60,6 +60,9 @@ private slots:
     void splitArithmetic();
     void outOfRangeQuantityMovesNothingAndBlocksSending_data();
     void outOfRangeQuantityMovesNothingAndBlocksSending();
+    void quantitiesFromEitherSide_data();
+    void quantitiesFromEitherSide();
+    void lineMovesOverWholeAndBack();
     void splitNeedsANumberOfItsOwn();
     void failedTaxBlocksSendingUntilARecalculationSucceeds();
     void staleTaxIsIgnored();
@@ -139,6 +142,85 @@ void TstSplitInvoiceWorkspace::outOfRangeQuantityMovesNothingAndBlocksSending()
     QCOMPARE(w.document(SplitInvoiceSide::Active).lines.front().quantity, QStringLiteral("10"));
     QCOMPARE(w.document(SplitInvoiceSide::Split).lines.size(), std::size_t(1));
     QVERIFY(w.sendProblem(SplitInvoiceSendMode::Split).startsWith(QStringLiteral("Line 1:")));
+}
+
+// Line 1 is 10 pc at 360 lb x 0.5125 = 184.50 each. Each step types on
+// one side; the two documents always hold the whole order between them.
+void TstSplitInvoiceWorkspace::quantitiesFromEitherSide_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "a:<text>" active, "s:<text>" split
+    QTest::addColumn<QString>("active");
+    QTest::addColumn<QString>("split");
+    QTest::addColumn<qint64>("splitMaterial");
+    QTest::addColumn<bool>("onSplit");
+    QTest::addColumn<QString>("activeProblem");
+    QTest::addColumn<QString>("splitProblem");
+    QTest::newRow("active keeps 6") << QStringList{"a:6"} << "6" << "4" << qint64(73800) << true << "" << "";
+    QTest::newRow("active keeps all") << QStringList{"a:10"} << "10" << "0" << qint64(0) << false << "" << "";
+    QTest::newRow("active keeps none") << QStringList{"a:0"} << "0" << "10" << qint64(184500) << true << "" << "";
+    QTest::newRow("split then active") << QStringList{"s:4", "a:7"} << "7" << "3" << qint64(55350) << true << "" << "";
+    QTest::newRow("active then split") << QStringList{"a:7", "s:5"} << "5" << "5" << qint64(92250) << true << "" << "";
+    // A wrong quantity stays as typed on its side and moves nothing.
+    QTest::newRow("active over the order") << QStringList{"s:4", "a:12"} << "12" << "0" << qint64(0) << true
+                                           << "At most 10 can stay." << "";
+    QTest::newRow("active keeps half a PC") << QStringList{"a:6.5"} << "6.5" << "0" << qint64(0) << false
+                                         << "Pieces move in whole numbers." << "";
+    QTest::newRow("split over the order") << QStringList{"s:11"} << "10" << "11" << qint64(0) << true << ""
+                                          << "At most 10 can move.";
+    QTest::newRow("split emptied") << QStringList{"s:4", "s:"} << "10" << "0" << qint64(0) << true << "" << "";
+}
+
+void TstSplitInvoiceWorkspace::quantitiesFromEitherSide()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, active);
+    QFETCH(QString, split);
+    QFETCH(qint64, splitMaterial);
+    QFETCH(bool, onSplit);
+    QFETCH(QString, activeProblem);
+    QFETCH(QString, splitProblem);
+    SplitInvoiceWorkspace w = workspaceOf(smallOrder());
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1String("a:")))
+            w.setActiveQuantity(0, step.mid(2));
+        else
+            w.setSplitQuantity(0, step.mid(2));
+    }
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 0), active);
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Split, 0), split);
+    QCOMPARE(w.document(SplitInvoiceSide::Split).materialCents, splitMaterial);
+    QCOMPARE(w.isOnSplit(0), onSplit);
+    QCOMPARE(w.quantityProblem(SplitInvoiceSide::Active, 0), activeProblem);
+    QCOMPARE(w.quantityProblem(SplitInvoiceSide::Split, 0), splitProblem);
+    // The line on both documents adds up to the order, or stays whole on the active one.
+    qint64 total = 0;
+    for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split})
+        for (const SplitDocumentLine& line : w.document(side).lines)
+            if (line.index == 0)
+                total += line.quantity.toLongLong();
+    QCOMPARE(total, qint64(10));
+    // The other line is untouched.
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("7"));
+    QVERIFY(!w.isOnSplit(1));
+}
+
+void TstSplitInvoiceWorkspace::lineMovesOverWholeAndBack()
+{
+    SplitInvoiceWorkspace w = workspaceOf(smallOrder());
+    w.setTypedPrice(SplitInvoiceSide::Split, 1, QStringLiteral("3"));
+    w.moveLineToSplit(1);
+    QVERIFY(w.isOnSplit(1));
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Split, 1), QStringLiteral("7"));
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("0"));
+    QCOMPARE(w.document(SplitInvoiceSide::Split).materialCents, qint64(2100));
+    QCOMPARE(w.priceText(SplitInvoiceSide::Split, 1), QStringLiteral("3"));
+    w.removeLineFromSplit(1);
+    QVERIFY(!w.isOnSplit(1));
+    QVERIFY(!w.hasSplitLines());
+    QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("7"));
+    // Returned, the line forgets its split price.
+    QCOMPARE(w.priceText(SplitInvoiceSide::Split, 1), QStringLiteral("2.58"));
+    QCOMPARE(w.priceText(SplitInvoiceSide::Active, 1), QStringLiteral("2.58"));
 }
 
 void TstSplitInvoiceWorkspace::splitNeedsANumberOfItsOwn()

@@ -254,6 +254,19 @@ private Q_SLOTS:
         }
     }
 
+    // The invoice logo lives in the client's own folder of the public asset
+    // bucket; without an asset storage, or without a client id, there is none.
+    void invoiceLogoUrlOfTheClientsFolder()
+    {
+        const ClientConfig zdx = named(QStringLiteral("zdx"), QStringLiteral("ZDX"));
+        AssetStorageConfig::setBackendUrls(QString(), QString());
+        QVERIFY(!invoiceLogoUrl(zdx));
+        AssetStorageConfig::setBackendUrls(QStringLiteral("http://127.0.0.1:8123/"), QString());
+        QCOMPARE(invoiceLogoUrl(zdx).value_or(QUrl()),
+                 QUrl(QStringLiteral("http://127.0.0.1:8123/storage/v1/object/public/tenant-assets/zdx/logo/logo.png")));
+        QVERIFY(!invoiceLogoUrl(ClientConfig()));
+    }
+
     void theLogoHolderShowsTheCachedCopyAndSwapsInAChangedOne()
     {
         LogoServer logo;

@@ -41,6 +41,31 @@ QByteArray logoPng(QColor color)
     return bytes;
 }
 
+// The invoice logo: an I-beam mark beside three bars standing for a name,
+// wider than high like a printed letterhead (drawn without fonts).
+QByteArray invoiceLogoPng(QColor ink)
+{
+    QImage image(360, 100, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        const QPolygonF beam({{8, 8}, {92, 8}, {92, 26}, {60, 26}, {60, 74}, {92, 74}, {92, 92}, {8, 92}, {8, 74},
+                              {40, 74}, {40, 26}, {8, 26}});
+        painter.drawPolygon(beam);
+        painter.drawRoundedRect(QRectF(110, 18, 236, 26), 4, 4);
+        painter.drawRoundedRect(QRectF(110, 54, 170, 12), 3, 3);
+        painter.drawRoundedRect(QRectF(110, 76, 120, 12), 3, 3);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 void writePrivateFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -323,7 +348,7 @@ void Backend::seed()
                     QStringLiteral("image/png"), 0);
         writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/app/logo.png"), logoPng(QColor(0x32, 0xff, 0x6c)),
                     QStringLiteral("image/png"), 0);
-        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), logoPng(QColor(0x20, 0x20, 0x20)),
+        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), invoiceLogoPng(QColor(0x1b, 0x2a, 0x4a)),
                     QStringLiteral("image/png"), 0);
     }
     seedOnboardingAccounts(*this, demoPasswordHash);

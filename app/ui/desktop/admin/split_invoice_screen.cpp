@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/split_invoice_screen.h"
 
 #include "core/async/async.h"
+#include "core/network/http_client.h"
 #include "core/theme/app_tokens.h"
 #include "core/utils/number_text.h"
 #include "core/config/runtime_client.h"
@@ -9,6 +10,7 @@
 #include "features/admin/split_invoice_providers.h"
 #include "features/admin/split_invoice_service.h"
 #include "features/buyer_settings/buyer_settings_documents.h"
+#include "features/client_branding/branding_client.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_fields.h"
@@ -24,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QtMath>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -37,19 +41,26 @@ namespace ferrolyn {
 
 namespace split_invoice_screen_detail {
 
-constexpr int kMoveColumn = 5;
 // Narrowest the description column may get; the documents scroll sideways below it.
 constexpr int kMinDescriptionWidth = 100;
-constexpr int kSplitPriceColumn = 3;
+constexpr int kQuantityColumn = 2;
+constexpr int kPriceColumn = 3;
+constexpr int kExtendedColumn = 4;
+// Narrowest a document gets; below two of them the pair scrolls sideways.
+constexpr int kMinDocumentWidth = 460;
+// The logo: this high, at most the first width (the second in a window wider than 1920.5).
+constexpr double kLogoHeight = 81.7;
+constexpr double kLogoMaxWidth = 270;
+constexpr double kLogoMaxWidthWide = 379.7;
 
-// Widths of LN, Qty (with the weight under it), price, extended and Move; the
-// description takes the rest.
+// Widths of LN (with the split side's add and remove buttons), Qty (with the
+// weight under it), price and extended; the description takes the rest.
 void sizeLineColumns(QTableWidget* table)
 {
     QHeaderView* h = table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setSectionResizeMode(1, QHeaderView::Stretch);
-    const int widths[] = {48, 0, 86, 84, 80, 52};
+    const int widths[] = {56, 0, 92, 106, 80};
     int fixed = 0;
     for (int c = 0; c < table->columnCount(); ++c)
         if (c != 1) {
@@ -69,16 +80,92 @@ QString moneyText(const QString& text)
     return money(invoiceAmountCents(text).value_or(0));
 }
 
-// "6 PC", with the line's weight under it when known.
-QString quantityText(const QString& quantity, const SplitInvoiceLine& source, const QString& weight)
+// A numeric cell of a line: digits and "." only.
+QLineEdit* numberCell(const QString& name, int width, QWidget* parent)
 {
-    QString text = quantity;
-    if (!source.qtyType.trimmed().isEmpty())
-        text += QLatin1Char(' ') + source.qtyType.trimmed().toUpper();
-    if (!weight.isEmpty())
-        text += QLatin1Char('\n') + weight + QLatin1Char(' ') +
-                (source.lineWeightUnit.trimmed().isEmpty() ? QStringLiteral("LB") : source.lineWeightUnit.trimmed().toUpper());
-    return text;
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(name);
+    field->setFixedSize(width, 26);
+    field->setStyleSheet(QStringLiteral("padding:1px 3px;"));
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    return field;
+}
+
+QLabel* unitLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size:11px;font-weight:600;"));
+    return label;
+}
+
+// The logo scaled to fit `maxWidth` by `kLogoHeight`, drawn at the screen's density.
+QPixmap logoPixmap(const QImage& image, double maxWidth, double dpr);
+
+// The tenant's logo, left-aligned and scaled to fit its width (at most `maxWidth`),
+// so a narrow page shrinks it rather than cut it.
+class LogoLabel : public QLabel {
+public:
+    explicit LogoLabel(QWidget* parent) : QLabel(parent)
+    {
+        setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFixedHeight(qCeil(kLogoHeight));
+    }
+    void setLogo(const QImage& image, double maxWidth)
+    {
+        m_image = image;
+        m_maxWidth = maxWidth;
+        m_shownFor = -1;
+        updateGeometry();
+        rescale();
+    }
+    QSize sizeHint() const override
+    {
+        if (m_image.isNull())
+            return QLabel::sizeHint();
+        return QSize(qCeil(std::min(m_maxWidth, double(m_image.width()) * kLogoHeight / double(m_image.height()))),
+                     qCeil(kLogoHeight));
+    }
+    QSize minimumSizeHint() const override { return QSize(std::min(80, sizeHint().width()), qCeil(kLogoHeight)); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        rescale();
+    }
+
+private:
+    void rescale()
+    {
+        if (m_image.isNull())
+            return;
+        const double fit = std::min(m_maxWidth, double(std::max(1, width())));
+        if (qAbs(m_shownFor - fit) < 0.5)
+            return;
+        m_shownFor = fit;
+        setPixmap(logoPixmap(m_image, fit, devicePixelRatioF()));
+    }
+
+    QImage m_image;
+    double m_maxWidth = kLogoMaxWidth;
+    double m_shownFor = -1;
+};
+
+QPixmap logoPixmap(const QImage& image, double maxWidth, double dpr)
+{
+    double height = kLogoHeight;
+    double width = double(image.width()) * height / double(image.height());
+    if (width > maxWidth) {
+        width = maxWidth;
+        height = double(image.height()) * maxWidth / double(image.width());
+    }
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(std::max(1, qRound(width * dpr)), std::max(1, qRound(height * dpr)),
+                                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
 }
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
@@ -214,7 +301,8 @@ const QString kSheetStyle = QStringLiteral(
     "#invoiceSheet{background:#ffffff;border-radius:8px;}"
     "#invoiceSheet QLabel{color:#1b1f24;}"
     "#invoiceSheet QLabel[muted=\"true\"]{color:#5b6470;}"
-    "#invoiceSheet QTableWidget{background:#ffffff;color:#1b1f24;gridline-color:#e3e6ea;border:1px solid #e3e6ea;}"
+    "#invoiceSheet QTableWidget{background:#ffffff;alternate-background-color:#f5f6f8;color:#1b1f24;"
+    "gridline-color:#e3e6ea;border:1px solid #e3e6ea;}"
     "#invoiceSheet QHeaderView::section{background:#f1f3f5;color:#39414b;border:none;padding:4px;font-weight:600;}"
     "#invoiceSheet QLineEdit{background:#f7f8fa;color:#1b1f24;border:1px solid #c9ced6;border-radius:4px;padding:2px 4px;}"
     "#invoiceSheet QLineEdit[invalid=\"true\"]{border:1px solid #d93636;}");
@@ -254,11 +342,17 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     layout->addWidget(m_problem);
     auto* scroll = new QScrollArea(this);
     m_scroll = scroll;
+    // Sideways only: each document scrolls down on its own, kept level with the other.
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget(scroll);
     scroll->setWidget(m_content);
     layout->addWidget(scroll, 1);
+    m_levelTimer = new QTimer(this);
+    m_levelTimer->setSingleShot(true);
+    m_levelTimer->setInterval(0);
+    connect(m_levelTimer, &QTimer::timeout, this, [this] { levelPages(); });
     m_taxTimer = new QTimer(this);
     m_taxTimer->setSingleShot(true);
     m_taxTimer->setInterval(250);
@@ -272,6 +366,7 @@ void SplitInvoiceView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     arrangeBilling();
+    showLogo();
 }
 
 bool SplitInvoiceView::billingStacked() const
@@ -283,8 +378,9 @@ void SplitInvoiceView::arrangeBilling()
 {
     if (!m_workspace || !m_billing[0].pay || !m_billing[1].pay)
         return;
-    // Each document gets half the width less the gap and its page margins.
-    const int room = (m_scroll->viewport()->width() - 16) / 2 - 32;
+    // Each document gets half the width less the gap, its page margins and
+    // the split side's scrollbar.
+    const int room = (m_scroll->viewport()->width() - 16) / 2 - 32 - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     QWidget* fulfilled[2] = {m_fulfilledBody, m_sellerEditor};
     bool stack = false;
     for (int s = 0; s < 2; ++s) {
@@ -304,26 +400,31 @@ void SplitInvoiceView::arrangeBilling()
             }
         }
     }
-    // Facing pages are as tall as each other, so both documents stay level.
+    // Each document is at least as wide as its pages need; below that the
+    // pair scrolls sideways.
+    for (int s = 0; s < 2; ++s) {
+        QScrollArea* area = m_documentScroll[s];
+        const int bar = area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        area->setMinimumWidth(area->widget()->minimumSizeHint().width() + bar + 2 * area->frameWidth());
+    }
+    levelPages();
+    // The widths settle once the layouts have run; level the pages again then.
+    m_levelTimer->start();
+}
+
+void SplitInvoiceView::levelPages()
+{
+    // Facing pages are as tall as each other at the width they have (their
+    // text wraps differently beside the split side's scrollbar), so both
+    // documents stay level.
+    const auto natural = [](QWidget* page) {
+        return page->hasHeightForWidth() && page->width() > 0 ? page->heightForWidth(page->width()) : page->sizeHint().height();
+    };
     for (std::size_t p = 0; p < m_pages[0].size() && p < m_pages[1].size(); ++p) {
-        m_pages[0][p]->setMinimumHeight(0);
-        m_pages[1][p]->setMinimumHeight(0);
-        const int height = std::max(m_pages[0][p]->sizeHint().height(), m_pages[1][p]->sizeHint().height());
+        const int height = std::max(natural(m_pages[0][p]), natural(m_pages[1][p]));
         m_pages[0][p]->setMinimumHeight(height);
         m_pages[1][p]->setMinimumHeight(height);
     }
-}
-
-QLineEdit* SplitInvoiceView::moveField(int index) const
-{
-    const auto it = m_moveFields.find(index);
-    return it == m_moveFields.end() ? nullptr : it->second;
-}
-
-QLineEdit* SplitInvoiceView::splitPriceField(int index) const
-{
-    const auto it = m_splitPriceFields.find(index);
-    return it == m_splitPriceFields.end() ? nullptr : it->second;
 }
 
 void SplitInvoiceView::back()
@@ -364,18 +465,36 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     namespace d = split_invoice_screen_detail;
     const bool active = side == SplitInvoiceSide::Active;
     const SplitInvoicePoData& data = m_workspace->data();
-    // The side's column: its document as printed pages, then the adjustments,
-    // the totals and the e-mail button under them.
+    // The side's column: the title row with the e-mail button, the document as
+    // printed pages scrolling down, and the ledger adjustment bar pinned under it.
+    const int sideIndex = active ? 0 : 1;
     auto* column = new QWidget(m_content);
     column->setObjectName(active ? QStringLiteral("activeInvoiceColumn") : QStringLiteral("splitInvoiceColumn"));
+    column->setMinimumWidth(d::kMinDocumentWidth);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(12);
+    auto* documentScroll = new QScrollArea(column);
+    documentScroll->setObjectName(active ? QStringLiteral("activeDocumentScroll") : QStringLiteral("splitDocumentScroll"));
+    documentScroll->setWidgetResizable(true);
+    documentScroll->setFrameShape(QFrame::NoFrame);
+    documentScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // One scrollbar for the pair, on the split side; the active side follows it.
+    documentScroll->setVerticalScrollBarPolicy(active ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    auto* pagesHost = new QWidget(documentScroll);
+    pagesHost->setObjectName(active ? QStringLiteral("activeInvoicePages") : QStringLiteral("splitInvoicePages"));
+    auto* pagesLayout = new QVBoxLayout(pagesHost);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    pagesLayout->setSpacing(12);
+    documentScroll->setWidget(pagesHost);
+    columnLayout->addWidget(documentScroll, 1);
+    m_documentScroll[sideIndex] = documentScroll;
+    connect(documentScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, sideIndex] { syncScroll(sideIndex); });
     const std::vector<int> schedule = invoicePageSchedule(m_workspace->lineCount());
     std::vector<QWidget*> pages;
     std::vector<QVBoxLayout*> pageLayouts;
     for (std::size_t p = 0; p < schedule.size(); ++p) {
-        auto* page = new QWidget(column);
+        auto* page = new QWidget(pagesHost);
         page->setObjectName(QStringLiteral("invoiceSheet"));
         page->setProperty("invoicePage", int(p) + 1);
         page->setAttribute(Qt::WA_StyledBackground);
@@ -383,11 +502,11 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         auto* pageLayout = new QVBoxLayout(page);
         pageLayout->setContentsMargins(16, 20, 16, 12);
         pageLayout->setSpacing(10);
-        columnLayout->addWidget(page);
+        pagesLayout->addWidget(page);
         pages.push_back(page);
         pageLayouts.push_back(pageLayout);
     }
-    const int sideIndex = active ? 0 : 1;
+    pagesLayout->addStretch(1);
     m_pages[sideIndex] = pages;
     QWidget* sheet = pages.front();
     QVBoxLayout* layout = pageLayouts.front();
@@ -418,6 +537,13 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     auto* mark = heading(client.toUpper(), 22);
     mark->setObjectName(QStringLiteral("invoiceWordmark"));
     markColumn->addWidget(mark);
+    // Shown in place of the wordmark once the logo has loaded.
+    auto* logo = new d::LogoLabel(sheet);
+    logo->setObjectName(QStringLiteral("invoiceLogo"));
+    logo->hide();
+    markColumn->addWidget(logo);
+    m_wordmark[sideIndex] = mark;
+    m_logo[sideIndex] = logo;
     auto* payLine = new QLabel(QStringLiteral("PAYMENT SHALL BE MADE PER THE INSTRUCTIONS ON THIS INVOICE."), sheet);
     payLine->setWordWrap(true);
     payLine->setStyleSheet(QStringLiteral("font-size:11px;font-weight:600;"));
@@ -550,10 +676,8 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
 
     // One table per page; both sides give every line of the order a row, so
     // their pages and rows stay level.
-    QStringList columns{QStringLiteral("LN"), QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("$ / Unit"),
-                        QStringLiteral("EXT ($)")};
-    if (active)
-        columns << QStringLiteral("Move");
+    const QStringList columns{QStringLiteral("LN"), QStringLiteral("Description"), QStringLiteral("Qty"),
+                              QStringLiteral("$ / Unit"), QStringLiteral("EXT ($)")};
     m_pageTables[sideIndex].clear();
     m_slots.clear();
     int first = 0;
@@ -565,10 +689,15 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
         table->verticalHeader()->hide();
         table->setSelectionMode(QAbstractItemView::NoSelection);
         table->setFocusPolicy(Qt::NoFocus);
+        // Tab leaves a quantity or price cell for the next one (and commits it).
+        table->setTabKeyNavigation(false);
+        // Every second row of a page shaded; each page starts unshaded, so facing pages match.
+        table->setAlternatingRowColors(true);
         d::sizeLineColumns(table);
         table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int rowHeight = std::max(2 * table->fontMetrics().height() + 10, table->verticalHeader()->defaultSectionSize());
+        // A row holds a quantity cell with the weight under it.
+        const int rowHeight = std::max({2 * table->fontMetrics().height() + 10, table->verticalHeader()->defaultSectionSize(), 50});
         table->verticalHeader()->setDefaultSectionSize(rowHeight);
         table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + std::max(rows, 1) * rowHeight +
                               2 * table->frameWidth() + 6);
@@ -653,22 +782,29 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
     footer->addLayout(totalsColumn, 1);
     pageLayouts.back()->addLayout(footer);
 
-    // The ledger adjustment bar: each button adds its row (focused) or removes it.
-    auto* caption = new QLabel(QStringLiteral("Invoice Ledger Adjustments:"), column);
+    // The ledger adjustment bar, under the scrolled document and always in
+    // view: each button adds its row (focused) or removes it.
+    auto* barBox = new QWidget(column);
+    barBox->setObjectName(active ? QStringLiteral("activeAdjustmentBar") : QStringLiteral("splitAdjustmentBar"));
+    auto* barLayout = new QVBoxLayout(barBox);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(6);
+    auto* caption = new QLabel(QStringLiteral("Invoice Ledger Adjustments:"), barBox);
     caption->setAlignment(Qt::AlignCenter);
-    columnLayout->addWidget(caption);
+    barLayout->addWidget(caption);
     auto* bar = new QHBoxLayout();
     bar->setSpacing(8);
     const QString buttonLabels[] = {QStringLiteral("+ Add Credit for Return"), QStringLiteral("+ Add Restock Fee"),
                                     QStringLiteral("+ Add Freight Fee")};
     for (int k = 0; k < 3; ++k) {
-        auto* button = new AdminDialogButton(buttonLabels[k], false, [this, side, k] { toggleAdjustment(side, k); }, column);
+        auto* button = new AdminDialogButton(buttonLabels[k], false, [this, side, k] { toggleAdjustment(side, k); }, barBox);
         button->setObjectName(QStringLiteral("adjustmentButton-") + names[k]);
         button->setMinimumWidth(button->sizeHint().width());
         m_adjustButtons[sideIndex][k] = button;
         bar->addWidget(button, 1);
     }
-    columnLayout->addLayout(bar);
+    barLayout->addLayout(bar);
+    columnLayout->addWidget(barBox);
     for (std::size_t p = 0; p < pages.size(); ++p) {
         pageLayouts[p]->addStretch(1);
         auto* number = new QLabel(QStringLiteral("%1 of %2").arg(p + 1).arg(pages.size()), pages[p]);
@@ -687,7 +823,6 @@ QWidget* SplitInvoiceView::buildSheet(SplitInvoiceSide side)
                                               "No split invoice is created.")
                              : QStringLiteral("Create the split invoice from the lines on this side and email it."));
     m_titleRows[sideIndex]->addWidget(email);
-    columnLayout->addStretch(1);
     return column;
 }
 
@@ -702,14 +837,65 @@ void SplitInvoiceView::build()
     arrangeBilling();
 
     const SplitInvoicePoData& data = m_workspace->data();
+    for (int side = 0; side < 2; ++side)
+        m_cells[side].assign(std::size_t(m_workspace->lineCount()), LineCells{});
     for (int i = 0; i < m_workspace->lineCount(); ++i) {
         const SplitInvoiceLine& line = data.items[std::size_t(i)];
         for (int side = 0; side < 2; ++side) {
             auto [table, r] = slotOf(side, i);
-            table->setItem(r, 0, d::cell(QString::number(line.poLine)));
+            table->setItem(r, 0, d::cell(QString::number(line.poLine), Qt::AlignCenter));
             QTableWidgetItem* product = d::cell(line.descriptionLine1.isEmpty() ? line.description : line.descriptionLine1);
             product->setToolTip(line.description);
             table->setItem(r, 1, product);
+            table->setItem(r, d::kExtendedColumn, d::cell(QString(), Qt::AlignRight | Qt::AlignVCenter));
+
+            // Qty: the cell and its unit, the line's weight under them.
+            const SplitInvoiceSide s = SplitInvoiceSide(side);
+            const QString sideName = side == 0 ? QStringLiteral("active") : QStringLiteral("split");
+            LineCells& cells = m_cells[side][std::size_t(i)];
+            // The table shows every cell widget of a visible row, so a
+            // placeholder hides what is inside its cells instead.
+            QTableWidget* owner = table;
+            const auto holder = [owner](QWidget* content) {
+                auto* outer = new QWidget(owner);
+                auto* outerLayout = new QVBoxLayout(outer);
+                outerLayout->setContentsMargins(0, 0, 0, 0);
+                outerLayout->addWidget(content);
+                return outer;
+            };
+            cells.quantityBox = new QWidget;
+            auto* qtyLayout = new QVBoxLayout(cells.quantityBox);
+            qtyLayout->setContentsMargins(4, 3, 2, 2);
+            qtyLayout->setSpacing(1);
+            auto* qtyRow = new QHBoxLayout();
+            qtyRow->setSpacing(3);
+            cells.quantity = d::numberCell(sideName + QStringLiteral("Quantity%1").arg(i), 50, cells.quantityBox);
+            qtyRow->addWidget(cells.quantity);
+            if (!line.qtyType.trimmed().isEmpty())
+                qtyRow->addWidget(d::unitLabel(line.qtyType.trimmed().toUpper(), cells.quantityBox));
+            qtyRow->addStretch(1);
+            qtyLayout->addLayout(qtyRow);
+            cells.weight = new QLabel(cells.quantityBox);
+            cells.weight->setObjectName(QStringLiteral("lineWeight"));
+            cells.weight->setStyleSheet(QStringLiteral("font-size:10px;"));
+            cells.weight->setProperty("muted", true);
+            qtyLayout->addWidget(cells.weight);
+            table->setCellWidget(r, d::kQuantityColumn, holder(cells.quantityBox));
+            connect(cells.quantity, &QLineEdit::editingFinished, this, [this, s, i] { commitQuantity(s, i); });
+
+            // $ / Unit: "$", the cell, "/ " and the pricing unit.
+            cells.priceBox = new QWidget;
+            auto* priceRow = new QHBoxLayout(cells.priceBox);
+            priceRow->setContentsMargins(4, 0, 2, 0);
+            priceRow->setSpacing(3);
+            priceRow->addWidget(d::unitLabel(QStringLiteral("$"), cells.priceBox));
+            cells.price = d::numberCell(sideName + QStringLiteral("Price%1").arg(i), 60, cells.priceBox);
+            priceRow->addWidget(cells.price);
+            if (!line.priceType.trimmed().isEmpty())
+                priceRow->addWidget(d::unitLabel(QStringLiteral("/ ") + line.priceType.trimmed().toUpper(), cells.priceBox));
+            priceRow->addStretch(1);
+            table->setCellWidget(r, d::kPriceColumn, holder(cells.priceBox));
+            connect(cells.price, &QLineEdit::editingFinished, this, [this, s, i] { commitPrice(s, i); });
         }
         auto [splitTable, splitRow] = slotOf(1, i);
         auto* lead = new QWidget(splitTable);
@@ -741,103 +927,201 @@ void SplitInvoiceView::build()
         m_removeLineButtons[i] = remove;
         splitTable->setCellWidget(splitRow, 0, lead);
         splitTable->item(splitRow, 0)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-        auto [activeTable, activeRow] = slotOf(0, i);
-        auto* move = d::smallField(QStringLiteral("moveQuantity%1").arg(i), QStringLiteral("0"), activeTable);
-        connect(move, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-            m_workspace->setSplitQuantity(i, text);
-            refresh();
-        });
-        m_moveFields[i] = move;
-        activeTable->setCellWidget(activeRow, d::kMoveColumn, move);
     }
-    QPointer<SplitInvoiceView> self(this);
     m_emailComplete->setOnPressed({});
     m_emailSplit->setOnPressed({});
     refresh();
+    loadLogo();
 }
 
-void SplitInvoiceView::refreshActiveRows()
-{
-    namespace d = split_invoice_screen_detail;
-    std::vector<const SplitDocumentLine*> byIndex(std::size_t(m_workspace->lineCount()), nullptr);
-    for (const SplitDocumentLine& line : m_workspace->document(SplitInvoiceSide::Active).lines)
-        byIndex[std::size_t(line.index)] = &line;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    for (int i = 0; i < m_workspace->lineCount(); ++i) {
-        const SplitDocumentLine* line = byIndex[std::size_t(i)];
-        const SplitInvoiceLine& source = m_workspace->data().items[std::size_t(i)];
-        auto [table, r] = slotOf(0, i);
-        table->setItem(r, 2, d::cell(d::quantityText(line ? line->quantity : QStringLiteral("0"), source, line ? line->weight : QString()), right));
-        table->setItem(r, 3, d::cell(line ? line->pricePerUnit + QLatin1Char('/') + source.priceType.toUpper() : QString(), right));
-        table->setItem(r, 4, d::cell(line ? d::moneyText(line->extended) : QStringLiteral("moved"), right));
-        QLineEdit* move = m_moveFields[i];
-        const QString problem = m_workspace->quantityProblem(i);
-        move->setProperty("invalid", !problem.isEmpty());
-        move->setToolTip(problem);
-        move->style()->unpolish(move);
-        move->style()->polish(move);
-    }
-}
-
-void SplitInvoiceView::refreshSplitRows()
+void SplitInvoiceView::refreshRows()
 {
     namespace d = split_invoice_screen_detail;
     const SplitInvoicePoData& data = m_workspace->data();
-    std::vector<const SplitDocumentLine*> byIndex(std::size_t(m_workspace->lineCount()), nullptr);
-    for (const SplitDocumentLine& line : m_workspace->document(SplitInvoiceSide::Split).lines)
-        byIndex[std::size_t(line.index)] = &line;
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    // Every line keeps its row on the split side too; a line not moved shows
-    // only its number and product, greyed. A price field lives while its line
-    // stays on the split side, so a price being typed keeps its field and focus.
-    for (int i = 0; i < m_workspace->lineCount(); ++i) {
-        const SplitDocumentLine* line = byIndex[std::size_t(i)];
-        const SplitInvoiceLine& source = data.items[std::size_t(i)];
-        auto [table, r] = slotOf(1, i);
-        const QColor ink = line ? QColor(0x1b, 0x1f, 0x24) : QColor(0xa0, 0xa6, 0xae);
-        for (int c : {0, 1})
-            if (QTableWidgetItem* item = table->item(r, c))
-                item->setForeground(ink);
-        table->setItem(r, 2, d::cell(line ? d::quantityText(line->quantity, source, line->weight) : QStringLiteral("—"), right));
-        table->setItem(r, 4, d::cell(!line ? QString() : line->extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line->extended), right));
-        m_addLineButtons[i]->setVisible(!line);
-        m_removeLineButtons[i]->setVisible(line != nullptr);
-        const auto found = m_splitPriceFields.find(i);
-        if (!line) {
-            if (found != m_splitPriceFields.end()) {
-                table->removeCellWidget(r, d::kSplitPriceColumn);
-                m_splitPriceFields.erase(found);
+    // A cell with the focus keeps what is being typed; the others show the workspace.
+    const auto show = [](QLineEdit* field, const QString& text, const QString& problem) {
+        if (!field->hasFocus() && field->text() != text)
+            field->setText(text);
+        if (field->property("invalid").toBool() != !problem.isEmpty() || field->toolTip() != problem) {
+            field->setProperty("invalid", !problem.isEmpty());
+            field->setToolTip(problem);
+            field->style()->unpolish(field);
+            field->style()->polish(field);
+        }
+    };
+    for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+        const int s = side == SplitInvoiceSide::Active ? 0 : 1;
+        std::vector<const SplitDocumentLine*> byIndex(std::size_t(m_workspace->lineCount()), nullptr);
+        for (const SplitDocumentLine& line : m_workspace->document(side).lines)
+            byIndex[std::size_t(line.index)] = &line;
+        for (int i = 0; i < m_workspace->lineCount(); ++i) {
+            const SplitDocumentLine* line = byIndex[std::size_t(i)];
+            const SplitInvoiceLine& source = data.items[std::size_t(i)];
+            LineCells& cells = m_cells[s][std::size_t(i)];
+            auto [table, r] = slotOf(s, i);
+            // On the split side a line not put there is a placeholder: its
+            // add button over an invisible description that keeps the row's height.
+            const bool shown = side == SplitInvoiceSide::Active || m_workspace->isOnSplit(i);
+            if (side == SplitInvoiceSide::Split) {
+                m_addLineButtons[i]->setVisible(!shown);
+                m_removeLineButtons[i]->setVisible(shown);
+                table->item(r, 0)->setText(shown ? QString::number(source.poLine) : QString());
+                table->item(r, 1)->setForeground(shown ? QColor(0x1b, 0x1f, 0x24) : QColor(Qt::transparent));
             }
-            continue;
+            cells.quantityBox->setVisible(shown);
+            cells.priceBox->setVisible(shown);
+            if (!shown) {
+                table->item(r, d::kExtendedColumn)->setText(QString());
+                continue;
+            }
+            show(cells.quantity, m_workspace->quantityText(side, i), m_workspace->quantityProblem(side, i));
+            show(cells.price, m_workspace->priceText(side, i), m_workspace->priceProblem(side, i));
+            const QString unit = source.lineWeightUnit.trimmed().isEmpty() ? QStringLiteral("LB") : source.lineWeightUnit.trimmed().toUpper();
+            cells.weight->setText(line && !line->weight.isEmpty() ? line->weight + QLatin1Char(' ') + unit : QString());
+            QString extended;
+            if (line)
+                extended = line->extended.isEmpty() ? QStringLiteral("—") : d::moneyText(line->extended);
+            else
+                extended = side == SplitInvoiceSide::Active ? d::money(0) : QStringLiteral("—");
+            table->item(r, d::kExtendedColumn)->setText(extended);
         }
-        QLineEdit*& price = m_splitPriceFields[i];
-        if (!price) {
-            price = d::smallField(QStringLiteral("splitPrice%1").arg(i), QString(), nullptr);
-            connect(price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-                m_workspace->setTypedPrice(SplitInvoiceSide::Split, i, text);
-                refresh();
-            });
-            table->setCellWidget(r, d::kSplitPriceColumn, price);
-        }
-        if (!price->hasFocus() && m_workspace->typedPrice(SplitInvoiceSide::Split, i).isEmpty())
-            price->setText(line->pricePerUnit);
-        const QString problem = m_workspace->priceProblem(SplitInvoiceSide::Split, i);
-        price->setProperty("invalid", !problem.isEmpty());
-        price->setToolTip(problem);
-        price->style()->unpolish(price);
-        price->style()->polish(price);
     }
+}
+
+void SplitInvoiceView::commitQuantity(SplitInvoiceSide side, int index)
+{
+    if (!m_workspace || index < 0 || index >= m_workspace->lineCount())
+        return;
+    // A split cell left as its line goes back commits nothing.
+    if (side == SplitInvoiceSide::Split && !m_workspace->isOnSplit(index))
+        return;
+    QString text = m_cells[side == SplitInvoiceSide::Active ? 0 : 1][std::size_t(index)].quantity->text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("0");
+    if (text == m_workspace->quantityText(side, index) && m_workspace->quantityProblem(side, index).isEmpty()) {
+        refreshRows();
+        return;
+    }
+    if (side == SplitInvoiceSide::Split)
+        m_workspace->setSplitQuantity(index, text);
+    else
+        m_workspace->setActiveQuantity(index, text);
+    refresh();
+}
+
+void SplitInvoiceView::commitPrice(SplitInvoiceSide side, int index)
+{
+    if (!m_workspace || index < 0 || index >= m_workspace->lineCount())
+        return;
+    if (side == SplitInvoiceSide::Split && !m_workspace->isOnSplit(index))
+        return;
+    // An emptied cell goes back to the order's price.
+    const QString text = m_cells[side == SplitInvoiceSide::Active ? 0 : 1][std::size_t(index)].price->text().trimmed();
+    if (text == m_workspace->priceText(side, index)) {
+        refreshRows();
+        return;
+    }
+    m_workspace->setTypedPrice(side, index, text);
+    refresh();
 }
 
 void SplitInvoiceView::moveWholeLine(int index, bool onto)
 {
     if (!m_workspace || index < 0 || index >= m_workspace->lineCount())
         return;
-    const QString quantity = onto ? m_workspace->data().items[std::size_t(index)].quantity.trimmed() : QString();
-    m_moveFields[index]->setText(quantity);
-    m_workspace->setSplitQuantity(index, quantity);
+    if (onto)
+        m_workspace->moveLineToSplit(index);
+    else
+        m_workspace->removeLineFromSplit(index);
     refresh();
+}
+
+void SplitInvoiceView::syncScroll(int from)
+{
+    // The other document follows as far as its length allows.
+    if (m_syncingScroll || !m_documentScroll[0] || !m_documentScroll[1])
+        return;
+    m_syncingScroll = true;
+    m_documentScroll[1 - from]->verticalScrollBar()->setValue(m_documentScroll[from]->verticalScrollBar()->value());
+    m_syncingScroll = false;
+}
+
+QLineEdit* SplitInvoiceView::quantityField(SplitInvoiceSide side, int index) const
+{
+    const auto& cells = m_cells[side == SplitInvoiceSide::Active ? 0 : 1];
+    return index >= 0 && index < int(cells.size()) ? cells[std::size_t(index)].quantity : nullptr;
+}
+
+QLineEdit* SplitInvoiceView::priceField(SplitInvoiceSide side, int index) const
+{
+    const auto& cells = m_cells[side == SplitInvoiceSide::Active ? 0 : 1];
+    return index >= 0 && index < int(cells.size()) ? cells[std::size_t(index)].price : nullptr;
+}
+
+QScrollArea* SplitInvoiceView::documentScroll(SplitInvoiceSide side) const
+{
+    return m_documentScroll[side == SplitInvoiceSide::Active ? 0 : 1];
+}
+
+QLabel* SplitInvoiceView::logoLabel(SplitInvoiceSide side) const
+{
+    return m_logo[side == SplitInvoiceSide::Active ? 0 : 1];
+}
+
+QLabel* SplitInvoiceView::wordmarkLabel(SplitInvoiceSide side) const
+{
+    return m_wordmark[side == SplitInvoiceSide::Active ? 0 : 1];
+}
+
+void SplitInvoiceView::loadLogo()
+{
+    const std::optional<QUrl> url = invoiceLogoUrl(m_container.read(clientConfigProvider).state());
+    if (!url) {
+        emit logoSettled();
+        return;
+    }
+    QPointer<SplitInvoiceView> self(this);
+    const QString address = url->toString();
+    launch(QStringLiteral("[ADMIN] invoice logo"), [self, address]() -> QCoro::Task<void> {
+        // A public object: a plain request, no session. Any failure keeps the wordmark.
+        QImage image;
+        try {
+            HttpClient http;
+            RequestOptions options;
+            options.responseType = ResponseType::Bytes;
+            options.maxBodyBytes = 8 * 1024 * 1024;
+            const HttpResponse reply = co_await http.get(address, options);
+            if (!image.loadFromData(reply.raw))
+                image = QImage();
+        } catch (...) {
+            image = QImage();
+        }
+        if (!self)
+            co_return;
+        if (!image.isNull() && image.width() > 0 && image.height() > 0) {
+            self->m_logoImage = image;
+            self->showLogo();
+        }
+        emit self->logoSettled();
+    });
+}
+
+void SplitInvoiceView::showLogo()
+{
+    namespace d = split_invoice_screen_detail;
+    if (m_logoImage.isNull())
+        return;
+    const double maxWidth = UiScale::viewportWidthOf(this) > 1920.5 ? d::kLogoMaxWidthWide : d::kLogoMaxWidth;
+    if (maxWidth == m_logoMaxWidth)
+        return;
+    m_logoMaxWidth = maxWidth;
+    for (int s = 0; s < 2; ++s) {
+        if (!m_logo[s])
+            continue;
+        static_cast<d::LogoLabel*>(m_logo[s])->setLogo(m_logoImage, maxWidth);
+        m_logo[s]->show();
+        m_wordmark[s]->hide();
+    }
 }
 
 QToolButton* SplitInvoiceView::addLineButton(int index) const
@@ -994,14 +1278,17 @@ void SplitInvoiceView::refreshTotals()
                                         })
                                       : std::function<void()>());
     m_emailComplete->setToolTip(completeProblem.isEmpty() ? m_emailComplete->property("purpose").toString() : completeProblem);
-    m_problem->setText(m_workspace->hasSplitLines() ? splitProblem : QString());
+    // Once a line is on the split invoice, or a quantity is wrong, say what still stops the split.
+    bool splitting = m_workspace->hasSplitLines();
+    for (int i = 0; i < m_workspace->lineCount() && !splitting; ++i)
+        splitting = m_workspace->isOnSplit(i) || !m_workspace->quantityProblem(i).isEmpty();
+    m_problem->setText(splitting ? splitProblem : QString());
     m_problem->setVisible(!m_problem->text().isEmpty());
 }
 
 void SplitInvoiceView::refresh()
 {
-    refreshActiveRows();
-    refreshSplitRows();
+    refreshRows();
     refreshTotals();
     scheduleTax();
 }

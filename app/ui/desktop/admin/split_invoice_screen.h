@@ -1,16 +1,19 @@
 #pragma once
 
-// The split workspace of one order: the active invoice on the left with a
-// "Move" quantity on every line, the split invoice on the right with its own
-// number, dates, prices and adjustments, the totals of both with the sales
-// tax the backend figures, and the two e-mail actions. A document can be
-// e-mailed only while the workspace says it may (quantities in range, a
-// number of its own, valid dates, the tax of the current edit known).
+// The split workspace of one order: the active invoice on the left and the
+// split invoice on the right, each a scrolled document kept level with the
+// other, with its ledger adjustment bar pinned under it. Quantities and unit
+// prices are typed into the lines of both documents; the split invoice has
+// its own number, dates and seller. The totals of both carry the sales tax
+// the backend figures. A document can be e-mailed only while the workspace
+// says it may (quantities in range, a number of its own, valid dates, the tax
+// of the current edit known).
 
 #include "features/admin/split_invoice_models.h"
 #include "features/admin/split_invoice_workspace.h"
 
 #include <QCoroTask>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -58,8 +61,17 @@ public:
     QTableWidget* splitTable() const { return m_splitTable; }
     int pageCount() const;
     QTableWidget* pageTable(SplitInvoiceSide side, int page) const;
-    QLineEdit* moveField(int index) const;
-    QLineEdit* splitPriceField(int index) const;
+    // The quantity and unit-price cells of an order line on one side; on the
+    // split side they are hidden while the line is not on it. A cell commits
+    // on Enter and when it loses focus.
+    QLineEdit* quantityField(SplitInvoiceSide side, int index) const;
+    QLineEdit* priceField(SplitInvoiceSide side, int index) const;
+    // The vertical scroll of a side's document.
+    QScrollArea* documentScroll(SplitInvoiceSide side) const;
+    // The tenant's mark on a side's first page: the logo once it has loaded,
+    // else the wordmark.
+    QLabel* logoLabel(SplitInvoiceSide side) const;
+    QLabel* wordmarkLabel(SplitInvoiceSide side) const;
     QLineEdit* splitNumberField() const { return m_splitNumber; }
     AdminDatePickerField* splitDateField() const { return m_splitDate; }
     AdminDatePickerField* splitDueField() const { return m_splitDue; }
@@ -90,6 +102,8 @@ public:
 signals:
     void loaded();
     void taxSettled();
+    // The logo request ended (shown or not), or there was none to make.
+    void logoSettled();
     void saved();
 
 protected:
@@ -97,12 +111,16 @@ protected:
 
 private:
     void arrangeBilling();
+    void levelPages();
     void load();
     void build();
     QWidget* buildSheet(SplitInvoiceSide side);
     void refresh();
-    void refreshActiveRows();
-    void refreshSplitRows();
+    void refreshRows();
+    void commitQuantity(SplitInvoiceSide side, int index);
+    void commitPrice(SplitInvoiceSide side, int index);
+    void loadLogo();
+    void showLogo();
     void refreshTotals();
     void scheduleTax();
     void runTax();
@@ -110,6 +128,7 @@ private:
     void toggleAdjustment(SplitInvoiceSide side, int kind);
     void pickSplitDate(bool invoiceDate, const QDate& date);
     void moveWholeLine(int index, bool onto);
+    void syncScroll(int from);
     // The table and row of an order line on one side (0 active, 1 split).
     std::pair<QTableWidget*, int> slotOf(int side, int index) const;
 
@@ -126,8 +145,22 @@ private:
     QLabel* m_problem = nullptr;
     QTableWidget* m_activeTable = nullptr;
     QTableWidget* m_splitTable = nullptr;
-    std::map<int, QLineEdit*> m_moveFields;
-    std::map<int, QLineEdit*> m_splitPriceFields;
+    // Per side (0 active, 1 split) and order line: the quantity cell with the
+    // weight under it, and the unit-price cell.
+    struct LineCells {
+        QWidget* quantityBox = nullptr;
+        QLineEdit* quantity = nullptr;
+        QLabel* weight = nullptr;
+        QWidget* priceBox = nullptr;
+        QLineEdit* price = nullptr;
+    };
+    std::vector<LineCells> m_cells[2];
+    QScrollArea* m_documentScroll[2] = {nullptr, nullptr};
+    bool m_syncingScroll = false;
+    QLabel* m_logo[2] = {nullptr, nullptr};
+    QLabel* m_wordmark[2] = {nullptr, nullptr};
+    QImage m_logoImage;
+    double m_logoMaxWidth = 0;
     std::vector<QTableWidget*> m_pageTables[2];
     std::vector<QWidget*> m_pages[2];
     std::vector<std::pair<int, int>> m_slots; // per order line: page and row
@@ -160,6 +193,7 @@ private:
     AdminDialogButton* m_emailSplit = nullptr;
     AdminDialogButton* m_emailComplete = nullptr;
     QTimer* m_taxTimer = nullptr;
+    QTimer* m_levelTimer = nullptr;
 };
 
 // The invoice documents sent earlier, with "Download" for those with a file.

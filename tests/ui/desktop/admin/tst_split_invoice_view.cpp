@@ -1,13 +1,16 @@
 // The split workspace as printed documents in the app's window tree, against
 // a loopback backend serving one order's invoice data and its sales tax: the
 // header, remit-to box, amount-due banner, footer note and totals of each
-// side; the ledger adjustment bar handing the focus to the row it adds; the
-// split side's buttons moving a whole line over and back; the header date
-// pickers; the line tables reading at 1366; remit-to numbers kept out of logs.
+// side; the tenant's logo or its wordmark; the ledger adjustment bar pinned
+// under each scrolled document, handing the focus to the row it adds; the
+// quantity and price cells typed on both documents; the split side's buttons
+// moving a whole line over and back; the header date pickers; the line
+// tables reading at 1366; remit-to numbers kept out of logs.
 
 #include "ui/desktop/admin/split_invoice_screen.h"
 
 #include "core/config/runtime_client.h"
+#include "core/services/file_storage_assets.h"
 #include "core/theme/app_theme.h"
 #include "features/admin/split_invoice_providers.h"
 #include "features/admin/split_invoice_service.h"
@@ -18,12 +21,16 @@
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
 
+#include <QBuffer>
 #include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -80,12 +87,30 @@ ApiClient clientOnServer(const LoopbackHttpServer& server, AppNetworkState& stat
     return ApiClient(options);
 }
 
-// The backend of one order, counting its tax calls.
+// A PNG of `width` x `height`.
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x20, 0x40, 0x80));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The backend of one order, counting its tax calls; it serves `logo` (when
+// given) as the tenant's invoice logo.
 struct Backend {
-    explicit Backend(Json data)
-        : server([data, this](const RecordedRequest& r) {
+    explicit Backend(Json data, std::optional<TestReply> logo = std::nullopt)
+        : server([data, logo, this](const RecordedRequest& r) {
               if (r.path.endsWith(QLatin1String("/po-data")))
                   return TestReply::json(data);
+              if (r.path.startsWith(QLatin1String("/storage/v1/object/public/tenant-assets/")) &&
+                  r.path.endsWith(QLatin1String("/logo/logo.png"))) {
+                  ++logoCalls;
+                  return logo ? *logo : TestReply::json(Json{{"message", "Object not found"}}, 404);
+              }
               if (r.path.endsWith(QLatin1String("/sales-tax-calculate"))) {
                   ++taxCalls;
                   return TestReply::json(Json{{"tax", 7.0}});
@@ -95,6 +120,7 @@ struct Backend {
     {
     }
     int taxCalls = 0;
+    int logoCalls = 0;
     LoopbackHttpServer server;
 };
 
@@ -134,6 +160,33 @@ class TestSplitInvoiceView : public QObject {
         row.buyerPoNumber = QStringLiteral("S-7001");
         row.sendInvoiceTo = QStringLiteral("ap@harbor.test");
         return row;
+    }
+
+    // One order's workspace shown in the app's window tree, beside the admin
+    // frame's navigation when `navigation` is set; no view when it cannot show.
+    struct Workspace {
+        std::unique_ptr<ProviderContainer> container;
+        std::unique_ptr<AppWindowTree> tree;
+        SplitInvoiceView* view = nullptr;
+    };
+    Workspace openWorkspace(split_invoice_view_test::Backend& backend, int width = 1366, int height = 768,
+                            bool navigation = false)
+    {
+        Workspace w;
+        w.container = containerFor(backend);
+        w.tree = std::make_unique<AppWindowTree>(width, height);
+        auto* layout = new QHBoxLayout(w.tree->page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (navigation) {
+            auto* rail = new QWidget;
+            rail->setFixedWidth(263);
+            layout->addWidget(rail);
+        }
+        auto* view = new SplitInvoiceView(*w.container, rowOf());
+        layout->addWidget(view, 1);
+        if (w.tree->show())
+            w.view = view;
+        return w;
     }
 
 private slots:
@@ -180,7 +233,7 @@ private slots:
 
         for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
             const bool active = side == SplitInvoiceSide::Active;
-            QWidget* column = view->findChild<QWidget*>(active ? QStringLiteral("activeInvoiceColumn") : QStringLiteral("splitInvoiceColumn"));
+            QWidget* column = view->findChild<QWidget*>(active ? QStringLiteral("activeInvoicePages") : QStringLiteral("splitInvoicePages"));
             QVERIFY(column);
             QList<QWidget*> pages;
             for (auto* w : column->findChildren<QWidget*>(QStringLiteral("invoiceSheet"), Qt::FindDirectChildrenOnly))
@@ -271,12 +324,9 @@ private slots:
         QFETCH(SplitAdjustmentKind, kind);
         t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         const auto present = [&] {
             const SplitInvoiceAdjustments& a = view->workspace()->adjustments(side);
@@ -313,16 +363,17 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(3, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1366, 768);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         for (int i = 0; i < 3; ++i) {
             QVERIFY(view->addLineButton(i)->isVisible());
             QVERIFY(!view->removeLineButton(i)->isVisible());
+            QVERIFY(!view->quantityField(SplitInvoiceSide::Split, i)->isVisible());
+            QVERIFY(view->quantityField(SplitInvoiceSide::Active, i)->isVisible());
+            QCOMPARE(view->quantityField(SplitInvoiceSide::Active, i)->text(), QStringLiteral("10"));
+            QCOMPARE(view->priceField(SplitInvoiceSide::Active, i)->text(), QStringLiteral("12.50"));
             QCOMPARE(view->addLineButton(i)->toolTip(), QStringLiteral("Split this line"));
         }
         // The third line sits on the second page (2, then 1).
@@ -331,17 +382,298 @@ private slots:
         QCOMPARE(lines.size(), std::size_t(1));
         QCOMPARE(lines[0].index, 2);
         QCOMPARE(lines[0].quantity, QStringLiteral("10"));
-        QCOMPARE(view->moveField(2)->text(), QStringLiteral("10"));
+        QCOMPARE(view->quantityField(SplitInvoiceSide::Split, 2)->text(), QStringLiteral("10"));
+        QCOMPARE(view->quantityField(SplitInvoiceSide::Active, 2)->text(), QStringLiteral("0"));
         QVERIFY(view->workspace()->document(SplitInvoiceSide::Active).lines.size() == 2);
         QVERIFY(!view->addLineButton(2)->isVisible());
         QVERIFY(view->removeLineButton(2)->isVisible());
         QVERIFY(view->addLineButton(0)->isVisible());
-        QVERIFY(view->pageTable(SplitInvoiceSide::Split, 1)->item(0, 2)->text().startsWith(QStringLiteral("10 PC")));
+        QVERIFY(view->quantityField(SplitInvoiceSide::Split, 2)->isVisible());
+        QCOMPARE(view->pageTable(SplitInvoiceSide::Split, 1)->item(0, 4)->text(), QStringLiteral("$125.00"));
 
         QTest::mouseClick(view->removeLineButton(2), Qt::LeftButton);
         QVERIFY(!view->workspace()->hasSplitLines());
-        QCOMPARE(view->moveField(2)->text(), QString());
+        QVERIFY(!view->workspace()->isOnSplit(2));
+        QVERIFY(!view->quantityField(SplitInvoiceSide::Split, 2)->isVisible());
+        QCOMPARE(view->quantityField(SplitInvoiceSide::Active, 2)->text(), QStringLiteral("10"));
         QVERIFY(view->addLineButton(2)->isVisible());
+    }
+
+    // Quantities are typed on either document and commit on Enter: what the
+    // split side takes leaves the active one, and what the active side keeps
+    // sends the rest over. A quantity out of range stays in its cell, marked,
+    // and moves nothing.
+    void quantitiesTypedOnBothSides_data()
+    {
+        QTest::addColumn<SplitInvoiceSide>("side");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shownSplit");
+        QTest::addColumn<QString>("shownActive");
+        QTest::addColumn<qint64>("splitMaterial");
+        QTest::addColumn<QString>("problem");
+        const auto split = SplitInvoiceSide::Split;
+        const auto active = SplitInvoiceSide::Active;
+        QTest::newRow("split takes 4") << split << "4" << "4" << "6" << qint64(5000) << "";
+        QTest::newRow("active keeps 6") << active << "6" << "4" << "6" << qint64(5000) << "";
+        QTest::newRow("active keeps none") << active << "0" << "10" << "0" << qint64(12500) << "";
+        QTest::newRow("letters are dropped") << split << "3a" << "3" << "7" << qint64(3750) << "";
+        QTest::newRow("split over the order") << split << "12" << "12" << "10" << qint64(0) << "At most 10 can move.";
+        QTest::newRow("active over the order") << active << "11" << "0" << "11" << qint64(0) << "At most 10 can stay.";
+        QTest::newRow("half a PC") << split << "2.5" << "2.5" << "10" << qint64(0) << "Pieces move in whole numbers.";
+        QTest::newRow("two points") << active << "1.2.3" << "0" << "1.2.3" << qint64(0) << "Enter a number.";
+    }
+    void quantitiesTypedOnBothSides()
+    {
+        namespace t = split_invoice_view_test;
+        QFETCH(SplitInvoiceSide, side);
+        QFETCH(QString, typed);
+        QFETCH(QString, shownSplit);
+        QFETCH(QString, shownActive);
+        QFETCH(qint64, splitMaterial);
+        QFETCH(QString, problem);
+        t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        if (side == SplitInvoiceSide::Split) {
+            QTest::mouseClick(view->addLineButton(0), Qt::LeftButton);
+            QTRY_VERIFY(view->quantityField(SplitInvoiceSide::Split, 0)->isVisible());
+        }
+        QLineEdit* field = view->quantityField(side, 0);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        // Nothing is committed before Enter.
+        QCOMPARE(view->workspace()->quantityText(SplitInvoiceSide::Split, 0),
+                 side == SplitInvoiceSide::Split ? QStringLiteral("10") : QStringLiteral("0"));
+        QTest::keyClick(field, Qt::Key_Return);
+        field->clearFocus();
+        QTRY_COMPARE(view->quantityField(SplitInvoiceSide::Active, 0)->text(), shownActive);
+        if (view->workspace()->isOnSplit(0))
+            QCOMPARE(view->quantityField(SplitInvoiceSide::Split, 0)->text(), shownSplit);
+        else
+            QCOMPARE(shownSplit, QStringLiteral("0"));
+        QCOMPARE(view->workspace()->document(SplitInvoiceSide::Split).materialCents, splitMaterial);
+        QCOMPARE(field->toolTip(), problem);
+        QCOMPARE(field->property("invalid").toBool(), !problem.isEmpty());
+        // The page says it too, also while nothing has moved.
+        if (!problem.isEmpty())
+            QVERIFY(view->problemLabel()->isVisible() && view->problemLabel()->text().endsWith(problem));
+        QCOMPARE(view->quantityField(side == SplitInvoiceSide::Split ? SplitInvoiceSide::Active : SplitInvoiceSide::Split, 0)->toolTip(),
+                 QString());
+        // A quantity that does not stand keeps the split invoice from being sent.
+        QTRY_VERIFY(view->workspace()->document(SplitInvoiceSide::Split).taxStatus != SplitTaxStatus::Pending);
+        view->splitNumberField()->setFocus();
+        QTest::keyClicks(view->splitNumberField(), QStringLiteral("INV-7001-B"));
+        QTRY_VERIFY(view->workspace()->document(SplitInvoiceSide::Split).taxStatus != SplitTaxStatus::Pending);
+        if (problem.isEmpty())
+            QTRY_COMPARE(view->workspace()->sendProblem(SplitInvoiceSendMode::Split), QString());
+        else
+            QVERIFY(view->workspace()->sendProblem(SplitInvoiceSendMode::Split).endsWith(problem));
+        QTRY_COMPARE(view->emailSplitButton()->isEnabled(), problem.isEmpty());
+    }
+
+    // A cell being typed in keeps its text through a rebuild, and shows the
+    // workspace again once it is committed; tabbing through a cell commits
+    // nothing new.
+    void focusedCellKeepsItsText()
+    {
+        namespace t = split_invoice_view_test;
+        t::Backend backend(t::poDataOf(2, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        QLineEdit* active = view->quantityField(SplitInvoiceSide::Active, 0);
+        active->setFocus();
+        QTRY_VERIFY(active->hasFocus());
+        const int revision = view->workspace()->revision();
+        QTest::keyClick(active, Qt::Key_Tab);
+        QCOMPARE(view->workspace()->revision(), revision);
+        QVERIFY(!view->workspace()->isDirty());
+
+        active->setFocus();
+        active->selectAll();
+        QTest::keyClicks(active, QStringLiteral("7"));
+        // Another line moves over meanwhile (without taking the focus): the
+        // documents are rebuilt, and the typed 7 stays, uncommitted.
+        view->addLineButton(1)->click();
+        QVERIFY(view->workspace()->isOnSplit(1));
+        QVERIFY(active->hasFocus());
+        QCOMPARE(active->text(), QStringLiteral("7"));
+        QCOMPARE(view->workspace()->quantityText(SplitInvoiceSide::Active, 0), QStringLiteral("10"));
+        active->clearFocus();
+        QCOMPARE(view->workspace()->quantityText(SplitInvoiceSide::Active, 0), QStringLiteral("7"));
+        QCOMPARE(view->quantityField(SplitInvoiceSide::Split, 0)->text(), QStringLiteral("3"));
+        // Emptied and left, a quantity counts 0: the whole line moves.
+        active->setFocus();
+        active->selectAll();
+        QTest::keyClick(active, Qt::Key_Delete);
+        active->clearFocus();
+        QCOMPARE(active->text(), QStringLiteral("0"));
+        QCOMPARE(view->quantityField(SplitInvoiceSide::Split, 0)->text(), QStringLiteral("10"));
+    }
+
+    // A unit price typed on one side reprices that side's line only; an
+    // emptied cell goes back to the order's price.
+    void pricesTypedOnEitherSide_data()
+    {
+        QTest::addColumn<SplitInvoiceSide>("side");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("activeExtended");
+        QTest::addColumn<QString>("splitExtended");
+        QTest::addColumn<QString>("problem");
+        // 6 PC stay, 4 move, at $12.50 unless typed.
+        QTest::newRow("split price") << SplitInvoiceSide::Split << "13" << "$75.00" << "$52.00" << "";
+        QTest::newRow("active price") << SplitInvoiceSide::Active << "11.25" << "$67.50" << "$50.00" << "";
+        QTest::newRow("emptied goes back") << SplitInvoiceSide::Split << "" << "$75.00" << "$50.00" << "";
+        QTest::newRow("not a price") << SplitInvoiceSide::Active << "." << "—" << "$50.00" << "Enter a price.";
+    }
+    void pricesTypedOnEitherSide()
+    {
+        namespace t = split_invoice_view_test;
+        QFETCH(SplitInvoiceSide, side);
+        QFETCH(QString, typed);
+        QFETCH(QString, activeExtended);
+        QFETCH(QString, splitExtended);
+        QFETCH(QString, problem);
+        t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        QTest::mouseClick(view->addLineButton(0), Qt::LeftButton);
+        QLineEdit* moved = view->quantityField(SplitInvoiceSide::Split, 0);
+        moved->setFocus();
+        moved->selectAll();
+        QTest::keyClicks(moved, QStringLiteral("4"));
+        QTest::keyClick(moved, Qt::Key_Return);
+        QLineEdit* price = view->priceField(side, 0);
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClick(price, Qt::Key_Delete);
+        QTest::keyClicks(price, typed);
+        QTest::keyClick(price, Qt::Key_Tab);
+        QTRY_VERIFY(!price->hasFocus());
+        QCOMPARE(view->pageTable(SplitInvoiceSide::Active, 0)->item(0, 4)->text(), activeExtended);
+        QCOMPARE(view->pageTable(SplitInvoiceSide::Split, 0)->item(0, 4)->text(), splitExtended);
+        QCOMPARE(price->toolTip(), problem);
+        QCOMPARE(price->text(), typed.isEmpty() ? QStringLiteral("12.50") : typed);
+    }
+
+    // Both documents scroll together, and each ledger adjustment bar stays in
+    // view under its document wherever the pages are scrolled to.
+    void adjustmentBarStaysUnderTheScrolledDocument()
+    {
+        namespace t = split_invoice_view_test;
+        t::Backend backend(t::poDataOf(12, QStringLiteral("net_30"), false, Json::object()));
+        QVERIFY(backend.server.ok());
+        // Beside the admin frame's navigation, as in the app.
+        const Workspace w = openWorkspace(backend, 1366, 768, true);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        QScrollBar* left = view->documentScroll(SplitInvoiceSide::Active)->verticalScrollBar();
+        QScrollBar* right = view->documentScroll(SplitInvoiceSide::Split)->verticalScrollBar();
+        QTRY_VERIFY(right->maximum() > 0);
+        QVERIFY(right->isVisible());
+        QVERIFY(!left->isVisible());
+        for (const int value : {0, right->maximum() / 2, right->maximum()}) {
+            right->setValue(value);
+            QCOMPARE(left->value(), std::min(value, left->maximum()));
+            for (const QString& name : {QStringLiteral("activeAdjustmentBar"), QStringLiteral("splitAdjustmentBar")}) {
+                auto* bar = view->findChild<QWidget*>(name);
+                QVERIFY(bar && bar->isVisible());
+                QVERIFY(!view->documentScroll(SplitInvoiceSide::Active)->isAncestorOf(bar));
+                QVERIFY(!view->documentScroll(SplitInvoiceSide::Split)->isAncestorOf(bar));
+                const QRect inView(bar->mapTo(view, QPoint(0, 0)), bar->size());
+                QVERIFY2(view->rect().contains(inView), qPrintable(name));
+            }
+        }
+        left->setValue(0);
+        QCOMPARE(right->value(), 0);
+        // Facing pages start and end level, though the split side is
+        // narrower by its scrollbar and wraps its text differently.
+        const auto pagesOf = [view](const QString& host) {
+            QList<QWidget*> pages;
+            for (auto* w : view->findChild<QWidget*>(host)->findChildren<QWidget*>(QStringLiteral("invoiceSheet"), Qt::FindDirectChildrenOnly))
+                pages << w;
+            return pages;
+        };
+        const QList<QWidget*> activePages = pagesOf(QStringLiteral("activeInvoicePages"));
+        const QList<QWidget*> splitPages = pagesOf(QStringLiteral("splitInvoicePages"));
+        QCOMPARE(activePages.size(), 3);
+        QCOMPARE(splitPages.size(), 3);
+        for (int p = 0; p < 3; ++p) {
+            QTRY_COMPARE(activePages[p]->geometry().top(), splitPages[p]->geometry().top());
+            QCOMPARE(activePages[p]->height(), splitPages[p]->height());
+            QVERIFY(activePages[p]->height() >= activePages[p]->heightForWidth(activePages[p]->width()));
+            QVERIFY(splitPages[p]->height() >= splitPages[p]->heightForWidth(splitPages[p]->width()));
+        }
+    }
+
+    // The first page's mark: the tenant's logo, 81.7 high and at most 270 wide
+    // (379.7 in a window wider than 1920.5), or the wordmark when no logo can
+    // be had.
+    void invoiceLogoOrWordmark_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<int>("replyKind"); // 0 PNG, 1 missing, 2 not an image
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QSizeF>("shown"); // empty: the wordmark
+        QTest::newRow("square logo") << true << 0 << QSize(100, 100) << 1366 << QSizeF(81.7, 81.7);
+        QTest::newRow("wide logo fits 270") << true << 0 << QSize(400, 50) << 1366 << QSizeF(270, 33.75);
+        QTest::newRow("wide window fits 379.7") << true << 0 << QSize(800, 100) << 2000 << QSizeF(379.7, 47.4625);
+        QTest::newRow("logo missing") << true << 1 << QSize() << 1366 << QSizeF();
+        QTest::newRow("not an image") << true << 2 << QSize() << 1366 << QSizeF();
+        QTest::newRow("no asset storage") << false << 0 << QSize(100, 100) << 1366 << QSizeF();
+    }
+    void invoiceLogoOrWordmark()
+    {
+        namespace t = split_invoice_view_test;
+        QFETCH(bool, configured);
+        QFETCH(int, replyKind);
+        QFETCH(QSize, image);
+        QFETCH(int, windowWidth);
+        QFETCH(QSizeF, shown);
+        std::optional<TestReply> logo;
+        if (replyKind == 0)
+            logo = TestReply(200, t::pngOf(image.width(), image.height()), "image/png");
+        else if (replyKind == 2)
+            logo = TestReply(200, QByteArray("not a picture"), "image/png");
+        t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()), logo);
+        QVERIFY(backend.server.ok());
+        AssetStorageConfig::setBackendUrls(configured ? backend.server.baseUrl() : QString(), QString());
+        const auto reset = qScopeGuard([] { AssetStorageConfig::setBackendUrls(QString(), QString()); });
+        auto container = containerFor(backend);
+        const QString client = container->read(clientConfigProvider).state().name;
+        AppWindowTree tree(windowWidth, 900);
+        auto* layout = new QVBoxLayout(tree.page);
+        auto* view = new SplitInvoiceView(*container, rowOf());
+        QSignalSpy settled(view, &SplitInvoiceView::logoSettled);
+        layout->addWidget(view);
+        QVERIFY(tree.show());
+        QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        QTRY_COMPARE(settled.count(), 1);
+        QCOMPARE(backend.logoCalls, configured ? 1 : 0);
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            QLabel* mark = view->logoLabel(side);
+            QLabel* word = view->wordmarkLabel(side);
+            QCOMPARE(mark->isVisible(), !shown.isEmpty());
+            QCOMPARE(word->isVisible(), shown.isEmpty());
+            QCOMPARE(word->text(), client.toUpper());
+            if (shown.isEmpty())
+                continue;
+            const QSizeF size = mark->pixmap().deviceIndependentSize();
+            QVERIFY2(qAbs(size.width() - shown.width()) < 1 && qAbs(size.height() - shown.height()) < 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+            QVERIFY(mark->alignment() & Qt::AlignLeft);
+        }
     }
 
     // The header dates are pickers: a picked invoice date moves the due date
@@ -351,12 +683,9 @@ private slots:
         namespace t = split_invoice_view_test;
         t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()));
         QVERIFY(backend.server.ok());
-        auto container = containerFor(backend);
-        AppWindowTree tree(1920, 1080);
-        auto* layout = new QVBoxLayout(tree.page);
-        auto* view = new SplitInvoiceView(*container, rowOf());
-        layout->addWidget(view);
-        QVERIFY(tree.show());
+        const Workspace w = openWorkspace(backend, 1920, 1080);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
         AdminDatePickerField* date = view->splitDateField();
         QCOMPARE(date->range().first, QDate(2000, 1, 1));
