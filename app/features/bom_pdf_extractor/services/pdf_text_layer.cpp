@@ -1,29 +1,14 @@
 #include "features/bom_pdf_extractor/services/pdf_text_layer.h"
 
 #include "features/bom_pdf_extractor/services/bom_spatial_index.h"
+#include "features/bom_pdf_extractor/services/pdf_document.h"
 
 #include <QLocale>
-#include <poppler-qt6.h>
 #include <stdexcept>
 
 namespace ferrolyn {
 
 namespace {
-
-int rotationOf(Poppler::Page::Orientation o)
-{
-    switch (o) {
-    case Poppler::Page::Landscape:
-        return 90;
-    case Poppler::Page::UpsideDown:
-        return 180;
-    case Poppler::Page::Seascape:
-        return 270;
-    case Poppler::Page::Portrait:
-        break;
-    }
-    return 0;
-}
 
 bool quarterTurn(int rotation)
 {
@@ -65,33 +50,34 @@ PdfTextLayer readPdfTextLayer(const QByteArray& bytes, const std::function<void(
 {
     if (const std::optional<QString> tooLarge = pdfLimitMessage(bytes.size()))
         throw PdfLimitExceeded(*tooLarge);
-    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+    const std::unique_ptr<PdfDocument> doc = openPdfDocument(bytes);
     if (!doc || doc->isLocked())
         throw std::runtime_error("The PDF could not be opened");
-    const int pageCount = doc->numPages();
+    const int pageCount = doc->pageCount();
     if (const std::optional<QString> tooMany = pdfLimitMessage(bytes.size(), pageCount))
         throw PdfLimitExceeded(*tooMany);
     PdfTextLayer layer;
     for (int i = 0; i < pageCount; ++i) {
-        const std::unique_ptr<Poppler::Page> page = doc->page(i);
-        if (!page)
+        const std::optional<PdfDocument::Page> page = doc->page(i);
+        const std::optional<QList<PdfDocument::Word>> words = page ? doc->words(i) : std::nullopt;
+        if (!page || !words)
             throw std::runtime_error("A page of the PDF could not be read");
         PdfPageText pt;
-        pt.rotation = rotationOf(page->orientation());
-        const QSizeF display = page->pageSizeF();
+        pt.rotation = page->rotation;
+        const QSizeF display = page->size;
         pt.size = quarterTurn(pt.rotation) ? display.transposed() : display;
-        // Poppler reports words, but the phrase merge reads the gaps between
+        // The reader gives words, but the phrase merge reads the gaps between
         // glyphs: each word is split into its glyphs, and the space after a
         // word (which has no box of its own) goes with its last glyph.
-        for (const auto& word : page->textList()) {
-            const QList<uint> chars = word->text().toUcs4();
+        for (const PdfDocument::Word& word : *words) {
+            const QList<uint> chars = word.text.toUcs4();
             for (qsizetype c = 0; c < chars.size(); ++c) {
                 QString glyph = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[c]), 1);
-                if (c + 1 == chars.size() && word->hasSpaceAfter())
+                if (c + 1 == chars.size() && word.spaceAfter)
                     glyph += u' ';
-                QRectF box = word->charBoundingBox(static_cast<int>(c));
+                QRectF box = c < word.glyphBoxes.size() ? word.glyphBoxes[c] : QRectF();
                 if (box.isEmpty())
-                    box = word->boundingBox();
+                    box = word.box;
                 pt.fragments.append({glyph, box.left(), display.height() - box.bottom(), box.right(),
                                      display.height() - box.top()});
             }

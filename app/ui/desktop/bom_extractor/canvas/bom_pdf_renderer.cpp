@@ -1,5 +1,6 @@
 #include "ui/desktop/bom_extractor/canvas/bom_pdf_renderer.h"
 
+#include "features/bom_pdf_extractor/services/pdf_document.h"
 #include "features/bom_pdf_extractor/services/pdf_text_layer.h"
 
 #include <QMutex>
@@ -8,11 +9,10 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include <poppler-qt6.h>
-
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <optional>
 
 namespace ferrolyn {
@@ -74,16 +74,6 @@ void BomPageImageCache::clear()
 
 namespace bom_pdf_renderer_detail {
 
-Poppler::Page::Rotation popplerRotation(int degrees)
-{
-    switch (degrees) {
-    case 90: return Poppler::Page::Rotate90;
-    case 180: return Poppler::Page::Rotate180;
-    case 270: return Poppler::Page::Rotate270;
-    default: return Poppler::Page::Rotate0;
-    }
-}
-
 struct PageJob {
     BomPageImageKey key;
     int priority = 0;
@@ -124,7 +114,7 @@ void runRenderWorker(const std::shared_ptr<BomPdfRenderer::Shared>& shared,
                      const std::function<void(std::uint64_t, QImage)>& deliverRegion,
                      const std::function<void(std::uint64_t, int, QString)>& deliverOpen)
 {
-    std::unique_ptr<Poppler::Document> doc;
+    std::unique_ptr<PdfDocument> doc;
     std::uint64_t docGeneration = 0;
     for (;;) {
         std::optional<QByteArray> bytes;
@@ -155,21 +145,25 @@ void runRenderWorker(const std::shared_ptr<BomPdfRenderer::Shared>& shared,
             QString error = pdfLimitMessage(bytes->size()).value_or(QString());
             doc.reset();
             if (error.isEmpty()) {
-                doc = Poppler::Document::loadFromData(*bytes);
-                if (!doc)
-                    error = QStringLiteral("The PDF could not be opened");
-                else if (doc->isLocked())
-                    error = QStringLiteral("The PDF is protected by a password");
-                else
-                    error = pdfLimitMessage(bytes->size(), doc->numPages()).value_or(QString());
+                // The reader module may be missing: that is this document's failure too.
+                try {
+                    doc = openPdfDocument(*bytes);
+                    if (!doc)
+                        error = QStringLiteral("The PDF could not be opened");
+                    else if (doc->isLocked())
+                        error = QStringLiteral("The PDF is protected by a password");
+                    else
+                        error = pdfLimitMessage(bytes->size(), doc->pageCount()).value_or(QString());
+                } catch (const std::exception& e) {
+                    error = QString::fromUtf8(e.what());
+                }
             }
             int count = 0;
             if (!error.isEmpty()) {
                 doc.reset();
             } else {
-                doc->setRenderHint(Poppler::Document::Antialiasing, true);
-                doc->setRenderHint(Poppler::Document::TextAntialiasing, true);
-                count = doc->numPages();
+                doc->setAntialiasing(true);
+                count = doc->pageCount();
             }
             deliverOpen(docGeneration, count, error);
             continue;
@@ -184,18 +178,14 @@ void runRenderWorker(const std::shared_ptr<BomPdfRenderer::Shared>& shared,
                 if (shared->liveRegion != region->ticket)
                     continue;
             }
-            const std::unique_ptr<Poppler::Page> p = doc->page(region->page);
+            const std::optional<PdfDocument::Page> p = doc->page(region->page);
             QImage image;
             if (p) {
-                const QSizeF shown = region->rotation == 90 || region->rotation == 270
-                                         ? p->pageSizeF().transposed()
-                                         : p->pageSizeF();
+                const QSizeF shown = region->rotation == 90 || region->rotation == 270 ? p->size.transposed() : p->size;
                 if (shown.width() > 0 && shown.height() > 0) {
                     const double xres = 72.0 * region->fullSize.width() / shown.width();
                     const double yres = 72.0 * region->fullSize.height() / shown.height();
-                    image = p->renderToImage(xres, yres, region->region.x(), region->region.y(),
-                                             region->region.width(), region->region.height(),
-                                             popplerRotation(region->rotation));
+                    image = doc->render(region->page, xres, yres, region->region, region->rotation);
                 }
             }
             deliverRegion(region->ticket, std::move(image));
@@ -209,17 +199,15 @@ void runRenderWorker(const std::shared_ptr<BomPdfRenderer::Shared>& shared,
                 if (shared->generation != page->generation)
                     continue;
             }
-            const std::unique_ptr<Poppler::Page> p = doc->page(page->key.page);
+            const std::optional<PdfDocument::Page> p = doc->page(page->key.page);
             QImage image;
             if (p) {
-                const QSizeF shown = page->key.rotation == 90 || page->key.rotation == 270
-                                         ? p->pageSizeF().transposed()
-                                         : p->pageSizeF();
+                const QSizeF shown = page->key.rotation == 90 || page->key.rotation == 270 ? p->size.transposed() : p->size;
                 if (shown.width() > 0 && shown.height() > 0 && !page->key.size.isEmpty()) {
                     const double xres = 72.0 * page->key.size.width() / shown.width();
                     const double yres = 72.0 * page->key.size.height() / shown.height();
-                    image = p->renderToImage(xres, yres, 0, 0, page->key.size.width(), page->key.size.height(),
-                                             popplerRotation(page->key.rotation));
+                    image = doc->render(page->key.page, xres, yres, QRect(QPoint(0, 0), page->key.size),
+                                        page->key.rotation);
                 }
             }
             if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
