@@ -986,6 +986,47 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
     return out;
 }
 
+ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& words) const
+{
+    // The rows of one text are its list; the rows of several texts, or of
+    // several words, are marked in one bitset that each further word narrows.
+    const Loaded& d = loaded();
+    std::vector<std::uint64_t> bits;
+    const std::vector<int>* only = nullptr;
+    for (const QString& word : words) {
+        const auto lists = keyListsHolding(word);
+        if (lists.empty())
+            return {};
+        if (words.size() == 1 && lists.size() == 1) {
+            only = lists.front();
+            break;
+        }
+        if (bits.empty()) {
+            bits = product_searcher_detail::rowBits(lists, d.flags.size());
+        } else {
+            const auto more = product_searcher_detail::rowBits(lists, d.flags.size());
+            bool any = false;
+            for (std::size_t w = 0; w < bits.size(); ++w)
+                any |= (bits[w] &= more[w]) != 0;
+            if (!any)
+                return {};
+        }
+    }
+    if (only)
+        return fromRows(*only);
+    Candidates out;
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        for (std::uint64_t v = bits[w]; v != 0; v &= v - 1) {
+            const std::size_t r = w * 64 + std::size_t(std::countr_zero(v));
+            if (m_withoutSafe && d.safe(r))
+                continue;
+            const unsigned char flags = d.flags[r];
+            out.push_back({int(r), bool(flags & Loaded::ownDimSubset), bool(flags & Loaded::ownLengthApprox)});
+        }
+    }
+    return out;
+}
+
 ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidates& rows, const QString& dims) const
 {
     const auto numbers = parseDimensionsToNumbers(dims);
@@ -1190,8 +1231,12 @@ QList<SearchResultProduct> ProductSearcher::materialize(const Candidates& rows) 
             row["dim_subset"] = true;
         if (c.lengthApprox && !(flags & Loaded::ownLengthApprox))
             row["length_match_approx"] = true;
-        row["exact_match"] = !c.dimSubset && !c.lengthApprox;
-        out.push_back(toResultProduct(row));
+        const bool exact = !c.dimSubset && !c.lengthApprox;
+        row["exact_match"] = exact;
+        SearchResultProduct p;
+        p.product = std::move(row);
+        p.isExact = exact;
+        out.push_back(std::move(p));
     }
     return out;
 }
@@ -1209,10 +1254,9 @@ SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
     Candidates rows;
 
     if (criteria.shape && !criteria.shape->isEmpty()) {
-        bool first = true;
-        for (const QString& word : splitBlanks(trim(*criteria.shape))) {
-            rows = first ? fromRows(rowsContaining(word)) : containing(rows, word);
-            first = false;
+        const QStringList words = splitBlanks(trim(*criteria.shape));
+        if (!words.isEmpty()) {
+            rows = holdingEvery(words);
             if (rows.empty())
                 return finish(QStringLiteral("No products found matching shape"), {});
         }
