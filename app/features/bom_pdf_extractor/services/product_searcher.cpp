@@ -129,13 +129,14 @@ struct ParsedDescription {
     }
 };
 
-// A description that is present, not null and not empty text.
-ParsedDescription parseDescriptionValue(const Json& description)
+// A description that is present, not null and not empty text, given by its
+// UTF-8 (none when it is not text).
+ParsedDescription parseDescriptionText(std::optional<std::string_view> description)
 {
     try {
-        if (!description.is_string())
+        if (!description)
             throw std::invalid_argument("UI_Description is not text");
-        const QString text = fromStd(description.get_ref<const std::string&>());
+        const QString text = QString::fromUtf8(description->data(), qsizetype(description->size()));
         ParsedDescription out;
         QString joined;
         if (!text.contains(u'\n')) {
@@ -162,17 +163,30 @@ ParsedDescription parseDescriptionValue(const Json& description)
     } catch (const std::exception& e) {
         ParsedDescription out;
         out.error = e.what();
-        out.lineCount = description.is_string() ? fromStd(description.get_ref<const std::string&>()).split(u'\n').size() : 0;
+        out.lineCount = description
+            ? QString::fromUtf8(description->data(), qsizetype(description->size())).split(u'\n').size()
+            : 0;
         return out;
     }
 }
 
-std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& descriptions)
+ParsedDescription parseDescriptionValue(const Json& description)
+{
+    return parseDescriptionText(description.is_string()
+                                    ? std::optional<std::string_view>(description.get_ref<const std::string&>())
+                                    : std::nullopt);
+}
+
+// Descriptions by their text in the catalogue's own storage, which outlives
+// the load; none for one that is not text.
+using DescriptionText = std::optional<std::string_view>;
+
+std::vector<ParsedDescription> parseEachDescription(const std::vector<DescriptionText>& descriptions)
 {
     std::vector<ParsedDescription> out;
     out.reserve(descriptions.size());
-    for (const Json& description : descriptions)
-        out.push_back(parseDescriptionValue(description));
+    for (const DescriptionText& description : descriptions)
+        out.push_back(parseDescriptionText(description));
     return out;
 }
 
@@ -184,7 +198,7 @@ std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& des
 class DescriptionParses {
 public:
     // Returns the description's place in the results.
-    int add(const Json& description)
+    int add(DescriptionText description)
     {
         m_pending.push_back(description);
         if (m_parallel && m_pending.size() == kBatch) {
@@ -214,7 +228,7 @@ public:
 private:
     static constexpr std::size_t kBatch = 256;
     const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
-    std::vector<Json> m_pending;
+    std::vector<DescriptionText> m_pending;
     std::vector<QFuture<std::vector<ParsedDescription>>> m_batches;
     int m_count = 0;
 };
@@ -413,18 +427,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     const ProductRows& list = *d.rows;
     const std::size_t rowCount = list.size();
 
-    KeyColumnScan scan = scanKeyColumns(list);
-    d.keyFields = sortedKeyFields(scan.all);
-    d.keyFieldsWithoutSafe = sortedKeyFields(scan.notSafe);
-    for (qsizetype k = 0; k < d.keyFields.size(); ++k)
-        d.keyOrder.push_back(int(k));
-    for (const QString& name : d.keyFieldsWithoutSafe)
-        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
-    const std::size_t keyCount = std::size_t(d.keyFields.size());
-
     d.parsedOfRow.assign(rowCount, -1);
     d.parsedDimsOfRow.assign(rowCount, -1);
-    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
     d.flags.assign(rowCount, 0);
     d.incrementInches.assign(rowCount, 0);
 
@@ -435,14 +439,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> keyTextOfString; // text values, by their UTF-8
+    // Text values by their UTF-8, viewed in the catalogue's storage.
+    std::unordered_map<std::string_view, int, TextHash> keyTextOfString;
     QHash<QString, int> keyTextOf;                        // every value, by its text
     QHash<QString, int> indexOf;
-    auto keyTextFor = [&](const Json& value) -> const KeyText& {
-        const bool isString = value.is_string();
-        if (isString)
-            if (const auto known = keyTextOfString.find(value.get_ref<const std::string&>());
-                known != keyTextOfString.end())
+    // `stored` is the value's text in the catalogue when it is a string.
+    auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
+        if (stored)
+            if (const auto known = keyTextOfString.find(*stored); known != keyTextOfString.end())
                 return keyTexts[std::size_t(known->second)];
         const QString text = jsonToText(value);
         auto slot = keyTextOf.constFind(text);
@@ -466,14 +470,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             slot = keyTextOf.insert(text, int(keyTexts.size()));
             keyTexts.push_back(k);
         }
-        if (isString)
-            keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
+        if (stored)
+            keyTextOfString.emplace(*stored, *slot);
         return keyTexts[std::size_t(*slot)];
     };
 
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> parsedOf;
+    std::unordered_map<std::string_view, int, TextHash> parsedOf; // by the text in the catalogue
     int notText = -1; // the one result of every description that is not text
     QHash<QString, int> parsedDimsOf;
     QHash<QString, QString> gradeLowerOf;
@@ -503,44 +507,67 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // The distinct descriptions in first-seen order; their results are
     // added in this order once the rows are read.
     DescriptionParses parses;
-    auto parsedFor = [&](const Json& description) {
-        if (!description.is_string()) {
+    auto parsedFor = [&](DescriptionText text) {
+        if (!text) {
             if (notText < 0)
-                notText = parses.add(description);
+                notText = parses.add(std::nullopt);
             return notText;
         }
-        const std::string& text = description.get_ref<const std::string&>();
-        if (const auto known = parsedOf.find(text); known != parsedOf.end())
+        if (const auto known = parsedOf.find(*text); known != parsedOf.end())
             return known->second;
-        const int id = parses.add(description);
-        parsedOf.emplace(text, id);
+        const int id = parses.add(text);
+        parsedOf.emplace(*text, id);
         return id;
     };
 
-    // The columns read here; key columns are 0 .. keyCount - 1.
-    const int description = int(keyCount), dimSubset = description + 1, lengthApprox = description + 2,
-              increment = description + 3;
-    std::unordered_map<std::string, int> roleOf;
-    for (std::size_t k = 0; k < keyCount; ++k)
-        roleOf.emplace(toStd(d.keyFields[qsizetype(k)]), int(k));
-    roleOf.emplace("UI_Description", description);
-    roleOf.emplace("dim_subset", dimSubset);
-    roleOf.emplace("length_match_approx", lengthApprox);
-    roleOf.emplace("order_increment_ft", increment);
+    // One pass over the rows. Key columns (names starting with "Key") get
+    // ids in the order they are first seen; their final order is known only
+    // once every row is read, so each row's key texts are kept by those ids
+    // and placed afterwards.
+    enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
+    std::vector<std::string> keyNames; // by id
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> keyIdOf;
+    std::vector<char> readable, inAll, inNotSafe;
+    std::vector<std::string> all, notSafe; // key names in first-seen order: of every row, of rows not safe
+    auto roleOfName = [&](std::string_view key) -> int {
+        if (key.starts_with("Key")) {
+            if (const auto it = keyIdOf.find(key); it != keyIdOf.end())
+                return it->second;
+            const int id = int(keyNames.size());
+            keyNames.emplace_back(key);
+            keyIdOf.emplace(std::string(key), id);
+            // A column is read under the name its text gives back: one that
+            // is not valid UTF-8 is listed but never read.
+            readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
+            inAll.push_back(0);
+            inNotSafe.push_back(0);
+            return id;
+        }
+        if (key == "UI_Description")
+            return describedBy;
+        if (key == "dim_subset")
+            return dimSubset;
+        if (key == "length_match_approx")
+            return lengthApprox;
+        if (key == "order_increment_ft")
+            return increment;
+        if (key == "is_safe_product_code")
+            return safeFlag;
+        return other;
+    };
     // Rows mostly share one member layout: the column at a place in the last
     // row is tried first.
     // (A name is known by where its text lives in the key table.)
     struct Place {
         const char* name = nullptr;
         std::size_t size = 0;
-        int role = -1;
+        int role = other;
     };
     std::vector<Place> layout;
     auto roleAt = [&](std::size_t i, std::string_view key) {
         if (i < layout.size() && layout[i].name == key.data() && layout[i].size == key.size())
             return layout[i].role;
-        const auto it = roleOf.find(std::string(key));
-        const int role = it == roleOf.end() ? -1 : it->second;
+        const int role = roleOfName(key);
         if (i >= layout.size())
             layout.resize(i + 1);
         layout[i] = {key.data(), key.size(), role};
@@ -549,64 +576,83 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
 
     // Neighbouring rows often repeat a text in a column (one row per length
     // or finish): the last text read in each column, and what it gave, is
-    // tried before the maps.
+    // tried before the maps. Repeated texts mostly share their storage, so
+    // the place is compared before the text.
     struct LastText {
         std::string_view text;
         int id = -1;
     };
-    std::vector<LastText> lastOfRole(keyCount + 1);
-    auto remembered = [&](int role, const std::optional<std::string_view>& text) {
-        const LastText& last = lastOfRole[std::size_t(role)];
-        return text && last.id >= 0 && last.text == *text ? last.id : -1;
-    };
-    auto remember = [&](int role, const std::optional<std::string_view>& text, int id) {
-        if (text)
-            lastOfRole[std::size_t(role)] = {*text, id};
+    std::vector<LastText> lastOfKey;
+    LastText lastDescription;
+    auto remembered = [](const LastText& last, const std::optional<std::string_view>& text) {
+        if (!text || last.id < 0 || last.text.size() != text->size())
+            return -1;
+        return last.text.data() == text->data() || last.text == *text ? last.id : -1;
     };
 
+    // Each row's key texts as (key id, index into keyDims), rows one after
+    // the other.
+    struct KeyCell {
+        int key;
+        int dims;
+    };
+    std::vector<KeyCell> keyCells;
+    keyCells.reserve(rowCount * 8);
+    std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
+    std::vector<int> rowKeys; // the row's key ids, null values included
     std::vector<int> rowIndexSlots;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
-        unsigned char flags = scan.safe[r] ? Loaded::safeProduct : 0;
+        unsigned char flags = 0;
+        bool safe = false;
         rowIndexSlots.clear();
+        rowKeys.clear();
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int role = roleAt(i, row.keyAt(i));
-            if (role < 0)
+            if (role == other)
                 continue;
-            if (role < description) {
-                if (row.isNullAt(i))
+            if (role >= 0) {
+                rowKeys.push_back(role);
+                if (!readable[std::size_t(role)] || row.isNullAt(i))
                     continue;
+                if (std::size_t(role) >= lastOfKey.size())
+                    lastOfKey.resize(std::size_t(role) + 1);
+                LastText& last = lastOfKey[std::size_t(role)];
                 // A text seen before is found by a view of the row's own text.
                 const auto text = row.stringAt(i);
-                int id = remembered(role, text);
+                int id = remembered(last, text);
                 if (id < 0) {
                     const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
                     id = known != keyTextOfString.end() ? known->second
-                                                        : int(&keyTextFor(row.valueAt(i)) - keyTexts.data());
-                    remember(role, text, id);
+                                                        : int(&keyTextFor(row.valueAt(i), text) - keyTexts.data());
+                    if (text)
+                        last = {*text, id};
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
-                d.keyDimsOfRow[r * keyCount + std::size_t(role)] = k.dims;
+                keyCells.push_back({role, k.dims});
                 // A row is listed once per distinct lower-cased text.
                 if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
                     continue;
                 rowIndexSlots.push_back(k.index);
                 d.keyIndex[std::size_t(k.index)].push_back(int(r));
-            } else if (role == description) {
+            } else if (role == describedBy) {
                 const auto text = row.stringAt(i);
-                int p = remembered(role, text);
+                int p = remembered(lastDescription, text);
                 if (p < 0) {
                     const auto known = text ? parsedOf.find(*text) : parsedOf.end();
                     if (known != parsedOf.end()) {
                         p = known->second;
-                    } else if (const Json value = row.valueAt(i); describes(value)) {
-                        p = parsedFor(value);
+                    } else if (text ? !text->empty() : describes(row.valueAt(i))) {
+                        p = parsedFor(text);
                     }
-                    if (p >= 0)
-                        remember(role, text, p);
+                    if (p >= 0 && text)
+                        lastDescription = {*text, p};
                 }
                 if (p >= 0)
                     d.parsedOfRow[r] = p;
+            } else if (role == safeFlag) {
+                const Json v = row.valueAt(i);
+                safe = v.is_boolean() && v.get<bool>();
             } else if (role == dimSubset || role == lengthApprox) {
                 const Json value = row.valueAt(i);
                 if (value.is_boolean() && value.get<bool>())
@@ -625,8 +671,38 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
             }
         }
-        d.flags[r] = flags;
+        for (const int key : rowKeys) {
+            if (!inAll[std::size_t(key)]) {
+                inAll[std::size_t(key)] = 1;
+                all.push_back(keyNames[std::size_t(key)]);
+            }
+            if (!safe && !inNotSafe[std::size_t(key)]) {
+                inNotSafe[std::size_t(key)] = 1;
+                notSafe.push_back(keyNames[std::size_t(key)]);
+            }
+        }
+        d.flags[r] = flags | (safe ? Loaded::safeProduct : 0);
+        keyCellsEnd[r] = std::uint32_t(keyCells.size());
     }
+
+    // The key columns in their final order, and each row's texts in place.
+    d.keyFields = sortedKeyFields(all);
+    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe);
+    for (qsizetype k = 0; k < d.keyFields.size(); ++k)
+        d.keyOrder.push_back(int(k));
+    for (const QString& name : d.keyFieldsWithoutSafe)
+        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
+    const std::size_t keyCount = std::size_t(d.keyFields.size());
+    std::vector<int> columnOfKey(keyNames.size(), -1);
+    for (std::size_t k = 0; k < keyNames.size(); ++k)
+        if (readable[k])
+            columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
+    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
+    std::size_t cell = 0;
+    for (std::size_t r = 0; r < rowCount; ++r)
+        for (; cell < keyCellsEnd[r]; ++cell)
+            d.keyDimsOfRow[r * keyCount + std::size_t(columnOfKey[std::size_t(keyCells[cell].key)])] =
+                keyCells[cell].dims;
 
     std::vector<ParsedDescription> parsedDescriptions = parses.take();
     d.parsed.reserve(parsedDescriptions.size());
