@@ -10,12 +10,12 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -233,11 +233,86 @@ private:
     int m_count = 0;
 };
 
-// Rows without a description carry a null "parsedSteel".
-// Lets text-keyed maps be searched by a view.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// Ids of distinct texts, by views that outlive the table (the catalogue's
+// own storage): open addressing over one array, each slot holding the hash,
+// so that a lookup reads one slot and compares text only on a full match.
+class TextIds {
+public:
+    TextIds() : m_slots(64) {}
+
+    // The id of `text`, -1 when it has none.
+    int find(std::string_view text) const
+    {
+        const std::uint64_t h = hashOf(text);
+        for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.id < 0)
+                return -1;
+            if (slot.hash == h && slot.size == text.size()
+                && (slot.data == text.data() || std::string_view(slot.data, slot.size) == text))
+                return slot.id;
+        }
+    }
+
+    // Gives `text` (which has no id yet) the id `id`.
+    void insert(std::string_view text, int id)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        place({hashOf(text), text.data(), text.size(), id});
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int id = -1;
+    };
+
+    // Eight bytes at a time, each mixed in by a multiply.
+    static std::uint64_t hashOf(std::string_view text)
+    {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ text.size();
+        const char* p = text.data();
+        std::size_t n = text.size();
+        auto mix = [&h](std::uint64_t w) {
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+            h ^= h >> 31;
+        };
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            mix(w);
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            mix(w);
+        }
+        return h ^ (h >> 29);
+    }
+
+    void place(const Slot& entry)
+    {
+        std::size_t i = entry.hash & (m_slots.size() - 1);
+        while (m_slots[i].id >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = entry;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.id >= 0)
+                place(slot);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
 };
 
 bool describes(const Json& description)
@@ -440,14 +515,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     };
     std::vector<KeyText> keyTexts;
     // Text values by their UTF-8, viewed in the catalogue's storage.
-    std::unordered_map<std::string_view, int, TextHash> keyTextOfString;
+    TextIds keyTextOfString;
     QHash<QString, int> keyTextOf;                        // every value, by its text
     QHash<QString, int> indexOf;
     // `stored` is the value's text in the catalogue when it is a string.
     auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
         if (stored)
-            if (const auto known = keyTextOfString.find(*stored); known != keyTextOfString.end())
-                return keyTexts[std::size_t(known->second)];
+            if (const int known = keyTextOfString.find(*stored); known >= 0)
+                return keyTexts[std::size_t(known)];
         const QString text = jsonToText(value);
         auto slot = keyTextOf.constFind(text);
         if (slot == keyTextOf.constEnd()) {
@@ -471,13 +546,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             keyTexts.push_back(k);
         }
         if (stored)
-            keyTextOfString.emplace(*stored, *slot);
+            keyTextOfString.insert(*stored, *slot);
         return keyTexts[std::size_t(*slot)];
     };
 
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
-    std::unordered_map<std::string_view, int, TextHash> parsedOf; // by the text in the catalogue
+    TextIds parsedOf; // by the text in the catalogue
     int notText = -1; // the one result of every description that is not text
     QHash<QString, int> parsedDimsOf;
     QHash<QString, QString> gradeLowerOf;
@@ -513,10 +588,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 notText = parses.add(std::nullopt);
             return notText;
         }
-        if (const auto known = parsedOf.find(*text); known != parsedOf.end())
-            return known->second;
+        if (const int known = parsedOf.find(*text); known >= 0)
+            return known;
         const int id = parses.add(text);
-        parsedOf.emplace(*text, id);
+        parsedOf.insert(*text, id);
         return id;
     };
 
@@ -526,16 +601,16 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // and placed afterwards.
     enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
     std::vector<std::string> keyNames; // by id
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> keyIdOf;
+    TextIds keyIdOf; // by the name in the catalogue's key table
     std::vector<char> readable, inAll, inNotSafe;
     std::vector<std::string> all, notSafe; // key names in first-seen order: of every row, of rows not safe
     auto roleOfName = [&](std::string_view key) -> int {
         if (key.starts_with("Key")) {
-            if (const auto it = keyIdOf.find(key); it != keyIdOf.end())
-                return it->second;
+            if (const int known = keyIdOf.find(key); known >= 0)
+                return known;
             const int id = int(keyNames.size());
             keyNames.emplace_back(key);
-            keyIdOf.emplace(std::string(key), id);
+            keyIdOf.insert(key, id);
             // A column is read under the name its text gives back: one that
             // is not valid UTF-8 is listed but never read.
             readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
@@ -622,9 +697,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 const auto text = row.stringAt(i);
                 int id = remembered(last, text);
                 if (id < 0) {
-                    const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
-                    id = known != keyTextOfString.end() ? known->second
-                                                        : int(&keyTextFor(row.valueAt(i), text) - keyTexts.data());
+                    const int known = text ? keyTextOfString.find(*text) : -1;
+                    id = known >= 0 ? known : int(&keyTextFor(row.valueAt(i), text) - keyTexts.data());
                     if (text)
                         last = {*text, id};
                 }
@@ -639,9 +713,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 const auto text = row.stringAt(i);
                 int p = remembered(lastDescription, text);
                 if (p < 0) {
-                    const auto known = text ? parsedOf.find(*text) : parsedOf.end();
-                    if (known != parsedOf.end()) {
-                        p = known->second;
+                    const int known = text ? parsedOf.find(*text) : -1;
+                    if (known >= 0) {
+                        p = known;
                     } else if (text ? !text->empty() : describes(row.valueAt(i))) {
                         p = parsedFor(text);
                     }
