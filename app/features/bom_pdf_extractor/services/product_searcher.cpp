@@ -675,12 +675,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     keyCells.reserve(rowCount * 8);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
     std::vector<int> rowKeys; // the row's key ids, null values included
-    std::vector<int> rowIndexSlots;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
         bool safe = false;
-        rowIndexSlots.clear();
         rowKeys.clear();
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int role = roleAt(i, row.keyAt(i));
@@ -688,13 +686,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 continue;
             if (role >= 0) {
                 rowKeys.push_back(role);
-                if (!readable[std::size_t(role)] || row.isNullAt(i))
+                if (!readable[std::size_t(role)])
+                    continue;
+                // A text seen before is found by a view of the row's own text.
+                const auto text = row.stringAt(i);
+                if (!text && row.isNullAt(i))
                     continue;
                 if (std::size_t(role) >= lastOfKey.size())
                     lastOfKey.resize(std::size_t(role) + 1);
                 LastText& last = lastOfKey[std::size_t(role)];
-                // A text seen before is found by a view of the row's own text.
-                const auto text = row.stringAt(i);
                 int id = remembered(last, text);
                 if (id < 0) {
                     const int known = text ? keyTextOfString.find(*text) : -1;
@@ -704,11 +704,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
                 keyCells.push_back({role, k.dims});
-                // A row is listed once per distinct lower-cased text.
-                if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
-                    continue;
-                rowIndexSlots.push_back(k.index);
-                d.keyIndex[std::size_t(k.index)].push_back(int(r));
+                // A row is listed once per distinct lower-cased text: rows
+                // come in order, so a list that ends with this row has it.
+                std::vector<int>& listed = d.keyIndex[std::size_t(k.index)];
+                if (listed.empty() || listed.back() != int(r))
+                    listed.push_back(int(r));
             } else if (role == describedBy) {
                 const auto text = row.stringAt(i);
                 int p = remembered(lastDescription, text);
