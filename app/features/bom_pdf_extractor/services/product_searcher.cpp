@@ -639,14 +639,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int role = other;
     };
     std::vector<Place> layout;
-    auto roleAt = [&](std::size_t i, std::string_view key) {
-        if (i < layout.size() && layout[i].name == key.data() && layout[i].size == key.size())
-            return layout[i].role;
-        const int role = roleOfName(key);
-        if (i >= layout.size())
-            layout.resize(i + 1);
-        layout[i] = {key.data(), key.size(), role};
-        return role;
+    auto roleAt = [&roleOfName](Place& place, std::string_view key) {
+        if (place.name == key.data() && place.size == key.size())
+            return place.role;
+        place = {key.data(), key.size(), roleOfName(key)};
+        return place.role;
     };
 
     // Neighbouring rows often repeat a text in a column (one row per length
@@ -680,8 +677,12 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         unsigned char flags = 0;
         bool safe = false;
         rowKeys.clear();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const int role = roleAt(i, row.keyAt(i));
+        const std::size_t cells = row.size();
+        if (layout.size() < cells)
+            layout.resize(cells);
+        Place* const places = layout.data();
+        for (std::size_t i = 0; i < cells; ++i) {
+            const int role = roleAt(places[i], row.keyAt(i));
             if (role == other)
                 continue;
             if (role >= 0) {
