@@ -213,13 +213,22 @@ public:
     {
         std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
         m_pending = {};
+        // A batch the pool has not started yet runs here when it is waited
+        // for: those go first, so that this thread parses rather than waits
+        // while any is left.
+        std::vector<std::vector<ParsedDescription>> done(m_batches.size());
+        for (std::size_t b = 0; b < m_batches.size(); ++b)
+            if (!m_batches[b].isStarted())
+                done[b] = m_batches[b].takeResult();
+        for (std::size_t b = 0; b < m_batches.size(); ++b)
+            if (m_batches[b].isValid())
+                done[b] = m_batches[b].takeResult();
+        m_batches.clear();
         std::vector<ParsedDescription> out;
         out.reserve(std::size_t(m_count));
-        // A batch the pool has not started yet runs here while it is waited for.
-        for (QFuture<std::vector<ParsedDescription>>& batch : m_batches)
-            for (ParsedDescription& parsed : batch.takeResult())
+        for (auto& batch : done)
+            for (ParsedDescription& parsed : batch)
                 out.push_back(std::move(parsed));
-        m_batches.clear();
         for (ParsedDescription& parsed : rest)
             out.push_back(std::move(parsed));
         return out;
