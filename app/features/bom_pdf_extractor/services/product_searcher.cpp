@@ -330,74 +330,33 @@ bool describes(const Json& description)
         && !(description.is_string() && description.get_ref<const std::string&>().empty());
 }
 
-// The key columns in their first-seen order: of every row, and of the rows
-// that are not safe products.
-struct KeyColumnScan {
-    std::vector<std::string> all;
-    std::vector<std::string> notSafe;
-    std::vector<char> safe; // per row
-};
-
-KeyColumnScan scanKeyColumns(const ProductRows& rows)
+// The key columns (names starting with "Key") in their first-seen order.
+std::vector<std::string> keyColumnsSeen(const ProductRows& rows)
 {
-    KeyColumnScan out;
-    out.safe.reserve(rows.size());
+    std::vector<std::string> out;
     // A row's key names are views into its catalogue's one key table, so a
     // name is known by where its text lives. Rows mostly share one member
     // layout: what the name at a place in the last row was is kept per place.
-    enum Kind : unsigned char { other, keyColumn, safeColumn };
     struct Place {
         const char* name = nullptr;
         std::size_t size = 0;
-        Kind kind = other;
-        bool inAll = false;     // already listed in `all`
-        bool inNotSafe = false; // already listed in `notSafe`
+        bool listed = true; // not a key column, or one already in `out`
     };
     std::vector<Place> places;
-    std::vector<const char*> seenAll;
-    std::vector<const char*> seenNotSafe;
-    auto add = [](std::vector<std::string>& names, std::vector<const char*>& seen, std::string_view key) {
-        if (std::find(seen.begin(), seen.end(), key.data()) != seen.end())
-            return;
-        seen.push_back(key.data());
-        if (std::find(names.begin(), names.end(), key) == names.end())
-            names.emplace_back(key);
-    };
-    std::vector<std::size_t> rowKeys; // places of the row's key columns
     for (const CatalogueRow& row : rows) {
-        rowKeys.clear();
-        bool safe = false;
         if (places.size() < row.size())
             places.resize(row.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string_view key = row.keyAt(i);
             Place& place = places[i];
-            if (place.name != key.data() || place.size != key.size()) {
-                place = Place{key.data(), key.size(),
-                              key.starts_with("Key") ? keyColumn
-                                  : key == "is_safe_product_code" ? safeColumn
-                                                                  : other};
-            }
-            if (place.kind == keyColumn) {
-                rowKeys.push_back(i);
-            } else if (place.kind == safeColumn) {
-                const Json v = row.valueAt(i);
-                safe = v.is_boolean() && v.get<bool>();
+            if (place.name != key.data() || place.size != key.size())
+                place = Place{key.data(), key.size(), !key.starts_with("Key")};
+            if (!place.listed) {
+                if (std::find(out.begin(), out.end(), key) == out.end())
+                    out.emplace_back(key);
+                place.listed = true;
             }
         }
-        for (const std::size_t i : rowKeys) {
-            Place& place = places[i];
-            const std::string_view key(place.name, place.size);
-            if (!place.inAll) {
-                add(out.all, seenAll, key);
-                place.inAll = true;
-            }
-            if (!safe && !place.inNotSafe) {
-                add(out.notSafe, seenNotSafe, key);
-                place.inNotSafe = true;
-            }
-        }
-        out.safe.push_back(safe ? 1 : 0);
     }
     return out;
 }
@@ -486,7 +445,7 @@ const ProductSearcher::Loaded& ProductSearcher::loaded() const
 
 QStringList ProductSearcher::detectKeyFields(const ProductRows& rows)
 {
-    return sortedKeyFields(scanKeyColumns(rows).all);
+    return sortedKeyFields(keyColumnsSeen(rows));
 }
 
 Json ProductSearcher::parseDescription(const CatalogueRow& row)
