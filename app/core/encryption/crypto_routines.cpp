@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThreadPool>
 
 #include <libdeflate.h>
 #include <openssl/evp.h>
@@ -27,8 +28,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <mutex>
 #include <type_traits>
 
 namespace ferrolyn {
@@ -448,42 +448,83 @@ QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
 // UTF-8 hex. CBC decrypts each block from its own ciphertext and the one
 // before it, so any chunk can be opened alone, starting from the block before
 // it (decoded from the hex, which stays as it is) as its IV. Both threads take
-// the next chunk not yet taken, so a helper that starts late or runs slowly
-// delays the open by one chunk at the most.
+// the next chunk not yet taken, and the caller waits only for chunks that
+// were taken: a helper that starts late finds nothing left and is not waited
+// for, one that runs slowly delays the open by one chunk at the most.
 constexpr qsizetype kHelpedDecrypt = qsizetype(1) << 20;
 
 // The chunks of one open, taken in turn by the threads that decrypt them.
+// Shared with the helper, which may start after the open has returned; it
+// touches `hex` and `out` only for a chunk it took, and the open returns only
+// once every chunk is done.
 struct HexDecryptChunks {
     const char* hex = nullptr;
     unsigned char* out = nullptr;
     qsizetype size = 0;
+    CipherCtx helperCtx{nullptr, &EVP_CIPHER_CTX_free};
     std::atomic<qsizetype> next{0};
+    // Bytes of the chunks done (opened, or given up after a failure).
+    std::atomic<qsizetype> done{0};
     std::atomic<bool> badDigit{false};
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::exception_ptr error; // the first failure of the cipher
 };
 
-// Takes and opens chunks until none is left or a digit was bad; `ctx` holds
-// the key. A failure of the cipher passes on.
+// Takes and opens chunks until none is left; `ctx` holds the key. After a bad
+// digit or a failure of the cipher the chunks still taken are only counted.
 void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
 {
     for (;;) {
         const qsizetype from = chunks.next.fetch_add(kHexDecryptChunk, std::memory_order_relaxed);
-        if (from >= chunks.size || chunks.badDigit.load(std::memory_order_relaxed))
+        if (from >= chunks.size)
             return;
         const qsizetype chunk = std::min(chunks.size - from, kHexDecryptChunk);
-        Iv iv{};
-        bool ok = from == 0 || decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
-        if (ok) {
-            if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
-                throw CipherError(QStringLiteral("Cipher could not be initialised"));
-            EVP_CIPHER_CTX_set_padding(ctx, 0);
-            ok = decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+        if (!chunks.badDigit.load(std::memory_order_relaxed) && !chunks.failed.load(std::memory_order_relaxed)) {
+            try {
+                Iv iv{};
+                bool ok = from == 0 || decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
+                if (ok) {
+                    if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
+                        throw CipherError(QStringLiteral("Cipher could not be initialised"));
+                    EVP_CIPHER_CTX_set_padding(ctx, 0);
+                    ok = decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+                }
+                if (ok)
+                    decryptSliceInPlace(ctx, chunks.out + from, chunk);
+                else
+                    chunks.badDigit.store(true, std::memory_order_relaxed);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(chunks.errorLock);
+                if (!chunks.error)
+                    chunks.error = std::current_exception();
+                chunks.failed.store(true, std::memory_order_relaxed);
+            }
         }
-        if (!ok) {
-            chunks.badDigit.store(true, std::memory_order_relaxed);
-            return;
-        }
-        decryptSliceInPlace(ctx, chunks.out + from, chunk);
+        if (chunks.done.fetch_add(chunk, std::memory_order_acq_rel) + chunk == chunks.size)
+            chunks.done.notify_all();
     }
+}
+
+// The helper's own thread, kept between opens so that none is started for
+// each one.
+Q_GLOBAL_STATIC(QThreadPool, hexDecryptHelpers)
+
+// Hands the rest of `chunks` to the helper thread; false when it cannot be
+// had.
+bool startHelper(const std::shared_ptr<HexDecryptChunks>& chunks)
+{
+    QThreadPool* pool = hexDecryptHelpers();
+    if (!pool)
+        return false;
+    if (pool->maxThreadCount() != 1)
+        pool->setMaxThreadCount(1);
+    try {
+        pool->start([chunks] { openHexChunks(*chunks, chunks->helperCtx.get()); });
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 // The same over UTF-8 hex, read a byte a digit. Whatever that way cannot
@@ -498,51 +539,34 @@ QByteArray openZeroIvHex(QByteArrayView cipherHexUtf8, const QString& keyText)
         return asText();
     const bool helped = size >= kHelpedDecrypt;
     const Iv zeroIv{};
+    auto chunks = std::make_shared<HexDecryptChunks>();
     CipherCtx mine(nullptr, &EVP_CIPHER_CTX_free);
-    CipherCtx helpers(nullptr, &EVP_CIPHER_CTX_free);
     try {
         const AesKey key = deriveKey(keyText);
         mine = beginDecrypt(key, zeroIv.data());
         if (helped)
-            helpers = beginDecrypt(key, zeroIv.data());
+            chunks->helperCtx = beginDecrypt(key, zeroIv.data());
     } catch (const CryptoError&) {
         return asText();
     }
     QByteArray bytes(size, Qt::Uninitialized);
-    HexDecryptChunks chunks;
-    chunks.hex = text.data();
-    chunks.out = reinterpret_cast<unsigned char*>(bytes.data());
-    chunks.size = size;
-    std::exception_ptr helperError;
-    std::thread helper;
-    if (helped) {
-        try {
-            helper = std::thread([&] {
-                try {
-                    openHexChunks(chunks, helpers.get());
-                } catch (...) {
-                    helperError = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: this one takes every chunk.
-        }
-    }
-    std::exception_ptr myError;
-    try {
-        openHexChunks(chunks, mine.get());
-    } catch (...) {
-        myError = std::current_exception();
-    }
-    if (helper.joinable())
-        helper.join();
-    for (const std::exception_ptr& error : {myError, helperError}) {
-        if (error)
-            std::rethrow_exception(error);
-    }
-    if (chunks.badDigit.load())
+    chunks->hex = text.data();
+    chunks->out = reinterpret_cast<unsigned char*>(bytes.data());
+    chunks->size = size;
+    // Without a helper this thread takes every chunk.
+    if (helped)
+        (void)startHelper(chunks);
+    openHexChunks(*chunks, mine.get());
+    for (qsizetype done = chunks->done.load(std::memory_order_acquire); done != size;
+         done = chunks->done.load(std::memory_order_acquire))
+        chunks->done.wait(done, std::memory_order_acquire);
+    if (chunks->error)
+        std::rethrow_exception(chunks->error);
+    if (chunks->badDigit.load())
         return asText();
-    bytes.truncate(finishDecrypt(mine.get(), chunks.out, size));
+    // The last block was opened by whichever thread took the last chunk; the
+    // padding is read from the bytes.
+    bytes.truncate(finishDecrypt(mine.get(), chunks->out, size));
     return bytes;
 }
 

@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <zlib.h>
 
@@ -341,6 +344,41 @@ private Q_SLOTS:
         const QString message =
             expectThrow<Utf8Error>([&] { decryptData(hex, QStringLiteral("key") + QChar(0xD800)); });
         QVERIFY2(!message.startsWith(QLatin1Char('<')), qPrintable(message));
+    }
+
+    // Opens long enough to be helped, from several threads at once and with
+    // bad ones among them: the one helper thread serves one open at a time,
+    // so most helpers start after their open has returned, and each open
+    // still gives its own bytes or its own failure.
+    void helpedOpensAtOnceKeepTheirOwnResults()
+    {
+        QByteArray plain(2 * (1 << 20) + 3, Qt::Uninitialized);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = char('a' + (i * 13 + i / 977) % 26);
+        const QByteArray good = encryptDataZeroIv(QString::fromLatin1(plain), kKey).toUtf8();
+        QByteArray bad = good;
+        bad[bad.size() - 40] = 'x';
+        std::vector<std::thread> threads;
+        std::atomic<int> wrong{0};
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 4; ++round) {
+                    const bool failing = (t + round) % 3 == 0;
+                    try {
+                        const QByteArray out =
+                            crypto_detail::decryptZeroIvBytes(QByteArrayView(failing ? bad : good), kKey);
+                        if (failing || out != plain)
+                            ++wrong;
+                    } catch (const CryptoFormatError&) {
+                        if (!failing)
+                            ++wrong;
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void cipherAndUtf8Failures_data()

@@ -10,12 +10,12 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -129,13 +129,14 @@ struct ParsedDescription {
     }
 };
 
-// A description that is present, not null and not empty text.
-ParsedDescription parseDescriptionValue(const Json& description)
+// A description that is present, not null and not empty text, given by its
+// UTF-8 (none when it is not text).
+ParsedDescription parseDescriptionText(std::optional<std::string_view> description)
 {
     try {
-        if (!description.is_string())
+        if (!description)
             throw std::invalid_argument("UI_Description is not text");
-        const QString text = fromStd(description.get_ref<const std::string&>());
+        const QString text = QString::fromUtf8(description->data(), qsizetype(description->size()));
         ParsedDescription out;
         QString joined;
         if (!text.contains(u'\n')) {
@@ -162,17 +163,30 @@ ParsedDescription parseDescriptionValue(const Json& description)
     } catch (const std::exception& e) {
         ParsedDescription out;
         out.error = e.what();
-        out.lineCount = description.is_string() ? fromStd(description.get_ref<const std::string&>()).split(u'\n').size() : 0;
+        out.lineCount = description
+            ? QString::fromUtf8(description->data(), qsizetype(description->size())).split(u'\n').size()
+            : 0;
         return out;
     }
 }
 
-std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& descriptions)
+ParsedDescription parseDescriptionValue(const Json& description)
+{
+    return parseDescriptionText(description.is_string()
+                                    ? std::optional<std::string_view>(description.get_ref<const std::string&>())
+                                    : std::nullopt);
+}
+
+// Descriptions by their text in the catalogue's own storage, which outlives
+// the load; none for one that is not text.
+using DescriptionText = std::optional<std::string_view>;
+
+std::vector<ParsedDescription> parseEachDescription(const std::vector<DescriptionText>& descriptions)
 {
     std::vector<ParsedDescription> out;
     out.reserve(descriptions.size());
-    for (const Json& description : descriptions)
-        out.push_back(parseDescriptionValue(description));
+    for (const DescriptionText& description : descriptions)
+        out.push_back(parseDescriptionText(description));
     return out;
 }
 
@@ -184,7 +198,7 @@ std::vector<ParsedDescription> parseEachDescription(const std::vector<Json>& des
 class DescriptionParses {
 public:
     // Returns the description's place in the results.
-    int add(const Json& description)
+    int add(DescriptionText description)
     {
         m_pending.push_back(description);
         if (m_parallel && m_pending.size() == kBatch) {
@@ -199,13 +213,22 @@ public:
     {
         std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
         m_pending = {};
+        // A batch the pool has not started yet runs here when it is waited
+        // for: those go first, so that this thread parses rather than waits
+        // while any is left.
+        std::vector<std::vector<ParsedDescription>> done(m_batches.size());
+        for (std::size_t b = 0; b < m_batches.size(); ++b)
+            if (!m_batches[b].isStarted())
+                done[b] = m_batches[b].takeResult();
+        for (std::size_t b = 0; b < m_batches.size(); ++b)
+            if (m_batches[b].isValid())
+                done[b] = m_batches[b].takeResult();
+        m_batches.clear();
         std::vector<ParsedDescription> out;
         out.reserve(std::size_t(m_count));
-        // A batch the pool has not started yet runs here while it is waited for.
-        for (QFuture<std::vector<ParsedDescription>>& batch : m_batches)
-            for (ParsedDescription& parsed : batch.takeResult())
+        for (auto& batch : done)
+            for (ParsedDescription& parsed : batch)
                 out.push_back(std::move(parsed));
-        m_batches.clear();
         for (ParsedDescription& parsed : rest)
             out.push_back(std::move(parsed));
         return out;
@@ -214,16 +237,91 @@ public:
 private:
     static constexpr std::size_t kBatch = 256;
     const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
-    std::vector<Json> m_pending;
+    std::vector<DescriptionText> m_pending;
     std::vector<QFuture<std::vector<ParsedDescription>>> m_batches;
     int m_count = 0;
 };
 
-// Rows without a description carry a null "parsedSteel".
-// Lets text-keyed maps be searched by a view.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// Ids of distinct texts, by views that outlive the table (the catalogue's
+// own storage): open addressing over one array, each slot holding the hash,
+// so that a lookup reads one slot and compares text only on a full match.
+class TextIds {
+public:
+    TextIds() : m_slots(64) {}
+
+    // The id of `text`, -1 when it has none.
+    int find(std::string_view text) const
+    {
+        const std::uint64_t h = hashOf(text);
+        for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (slot.id < 0)
+                return -1;
+            if (slot.hash == h && slot.size == text.size()
+                && (slot.data == text.data() || std::string_view(slot.data, slot.size) == text))
+                return slot.id;
+        }
+    }
+
+    // Gives `text` (which has no id yet) the id `id`.
+    void insert(std::string_view text, int id)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        place({hashOf(text), text.data(), text.size(), id});
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        int id = -1;
+    };
+
+    // Eight bytes at a time, each mixed in by a multiply.
+    static std::uint64_t hashOf(std::string_view text)
+    {
+        std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ text.size();
+        const char* p = text.data();
+        std::size_t n = text.size();
+        auto mix = [&h](std::uint64_t w) {
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+            h ^= h >> 31;
+        };
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            mix(w);
+        }
+        if (n > 0) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            mix(w);
+        }
+        return h ^ (h >> 29);
+    }
+
+    void place(const Slot& entry)
+    {
+        std::size_t i = entry.hash & (m_slots.size() - 1);
+        while (m_slots[i].id >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = entry;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.id >= 0)
+                place(slot);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
 };
 
 bool describes(const Json& description)
@@ -232,74 +330,33 @@ bool describes(const Json& description)
         && !(description.is_string() && description.get_ref<const std::string&>().empty());
 }
 
-// The key columns in their first-seen order: of every row, and of the rows
-// that are not safe products.
-struct KeyColumnScan {
-    std::vector<std::string> all;
-    std::vector<std::string> notSafe;
-    std::vector<char> safe; // per row
-};
-
-KeyColumnScan scanKeyColumns(const ProductRows& rows)
+// The key columns (names starting with "Key") in their first-seen order.
+std::vector<std::string> keyColumnsSeen(const ProductRows& rows)
 {
-    KeyColumnScan out;
-    out.safe.reserve(rows.size());
+    std::vector<std::string> out;
     // A row's key names are views into its catalogue's one key table, so a
     // name is known by where its text lives. Rows mostly share one member
     // layout: what the name at a place in the last row was is kept per place.
-    enum Kind : unsigned char { other, keyColumn, safeColumn };
     struct Place {
         const char* name = nullptr;
         std::size_t size = 0;
-        Kind kind = other;
-        bool inAll = false;     // already listed in `all`
-        bool inNotSafe = false; // already listed in `notSafe`
+        bool listed = true; // not a key column, or one already in `out`
     };
     std::vector<Place> places;
-    std::vector<const char*> seenAll;
-    std::vector<const char*> seenNotSafe;
-    auto add = [](std::vector<std::string>& names, std::vector<const char*>& seen, std::string_view key) {
-        if (std::find(seen.begin(), seen.end(), key.data()) != seen.end())
-            return;
-        seen.push_back(key.data());
-        if (std::find(names.begin(), names.end(), key) == names.end())
-            names.emplace_back(key);
-    };
-    std::vector<std::size_t> rowKeys; // places of the row's key columns
     for (const CatalogueRow& row : rows) {
-        rowKeys.clear();
-        bool safe = false;
         if (places.size() < row.size())
             places.resize(row.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string_view key = row.keyAt(i);
             Place& place = places[i];
-            if (place.name != key.data() || place.size != key.size()) {
-                place = Place{key.data(), key.size(),
-                              key.starts_with("Key") ? keyColumn
-                                  : key == "is_safe_product_code" ? safeColumn
-                                                                  : other};
-            }
-            if (place.kind == keyColumn) {
-                rowKeys.push_back(i);
-            } else if (place.kind == safeColumn) {
-                const Json v = row.valueAt(i);
-                safe = v.is_boolean() && v.get<bool>();
+            if (place.name != key.data() || place.size != key.size())
+                place = Place{key.data(), key.size(), !key.starts_with("Key")};
+            if (!place.listed) {
+                if (std::find(out.begin(), out.end(), key) == out.end())
+                    out.emplace_back(key);
+                place.listed = true;
             }
         }
-        for (const std::size_t i : rowKeys) {
-            Place& place = places[i];
-            const std::string_view key(place.name, place.size);
-            if (!place.inAll) {
-                add(out.all, seenAll, key);
-                place.inAll = true;
-            }
-            if (!safe && !place.inNotSafe) {
-                add(out.notSafe, seenNotSafe, key);
-                place.inNotSafe = true;
-            }
-        }
-        out.safe.push_back(safe ? 1 : 0);
     }
     return out;
 }
@@ -388,7 +445,7 @@ const ProductSearcher::Loaded& ProductSearcher::loaded() const
 
 QStringList ProductSearcher::detectKeyFields(const ProductRows& rows)
 {
-    return sortedKeyFields(scanKeyColumns(rows).all);
+    return sortedKeyFields(keyColumnsSeen(rows));
 }
 
 Json ProductSearcher::parseDescription(const CatalogueRow& row)
@@ -413,18 +470,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     const ProductRows& list = *d.rows;
     const std::size_t rowCount = list.size();
 
-    KeyColumnScan scan = scanKeyColumns(list);
-    d.keyFields = sortedKeyFields(scan.all);
-    d.keyFieldsWithoutSafe = sortedKeyFields(scan.notSafe);
-    for (qsizetype k = 0; k < d.keyFields.size(); ++k)
-        d.keyOrder.push_back(int(k));
-    for (const QString& name : d.keyFieldsWithoutSafe)
-        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
-    const std::size_t keyCount = std::size_t(d.keyFields.size());
-
     d.parsedOfRow.assign(rowCount, -1);
     d.parsedDimsOfRow.assign(rowCount, -1);
-    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
     d.flags.assign(rowCount, 0);
     d.incrementInches.assign(rowCount, 0);
 
@@ -435,15 +482,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> keyTextOfString; // text values, by their UTF-8
+    // Text values by their UTF-8, viewed in the catalogue's storage.
+    TextIds keyTextOfString;
     QHash<QString, int> keyTextOf;                        // every value, by its text
     QHash<QString, int> indexOf;
-    auto keyTextFor = [&](const Json& value) -> const KeyText& {
-        const bool isString = value.is_string();
-        if (isString)
-            if (const auto known = keyTextOfString.find(value.get_ref<const std::string&>());
-                known != keyTextOfString.end())
-                return keyTexts[std::size_t(known->second)];
+    // `stored` is the value's text in the catalogue when it is a string.
+    auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
+        if (stored)
+            if (const int known = keyTextOfString.find(*stored); known >= 0)
+                return keyTexts[std::size_t(known)];
         const QString text = jsonToText(value);
         auto slot = keyTextOf.constFind(text);
         if (slot == keyTextOf.constEnd()) {
@@ -466,14 +513,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             slot = keyTextOf.insert(text, int(keyTexts.size()));
             keyTexts.push_back(k);
         }
-        if (isString)
-            keyTextOfString.emplace(value.get_ref<const std::string&>(), *slot);
+        if (stored)
+            keyTextOfString.insert(*stored, *slot);
         return keyTexts[std::size_t(*slot)];
     };
 
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
-    std::unordered_map<std::string, int, TextHash, std::equal_to<>> parsedOf;
+    TextIds parsedOf; // by the text in the catalogue
     int notText = -1; // the one result of every description that is not text
     QHash<QString, int> parsedDimsOf;
     QHash<QString, QString> gradeLowerOf;
@@ -503,110 +550,152 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // The distinct descriptions in first-seen order; their results are
     // added in this order once the rows are read.
     DescriptionParses parses;
-    auto parsedFor = [&](const Json& description) {
-        if (!description.is_string()) {
+    auto parsedFor = [&](DescriptionText text) {
+        if (!text) {
             if (notText < 0)
-                notText = parses.add(description);
+                notText = parses.add(std::nullopt);
             return notText;
         }
-        const std::string& text = description.get_ref<const std::string&>();
-        if (const auto known = parsedOf.find(text); known != parsedOf.end())
-            return known->second;
-        const int id = parses.add(description);
-        parsedOf.emplace(text, id);
+        if (const int known = parsedOf.find(*text); known >= 0)
+            return known;
+        const int id = parses.add(text);
+        parsedOf.insert(*text, id);
         return id;
     };
 
-    // The columns read here; key columns are 0 .. keyCount - 1.
-    const int description = int(keyCount), dimSubset = description + 1, lengthApprox = description + 2,
-              increment = description + 3;
-    std::unordered_map<std::string, int> roleOf;
-    for (std::size_t k = 0; k < keyCount; ++k)
-        roleOf.emplace(toStd(d.keyFields[qsizetype(k)]), int(k));
-    roleOf.emplace("UI_Description", description);
-    roleOf.emplace("dim_subset", dimSubset);
-    roleOf.emplace("length_match_approx", lengthApprox);
-    roleOf.emplace("order_increment_ft", increment);
+    // One pass over the rows. Key columns (names starting with "Key") get
+    // ids in the order they are first seen; their final order is known only
+    // once every row is read, so each row's key texts are kept by those ids
+    // and placed afterwards.
+    enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
+    std::vector<std::string> keyNames; // by id
+    TextIds keyIdOf; // by the name in the catalogue's key table
+    std::vector<char> readable, inAll, inNotSafe;
+    std::vector<std::string> all, notSafe; // key names in first-seen order: of every row, of rows not safe
+    auto roleOfName = [&](std::string_view key) -> int {
+        if (key.starts_with("Key")) {
+            if (const int known = keyIdOf.find(key); known >= 0)
+                return known;
+            const int id = int(keyNames.size());
+            keyNames.emplace_back(key);
+            keyIdOf.insert(key, id);
+            // A column is read under the name its text gives back: one that
+            // is not valid UTF-8 is listed but never read.
+            readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
+            inAll.push_back(0);
+            inNotSafe.push_back(0);
+            return id;
+        }
+        if (key == "UI_Description")
+            return describedBy;
+        if (key == "dim_subset")
+            return dimSubset;
+        if (key == "length_match_approx")
+            return lengthApprox;
+        if (key == "order_increment_ft")
+            return increment;
+        if (key == "is_safe_product_code")
+            return safeFlag;
+        return other;
+    };
     // Rows mostly share one member layout: the column at a place in the last
     // row is tried first.
     // (A name is known by where its text lives in the key table.)
     struct Place {
         const char* name = nullptr;
         std::size_t size = 0;
-        int role = -1;
+        int role = other;
     };
     std::vector<Place> layout;
-    auto roleAt = [&](std::size_t i, std::string_view key) {
-        if (i < layout.size() && layout[i].name == key.data() && layout[i].size == key.size())
-            return layout[i].role;
-        const auto it = roleOf.find(std::string(key));
-        const int role = it == roleOf.end() ? -1 : it->second;
-        if (i >= layout.size())
-            layout.resize(i + 1);
-        layout[i] = {key.data(), key.size(), role};
-        return role;
+    auto roleAt = [&roleOfName](Place& place, std::string_view key) {
+        if (place.name == key.data() && place.size == key.size())
+            return place.role;
+        place = {key.data(), key.size(), roleOfName(key)};
+        return place.role;
     };
 
     // Neighbouring rows often repeat a text in a column (one row per length
     // or finish): the last text read in each column, and what it gave, is
-    // tried before the maps.
+    // tried before the maps. Repeated texts mostly share their storage, so
+    // the place is compared before the text.
     struct LastText {
         std::string_view text;
         int id = -1;
     };
-    std::vector<LastText> lastOfRole(keyCount + 1);
-    auto remembered = [&](int role, const std::optional<std::string_view>& text) {
-        const LastText& last = lastOfRole[std::size_t(role)];
-        return text && last.id >= 0 && last.text == *text ? last.id : -1;
-    };
-    auto remember = [&](int role, const std::optional<std::string_view>& text, int id) {
-        if (text)
-            lastOfRole[std::size_t(role)] = {*text, id};
+    std::vector<LastText> lastOfKey;
+    LastText lastDescription;
+    auto remembered = [](const LastText& last, const std::optional<std::string_view>& text) {
+        if (!text || last.id < 0 || last.text.size() != text->size())
+            return -1;
+        return last.text.data() == text->data() || last.text == *text ? last.id : -1;
     };
 
-    std::vector<int> rowIndexSlots;
+    // Each row's key texts as (key id, index into keyDims), rows one after
+    // the other.
+    struct KeyCell {
+        int key;
+        int dims;
+    };
+    std::vector<KeyCell> keyCells;
+    keyCells.reserve(rowCount * 8);
+    std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
+    std::vector<int> rowKeys; // the row's key ids, null values included
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
-        unsigned char flags = scan.safe[r] ? Loaded::safeProduct : 0;
-        rowIndexSlots.clear();
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            const int role = roleAt(i, row.keyAt(i));
-            if (role < 0)
+        unsigned char flags = 0;
+        bool safe = false;
+        rowKeys.clear();
+        const std::size_t cells = row.size();
+        if (layout.size() < cells)
+            layout.resize(cells);
+        Place* const places = layout.data();
+        for (std::size_t i = 0; i < cells; ++i) {
+            const int role = roleAt(places[i], row.keyAt(i));
+            if (role == other)
                 continue;
-            if (role < description) {
-                if (row.isNullAt(i))
+            if (role >= 0) {
+                rowKeys.push_back(role);
+                if (!readable[std::size_t(role)])
                     continue;
                 // A text seen before is found by a view of the row's own text.
                 const auto text = row.stringAt(i);
-                int id = remembered(role, text);
+                if (!text && row.isNullAt(i))
+                    continue;
+                if (std::size_t(role) >= lastOfKey.size())
+                    lastOfKey.resize(std::size_t(role) + 1);
+                LastText& last = lastOfKey[std::size_t(role)];
+                int id = remembered(last, text);
                 if (id < 0) {
-                    const auto known = text ? keyTextOfString.find(*text) : keyTextOfString.end();
-                    id = known != keyTextOfString.end() ? known->second
-                                                        : int(&keyTextFor(row.valueAt(i)) - keyTexts.data());
-                    remember(role, text, id);
+                    const int known = text ? keyTextOfString.find(*text) : -1;
+                    id = known >= 0 ? known : int(&keyTextFor(row.valueAt(i), text) - keyTexts.data());
+                    if (text)
+                        last = {*text, id};
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
-                d.keyDimsOfRow[r * keyCount + std::size_t(role)] = k.dims;
-                // A row is listed once per distinct lower-cased text.
-                if (std::find(rowIndexSlots.begin(), rowIndexSlots.end(), k.index) != rowIndexSlots.end())
-                    continue;
-                rowIndexSlots.push_back(k.index);
-                d.keyIndex[std::size_t(k.index)].push_back(int(r));
-            } else if (role == description) {
+                keyCells.push_back({role, k.dims});
+                // A row is listed once per distinct lower-cased text: rows
+                // come in order, so a list that ends with this row has it.
+                std::vector<int>& listed = d.keyIndex[std::size_t(k.index)];
+                if (listed.empty() || listed.back() != int(r))
+                    listed.push_back(int(r));
+            } else if (role == describedBy) {
                 const auto text = row.stringAt(i);
-                int p = remembered(role, text);
+                int p = remembered(lastDescription, text);
                 if (p < 0) {
-                    const auto known = text ? parsedOf.find(*text) : parsedOf.end();
-                    if (known != parsedOf.end()) {
-                        p = known->second;
-                    } else if (const Json value = row.valueAt(i); describes(value)) {
-                        p = parsedFor(value);
+                    const int known = text ? parsedOf.find(*text) : -1;
+                    if (known >= 0) {
+                        p = known;
+                    } else if (text ? !text->empty() : describes(row.valueAt(i))) {
+                        p = parsedFor(text);
                     }
-                    if (p >= 0)
-                        remember(role, text, p);
+                    if (p >= 0 && text)
+                        lastDescription = {*text, p};
                 }
                 if (p >= 0)
                     d.parsedOfRow[r] = p;
+            } else if (role == safeFlag) {
+                const Json v = row.valueAt(i);
+                safe = v.is_boolean() && v.get<bool>();
             } else if (role == dimSubset || role == lengthApprox) {
                 const Json value = row.valueAt(i);
                 if (value.is_boolean() && value.get<bool>())
@@ -625,8 +714,38 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
             }
         }
-        d.flags[r] = flags;
+        for (const int key : rowKeys) {
+            if (!inAll[std::size_t(key)]) {
+                inAll[std::size_t(key)] = 1;
+                all.push_back(keyNames[std::size_t(key)]);
+            }
+            if (!safe && !inNotSafe[std::size_t(key)]) {
+                inNotSafe[std::size_t(key)] = 1;
+                notSafe.push_back(keyNames[std::size_t(key)]);
+            }
+        }
+        d.flags[r] = flags | (safe ? Loaded::safeProduct : 0);
+        keyCellsEnd[r] = std::uint32_t(keyCells.size());
     }
+
+    // The key columns in their final order, and each row's texts in place.
+    d.keyFields = sortedKeyFields(all);
+    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe);
+    for (qsizetype k = 0; k < d.keyFields.size(); ++k)
+        d.keyOrder.push_back(int(k));
+    for (const QString& name : d.keyFieldsWithoutSafe)
+        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
+    const std::size_t keyCount = std::size_t(d.keyFields.size());
+    std::vector<int> columnOfKey(keyNames.size(), -1);
+    for (std::size_t k = 0; k < keyNames.size(); ++k)
+        if (readable[k])
+            columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
+    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
+    std::size_t cell = 0;
+    for (std::size_t r = 0; r < rowCount; ++r)
+        for (; cell < keyCellsEnd[r]; ++cell)
+            d.keyDimsOfRow[r * keyCount + std::size_t(columnOfKey[std::size_t(keyCells[cell].key)])] =
+                keyCells[cell].dims;
 
     std::vector<ParsedDescription> parsedDescriptions = parses.take();
     d.parsed.reserve(parsedDescriptions.size());
@@ -986,6 +1105,47 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
     return out;
 }
 
+ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& words) const
+{
+    // The rows of one text are its list; the rows of several texts, or of
+    // several words, are marked in one bitset that each further word narrows.
+    const Loaded& d = loaded();
+    std::vector<std::uint64_t> bits;
+    const std::vector<int>* only = nullptr;
+    for (const QString& word : words) {
+        const auto lists = keyListsHolding(word);
+        if (lists.empty())
+            return {};
+        if (words.size() == 1 && lists.size() == 1) {
+            only = lists.front();
+            break;
+        }
+        if (bits.empty()) {
+            bits = product_searcher_detail::rowBits(lists, d.flags.size());
+        } else {
+            const auto more = product_searcher_detail::rowBits(lists, d.flags.size());
+            bool any = false;
+            for (std::size_t w = 0; w < bits.size(); ++w)
+                any |= (bits[w] &= more[w]) != 0;
+            if (!any)
+                return {};
+        }
+    }
+    if (only)
+        return fromRows(*only);
+    Candidates out;
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+        for (std::uint64_t v = bits[w]; v != 0; v &= v - 1) {
+            const std::size_t r = w * 64 + std::size_t(std::countr_zero(v));
+            if (m_withoutSafe && d.safe(r))
+                continue;
+            const unsigned char flags = d.flags[r];
+            out.push_back({int(r), bool(flags & Loaded::ownDimSubset), bool(flags & Loaded::ownLengthApprox)});
+        }
+    }
+    return out;
+}
+
 ProductSearcher::Candidates ProductSearcher::smartDimensionMatch(const Candidates& rows, const QString& dims) const
 {
     const auto numbers = parseDimensionsToNumbers(dims);
@@ -1190,8 +1350,12 @@ QList<SearchResultProduct> ProductSearcher::materialize(const Candidates& rows) 
             row["dim_subset"] = true;
         if (c.lengthApprox && !(flags & Loaded::ownLengthApprox))
             row["length_match_approx"] = true;
-        row["exact_match"] = !c.dimSubset && !c.lengthApprox;
-        out.push_back(toResultProduct(row));
+        const bool exact = !c.dimSubset && !c.lengthApprox;
+        row["exact_match"] = exact;
+        SearchResultProduct p;
+        p.product = std::move(row);
+        p.isExact = exact;
+        out.push_back(std::move(p));
     }
     return out;
 }
@@ -1209,10 +1373,9 @@ SearchResult ProductSearcher::search(const SearchCriteria& criteria) const
     Candidates rows;
 
     if (criteria.shape && !criteria.shape->isEmpty()) {
-        bool first = true;
-        for (const QString& word : splitBlanks(trim(*criteria.shape))) {
-            rows = first ? fromRows(rowsContaining(word)) : containing(rows, word);
-            first = false;
+        const QStringList words = splitBlanks(trim(*criteria.shape));
+        if (!words.isEmpty()) {
+            rows = holdingEvery(words);
             if (rows.empty())
                 return finish(QStringLiteral("No products found matching shape"), {});
         }

@@ -98,6 +98,9 @@ private:
     Candidates allRows() const;
     Candidates fromRows(const std::vector<int>& rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;
+    // The rows this matcher starts from whose key texts hold every one of
+    // `words` (not empty), in catalogue order.
+    Candidates holdingEvery(const QStringList& words) const;
     std::optional<Candidates> smartSearch(const Candidates& rows, const std::optional<QString>& grade,
                                           const std::optional<QString>& dims,
                                           const std::optional<QString>& length) const;

@@ -510,10 +510,14 @@ private Q_SLOTS:
         rows.push_back({{"Other", "HSS"}});
         // A key text holding U+0000 (the index keeps its texts apart with it).
         rows.push_back({{"Key2", std::string("pipe\0hss x", 10)}});
+        // A key column whose name is not UTF-8: listed, but read under the
+        // name its text gives back, which no row has.
+        rows.push_back({{std::string("Key7\xff", 5), "hss odd name"}, {"Key1", "odd"}});
         ProductSearcher s;
         s.init(rows);
+        QCOMPARE(s.keyFields(), ProductSearcher::detectKeyFields(s.rows()));
         QStringList words{"hss", "HSS", "sq", "s", "", "4x4", "4X4X1/4", "x", "12.5", "true", "är", "ÄR",
-                          "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw", "hss x", "e"};
+                          "w8x10", "a992", "flat", "4-1/2", "zzz", " ", "2 erw", "hss x", "e", "odd", "name"};
         words << QString(QChar(0)) << QStringLiteral("pipe") + QChar(0) + QStringLiteral("hss")
               << QStringLiteral("sq") + QChar(0);
         for (const auto& word : words)
