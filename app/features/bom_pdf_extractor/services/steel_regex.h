@@ -492,6 +492,23 @@ public:
         m_held = m_held && t.data_ptr().isMutable();
         m_text = m_held ? t : QString();
     }
+    // Stops holding the text (so it can be changed in place); `rebind` may
+    // then give the facts to the changed text.
+    void letGo()
+    {
+        m_held = false;
+        m_text = QString();
+    }
+    // These facts, widened by `added`, for `t`: a text that holds no
+    // character the facts' own text lacked other than those of `added`.
+    void rebind(const QString& t, CharMask added)
+    {
+        m_low |= added.low;
+        m_high |= added.high;
+        m_other = m_other || added.other;
+        m_held = t.data_ptr().isMutable();
+        m_text = m_held ? t : QString();
+    }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
     bool may(CharMask chars) const
