@@ -1951,7 +1951,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         });
         dims = trimmed(joined);
     }
-    return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
+    return applyStandardLengthCorrection(
+        cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));
 }
 
 ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)

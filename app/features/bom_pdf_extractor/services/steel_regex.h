@@ -457,26 +457,8 @@ class CharFacts {
 public:
     const CharFacts& of(const QString& t)
     {
-        if (isOf(t))
-            return *this;
-        // Without branches on the character: text has no pattern to predict.
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        bool other = false;
-        for (const QChar ch : t) {
-            const char16_t c = ch.unicode();
-            const bool ascii = c < 128;
-            const std::uint64_t bit = std::uint64_t(ascii) << (c & 63);
-            const std::uint64_t upperHalf = std::uint64_t(0) - std::uint64_t((c >> 6) & 1);
-            low |= bit & ~upperHalf;
-            high |= bit & upperHalf;
-            other |= !ascii;
-        }
-        m_low = low;
-        m_high = high;
-        m_other = other;
-        m_held = t.data_ptr().isMutable();
-        m_text = m_held ? t : QString();
+        if (!isOf(t))
+            read(t);
         return *this;
     }
     // These facts are for `t` as it is now.
@@ -524,6 +506,9 @@ public:
     bool beyondAscii() const { return m_other; }
 
 private:
+    // Finds the facts of `t` (out of line: the check above is what most
+    // calls need).
+    void read(const QString& t);
     // The upper-case letter bits of `m_high`, set for either case: a lower
     // case letter sits 32 bits above its upper case.
     std::uint64_t eitherCase() const
