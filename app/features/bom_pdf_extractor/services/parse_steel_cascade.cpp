@@ -199,6 +199,10 @@ bool joinedBySpacedX(const QString& text)
     const qsizetype n = text.size();
     if (n == 0 || isSteelSpace(text[0]) || isSteelSpace(text[n - 1]))
         return false;
+    // Every X is in a separator, so the first one must stand alone too.
+    const qsizetype x = text.indexOf(u'X');
+    if (x >= 0 && !(x > 0 && x + 1 < n && data[x - 1] == u' ' && data[x + 1] == u' '))
+        return false;
     bool same = true;
     qsizetype at = 0;
     bool first = true;
