@@ -372,7 +372,6 @@ void Cascade::repairPasses()
                 w.insert(letters, u' ');
                 if (known)
                     wFacts.rebind(w, u" ");
-                passChanged = true;
             }
         }
         // Both patterns need two digits right before a slash.
@@ -435,7 +434,10 @@ void Cascade::repairPasses()
                 }
             }
             spaced += QStringView(w).mid(from);
+            // Not a change the next pass needs to see (below).
+            const bool changed = passChanged;
             edit(std::move(spaced), u" ");
+            passChanged = changed;
         }
         if (facts().may(u"\"") && facts().mayCi(u"L") && angleWord(w))
             edit(replaceAll(w, twoInchSizes, [](const auto& m) {
@@ -470,7 +472,10 @@ void Cascade::repairPasses()
             return m.captured(1) + u'X' + m.captured(2);
         }), u" X");
         // No step takes out what another put in, so a pass that changed
-        // the text left it different.
+        // the text left it different. The blank after a leading word and
+        // those after an X are left out of that: no step of the pass reads
+        // those blanks or can make another, so when they were the only
+        // change the next pass would change nothing.
         if (!passChanged)
             break;
     }
