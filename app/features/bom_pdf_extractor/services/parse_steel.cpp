@@ -187,7 +187,7 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
     return r;
 }
 
-std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
+std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, const CharFacts& facts)
 {
     using steel_detail::normalizeA500GradeToken;
 
@@ -225,9 +225,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t)
 
     // The whole-line forms need a word that the cleaned (upper-case) text must
     // hold; checking it first skips most patterns for most descriptions. The
-    // letters the text holds are found once and rule out most words unread.
-    CharFacts facts;
-    facts.of(t);
+    // letters the text holds (`facts`) rule out most words unread.
     const bool rect = facts.may(u"RECTANGUL") && has(t, u"RECTANGULAR");
 
     if (facts.may(u"HS") && has(t, u"HSS") && hasHssThenS(t))
@@ -349,10 +347,17 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
 
 ParsedSteel parseSteel(const QString& description)
 {
-    const QString cleaned = steel_detail::cleanUpDescription(description);
-    if (auto special = specialForm(description, cleaned))
+    QString cleaned = steel_detail::cleanUpDescription(description);
+    // A static or borrowed text is copied anyway by the first pattern run on
+    // it (QString::utf16 ends it by U+0000); copied now, its character facts
+    // hold for the whole parse.
+    if (!cleaned.data_ptr().isMutable())
+        cleaned = QString(cleaned.constData(), cleaned.size());
+    CharFacts facts;
+    facts.of(cleaned);
+    if (auto special = specialForm(description, cleaned, facts))
         return *special;
-    return steel_detail::parseSteelContinued(description, cleaned);
+    return steel_detail::parseSteelContinued(description, cleaned, &facts);
 }
 
 } // namespace ferrolyn

@@ -55,6 +55,7 @@ std::optional<QString> correctWallThicknessFromWeight(const QString& width, cons
 
 namespace steel {
 class SteelRegex;
+class CharFacts;
 }
 
 namespace steel_detail {
@@ -66,8 +67,10 @@ const steel::SteelRegex& lengthPattern();
 const steel::SteelRegex& gradePattern();
 const steel::SteelRegex& shapePattern();
 
-// The general cascade, run when no whole-line form matched.
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText);
+// The general cascade, run when no whole-line form matched; `cleanedFacts`,
+// when given, are the character facts of `cleanedText`.
+ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
+                                const steel::CharFacts* cleanedFacts = nullptr);
 // "A500 GR B" -> "A500-B"; with `gradeAIsB` the letter A is written B.
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
 // The cleaned text that the whole-line forms and the cascade start from.

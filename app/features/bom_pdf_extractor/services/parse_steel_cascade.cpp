@@ -12,6 +12,7 @@
 #include <array>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace ferrolyn::steel_detail {
 
@@ -158,6 +159,80 @@ bool hasNumberThenFraction(const QString& t)
     return false;
 }
 
+// Whether `(N)\s*\/\s*(N)` (N a number, a decimal or one with a fraction
+// after blanks) may match with a side that is not a plain number of one or
+// two digits, the only match the slash repair rewrites. A "no" is sure: every
+// match's slash has a digit run on each side across blanks, and a match with
+// a longer side shows as a run of three or more digits, a decimal point or a
+// fraction at that slash.
+bool slashMayJoin(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype at = t.indexOf(u'/'); at >= 0; at = t.indexOf(u'/', at + 1)) {
+        qsizetype b = at - 1;
+        while (b >= 0 && isPatternSpace(t[b]))
+            --b;
+        if (b < 0 || !isAsciiDigit(t[b]))
+            continue;
+        qsizetype s = b;
+        while (s > 0 && isAsciiDigit(t[s - 1]))
+            --s;
+        qsizetype a = at + 1;
+        while (a < n && isPatternSpace(t[a]))
+            ++a;
+        if (a >= n || !isAsciiDigit(t[a]))
+            continue;
+        qsizetype e = a;
+        while (e < n && isAsciiDigit(t[e]))
+            ++e;
+        if (b - s >= 2 || e - a > 2 || (s > 0 && (t[s - 1] == u'.' || t[s - 1] == u'/')) || (e < n && t[e] == u'.'))
+            return true;
+    }
+    return false;
+}
+
+// The text is its spaced-X parts joined by " X " with no blank at either
+// end: joining them again gives the same text.
+bool joinedBySpacedX(const QString& text)
+{
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    if (n == 0 || isSteelSpace(text[0]) || isSteelSpace(text[n - 1]))
+        return false;
+    // Every X is in a separator, so the first one must stand alone too.
+    const qsizetype x = text.indexOf(u'X');
+    if (x >= 0 && !(x > 0 && x + 1 < n && data[x - 1] == u' ' && data[x + 1] == u' '))
+        return false;
+    bool same = true;
+    qsizetype at = 0;
+    bool first = true;
+    forEachSpacedXPart(text, [&](QStringView part) {
+        if (!same)
+            return;
+        if (!first) {
+            same = at + 3 <= n && data[at] == u' ' && data[at + 1] == u'X' && data[at + 2] == u' ';
+            at += 3;
+        }
+        first = false;
+        same = same && reinterpret_cast<const char16_t*>(part.utf16()) == data + at;
+        at += part.size();
+    });
+    return same && at == n;
+}
+
+// What `^(HSS\s+REC|HSS\s+SQ|HSS)$` matches; with `blankOptional`,
+// `^(HSS|HSS\s*REC|HSS\s*SQ)$`.
+bool isHssName(const QString& t, bool blankOptional = false)
+{
+    if (!t.startsWith(u"HSS"))
+        return false;
+    qsizetype i = 3;
+    while (i < t.size() && isPatternSpace(t[i]))
+        ++i;
+    const QStringView rest = QStringView(t).mid(i);
+    return t.size() == 3 || ((i > 3 || blankOptional) && (rest == u"REC" || rest == u"SQ"));
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -193,6 +268,19 @@ struct Cascade {
         w = removeFirstLiteral(w, piece);
         if (known)
             wFacts.keepFor(w);
+    }
+    // Sets the working text to `next`, which holds no character the old
+    // text lacked other than `added`; the facts stay, widened by `added`.
+    bool passChanged = false;
+    void edit(QString next, CharMask added)
+    {
+        if (next.constData() == w.constData() && next.size() == w.size())
+            return;
+        const bool known = wFacts.isOf(w);
+        w = std::move(next);
+        if (known)
+            wFacts.rebind(w, added);
+        passChanged = true;
     }
     // The shape is one of `names` (their lengths known at compile time, so
     // most fail on the size).
@@ -235,7 +323,7 @@ struct Cascade {
     std::optional<ParsedSteel> wShapes();
     std::optional<ParsedSteel> longForms();
     std::optional<ParsedSteel> secondPart();
-    ParsedSteel run(const QString& cleaned);
+    ParsedSteel run(const QString& cleaned, const CharFacts* cleanedFacts);
 };
 
 // The text with every × written X; the same text (no copy) when it has none.
@@ -264,26 +352,35 @@ void Cascade::repairPasses()
     CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
 
     auto joinWithX = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+    // Reads go through a const view: the non-const QString::operator[] would
+    // copy the text while its character facts share it.
+    const QString& cw = w;
     for (int pass = 0; pass < kRepairPassLimit; ++pass) {
-        const QString before = w;
+        passChanged = false;
         {
             // ^([A-Za-z]+)(?=\d): a space after a leading word run into a number.
             auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
             qsizetype letters = 0;
-            while (letters < w.size() && letter(w[letters]))
+            while (letters < w.size() && letter(cw[letters]))
                 ++letters;
             // Not for an abrasion-resistant grade such as AR450 written first.
             const bool arGrade = letters == 2 && startsWithCi(w, u"AR");
-            if (letters > 0 && letters < w.size() && isAsciiDigit(w[letters]) && !arGrade)
+            if (letters > 0 && letters < w.size() && isAsciiDigit(cw[letters]) && !arGrade) {
+                // In place: the facts let go of the text while it changes.
+                const bool known = wFacts.isOf(w);
+                wFacts.letGo();
                 w.insert(letters, u' ');
+                if (known)
+                    wFacts.rebind(w, u" ");
+            }
         }
         // Both patterns need two digits right before a slash.
         bool slashes = false;
         if (facts().may(u"/"))
             for (qsizetype i = 2; i < w.size() && !slashes; ++i)
-                slashes = w[i] == u'/' && isAsciiDigit(w[i - 1]) && isAsciiDigit(w[i - 2]);
+                slashes = cw[i] == u'/' && isAsciiDigit(cw[i - 1]) && isAsciiDigit(cw[i - 2]);
         if (slashes) {
-            w = replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) -> std::optional<QString> {
+            edit(replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) -> std::optional<QString> {
                 const QStringView f = m.capturedView(2);
                 const auto slashAt = f.indexOf(u'/');
                 const auto n = parseInt(f.left(slashAt));
@@ -292,10 +389,10 @@ void Cascade::repairPasses()
                 if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
                     return m.captured(1) + u' ' + m.captured(2);
                 return std::nullopt;
-            });
+            }), u" X");
         }
         if (slashes) {
-            w = replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) -> std::optional<QString> {
+            edit(replaceAll(w, twoDigitNumerator, [](const SteelMatch& m) -> std::optional<QString> {
                 const QStringView g1 = m.capturedView(1);
                 const auto d = parseInt(m.capturedView(2));
                 if (g1.size() == 2 && d) {
@@ -305,10 +402,10 @@ void Cascade::repairPasses()
                         return QString::number(whole) + u' ' + QString::number(n) + u'/' + m.captured(2);
                 }
                 return std::nullopt;
-            });
+            }), u" X");
         }
         if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))) {
-            w = replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
+            edit(replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
                 const int whole = m.capturedView(1).toInt();
                 const int n1 = m.capturedView(2).toInt();
                 const int d1 = m.capturedView(3).toInt();
@@ -318,7 +415,7 @@ void Cascade::repairPasses()
                     return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3) + QStringLiteral(" X ")
                         + m.captured(4) + u'/' + m.captured(5);
                 return std::nullopt;
-            });
+            }), u" X");
         }
         // X(\d+(?:\s+\d+\/\d+)?) -> "X " and the number: a match holds no
         // other X, so this is a blank put after every X touching a digit
@@ -330,27 +427,30 @@ void Cascade::repairPasses()
             spaced.reserve(w.size() + 4);
             qsizetype from = 0;
             for (qsizetype i = 0; i + 1 < w.size(); ++i) {
-                if (w[i] == u'X' && isAsciiDigit(w[i + 1])) {
+                if (cw[i] == u'X' && isAsciiDigit(cw[i + 1])) {
                     spaced += QStringView(w).mid(from, i + 1 - from);
                     spaced += u' ';
                     from = i + 1;
                 }
             }
             spaced += QStringView(w).mid(from);
-            w = spaced;
+            // Not a change the next pass needs to see (below).
+            const bool changed = passChanged;
+            edit(std::move(spaced), u" ");
+            passChanged = changed;
         }
         if (facts().may(u"\"") && facts().mayCi(u"L") && angleWord(w))
-            w = replaceAll(w, twoInchSizes, [](const auto& m) {
+            edit(replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
-            });
+            }), u" X");
         if (facts().digit() && facts().mayCi(u"I") && hasDigitsAround(w, u'I', true))
-            w = replaceAll(w, letterI, joinWithX);
+            edit(replaceAll(w, letterI, joinWithX), u" X");
         if (facts().digit() && facts().may(u"R") && hasDigitsAround(w, u'R'))
-            w = replaceAll(w, letterR, joinWithX);
+            edit(replaceAll(w, letterR, joinWithX), u" X");
         if (facts().digit() && facts().may(u"|") && hasDigitsAround(w, u'|'))
-            w = replaceAll(w, bar, joinWithX);
-        if (facts().digit() && facts().may(u"/") && hasDigitsAround(w, u'/'))
-            w = replaceAll(w, slash, [&](const SteelMatch& m) -> std::optional<QString> {
+            edit(replaceAll(w, bar, joinWithX), u" X");
+        if (facts().digit() && facts().may(u"/") && slashMayJoin(w))
+            edit(replaceAll(w, slash, [&](const SteelMatch& m) -> std::optional<QString> {
             // Both groups start and end with a digit and hold no other blank
             // than the \s class: the number next to the slash is the piece
             // after the last blank on the left and before the first on the right.
@@ -370,8 +470,13 @@ void Cascade::repairPasses()
             if (shortNumber(last) && shortNumber(first))
                 return std::nullopt;
             return m.captured(1) + u'X' + m.captured(2);
-        });
-        if (w == before)
+        }), u" X");
+        // No step takes out what another put in, so a pass that changed
+        // the text left it different. The blank after a leading word and
+        // those after an X are left out of that: no step of the pass reads
+        // those blanks or can make another, so when they were the only
+        // change the next pass would change nothing.
+        if (!passChanged)
             break;
     }
 }
@@ -409,53 +514,53 @@ void Cascade::singlePassRepairs()
 
     w = convertUnicodeFractions(w);
     if (facts().digit() && hasOrdinalSuffix(w))
-        w = replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); });
+        edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
-        w = replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; });
+        edit(replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; }), u"5");
     if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
-        w = replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
+        edit(replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); }), u"/8");
     if (facts().mayCi(u"REGTANUL") && hasCi(w, u"REGTANGULAR"))
-        w = replaceAll(w, regtangular, QStringLiteral("RECTANGULAR"));
+        edit(replaceAll(w, regtangular, QStringLiteral("RECTANGULAR")), u"RECTANGULAR");
     if (facts().may(u"WB") && has(w, u"WB"))
-        w = replaceAll(w, wb, QStringLiteral("W8"));
+        edit(replaceAll(w, wb, QStringLiteral("W8")), u"W8");
     if (facts().may(u","))
-        w = replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; });
+        edit(replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; }), u".#");
     if (facts().may(u"#"))
-        w = replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); });
+        edit(replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); }), u" ");
     if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))))
-        w = replaceAll(w, bInch, QStringLiteral("8\""));
+        edit(replaceAll(w, bInch, QStringLiteral("8\"")), u"8\"");
     if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
-        w = replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; });
+        edit(replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; }), u"\"");
     if (facts().may(u"/-") && hasDigitDashDigit(w))
-        w = replaceAll(w, strayOne,
-                   [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); });
+        edit(replaceAll(w, strayOne,
+                   [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); }), u" /");
     if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasPairAcrossBlanks(w, isAsciiDigit, isAsciiDigit))
-        w = replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
+        edit(replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
         return std::nullopt;
-    });
+    }), u" X");
     if (facts().may(u"/") && (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/')))
-        w = replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); });
+        edit(replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().may(u"375") && has(w, u"375"))
-        w = replaceAll(w, threeSevenFive, QStringLiteral("0.375"));
+        edit(replaceAll(w, threeSevenFive, QStringLiteral("0.375")), u"0.375");
     if (facts().may(u"0.375") && has(w, u"0.375"))
-        w = replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); });
+        edit(replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); }), u"");
     auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
     const bool twoX = facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX);
     if (twoX)
-        w = replaceAll(w, xSpaceX, QStringLiteral("X"));
+        edit(replaceAll(w, xSpaceX, QStringLiteral("X")), u"X");
     if (twoX)
-        w = replaceAll(w, tripleX, QStringLiteral("X"));
+        edit(replaceAll(w, tripleX, QStringLiteral("X")), u"X");
     if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
-        w = replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+        edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
     if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
-        w = replaceAll(w, doubleX, QStringLiteral("X"));
+        edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
     {
         const QString before = w;
         if (facts().digit() && hasLoneThreeDigits(w)) {
-            w = replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
+            edit(replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
                 if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch()
@@ -463,7 +568,7 @@ void Cascade::singlePassRepairs()
                     return n;
                 const int v = n.toInt();
                 return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
-            });
+            }), u"0.");
         }
     }
     if (facts().may(u"RECTUBING") && has(w, u"RECT") && has(w, u"TUBING")) {
@@ -1102,7 +1207,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CI(domWall, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″']?\s*OD.*?\((\.\d+|\d+(?:\.\d+)?)\s*["″']?\s*WALL\))~");
     CI(seamlessWord, uR"~(\bSEAMLESS\b)~");
     CI(seamlessWall, uR"~((\d+(?:\s*-\s*\d+\/\d+)?|\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″']?\s*OD\s*[Xx]\s*(\.?\d+(?:\.\d+)?)\s*["″']?\s*WALL)~");
-    CS(tubeShape, uR"~(^(HSS|HSS\s*REC|HSS\s*SQ)$)~");
     CI(tubeWall, uR"~(\(?(\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*WALL)~");
     CS(threeDigits, uR"~(^\d{3}$)~");
     CS(weight, uR"~((\d+(?:\.\d+)?)#)~");
@@ -1135,10 +1239,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(spacedParts, uR"~((\d+(?:\/\d+)?)\s+(\d+(?:\/\d+)?))~");
     CS(trailingXRun, uR"~(X+$)~");
     CI(gauge, uR"~((\d+)\s*GA\.?)~");
-    CS(structuralShape, uR"~(^(W|HP|S|M|C|HSS\s+REC|HSS\s+SQ|HSS|ANGLE|L)$)~");
     CS(trailingNumbers, uR"~((\d+(?:\.\d+)?(?:\s+\d+(?:\.\d+)?)*)\s*$)~");
     CS(sBeamTail, uR"~(S\d+\s+\d+(?:\.\d+)?\s*$)~");
-    CS(hssShape, uR"~(^(HSS\s+REC|HSS\s+SQ|HSS)$)~");
     CI(hotRolledSheet, uR"~(\b(?:H\.?R\.?|HOT\s*ROLLED)\s*SHEET)~");
     CS(trailingChannelNumber, uR"~(\s+(\d+(?:\.\d+)?)[″"']?\s*$)~");
     CS(startsWithDigit, uR"~(^\d)~");
@@ -1205,8 +1307,22 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 length = realLength(inches ? *v : *v * 12);
         }
     }
-    // 7. Welded pipe with a random-length word.
-    if (const auto m = hasCi(raw, u"ERW") ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
+    // 7. Welded pipe with a random-length word. The raw text is read once
+    // for both words this step and step 17 look for.
+    bool rawErw = false;
+    bool rawMc = false;
+    {
+        const auto* data = reinterpret_cast<const char16_t*>(raw.constData());
+        const qsizetype n = raw.size();
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            const char16_t c = data[i] | 0x20;
+            if (c == u'e')
+                rawErw = rawErw || (i + 2 < n && (data[i + 1] | 0x20) == u'r' && (data[i + 2] | 0x20) == u'w');
+            else if (c == u'm')
+                rawMc = rawMc || (data[i + 1] | 0x20) == u'c';
+        }
+    }
+    if (const auto m = rawErw ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
         return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
                       SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
@@ -1300,7 +1416,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 take(mw.captured(0));
         }
     // 14. Tube wall.
-    if (shape && shape->startsWith(u"HSS") && tubeShape.match(*shape).hasMatch() && dims)
+    if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
         if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
@@ -1318,7 +1434,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
     if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
-        || (hasCi(raw, u"MC") && mcChannelWords.match(raw).hasMatch())) {
+        || (rawMc && mcChannelWords.match(raw).hasMatch())) {
         QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
         copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
         copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
@@ -1495,7 +1611,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (hasCi(d, u"GA"))
             d = replaceAll(d, gauge, [&d](const SteelMatch& m) {
                 const qsizetype end = m.capturedEnd(0);
-                const bool numberFollows = end < d.size() && isAsciiDigit(d[end]);
+                const bool numberFollows = end < d.size() && isAsciiDigit(std::as_const(d)[end]);
                 return convertGauge(m.captured(1) + QStringLiteral("GA")) + (numberFollows ? QStringLiteral("X") : QString());
             });
         dims = d;
@@ -1505,7 +1621,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 28 and 29 read the working text from here on; when none of them can,
     // the text is left as it is. (Taking parts out puts a blank in their
     // place, so it never makes an "SQ" that was not there.)
-    const bool trailingLength = !length && shape && structuralShape.match(*shape).hasMatch();
+    const bool trailingLength
+        = !length && shape && (shapeIs(u"W", u"HP", u"S", u"M", u"C", u"ANGLE", u"L") || isHssName(*shape));
     const bool textReadLater = trailingLength || shapeIs(u"CHANNEL", u"C") || has(w, u"SQ");
     if (dims && textReadLater) {
         forEachSpacedXPart(*dims, [this](QStringView part) {
@@ -1537,7 +1654,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 candidate = firstNumber;
             if (candidate && *candidate > 0) {
                 const bool sBeam = shapeIs(u"S") && sBeamTail.match(w).hasMatch();
-                const bool wall = hssShape.match(*shape).hasMatch() && *candidate >= 100 && *candidate <= 999
+                const bool wall = isHssName(*shape) && *candidate >= 100 && *candidate <= 999
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
                     length = realLength(*candidate * 12);
@@ -1830,7 +1947,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 38. Final assembly.
     if (shapeIs(u"S"))
         shape = QStringLiteral("W");
-    if (dims && dims->contains(u'X')) {
+    if (dims && dims->contains(u'X') && !joinedBySpacedX(*dims)) {
         // The spaced-X parts joined again by " X ", built in one text.
         QString joined;
         joined.reserve(dims->size() + 8);
@@ -1843,12 +1960,19 @@ std::optional<ParsedSteel> Cascade::secondPart()
         });
         dims = trimmed(joined);
     }
-    return applyStandardLengthCorrection(cleanupResult(result(shape, dims, length, grade)));
+    return applyStandardLengthCorrection(
+        cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));
 }
 
-ParsedSteel Cascade::run(const QString& cleaned)
+ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
 {
     w = timesAsX(cleaned);
+    if (cleanedFacts && cleanedFacts->isOf(cleaned)) {
+        // The same text, or the text with its × written X.
+        wFacts = *cleanedFacts;
+        if (!wFacts.isOf(w))
+            wFacts.rebind(w, u"X");
+    }
     repairPasses();
     singlePassRepairs();
     removeNoise();
@@ -1880,11 +2004,12 @@ QString repairedWorkingText(const QString& cleanedText, int stage)
     return c.w;
 }
 
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText)
+ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
+                                const CharFacts* cleanedFacts)
 {
     Cascade c;
     c.raw = rawDescription;
-    return c.run(cleanedText);
+    return c.run(cleanedText, cleanedFacts);
 }
 
 } // namespace ferrolyn::steel_detail

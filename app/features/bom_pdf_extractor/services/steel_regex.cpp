@@ -21,6 +21,28 @@ constexpr auto kExtraSpaces = u"\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\
 
 } // namespace
 
+void CharFacts::read(const QString& t)
+{
+    // Without branches on the character: text has no pattern to predict.
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool other = false;
+    for (const QChar ch : t) {
+        const char16_t c = ch.unicode();
+        const bool ascii = c < 128;
+        const std::uint64_t bit = std::uint64_t(ascii) << (c & 63);
+        const std::uint64_t upperHalf = std::uint64_t(0) - std::uint64_t((c >> 6) & 1);
+        low |= bit & ~upperHalf;
+        high |= bit & upperHalf;
+        other |= !ascii;
+    }
+    m_low = low;
+    m_high = high;
+    m_other = other;
+    m_held = t.data_ptr().isMutable();
+    m_text = m_held ? t : QString();
+}
+
 QString translatePattern(QStringView pattern)
 {
     const QString extra = QString::fromUtf16(kExtraSpaces);

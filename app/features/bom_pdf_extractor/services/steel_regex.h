@@ -457,26 +457,8 @@ class CharFacts {
 public:
     const CharFacts& of(const QString& t)
     {
-        if (isOf(t))
-            return *this;
-        // Without branches on the character: text has no pattern to predict.
-        std::uint64_t low = 0;
-        std::uint64_t high = 0;
-        bool other = false;
-        for (const QChar ch : t) {
-            const char16_t c = ch.unicode();
-            const bool ascii = c < 128;
-            const std::uint64_t bit = std::uint64_t(ascii) << (c & 63);
-            const std::uint64_t upperHalf = std::uint64_t(0) - std::uint64_t((c >> 6) & 1);
-            low |= bit & ~upperHalf;
-            high |= bit & upperHalf;
-            other |= !ascii;
-        }
-        m_low = low;
-        m_high = high;
-        m_other = other;
-        m_held = t.data_ptr().isMutable();
-        m_text = m_held ? t : QString();
+        if (!isOf(t))
+            read(t);
         return *this;
     }
     // These facts are for `t` as it is now.
@@ -490,6 +472,23 @@ public:
     void keepFor(const QString& t)
     {
         m_held = m_held && t.data_ptr().isMutable();
+        m_text = m_held ? t : QString();
+    }
+    // Stops holding the text (so it can be changed in place); `rebind` may
+    // then give the facts to the changed text.
+    void letGo()
+    {
+        m_held = false;
+        m_text = QString();
+    }
+    // These facts, widened by `added`, for `t`: a text that holds no
+    // character the facts' own text lacked other than those of `added`.
+    void rebind(const QString& t, CharMask added)
+    {
+        m_low |= added.low;
+        m_high |= added.high;
+        m_other = m_other || added.other;
+        m_held = t.data_ptr().isMutable();
         m_text = m_held ? t : QString();
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
@@ -507,6 +506,9 @@ public:
     bool beyondAscii() const { return m_other; }
 
 private:
+    // Finds the facts of `t` (out of line: the check above is what most
+    // calls need).
+    void read(const QString& t);
     // The upper-case letter bits of `m_high`, set for either case: a lower
     // case letter sits 32 bits above its upper case.
     std::uint64_t eitherCase() const

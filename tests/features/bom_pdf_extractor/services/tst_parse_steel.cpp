@@ -58,6 +58,10 @@ private Q_SLOTS:
         QTest::addRow("a slash between decimals is an X") << "PL 4.5/3" << 1 << "PL 4.5X 3";
         QTest::addRow("a slash between long numbers is an X") << "PL 100/2" << 1 << "PL 100X 2";
         QTest::addRow("a slash between short numbers is a fraction") << "PL 3/8" << 1 << "PL 3/8";
+        QTest::addRow("short numbers around a spaced slash stay") << "PL 3 / 8" << 1 << "PL 3 / 8";
+        QTest::addRow("a slash after a mixed number is an X") << "PL 1 1/2/3" << 1 << "PL 1 1/2X 3";
+        QTest::addRow("a slash before a decimal is an X") << "PL 3/4.5" << 1 << "PL 3X 4.5";
+        QTest::addRow("a slash before a long number is an X") << "PL 3/100" << 1 << "PL 3X 100";
         QTest::addRow("stage 1 spaces the X of HSS 4X4 1 1/4") << "HSS 4X4 1 1/4" << 1 << "HSS 4X 4 1 1/4";
         // Text that is not valid UTF-16 matches no pattern, and no repair
         // done by hand may change it either.
