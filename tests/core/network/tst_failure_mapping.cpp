@@ -301,8 +301,14 @@ private Q_SLOTS:
         QCOMPARE(m_session->refreshCalls, 1);
         QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), 2);
         QCOMPARE(m_server.count(QStringLiteral("/functions/v1/b")), 2);
-        QCOMPARE(m_server.requests().back().header("authorization"), QByteArray("Bearer fresh"));
-        QCOMPARE(m_server.requests().back().body.isEmpty(), false);
+        // The two retries may reach the server in either order.
+        const auto requests = m_server.requests();
+        QCOMPARE(requests.size(), qsizetype(4));
+        for (qsizetype i = 2; i < requests.size(); ++i) {
+            QCOMPARE(requests[i].header("authorization"), QByteArray("Bearer fresh"));
+            if (requests[i].path == QStringLiteral("/functions/v1/b"))
+                QCOMPARE(requests[i].body.isEmpty(), false);
+        }
         QCOMPARE(m_state.accessToken, QStringLiteral("fresh"));
         QCOMPARE(m_session->logoutCalls, 0);
         QVERIFY(m_reporter->reports.empty());
