@@ -8,9 +8,11 @@
 #include "server/storage_objects.h"
 
 #include <QImage>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 using namespace ferrolyn;
@@ -35,6 +37,17 @@ QString keyBundleOf(Backend& backend, const QString& tenant)
         return {};
     const QImage image = QImage::fromData(file.readAll()).convertToFormat(QImage::Format_RGBA8888);
     return StegDecoder::decodeFromRgba(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+}
+
+// Each order's id with its placed and offered times.
+std::map<qint64, std::pair<qint64, qint64>> orderTimes(Backend& backend)
+{
+    std::map<qint64, std::pair<qint64, qint64>> times;
+    QSqlQuery q(backend.store().database());
+    if (q.exec(QStringLiteral("SELECT id, created_at, available_at FROM orders")))
+        while (q.next())
+            times[q.value(0).toLongLong()] = {q.value(1).toLongLong(), q.value(2).toLongLong()};
+    return times;
 }
 
 int templateCount(const QTemporaryDir& cache)
@@ -70,8 +83,30 @@ private Q_SLOTS:
         QVERIFY(!templateDir.exists(QStringLiteral("tenant-keys.json")));
         QVERIFY(!templateDir.exists(QStringLiteral("publishable-key")));
 
+        // As if the template had been made two minutes before the first folder.
+        QFile stamp(templateDir.filePath(QStringLiteral("seeded-at")));
+        QVERIFY(stamp.open(QIODevice::ReadWrite));
+        const qint64 seededAt = stamp.readAll().toLongLong();
+        QVERIFY(seededAt > 0);
+        QVERIFY(stamp.resize(0) && stamp.write(QByteArray::number(seededAt - 120)) > 0);
+        stamp.close();
+
         auto second = std::make_unique<Backend>(settingsFor(secondDir));
+        const qint64 secondStarted = QDateTime::currentSecsSinceEpoch();
         QCOMPARE(templateCount(m_cache), 1);
+        QVERIFY(!QFile::exists(secondDir.filePath(QStringLiteral("seeded-at"))));
+        // The copy's orders are as old at its start as the seed's were at theirs
+        // (pending offers still turn claimable a minute after the start).
+        const auto firstTimes = orderTimes(*first);
+        const auto secondTimes = orderTimes(*second);
+        QVERIFY(!firstTimes.empty());
+        QCOMPARE(secondTimes.size(), firstTimes.size());
+        const qint64 shift = secondStarted - seededAt + 120;
+        for (const auto& [id, times] : firstTimes) {
+            const auto& [placed, offered] = secondTimes.at(id);
+            QVERIFY2(placed - times.first >= shift - 5 && placed - times.first <= shift, qPrintable(QString::number(id)));
+            QCOMPARE(offered - placed, times.second - times.first);
+        }
         for (const QString& kind : {QStringLiteral("buyer"), QStringLiteral("seller"), QStringLiteral("admin")}) {
             const QString email = demoAccountOfKind(kind).email;
             const auto a = first->store().userByEmail(email);
@@ -139,6 +174,9 @@ private Q_SLOTS:
         };
         for (const char* name : {"a.bin", "b.bin", "c.bin", "storage/objects/d.bin"})
             QVERIFY(write(made.filePath(QLatin1String(name)), "template"));
+        QVERIFY(!seedTemplate.copyInto(QDir(dir.path()))); // no seed time: no template
+        QVERIFY(QDir(dir.path()).isEmpty());
+        QVERIFY(write(made.filePath(QStringLiteral("seeded-at")), "1700000000"));
         // A file already in the folder stops the copy (it is never overwritten).
         QVERIFY(write(QDir(dir.path()).filePath(QStringLiteral("b.bin")), "own"));
         QVERIFY(!seedTemplate.copyInto(QDir(dir.path())));
@@ -149,7 +187,8 @@ private Q_SLOTS:
         QCOMPARE(own.readAll(), QByteArray("own"));
 
         QTemporaryDir clean;
-        QVERIFY(seedTemplate.copyInto(QDir(clean.path())));
+        QCOMPARE(seedTemplate.copyInto(QDir(clean.path())), std::optional<qint64>(1700000000));
+        QVERIFY(!QFile::exists(QDir(clean.path()).filePath(QStringLiteral("seeded-at"))));
         QVERIFY(QFile::exists(QDir(clean.path()).filePath(QStringLiteral("storage/objects/d.bin"))));
     }
 };

@@ -112,10 +112,16 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
 
     // A new folder starts from the seed template when there is one.
     const SeedTemplate seedTemplate = SeedTemplate::fromEnvironment(m_settings);
-    const bool fromTemplate =
-        !QFile::exists(dir.filePath(QStringLiteral("backend.sqlite3"))) && seedTemplate.copyInto(dir);
+    const std::optional<qint64> templateSeededAt = QFile::exists(dir.filePath(QStringLiteral("backend.sqlite3")))
+                                                       ? std::nullopt
+                                                       : seedTemplate.copyInto(dir);
+    const bool fromTemplate = templateSeededAt.has_value();
     m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
     m_orders = std::make_unique<OrderStore>(*m_store);
+    // The seed times its orders from when it ran (pending offers turn
+    // claimable a minute later): a copy moves them by the template's age.
+    if (fromTemplate)
+        m_orders->shiftTimes(QDateTime::currentSecsSinceEpoch() - *templateSeededAt);
     migrateObjectFiles(*m_store, dir);
     const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
     if (QFile::exists(keyPath)) {
@@ -136,9 +142,10 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
     m_realtime->setHeartbeatTimeout(m_settings.realtimeHeartbeatTimeoutSeconds);
     if (m_store->isEmpty()) {
+        const qint64 seededAt = QDateTime::currentSecsSinceEpoch();
         seed();
         if (seedTemplate.enabled() && checkpointed(*m_store))
-            seedTemplate.publishFrom(dir);
+            seedTemplate.publishFrom(dir, seededAt);
     } else if (fromTemplate) {
         writeKeyBundles();
     }

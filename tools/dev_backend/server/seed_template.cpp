@@ -15,6 +15,8 @@ namespace ferrolyn::devbackend {
 namespace {
 
 constexpr qint64 kTemplateSeconds = 600;
+// Beside the copied files: when the template was seeded.
+const QString kSeededAtFile = QStringLiteral("seeded-at");
 
 // Per-folder secrets and SQLite's side files stay out of a template.
 bool keptOutOfTemplate(const QString& relativePath)
@@ -33,7 +35,7 @@ bool copyTree(const QDir& from, const QDir& to, bool skipKeptOut)
     while (it.hasNext()) {
         const QString source = it.next();
         const QString relative = from.relativeFilePath(source);
-        if (skipKeptOut && keptOutOfTemplate(relative))
+        if (relative == kSeededAtFile || (skipKeptOut && keptOutOfTemplate(relative)))
             continue;
         const QString target = to.filePath(relative);
         if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target)) {
@@ -71,17 +73,22 @@ QString SeedTemplate::keyFor(const BackendSettings& settings)
         QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 }
 
-bool SeedTemplate::copyInto(const QDir& dataDir) const
+std::optional<qint64> SeedTemplate::copyInto(const QDir& dataDir) const
 {
     if (!enabled())
-        return false;
+        return std::nullopt;
     const QDir source(QDir(m_root).filePath(m_key));
-    if (!source.exists())
-        return false;
-    return copyTree(source, dataDir, false);
+    QFile stamp(source.filePath(kSeededAtFile));
+    if (!stamp.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 seededAt = stamp.readAll().trimmed().toLongLong(&ok);
+    if (!ok || !copyTree(source, dataDir, false))
+        return std::nullopt;
+    return seededAt;
 }
 
-void SeedTemplate::publishFrom(const QDir& dataDir) const
+void SeedTemplate::publishFrom(const QDir& dataDir, qint64 seededAt) const
 {
     if (!enabled())
         return;
@@ -100,7 +107,11 @@ void SeedTemplate::publishFrom(const QDir& dataDir) const
     QDir target(root.filePath(partial));
     if (!QDir().mkpath(target.absolutePath()))
         return;
-    if (!copyTree(dataDir, target, true) || !root.rename(partial, m_key))
+    QFile stamp(target.filePath(kSeededAtFile));
+    const QByteArray when = QByteArray::number(seededAt);
+    const bool stamped = stamp.open(QIODevice::WriteOnly) && stamp.write(when) == when.size();
+    stamp.close();
+    if (!stamped || !copyTree(dataDir, target, true) || !root.rename(partial, m_key))
         target.removeRecursively();
 }
 

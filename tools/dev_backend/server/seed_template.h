@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QString>
 
+#include <optional>
+
 namespace ferrolyn::devbackend {
 
 struct BackendSettings;
@@ -20,12 +22,14 @@ public:
     SeedTemplate(QString cacheRoot, QString key);
 
     bool enabled() const { return !m_root.isEmpty(); }
-    // Copies the template into the new, empty `dataDir`; false (and nothing
-    // copied) when there is none.
-    bool copyInto(const QDir& dataDir) const;
-    // Keeps a copy of the just seeded `dataDir` (its databases checkpointed)
-    // unless a template with this key exists; a failure only means no template.
-    void publishFrom(const QDir& dataDir) const;
+    // Copies the template into the new, empty `dataDir` and returns when it
+    // was seeded (seconds since the epoch); nothing (and nothing copied) when
+    // there is none.
+    std::optional<qint64> copyInto(const QDir& dataDir) const;
+    // Keeps a copy of `dataDir`, seeded at `seededAt` (its databases
+    // checkpointed), unless a template with this key exists; a failure only
+    // means no template.
+    void publishFrom(const QDir& dataDir, qint64 seededAt) const;
 
     // The key of a seed by `settings` with this program at this time: the
     // same build and seed options within ten minutes share a template (the
