@@ -1,7 +1,7 @@
 # What keeps the build cheap per line of code:
 #   - a precompiled header of outside headers (Qt, QCoro, nlohmann, std) for
 #     the app, the dev backend and the benchmarks, and one shared by all tests;
-#   - unity batches for the app and the dev backend's seed;
+#   - unity batches for the app and the dev backend's seed and server;
 #   - line tables instead of full debug information in sanitizer builds;
 #   - lld as the linker where it is installed;
 #   - the test programs' own sources under ASan only (the app, the dev backend

@@ -30,29 +30,6 @@ const QString kApplicantsPrefix = QStringLiteral("bnpl_applicants:");
 const QString kRequestsPrefix = QStringLiteral("bnpl_limit_requests:");
 const QString kCreditChangesPrefix = QStringLiteral("bnpl_credit_changes:");
 
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
-
-HttpError conflict(const QString& message)
-{
-    return HttpError(409, QStringLiteral("conflict"), message);
-}
-
-Json metaJson(Backend& backend, const QString& key, const Json& fallback)
-{
-    const QString text = backend.store().meta(key);
-    if (text.isEmpty())
-        return fallback;
-    return tryParseJson(text.toUtf8()).value_or(fallback);
-}
-
-void setMetaJson(Backend& backend, const QString& key, const Json& value)
-{
-    backend.store().setMeta(key, QString::fromUtf8(dumpJson(value)));
-}
-
 Json amountJson(double value)
 {
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -237,7 +214,7 @@ qint64 userIdOf(const Json& body)
     else if (id.is_string())
         value = fromStd(id.get<std::string>()).toLongLong();
     if (value <= 0)
-        throw invalid(QStringLiteral("user_id must name a user."));
+        throw validationFailed(QStringLiteral("user_id must name a user."));
     return value;
 }
 
@@ -277,12 +254,12 @@ Reply decide(Backend& backend, Request& request, const Caller& caller)
     Applicant a = applicantOf(backend, caller.tenant, userIdOf(body));
     const Json decision = body.value("is_approved", Json());
     if (!decision.is_number_integer() || (decision.get<qint64>() != 0 && decision.get<qint64>() != 1))
-        throw invalid(QStringLiteral("is_approved must be 1 or 0."));
+        throw validationFailed(QStringLiteral("is_approved must be 1 or 0."));
     if (!undecided(a))
-        throw conflict(QStringLiteral("This application has already been decided."));
+        throw conflictError(QStringLiteral("This application has already been decided."));
     if (decision.get<qint64>() == 1) {
         if (amountOf(a.bnpl, "mardex_available_credit_limit") <= 0)
-            throw invalid(QStringLiteral("An approval needs available credit above 0. Set the credit amount first."));
+            throw validationFailed(QStringLiteral("An approval needs available credit above 0. Set the credit amount first."));
         a.bnpl["bnpl_status"] = "APPROVED";
         a.bnpl["credit_status"] = "Active";
         if (!a.bnpl.contains("mardex_outstanding_credit_limit"))
@@ -302,13 +279,13 @@ Reply setStatus(Backend& backend, Request& request, const Caller& caller)
     Applicant a = applicantOf(backend, caller.tenant, userIdOf(body));
     const QString status = textOf(body, "status");
     if (status != QLatin1String("ENABLED") && status != QLatin1String("ON HOLD") && status != QLatin1String("RESTRICTED"))
-        throw invalid(QStringLiteral("status must be ENABLED, ON HOLD or RESTRICTED."));
+        throw validationFailed(QStringLiteral("status must be ENABLED, ON HOLD or RESTRICTED."));
     if (!approved(a))
-        throw conflict(QStringLiteral("Only an approved account has a status."));
+        throw conflictError(QStringLiteral("Only an approved account has a status."));
     if (status == QLatin1String("RESTRICTED")) {
         const std::optional<double> amount = positiveAmount(body, "restricted_amount");
         if (!amount)
-            throw invalid(QStringLiteral("A restricted account needs a restrict amount above 0."));
+            throw validationFailed(QStringLiteral("A restricted account needs a restrict amount above 0."));
         a.bnpl["max_restricted_amount"] = amountJson(*amount);
         a.bnpl["bnpl_status"] = "RESTRICTED";
     } else {
@@ -325,10 +302,10 @@ Reply editCredit(Backend& backend, Request& request, const Caller& caller)
     Applicant a = applicantOf(backend, caller.tenant, userIdOf(body));
     const std::optional<double> amount = positiveAmount(body, "mardex_credit_amount");
     if (!amount)
-        throw invalid(QStringLiteral("The credit amount must be a number above 0."));
+        throw validationFailed(QStringLiteral("The credit amount must be a number above 0."));
     const QString reason = textOf(body, "reason").trimmed();
     if (reason.isEmpty())
-        throw invalid(QStringLiteral("Enter a reason for the change."));
+        throw validationFailed(QStringLiteral("Enter a reason for the change."));
     setCredit(a.bnpl, *amount);
     save(backend, caller.tenant, a);
     Json changes = metaJson(backend, kCreditChangesPrefix + caller.tenant, Json::array());
@@ -410,7 +387,7 @@ Reply decideRequest(Backend& backend, Request& request, const Caller& caller)
     const qint64 userId = userIdOf(body);
     const Json decision = body.value("is_approved", Json());
     if (!decision.is_boolean())
-        throw invalid(QStringLiteral("is_approved must be true or false."));
+        throw validationFailed(QStringLiteral("is_approved must be true or false."));
     const QString id = textOf(body, "user_request_increase_credit_id");
     const std::vector<Applicant> applicants = applicantsOf(backend, caller.tenant);
     Json rows = requestsOf(backend, caller.tenant, applicants);
@@ -421,11 +398,11 @@ Reply decideRequest(Backend& backend, Request& request, const Caller& caller)
     if (!found)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such limit request for this user."));
     if (textOf(*found, "status").toLower() != QLatin1String("pending"))
-        throw conflict(QStringLiteral("This request has already been decided."));
+        throw conflictError(QStringLiteral("This request has already been decided."));
     Applicant a = applicantOf(backend, caller.tenant, userId);
     if (decision.get<bool>()) {
         if (!approved(a))
-            throw conflict(QStringLiteral("Only an approved account can get a higher limit."));
+            throw conflictError(QStringLiteral("Only an approved account can get a higher limit."));
         setCredit(a.bnpl, amountOf(*found, "requested_increase_credit"));
     }
     (*found)["status"] = decision.get<bool>() ? "approved" : "rejected";

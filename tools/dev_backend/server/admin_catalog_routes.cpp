@@ -34,11 +34,6 @@ Json storedConfig(Backend& b, const QString& tenant)
                 {"checkout_cutoff_time", "14:00"}};
 }
 
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
-
 } // namespace admin_catalog_routes_detail
 
 using namespace admin_catalog_routes_detail;
@@ -67,26 +62,26 @@ void addAdminCatalogRoutes(Router& router, Backend& backend)
                    Json config = storedConfig(*b, caller.tenant);
                    const qint64 current = checkedRevision(body, config, QStringLiteral("checkout configuration"));
                    if (body.empty())
-                       throw invalid(QStringLiteral("At least one config field is required."));
+                       throw validationFailed(QStringLiteral("At least one config field is required."));
                    static const QRegularExpression time(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d$"));
                    for (auto it = body.begin(); it != body.end(); ++it) {
                        const std::string& key = it.key();
                        if (key == "checkout_cutoff_time") {
                            if (!it->is_string() || !time.match(fromStd(it->get<std::string>())).hasMatch())
-                               throw invalid(QStringLiteral("checkout_cutoff_time must be HH:MM."));
+                               throw validationFailed(QStringLiteral("checkout_cutoff_time must be HH:MM."));
                        } else if (key == "pricing_bracket_order_unit") {
                            if (!it->is_string())
-                               throw invalid(QStringLiteral("pricing_bracket_order_unit must be a text."));
+                               throw validationFailed(QStringLiteral("pricing_bracket_order_unit must be a text."));
                        } else if (key == "minimum_order_value_checkout" || key == "broken_bundle_fee") {
                            if (!it->is_number() || it->get<double>() < 0)
-                               throw invalid(QStringLiteral("%1 must be a number of 0 or more.").arg(fromStd(key)));
+                               throw validationFailed(QStringLiteral("%1 must be a number of 0 or more.").arg(fromStd(key)));
                        } else if (key == "breaking_bundle_multiplier_matrix") {
                            checkMultiplierMatrix(*it);
                        } else if (key == "bundle_breaking_tolerance") {
                            if (!it->is_array())
-                               throw invalid(QStringLiteral("%1 must be a list.").arg(fromStd(key)));
+                               throw validationFailed(QStringLiteral("%1 must be a list.").arg(fromStd(key)));
                        } else {
-                           throw invalid(QStringLiteral("Unknown config field \"%1\".").arg(fromStd(key)));
+                           throw validationFailed(QStringLiteral("Unknown config field \"%1\".").arg(fromStd(key)));
                        }
                        config[key] = *it;
                    }

@@ -25,16 +25,6 @@ namespace admin_credit_routes_detail {
 constexpr int kMaxLimit = 100;
 constexpr int kMaxCommentLength = 500;
 
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
-
-HttpError conflict(const QString& message)
-{
-    return HttpError(409, QStringLiteral("conflict"), message);
-}
-
 Json loadDoc(Backend& backend, const QString& key)
 {
     const QString text = backend.store().meta(key);
@@ -124,7 +114,7 @@ QString environmentOf(const Request& request, const Json& body)
     if (env.isEmpty())
         return QStringLiteral("prod");
     if (env != QLatin1String("prod") && env != QLatin1String("sandbox"))
-        throw invalid(QStringLiteral("env must be \"sandbox\" or \"prod\"."));
+        throw validationFailed(QStringLiteral("env must be \"sandbox\" or \"prod\"."));
     return env;
 }
 
@@ -204,18 +194,18 @@ Reply decideApproval(Backend& backend, Request& request, const Caller& caller)
     const QString po = textMember(body, "po_number");
     const auto approve = body.find("is_ach_po_approved");
     if (po.isEmpty())
-        throw invalid(QStringLiteral("po_number is required."));
+        throw validationFailed(QStringLiteral("po_number is required."));
     if (approve == body.end() || !approve->is_boolean())
-        throw invalid(QStringLiteral("is_ach_po_approved must be true or false."));
+        throw validationFailed(QStringLiteral("is_ach_po_approved must be true or false."));
     const QString userId = jsonToText(body.value("user_id", Json()));
     Json rows = approvalsOf(backend, caller.tenant, env);
     for (Json& row : rows) {
         if (textMember(row, "buyer_po_number") != po)
             continue;
         if (jsonToText(row.value("buyer_id", Json())) != userId)
-            throw invalid(QStringLiteral("PO %1 belongs to another buyer.").arg(po));
+            throw validationFailed(QStringLiteral("PO %1 belongs to another buyer.").arg(po));
         if (!row.value("is_ach_po_approved", Json()).is_null())
-            throw conflict(QStringLiteral("PO %1 was already decided. Reload the list.").arg(po));
+            throw conflictError(QStringLiteral("PO %1 was already decided. Reload the list.").arg(po));
         const bool yes = approve->get<bool>();
         row["is_ach_po_approved"] = yes ? 1 : 0;
         saveDoc(backend, approvalsKey(caller.tenant, env), rows);
@@ -351,36 +341,36 @@ Reply recordPayment(Backend& backend, Request& request, const Caller& caller)
     const Json body = parseJsonObject(request);
     const QString po = textMember(body, "po_number");
     if (po.isEmpty())
-        throw invalid(QStringLiteral("po_number is required."));
+        throw validationFailed(QStringLiteral("po_number is required."));
     const auto close = body.find("close_order");
     if (close == body.end() || !close->is_boolean())
-        throw invalid(QStringLiteral("close_order must be true or false."));
+        throw validationFailed(QStringLiteral("close_order must be true or false."));
     qint64 amount = 0;
     if (const auto it = body.find("amount_paid"); it != body.end() && !it->is_null()) {
         if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() <= 0)
-            throw invalid(QStringLiteral("amount_paid must be a number greater than 0."));
+            throw validationFailed(QStringLiteral("amount_paid must be a number greater than 0."));
         const double value = it->get<double>();
         if (std::fabs(value * 100 - std::round(value * 100)) > 1e-6)
-            throw invalid(QStringLiteral("amount_paid has more than two decimals."));
+            throw validationFailed(QStringLiteral("amount_paid has more than two decimals."));
         amount = cents(value);
     }
     const QString comment = textMember(body, "comment").trimmed();
     if (comment.size() > kMaxCommentLength)
-        throw invalid(QStringLiteral("The comment is longer than %1 characters.").arg(kMaxCommentLength));
+        throw validationFailed(QStringLiteral("The comment is longer than %1 characters.").arg(kMaxCommentLength));
     if (amount == 0 && !close->get<bool>())
-        throw invalid(QStringLiteral("Enter an amount or close the order."));
+        throw validationFailed(QStringLiteral("Enter an amount or close the order."));
     const std::vector<OrderRow> orders = tenantOrders(backend, caller.tenant);
     Json doc = paymentsDoc(backend, caller.tenant, orders);
     const auto order = std::find_if(orders.begin(), orders.end(), [&po](const OrderRow& o) { return o.buyerPoNumber == po; });
     if (order == orders.end())
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No order %1.").arg(po));
     if (order->status == kOrderCancelled)
-        throw conflict(QStringLiteral("PO %1 is cancelled: no payment can be recorded.").arg(po));
+        throw conflictError(QStringLiteral("PO %1 is cancelled: no payment can be recorded.").arg(po));
     if (doc["closed"].value(toStd(po), false))
-        throw conflict(QStringLiteral("PO %1 is already closed.").arg(po));
+        throw conflictError(QStringLiteral("PO %1 is already closed.").arg(po));
     const qint64 balance = std::max<qint64>(0, orderTotalCents(*order) - receivedCents(doc, po));
     if (amount > balance)
-        throw invalid(QStringLiteral("The amount is more than the balance of $%1.").arg(dollars(balance), 0, 'f', 2));
+        throw validationFailed(QStringLiteral("The amount is more than the balance of $%1.").arg(dollars(balance), 0, 'f', 2));
     if (amount > 0)
         doc["payments"].push_back(Json{{"po_number", toStd(po)},
                                        {"cents", amount},

@@ -55,15 +55,6 @@ Caller requireImpersonator(Backend& backend, const Request& request)
 
 } // namespace admin_impersonation_detail
 
-int roleRank(const QString& role)
-{
-    if (role == QLatin1String("super_admin"))
-        return 2;
-    if (role == QLatin1String("admin"))
-        return 1;
-    return 0;
-}
-
 ImpersonationStore::ImpersonationStore(QSqlDatabase db) : m_db(std::move(db))
 {
     for (const char* sql : admin_impersonation_detail::kImpersonationSchema)

@@ -272,16 +272,6 @@ Json poData(Backend& backend, const Json& order)
                 {"invoice_history", std::move(history)}};
 }
 
-void writeOutbox(Backend& backend, const QString& line)
-{
-    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
-    if (!outbox.open(QIODevice::Append | QIODevice::Text))
-        return;
-    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    outbox.write((QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n'))
-                     .toUtf8());
-}
-
 // One document of a save: its items by PO line, each checked against the order's line.
 struct CheckedPanel {
     std::map<int, InvoiceDecimal> quantities;
@@ -392,7 +382,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                    data->addHistory(order, QStringLiteral("Invoice"), number, false);
                    order["last_invoice_sent"] = toStd(QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP")));
                    data->save(caller.tenant);
-                   d::writeOutbox(*b, QStringLiteral("invoice %1 of %2 to %3")
+                   writeOutbox(*b, QStringLiteral("invoice %1 of %2 to %3")
                                           .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
                    return Reply::json(Json(toStd(QStringLiteral("Invoice %1 e-mailed to %2.")
                                                      .arg(number, d::str(order, "buyer_email")))));
@@ -586,7 +576,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                    QString reply;
                    if (complete) {
                        data->addHistory(order, QStringLiteral("Invoice Complete"), d::str(order, "invoice_number"), false);
-                       d::writeOutbox(*b, QStringLiteral("invoice complete %1 of %2 to %3")
+                       writeOutbox(*b, QStringLiteral("invoice complete %1 of %2 to %3")
                                               .arg(d::str(order, "invoice_number"), d::str(order, "buyer_po_number"),
                                                    d::str(order, "buyer_email")));
                        reply = QStringLiteral("Invoice %1 completed and e-mailed.").arg(d::str(order, "invoice_number"));
@@ -606,7 +596,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                                                               {"details", rightPanel.value("details", Json::object())},
                                                               {"order_fulfilled_by", rightPanel.value("order_fulfilled_by", Json())}});
                        data->addHistory(order, QStringLiteral("Split Invoice"), number, true);
-                       d::writeOutbox(*b, QStringLiteral("split invoice %1 of %2 to %3")
+                       writeOutbox(*b, QStringLiteral("split invoice %1 of %2 to %3")
                                               .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
                        reply = QStringLiteral("Split invoice %1 saved and e-mailed.").arg(number);
                    }

@@ -58,11 +58,11 @@ private:
     std::map<QString, Json> m_cache;
 };
 
-HttpError conflict(const QString& message)
+HttpError staleOrder(const QString& message)
 {
     return HttpError(409, QStringLiteral("stale_order"), message);
 }
-HttpError invalid(const QString& message)
+HttpError invalidRequest(const QString& message)
 {
     return HttpError(422, QStringLiteral("invalid_request"), message);
 }
@@ -178,7 +178,7 @@ Json* lineBy(Json& order, const char* linesKey, const char* idKey, const QString
 std::vector<Json*> chosenOpenLines(Json& order, const char* linesKey, const char* idKey, const Json& chosen)
 {
     if (!chosen.is_array() || chosen.empty())
-        throw invalid(QStringLiteral("Choose at least one line."));
+        throw invalidRequest(QStringLiteral("Choose at least one line."));
     std::vector<Json*> out;
     for (const Json& c : chosen) {
         const QString id = c.is_object() ? jsonToText(c.value("id", Json())) : jsonToText(c);
@@ -186,9 +186,9 @@ std::vector<Json*> chosenOpenLines(Json& order, const char* linesKey, const char
         if (!line)
             throw HttpError(404, QStringLiteral("line_not_found"), QStringLiteral("No line %1 on this order.").arg(id));
         if (std::find(out.begin(), out.end(), line) != out.end())
-            throw invalid(QStringLiteral("Line %1 is named twice.").arg(id));
+            throw invalidRequest(QStringLiteral("Line %1 is named twice.").arg(id));
         if (!lineOpen(*line))
-            throw conflict(QStringLiteral("Line %1 is already %2. Reload the list.")
+            throw staleOrder(QStringLiteral("Line %1 is already %2. Reload the list.")
                                .arg(jsonToText(line->value("po_line", Json())), jsonString(*line, "status").toLower()));
         out.push_back(line);
     }
@@ -206,13 +206,13 @@ Json closeAch(Json& order, const Json& chosen)
         const QString poLine = jsonToText(line.value("po_line", Json()));
         const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
         if (!paid || *paid <= 0)
-            throw invalid(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
+            throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
         const qint64 due = storedCents(line, "due_amount");
         const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
         if (!expected || *expected != due)
-            throw conflict(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
+            throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
         if (*paid > due)
-            throw invalid(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
+            throw invalidRequest(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
         amounts.push_back(*paid);
     }
     int closed = 0;
@@ -468,7 +468,7 @@ void appendStoreRows(Json& rows, const std::vector<OrderRow>& orders, const std:
 std::vector<Json*> chosenStoreLines(OrderRow& order, const Json& chosen)
 {
     if (!chosen.is_array() || chosen.empty())
-        throw invalid(QStringLiteral("Choose at least one line."));
+        throw invalidRequest(QStringLiteral("Choose at least one line."));
     std::vector<Json*> out;
     for (const Json& c : chosen) {
         const QString id = c.is_object() ? jsonToText(c.value("id", Json())) : jsonToText(c);
@@ -479,9 +479,9 @@ std::vector<Json*> chosenStoreLines(OrderRow& order, const Json& chosen)
         if (!line)
             throw HttpError(404, QStringLiteral("line_not_found"), QStringLiteral("No line %1 on this order.").arg(id));
         if (std::find(out.begin(), out.end(), line) != out.end())
-            throw invalid(QStringLiteral("Line %1 is named twice.").arg(id));
+            throw invalidRequest(QStringLiteral("Line %1 is named twice.").arg(id));
         if (!storeLineOpen(*line))
-            throw conflict(QStringLiteral("Line %1 is already %2. Reload the list.")
+            throw staleOrder(QStringLiteral("Line %1 is already %2. Reload the list.")
                                .arg(jsonToText(line->value("po_line", Json())),
                                     storeLineCancelled(*line) ? QStringLiteral("cancelled") : QStringLiteral("closed")));
         out.push_back(line);
@@ -519,13 +519,13 @@ Json closeStoreAch(OrderRow& order, const Json& chosen)
         const QString poLine = jsonToText(lines[i]->value("po_line", Json()));
         const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
         if (!paid || *paid <= 0)
-            throw invalid(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
+            throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
         const qint64 due = storeLineDue(order, *lines[i]);
         const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
         if (!expected || *expected != due)
-            throw conflict(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
+            throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
         if (*paid > due)
-            throw invalid(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
+            throw invalidRequest(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
         amounts.push_back(*paid);
     }
     std::vector<Json*> paidUp;
@@ -553,11 +553,11 @@ Json cancelStoreOrder(Backend& backend, Json& doc, OrderRow& order, const Json& 
     const QString type = requiredText(body, "type");
     const bool seller = type == QLatin1String("SELLER_ORDER_CANCEL");
     if (!seller && type != QLatin1String("BUYER_ORDER_CANCEL"))
-        throw invalid(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
+        throw invalidRequest(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
     if (!storeOrderActionable(order, order.tenant))
-        throw conflict(QStringLiteral("Order %1 is already closed, cancelled or being edited. Reload the list.").arg(order.buyerPoNumber));
+        throw staleOrder(QStringLiteral("Order %1 is already closed, cancelled or being edited. Reload the list.").arg(order.buyerPoNumber));
     if (seller && order.sellerCompanyId == 0)
-        throw conflict(QStringLiteral("This order has no seller. Reload the list."));
+        throw staleOrder(QStringLiteral("This order has no seller. Reload the list."));
     const auto lines = chosenStoreLines(order, body.value("purchase_order_line_ids", Json()));
     const QString po = order.buyerPoNumber;
     Json reply{{"buyer_po_number", po}, {"unclaimed", false}, {"po_level", false}};
@@ -706,7 +706,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {
                        OrderRow& order = *placed;
                        if (!storeOrderActionable(order, caller.tenant))
-                           throw conflict(QStringLiteral("Order %1 is already closed or cancelled. Reload the list.").arg(po));
+                           throw staleOrder(QStringLiteral("Order %1 is already closed or cancelled. Reload the list.").arg(po));
                        if (type == QLatin1String("BUYER") && paymentMethodOf(order) == QLatin1String("ach_credit")) {
                            reply = closeStoreAch(order, chosen);
                        } else if (type == QLatin1String("BUYER") && paymentMethodOf(order) == QLatin1String("bnpl")) {
@@ -717,14 +717,14 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                                             .arg(po));
                        } else if (type == QLatin1String("SELLER")) {
                            if (order.sellerCompanyId == 0)
-                               throw conflict(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
+                               throw staleOrder(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
                            const auto lines = chosenStoreLines(order, chosen);
                            closeStoreLines(order, lines);
                            reply = Json{{"message", "Order closed successfully."}, {"closed_lines", lines.size()}};
                        } else if (type == QLatin1String("BUYER")) {
-                           throw conflict(QStringLiteral("Order %1 is paid neither in advance nor on terms.").arg(po));
+                           throw staleOrder(QStringLiteral("Order %1 is paid neither in advance nor on terms.").arg(po));
                        } else {
-                           throw invalid(QStringLiteral("\"type\" must be BUYER or SELLER."));
+                           throw invalidRequest(QStringLiteral("\"type\" must be BUYER or SELLER."));
                        }
                        commitAdminOrderChange(*b, order, order.closed ? QStringLiteral("closed") : QStringLiteral("lines-closed"));
                        return reply;
@@ -747,13 +747,13 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (!order)
                            throw HttpError(404, QStringLiteral("order_not_found"), QStringLiteral("No open order %1.").arg(po));
                        if (!order->value("is_claimed", false))
-                           throw conflict(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
+                           throw staleOrder(QStringLiteral("Order %1 has no seller. Reload the list.").arg(po));
                        const auto lines = chosenOpenLines(*order, "purchase_order_lines", "purchase_order_line_id", chosen);
                        for (Json* l : lines)
                            (*l)["status"] = "Closed";
                        reply = Json{{"message", "Order closed successfully."}, {"closed_lines", lines.size()}};
                    } else {
-                       throw invalid(QStringLiteral("\"type\" must be BUYER or SELLER."));
+                       throw invalidRequest(QStringLiteral("\"type\" must be BUYER or SELLER."));
                    }
                    return reply;
                })));
@@ -761,7 +761,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
                    const auto list = body.find("po_numbers");
                    if (list == body.end() || !list->is_array() || list->empty())
-                       throw invalid(QStringLiteral("\"po_numbers\" must list at least one PO number."));
+                       throw invalidRequest(QStringLiteral("\"po_numbers\" must list at least one PO number."));
                    Json closed = Json::array();
                    Json failed = Json::array();
                    for (const Json& poJson : *list) {
@@ -830,9 +830,9 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const QString type = requiredText(body, "type");
                    const bool seller = type == QLatin1String("SELLER_ORDER_CANCEL");
                    if (!seller && type != QLatin1String("BUYER_ORDER_CANCEL"))
-                       throw invalid(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
+                       throw invalidRequest(QStringLiteral("\"type\" must be BUYER_ORDER_CANCEL or SELLER_ORDER_CANCEL."));
                    if (seller && !order->value("is_claimed", false))
-                       throw conflict(QStringLiteral("This order has no seller. Reload the list."));
+                       throw staleOrder(QStringLiteral("This order has no seller. Reload the list."));
                    const auto lines = chosenOpenLines(*order, "purchase_order_lines", "purchase_order_line_id",
                                                       body.value("purchase_order_line_ids", Json()));
                    const QString po = jsonString(*order, "buyer_po_number");
@@ -873,9 +873,9 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const auto ids = body.find("delivery_address_ids");
                    const auto approve = body.find("is_approved");
                    if (ids == body.end() || !ids->is_array() || ids->empty())
-                       throw invalid(QStringLiteral("\"delivery_address_ids\" must list at least one address."));
+                       throw invalidRequest(QStringLiteral("\"delivery_address_ids\" must list at least one address."));
                    if (approve == body.end() || !approve->is_boolean())
-                       throw invalid(QStringLiteral("\"is_approved\" must be true or false."));
+                       throw invalidRequest(QStringLiteral("\"is_approved\" must be true or false."));
                    std::vector<Json*> chosen;
                    std::vector<std::pair<BuyerAddressRef, QString>> owned;
                    for (const Json& idJson : *ids) {
@@ -883,9 +883,9 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        QString status;
                        if (std::optional<BuyerAddressRef> owner = buyerAddressOwner(*b, caller.tenant, id, &status)) {
                            if (status != QLatin1String("PENDING"))
-                               throw conflict(QStringLiteral("The address %1 was already decided. Reload the list.").arg(owner->userName));
+                               throw staleOrder(QStringLiteral("The address %1 was already decided. Reload the list.").arg(owner->userName));
                            if (std::any_of(owned.begin(), owned.end(), [&id](const auto& o) { return o.second == id; }))
-                               throw invalid(QStringLiteral("Address %1 is named twice.").arg(id));
+                               throw invalidRequest(QStringLiteral("Address %1 is named twice.").arg(id));
                            owned.emplace_back(*owner, id);
                            continue;
                        }
@@ -893,7 +893,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (!found)
                            throw HttpError(404, QStringLiteral("address_not_found"), QStringLiteral("No such address."));
                        if (jsonString(*found, "status") != QLatin1String("PENDING"))
-                           throw conflict(QStringLiteral("The address %1 was already decided. Reload the list.")
+                           throw staleOrder(QStringLiteral("The address %1 was already decided. Reload the list.")
                                               .arg(jsonString(*found, "location_nickname")));
                        chosen.push_back(found);
                    }
@@ -931,12 +931,12 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, []([[maybe_unused]] Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request, [[maybe_unused]] const Caller& caller) -> Json {
                    const auto approve = body.find("approve");
                    if (approve == body.end() || !approve->is_boolean())
-                       throw invalid(QStringLiteral("\"approve\" must be true or false."));
+                       throw invalidRequest(QStringLiteral("\"approve\" must be true or false."));
                    Json* cert = orderBy(doc["certificates"], "resales_cert_id", requiredText(body, "id"));
                    if (!cert)
                        throw HttpError(404, QStringLiteral("certificate_not_found"), QStringLiteral("No such certificate."));
                    if (jsonString(*cert, "certificate_status").toLower() != QLatin1String("pending"))
-                       throw conflict(QStringLiteral("This certificate was already decided. Reload the list."));
+                       throw staleOrder(QStringLiteral("This certificate was already decided. Reload the list."));
                    (*cert)["certificate_status"] = approve->get<bool>() ? "APPROVED" : "REJECTED";
                    const Json reply(approve->get<bool>() ? QStringLiteral("Certificate approved.")
                                                          : QStringLiteral("Certificate rejected."));
@@ -964,7 +964,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (auto again = replayed(doc, body))
                            return *again;
                        if (!taxRemovable(*order, caller.tenant))
-                           throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
+                           throw staleOrder(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
                        const Json reply = removeStoredOrderTax(*b, std::move(*order));
                        remember(doc, body, reply);
                        docs->save(caller.tenant);
@@ -976,7 +976,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (!row)
                            throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
                        if (storedCents(*row, "sales_tax") == 0)
-                           throw conflict(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
+                           throw staleOrder(QStringLiteral("PO# %1 carries no sales tax.").arg(po));
                        (*row)["sales_tax"] = "0.00";
                        const Json reply{{"message", QStringLiteral("Sales tax removed from PO# %1.").arg(po)}, {"buyer_po_number", po}};
                        return reply;
@@ -988,7 +988,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const QString po = request.params.value(0);
                    if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {
                        if (!storeOrderActionable(*placed, caller.tenant) || paymentMethodOf(*placed) != QLatin1String("ach_credit"))
-                           throw conflict(QStringLiteral("PO# %1 is not an open order paid by ACH credit.").arg(po));
+                           throw staleOrder(QStringLiteral("PO# %1 is not an open order paid by ACH credit.").arg(po));
                        placed->header["payment_method"] = "bnpl";
                        commitAdminOrderChange(*b, *placed, QStringLiteral("updated"));
                        return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
@@ -997,7 +997,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    if (!row)
                        throw HttpError(404, QStringLiteral("po_not_found"), QStringLiteral("No open PO %1.").arg(po));
                    if (jsonString(*row, "payment_method") != QLatin1String("ach_credit"))
-                       throw conflict(QStringLiteral("PO# %1 is not paid by ACH credit.").arg(po));
+                       throw staleOrder(QStringLiteral("PO# %1 is not paid by ACH credit.").arg(po));
                    (*row)["payment_method"] = "bnpl";
                    return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
                })));
@@ -1010,7 +1010,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    const Json body = parseJsonObject(request);
                    const auto value = body.find("sales_tax_exempt_all_users");
                    if (value == body.end() || !value->is_boolean())
-                       throw invalid(QStringLiteral("\"sales_tax_exempt_all_users\" must be true or false."));
+                       throw invalidRequest(QStringLiteral("\"sales_tax_exempt_all_users\" must be true or false."));
                    Json& doc = docs->of(caller.tenant);
                    const bool before = doc.value("exempt_all_users", false);
                    doc["exempt_all_users"] = value->get<bool>();

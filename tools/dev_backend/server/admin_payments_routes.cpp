@@ -59,29 +59,6 @@ qint64 nowSecs()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
-
-HttpError conflict(const QString& message)
-{
-    return HttpError(409, QStringLiteral("conflict"), message);
-}
-
-Json metaJson(Backend& backend, const QString& key, Json fallback)
-{
-    const QString text = backend.store().meta(key);
-    if (text.isEmpty())
-        return fallback;
-    return tryParseJson(text.toUtf8()).value_or(fallback);
-}
-
-void setMetaJson(Backend& backend, const QString& key, const Json& value)
-{
-    backend.store().setMeta(key, QString::fromUtf8(dumpJson(value)));
-}
-
 QString memberText(const Json& object, const char* key)
 {
     const auto it = object.find(key);
@@ -333,12 +310,12 @@ double paymentAmount(const Json& body)
 {
     const Json value = body.value("amount", Json());
     if (!value.is_number())
-        throw invalid(QStringLiteral("amount must be a number."));
+        throw validationFailed(QStringLiteral("amount must be a number."));
     const double amount = value.get<double>();
     if (!std::isfinite(amount) || amount <= 0)
-        throw invalid(QStringLiteral("Enter an amount greater than 0."));
+        throw validationFailed(QStringLiteral("Enter an amount greater than 0."));
     if (std::fabs(amount * 100 - std::round(amount * 100)) > 1e-6)
-        throw invalid(QStringLiteral("The amount has more than two decimals."));
+        throw validationFailed(QStringLiteral("The amount has more than two decimals."));
     return roundCents(amount);
 }
 
@@ -347,7 +324,7 @@ QString idempotencyKey(const Json& body)
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9-]{16,64}$"));
     const QString key = memberText(body, "idempotency_key");
     if (!shape.match(key).hasMatch())
-        throw invalid(QStringLiteral("idempotency_key is required."));
+        throw validationFailed(QStringLiteral("idempotency_key is required."));
     return key;
 }
 
@@ -356,7 +333,7 @@ Reply recordPayment(Backend& backend, const Caller& caller, const QString& key, 
 {
     const QString idemKey = kIdempotencyPrefix + caller.tenant + QLatin1Char(':') + key;
     if (!backend.store().meta(idemKey).isEmpty())
-        throw conflict(QStringLiteral("This payment was already submitted."));
+        throw conflictError(QStringLiteral("This payment was already submitted."));
     Json payments = paymentsOf(backend, caller.tenant);
     const QString id = QStringLiteral("PAY-") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
     payment["id"] = toStd(id);
@@ -374,7 +351,7 @@ void refuseWhilePending(const Json& payments, const QString& po, const QString& 
     for (const Json& p : payments)
         if (memberText(p, "po_number") == po && memberText(p, "payee") == payee &&
             p.value("status", std::string()) == "pending")
-            throw conflict(QStringLiteral("A payment to this payee is still pending. Reload before paying again."));
+            throw conflictError(QStringLiteral("A payment to this payee is still pending. Reload before paying again."));
 }
 
 Reply payPayee(Backend& backend, Request& request, const Caller& caller)
@@ -386,7 +363,7 @@ Reply payPayee(Backend& backend, Request& request, const Caller& caller)
     static const QStringList methods = {QStringLiteral("seller_payout"), QStringLiteral("mardex_holdings"),
                                         QStringLiteral("sales_tax"), QStringLiteral("bnpl")};
     if (!methods.contains(method))
-        throw invalid(QStringLiteral("payment_method is not valid."));
+        throw validationFailed(QStringLiteral("payment_method is not valid."));
     const double amount = paymentAmount(body);
     const QString key = idempotencyKey(body);
     const auto order = tenantOrder(backend, caller.tenant, po);
@@ -402,14 +379,14 @@ Reply payPayee(Backend& backend, Request& request, const Caller& caller)
     };
     const auto [balanceKey, overlayKey] = fields.value(method);
     if (row.value(overlayKey, false))
-        throw conflict(QStringLiteral("This payee is blocked: ") + memberText(row, "overlay_message"));
+        throw conflictError(QStringLiteral("This payee is blocked: ") + memberText(row, "overlay_message"));
     if (method == QLatin1String("seller_payout") && row.value("SELLER_SETUP", 0) != 1)
-        throw conflict(QStringLiteral("The seller has not set up a destination account."));
+        throw conflictError(QStringLiteral("The seller has not set up a destination account."));
     if (method == QLatin1String("bnpl") && !row.value("IS_BNPL", false))
-        throw invalid(QStringLiteral("This order is not on terms."));
+        throw validationFailed(QStringLiteral("This order is not on terms."));
     const double balance = amountOf(row.value(balanceKey, Json(0)));
     if (amount > balance + 1e-9)
-        throw invalid(QStringLiteral("The amount is more than the balance due ($%1).").arg(balance, 0, 'f', 2));
+        throw validationFailed(QStringLiteral("The amount is more than the balance due ($%1).").arg(balance, 0, 'f', 2));
     refuseWhilePending(payments, po, method);
     return recordPayment(backend, caller, key,
                          Json{{"po_number", toStd(po)},
@@ -448,7 +425,7 @@ Reply payAdhoc(Backend& backend, Request& request, const Caller& caller)
         if (const auto seller = backend.store().userById(order->sellerUserId))
             company = fromStd(seller->user.value("company_name", std::string()));
     if (company.isEmpty())
-        throw invalid(QStringLiteral("cass_unique_id names no payee."));
+        throw validationFailed(QStringLiteral("cass_unique_id names no payee."));
     const Json payments = settledPayments(backend, caller.tenant);
     refuseWhilePending(payments, po, payeeId);
     return recordPayment(backend, caller, key,
@@ -498,13 +475,13 @@ Reply createAdhocSeller(Backend& backend, Request& request, const Caller& caller
     if (id.size() < kMinPayeeIdLength || !idShape.match(id).hasMatch())
         errors << QStringLiteral("The payee identifier must have at least %1 letters or digits.").arg(kMinPayeeIdLength);
     if (!errors.isEmpty())
-        throw invalid(errors.join(QLatin1Char(' ')));
+        throw validationFailed(errors.join(QLatin1Char(' ')));
     Json sellers = adhocSellersOf(backend, caller.tenant);
     for (const Json& s : sellers)
         if (memberText(s, "cass_unique_id") == id)
-            throw conflict(QStringLiteral("This payee identifier is taken."));
+            throw conflictError(QStringLiteral("This payee identifier is taken."));
     if (!backend.store().meta(kSupplierPrefix + id).isEmpty())
-        throw conflict(QStringLiteral("This payee identifier is taken."));
+        throw conflictError(QStringLiteral("This payee identifier is taken."));
     const QString documentId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     setMetaJson(backend, kVaultDocPrefix + documentId,
                 Json{{"owner", caller.userId},
@@ -543,7 +520,7 @@ Reply paymentStatuses(Backend& backend, Request& request, const Caller& caller)
     const QDate from = dateParam(request, "from_date");
     const QDate to = dateParam(request, "to_date");
     if (!from.isValid() || !to.isValid() || from > to)
-        throw invalid(QStringLiteral("from_date and to_date must be dates, from_date first."));
+        throw validationFailed(QStringLiteral("from_date and to_date must be dates, from_date first."));
     Json rows = Json::array();
     for (const Json& p : settledPayments(backend, caller.tenant)) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(p.value("created_at", qint64(0)));
@@ -567,10 +544,10 @@ double depositValue(const Json& body)
 {
     const Json value = body.value("deposit_percentage", Json());
     if (!value.is_number() || !std::isfinite(value.get<double>()))
-        throw invalid(QStringLiteral("deposit_percentage must be a number."));
+        throw validationFailed(QStringLiteral("deposit_percentage must be a number."));
     const double percent = value.get<double>();
     if (percent < 0 || percent > 100)
-        throw invalid(QStringLiteral("The deposit must be between 0 and 100."));
+        throw validationFailed(QStringLiteral("The deposit must be between 0 and 100."));
     return percent;
 }
 
@@ -590,7 +567,7 @@ Reply saveGlobalDeposit(Backend& backend, Request& request, const Caller& caller
     const double percent = depositValue(body);
     const QString note = memberText(body, "note").trimmed();
     if (note.isEmpty())
-        throw invalid(QStringLiteral("Enter a reason for the change."));
+        throw validationFailed(QStringLiteral("Enter a reason for the change."));
     Json rows = metaJson(backend, kGlobalDepositPrefix + caller.tenant, Json::array());
     for (Json& r : rows)
         r["is_active"] = false;
@@ -638,11 +615,11 @@ Reply saveCustomDeposit(Backend& backend, Request& request, const Caller& caller
     const Json body = parseJsonObject(request);
     const Json userId = body.value("user_id", Json());
     if (!userId.is_number_integer())
-        throw invalid(QStringLiteral("user_id must be a number."));
+        throw validationFailed(QStringLiteral("user_id must be a number."));
     const double percent = depositValue(body);
     const auto user = backend.store().userById(userId.get<qint64>());
     if (!user || user->tenant != caller.tenant || user->kind != QLatin1String("buyer"))
-        throw invalid(QStringLiteral("user_id names no buyer of this tenant."));
+        throw validationFailed(QStringLiteral("user_id names no buyer of this tenant."));
     Json rows = customDepositRows(backend, caller.tenant);
     for (Json& r : rows)
         if (r.value("user_id", qint64(0)) == user->id)
@@ -682,7 +659,7 @@ double depositPercentFor(Backend& backend, const QString& tenant, qint64 buyerId
     for (const Json& r : d::customDepositRows(backend, tenant))
         if (r.value("is_active", false) && r.value("user_id", qint64(0)) == buyerId)
             return d::amountOf(r.value("deposit_percentage", Json(0)));
-    for (const Json& r : d::metaJson(backend, d::kGlobalDepositPrefix + tenant, Json::array()))
+    for (const Json& r : metaJson(backend, d::kGlobalDepositPrefix + tenant, Json::array()))
         if (r.value("is_active", false))
             return d::amountOf(r.value("deposit_percentage", Json(0)));
     return 10;

@@ -141,15 +141,6 @@ bool boolMember(const Json& body, const char* key)
 }
 
 
-int roleRank(const QString& role)
-{
-    if (role == QLatin1String("super_admin"))
-        return 2;
-    if (role == QLatin1String("admin"))
-        return 1;
-    return 0;
-}
-
 // The account behind a directory row, when it can sign in.
 std::optional<UserRow> accountOf(Backend& backend, const QString& tenant, const QString& userId)
 {

@@ -20,8 +20,6 @@ namespace ferrolyn::devbackend {
 
 namespace admin_video_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
 [[noreturn]] void refuse(int status, const QString& message)
 {
     throw HttpError(status, status == 409 ? QStringLiteral("conflict") : QStringLiteral("validation_failed"), message);
@@ -232,16 +230,16 @@ void addAdminVideoRoutes(Router& router, Backend& backend)
     router.add("PUT", adminPath(QStringLiteral("videos")),
                adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::updateVideos(*b, request, caller); }));
-    router.add("POST", d::kFn + QStringLiteral("video"),
+    router.add("POST", kFunctionsPath + QStringLiteral("video"),
                adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::createVideo(*b, request, caller); }));
-    router.add("POST", d::kFn + QStringLiteral("video/library/tags"),
+    router.add("POST", kFunctionsPath + QStringLiteral("video/library/tags"),
                adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::addTag(*b, request, caller); }));
-    router.add("PUT", d::kFn + QStringLiteral("video/library/tags"),
+    router.add("PUT", kFunctionsPath + QStringLiteral("video/library/tags"),
                adminRoute(backend, kAccess,
                           [b](Request& request, const Caller& caller) { return d::updateTags(*b, request, caller); }));
-    router.add("GET", d::kFn + QStringLiteral("video/library/tags/internal"),
+    router.add("GET", kFunctionsPath + QStringLiteral("video/library/tags/internal"),
                adminRoute(backend, kAccess, [b](Request&, const Caller&) {
                    Json internal = Json::array();
                    for (const Json& tag : videoLibraryData(*b).tags)

@@ -6,6 +6,7 @@
 #include "server/deleted_items_store.h"
 #include "server/http_server.h"
 #include "server/pdf_writer.h"
+#include "server/seed_template.h"
 #include "server/storage_objects.h"
 
 #include "seed/order_seed.h"
@@ -18,6 +19,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QUuid>
 #include <QWebSocket>
@@ -74,6 +76,28 @@ void writePrivateFile(const QString& path, const QByteArray& bytes)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+const QString kTenantAssetsBucket = QStringLiteral("tenant-assets");
+
+// The customer firms' client ids reach the same demo data (app-config variants).
+QStringList seededTenants()
+{
+    QStringList tenants{QStringLiteral("ferrolyn"), QStringLiteral("mardex"), QStringLiteral("zdx"),
+                        QStringLiteral("duvanel"), QStringLiteral("kestrom")};
+    for (const DemoAccount& account : demoAccounts()) {
+        if (!account.tenant.isEmpty() && !tenants.contains(account.tenant))
+            tenants << account.tenant;
+    }
+    return tenants;
+}
+
+// Moves everything in the write-ahead log into the database file; false when
+// a reader kept part of it there.
+bool checkpointed(Store& store)
+{
+    QSqlQuery q(store.database());
+    return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
+}
+
 bool isStoragePath(const QString& path)
 {
     return path.startsWith(QStringLiteral("/storage/v1/"));
@@ -111,8 +135,18 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
     if (m_settings.demoPassword.isEmpty())
         m_settings.demoPassword = defaultDemoPassword();
 
+    // A new folder starts from the seed template when there is one.
+    const SeedTemplate seedTemplate = SeedTemplate::fromEnvironment(m_settings);
+    const std::optional<qint64> templateSeededAt = QFile::exists(dir.filePath(QStringLiteral("backend.sqlite3")))
+                                                       ? std::nullopt
+                                                       : seedTemplate.copyInto(dir);
+    const bool fromTemplate = templateSeededAt.has_value();
     m_store = std::make_unique<Store>(dir.filePath(QStringLiteral("backend.sqlite3")));
     m_orders = std::make_unique<OrderStore>(*m_store);
+    // The seed times its orders from when it ran (pending offers turn
+    // claimable a minute later): a copy moves them by the template's age.
+    if (fromTemplate)
+        m_orders->shiftTimes(QDateTime::currentSecsSinceEpoch() - *templateSeededAt);
     migrateObjectFiles(*m_store, dir);
     const QString keyPath = dir.filePath(QStringLiteral("tenant-keys.json"));
     if (QFile::exists(keyPath)) {
@@ -122,7 +156,7 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
         saveTenantKeys(m_keys, keyPath);
     }
     m_publishableKey = m_store->meta(QStringLiteral("publishable_key"));
-    if (m_publishableKey.isEmpty()) {
+    if (m_publishableKey.isEmpty() || fromTemplate) {
         m_publishableKey = QStringLiteral("sb_publishable_dev_") + randomToken(16);
         m_store->setMeta(QStringLiteral("publishable_key"), m_publishableKey);
     }
@@ -132,8 +166,14 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
                                             m_settings.refreshReuseSeconds, m_settings.impersonationSeconds);
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
     m_realtime->setHeartbeatTimeout(m_settings.realtimeHeartbeatTimeoutSeconds);
-    if (m_store->isEmpty())
+    if (m_store->isEmpty()) {
+        const qint64 seededAt = QDateTime::currentSecsSinceEpoch();
         seed();
+        if (seedTemplate.enabled() && checkpointed(*m_store))
+            seedTemplate.publishFrom(dir, seededAt);
+    } else if (fromTemplate) {
+        writeKeyBundles();
+    }
 
     addChatRoutes(m_router, *this); // before storage: its signed links live under /storage
     addAuthRoutes(m_router, *this);
@@ -267,6 +307,53 @@ QString userTopicOf(const Caller& caller)
     return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
 }
 
+HttpError validationFailed(const QString& message)
+{
+    return HttpError(422, QStringLiteral("validation_failed"), message);
+}
+
+HttpError conflictError(const QString& message)
+{
+    return HttpError(409, QStringLiteral("conflict"), message);
+}
+
+QString nowStoredText()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+Json metaJson(Backend& backend, const QString& key, const Json& fallback)
+{
+    const QString text = backend.store().meta(key);
+    if (text.isEmpty())
+        return fallback;
+    return tryParseJson(text.toUtf8()).value_or(fallback);
+}
+
+void setMetaJson(Backend& backend, const QString& key, const Json& value)
+{
+    backend.store().setMeta(key, QString::fromUtf8(dumpJson(value)));
+}
+
+void writeOutbox(Backend& backend, const QString& line)
+{
+    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
+    if (!outbox.open(QIODevice::Append | QIODevice::Text))
+        return;
+    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    outbox.write((QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n'))
+                     .toUtf8());
+}
+
+int roleRank(const QString& role)
+{
+    if (role == QLatin1String("super_admin"))
+        return 2;
+    if (role == QLatin1String("admin"))
+        return 1;
+    return 0;
+}
+
 void Backend::seedOrdering(const DemoAccount& account, qint64 userId)
 {
     const Json addresses = deliveryAddressesFor(account);
@@ -335,26 +422,25 @@ void Backend::seed()
     m_store->setMeta(QStringLiteral("catalog_search_version"), jsonString(versions.value("search", Json::object()), "version", QStringLiteral("1")));
     m_store->setMeta(QStringLiteral("catalog_pricing_version"), jsonString(versions.value("pricing", Json::object()), "version", QStringLiteral("1")));
     const QDir dir = dataDir();
-    const QString bucket = QStringLiteral("tenant-assets");
-    // The customer firms' client ids reach the same demo data (app-config variants).
-    QStringList tenants{QStringLiteral("ferrolyn"), QStringLiteral("mardex"), QStringLiteral("zdx"),
-                        QStringLiteral("duvanel"), QStringLiteral("kestrom")};
-    for (const DemoAccount& account : demoAccounts()) {
-        if (!account.tenant.isEmpty() && !tenants.contains(account.tenant))
-            tenants << account.tenant;
-    }
-    for (const QString& tenant : tenants) {
-        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/space_5.png"), keyBundlePng(m_keys),
-                    QStringLiteral("image/png"), 0);
-        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/app/logo.png"), logoPng(QColor(0x32, 0xff, 0x6c)),
-                    QStringLiteral("image/png"), 0);
-        writeObject(*m_store, dir, bucket, tenant + QStringLiteral("/logo/logo.png"), invoiceLogoPng(QColor(0x1b, 0x2a, 0x4a)),
-                    QStringLiteral("image/png"), 0);
+    writeKeyBundles();
+    for (const QString& tenant : seededTenants()) {
+        writeObject(*m_store, dir, kTenantAssetsBucket, tenant + QStringLiteral("/app/logo.png"),
+                    logoPng(QColor(0x32, 0xff, 0x6c)), QStringLiteral("image/png"), 0);
+        writeObject(*m_store, dir, kTenantAssetsBucket, tenant + QStringLiteral("/logo/logo.png"),
+                    invoiceLogoPng(QColor(0x1b, 0x2a, 0x4a)), QStringLiteral("image/png"), 0);
     }
     seedOnboardingAccounts(*this, demoPasswordHash);
     seedOrders();
     seedNotificationRows(*this);
     seedSearchAndDeletedItems(*this);
+}
+
+void Backend::writeKeyBundles()
+{
+    const QByteArray png = keyBundlePng(m_keys);
+    for (const QString& tenant : seededTenants())
+        writeObject(*m_store, dataDir(), kTenantAssetsBucket, tenant + QStringLiteral("/space_5.png"), png,
+                    QStringLiteral("image/png"), 0);
 }
 
 void Backend::rotateSecuritySecret(const QString& secret, const QString& securityToken)

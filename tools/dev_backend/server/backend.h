@@ -105,6 +105,8 @@ private:
     void seed();
     // The demo buyer's and seller's placed orders (and the load-test extras).
     void seedOrders();
+    // Each tenant's key-bundle picture of the current keys.
+    void writeKeyBundles();
     // The account's ship-to locations, settings and drafts.
     void seedOrdering(const DemoAccount& account, qint64 userId);
     std::optional<Reply> injectedFault(const Request& request);
@@ -143,6 +145,22 @@ bool hasUserList(Store& store, const QString& list, qint64 userId);
 void setUserList(Store& store, const QString& list, qint64 userId, const Json& rows);
 // The caller's realtime topic: "user:" + tenant + ":" + user id.
 QString userTopicOf(const Caller& caller);
+
+// The path prefix of the edge functions.
+inline const QString kFunctionsPath = QStringLiteral("/functions/v1/");
+// 422 "validation_failed" with `message`.
+HttpError validationFailed(const QString& message);
+// 409 "conflict" with `message`.
+HttpError conflictError(const QString& message);
+// Now in UTC as the stored rows write it ("yyyy-MM-dd HH:mm:ss").
+QString nowStoredText();
+// A JSON value kept as text in the store's meta table; `fallback` when absent or unreadable.
+Json metaJson(Backend& backend, const QString& key, const Json& fallback);
+void setMetaJson(Backend& backend, const QString& key, const Json& value);
+// Appends a timestamped line to the data folder's outbox.log (the mail the backend would send).
+void writeOutbox(Backend& backend, const QString& line);
+// 2 for a super admin, 1 for an admin, else 0.
+int roleRank(const QString& role);
 
 // The names of the per-user lists that several surfaces share.
 inline const QString kDeliveryAddressList = QStringLiteral("delivery_addresses");

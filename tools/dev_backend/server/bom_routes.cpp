@@ -26,11 +26,11 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
-const QString kFn = QStringLiteral("/functions/v1/buyer/bom/");
+const QString kBomPath = QStringLiteral("/functions/v1/buyer/bom/");
 const QString kTable = QStringLiteral("bom_uploads");
 const QString kUploadsBucket = QStringLiteral("velk-uploads");
 
-QString nowText()
+QString nowIsoText()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
@@ -238,7 +238,7 @@ void addBomRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
     auto ocr = std::make_shared<OcrRunner>(backend.settings().ocrDeadlineSeconds);
-    router.add("POST", kFn + QStringLiteral("extract-text-from-file"), [b, ocr](Request& request) {
+    router.add("POST", kBomPath + QStringLiteral("extract-text-from-file"), [b, ocr](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const QString path = requiredText(body, "storage_path");
@@ -270,7 +270,7 @@ void addBomRoutes(Router& router, Backend& backend)
         const auto registered = [b, caller, row, id](Json words, bool withBlocks) {
             Json stored = row;
             stored["json_data"] = std::move(words);
-            stored["created_date"] = nowText();
+            stored["created_date"] = nowIsoText();
             save(*b, caller, stored);
             Json reply{{"bom_upload_id", id}};
             if (withBlocks)
@@ -293,12 +293,12 @@ void addBomRoutes(Router& router, Backend& backend)
             });
         });
     });
-    router.add("GET", kFn + QStringLiteral("pdf-extracted-text/([^/]+)"), [b](Request& request) {
+    router.add("GET", kBomPath + QStringLiteral("pdf-extracted-text/([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json row = ownUpload(*b, request.params.value(0), caller);
         return Reply::json(Json{{"bom_upload_id", row["id"]}, {"json_data", row["json_data"]}});
     });
-    router.add("GET", kFn + QStringLiteral("selection-box-details/([^/]+)"), [b](Request& request) {
+    router.add("GET", kBomPath + QStringLiteral("selection-box-details/([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json row = ownUpload(*b, request.params.value(0), caller);
         // Stored as JSON text, as the hosted backend keeps it.
@@ -306,7 +306,7 @@ void addBomRoutes(Router& router, Backend& backend)
         return Reply::json(Json{{"bom_upload_id", row["id"]},
                                 {"selection_data", selection.is_null() ? Json(nullptr) : Json(selection.dump())}});
     });
-    router.add("POST", kFn + QStringLiteral("selection-box-details"), [b](Request& request) {
+    router.add("POST", kBomPath + QStringLiteral("selection-box-details"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         Json row = ownUpload(*b, uploadIdOf(body), caller);
@@ -317,7 +317,7 @@ void addBomRoutes(Router& router, Backend& backend)
         save(*b, caller, row);
         return Reply::json(Json{{"message", "Selection saved"}});
     });
-    router.add("POST", kFn + QStringLiteral("product-extract"), [b](Request& request) {
+    router.add("POST", kBomPath + QStringLiteral("product-extract"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         Json row = ownUpload(*b, uploadIdOf(body), caller);
@@ -331,7 +331,7 @@ void addBomRoutes(Router& router, Backend& backend)
         save(*b, caller, row);
         return Reply::json(Json{{"bom_upload_id", row["id"]}, {"item_count", row["items"].size()}});
     });
-    router.add("GET", kFn + QStringLiteral("([^/]+)"), [b](Request& request) {
+    router.add("GET", kBomPath + QStringLiteral("([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json row = ownUpload(*b, request.params.value(0), caller);
         row.erase("json_data");

@@ -11,19 +11,12 @@ namespace ferrolyn::devbackend {
 
 namespace buyer_settings_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
 Caller requireSettingsBuyer(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
     if (caller.kind == QLatin1String("seller"))
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only buyers have buyer settings."));
     return caller;
-}
-
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
 }
 
 // A saved location as the settings map carries it: its flags as the integers 1 and 0.
@@ -83,24 +76,24 @@ QString stateCodeOf(qint64 id)
 Json certificateOf(const Json& body)
 {
     if (!body.is_object())
-        throw invalid(QStringLiteral("Each certificate must be an object."));
+        throw validationFailed(QStringLiteral("Each certificate must be an object."));
     const QString fileName = requiredText(body, "file_name");
     const QString url = requiredText(body, "cerificate_url_s3");
     const Json ids = body.value("state_id", Json());
     if (!ids.is_array() || ids.empty())
-        throw invalid(QStringLiteral("A certificate covers at least one state."));
+        throw validationFailed(QStringLiteral("A certificate covers at least one state."));
     Json codes = Json::array();
     for (const Json& id : ids) {
         const QString code = id.is_number_integer() ? stateCodeOf(id.get<qint64>()) : QString();
         if (code.isEmpty())
-            throw invalid(QStringLiteral("state_id holds an unknown state."));
+            throw validationFailed(QStringLiteral("state_id holds an unknown state."));
         codes.push_back(toStd(code));
     }
     const Json expiry = body.value("expiration_date", Json());
     static const QRegularExpression mdy(QStringLiteral("^(0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01])/[0-9]{4}$"));
     if (!expiry.is_null() && !(expiry.is_string() && (expiry == Json("never_expires") ||
                                                       mdy.match(jsonToText(expiry)).hasMatch())))
-        throw invalid(QStringLiteral("expiration_date must be MM/DD/YYYY or never_expires."));
+        throw validationFailed(QStringLiteral("expiration_date must be MM/DD/YYYY or never_expires."));
     Json stored{{"id", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
                 {"file_name", toStd(fileName)},
                 {"cerificate_url_s3", toStd(url)},
@@ -112,7 +105,7 @@ Json certificateOf(const Json& body)
     const Json scope = body.value("resale_cert_apply_scope", Json());
     if (!scope.is_null()) {
         if (scope != Json("ALL_FUTURE_ORDER") && scope != Json("THIS_ORDER_ONLY"))
-            throw invalid(QStringLiteral("resale_cert_apply_scope must be ALL_FUTURE_ORDER or THIS_ORDER_ONLY."));
+            throw validationFailed(QStringLiteral("resale_cert_apply_scope must be ALL_FUTURE_ORDER or THIS_ORDER_ONLY."));
         stored["resale_cert_apply_scope"] = scope;
     }
     return stored;
@@ -170,7 +163,7 @@ Json textOrNull(const Json& body, const char* key)
     if (value.is_null())
         return nullptr;
     if (!value.is_string())
-        throw invalid(QStringLiteral("%1 must be a text.").arg(QLatin1String(key)));
+        throw validationFailed(QStringLiteral("%1 must be a text.").arg(QLatin1String(key)));
     const QString text = jsonToText(value).trimmed();
     return text.isEmpty() ? Json(nullptr) : Json(toStd(text));
 }
@@ -181,13 +174,13 @@ Json hoursOf(const Json& rows)
     if (rows.is_null())
         return out;
     if (!rows.is_array())
-        throw invalid(QStringLiteral("user_delivery_receiving_availability_details must be a list."));
+        throw validationFailed(QStringLiteral("user_delivery_receiving_availability_details must be a list."));
     for (const Json& row : rows) {
         if (!row.is_object())
-            throw invalid(QStringLiteral("Each receiving hours row must be an object."));
+            throw validationFailed(QStringLiteral("Each receiving hours row must be an object."));
         const Json available = row.value("is_user_available", Json(1));
         if (!available.is_number_integer() || (available != Json(0) && available != Json(1)))
-            throw invalid(QStringLiteral("is_user_available must be 1 or 0."));
+            throw validationFailed(QStringLiteral("is_user_available must be 1 or 0."));
         out.push_back(Json{{"id", row.contains("id") ? row["id"] : Json(toStd(QUuid::createUuid().toString(QUuid::WithoutBraces)))},
                            {"day", textOrNull(row, "day")},
                            {"display_name", textOrNull(row, "display_name")},
@@ -202,16 +195,16 @@ Json locationOf(const Json& body, const Caller& caller)
 {
     const Json address = body.value("delivery_address", Json());
     if (!address.is_object())
-        throw invalid(QStringLiteral("delivery_address must be an object."));
+        throw validationFailed(QStringLiteral("delivery_address must be an object."));
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());
     const QString zip = jsonToText(address.value("zip", Json())).trimmed();
     if (textOrNull(address, "line1").is_null() || textOrNull(address, "city").is_null() ||
         !fiveDigits.match(zip).hasMatch() || !stateId.is_number_integer() || stateCodeOf(stateId.get<qint64>()).isEmpty())
-        throw invalid(QStringLiteral("The ship-to address is incomplete."));
+        throw validationFailed(QStringLiteral("The ship-to address is incomplete."));
     for (const char* key : {"delivery_appt_required", "is_default"})
         if (body.contains(key) && !body[key].is_boolean())
-            throw invalid(QStringLiteral("%1 must be true or false.").arg(QLatin1String(key)));
+            throw validationFailed(QStringLiteral("%1 must be true or false.").arg(QLatin1String(key)));
     return Json{{"location_nickname", textOrNull(body, "address_nickname")},
                 {"line1", textOrNull(address, "line1")},
                 {"line2", textOrNull(address, "line2")},
@@ -262,7 +255,7 @@ Reply saveShipment(Backend& backend, Request& request)
     const QString id = body.contains("id") ? jsonToText(body["id"]).trimmed() : QString();
     if (body.contains("id")) {
         if (id.isEmpty())
-            throw invalid(QStringLiteral("id must name a saved location."));
+            throw validationFailed(QStringLiteral("id must name a saved location."));
         // Only the caller's own location can be changed.
         withoutRow(userListOf(backend.store(), kDeliveryAddressList, caller.userId), id, QStringLiteral("Ship-to location"));
         location["id"] = toStd(id);
@@ -320,18 +313,18 @@ void addBuyerSettingsRoutes(Router& router, Backend& backend)
 {
     using namespace buyer_settings_detail;
     Backend* b = &backend;
-    router.add("GET", kFn + QStringLiteral("buyer/settings"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/settings"), [b](Request& request) {
         return Reply::json(settingsMap(*b, requireSettingsBuyer(*b, request)));
     });
-    router.add("POST", kFn + QStringLiteral("buyer/settings/resale-certificates"),
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/settings/resale-certificates"),
                [b](Request& request) { return addCertificates(*b, request); });
-    router.add("DELETE", kFn + QStringLiteral("buyer/settings/resale-certificates/([^/]+)"),
+    router.add("DELETE", kFunctionsPath + QStringLiteral("buyer/settings/resale-certificates/([^/]+)"),
                [b](Request& request) { return deleteCertificate(*b, request); });
-    router.add("POST", kFn + QStringLiteral("buyer/settings/shipments"), [b](Request& request) { return saveShipment(*b, request); });
-    router.add("DELETE", kFn + QStringLiteral("buyer/settings/shipments/([^/]+)"),
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/settings/shipments"), [b](Request& request) { return saveShipment(*b, request); });
+    router.add("DELETE", kFunctionsPath + QStringLiteral("buyer/settings/shipments/([^/]+)"),
                [b](Request& request) { return deleteShipment(*b, request); });
     addBuyerSettingsWriteRoutes(router, backend);
-    router.add("GET", kFn + QStringLiteral("buyer/pickup-address"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/pickup-address"), [b](Request& request) {
         const Caller caller = requireSettingsBuyer(*b, request);
         const Json address = pickupAddressFor(caller.tenant);
         if (address.is_null())

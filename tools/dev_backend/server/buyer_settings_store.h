@@ -10,7 +10,6 @@ namespace ferrolyn::devbackend::buyer_settings_detail {
 
 // The caller, refused with 403 when it is a seller.
 Caller requireSettingsBuyer(Backend& backend, Request& request);
-HttpError invalid(const QString& message);
 // "company" and "payments" as stored for the user (an object, maybe empty).
 Json storedSettings(Backend& backend, qint64 userId);
 void setStoredSettings(Backend& backend, qint64 userId, const Json& stored);

@@ -54,7 +54,7 @@ Json documentUrlOrNull(const Json& body, const char* key, const Caller& caller)
     const QString url = jsonToText(value);
     const QString own = QStringLiteral("/velk-uploads/%1/%2/").arg(caller.tenant).arg(caller.userId);
     if (!url.contains(own) || url.contains(QStringLiteral("..")))
-        throw invalid(QStringLiteral("%1 must name one of your own uploads.").arg(QLatin1String(key)));
+        throw validationFailed(QStringLiteral("%1 must name one of your own uploads.").arg(QLatin1String(key)));
     return value;
 }
 
@@ -64,22 +64,22 @@ Reply saveCompany(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     const QString type = jsonToText(body.value("company_type", Json(""))).trimmed();
     if (!companyTypes().contains(type))
-        throw invalid(QStringLiteral("Company type is required"));
+        throw validationFailed(QStringLiteral("Company type is required"));
     const Json address = body.value("company_address", Json());
     if (!address.is_object())
-        throw invalid(QStringLiteral("company_address must be an object."));
+        throw validationFailed(QStringLiteral("company_address must be an object."));
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());
     const QString zip = jsonToText(address.value("zip", Json())).trimmed();
     const QString stateCode = stateId.is_number_integer() ? stateCodeOf(stateId.get<qint64>()) : QString();
     if (textOrNull(address, "line1").is_null() || textOrNull(address, "city").is_null() || stateCode.isEmpty()
         || !fiveDigits.match(zip).hasMatch())
-        throw invalid(QStringLiteral("The company address is incomplete."));
+        throw validationFailed(QStringLiteral("The company address is incomplete."));
     if (!zipInState(zip, stateCode))
-        throw invalid(QStringLiteral("The zip code and state code do not match"));
+        throw validationFailed(QStringLiteral("The zip code and state code do not match"));
     for (const char* key : {"ap_email_id", "send_invoices_to"})
         if (!validEmailList(jsonToText(body.value(key, Json("")))))
-            throw invalid(QStringLiteral("%1 holds an address that is not valid.").arg(QLatin1String(key)));
+            throw validationFailed(QStringLiteral("%1 holds an address that is not valid.").arg(QLatin1String(key)));
 
     Json stored = storedSettings(backend, caller.userId);
     Json company = stored.value("company", Json::object());
@@ -115,12 +115,12 @@ Reply saveProfile(Backend& backend, Request& request)
     const QString email = jsonToText(body.value("email_id", Json(""))).trimmed();
     // The e-mail changes only through its verified change.
     if (email.compare(row->email, Qt::CaseInsensitive) != 0)
-        throw invalid(QStringLiteral("Use the e-mail change to change your e-mail address."));
+        throw validationFailed(QStringLiteral("Use the e-mail change to change your e-mail address."));
     if (body.contains("phone")) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{10,15}$"));
         const QString phone = jsonToText(body["phone"]).trimmed();
         if (!digits.match(phone).hasMatch())
-            throw invalid(QStringLiteral("Phone number must have at least 10 digits"));
+            throw validationFailed(QStringLiteral("Phone number must have at least 10 digits"));
         user["phone"] = toStd(phone);
     }
     backend.store().setEmail(caller.userId, row->email, user);
@@ -156,10 +156,10 @@ Reply applyForTerms(Backend& backend, Request& request)
     const Caller caller = requireSettingsBuyer(backend, request);
     const Json body = parseJsonObject(request);
     if (body.value("payment_method", Json()) != Json("mardex_pay"))
-        throw invalid(QStringLiteral("payment_method must be mardex_pay."));
+        throw validationFailed(QStringLiteral("payment_method must be mardex_pay."));
     const Json details = body.value("payment_details", Json());
     if (!details.is_object())
-        throw invalid(QStringLiteral("payment_details must be an object."));
+        throw validationFailed(QStringLiteral("payment_details must be an object."));
     static const QRegularExpression nine(QStringLiteral("^[0-9]{9}$"));
     static const QRegularExpression masked(QStringLiteral("^x{7}[0-9]{2}$"));
     const QString duns = jsonToText(details.value("duns_number", Json()));
@@ -167,11 +167,11 @@ Reply applyForTerms(Backend& backend, Request& request)
     const Json limit = details.value("desired_credit_limit", Json());
     if (!nine.match(duns).hasMatch() || !masked.match(ein).hasMatch() || !limit.is_number_integer()
         || limit.get<qint64>() < 1 || limit.get<qint64>() > 200000)
-        throw invalid(QStringLiteral("The net terms application is not valid."));
+        throw validationFailed(QStringLiteral("The net terms application is not valid."));
     const QString documentId = jsonToText(details.value("reference_document_id", Json()));
     const Json document = tryParseJson(backend.store().meta(kVaultDocPrefix + documentId).toUtf8()).value_or(Json());
     if (documentId.isEmpty() || !document.is_object() || document.value("owner", qint64(0)) != caller.userId)
-        throw invalid(QStringLiteral("reference_document_id names no document of yours."));
+        throw validationFailed(QStringLiteral("reference_document_id names no document of yours."));
     Json stored = storedSettings(backend, caller.userId);
     const QString status = statusOf(bnplOf(stored));
     if (!status.isEmpty() && status != QLatin1String("REJECTED"))
@@ -205,7 +205,7 @@ Reply requestCreditIncrease(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     const Json amount = body.value("request_increase_credit", Json());
     if (!amount.is_number_integer() || amount.get<qint64>() < 1 || amount.get<qint64>() > 200000)
-        throw invalid(QStringLiteral("Currently credit lines up to $200,000 are supported."));
+        throw validationFailed(QStringLiteral("Currently credit lines up to $200,000 are supported."));
     Json stored = storedSettings(backend, caller.userId);
     Json bnpl = bnplOf(stored);
     if (statusOf(bnpl) != QLatin1String("APPROVED"))

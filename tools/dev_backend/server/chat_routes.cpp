@@ -23,7 +23,6 @@ namespace ferrolyn::devbackend {
 
 namespace chat_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 constexpr qint64 kMaxAttachmentBytes = 8LL * 1024 * 1024;
 constexpr int kMaxTextChars = 10000;
 constexpr int kUploadLinkSeconds = 900;
@@ -411,14 +410,14 @@ void addChatRoutes(Router& router, Backend& backend)
     const auto on = [ctx](Reply (*fn)(Context&, Request&)) {
         return [ctx, fn](Request& request) { return fn(*ctx, request); };
     };
-    router.add("POST", kFn + QStringLiteral("chat/start-chat"), on(&startChat));
-    router.add("GET", kFn + QStringLiteral("chat/messages/([^/]+)"), on(&messages));
-    router.add("POST", kFn + QStringLiteral("chat/send-message"), on(&sendMessage));
-    router.add("POST", kFn + QStringLiteral("chat/file/upload-url"), on(&uploadUrl));
-    router.add("POST", kFn + QStringLiteral("chat/message/like"), [ctx](Request& r) { return likeMessage(*ctx, r, true); });
-    router.add("POST", kFn + QStringLiteral("chat/message/unlike"), [ctx](Request& r) { return likeMessage(*ctx, r, false); });
-    router.add("POST", kFn + QStringLiteral("chat/message/mark-read"), on(&markRead));
-    router.add("POST", kFn + QStringLiteral("chat/typing"), on(&typing));
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/start-chat"), on(&startChat));
+    router.add("GET", kFunctionsPath + QStringLiteral("chat/messages/([^/]+)"), on(&messages));
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/send-message"), on(&sendMessage));
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/file/upload-url"), on(&uploadUrl));
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/message/like"), [ctx](Request& r) { return likeMessage(*ctx, r, true); });
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/message/unlike"), [ctx](Request& r) { return likeMessage(*ctx, r, false); });
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/message/mark-read"), on(&markRead));
+    router.add("POST", kFunctionsPath + QStringLiteral("chat/typing"), on(&typing));
     router.add("PUT", QStringLiteral("/storage/v1/object/upload/sign/chat-attachments/(.+)"), on(&putObject));
     router.add("GET", QStringLiteral("/storage/v1/object/sign/chat-attachments/(.+)"), on(&getObject));
 }

@@ -21,16 +21,10 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kDrafts = QStringLiteral("drafts");
 // Per-user lists kept as JSON under a meta key of the list and the user id.
 const QString kAddresses = QStringLiteral("delivery_addresses");
 const QString kCertificates = QStringLiteral("resale_certificates");
-
-QString userTopic(const Caller& caller)
-{
-    return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
-}
 
 Caller requireBuyer(Backend& backend, Request& request)
 {
@@ -171,11 +165,6 @@ double itemsTotal(const Json& items)
     return total;
 }
 
-double cents(double value)
-{
-    return std::round(value * 100) / 100;
-}
-
 // "M/D/YY" (or a four-digit year) or an ISO date; invalid otherwise.
 QDate orderDayOf(const QString& text)
 {
@@ -268,10 +257,10 @@ Reply orderCharges(Backend& backend, Request& request)
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");
-    Json reply{{"sales_tax", exempt ? 0.0 : cents(total * 0.07)},
-               {"processing_fees", payment == QLatin1String("mardex_pay") ? cents(total * 0.02) : 0.0},
+    Json reply{{"sales_tax", exempt ? 0.0 : roundedToCents(total * 0.07)},
+               {"processing_fees", payment == QLatin1String("mardex_pay") ? roundedToCents(total * 0.02) : 0.0},
                {"deposit", payment == QLatin1String("ach_credit")
-                                   ? cents(total * depositPercentFor(backend, caller.tenant, caller.userId) / 100)
+                                   ? roundedToCents(total * depositPercentFor(backend, caller.tenant, caller.userId) / 100)
                                    : 0.0}};
     if (body.contains("counter"))
         reply["counter"] = body["counter"];
@@ -303,7 +292,7 @@ Reply repriceDraft(Backend& backend, Request& request)
     backend.store().putRow(kDrafts, id, caller.userId, draft);
     Json listed = draft;
     listed.erase("cart_items");
-    backend.realtime().broadcast(userTopic(caller), QStringLiteral("updatedDraftOrderList"),
+    backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("updatedDraftOrderList"),
                                  Json{{"_json", Json::array({listed})}});
     return Reply::json(Json{{"success", true}});
 }
@@ -403,28 +392,25 @@ Reply checkout(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
-    auto invalid = [](const QString& message) {
-        return HttpError(422, QStringLiteral("validation_failed"), message);
-    };
     const std::optional<Json> draft = checkedDraft(backend, caller, body, "draft_id");
     checkCertificate(backend, caller, body);
     const Json shipping = body.value("shipping_details", Json());
     if (!shipping.is_object())
-        throw invalid(QStringLiteral("shipping_details must be an object."));
+        throw validationFailed(QStringLiteral("shipping_details must be an object."));
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     if (textOf(shipping, "line1").isEmpty() || textOf(shipping, "city").isEmpty() ||
         !fiveDigits.match(textOf(shipping, "zip")).hasMatch() || shipping.value("state_id", Json()).is_null())
-        throw invalid(QStringLiteral("The delivery address is incomplete."));
+        throw validationFailed(QStringLiteral("The delivery address is incomplete."));
     checkedAddressId(backend, caller, shipping);
     const QString payment = textOf(body, "payment_method");
     if (payment != QLatin1String("ach_credit") && payment != QLatin1String("mardex_pay"))
-        throw invalid(QStringLiteral("Choose a payment method."));
+        throw validationFailed(QStringLiteral("Choose a payment method."));
     const Json items = body.value("cart_items", Json());
     if (!items.is_array() || items.empty())
-        throw invalid(QStringLiteral("The order has no lines."));
+        throw validationFailed(QStringLiteral("The order has no lines."));
     for (const Json& item : items) {
         if (!item.is_object() || item.value("product_id", Json()).is_null() || !(number(item.value("qty", Json(0))) > 0))
-            throw invalid(QStringLiteral("Every line needs a product and a quantity."));
+            throw validationFailed(QStringLiteral("Every line needs a product and a quantity."));
     }
 
     const qint64 sequence = QString(backend.store().meta(QStringLiteral("po_sequence"))).toLongLong() + 1;
@@ -437,7 +423,7 @@ Reply checkout(Backend& backend, Request& request)
     backend.orders().save(order, false);
     broadcastOrderUpsert(backend, order);
     const Json listed = orderListRow(backend, order, OrderSide::Buyer);
-    backend.realtime().broadcast(userTopic(caller), QStringLiteral("orderConfirmation"),
+    backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("orderConfirmation"),
                                  Json{{"po_number", toStd(poNumber)},
                                       {"file_url", listed["buyer_checkout_pdf_url"]},
                                       {"file_name", listed["buyer_checkout_pdf_name"]}});
@@ -445,7 +431,7 @@ Reply checkout(Backend& backend, Request& request)
     if (draft) {
         const QString id = jsonToText(draft->value("id", Json()));
         backend.store().deleteRow(kDrafts, id);
-        backend.realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", Json::array({toStd(id)})}});
+        backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("draft-deleted"), Json{{"id", Json::array({toStd(id)})}});
     }
     return Reply::bytes(poNumber.toUtf8(), "text/plain");
 }
@@ -455,21 +441,21 @@ Reply checkout(Backend& backend, Request& request)
 void addCheckoutRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("GET", kFn + QStringLiteral("buyer/delivery-address"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/delivery-address"), [b](Request& request) {
         const Caller caller = requireBuyer(*b, request);
         Json list = Json::array();
         for (const Json& row : addressesOf(*b, caller))
             list.push_back(row);
         return Reply::json(list);
     });
-    router.add("GET", kFn + QStringLiteral("buyer/delivery-dates"), [b](Request& request) { return deliveryDates(*b, request); });
-    router.add("POST", kFn + QStringLiteral("buyer/charges"), [b](Request& request) { return orderCharges(*b, request); });
-    router.add("POST", kFn + QStringLiteral("buyer/resale-certificates"),
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/delivery-dates"), [b](Request& request) { return deliveryDates(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/charges"), [b](Request& request) { return orderCharges(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/resale-certificates"),
                [b](Request& request) { return addCertificate(*b, request); });
-    router.add("POST", kFn + QStringLiteral("buyer/drafts/pricing"), [b](Request& request) { return repriceDraft(*b, request); });
-    router.add("POST", kFn + QStringLiteral("buyer/product-suggestions"),
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/drafts/pricing"), [b](Request& request) { return repriceDraft(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/product-suggestions"),
                [b](Request& request) { return productSuggestion(*b, request); });
-    router.add("POST", kFn + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/buyer/checkout"), [b](Request& request) { return checkout(*b, request); });
 }
 
 } // namespace ferrolyn::devbackend

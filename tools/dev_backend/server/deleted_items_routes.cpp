@@ -11,13 +11,6 @@ namespace ferrolyn::devbackend {
 
 namespace deleted_items_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
-QString nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 bool isPoRow(const Json& row)
 {
     return row.value("order_type", Json()) == Json("PO");
@@ -66,7 +59,7 @@ bool isSoftDeleted(const Json& row)
 
 Json softDeletedRow(Json row, bool savedSearch)
 {
-    row["deleted_at"] = toStd(deleted_items_routes_detail::nowText());
+    row["deleted_at"] = toStd(nowStoredText());
     if (savedSearch) {
         row["is_deleted"] = 1;
         row["is_active"] = 0;
@@ -84,7 +77,7 @@ Json restoredRow(Json row, bool savedSearch)
         row["is_active"] = 1;
     } else {
         row["is_deleted"] = false;
-        row["time_stamp"] = toStd(deleted_items_routes_detail::nowText());
+        row["time_stamp"] = toStd(nowStoredText());
     }
     return row;
 }
@@ -93,7 +86,7 @@ void addDeletedItemsRoutes(Router& router, Backend& backend)
 {
     namespace d = deleted_items_routes_detail;
     Backend* b = &backend;
-    router.add("GET", d::kFn + QStringLiteral("buyer/deleted-items"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/deleted-items"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         d::requireBuyer(caller);
         Json searches = Json::array();
@@ -109,7 +102,7 @@ void addDeletedItemsRoutes(Router& router, Backend& backend)
         }
         return Reply::json(Json{{"INSTANT_PRICING", searches}, {"QUOTE", quotes}, {"PO", pos}});
     });
-    router.add("POST", d::kFn + QStringLiteral("buyer/deleted-items/restore"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/deleted-items/restore"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         d::requireBuyer(caller);
         const Json body = parseJsonObject(request);
@@ -140,7 +133,7 @@ void addDeletedItemsRoutes(Router& router, Backend& backend)
         }
         return Reply::json(Json{{"success", true}});
     });
-    router.add("GET", d::kFn + QStringLiteral("buyer/deleted-items/(.+)"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/deleted-items/(.+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         d::requireBuyer(caller);
         const Json draft = d::ownDeletedRow(*b, kDraftsTable, request.params.value(0), caller);

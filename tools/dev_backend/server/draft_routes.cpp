@@ -13,18 +13,7 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kTable = QStringLiteral("drafts");
-
-QString userTopic(const Caller& caller)
-{
-    return QStringLiteral("user:") + caller.tenant + QLatin1Char(':') + QString::number(caller.userId);
-}
-
-QString nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 bool isPo(const Json& row)
 {
@@ -81,19 +70,19 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
     bool convertedDraftPo = false;
     if (isNew) {
         id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        row["created_date"] = nowText();
+        row["created_date"] = nowStoredText();
     } else {
         const Json idValue = body.value("id", Json());
         if (!idValue.is_string() || jsonToText(idValue).trimmed().isEmpty())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("id is required."));
         id = jsonToText(idValue);
         const Json existing = ownDraft(backend, id, caller);
-        row["created_date"] = existing.value("created_date", Json(nowText()));
+        row["created_date"] = existing.value("created_date", Json(nowStoredText()));
         convertedDraftPo = existing.value("is_converted_draft_po", Json()) == Json(true);
     }
     row["id"] = id;
     row["cart_items"] = items;
-    row["time_stamp"] = nowText();
+    row["time_stamp"] = nowStoredText();
     if (!row.contains("order_type") || row["order_type"].is_null())
         row["order_type"] = "QUOTE";
     // Later saves of the converted PO keep the mark; saving it back as a quote drops it.
@@ -101,7 +90,7 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
     backend.store().putRow(kTable, id, caller.userId, row);
     Json listed = row;
     listed.erase("cart_items");
-    backend.realtime().broadcast(userTopic(caller), QStringLiteral("updatedDraftOrderList"),
+    backend.realtime().broadcast(userTopicOf(caller), QStringLiteral("updatedDraftOrderList"),
                                  Json{{"_json", Json::array({listed})}});
     return Reply::json(Json{{"id", id}});
 }
@@ -119,15 +108,15 @@ Json lineOf(const Json& item, int number)
 void addDraftRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("GET", kFn + QStringLiteral("buyer/drafts/quotes"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/quotes"), [b](Request& request) {
         return Reply::json(listOf(*b, b->sessions().require(request), false));
     });
-    router.add("GET", kFn + QStringLiteral("buyer/drafts/pos"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/pos"), [b](Request& request) {
         return Reply::json(listOf(*b, b->sessions().require(request), true));
     });
-    router.add("POST", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, true); });
-    router.add("PUT", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, false); });
-    router.add("GET", kFn + QStringLiteral("buyer/drafts/(.+)/lines"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, true); });
+    router.add("PUT", kFunctionsPath + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, false); });
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/(.+)/lines"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json draft = ownDraft(*b, request.params.value(0), caller);
         Json lines = Json::array();
@@ -136,7 +125,7 @@ void addDraftRoutes(Router& router, Backend& backend)
             lines.push_back(lineOf(item, ++number));
         return Reply::json(lines);
     });
-    router.add("DELETE", kFn + QStringLiteral("buyer/drafts"), [b](Request& request) {
+    router.add("DELETE", kFunctionsPath + QStringLiteral("buyer/drafts"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const Json ids = body.value("ids", Json());
@@ -157,10 +146,10 @@ void addDraftRoutes(Router& router, Backend& backend)
             if (own.contains(id) && !isSoftDeleted(row))
                 b->store().putRow(kTable, id, caller.userId, softDeletedRow(row, false));
         }
-        b->realtime().broadcast(userTopic(caller), QStringLiteral("draft-deleted"), Json{{"id", own}});
+        b->realtime().broadcast(userTopicOf(caller), QStringLiteral("draft-deleted"), Json{{"id", own}});
         return Reply::json(Json{{"success", true}});
     });
-    router.add("GET", kFn + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/checkout-config"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(buyerCheckoutConfigReply(*b, caller.tenant));
     });

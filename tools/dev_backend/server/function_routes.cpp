@@ -20,8 +20,6 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
 Json wrapped(const Json& data)
 {
     return Json{{"data", data}};
@@ -73,7 +71,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
     };
     // The build's client id picks the variant: the customer firms with rules of
     // their own share the demo tenant's data; the flags follow the backend's settings.
-    router.add("GET", kFn + QStringLiteral("reference-data/app-config"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/app-config"), [b](Request& request) {
         b->requirePublishableKey(request);
         Json config = appConfig();
         const QString client = request.query.queryItemValue(QStringLiteral("tenant"));
@@ -85,23 +83,23 @@ void addReferenceRoutes(Router& router, Backend& backend)
         config["admin_sandbox_from_env"] = b->settings().adminSandboxFromEnv;
         return Reply::json(config);
     });
-    router.add("GET", kFn + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
 
-    router.add("GET", kFn + QStringLiteral("reference-data"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(referenceDataWithMatrix(*b, caller.tenant)); // brackets follow a saved matrix
     });
-    router.add("GET", kFn + QStringLiteral("buyer/spread"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/spread"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const auto row = b->store().userById(caller.userId);
         return Reply::json(row ? buyerSpread(accountOf(*row)) : Json::object());
     });
-    router.add("GET", kFn + QStringLiteral("reference-data/imagekit-flags"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/imagekit-flags"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(imageKitFlagRows(*b, caller.tenant)); // what the tenant's admins switched
     });
 
-    router.add("GET", kFn + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/catalog-version"), [b](Request& request) {
         b->sessions().require(request);
         auto version = [b](const char* key) { return b->store().meta(QString::fromLatin1(key)); };
         return Reply::json(Json{{"search", Json{{"version", version("catalog_search_version")}}},
@@ -109,7 +107,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
     });
 
     auto catalogue = std::make_shared<QByteArray>();
-    router.add("GET", kFn + QStringLiteral("reference-data/products"), [b, catalogue](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/products"), [b, catalogue](Request& request) {
         b->sessions().require(request);
         if (catalogue->isEmpty())
             *catalogue = encodeCatalogue(b->catalogue(), b->keys());
@@ -117,7 +115,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
     });
 
     // An admin publishes a new catalogue: versions move on and every client of the tenant hears it.
-    router.add("POST", kFn + QStringLiteral("admin/catalog/publish"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("admin/catalog/publish"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (!isAdmin(caller))
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin can publish the catalogue."));
@@ -132,7 +130,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
         return Reply::json(wrapped(Json{{"version", next}}));
     });
 
-    router.add("POST", kFn + QStringLiteral("admin/impersonate"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("admin/impersonate"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (!isAdmin(caller) || !caller.canImpersonate)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This account may not impersonate."));
@@ -190,7 +188,7 @@ Json mergedProductTags(Backend& backend, const Caller& caller, const Json& save)
 void addTagRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    const QString path = kFn + QStringLiteral("user/company/product-tags");
+    const QString path = kFunctionsPath + QStringLiteral("user/company/product-tags");
     router.add("GET", path, [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (auto stored = b->store().productTags(caller.userId))
@@ -214,7 +212,7 @@ void addNotificationRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
     const QString table = QStringLiteral("notifications");
-    router.add("GET", kFn + QStringLiteral("notifications/in-app"), [b, table](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("notifications/in-app"), [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json list = Json::array();
         for (const Json& row : b->store().rows(table, caller.userId)) {
@@ -234,18 +232,18 @@ void addNotificationRoutes(Router& router, Backend& backend)
             b->store().putRow(table, id, caller.userId, changed);
         }
     };
-    router.add("POST", kFn + QStringLiteral("notifications/in-app/read"), [b, update](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("notifications/in-app/read"), [b, update](Request& request) {
         const Caller caller = b->sessions().require(request);
         update(caller, idList(parseJsonBody(request), "The body"), "is_read_in_app");
         return Reply::json(ok());
     });
-    router.add("POST", kFn + QStringLiteral("notifications/in-app/clear"), [b, update](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("notifications/in-app/clear"), [b, update](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         update(caller, idList(body.value("notification_id", Json()), "\"notification_id\""), "cleared");
         return Reply::json(ok());
     });
-    router.add("POST", kFn + QStringLiteral("notifications/mark-as-read"), [b, update](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("notifications/mark-as-read"), [b, update](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         requiredText(body, "device_id");
@@ -257,7 +255,7 @@ void addNotificationRoutes(Router& router, Backend& backend)
 void addUserLookupRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("GET", kFn + QStringLiteral("user/zip-codes/([^/]+)"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("user/zip-codes/([^/]+)"), [b](Request& request) {
         b->sessions().verify(request.bearer()) ? void() : b->requirePublishableKey(request);
         const QString zip = request.params.value(0).trimmed();
         QString state = request.query.queryItemValue(QStringLiteral("state_id")).trimmed();
@@ -280,7 +278,7 @@ void addUserLookupRoutes(Router& router, Backend& backend)
         }
         throw HttpError(404, QStringLiteral("zip_not_found"), QStringLiteral("Unknown ZIP code."));
     });
-    router.add("POST", kFn + QStringLiteral("user/email-availability"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("user/email-availability"), [b](Request& request) {
         b->requirePublishableKey(request);
         const QString email = requiredText(parseJsonObject(request), "email_id");
         if (b->store().userByEmail(email))
@@ -293,7 +291,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
     const QString table = QStringLiteral("saved_searches");
-    const QString path = kFn + QStringLiteral("buyer/saved-searches");
+    const QString path = kFunctionsPath + QStringLiteral("buyer/saved-searches");
     router.add("GET", path, [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json list = Json::array();
@@ -352,7 +350,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
                                 Json{{"removed_ids", ids}});
         return Reply::json(wrapped(true));
     });
-    router.add("POST", kFn + QStringLiteral("buyer/expire-pricing"), [b, table](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/expire-pricing"), [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
         const QStringList ids = idList(parseJsonBody(request), "The body");
         requireOwnRows(*b, table, ids, caller);
@@ -371,7 +369,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
     // Calls the hosted backend only records.
     for (const char* recorded : {"buyer/pricing-feedback", "buyer/search-price-data", "buyer/create-po-search"}) {
         const QString kind = QString::fromLatin1(recorded);
-        router.add("POST", kFn + kind, [b, kind](Request& request) {
+        router.add("POST", kFunctionsPath + kind, [b, kind](Request& request) {
             const Caller caller = b->sessions().require(request);
             b->store().record(kind, caller.userId, parseJsonBody(request));
             return Reply::json(ok());
@@ -390,7 +388,7 @@ qint64 orderSizeOf(const Json& body)
 void addPricingRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("POST", kFn + QStringLiteral("pricing/calculate"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("pricing/calculate"), [b](Request& request) {
         b->sessions().require(request);
         const Json body = openBody(request, b->keys());
         requiredText(body, "zip_code");
@@ -406,7 +404,7 @@ void addPricingRoutes(Router& router, Backend& backend)
         }
         return Reply::json(encryptPricingReply(prices, b->keys()));
     });
-    router.add("POST", kFn + QStringLiteral("pricing/calculate/po"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("pricing/calculate/po"), [b](Request& request) {
         b->sessions().require(request);
         const Json body = openBody(request, b->keys());
         requiredText(body, "zip_code");
@@ -427,7 +425,7 @@ void addPricingRoutes(Router& router, Backend& backend)
         }
         return Reply::json(encryptPricingReply(priced, b->keys()));
     });
-    router.add("POST", kFn + QStringLiteral("buyer-pdf/export-pdf"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer-pdf/export-pdf"), [b](Request& request) {
         b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const Json items = body.value("items", Json::array());

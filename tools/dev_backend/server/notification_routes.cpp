@@ -15,7 +15,6 @@ namespace ferrolyn::devbackend {
 
 namespace notification_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kTable = QStringLiteral("notifications");
 
 bool flagOf(const Json& row, const char* key)
@@ -49,32 +48,27 @@ const Json* referenceEvent(const Json& reference, const std::string& column)
     return nullptr;
 }
 
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
-
 Json validatedSettings(const Json& body)
 {
     static const Json reference = notificationSettingsReference();
     if (!body.is_object())
-        throw invalid(QStringLiteral("The settings are an object of event columns."));
+        throw validationFailed(QStringLiteral("The settings are an object of event columns."));
     Json out = Json::object();
     for (auto it = body.begin(); it != body.end(); ++it) {
         const Json* event = referenceEvent(reference, it.key());
         if (!event)
-            throw invalid(QStringLiteral("Unknown notification event \"%1\".").arg(fromStd(it.key())));
+            throw validationFailed(QStringLiteral("Unknown notification event \"%1\".").arg(fromStd(it.key())));
         if (!it.value().is_object())
-            throw invalid(QStringLiteral("\"%1\" needs {\"email\", \"text\", \"pusher\"}.").arg(fromStd(it.key())));
+            throw validationFailed(QStringLiteral("\"%1\" needs {\"email\", \"text\", \"pusher\"}.").arg(fromStd(it.key())));
         Json channels = Json::object();
         for (const char* channel : {"email", "text", "pusher"}) {
             const auto value = it.value().find(channel);
             if (value != it.value().end() && !value->is_boolean())
-                throw invalid(QStringLiteral("\"%1\".%2 must be true or false.").arg(fromStd(it.key()), channel));
+                throw validationFailed(QStringLiteral("\"%1\".%2 must be true or false.").arg(fromStd(it.key()), channel));
             const bool on = value != it.value().end() && value->get<bool>();
             const std::string required = std::string("is_") + channel + "_required";
             if (!on && event->value(required, 0) == 1)
-                throw invalid(QStringLiteral("\"%1\" cannot be switched off for %2.").arg(channel, fromStd(it.key())));
+                throw validationFailed(QStringLiteral("\"%1\" cannot be switched off for %2.").arg(channel, fromStd(it.key())));
             channels[channel] = on;
         }
         out[it.key()] = channels;
@@ -124,7 +118,7 @@ Reply emitLive(Backend& backend, Request& request)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No user with that e-mail."));
     Json payload = body.value("payload", Json::object());
     if (!payload.is_object())
-        throw invalid(QStringLiteral("\"payload\" must be an object."));
+        throw validationFailed(QStringLiteral("\"payload\" must be an object."));
     const QString scope = fromStd(body.value("scope", std::string("user")));
     QString topic;
     if (scope == QLatin1String("user"))
@@ -134,7 +128,7 @@ Reply emitLive(Backend& backend, Request& request)
     else if (scope == QLatin1String("role"))
         topic = roleTopicOf(*user);
     else
-        throw invalid(QStringLiteral("\"scope\" is user, broadcast or role."));
+        throw validationFailed(QStringLiteral("\"scope\" is user, broadcast or role."));
     if (isNotificationEvent(event) && payload.contains("notification_id") && payload["notification_id"].is_string()) {
         Json row = payload;
         row["is_read_in_app"] = false;
@@ -155,7 +149,7 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
 {
     namespace d = notification_routes_detail;
     Backend* b = &backend;
-    router.add("GET", d::kFn + QStringLiteral("notifications/unread"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("notifications/unread"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json list = Json::array();
         for (const Json& row : b->store().rows(d::kTable, caller.userId)) {
@@ -166,10 +160,10 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
         // which the badge reads itself; left out here so a login never overwrites it.
         return Reply::json(Json{{"notificationList", list}});
     });
-    router.add("GET", d::kFn + QStringLiteral("notifications/custom"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("notifications/custom"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (request.query.queryItemValue(QStringLiteral("device_id")).trimmed().isEmpty())
-            throw d::invalid(QStringLiteral("device_id is required."));
+            throw validationFailed(QStringLiteral("device_id is required."));
         Json list = Json::array();
         for (const Json& row : b->store().rows(d::kTable, caller.userId)) {
             if (d::flagOf(row, "custom") && !d::flagOf(row, "is_read"))
@@ -177,15 +171,15 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
         }
         return Reply::json(list);
     });
-    router.add("GET", d::kFn + QStringLiteral("reference-data/notifications/settings"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/notifications/settings"), [b](Request& request) {
         b->sessions().require(request);
         return Reply::json(notificationSettingsReference());
     });
-    router.add("GET", d::kFn + QStringLiteral("notifications/settings"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("notifications/settings"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(d::storedSettings(*b, caller));
     });
-    router.add("POST", d::kFn + QStringLiteral("notifications/settings"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("notifications/settings"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json merged = d::storedSettings(*b, caller);
         const Json changed = d::validatedSettings(parseJsonObject(request));
@@ -205,8 +199,8 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("A token only for your own identity."));
         return Reply::json(Json{{"token", QString::fromLatin1(d::pushToken(identity))}});
     };
-    router.add("GET", d::kFn + QStringLiteral("notifications/beams-auth"), beamsAuth);
-    router.add("POST", d::kFn + QStringLiteral("notifications/beams-auth"), beamsAuth);
+    router.add("GET", kFunctionsPath + QStringLiteral("notifications/beams-auth"), beamsAuth);
+    router.add("POST", kFunctionsPath + QStringLiteral("notifications/beams-auth"), beamsAuth);
     router.add("POST", QStringLiteral("/__dev/notifications/emit"), [b](Request& request) { return d::emitLive(*b, request); });
 }
 

@@ -19,8 +19,6 @@ namespace ferrolyn::devbackend {
 
 namespace onboarding_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
 bool looksLikeAddress(const QString& email)
 {
     static const QRegularExpression pattern(QStringLiteral("^[^\\s@;]+@[^\\s@;]+\\.[^\\s@;]+$"));
@@ -69,16 +67,6 @@ Json refused(const QString& message)
     return Json{{"error_message", message}};
 }
 
-void writeOutbox(Backend& backend, const QString& line)
-{
-    QFile outbox(backend.dataDir().filePath(QStringLiteral("outbox.log")));
-    if (!outbox.open(QIODevice::Append | QIODevice::Text))
-        return;
-    outbox.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    outbox.write((QDateTime::currentDateTimeUtc().toString(Qt::ISODate) + QLatin1Char(' ') + line + QLatin1Char('\n'))
-                     .toUtf8());
-}
-
 } // namespace onboarding_routes_detail
 
 void seedOnboardingAccounts(Backend& backend, const QString& passwordHash)
@@ -109,7 +97,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     using namespace onboarding_routes_detail;
     Backend* b = &backend;
 
-    router.add("GET", kFn + QStringLiteral("user/company"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("user/company"), [b](Request& request) {
         b->requirePublishableKey(request);
         if (auto admin = adminApprovedCompaniesFor(*b, request))
             return *admin;
@@ -121,7 +109,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     });
 
     // Approved when the account exists and this device was approved for it.
-    router.add("GET", kFn + QStringLiteral("user/device-id-approval"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("user/device-id-approval"), [b](Request& request) {
         b->requirePublishableKey(request);
         const QString email = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded).trimmed();
         const QString device = request.query.queryItemValue(QStringLiteral("device-id"), QUrl::FullyDecoded).trimmed();
@@ -134,7 +122,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         return Reply::json(Json{{"status", approved}});
     });
 
-    router.add("GET", kFn + QStringLiteral("reference-data/terms-conditions"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/terms-conditions"), [b](Request& request) {
         if (!b->sessions().verify(request.bearer()))
             b->requirePublishableKey(request);
         return Reply::json(termsEntries(*b));
@@ -154,7 +142,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         return Reply::bytes(exportPdf(details, items), "application/pdf");
     });
 
-    router.add("POST", kFn + QStringLiteral("user/terms-conditions"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("user/terms-conditions"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const Json idValue = body.value("terms_condition_id", Json());
@@ -176,7 +164,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         return Reply::json(refused(QStringLiteral("Unknown terms.")));
     });
 
-    router.add("POST", kFn + QStringLiteral("user/save/onboard-source"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("user/save/onboard-source"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const QString source = jsonString(body, "onboard_source").trimmed();
@@ -190,7 +178,7 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         return Reply::json(Json{{"saved", true}});
     });
 
-    router.add("POST", kFn + QStringLiteral("user/share-widget-request"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("user/share-widget-request"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         // The addresses as a list (a quoted local part may hold ";" or ","), at most 50.

@@ -25,8 +25,6 @@ namespace ferrolyn::devbackend {
 
 namespace order_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
-
 HttpError notFound()
 {
     return HttpError(404, QStringLiteral("not_found"), QStringLiteral("Order not found."));
@@ -1008,7 +1006,7 @@ void addOrderRoutes(Router& router, Backend& backend)
 {
     using namespace order_routes_detail;
     Backend* b = &backend;
-    router.add("GET", kFn + QStringLiteral("buyer/orders"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/orders"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (isSellerCaller(caller))
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only buyers can do this."));
@@ -1019,7 +1017,7 @@ void addOrderRoutes(Router& router, Backend& backend)
             list.push_back(orderListRow(*b, order, OrderSide::Buyer));
         return Reply::json(list);
     });
-    router.add("GET", kFn + QStringLiteral("seller/orders"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("seller/orders"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const qint64 company = isSellerCaller(caller) ? companyIdOf(*b, caller.userId) : 0;
         if (company == 0)
@@ -1031,32 +1029,32 @@ void addOrderRoutes(Router& router, Backend& backend)
             list.push_back(orderListRow(*b, order, OrderSide::Seller));
         return Reply::json(list);
     });
-    router.add("GET", kFn + QStringLiteral("buyer/orders/([^/]+)"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/orders/([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const OrderRow order = requireBuyerOrder(*b, caller, b->orders().byId(idFromPath(request.params.value(0))));
         return Reply::json(orderDetailRow(*b, order, OrderSide::Buyer));
     });
-    router.add("GET", kFn + QStringLiteral("seller/orders/([^/]+)"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("seller/orders/([^/]+)"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const OrderRow order = requireSellerOrder(*b, caller, b->orders().byId(idFromPath(request.params.value(0))));
         return Reply::json(orderDetailRow(*b, order, OrderSide::Seller));
     });
-    router.add("POST", kFn + QStringLiteral("orders/dispute"), [b](Request& request) { return dispute(*b, request); });
-    router.add("POST", kFn + QStringLiteral("orders/dispute/calculate-seller-prices"),
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/dispute"), [b](Request& request) { return dispute(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/dispute/calculate-seller-prices"),
                [b](Request& request) { return sellerPrices(*b, request); });
-    router.add("POST", kFn + QStringLiteral("orders/buyer/([^/]+)/edit-mode"),
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/buyer/([^/]+)/edit-mode"),
                [b](Request& request) { return enterEditMode(*b, request); });
-    router.add("PUT", kFn + QStringLiteral("buyer/([^/]+)"), [b](Request& request) { return saveUnclaimed(*b, request); });
-    router.add("POST", kFn + QStringLiteral("orders/([^/]+)/cancel"), [b](Request& request) { return cancel(*b, request); });
-    router.add("POST", kFn + QStringLiteral("orders/ratings"), [b](Request& request) { return rating(*b, request); });
-    router.add("GET", kFn + QStringLiteral("buyer/w9form"), [b](Request& request) {
+    router.add("PUT", kFunctionsPath + QStringLiteral("buyer/([^/]+)"), [b](Request& request) { return saveUnclaimed(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/([^/]+)/cancel"), [b](Request& request) { return cancel(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("orders/ratings"), [b](Request& request) { return rating(*b, request); });
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/w9form"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (isSellerCaller(caller))
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only buyers can do this."));
         return Reply::json(Json{{"data", toStd(standingDocument(*b, QStringLiteral("standing/W-9 Form.pdf"),
                                                                 QStringLiteral("Form W-9")))}});
     });
-    router.add("GET", kFn + QStringLiteral("seller/settings/resale-certificate"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("seller/settings/resale-certificate"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const qint64 company = isSellerCaller(caller) ? companyIdOf(*b, caller.userId) : 0;
         if (company == 0)

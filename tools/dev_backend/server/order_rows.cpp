@@ -39,11 +39,6 @@ double toNumber(const Json& value)
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
-double cents(double value)
-{
-    return std::round(value * 100) / 100;
-}
-
 void eraseKeys(Json& object, const char* const* begin, const char* const* end)
 {
     for (auto it = begin; it != end; ++it)
@@ -108,7 +103,7 @@ Json negotiatedFee(const OrderRow& order)
         if (lastIsOpen(trail)) {
             const double fee = toNumber(trail.back().value("restocking_fee", Json()));
             if (fee > 0)
-                return Json(cents(fee));
+                return Json(roundedToCents(fee));
         }
     }
     return order.header.value("restocking_fee", Json(nullptr));
@@ -126,8 +121,8 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
     const Json& h = order.header;
     if (side == OrderSide::Buyer) {
         // The material total a buyer's restocking-fee counter is bounded by.
-        dispute["original_amount"] = cents(toNumber(h.value("buyer_po_price", Json())));
-        dispute["total_pending_amount"] = cents(toNumber(h.value("buyer_po_price", Json())) +
+        dispute["original_amount"] = roundedToCents(toNumber(h.value("buyer_po_price", Json())));
+        dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("buyer_po_price", Json())) +
                                                 toNumber(h.value("sales_tax", Json())) +
                                                 toNumber(h.value("processing_fees", Json())) + feeAmount);
         return;
@@ -138,11 +133,16 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
         if (lastIsOpen(counters) && counters.back().contains("seller_line_total"))
             change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
     }
-    dispute["pending_amount"] = cents(change);
-    dispute["total_pending_amount"] = cents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount);
+    dispute["pending_amount"] = roundedToCents(change);
+    dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount);
 }
 
 } // namespace order_rows_detail
+
+double roundedToCents(double value)
+{
+    return std::round(value * 100) / 100;
+}
 
 qint64 companyIdOf(Backend& backend, qint64 userId)
 {
@@ -223,12 +223,12 @@ void priceOrder(OrderRow& order)
         QString key = priceUnit.toLower();
         if (key == QLatin1String("ea"))
             key = QStringLiteral("pc");
-        const double unitPrice = cents(toNumber(prices.value(toStd(key), prices.value("lb", Json(0)))) *
+        const double unitPrice = roundedToCents(toNumber(prices.value(toStd(key), prices.value("lb", Json(0)))) *
                                        (spread > 0 ? spread : 1.0) * 10000) / 10000;
         const double pricedQty = qty * poundsPerUnit(product, qtyUnit) / poundsPerUnit(product, priceUnit);
-        const double buyerLine = cents(pricedQty * unitPrice);
+        const double buyerLine = roundedToCents(pricedQty * unitPrice);
         const double sellerUnit = std::round(unitPrice * kSellerShare * 10000) / 10000;
-        const double sellerLine = cents(pricedQty * sellerUnit);
+        const double sellerLine = roundedToCents(pricedQty * sellerUnit);
         line["buyer_price_per_unit"] = unitPrice;
         line["buyer_line_total"] = buyerLine;
         line["seller_price_per_unit"] = sellerUnit;
@@ -242,22 +242,22 @@ void priceOrder(OrderRow& order)
                         jsonToText(h.value("freight_term", Json())) == QLatin1String("Will Call") ||
                         h.value("sales_tax_removed", Json(false)) == Json(true);
     const QString payment = jsonToText(h.value("payment_method", Json()));
-    const double tax = exempt ? 0 : cents(buyerTotal * kSalesTaxRate);
-    const double fees = payment == QLatin1String("mardex_pay") ? cents(buyerTotal * 0.02) : 0;
+    const double tax = exempt ? 0 : roundedToCents(buyerTotal * kSalesTaxRate);
+    const double fees = payment == QLatin1String("mardex_pay") ? roundedToCents(buyerTotal * 0.02) : 0;
     // The buyer's deposit rate as it stood at checkout; 10% for orders placed before it was kept.
     const double depositRate = h.contains("deposit_percent") ? toNumber(h["deposit_percent"]) / 100 : 0.10;
-    const double deposit = payment == QLatin1String("ach_credit") ? cents(buyerTotal * depositRate) : 0;
-    h["buyer_po_price"] = cents(buyerTotal);
-    h["seller_po_price"] = cents(sellerTotal);
+    const double deposit = payment == QLatin1String("ach_credit") ? roundedToCents(buyerTotal * depositRate) : 0;
+    h["buyer_po_price"] = roundedToCents(buyerTotal);
+    h["seller_po_price"] = roundedToCents(sellerTotal);
     h["sales_tax"] = tax;
-    h["seller_sales_tax"] = exempt ? 0 : cents(sellerTotal * kSalesTaxRate);
+    h["seller_sales_tax"] = exempt ? 0 : roundedToCents(sellerTotal * kSalesTaxRate);
     h["processing_fees"] = fees;
     h["deposit"] = deposit;
     h["total_weight"] = std::round(weight * 100) / 100;
     h["current_volume_bracket"] = volumeBracketOf(weight);
     const double headerFee = toNumber(h.value("order_restocking_fee", Json()));
-    h["restocking_fee"] = restocking + headerFee > 0 ? Json(cents(restocking + headerFee)) : Json(nullptr);
-    h["total_purchase"] = cents(buyerTotal + tax + fees + restocking + headerFee);
+    h["restocking_fee"] = restocking + headerFee > 0 ? Json(roundedToCents(restocking + headerFee)) : Json(nullptr);
+    h["total_purchase"] = roundedToCents(buyerTotal + tax + fees + restocking + headerFee);
 }
 
 int openDisputeCount(const OrderRow& order)

@@ -44,6 +44,8 @@ void broadcastOrderGone(Backend& backend, const OrderRow& order, qint64 sellerCo
 // prices at the order's weight, and the header's totals, weight and volume bracket. Lines with a
 // "line_cancel_date" count for nothing but keep their restocking fee.
 void priceOrder(OrderRow& order);
+// `value` rounded to whole cents.
+double roundedToCents(double value);
 // The volume bracket (1 up) of a total weight in pounds.
 int volumeBracketOf(double totalWeightLb);
 // The weight of one unit ("lb", "ft", "pc", "cwt", "nton") of a product in pounds.

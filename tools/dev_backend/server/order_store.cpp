@@ -374,6 +374,18 @@ std::vector<qint64> OrderStore::promoteReady(qint64 now)
     return ids;
 }
 
+void OrderStore::shiftTimes(qint64 seconds)
+{
+    Statement(m_store.database(),
+              QStringLiteral("UPDATE orders SET created_at = created_at + ?, available_at = available_at + ?,"
+                             " claimed_at = claimed_at + ?, cancelled_at = cancelled_at + ?"))
+        .bind(seconds)
+        .bind(seconds)
+        .bind(seconds)
+        .bind(seconds)
+        .run();
+}
+
 std::map<qint64, SellerOfferFlags> OrderStore::sellerFlags(qint64 userId)
 {
     std::map<qint64, SellerOfferFlags> flags;

@@ -114,6 +114,8 @@ public:
     bool setStatus(qint64 id, const QString& status);
     // Orders still PENDING whose `availableAt` has come become READY; gives their ids.
     std::vector<qint64> promoteReady(qint64 now);
+    // Moves every order's times (placed, offered, claimed, cancelled) by `seconds`.
+    void shiftTimes(qint64 seconds);
 
     // A seller's hidden and viewed marks, by order id; orders without marks are missing.
     std::map<qint64, SellerOfferFlags> sellerFlags(qint64 userId);

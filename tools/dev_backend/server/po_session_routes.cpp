@@ -9,7 +9,6 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 // Per-user lists kept as JSON under a meta key of the list and the user id.
 const QString kSessions = QStringLiteral("po_sessions");
 constexpr std::size_t kMaxListEntries = 500;
@@ -35,17 +34,12 @@ void appendToUserList(Backend& backend, const QString& list, qint64 userId, cons
     backend.store().setMeta(listKey(list, userId), QString::fromUtf8(dumpJson(stored)));
 }
 
-QString nowText()
-{
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 Reply logSession(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
     Json body = parseJsonObject(request);
     requiredText(body, "session_id");
-    body["at"] = toStd(nowText());
+    body["at"] = toStd(nowStoredText());
     appendToUserList(backend, kSessions, caller.userId, body);
     return Reply::json(Json{{"success", true}});
 }
@@ -72,8 +66,8 @@ Reply sellerSettings(Backend& backend, Request& request)
 void addPoSessionRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    router.add("POST", kFn + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
-    router.add("GET", kFn + QStringLiteral("seller/settings"), [b](Request& request) { return sellerSettings(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/po-sessions"), [b](Request& request) { return logSession(*b, request); });
+    router.add("GET", kFunctionsPath + QStringLiteral("seller/settings"), [b](Request& request) { return sellerSettings(*b, request); });
 }
 
 } // namespace ferrolyn::devbackend

@@ -16,7 +16,6 @@ namespace ferrolyn::devbackend {
 
 namespace search_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 constexpr int kMaxTermLength = 100;
 constexpr std::size_t kMaxRowsPerBucket = 200;
 
@@ -140,7 +139,7 @@ void addSearchRoutes(Router& router, Backend& backend)
 {
     namespace d = search_routes_detail;
     Backend* b = &backend;
-    router.add("POST", d::kFn + QStringLiteral("user/search"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("user/search"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const Json termValue = body.value("search_term", Json());

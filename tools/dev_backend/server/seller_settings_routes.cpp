@@ -20,18 +20,12 @@ Json sellerProfileSeed(bool complete);
 
 namespace seller_settings_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kDocPrefix = QStringLiteral("seller_settings:");
 const QString kCassTokenPrefix = QStringLiteral("cass_token:");
 const QString kCassSupplierPrefix = QStringLiteral("cass_supplier:");
 const QString kCassErrorsKey = QStringLiteral("cass_validation_errors");
 const QString kVaultDocPrefix = QStringLiteral("vault_doc:");
 const QString kSecondSeller = QStringLiteral("seller2@demo.ferrolyn.test");
-
-HttpError invalid(const QString& message)
-{
-    return HttpError(422, QStringLiteral("validation_failed"), message);
-}
 
 Caller requireSettingsSeller(Backend& backend, const Request& request)
 {
@@ -77,7 +71,7 @@ QString textOf(const Json& body, const char* key)
     if (v.is_null())
         return {};
     if (!v.is_string())
-        throw invalid(QStringLiteral("%1 must be text.").arg(QLatin1String(key)));
+        throw validationFailed(QStringLiteral("%1 must be text.").arg(QLatin1String(key)));
     return jsonToText(v);
 }
 
@@ -85,7 +79,7 @@ QString textOf(const Json& body, const char* key)
 Json storedAddress(const Json& address, bool fiveDigitZip, const QString& what)
 {
     if (!address.is_object())
-        throw invalid(QStringLiteral("%1 must be an object.").arg(what));
+        throw validationFailed(QStringLiteral("%1 must be an object.").arg(what));
     const QString line1 = textOf(address, "line1").trimmed();
     const QString city = textOf(address, "city").trimmed();
     const QString zip = textOf(address, "zip").trimmed();
@@ -93,9 +87,9 @@ Json storedAddress(const Json& address, bool fiveDigitZip, const QString& what)
     const QString stateCode = stateCodeOfId(stateId);
     static const QRegularExpression five(QStringLiteral("^[0-9]{5}$"));
     if (line1.isEmpty() || city.isEmpty() || stateCode.isEmpty() || (fiveDigitZip ? !five.match(zip).hasMatch() : zip.size() < 4))
-        throw invalid(QStringLiteral("The %1 is incomplete.").arg(what));
+        throw validationFailed(QStringLiteral("The %1 is incomplete.").arg(what));
     if (!zipInStateCode(zip, stateCode))
-        throw invalid(QStringLiteral("The zip code and state code do not match"));
+        throw validationFailed(QStringLiteral("The zip code and state code do not match"));
     const QString line2 = textOf(address, "line2");
     return Json{{"line1", toStd(textOf(address, "line1"))},
                 {"line2", line2.trimmed().isEmpty() ? Json(nullptr) : Json(toStd(line2))},
@@ -189,24 +183,24 @@ Reply saveCompany(Backend& backend, Request& request)
     Json doc = storedDocument(backend, caller);
     Json company = doc.value("company", Json::object());
     if (!body.contains("company_address"))
-        throw invalid(QStringLiteral("company_address is required."));
+        throw validationFailed(QStringLiteral("company_address is required."));
     company["address"] = storedAddress(body["company_address"], true, QStringLiteral("company address"));
     if (body.contains("company_type")) {
         const QString type = textOf(body, "company_type");
         if (!sellerCompanyTypes().contains(type))
-            throw invalid(QStringLiteral("Company type is required"));
+            throw validationFailed(QStringLiteral("Company type is required"));
         company["type"] = toStd(type);
     }
     if (body.contains("ar_contact_name")) {
         const QString name = textOf(body, "ar_contact_name");
         if (name.trimmed().isEmpty())
-            throw invalid(QStringLiteral("AR Contact Name is required"));
+            throw validationFailed(QStringLiteral("AR Contact Name is required"));
         company["ar_contact_name"] = toStd(name);
     }
     if (body.contains("ar_email_id")) {
         const QString emails = textOf(body, "ar_email_id");
         if (!validEmails(emails, true))
-            throw invalid(QStringLiteral("Enter valid email"));
+            throw validationFailed(QStringLiteral("Enter valid email"));
         company["ar_email_id"] = toStd(emails);
     }
     doc["company"] = company;
@@ -223,12 +217,12 @@ Reply saveProfile(Backend& backend, Request& request)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("User not found."));
     // The e-mail changes only through its verified change; names are the account's.
     if (body.contains("email_id") && textOf(body, "email_id").trimmed().compare(row->email, Qt::CaseInsensitive) != 0)
-        throw invalid(QStringLiteral("Use the e-mail change to change your e-mail address."));
+        throw validationFailed(QStringLiteral("Use the e-mail change to change your e-mail address."));
     // Stored as digits only, whatever separators were typed.
     QString phone = textOf(body, "phone");
     phone.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     if (phone.size() < 10 || phone.size() > 15)
-        throw invalid(QStringLiteral("Phone number must have at least 10 digits"));
+        throw validationFailed(QStringLiteral("Phone number must have at least 10 digits"));
     Json doc = storedDocument(backend, caller);
     Json user = doc.value("user", Json::object());
     user["phone"] = toStd(phone);
@@ -241,14 +235,14 @@ Json pickupLocation(const Json& body)
 {
     const QString name = textOf(body, "location_name").trimmed();
     if (name.isEmpty())
-        throw invalid(QStringLiteral("location_name is required."));
+        throw validationFailed(QStringLiteral("location_name is required."));
     Json hours = Json::array();
     const Json given = body.value("loading_hours", Json::array());
     if (!given.is_array() || given.size() > 7)
-        throw invalid(QStringLiteral("loading_hours must list the week."));
+        throw validationFailed(QStringLiteral("loading_hours must list the week."));
     for (const Json& row : given) {
         if (!row.is_object())
-            throw invalid(QStringLiteral("A loading hours row must be an object."));
+            throw validationFailed(QStringLiteral("A loading hours row must be an object."));
         hours.push_back(Json{{"day", toStd(textOf(row, "day"))},
                              {"display_name", toStd(textOf(row, "display_name"))},
                              {"from", toStd(textOf(row, "from"))},
@@ -266,7 +260,7 @@ Json pickupLocation(const Json& body)
         location[key] = text.isEmpty() ? Json(nullptr) : Json(toStd(text));
     }
     if (!validEmails(textOf(body, "pickup_contact_email"), true))
-        throw invalid(QStringLiteral("Enter valid email"));
+        throw validationFailed(QStringLiteral("Enter valid email"));
     return location;
 }
 
@@ -284,10 +278,10 @@ Reply saveShipments(Backend& backend, Request& request)
         Json states = Json::array();
         const Json given = body.value("order_fulfillment_states", Json::array());
         if (!given.is_array())
-            throw invalid(QStringLiteral("order_fulfillment_states must be a list."));
+            throw validationFailed(QStringLiteral("order_fulfillment_states must be a list."));
         for (const Json& id : given) {
             if (stateCodeOfId(id).isEmpty())
-                throw invalid(QStringLiteral("order_fulfillment_states holds an unknown state."));
+                throw validationFailed(QStringLiteral("order_fulfillment_states holds an unknown state."));
             states.push_back(id);
         }
         shipments["order_fulfillment_states"] = std::move(states);
@@ -304,19 +298,19 @@ Reply savePayments(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     const Json funding = body.value("funding_settings", Json());
     if (!funding.is_object())
-        throw invalid(QStringLiteral("funding_settings must be an object."));
+        throw validationFailed(QStringLiteral("funding_settings must be an object."));
     static const QRegularExpression masked(QStringLiteral("^x+[0-9]{4}$"));
     const QString bank = textOf(funding, "bank_name").trimmed();
     const QString routing = textOf(funding, "routing_number");
     const QString account = textOf(funding, "account_number");
     if (bank.isEmpty())
-        throw invalid(QStringLiteral("ACH Credit is not valid"));
+        throw validationFailed(QStringLiteral("ACH Credit is not valid"));
     // Full numbers live in the vault only.
     if (!masked.match(routing).hasMatch() || !masked.match(account).hasMatch())
-        throw invalid(QStringLiteral("Bank numbers must arrive masked."));
+        throw validationFailed(QStringLiteral("Bank numbers must arrive masked."));
     const QString remittance = textOf(body, "remittance_email");
     if (!validEmails(remittance, true))
-        throw invalid(QStringLiteral("Enter valid email"));
+        throw validationFailed(QStringLiteral("Enter valid email"));
     Json doc = storedDocument(backend, caller);
     Json payments = doc.value("payments", Json::object());
     const QString documentId = textOf(funding, "reference_document_id");
@@ -324,7 +318,7 @@ Reply savePayments(Backend& backend, Request& request)
     if (documentId != previous) {
         const Json entry = tryParseJson(backend.store().meta(kVaultDocPrefix + documentId).toUtf8()).value_or(Json());
         if (!entry.is_object() || entry.value("owner", qint64(0)) != caller.userId)
-            throw invalid(QStringLiteral("reference_document_id must name your own vault document."));
+            throw validationFailed(QStringLiteral("reference_document_id must name your own vault document."));
     }
     payments["funding_settings"] = Json{{"bank_name", toStd(bank)},
                                         {"routing_number", toStd(routing)},
@@ -352,9 +346,9 @@ Reply cassSupplier(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     const QString id = textOf(body, "cass_unique_id").trimmed();
     if (id.isEmpty())
-        throw invalid(QStringLiteral("cass_unique_id is required."));
+        throw validationFailed(QStringLiteral("cass_unique_id is required."));
     if (backend.store().meta(kCassSupplierPrefix + id).isEmpty())
-        throw invalid(QStringLiteral("cass_unique_id names no registered supplier."));
+        throw validationFailed(QStringLiteral("cass_unique_id names no registered supplier."));
     Json doc = storedDocument(backend, caller);
     doc["cass_unique_id"] = toStd(id);
     setStoredDocument(backend, caller, doc);
@@ -414,7 +408,7 @@ Reply setCassErrors(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     const Json errors = body.value("errors", Json::array());
     if (!errors.is_array())
-        throw invalid(QStringLiteral("errors must be a list."));
+        throw validationFailed(QStringLiteral("errors must be a list."));
     backend.store().setMeta(kCassErrorsKey, QString::fromUtf8(dumpJson(errors)));
     return Reply::json(Json{{"success", true}});
 }
@@ -434,7 +428,7 @@ void addSellerSettingsRoutes(Router& router, Backend& backend)
 {
     namespace d = seller_settings_routes_detail;
     Backend* b = &backend;
-    const QString settings = d::kFn + QStringLiteral("seller/settings");
+    const QString settings = kFunctionsPath + QStringLiteral("seller/settings");
     router.add("GET", settings, [b](Request& r) { return d::getSettings(*b, r); });
     router.add("POST", settings + QStringLiteral("/company"), [b](Request& r) { return d::saveCompany(*b, r); });
     router.add("POST", settings + QStringLiteral("/profile"), [b](Request& r) { return d::saveProfile(*b, r); });
@@ -443,8 +437,8 @@ void addSellerSettingsRoutes(Router& router, Backend& backend)
     router.add("GET", settings + QStringLiteral("/payments/cass-access-token"), [b](Request& r) { return d::cassAccessToken(*b, r); });
     router.add("POST", settings + QStringLiteral("/payments/cass-supplier"), [b](Request& r) { return d::cassSupplier(*b, r); });
     router.add("POST", QStringLiteral("/cass/v1/master-data"), [b](Request& r) { return d::cassMasterData(*b, r); });
-    router.add("POST", d::kFn + QStringLiteral("test/seller-settings/cass-errors"), [b](Request& r) { return d::setCassErrors(*b, r); });
-    router.add("GET", d::kFn + QStringLiteral("test/seller-settings/vault/([^/]+)"),
+    router.add("POST", kFunctionsPath + QStringLiteral("test/seller-settings/cass-errors"), [b](Request& r) { return d::setCassErrors(*b, r); });
+    router.add("GET", kFunctionsPath + QStringLiteral("test/seller-settings/vault/([^/]+)"),
                [b](Request& r) { return d::readVaultDocument(*b, r); });
 }
 

@@ -12,7 +12,6 @@ namespace ferrolyn::devbackend {
 
 namespace share_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kDrafts = QStringLiteral("drafts");
 const QString kShares = QStringLiteral("draft_shares");
 const QString kPriceShare = QStringLiteral("buyer/share-product-price");
@@ -123,15 +122,15 @@ void addShareRoutes(Router& router, Backend& backend)
 {
     namespace d = share_routes_detail;
     Backend* b = &backend;
-    router.add("POST", d::kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return d::shareDraft(*b, request); });
-    router.add("GET", d::kFn + QStringLiteral("buyer/drafts/share"), [b](Request& request) {
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/drafts/share"), [b](Request& request) { return d::shareDraft(*b, request); });
+    router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/share"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(Json{{"data", d::storedShares(*b, caller.userId)}});
     });
 
     // One price share names one recipient (the client sends one per address).
     auto outbox = std::make_shared<std::vector<std::pair<qint64, Json>>>();
-    router.add("POST", d::kFn + d::kPriceShare, [b, outbox](Request& request) {
+    router.add("POST", kFunctionsPath + d::kPriceShare, [b, outbox](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         const auto to = body.find("to_email");
@@ -144,7 +143,7 @@ void addShareRoutes(Router& router, Backend& backend)
             outbox->erase(outbox->begin());
         return Reply::json(Json{{"data", Json{{"success", true}}}});
     });
-    router.add("GET", d::kFn + d::kPriceShare, [b, outbox](Request& request) {
+    router.add("GET", kFunctionsPath + d::kPriceShare, [b, outbox](Request& request) {
         const Caller caller = b->sessions().require(request);
         Json list = Json::array();
         for (const auto& [userId, body] : *outbox)

@@ -17,7 +17,6 @@ namespace ferrolyn::devbackend {
 
 namespace video_routes_detail {
 
-const QString kFn = QStringLiteral("/functions/v1/");
 const QString kSeeded = QStringLiteral("video_library_seed");
 const QString kViews = QStringLiteral("video_library_views");
 const QString kWatchList = QStringLiteral("video_watchlist");
@@ -250,22 +249,22 @@ void addVideoRoutes(Router& router, Backend& backend)
 {
     namespace d = video_routes_detail;
     Backend* b = &backend;
-    router.add("GET", d::kFn + QStringLiteral("video/library/tags"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("video/library/tags"), [b](Request& request) {
         b->sessions().require(request);
         return Reply::json(d::libraryOf(*b).tags);
     });
-    router.add("GET", d::kFn + QStringLiteral("video/library"), [b](Request& request) { return d::list(*b, request); });
-    router.add("POST", d::kFn + QStringLiteral("video/library/view-count"),
+    router.add("GET", kFunctionsPath + QStringLiteral("video/library"), [b](Request& request) { return d::list(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("video/library/view-count"),
                [b](Request& request) { return d::viewCount(*b, request); });
-    router.add("POST", d::kFn + QStringLiteral("video/library/watchlist"),
+    router.add("POST", kFunctionsPath + QStringLiteral("video/library/watchlist"),
                [b](Request& request) { return d::watchList(*b, request); });
-    router.add("POST", d::kFn + QStringLiteral("video/library/share"), [b](Request& request) { return d::share(*b, request); });
+    router.add("POST", kFunctionsPath + QStringLiteral("video/library/share"), [b](Request& request) { return d::share(*b, request); });
     // The caller's share outbox (what the share function would have mailed).
-    router.add("GET", d::kFn + QStringLiteral("video/library/share"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("video/library/share"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         return Reply::json(Json{{"data", userListOf(b->store(), d::kOutbox, caller.userId)}});
     });
-    router.add("GET", d::kFn + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
+    router.add("GET", kFunctionsPath + QStringLiteral("video/tooltips/hover"), [b](Request& request) {
         b->sessions().require(request);
         const QString base = d::mediaBase(request);
         // Built from the console's tooltip mappings.
