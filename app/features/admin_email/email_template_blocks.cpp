@@ -7,12 +7,23 @@ namespace ferrolyn {
 
 namespace email_template_blocks_detail {
 
+// The rows indented, one a line, written into one buffer.
 QString lines(std::initializer_list<std::pair<int, QString>> rows)
 {
-    QStringList out;
+    qsizetype size = 0;
     for (const auto& [indent, text] : rows)
-        out << QString(indent, u' ') + text;
-    return out.join(u'\n');
+        size += indent + text.size() + 1;
+    QString out;
+    out.reserve(size);
+    bool first = true;
+    for (const auto& [indent, text] : rows) {
+        if (!first)
+            out += u'\n';
+        first = false;
+        out.resize(out.size() + indent, u' ');
+        out += text;
+    }
+    return out;
 }
 
 QString styleOr(const std::optional<QString>& value, const QString& fallback) { return value ? *value : fallback; }

@@ -111,6 +111,10 @@ private Q_SLOTS:
         button.attributes.clear();
         button.styles.borderRadius = QStringLiteral("inherit");
         const QString row = generateEmailTemplateBlockHtml(button, {});
+        // One indented line a row, no line break before the first or after the last.
+        QVERIFY(row.startsWith(QLatin1String("    <tr>\n      <td align=\"center\" style=\"padding: 20px 0;\">\n"
+                                             "        <!--[if mso]>\n")));
+        QVERIFY(row.endsWith(QLatin1String("\n        <![endif]-->\n      </td>\n    </tr>")));
         QVERIFY(row.contains(QLatin1String("arcsize=\"0%\"")));
         QVERIFY(row.contains(QLatin1String("<a href=\"#\"")));
         QVERIFY(row.contains(QLatin1String("border-radius: inherit;")));
@@ -253,9 +257,14 @@ private Q_SLOTS:
             "<a style='background: red'>B</a><a>L</a></td></tr></table><p>c</p>"));
         if (rejected) {
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, tree.select(selector));
+            QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, HtmlSelectors{selector});
             return;
         }
         QCOMPARE(int(tree.select(selector).size()), count);
+        // A list read once selects the same nodes every time it is used.
+        const HtmlSelectors once(selector);
+        QVERIFY(tree.select(once) == tree.select(selector));
+        QVERIFY(tree.select(once) == tree.select(selector));
     }
 
     void inliner()
