@@ -79,7 +79,7 @@ EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlo
 
 QString bodyContent(const QString& html)
 {
-    if (html.contains(QLatin1String("<!DOCTYPE")) || html.contains(QLatin1String("<html")))
+    if (isWholeEmailDocument(html))
         return html;
     const HtmlTree tree = HtmlTree::parse(html);
     const std::vector<HtmlNode*> tables = tree.select(QStringLiteral("table[role=\"presentation\"]"));

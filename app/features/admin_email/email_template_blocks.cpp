@@ -208,6 +208,18 @@ QString escapeEmailTemplateString(const QString& text)
     return out;
 }
 
+bool isWholeEmailDocument(const QString& html)
+{
+    if (html.contains(QLatin1String("<!DOCTYPE")))
+        return true;
+    for (qsizetype at = html.indexOf(QLatin1String("<html")); at >= 0; at = html.indexOf(QLatin1String("<html"), at + 1)) {
+        const qsizetype next = at + 5;
+        if (next == html.size() || html[next] == u'>' || html[next] == u'/' || html[next].isSpace())
+            return true;
+    }
+    return false;
+}
+
 QString wrapEmailTemplateContent(const QString& rows, const EmailBlockSettings& settings, const QString& subject,
                                  const QString& templateName)
 {
@@ -392,9 +404,7 @@ QString generateEmailTemplateHtml(const std::vector<EmailTemplateBlock>& blocks,
     QString document;
     if (blocks.size() == 1 && blocks.front().type == EmailTemplateBlockType::html) {
         const QString& content = blocks.front().content;
-        document = content.contains(QLatin1String("<!DOCTYPE")) || content.contains(QLatin1String("<html"))
-            ? content
-            : wrapEmailTemplateContent(content, settings, subject, templateName);
+        document = isWholeEmailDocument(content) ? content : wrapEmailTemplateContent(content, settings, subject, templateName);
     } else {
         QStringList rows;
         for (const EmailTemplateBlock& block : blocks)

@@ -129,6 +129,17 @@ private Q_SLOTS:
         whole.type = EmailTemplateBlockType::html;
         whole.content = QStringLiteral("<html><body>{{a}}</body></html>");
         QCOMPARE(generateEmailTemplateHtml({whole}, {}, vars({{"a", "X"}}), {}, true, {}, {}), QStringLiteral("<html><body>X</body></html>"));
+        // A tag whose name only starts with "html" is content to wrap, not a document.
+        for (const char* content : {"<htmlx>A</htmlx><p>b</p>", "<body><html\u00cd>A</html\u00cd></body>"}) {
+            EmailTemplateBlock part;
+            part.type = EmailTemplateBlockType::html;
+            part.content = QString::fromUtf8(content);
+            const QString wrapped = generateEmailTemplateHtml({part}, {}, {}, {}, false, {}, {});
+            QVERIFY2(wrapped.startsWith(QLatin1String("<!DOCTYPE")), content);
+            QVERIFY(wrapped.contains(part.content));
+        }
+        for (const char* content : {"<html>x</html>", "<html lang=\"en\">x</html>", "<html\n>x</html>", "<!DOCTYPE html><p>x</p>"})
+            QVERIFY2(isWholeEmailDocument(QString::fromUtf8(content)), content);
         const QString two = generateEmailTemplateHtml({button, whole}, {}, {}, {}, false, {}, QStringLiteral("Name"));
         QVERIFY(two.startsWith(QLatin1String("<!DOCTYPE")));
         QVERIFY(two.contains(QLatin1String("<title>Name</title>")));
