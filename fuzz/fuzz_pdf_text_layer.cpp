@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 using namespace ferrolyn;
@@ -32,6 +33,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QCoreApplication app(*argc, *argv);
     // Poppler's complaints about broken objects are expected here.
     Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+    // Poppler builds its global tables when the first document opens and
+    // drops them when the last one closes, which took most of an input's
+    // time: one empty document stays open for the whole run.
+    static const std::unique_ptr<Poppler::Document> keepOpen = Poppler::Document::loadFromData(
+        QByteArrayLiteral("%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+                          "2 0 obj <</Type /Pages /Kids [] /Count 0>> endobj\n"
+                          "trailer <</Root 1 0 R>>\n%%EOF\n"));
+    if (!keepOpen)
+        fuzz_pdf_text_layer_detail::failWith("the empty document did not open");
     return 0;
 }
 

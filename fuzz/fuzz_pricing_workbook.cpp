@@ -92,7 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sheet.rows.push_back(cells);
     }
 
+    // Entries stored, not compressed: a compressor set up for each of the
+    // workbook's parts took most of an input's time, and the address import
+    // target reads compressed workbooks.
     test::XlsxFixture fixture;
+    fixture.stored = true;
     for (d::Sheet& sheet : sheets) {
         // The columns in another order: the reader binds them by their header.
         const qsizetype width = sheet.headers.size();

@@ -65,7 +65,9 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
         return {};
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key())))
+        const int method = fixture.stored ? 0 : Z_DEFLATED;
+        const int level = fixture.stored ? 0 : Z_DEFAULT_COMPRESSION;
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key()), nullptr, 0, method, level))
             return {};
         entry.write(it.value());
         entry.close();

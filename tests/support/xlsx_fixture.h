@@ -22,6 +22,7 @@ struct XlsxFixture {
     QStringList sharedStrings;          // written as xl/sharedStrings.xml when not empty
     QMap<QString, QByteArray> extraParts;  // further entries, or replacements, by path
     QStringList omitParts;              // standard entries to leave out
+    bool stored = false;                // entries written without compression
 };
 
 QByteArray buildXlsx(const XlsxFixture& fixture);

@@ -9,19 +9,21 @@ namespace email_template_block_parser_detail {
 
 std::vector<HtmlNode*> mainContentElements(const HtmlTree& tree)
 {
-    static const QString queries[] = {
-        QStringLiteral("table[role=\"presentation\"] td h1, table[role=\"presentation\"] td h2, table[role=\"presentation\"] td h3"),
-        QStringLiteral("table[role=\"presentation\"] td p"),
-        QStringLiteral("table[role=\"presentation\"] td img"),
-        QStringLiteral("table[role=\"presentation\"] td a[style*=\"background\"]"),
+    static const HtmlSelectors queries[] = {
+        HtmlSelectors(QStringLiteral(
+            "table[role=\"presentation\"] td h1, table[role=\"presentation\"] td h2, table[role=\"presentation\"] td h3")),
+        HtmlSelectors(QStringLiteral("table[role=\"presentation\"] td p")),
+        HtmlSelectors(QStringLiteral("table[role=\"presentation\"] td img")),
+        HtmlSelectors(QStringLiteral("table[role=\"presentation\"] td a[style*=\"background\"]")),
     };
+    static const HtmlSelectors anywhere(QStringLiteral("h1, h2, h3, p, img, a[style*=\"background\"]"));
     std::vector<HtmlNode*> out;
-    for (const QString& query : queries)
+    for (const HtmlSelectors& query : queries)
         for (HtmlNode* node : tree.select(query))
             if (std::find(out.begin(), out.end(), node) == out.end())
                 out.push_back(node);
     if (out.empty())
-        out = tree.select(QStringLiteral("h1, h2, h3, p, img, a[style*=\"background\"]"));
+        out = tree.select(anywhere);
     return out;
 }
 
@@ -77,7 +79,7 @@ EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlo
 
 QString bodyContent(const QString& html)
 {
-    if (html.contains(QLatin1String("<!DOCTYPE")) || html.contains(QLatin1String("<html")))
+    if (isWholeEmailDocument(html))
         return html;
     const HtmlTree tree = HtmlTree::parse(html);
     const std::vector<HtmlNode*> tables = tree.select(QStringLiteral("table[role=\"presentation\"]"));

@@ -7,12 +7,23 @@ namespace ferrolyn {
 
 namespace email_template_blocks_detail {
 
+// The rows indented, one a line, written into one buffer.
 QString lines(std::initializer_list<std::pair<int, QString>> rows)
 {
-    QStringList out;
+    qsizetype size = 0;
     for (const auto& [indent, text] : rows)
-        out << QString(indent, u' ') + text;
-    return out.join(u'\n');
+        size += indent + text.size() + 1;
+    QString out;
+    out.reserve(size);
+    bool first = true;
+    for (const auto& [indent, text] : rows) {
+        if (!first)
+            out += u'\n';
+        first = false;
+        out.resize(out.size() + indent, u' ');
+        out += text;
+    }
+    return out;
 }
 
 QString styleOr(const std::optional<QString>& value, const QString& fallback) { return value ? *value : fallback; }
@@ -195,6 +206,18 @@ QString escapeEmailTemplateString(const QString& text)
     out.replace(QLatin1String("%}"), QLatin1String("%&#125;"));
     out.replace(QLatin1String("{%"), QLatin1String("&#123;%"));
     return out;
+}
+
+bool isWholeEmailDocument(const QString& html)
+{
+    if (html.contains(QLatin1String("<!DOCTYPE")))
+        return true;
+    for (qsizetype at = html.indexOf(QLatin1String("<html")); at >= 0; at = html.indexOf(QLatin1String("<html"), at + 1)) {
+        const qsizetype next = at + 5;
+        if (next == html.size() || html[next] == u'>' || html[next] == u'/' || html[next].isSpace())
+            return true;
+    }
+    return false;
 }
 
 QString wrapEmailTemplateContent(const QString& rows, const EmailBlockSettings& settings, const QString& subject,
@@ -381,9 +404,7 @@ QString generateEmailTemplateHtml(const std::vector<EmailTemplateBlock>& blocks,
     QString document;
     if (blocks.size() == 1 && blocks.front().type == EmailTemplateBlockType::html) {
         const QString& content = blocks.front().content;
-        document = content.contains(QLatin1String("<!DOCTYPE")) || content.contains(QLatin1String("<html"))
-            ? content
-            : wrapEmailTemplateContent(content, settings, subject, templateName);
+        document = isWholeEmailDocument(content) ? content : wrapEmailTemplateContent(content, settings, subject, templateName);
     } else {
         QStringList rows;
         for (const EmailTemplateBlock& block : blocks)

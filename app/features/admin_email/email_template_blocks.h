@@ -63,6 +63,9 @@ QString generateEmailTemplateHtml(const std::vector<EmailTemplateBlock>& blocks,
                                   const std::vector<EmailTemplateVariable>& variables,
                                   const EmailTemplateCollections& collections, bool resolveVariables,
                                   const QString& subject, const QString& templateName);
+// Whether the text is a whole document of its own: it holds a "<!DOCTYPE"
+// or an <html> start tag (not merely a tag whose name starts so).
+bool isWholeEmailDocument(const QString& html);
 QString wrapEmailTemplateContent(const QString& rows, const EmailBlockSettings& settings, const QString& subject,
                                  const QString& templateName);
 QString generateEmailTemplateBlockHtml(const EmailTemplateBlock& block, const EmailBlockSettings& settings);

@@ -375,9 +375,8 @@ bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, 
     return false;
 }
 
-std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const QString& selectors)
+std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Complex>& list)
 {
-    const std::vector<Complex> list = parseSelectorList(selectors);
     std::vector<HtmlNode*> all;
     collectElements(scope, all);
     std::vector<HtmlNode*> out;
@@ -392,7 +391,21 @@ std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const QString& selecto
     return out;
 }
 
+std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const QString& selectors)
+{
+    return selectBelow(scope, parseSelectorList(selectors));
+}
+
 } // namespace html_tree_detail
+
+struct HtmlSelectors::List {
+    std::vector<html_tree_detail::Complex> complexes;
+};
+
+HtmlSelectors::HtmlSelectors(const QString& selectors)
+    : m_list(std::make_shared<const List>(List{html_tree_detail::parseSelectorList(selectors)}))
+{
+}
 
 bool HtmlNode::hasAttribute(const QString& name) const
 {
@@ -524,6 +537,11 @@ std::vector<HtmlNode*> HtmlTree::elements() const
 std::vector<HtmlNode*> HtmlTree::select(const QString& selectors) const
 {
     return html_tree_detail::selectBelow(*m_document, selectors);
+}
+
+std::vector<HtmlNode*> HtmlTree::select(const HtmlSelectors& selectors) const
+{
+    return html_tree_detail::selectBelow(*m_document, selectors.m_list->complexes);
 }
 
 std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const QString& selectors)

@@ -45,6 +45,18 @@ struct HtmlNode {
     QString outerHtml() const;
 };
 
+// A selector list read once, for a query made again and again. Throws
+// HtmlSelectorError as a query with the same text would.
+class HtmlSelectors {
+public:
+    explicit HtmlSelectors(const QString& selectors);
+
+private:
+    friend class HtmlTree;
+    struct List;
+    std::shared_ptr<const List> m_list;
+};
+
 class HtmlTree {
 public:
     static HtmlTree parse(const QString& html);
@@ -57,6 +69,7 @@ public:
     std::vector<HtmlNode*> elements() const;
     // Elements matching `selectors`, in document order, each once.
     std::vector<HtmlNode*> select(const QString& selectors) const;
+    std::vector<HtmlNode*> select(const HtmlSelectors& selectors) const;
     // Elements below `scope` matching `selectors`.
     static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const QString& selectors);
 

@@ -341,10 +341,11 @@ void CredentialFileStore::removeUnreadableCopies()
     std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
     const QFileInfo info(path());
     QDir dir = info.dir();
-    const QStringList copies =
-        dir.entryList({info.fileName() + QStringLiteral(".unreadable-*")}, QDir::Files | QDir::Hidden);
-    for (const QString& copy : copies)
-        if (!dir.remove(copy))
+    // The name filter "<file>.unreadable-*" as a prefix test: a filter
+    // compiles a pattern on every call, which cost more than the listing.
+    const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
+        if (name.startsWith(prefix, Qt::CaseInsensitive) && !dir.remove(name))
             qCWarning(lcCredFile) << "[CRED_FILE] a set-aside copy could not be removed";
 }
 

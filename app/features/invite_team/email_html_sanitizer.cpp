@@ -11,6 +11,9 @@ namespace ferrolyn {
 
 namespace email_html_sanitizer_detail {
 
+// Rounds of cleaning before markup that keeps changing goes out as text.
+constexpr int kMaxCleanings = 8;
+
 bool droppedWithContent(GumboTag tag)
 {
     switch (tag) {
@@ -184,15 +187,16 @@ void escapeInto(std::string& out, const char* text, bool attribute)
     }
 }
 
-void serialise(const GumboNode* node, std::string& out);
+void serialise(const GumboNode* node, std::string& out, bool textOnly);
 
-void serialiseChildren(const GumboVector& children, std::string& out)
+void serialiseChildren(const GumboVector& children, std::string& out, bool textOnly)
 {
     for (unsigned int i = 0; i < children.length; ++i)
-        serialise(static_cast<const GumboNode*>(children.data[i]), out);
+        serialise(static_cast<const GumboNode*>(children.data[i]), out, textOnly);
 }
 
-void serialise(const GumboNode* node, std::string& out)
+// The node as a message may hold it; with `textOnly`, its text alone.
+void serialise(const GumboNode* node, std::string& out, bool textOnly)
 {
     switch (node->type) {
     case GUMBO_NODE_TEXT:
@@ -212,8 +216,8 @@ void serialise(const GumboNode* node, std::string& out)
         || droppedWithContent(element.tag))
         return;
     // Tags outside the list: keep what they hold, not the tag.
-    if (!allowedTag(element.tag)) {
-        serialiseChildren(element.children, out);
+    if (textOnly || !allowedTag(element.tag)) {
+        serialiseChildren(element.children, out, textOnly);
         return;
     }
     const char* name = gumbo_normalized_tagname(element.tag);
@@ -249,13 +253,13 @@ void serialise(const GumboNode* node, std::string& out)
         if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) && first->v.text.text[0] == '\n')
             out += '\n';
     }
-    serialiseChildren(element.children, out);
+    serialiseChildren(element.children, out, textOnly);
     out += "</";
     out += name;
     out += '>';
 }
 
-QString cleanedOnce(const QString& html)
+QString cleanedOnce(const QString& html, bool textOnly)
 {
     if (html.isEmpty())
         return html;
@@ -272,7 +276,7 @@ QString cleanedOnce(const QString& html)
         for (unsigned int i = 0; i < children.length; ++i) {
             const auto* child = static_cast<const GumboNode*>(children.data[i]);
             if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY)
-                serialiseChildren(child->v.element.children, out);
+                serialiseChildren(child->v.element.children, out, textOnly);
         }
     }
     gumbo_destroy_output(&options, output);
@@ -283,10 +287,21 @@ QString cleanedOnce(const QString& html)
 
 QString sanitizeEmailHtml(const QString& html)
 {
+    using email_html_sanitizer_detail::cleanedOnce;
     // Unwrapping a tag can leave a nesting a reader builds differently (a
-    // list item inside a paragraph): clean the reader's tree of the first
-    // result once more, so what goes out reads back as written.
-    return email_html_sanitizer_detail::cleanedOnce(email_html_sanitizer_detail::cleanedOnce(html));
+    // list item inside a paragraph, a heading straight inside a heading), and
+    // the nesting it builds instead can hold another such: the reader's tree
+    // of each result is cleaned again until it reads back as written. Markup
+    // that has not settled after a few rounds goes out as its text (cleaned
+    // once more, as a reader drops the blanks it starts with).
+    QString out = cleanedOnce(html, false);
+    for (int round = 1; round < email_html_sanitizer_detail::kMaxCleanings; ++round) {
+        QString again = cleanedOnce(out, false);
+        if (again == out)
+            return out;
+        out = std::move(again);
+    }
+    return cleanedOnce(cleanedOnce(out, true), false);
 }
 
 } // namespace ferrolyn

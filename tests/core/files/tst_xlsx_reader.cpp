@@ -199,6 +199,27 @@ private Q_SLOTS:
         QCOMPARE(readAll(reader, "Data").size(), size_t(50)); // a sheet can be read again
     }
 
+    // Some writers store entries without compression.
+    void storedEntriesReadTheSame()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Data", xlsxPlainRow(1, {"name", "qty"}) + xlsxPlainRow(2, {"bar", "12"})}};
+        XlsxReader compressed(buildXlsx(fixture));
+        fixture.stored = true;
+        const QByteArray bytes = buildXlsx(fixture);
+        QVERIFY(bytes.contains("<sheetData><row r=\"1\">"));
+        XlsxReader stored(bytes);
+        const auto expected = readAll(compressed, "Data");
+        const auto rows = readAll(stored, "Data");
+        QCOMPARE(rows.size(), size_t(2));
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            QCOMPARE(rows[r].cells.size(), expected[r].cells.size());
+            for (std::size_t c = 0; c < rows[r].cells.size(); ++c)
+                QCOMPARE(rows[r].cells[c].displayText(), expected[r].cells[c].displayText());
+        }
+        QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
+    }
+
     void fromFileReadsTheSameRows()
     {
         XlsxFixture fixture;

@@ -111,6 +111,10 @@ private Q_SLOTS:
         button.attributes.clear();
         button.styles.borderRadius = QStringLiteral("inherit");
         const QString row = generateEmailTemplateBlockHtml(button, {});
+        // One indented line a row, no line break before the first or after the last.
+        QVERIFY(row.startsWith(QLatin1String("    <tr>\n      <td align=\"center\" style=\"padding: 20px 0;\">\n"
+                                             "        <!--[if mso]>\n")));
+        QVERIFY(row.endsWith(QLatin1String("\n        <![endif]-->\n      </td>\n    </tr>")));
         QVERIFY(row.contains(QLatin1String("arcsize=\"0%\"")));
         QVERIFY(row.contains(QLatin1String("<a href=\"#\"")));
         QVERIFY(row.contains(QLatin1String("border-radius: inherit;")));
@@ -125,6 +129,17 @@ private Q_SLOTS:
         whole.type = EmailTemplateBlockType::html;
         whole.content = QStringLiteral("<html><body>{{a}}</body></html>");
         QCOMPARE(generateEmailTemplateHtml({whole}, {}, vars({{"a", "X"}}), {}, true, {}, {}), QStringLiteral("<html><body>X</body></html>"));
+        // A tag whose name only starts with "html" is content to wrap, not a document.
+        for (const char* content : {"<htmlx>A</htmlx><p>b</p>", "<body><html\u00cd>A</html\u00cd></body>"}) {
+            EmailTemplateBlock part;
+            part.type = EmailTemplateBlockType::html;
+            part.content = QString::fromUtf8(content);
+            const QString wrapped = generateEmailTemplateHtml({part}, {}, {}, {}, false, {}, {});
+            QVERIFY2(wrapped.startsWith(QLatin1String("<!DOCTYPE")), content);
+            QVERIFY(wrapped.contains(part.content));
+        }
+        for (const char* content : {"<html>x</html>", "<html lang=\"en\">x</html>", "<html\n>x</html>", "<!DOCTYPE html><p>x</p>"})
+            QVERIFY2(isWholeEmailDocument(QString::fromUtf8(content)), content);
         const QString two = generateEmailTemplateHtml({button, whole}, {}, {}, {}, false, {}, QStringLiteral("Name"));
         QVERIFY(two.startsWith(QLatin1String("<!DOCTYPE")));
         QVERIFY(two.contains(QLatin1String("<title>Name</title>")));
@@ -253,9 +268,14 @@ private Q_SLOTS:
             "<a style='background: red'>B</a><a>L</a></td></tr></table><p>c</p>"));
         if (rejected) {
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, tree.select(selector));
+            QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, HtmlSelectors{selector});
             return;
         }
         QCOMPARE(int(tree.select(selector).size()), count);
+        // A list read once selects the same nodes every time it is used.
+        const HtmlSelectors once(selector);
+        QVERIFY(tree.select(once) == tree.select(selector));
+        QVERIFY(tree.select(once) == tree.select(selector));
     }
 
     void inliner()

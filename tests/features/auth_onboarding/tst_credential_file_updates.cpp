@@ -111,6 +111,13 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
         auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
         AuthCredentialStore credentials(storeAt(path, secrets));
+        // Neighbours whose names only resemble a set-aside copy are not the store's to remove.
+        const QStringList neighbours{QStringLiteral("velk_auth.dat.unreadable"), QStringLiteral("other.dat.unreadable-1"),
+                                     QStringLiteral("x-velk_auth.dat.unreadable-1")};
+        for (const QString& name : neighbours) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         for (const char* damaged : {"zz-first", "zz-second", "zz-third"}) {
             {
                 QFile f(path);
@@ -133,6 +140,8 @@ private Q_SLOTS:
             runTask(credentials.clearCredentials());
         QCOMPARE(setAside(dir), QStringList());
         QVERIFY(!runTask(credentials.readCredentials()));
+        for (const QString& name : neighbours)
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
     }
 
     // A file under another tenant's key is kept aside, not replaced.

@@ -129,6 +129,14 @@ private Q_SLOTS:
                                                      << "<pre>\n\ncode\n</pre><pre>x\n</pre>";
         QTest::addRow("unwrapped item leaves the paragraph") << "<p>a<marquee><li>b</li></marquee></p>"
                                                             << "<p>a</p><li>b</li><p></p>";
+        // Each reading of a heading left inside a heading builds the next such nesting.
+        QTest::addRow("nesting rebuilt over several rounds")
+            << "<a><pre><H4><pre><pre><H4><pre><pre><H4><e><H4><a>"
+            << "<a></a><pre><a></a><h4><a></a><pre><a></a><pre><a></a><h4><a></a><pre><a></a><pre><a></a><h4><a></a>"
+               "</h4><h4><a></a><a></a></h4></pre></pre></h4></pre></pre></h4></pre>";
+        QTest::addRow("markup that does not settle goes out as text")
+            << "<a>x<pre><H4>" + QStringLiteral("<pre>a<pre>b<H4>c").repeated(20) + "<e><H4><a>y"
+            << "x" + QStringLiteral("abc").repeated(20) + "y";
         QTest::addRow("lists kept") << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>"
                                     << "<ol start=\"3\"><li>a</li></ol><ul><li>b</li></ul>";
     }
