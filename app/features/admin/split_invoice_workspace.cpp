@@ -78,7 +78,7 @@ void SplitInvoiceWorkspace::removeLineFromSplit(int index)
     s.typed.clear();
     s.typedSide = SplitInvoiceSide::Split;
     s.onSplit = false;
-    s.splitPriceTyped.clear();
+    s.priceTyped.clear();
     rebuild();
 }
 
@@ -129,11 +129,11 @@ QString SplitInvoiceWorkspace::quantityText(SplitInvoiceSide side, int index) co
     return invoiceQuantityText(side == SplitInvoiceSide::Split ? moved : s.ordered - moved);
 }
 
-QString SplitInvoiceWorkspace::priceText(SplitInvoiceSide side, int index) const
+QString SplitInvoiceWorkspace::priceText(int index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
-    const QString typed = typedPrice(side, index);
+    const QString typed = typedPrice(index);
     if (!typed.isEmpty())
         return typed;
     const LineState& s = m_lines[std::size_t(index)];
@@ -147,24 +147,24 @@ void SplitInvoiceWorkspace::setTypedPrice(SplitInvoiceSide side, int index, cons
     if (index < 0 || index >= lineCount())
         return;
     LineState& s = m_lines[std::size_t(index)];
-    QString& slot = side == SplitInvoiceSide::Active ? s.activePriceTyped : s.splitPriceTyped;
-    if (slot == typed)
+    if (side == SplitInvoiceSide::Split && !s.onSplit)
         return;
-    slot = typed;
+    if (s.priceTyped == typed)
+        return;
+    s.priceTyped = typed;
     rebuild();
 }
 
-QString SplitInvoiceWorkspace::typedPrice(SplitInvoiceSide side, int index) const
+QString SplitInvoiceWorkspace::typedPrice(int index) const
 {
     if (index < 0 || index >= lineCount())
         return {};
-    const LineState& s = m_lines[std::size_t(index)];
-    return side == SplitInvoiceSide::Active ? s.activePriceTyped : s.splitPriceTyped;
+    return m_lines[std::size_t(index)].priceTyped;
 }
 
-QString SplitInvoiceWorkspace::priceProblem(SplitInvoiceSide side, int index) const
+QString SplitInvoiceWorkspace::priceProblem(int index) const
 {
-    const QString typed = typedPrice(side, index);
+    const QString typed = typedPrice(index);
     if (typed.trimmed().isEmpty())
         return {};
     const auto value = parseInvoiceAmount(typed);
@@ -223,12 +223,11 @@ bool SplitInvoiceWorkspace::hasSplitLines() const
     return !m_split.lines.empty();
 }
 
-SplitDocumentLine SplitInvoiceWorkspace::lineOn(SplitInvoiceSide side, int index, InvoiceDecimal quantity,
-                                                bool* priced) const
+SplitDocumentLine SplitInvoiceWorkspace::lineOn(int index, InvoiceDecimal quantity, bool* priced) const
 {
     const LineState& s = m_lines[std::size_t(index)];
     const SplitInvoiceLine& line = m_data.items[std::size_t(index)];
-    const QString& typed = side == SplitInvoiceSide::Active ? s.activePriceTyped : s.splitPriceTyped;
+    const QString& typed = s.priceTyped;
     SplitDocumentLine out;
     out.index = index;
     out.poLine = line.poLine;
@@ -268,13 +267,13 @@ void SplitInvoiceWorkspace::rebuild()
         const InvoiceDecimal kept = s.ordered - moved;
         bool priced = true;
         if (kept > 0 || moved == 0) {
-            SplitDocumentLine line = lineOn(SplitInvoiceSide::Active, i, kept, &priced);
+            SplitDocumentLine line = lineOn(i, kept, &priced);
             m_unpricedActive = m_unpricedActive || !priced;
             m_active.materialCents += invoiceAmountCents(line.extended).value_or(0);
             m_active.lines.push_back(std::move(line));
         }
         if (moved > 0) {
-            SplitDocumentLine line = lineOn(SplitInvoiceSide::Split, i, moved, &priced);
+            SplitDocumentLine line = lineOn(i, moved, &priced);
             m_unpricedSplit = m_unpricedSplit || !priced;
             m_split.materialCents += invoiceAmountCents(line.extended).value_or(0);
             m_split.lines.push_back(std::move(line));
@@ -317,10 +316,8 @@ QString SplitInvoiceWorkspace::sendProblem(SplitInvoiceSendMode mode) const
     for (int i = 0; i < lineCount(); ++i) {
         if (!quantityProblem(i).isEmpty())
             return QStringLiteral("Line %1: %2").arg(m_data.items[std::size_t(i)].poLine).arg(quantityProblem(i));
-        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
-            if (!priceProblem(side, i).isEmpty())
-                return QStringLiteral("Line %1: %2").arg(m_data.items[std::size_t(i)].poLine).arg(priceProblem(side, i));
-        }
+        if (!priceProblem(i).isEmpty())
+            return QStringLiteral("Line %1: %2").arg(m_data.items[std::size_t(i)].poLine).arg(priceProblem(i));
     }
     for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
         const SplitInvoiceAdjustments& a = adjustments(side);

@@ -82,17 +82,19 @@ public:
     // What a side's quantity cell shows: the typed text while it is wrong,
     // else the quantity that lies on that side.
     QString quantityText(SplitInvoiceSide side, int index) const;
-    // The price a side's price cell shows: the typed one, else the order's.
-    QString priceText(SplitInvoiceSide side, int index) const;
+    // The price both price cells of a line show: the typed one, else the order's.
+    QString priceText(int index) const;
     // The error of a typed quantity, empty when it stands; the side form
     // names only the side it was typed on.
     QString quantityProblem(int index) const;
     QString quantityProblem(SplitInvoiceSide side, int index) const;
 
-    // A price per unit typed on one side; empty goes back to the order's price.
+    // A price per unit typed on either side is the line's price on both
+    // documents; on the split side only while the line is there. Empty goes
+    // back to the order's price; returning the line from the split drops it.
     void setTypedPrice(SplitInvoiceSide side, int index, const QString& typed);
-    QString typedPrice(SplitInvoiceSide side, int index) const;
-    QString priceProblem(SplitInvoiceSide side, int index) const;
+    QString typedPrice(int index) const;
+    QString priceProblem(int index) const;
 
     void setAdjustment(SplitInvoiceSide side, SplitAdjustmentKind kind, std::optional<QString> value);
     const SplitInvoiceAdjustments& adjustments(SplitInvoiceSide side) const;
@@ -126,14 +128,13 @@ private:
         QString typed; // the last quantity typed, on `typedSide`
         SplitInvoiceSide typedSide = SplitInvoiceSide::Split;
         bool onSplit = false;
-        QString activePriceTyped;
-        QString splitPriceTyped;
+        QString priceTyped;
     };
 
     void rebuild();
     // What moves to the split invoice; 0 while the typed quantity is wrong.
     InvoiceDecimal movedOf(int index) const;
-    SplitDocumentLine lineOn(SplitInvoiceSide side, int index, InvoiceDecimal quantity, bool* priced) const;
+    SplitDocumentLine lineOn(int index, InvoiceDecimal quantity, bool* priced) const;
     SplitDocument& doc(SplitInvoiceSide side) { return side == SplitInvoiceSide::Active ? m_active : m_split; }
     SplitInvoiceAdjustments& adj(SplitInvoiceSide side)
     {

@@ -69,6 +69,9 @@ private slots:
     void completeIsRefusedWhileLinesAreSplit();
     void invoiceDateMovesTheDueDateThirtyDays();
     void typedPriceRecomputesTheExtendedAmount();
+    void typedPriceAppliesToBothDocuments_data();
+    void typedPriceAppliesToBothDocuments();
+    void typedSplitPriceNeedsTheLineOnTheSplit();
     void saveRequestCarriesBothDocuments();
 };
 
@@ -207,20 +210,20 @@ void TstSplitInvoiceWorkspace::quantitiesFromEitherSide()
 void TstSplitInvoiceWorkspace::lineMovesOverWholeAndBack()
 {
     SplitInvoiceWorkspace w = workspaceOf(smallOrder());
-    w.setTypedPrice(SplitInvoiceSide::Split, 1, QStringLiteral("3"));
     w.moveLineToSplit(1);
+    w.setTypedPrice(SplitInvoiceSide::Split, 1, QStringLiteral("3"));
     QVERIFY(w.isOnSplit(1));
     QCOMPARE(w.quantityText(SplitInvoiceSide::Split, 1), QStringLiteral("7"));
     QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("0"));
     QCOMPARE(w.document(SplitInvoiceSide::Split).materialCents, qint64(2100));
-    QCOMPARE(w.priceText(SplitInvoiceSide::Split, 1), QStringLiteral("3"));
+    QCOMPARE(w.priceText(1), QStringLiteral("3"));
     w.removeLineFromSplit(1);
     QVERIFY(!w.isOnSplit(1));
     QVERIFY(!w.hasSplitLines());
     QCOMPARE(w.quantityText(SplitInvoiceSide::Active, 1), QStringLiteral("7"));
-    // Returned, the line forgets its split price.
-    QCOMPARE(w.priceText(SplitInvoiceSide::Split, 1), QStringLiteral("2.58"));
-    QCOMPARE(w.priceText(SplitInvoiceSide::Active, 1), QStringLiteral("2.58"));
+    // Returned, the line forgets the typed price.
+    QCOMPARE(w.priceText(1), QStringLiteral("2.58"));
+    QCOMPARE(w.document(SplitInvoiceSide::Active).materialCents, qint64(184500 + 1803));
 }
 
 void TstSplitInvoiceWorkspace::splitNeedsANumberOfItsOwn()
@@ -308,12 +311,110 @@ void TstSplitInvoiceWorkspace::typedPriceRecomputesTheExtendedAmount()
     QCOMPARE(line.pricePerUnit, QStringLiteral("0.5500"));
     QCOMPARE(line.extended, QStringLiteral("792.00")); // 1440 lb x 0.55
     QCOMPARE(w.document(SplitInvoiceSide::Split).materialCents, qint64(79200));
-    // The active side keeps the order's price.
-    QCOMPARE(w.document(SplitInvoiceSide::Active).lines.front().extended, QStringLiteral("1107.00"));
     w.setTypedPrice(SplitInvoiceSide::Split, 0, QStringLiteral("-1"));
-    QVERIFY(!w.priceProblem(SplitInvoiceSide::Split, 0).isEmpty());
+    QVERIFY(!w.priceProblem(0).isEmpty());
+    QVERIFY(w.sendProblem(SplitInvoiceSendMode::Split).contains(QStringLiteral("negative")));
     w.setTypedPrice(SplitInvoiceSide::Split, 0, QString());
     QCOMPARE(w.document(SplitInvoiceSide::Split).lines.front().extended, QStringLiteral("738.00"));
+    QCOMPARE(w.document(SplitInvoiceSide::Active).lines.front().extended, QStringLiteral("1107.00"));
+}
+
+// A price typed on one document is the line's price on the other too, and
+// both extended amounts and material totals follow it. Line 1 is 10 pc of
+// 360 lb; line 3 (7 ft at 2.575/ft) stays whole on the active document.
+void TstSplitInvoiceWorkspace::typedPriceAppliesToBothDocuments_data()
+{
+    QTest::addColumn<bool>("typedOnSplit");
+    QTest::addColumn<QString>("moved"); // split quantity of line 1; empty: not on the split
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("activeExtended"); // empty: no active row
+    QTest::addColumn<QString>("splitExtended");  // empty: no split row
+    QTest::addColumn<qint64>("activeMaterial");
+    QTest::addColumn<qint64>("splitMaterial");
+
+    // 6 pc = 2160 lb and 4 pc = 1440 lb.
+    QTest::newRow("split to active") << true << "4" << "0.55" << "0.5500" << "1188.00" << "792.00"
+                                     << qint64(118800 + 1803) << qint64(79200);
+    QTest::newRow("active to split") << false << "4" << "0.55" << "0.5500" << "1188.00" << "792.00"
+                                     << qint64(118800 + 1803) << qint64(79200);
+    // 2160 x 0.50005 = 1080.108 and 1440 x 0.50005 = 720.072: each rounds to cents.
+    QTest::newRow("cents round per document") << true << "4" << "0.50005" << "0.5001" << "1080.11" << "720.07"
+                                              << qint64(108011 + 1803) << qint64(72007);
+    // 1 pc = 360 lb x 0.000125 = 0.045 and 9 pc = 0.405: half a cent rounds up on both.
+    QTest::newRow("half a cent rounds up") << false << "1" << "0.000125" << "0.0001" << "0.41" << "0.05"
+                                           << qint64(41 + 1803) << qint64(5);
+    // The whole line moved: only the split document carries it.
+    QTest::newRow("whole line on the split") << true << "10" << "0.6" << "0.6000" << "" << "2160.00"
+                                             << qint64(1803) << qint64(216000);
+    // Not on the split yet: the active price is typed alone, and a line moved later keeps it.
+    QTest::newRow("active before the move") << false << "" << "0.6" << "0.6000" << "2160.00" << ""
+                                            << qint64(216000 + 1803) << qint64(0);
+}
+
+void TstSplitInvoiceWorkspace::typedPriceAppliesToBothDocuments()
+{
+    QFETCH(bool, typedOnSplit);
+    QFETCH(QString, moved);
+    QFETCH(QString, typed);
+    QFETCH(QString, price);
+    QFETCH(QString, activeExtended);
+    QFETCH(QString, splitExtended);
+    QFETCH(qint64, activeMaterial);
+    QFETCH(qint64, splitMaterial);
+
+    SplitInvoiceWorkspace w = workspaceOf(smallOrder());
+    if (!moved.isEmpty())
+        w.setSplitQuantity(0, moved);
+    w.setTypedPrice(typedOnSplit ? SplitInvoiceSide::Split : SplitInvoiceSide::Active, 0, typed);
+    QCOMPARE(w.priceText(0), typed);
+    const auto lineOf = [&w](SplitInvoiceSide side) -> const SplitDocumentLine* {
+        for (const SplitDocumentLine& line : w.document(side).lines)
+            if (line.index == 0)
+                return &line;
+        return nullptr;
+    };
+    for (auto [side, expected] : {std::pair{SplitInvoiceSide::Active, activeExtended},
+                                  std::pair{SplitInvoiceSide::Split, splitExtended}}) {
+        const SplitDocumentLine* line = lineOf(side);
+        QCOMPARE(line != nullptr, !expected.isEmpty());
+        if (!line)
+            continue;
+        QCOMPARE(line->pricePerUnit, price);
+        QVERIFY(line->priceTyped);
+        QCOMPARE(line->extended, expected);
+    }
+    QCOMPARE(w.document(SplitInvoiceSide::Active).materialCents, activeMaterial);
+    QCOMPARE(w.document(SplitInvoiceSide::Split).materialCents, splitMaterial);
+    // The other line keeps the order's price.
+    QCOMPARE(w.priceText(1), QStringLiteral("2.58"));
+
+    const Json json = w.saveRequest(SplitInvoiceSendMode::Split).toJson();
+    if (!activeExtended.isEmpty())
+        QCOMPARE(json["left_panel"]["items"][0]["buyer_line_total"], Json(activeExtended.toStdString()));
+    if (!splitExtended.isEmpty())
+        QCOMPARE(json["right_panel"]["items"][0]["buyer_line_total"], Json(splitExtended.toStdString()));
+
+    if (moved.isEmpty()) {
+        w.setSplitQuantity(0, QStringLiteral("4"));
+        QCOMPARE(lineOf(SplitInvoiceSide::Split)->pricePerUnit, price);
+        QCOMPARE(lineOf(SplitInvoiceSide::Split)->extended, QStringLiteral("864.00"));
+        QCOMPARE(lineOf(SplitInvoiceSide::Active)->extended, QStringLiteral("1296.00"));
+    }
+}
+
+void TstSplitInvoiceWorkspace::typedSplitPriceNeedsTheLineOnTheSplit()
+{
+    SplitInvoiceWorkspace w = workspaceOf(smallOrder());
+    w.setTypedPrice(SplitInvoiceSide::Split, 0, QStringLiteral("0.55"));
+    QCOMPARE(w.priceText(0), QStringLiteral("0.5125"));
+    QCOMPARE(w.document(SplitInvoiceSide::Active).materialCents, qint64(184500 + 1803));
+    // Typed on both documents, then the line goes back: the active price is the order's again.
+    w.setSplitQuantity(0, QStringLiteral("4"));
+    w.setTypedPrice(SplitInvoiceSide::Split, 0, QStringLiteral("0.55"));
+    w.removeLineFromSplit(0);
+    QCOMPARE(w.priceText(0), QStringLiteral("0.5125"));
+    QCOMPARE(w.document(SplitInvoiceSide::Active).lines.front().extended, QStringLiteral("1845.00"));
 }
 
 void TstSplitInvoiceWorkspace::saveRequestCarriesBothDocuments()

@@ -320,7 +320,7 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSpacing(12);
     auto* top = new QHBoxLayout();
-    auto* backButton = new AdminDialogButton(QStringLiteral("← Back to invoices"), false, [this] { back(); }, this);
+    auto* backButton = new AdminDialogButton(QStringLiteral("‹ Back to Order List"), false, [this] { back(); }, this);
     backButton->setObjectName(QStringLiteral("splitInvoiceBack"));
     top->addWidget(backButton);
     top->addSpacing(12);
@@ -336,8 +336,12 @@ SplitInvoiceView::SplitInvoiceView(ProviderContainer& container, InvoiceOrderRow
     layout->addWidget(m_status);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("splitInvoiceProblem"));
-    m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color:%1;").arg(t.warning.name()));
+    // One line, kept while hidden, so the documents do not move when it shows.
+    QSizePolicy problemPolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    problemPolicy.setRetainSizeWhenHidden(true);
+    m_problem->setSizePolicy(problemPolicy);
+    m_problem->setMinimumHeight(m_problem->fontMetrics().lineSpacing());
     m_problem->hide();
     layout->addWidget(m_problem);
     auto* scroll = new QScrollArea(this);
@@ -844,8 +848,8 @@ void SplitInvoiceView::build()
         for (int side = 0; side < 2; ++side) {
             auto [table, r] = slotOf(side, i);
             table->setItem(r, 0, d::cell(QString::number(line.poLine), Qt::AlignCenter));
-            QTableWidgetItem* product = d::cell(line.descriptionLine1.isEmpty() ? line.description : line.descriptionLine1);
-            product->setToolTip(line.description);
+            QTableWidgetItem* product = d::cell(line.description.isEmpty() ? line.descriptionLine1 : line.description);
+            product->setToolTip(product->text());
             table->setItem(r, 1, product);
             table->setItem(r, d::kExtendedColumn, d::cell(QString(), Qt::AlignRight | Qt::AlignVCenter));
 
@@ -975,7 +979,7 @@ void SplitInvoiceView::refreshRows()
                 continue;
             }
             show(cells.quantity, m_workspace->quantityText(side, i), m_workspace->quantityProblem(side, i));
-            show(cells.price, m_workspace->priceText(side, i), m_workspace->priceProblem(side, i));
+            show(cells.price, m_workspace->priceText(i), m_workspace->priceProblem(i));
             const QString unit = source.lineWeightUnit.trimmed().isEmpty() ? QStringLiteral("LB") : source.lineWeightUnit.trimmed().toUpper();
             cells.weight->setText(line && !line->weight.isEmpty() ? line->weight + QLatin1Char(' ') + unit : QString());
             QString extended;
@@ -1017,7 +1021,7 @@ void SplitInvoiceView::commitPrice(SplitInvoiceSide side, int index)
         return;
     // An emptied cell goes back to the order's price.
     const QString text = m_cells[side == SplitInvoiceSide::Active ? 0 : 1][std::size_t(index)].price->text().trimmed();
-    if (text == m_workspace->priceText(side, index)) {
+    if (text == m_workspace->priceText(index)) {
         refreshRows();
         return;
     }
@@ -1283,6 +1287,7 @@ void SplitInvoiceView::refreshTotals()
     for (int i = 0; i < m_workspace->lineCount() && !splitting; ++i)
         splitting = m_workspace->isOnSplit(i) || !m_workspace->quantityProblem(i).isEmpty();
     m_problem->setText(splitting ? splitProblem : QString());
+    m_problem->setToolTip(m_problem->text());
     m_problem->setVisible(!m_problem->text().isEmpty());
 }
 

@@ -437,6 +437,10 @@ private slots:
         SplitInvoiceView* view = w.view;
         QVERIFY(view);
         QTRY_VERIFY(view->isLoaded() && view->emailSplitButton()->isVisible());
+        QVERIFY(!view->problemLabel()->isVisible());
+        QWidget* pages = view->findChild<QWidget*>(QStringLiteral("activeInvoicePages"));
+        QVERIFY(pages);
+        const int pagesTop = pages->mapTo(view, QPoint()).y();
         if (side == SplitInvoiceSide::Split) {
             QTest::mouseClick(view->addLineButton(0), Qt::LeftButton);
             QTRY_VERIFY(view->quantityField(SplitInvoiceSide::Split, 0)->isVisible());
@@ -461,6 +465,10 @@ private slots:
         // The page says it too, also while nothing has moved.
         if (!problem.isEmpty())
             QVERIFY(view->problemLabel()->isVisible() && view->problemLabel()->text().endsWith(problem));
+        // The message line above the documents does not push them down.
+        QVERIFY(view->problemLabel()->isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(pages->mapTo(view, QPoint()).y(), pagesTop);
         QCOMPARE(view->quantityField(side == SplitInvoiceSide::Split ? SplitInvoiceSide::Active : SplitInvoiceSide::Split, 0)->toolTip(),
                  QString());
         // A quantity that does not stand keeps the split invoice from being sent.
@@ -517,8 +525,8 @@ private slots:
         QCOMPARE(view->quantityField(SplitInvoiceSide::Split, 0)->text(), QStringLiteral("10"));
     }
 
-    // A unit price typed on one side reprices that side's line only; an
-    // emptied cell goes back to the order's price.
+    // A unit price typed on either side is the line's price on both
+    // documents and reprices both; an emptied cell goes back to the order's price.
     void pricesTypedOnEitherSide_data()
     {
         QTest::addColumn<SplitInvoiceSide>("side");
@@ -527,10 +535,10 @@ private slots:
         QTest::addColumn<QString>("splitExtended");
         QTest::addColumn<QString>("problem");
         // 6 PC stay, 4 move, at $12.50 unless typed.
-        QTest::newRow("split price") << SplitInvoiceSide::Split << "13" << "$75.00" << "$52.00" << "";
-        QTest::newRow("active price") << SplitInvoiceSide::Active << "11.25" << "$67.50" << "$50.00" << "";
+        QTest::newRow("split price") << SplitInvoiceSide::Split << "13" << "$78.00" << "$52.00" << "";
+        QTest::newRow("active price") << SplitInvoiceSide::Active << "11.25" << "$67.50" << "$45.00" << "";
         QTest::newRow("emptied goes back") << SplitInvoiceSide::Split << "" << "$75.00" << "$50.00" << "";
-        QTest::newRow("not a price") << SplitInvoiceSide::Active << "." << "—" << "$50.00" << "Enter a price.";
+        QTest::newRow("not a price") << SplitInvoiceSide::Active << "." << "—" << "—" << "Enter a price.";
     }
     void pricesTypedOnEitherSide()
     {
@@ -561,8 +569,39 @@ private slots:
         QTRY_VERIFY(!price->hasFocus());
         QCOMPARE(view->pageTable(SplitInvoiceSide::Active, 0)->item(0, 4)->text(), activeExtended);
         QCOMPARE(view->pageTable(SplitInvoiceSide::Split, 0)->item(0, 4)->text(), splitExtended);
-        QCOMPARE(price->toolTip(), problem);
-        QCOMPARE(price->text(), typed.isEmpty() ? QStringLiteral("12.50") : typed);
+        const SplitInvoiceSide other = side == SplitInvoiceSide::Active ? SplitInvoiceSide::Split : SplitInvoiceSide::Active;
+        for (QLineEdit* field : {price, view->priceField(other, 0)}) {
+            QCOMPARE(field->toolTip(), problem);
+            QCOMPARE(field->text(), typed.isEmpty() ? QStringLiteral("12.50") : typed);
+        }
+    }
+
+    // The back link's text, and the description a line shows: its
+    // description, else its first description line.
+    void backLinkAndLineDescriptions()
+    {
+        namespace t = split_invoice_view_test;
+        Json data = t::poDataOf(3, QStringLiteral("net_30"), false, Json::object());
+        data["items"][0]["description_line_1"] = "HR plate 1/2 in";
+        data["items"][1]["description"] = "";
+        data["items"][1]["description_line_1"] = "HR plate 3/4 in";
+        data["items"][2]["description"] = "";
+        t::Backend backend(std::move(data));
+        QVERIFY(backend.server.ok());
+        const Workspace w = openWorkspace(backend);
+        SplitInvoiceView* view = w.view;
+        QVERIFY(view);
+        QTRY_VERIFY(view->isLoaded());
+        auto* back = view->findChild<AdminDialogButton*>(QStringLiteral("splitInvoiceBack"));
+        QVERIFY(back);
+        QCOMPARE(back->text(), QStringLiteral("‹ Back to Order List"));
+        // Three lines print as pages of two and one.
+        QTableWidget* first = view->pageTable(SplitInvoiceSide::Active, 0);
+        QTableWidget* second = view->pageTable(SplitInvoiceSide::Active, 1);
+        QVERIFY(first && second && first->rowCount() == 2 && second->rowCount() == 1);
+        QCOMPARE(first->item(0, 1)->text(), QStringLiteral("W8X18 Wide Flange Beam 20 ft"));
+        QCOMPARE(first->item(1, 1)->text(), QStringLiteral("HR plate 3/4 in"));
+        QCOMPARE(second->item(0, 1)->text(), QString());
     }
 
     // Both documents scroll together, and each ledger adjustment bar stays in
