@@ -365,17 +365,24 @@ std::vector<std::string> keyColumnsSeen(const ProductRows& rows)
 // first-seen order.
 QStringList sortedKeyFields(const std::vector<std::string>& names)
 {
-    QStringList out;
+    // Each name's number is read once, not at every comparison.
+    std::vector<std::pair<qint64, QString>> numbered;
+    numbered.reserve(names.size());
     QSet<QString> seen;
     for (const auto& key : names) {
-        const QString name = fromStd(key);
+        QString name = fromStd(key);
         if (!seen.contains(name)) {
             seen.insert(name);
-            out << name;
+            const qint64 number = parseInt(QStringView(name).mid(3)).value_or(0);
+            numbered.emplace_back(number, std::move(name));
         }
     }
-    auto number = [](const QString& name) { return parseInt(name.mid(3)).value_or(0); };
-    std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) { return number(a) < number(b); });
+    std::stable_sort(numbered.begin(), numbered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList out;
+    out.reserve(qsizetype(numbered.size()));
+    for (auto& entry : numbered)
+        out << std::move(entry.second);
     return out;
 }
 
