@@ -9,8 +9,9 @@
 
 namespace ferrolyn {
 
-// Runs `work` once, at the turn of the event loop after `window` is first
-// painted (at once, queued, when it already was, or when there is no window).
+// Runs `work` once, at the turn of the event loop after the top-level window
+// of `window` is first exposed (painted and flushed), or queued at once when
+// it already is or when there is no window.
 // Nothing runs without a `context`, or when it or the window goes first.
 void runAfterFirstFrame(QWidget* window, QObject* context, std::function<void()> work);
 

@@ -10,16 +10,35 @@ using namespace ferrolyn;
 class TestFirstFrame : public QObject {
     Q_OBJECT
 private slots:
-    void runsOnceAfterTheFirstPaint()
+    // The app's window is covered by opaque children (it gets no paint event
+    // of its own), and the widget handed over may be one of them.
+    void runsOnceAfterTheFirstFrame_data()
     {
+        QTest::addColumn<bool>("coveredByChild");
+        QTest::addColumn<bool>("passChild");
+        QTest::addRow("plain window") << false << false;
+        QTest::addRow("covered by an opaque child") << true << false;
+        QTest::addRow("the child handed over") << true << true;
+    }
+    void runsOnceAfterTheFirstFrame()
+    {
+        QFETCH(bool, coveredByChild);
+        QFETCH(bool, passChild);
         QWidget window;
+        window.resize(120, 80);
+        QWidget* child = nullptr;
+        if (coveredByChild) {
+            child = new QWidget(&window);
+            child->setAttribute(Qt::WA_OpaquePaintEvent);
+            child->setAutoFillBackground(true);
+            child->setGeometry(0, 0, 120, 80);
+        }
         QObject context;
         int runs = 0;
-        runAfterFirstFrame(&window, &context, [&runs] { ++runs; });
-        QCoreApplication::processEvents();
-        QCOMPARE(runs, 0); // never shown, never painted
+        runAfterFirstFrame(passChild ? child : &window, &context, [&runs] { ++runs; });
+        QTest::qWait(20);
+        QCOMPARE(runs, 0); // never shown
 
-        window.resize(120, 80);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(runs, 1);
@@ -30,7 +49,7 @@ private slots:
         QCOMPARE(runs, 1);
     }
 
-    // Not inside the paint: queued behind it.
+    // Not inside the caller: queued behind it.
     void alreadyShownOrNoWindowRunsQueued_data()
     {
         QTest::addColumn<bool>("withWindow");
