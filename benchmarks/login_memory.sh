@@ -33,21 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$backend" --port 0 --data "$work/data" --catalogue-rows "$rows" >"$work/backend.out" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 1 900); do
-    port=$(sed -n 's#^listening on http://127\.0\.0\.1:\([0-9]*\)$#\1#p' "$work/backend.out" | head -n 1)
-    [[ -n $port ]] && break
-    kill -0 "${pids[0]}" 2>/dev/null || { echo "the backend did not start" >&2; cat "$work/backend.out" >&2; exit 1; }
-    sleep 0.1
-done
-[[ -n $port ]] || { echo "the backend did not report its port" >&2; exit 1; }
-
-export FERROLYN_BACKEND_URL="http://127.0.0.1:$port"
-FERROLYN_BACKEND_ANON_KEY=$(cat "$work/data/publishable-key")
-export FERROLYN_BACKEND_ANON_KEY
-export FERROLYN_SANDBOX_BACKEND_URL=$FERROLYN_BACKEND_URL FERROLYN_SANDBOX_BACKEND_ANON_KEY=$FERROLYN_BACKEND_ANON_KEY
+source "$(dirname "$0")/dev_backend.sh"
+start_dev_backend "$backend" "$work/data" --catalogue-rows "$rows"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

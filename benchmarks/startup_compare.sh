@@ -5,8 +5,11 @@
 #   rss_MiB  resident memory after it has been idle (at the login screen)
 # Prints the best and the median of each, and app / bare. Needs the Release
 # tree with the benchmarks (cmake --build build --target MARDEX
-# startup_probe bare_qt_window). The app runs with a scratch HOME, so it
-# starts signed out, at the login screen. Not run by CI.
+# startup_probe bare_qt_window ferrolyn-dev-backend). A local backend with a
+# scratch data folder serves the app, which runs with a scratch HOME, so it
+# starts signed out and reaches the login screen; NO_BACKEND=1 leaves the
+# backend out (the app then idles on its "connection lost" screen). The
+# backend runs on another core than the one measured. Not run by CI.
 #
 #   benchmarks/startup_compare.sh [build-dir] [runs] [core] [idle-ms]   (defaults: build 10 2 3000)
 set -euo pipefail
@@ -18,8 +21,11 @@ idle=${4:-3000}
 probe="$build/benchmarks/startup_probe"
 bare="$build/benchmarks/bare_qt_window"
 app="$build/bundle/MARDEX"
-for f in "$probe" "$bare" "$app"; do
-    [[ -x $f ]] || { echo "missing $f: cmake --build $build --target MARDEX startup_probe bare_qt_window" >&2; exit 1; }
+backend="$build/bin/ferrolyn-dev-backend"
+needed=("$probe" "$bare" "$app")
+[[ ${NO_BACKEND:-0} == 1 ]] || needed+=("$backend")
+for f in "${needed[@]}"; do
+    [[ -x $f ]] || { echo "missing $f: cmake --build $build --target MARDEX startup_probe bare_qt_window ferrolyn-dev-backend" >&2; exit 1; }
 done
 if [[ -z ${DISPLAY:-} ]]; then
     command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run (apt-get install xvfb)" >&2; exit 1; }
@@ -27,11 +33,26 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pids=()
+cleanup() {
+    for pid in "${pids[@]+"${pids[@]}"}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+unset FERROLYN_BACKEND_URL FERROLYN_BACKEND_ANON_KEY FERROLYN_SANDBOX_BACKEND_URL FERROLYN_SANDBOX_BACKEND_ANON_KEY
+if [[ ${NO_BACKEND:-0} != 1 ]]; then
+    source "$(dirname "$0")/dev_backend.sh"
+    # Any core but the measured one.
+    others=$(python3 -c "import os,sys; c=int(sys.argv[1]); print(','.join(str(i) for i in sorted(os.sched_getaffinity(0)) if i != c) or c)" "$core")
+    start_dev_backend "$backend" "$work/data" --quiet
+    taskset -pc "$others" "${pids[-1]}" >/dev/null
+fi
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-unset FERROLYN_BACKEND_URL FERROLYN_BACKEND_ANON_KEY
 
 for ((round = 0; round < runs; ++round)); do
     for name in bare app; do
