@@ -33,6 +33,7 @@
 #include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_rows.h"
+#include "features/order_management/providers/order_management_selection.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "features/order_management/edit/order_edit_controller.h"
@@ -956,6 +957,50 @@ private Q_SLOTS:
         const Json row = m_buyer->get("buyer/orders/" + m_claimedId);
         QVERIFY(row.value("seller_po_number", Json()).is_null());
         QCOMPARE(textOf(row, "is_closed_order"), QStringLiteral("0"));
+    }
+
+    // The seller had the Will Call order open; after the seller's logout the
+    // buyer signs in on the same window and opens it: the detail is fetched for
+    // the buyer (no error, no seller view) and the tiles read the seller's answers.
+    void theNextUserSeesTheSharedOrderFetchedForThem()
+    {
+        QVERIFY(m_canceledLine && m_changedLines.size() == 2);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId, kSlow);
+        const std::shared_ptr<AppDialogHost> previous = appDialogHost();
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(dialogs);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        QCOMPARE(container().read(selectedOrderManagementIdProvider).state(), std::optional<QString>());
+        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
+        QVERIFY(atLaptopWidth());
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+
+        const auto tile = [this](int n) { return shownTile(n); };
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId && tile(m_canceledLine) &&
+                                     tile(m_changedLines[0]) && tile(m_changedLines[1]),
+                                 kSlow);
+        QVERIFY(!container().read(orderManagementSelectedOrderDetailProvider).state().detail.hasError());
+        for (const QString& label :
+             {QStringLiteral("Accept Fee"), QStringLiteral("Counter"), QStringLiteral("Rescind Cancel")})
+            QTRY_VERIFY2_WITH_TIMEOUT(tile(m_canceledLine) && tile(m_canceledLine)->actionButton(label), qPrintable(label),
+                                      kSlow);
+        const QString accepted = tile(m_changedLines[0])->noteText();
+        QVERIFY2(accepted.contains(QStringLiteral("No action required.")) &&
+                     accepted.contains(QStringLiteral("The supplier has accepted your request.")),
+                 qPrintable(accepted));
+        DisputeLineTile* rejected = tile(m_changedLines[1]);
+        QVERIFY(rejected->effectiveDispute().isRejected());
+        QVERIFY(!rejected->noteText().contains(QStringLiteral("No action required.")));
+        setAppDialogHost(previous);
+        // The failure dialog of an order that could not be loaded never came.
+        for (const QString& message : dialogs->messages)
+            QVERIFY2(!message.startsWith(QStringLiteral("Something went wrong")), qPrintable(message));
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_answers_after_seller_logout"));
     }
 };
 

@@ -147,6 +147,16 @@ void ProviderContainer::dispose(detail::EntryKey key)
     entry->instance.reset();
 }
 
+void ProviderContainer::disposeAllOf(const void* id)
+{
+    std::vector<detail::EntryKey> keys;
+    for (const auto& [key, entry] : m_entries)
+        if (key.id == id)
+            keys.push_back(key);
+    for (const auto& key : keys)
+        dispose(key);
+}
+
 void ProviderContainer::scheduleDisposeCheck(const detail::EntryKey& key)
 {
     if (m_destroying)

@@ -398,6 +398,13 @@ public:
         dispose(detail::EntryKey{key.id, key.arg});
     }
 
+    // Disposes every holder of the family (see invalidate).
+    template <typename T, typename Arg>
+    void invalidateAll(const ProviderFamily<T, Arg>& family)
+    {
+        disposeAllOf(&family);
+    }
+
     template <typename T>
     bool exists(const ProviderKey<T>& key) const
     {
@@ -447,6 +454,7 @@ private:
                           void* (*toRaw)(const std::shared_ptr<void>&));
     void addDependency(const detail::EntryKey& dependent, const detail::EntryKey& dependency);
     void dispose(detail::EntryKey key);
+    void disposeAllOf(const void* id);
     void scheduleDisposeCheck(const detail::EntryKey& key);
     bool hasWatchers(const detail::Entry& entry) const;
     std::uint64_t addExternalWatcher(const detail::EntryKey& key, std::function<void(void*)> onInstance);

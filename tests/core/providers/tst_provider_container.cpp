@@ -161,6 +161,25 @@ private Q_SLOTS:
         QCOMPARE(c.read(doubledProvider).value, 0);
     }
 
+    // Every member of one family goes, other families and providers stay.
+    void invalidatingAFamilyDisposesEachMemberOnly()
+    {
+        ProviderContainer c;
+        c.read(orderProvider(1));
+        c.read(orderProvider(2));
+        c.read(modeProvider(Mode::Quote));
+        c.read(serviceProvider);
+        c.invalidateAll(orderProvider);
+        QVERIFY(!c.exists(orderProvider(1)));
+        QVERIFY(!c.exists(orderProvider(2)));
+        QVERIFY(c.exists(modeProvider(Mode::Quote)));
+        QVERIFY(c.exists(serviceProvider));
+        QCOMPARE(g_disposed, 0);
+        c.read(orderProvider(1));
+        c.invalidateAll(orderProvider); // a member made again goes too
+        QVERIFY(!c.exists(orderProvider(1)));
+    }
+
     void autoDisposeWhenLastWatcherGoes()
     {
         ProviderContainer c;

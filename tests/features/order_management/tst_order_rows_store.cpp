@@ -245,6 +245,54 @@ private Q_SLOTS:
         QVERIFY(!store.hasRealtime());
         QCOMPARE(rig.container->read(selectedOrderManagementIdProvider.key()).state(), std::optional<QString>());
     }
+
+    // A's cached detail (here a failed fetch) and hand-offs do not reach B, who
+    // lists the same order: B's detail is fetched for B; choosing it again fetches anew.
+    void theNextUserGetsTheSharedOrderFetchedAfresh()
+    {
+        QString detailAnswer = QStringLiteral("error");
+        int detailCalls = 0;
+        OmStateRig rig([&](const RecordedRequest& r) {
+            if (r.path == "/buyer/orders")
+                return TestReply::json(Json::array({order(1, "P1")}));
+            ++detailCalls;
+            if (detailAnswer == QLatin1String("error"))
+                return TestReply::json(Json{{"message", "Session expired"}}, 401);
+            return TestReply::json(Json{{"cart_items", Json::array({Json{{"po_line", 1}, {"description", detailAnswer.toStdString()}}})}});
+        });
+        auto detail = rig.container->watch(orderManagementSelectedOrderDetailProvider.key());
+        auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
+        auto& selection = rig.container->read(selectedOrderManagementIdProvider.key());
+        const auto showsLine = [&](const char* text) {
+            const auto& d = detail->state().detail;
+            return d.hasData() && d.value && d.value->lines.size() == 1
+                && d.value->lines.front().description == QLatin1String(text);
+        };
+
+        rig.login().logIn(5, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return store.rows() && !store.rows()->empty(); }));
+        selection.select(QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return detail->state().detail.hasError(); }));
+        rig.container->read(pendingOpenPoProvider.key()).set(QStringLiteral("P1"));
+
+        AuthFeatureRegistry::forApp(*rig.container).onOrderManagementClear();
+        rig.login().logOut();
+        QCOMPARE(rig.container->read(pendingOpenPoProvider.key()).state(), std::optional<QString>());
+
+        detailAnswer = QStringLiteral("Plate for B");
+        rig.login().logIn(6, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return store.rows() && !store.rows()->empty(); }));
+        selection.select(QStringLiteral("1"));
+        QVERIFY(!detail->state().detail.hasError());
+        QVERIFY(omWaitFor([&] { return showsLine("Plate for B"); }));
+        QCOMPARE(detailCalls, 2);
+
+        // The same order chosen again is fetched again and its new answer shown.
+        detailAnswer = QStringLiteral("Plate, revised");
+        reloadOrderDetailRow(*rig.container, QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return showsLine("Plate, revised"); }));
+        QCOMPARE(detailCalls, 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestOrderRowsStore)

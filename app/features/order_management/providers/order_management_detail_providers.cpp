@@ -23,12 +23,17 @@ OrderDetailRowNotifier::OrderDetailRowNotifier(ProviderContainer& container, QSt
     : m_container(container), m_orderId(std::move(orderId))
 {
     m_wasSeller = omUserIsSeller(m_container);
+    m_userId = omUserId(m_container);
+    // Another user (or the same one in another role) gets the row fetched for them.
     m_loginWatch = m_container.read(loginAuthProvider.key()).listen([this](const LoginAuthState&, const LoginAuthState&) {
         const bool seller = omUserIsSeller(m_container);
-        if (seller != m_wasSeller) {
-            m_wasSeller = seller;
+        const std::optional<qint64> user = omUserId(m_container);
+        if (seller == m_wasSeller && user == m_userId)
+            return;
+        m_wasSeller = seller;
+        m_userId = user;
+        if (user)
             refetch();
-        }
     });
     refetch();
 }
@@ -91,6 +96,12 @@ void invalidateOrderDetailRow(ProviderContainer& container, const QString& order
         container.read(orderDetailRowProvider(orderId)).refetch();
 }
 
+void reloadOrderDetailRow(ProviderContainer& container, const QString& orderId)
+{
+    container.invalidate(orderDetailRowProvider(orderId));
+    container.read(orderDetailRowProvider(orderId));
+}
+
 OrderManagementSelectedOrderDetailNotifier::OrderManagementSelectedOrderDetailNotifier(ProviderContainer& container)
     : m_container(container)
 {
@@ -124,8 +135,14 @@ void OrderManagementSelectedOrderDetailNotifier::follow(const std::optional<QStr
     m_lastListRow = nullptr;
     if (!id)
         return;
-    m_rowSub = m_container.watch(orderDetailRowProvider(*id));
-    m_rowWatch = m_rowSub->listen([this](const OrderDetailRowState&, const OrderDetailRowState&) { recompute(); });
+    // A holder made anew (after an invalidation) is followed too and shown at once.
+    m_following = true;
+    m_rowSub = m_container.watch(orderDetailRowProvider(*id), [this](OrderDetailRowNotifier& row) {
+        m_rowWatch = row.listen([this](const OrderDetailRowState&, const OrderDetailRowState&) { recompute(); });
+        if (!m_following)
+            recompute();
+    });
+    m_following = false;
 }
 
 void OrderManagementSelectedOrderDetailNotifier::recompute()

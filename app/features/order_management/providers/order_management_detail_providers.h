@@ -42,6 +42,7 @@ private:
     QString m_orderId;
     quint64 m_generation = 0;
     bool m_wasSeller = false;
+    std::optional<qint64> m_userId;
     ListenerHandle m_loginWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -50,6 +51,8 @@ private:
 extern const ProviderFamily<OrderDetailRowNotifier, QString> orderDetailRowProvider;
 // Re-fetches the detail row of `orderId` when it has been fetched before.
 void invalidateOrderDetailRow(ProviderContainer& container, const QString& orderId);
+// Drops the cached detail row of `orderId` and fetches it anew (loading first).
+void reloadOrderDetailRow(ProviderContainer& container, const QString& orderId);
 
 // The selected order's detail: data with none (no selection, or the selected
 // order not among the rows), loading, data or error. While the order's detail
@@ -70,6 +73,7 @@ private:
     void follow(const std::optional<QString>& id);
     ProviderContainer& m_container;
     std::optional<QString> m_followedId;
+    bool m_following = false;
     ProviderSubscription<OrderDetailRowNotifier> m_rowSub;
     ListenerHandle m_rowWatch;
     std::vector<ListenerHandle> m_watches;

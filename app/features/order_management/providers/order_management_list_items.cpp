@@ -22,6 +22,12 @@ bool omUserIsSeller(ProviderContainer& container)
     return login.user && login.user->isSeller();
 }
 
+std::optional<qint64> omUserId(ProviderContainer& container)
+{
+    const auto& login = container.read(loginAuthProvider.key()).state();
+    return login.user ? std::optional<qint64>(login.user->userId) : std::nullopt;
+}
+
 OrderManagementListItemsNotifier::OrderManagementListItemsNotifier(ProviderContainer& container)
     : m_container(container)
 {

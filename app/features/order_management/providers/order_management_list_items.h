@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ferrolyn {
@@ -42,5 +43,7 @@ extern const Provider<OrderManagementSideNavCountsNotifier> orderManagementSideN
 bool isDuvanelClient(ProviderContainer& container);
 // The signed-in user is a seller (false without a user).
 bool omUserIsSeller(ProviderContainer& container);
+// The signed-in user's id (none without a user).
+std::optional<qint64> omUserId(ProviderContainer& container);
 
 } // namespace ferrolyn

@@ -8,6 +8,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/order_management/order_management_formatters.h"
+#include "features/order_management/order_management_arrival.h"
 #include "features/order_management/order_management_list_mapper.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_list_items.h"
@@ -594,6 +595,14 @@ void clearOrderManagementState(ProviderContainer& container)
         if (hooks.exitEditMode)
             hooks.exitEditMode();
     }
+    if (container.exists(pendingOpenPoProvider.key()))
+        container.read(pendingOpenPoProvider.key()).clear();
+    if (container.exists(orderManagementArrivalProvider.key()))
+        container.read(orderManagementArrivalProvider.key()).take();
+    // Cached per user: the next user's rows and links are fetched for them.
+    container.invalidateAll(orderDetailRowProvider);
+    container.invalidate(w9FormUrlProvider);
+    container.invalidate(resaleCertUrlProvider);
 }
 
 } // namespace ferrolyn

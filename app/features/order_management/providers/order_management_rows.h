@@ -124,8 +124,9 @@ struct OrderManagementEditHooks {
 };
 extern const Provider<OrderManagementEditHooks> orderManagementEditHooksProvider;
 
-// Logout: empties the rows, the selection and the seller's staging and leaves
-// edit mode, each only where its holder exists.
+// Logout: empties the rows, the selection, the pending open and arrival and the
+// seller's staging and leaves edit mode, each only where its holder exists;
+// drops the cached detail rows and document links.
 void clearOrderManagementState(ProviderContainer& container);
 
 // Row equality ignoring the signature query of signed storage links.

@@ -3,6 +3,7 @@
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/share_quote/revert_changes_button.h"
+#include "ui/shared/after_frame.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -190,6 +191,11 @@ OrderDisputeCounterTrail::OrderDisputeCounterTrail(OrderDisputeCounterTrailInput
     }
     col->addLayout(row);
     applyScale();
+    // A trail that scrolls opens on its newest (or staged) entry.
+    runAfterFrame(this, [this] {
+        QScrollBar* bar = m_entries->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    });
 }
 
 void OrderDisputeCounterTrail::applyScale()

@@ -90,7 +90,7 @@ QCoro::Task<void> selectOrderManagementOrder(ProviderContainer& container, QStri
     if (selection.state() == orderId) {
         // The order being edited keeps its working copy.
         if (!container.read(orderManagementEditProvider).state().isEditing)
-            container.invalidate(orderDetailRowProvider(orderId));
+            reloadOrderDetailRow(container, orderId);
         co_return;
     }
     const bool leave = co_await confirmLeaveOrderManagementEditFor(container);

@@ -100,6 +100,8 @@ public:
     QColor color() const;
     bool compact() const { return m_compact; }
     QSize sizeHint() const override;
+    // Never squeezed below its text: a squeezed line paints its clipped text over its neighbours.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
