@@ -208,14 +208,99 @@ QString escapeEmailTemplateString(const QString& text)
     return out;
 }
 
+namespace email_template_blocks_detail {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Index just past the '>' that ends the start tag opening at `at` (quoted
+// attribute values may hold '>'), or -1 when the tag never ends.
+qsizetype endOfStartTag(QStringView html, qsizetype at)
+{
+    bool inName = true;
+    bool beforeValue = false;
+    QChar quote;
+    for (qsizetype i = at + 1; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'>') {
+            return i + 1;
+        } else if (inName) {
+            inName = !(c.isSpace() || c == u'/');
+        } else if (c == u'=') {
+            beforeValue = true;
+        } else if (beforeValue && (c == u'"' || c == u'\'')) {
+            quote = c;
+            beforeValue = false;
+        } else if (!c.isSpace()) {
+            beforeValue = false;
+        }
+    }
+    return -1;
+}
+
+// The name of the tag opening at `at`, lower-cased.
+QString startTagName(QStringView html, qsizetype at)
+{
+    qsizetype end = at + 1;
+    while (end < html.size() && !html[end].isSpace() && html[end] != u'/' && html[end] != u'>')
+        ++end;
+    return html.mid(at + 1, end - at - 1).toString().toLower();
+}
+
+} // namespace email_template_blocks_detail
+
+// True for a doctype or an <html> start tag where a reader sees one: not the
+// same letters inside another tag, a comment or a script, style or title.
 bool isWholeEmailDocument(const QString& html)
 {
+    namespace d = email_template_blocks_detail;
     if (html.contains(QLatin1String("<!DOCTYPE")))
         return true;
-    for (qsizetype at = html.indexOf(QLatin1String("<html")); at >= 0; at = html.indexOf(QLatin1String("<html"), at + 1)) {
-        const qsizetype next = at + 5;
-        if (next == html.size() || html[next] == u'>' || html[next] == u'/' || html[next].isSpace())
-            return true;
+    static const QStringList rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("textarea"),
+                                     QStringLiteral("title"), QStringLiteral("xmp"), QStringLiteral("iframe"),
+                                     QStringLiteral("noembed"), QStringLiteral("noframes")};
+    const QStringView text(html);
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = at < text.size() ? text.indexOf(u'<', at) : -1) {
+        if (text.mid(at, 4) == u"<!--") {
+            const qsizetype close = text.indexOf(u"-->", at + 4);
+            if (close < 0)
+                return false;
+            at = close + 3;
+            continue;
+        }
+        const QChar next = at + 1 < text.size() ? text[at + 1] : QChar();
+        if (next == u'/' || next == u'!' || next == u'?') {
+            const qsizetype close = text.indexOf(u'>', at + 1);
+            if (close < 0)
+                return false;
+            at = close + 1;
+            continue;
+        }
+        if (!d::isAsciiLetter(next)) {
+            ++at;
+            continue;
+        }
+        if (text.mid(at, 5) == u"<html") {
+            const qsizetype after = at + 5;
+            if (after == text.size() || text[after] == u'>' || text[after] == u'/' || text[after].isSpace())
+                return true;
+        }
+        const QString name = d::startTagName(text, at);
+        const qsizetype end = d::endOfStartTag(text, at);
+        if (end < 0)
+            return false;
+        at = end;
+        if (rawText.contains(name)) {
+            const qsizetype close = text.indexOf(QString(QStringLiteral("</") + name), at, Qt::CaseInsensitive);
+            if (close < 0)
+                return false;
+            at = close;
+        }
     }
     return false;
 }
