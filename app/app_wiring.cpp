@@ -31,7 +31,6 @@
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "core/supabase/supabase_client.h"
 #include "core/window/app_window.h"
-#include "core/window/first_frame.h"
 #include "core/window/launch_at_login.h"
 #include "app_restart.h"
 #include "core/window/tray_controller.h"
@@ -272,31 +271,9 @@ DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
     DesktopPlatformSeams seams;
     seams.env = container.read(appEnvProvider).state();
     seams.registerUrlScheme = [](AppEnv env) { registerUrlScheme(env); };
-    // The tray (its icon files and image plugins) waits for the first frame;
-    // branding that changes meanwhile is applied when it starts.
-    struct DeferredTray {
-        bool ready = false;
-        std::optional<std::pair<ClientConfig, AppEnv>> pending;
-    };
-    auto tray = std::make_shared<DeferredTray>();
-    seams.startTray = [tray](const ClientConfig& branding, AppEnv env) {
-        const auto start = [](const ClientConfig& config, AppEnv appEnv) {
-            TrayController::instance().setBeforeQuit(flushLiveAppBeforeQuit);
-            TrayController::instance().start(config, appEnv);
-        };
-        if (tray->ready) {
-            start(branding, env);
-            return;
-        }
-        const bool waiting = tray->pending.has_value();
-        tray->pending = std::pair{branding, env};
-        if (waiting)
-            return;
-        runAfterFirstFrame(AppWindow::instance().window(), &TrayController::instance(), [tray, start] {
-            tray->ready = true;
-            if (auto args = std::exchange(tray->pending, std::nullopt))
-                start(args->first, args->second);
-        });
+    seams.startTray = [](const ClientConfig& branding, AppEnv env) {
+        TrayController::instance().setBeforeQuit(flushLiveAppBeforeQuit);
+        TrayController::instance().start(branding, env);
     };
     ValueNotifier<ClientConfig>* branding = &container.read(brandingClientProvider);
     seams.currentBranding = [branding] { return branding->state(); };
