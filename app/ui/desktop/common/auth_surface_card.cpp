@@ -8,21 +8,17 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 
-#include <vector>
-
 namespace ferrolyn {
 
-namespace {
-
-QImage renderGlowEllipse(const QSizeF& size, double sigma)
+void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity)
 {
     const int margin = int(std::ceil(3 * sigma));
-    QImage img((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage img((box.size() + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF oval(margin, margin, size.width(), size.height());
+        const QRectF oval(margin, margin, box.width(), box.height());
         QPainterPath clip;
         clip.addEllipse(oval);
         p.setClipPath(clip);
@@ -42,37 +38,9 @@ QImage renderGlowEllipse(const QSizeF& size, double sigma)
         p.fillRect(oval, sweep);
     }
     gaussianBlur(img, sigma);
-    return img;
-}
-
-struct GlowKey {
-    double width;
-    double height;
-    double sigma;
-    bool operator==(const GlowKey&) const = default;
-};
-
-} // namespace
-
-QImage authGlowImage(const QSizeF& size, double sigma)
-{
-    // GUI thread only; a handful of sizes (one per card and scale).
-    static std::vector<std::pair<GlowKey, QImage>> cache;
-    const GlowKey key{size.width(), size.height(), sigma};
-    for (const auto& [k, image] : cache)
-        if (k == key)
-            return image;
-    if (cache.size() >= 8)
-        cache.erase(cache.begin());
-    return cache.emplace_back(key, renderGlowEllipse(size, sigma)).second;
-}
-
-void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity)
-{
-    const int margin = int(std::ceil(3 * sigma));
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(box.topLeft() - QPointF(margin, margin), authGlowImage(box.size(), sigma));
+    painter.drawImage(box.topLeft() - QPointF(margin, margin), img);
     painter.restore();
 }
 

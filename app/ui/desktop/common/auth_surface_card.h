@@ -6,7 +6,6 @@
 #include "core/providers/provider.h"
 #include "ui/responsive/ui_scale.h"
 
-#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -17,9 +16,6 @@ class AppVersionLabelNotifier;
 
 // Paints the glow oval into `box` at `opacity`, blurred with `sigma`.
 void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity);
-// The blurred oval of `size` with a 3-sigma margin, rendered once per size and
-// blur and reused by later paints.
-QImage authGlowImage(const QSizeF& size, double sigma);
 
 class AuthSurfaceCard : public QWidget {
     Q_OBJECT
