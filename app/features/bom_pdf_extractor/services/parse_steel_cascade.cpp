@@ -109,13 +109,126 @@ bool hasOrdinalSuffix(const QString& t)
     return false;
 }
 
-// What `(\d+)-(\d+)` needs: a digit, a dash and a digit.
-bool hasDigitDashDigit(const QString& t)
+// What `(\d+)-(\d+)\/(\d+)1\b` needs: a digit, a dash, digits, a slash,
+// then two or more digits ending in 1.
+bool hasStrayOneShape(const QString& t)
 {
-    for (qsizetype i = 1; i + 1 < t.size(); ++i)
-        if (t[i] == u'-' && isAsciiDigit(t[i - 1]) && isAsciiDigit(t[i + 1]))
+    const qsizetype n = t.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] != u'-' || !isAsciiDigit(t[i - 1]) || !isAsciiDigit(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j >= n || t[j] != u'/')
+            continue;
+        const qsizetype from = ++j;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j - from >= 2 && t[j - 1] == u'1')
             return true;
+    }
     return false;
+}
+
+// What `\d\s+(\d+)\s+(\d+\/\d+)` needs: a digit, blanks of the \s class,
+// digits, blanks again, digits, a slash and a digit.
+bool hasNumberThenSpacedFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (!isAsciiDigit(t[i]) || !isPatternSpace(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        const qsizetype digits = j;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j == digits || j >= n || !isPatternSpace(t[j]))
+            continue;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        const qsizetype numerator = j;
+        while (j < n && isAsciiDigit(t[j]))
+            ++j;
+        if (j > numerator && j + 1 < n && t[j] == u'/' && isAsciiDigit(t[j + 1]))
+            return true;
+    }
+    return false;
+}
+
+// What `^\s*[#]?[A-Z0-9]+-[A-Z0-9]+-` needs in a caseless pattern: blanks,
+// an optional #, then two runs of letters or digits each followed by a dash
+// (any character beyond ASCII may be a letter to the caseless class).
+bool startsLikePartNumber(const QString& t)
+{
+    const qsizetype n = t.size();
+    qsizetype j = 0;
+    while (j < n && isPatternSpace(t[j]))
+        ++j;
+    if (j < n && t[j] == u'#')
+        ++j;
+    auto word = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x80 || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    };
+    for (int run = 0; run < 2; ++run) {
+        const qsizetype from = j;
+        while (j < n && word(t[j]))
+            ++j;
+        if (j == from || j >= n || t[j] != u'-')
+            return false;
+        ++j;
+    }
+    return true;
+}
+
+// An [Xx] with, past blanks of the \s class, a digit after it and, for the
+// first, a digit before it: what `\d\s*[Xx]\s*\d.*[Xx]\s*\d` needs.
+bool hasTwoXBetweenNumbers(const QString& t)
+{
+    const qsizetype n = t.size();
+    bool first = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] != u'X' && t[i] != u'x')
+            continue;
+        qsizetype after = i + 1;
+        while (after < n && isPatternSpace(t[after]))
+            ++after;
+        if (after >= n || !isAsciiDigit(t[after]))
+            continue;
+        if (first)
+            return true;
+        qsizetype before = i;
+        while (before > 0 && isPatternSpace(t[before - 1]))
+            --before;
+        first = before > 0 && isAsciiDigit(t[before - 1]);
+    }
+    return false;
+}
+
+// Every `word` (ASCII letters and digits, no S or K) replaced by `with`, in
+// either case, left to right: what a caseless pattern of that word gives
+// (none in a text that is not valid UTF-16).
+QString replaceWordCi(const QString& text, std::u16string_view word, QStringView with)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    const auto size = qsizetype(word.size());
+    qsizetype at = scan_detail::findAsciiCiAt(data, n, word.data(), size, 0);
+    if (at < 0 || !scan_detail::isValidUtf16(data, n))
+        return text;
+    QString out;
+    out.reserve(n + 4);
+    qsizetype from = 0;
+    for (; at >= 0; at = scan_detail::findAsciiCiAt(data, n, word.data(), size, from)) {
+        out += QStringView(text).mid(from, at - from);
+        out += with;
+        from = at + size;
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 // What `(\d+\/\d+)\s*['′]` needs: a digit, a slash, digits, blanks of
@@ -218,6 +331,27 @@ bool joinedBySpacedX(const QString& text)
         at += part.size();
     });
     return same && at == n;
+}
+
+bool isAscii(const QString& t)
+{
+    return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// What the caseless `^(RECTANGULAR|HSS\s*REC)$` matches, by plain code for
+// an ASCII text (`re` is that pattern, for any other).
+bool isRectangularName(const QString& t, const SteelRegex& re)
+{
+    if (!isAscii(t))
+        return re.match(t).hasMatch();
+    if (equalsCi(t, u"RECTANGULAR"))
+        return true;
+    if (!startsWithCi(t, u"HSS"))
+        return false;
+    qsizetype i = 3;
+    while (i < t.size() && isPatternSpace(t[i]))
+        ++i;
+    return equalsCi(QStringView(t).mid(i), u"REC");
 }
 
 // What `^(HSS\s+REC|HSS\s+SQ|HSS)$` matches; with `blankOptional`,
@@ -531,10 +665,10 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, bInch, QStringLiteral("8\"")), u"8\"");
     if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
         edit(replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; }), u"\"");
-    if (facts().may(u"/-") && hasDigitDashDigit(w))
+    if (facts().may(u"/-") && hasStrayOneShape(w))
         edit(replaceAll(w, strayOne,
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); }), u" /");
-    if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasPairAcrossBlanks(w, isAsciiDigit, isAsciiDigit))
+    if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasNumberThenSpacedFraction(w))
         edit(replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
         if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
@@ -597,7 +731,7 @@ void Cascade::removeNoise()
         w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingCode, QString());
-    if (has(w, u'-'))
+    if (has(w, u'-') && startsLikePartNumber(w))
         w = replaceFirst(w, leadingPartNumber, QString());
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingNumber, QString());
@@ -674,7 +808,7 @@ void Cascade::readShape()
     }
     if (shape) {
         const QChar first = shape->isEmpty() ? QChar() : shape->at(0).toUpper();
-        if ((first == u'R' || first == u'H') && rectangular.match(*shape).hasMatch())
+        if ((first == u'R' || first == u'H') && isRectangularName(*shape, rectangular))
             shape = QStringLiteral("HSS REC");
         if (startsWithCi(*shape, u"SHEET") && sheet.match(*shape).hasMatch())
             shape = QStringLiteral("SHEET");
@@ -743,9 +877,6 @@ void Cascade::readGrade()
     CI(grNumber, uR"~(A(\d{3,4})-GR(\d+)$)~");
     CI(grPointLetterNumberTest, uR"~(A\d{3,4}-GR\.[A-Z]+-\d+)~");
     CI(grPointLetterNumber, uR"~(A(\d{3,4})-GR\.([A-Z]+)-\d+)~");
-    CI(a500B, uR"~(A500B)~");
-    CI(a500C, uR"~(A500C)~");
-    CI(a5008, uR"~(A5008)~");
     CI(a500Gr, uR"~(^A500\s+GR\.?\s*$)~");
     CI(aluminumAlloyTest, uR"~(^ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?$)~");
     CI(aluminumAlloy, uR"~(^ALUMINUM\s+(\d{4}(?:-[A-Z0-9]+)?)$)~");
@@ -816,12 +947,9 @@ void Cascade::readGrade()
             }
             const bool a500 = hasCi(g, u"A500");
             if (a500) {
-                if (hasCi(g, u"A500B"))
-                    g = replaceAll(g, a500B, QStringLiteral("A500-B"));
-                if (hasCi(g, u"A500C"))
-                    g = replaceAll(g, a500C, QStringLiteral("A500-C"));
-                if (hasCi(g, u"A5008"))
-                    g = replaceAll(g, a5008, QStringLiteral("A500-B"));
+                g = replaceWordCi(g, u"A500B", u"A500-B");
+                g = replaceWordCi(g, u"A500C", u"A500-C");
+                g = replaceWordCi(g, u"A5008", u"A500-B");
             }
             if (a500 && hasCi(g, u"GR") && a500Gr.match(g).hasMatch())
                 g = QStringLiteral("A500");
@@ -1128,8 +1256,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
         dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
         length = realLength(num(m2.captured(1)) * 12);
         take(m2.captured(0));
-    } else if (const auto m3 = std::count_if(w.cbegin(), w.cend(), [](QChar c) { return c == u'X' || c == u'x'; }) >= 2
-                   ? threeNumbers.match(w) : SteelMatch();
+    } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w) : SteelMatch();
                m3.hasMatch()) {
         dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
         length = realLength(num(m3.captured(3)) * 12);
@@ -1245,7 +1372,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(trailingChannelNumber, uR"~(\s+(\d+(?:\.\d+)?)[″"']?\s*$)~");
     CS(startsWithDigit, uR"~(^\d)~");
     CI(squareSize, uR"~(X\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)?\s*["″]?\s*(?:SQUARE|SQ\.))~");
-    CS(doubledDigit, uR"~(^(\d)\1$)~");
 
     auto x = [](const QString& a, const QString& b) { return a + QStringLiteral(" X ") + b; };
     auto hasInchAfter = [&](const QString& number) {
@@ -1387,7 +1513,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
     }
     // 11. Mechanical tubing and tube.
-    if (shape && (has(*shape, u"MECH TUBING") || shapeIs(u"TUBE", u"SLEEVE"))) {
+    // Both patterns need an OD or LG word; an ASCII text holds it when its
+    // upper-case form does.
+    if (shape && (has(*shape, u"MECH TUBING") || shapeIs(u"TUBE", u"SLEEVE"))
+        && (hasCi(raw, u"OD") || hasCi(raw, u"LG") || !isAscii(raw))) {
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
@@ -1424,7 +1553,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
-        if (const auto m = weight.match(w); m.hasMatch() && !dims->contains(m.captured(1))) {
+        if (const auto m = hasPair(w, isAsciiDigit, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
+            m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
             take(m.captured(0));
         }
@@ -1846,9 +1976,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (parts.size() == 3) {
             // "44X4X1/4" is a 4X4 typed with a doubled digit; "22X22X7/8" is a real size.
-            if (const auto m = doubledDigit.match(parts[0]); m.hasMatch() && parts[1] != parts[0]) {
-                parts[0] = m.captured(1);
-                parts[1] = m.captured(1);
+            const QString& p0 = parts[0];
+            if (p0.size() == 2 && isAsciiDigit(p0[0]) && p0[0] == p0[1] && parts[1] != p0) {
+                parts[0] = p0.left(1);
+                parts[1] = parts[0];
             }
             for (int i = 0; i < 3; ++i) {
                 const auto v = value(parts[i]);
