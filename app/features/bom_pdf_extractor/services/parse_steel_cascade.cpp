@@ -208,6 +208,106 @@ bool hasTwoXBetweenNumbers(const QString& t)
     return false;
 }
 
+// The text before `end` with blanks of the \s class taken off its end.
+qsizetype endBeforeBlanks(const QString& t, qsizetype end)
+{
+    while (end > 0 && isPatternSpace(t[end - 1]))
+        --end;
+    return end;
+}
+
+// What `A-?\s*$` matches.
+bool endsWithGradeLetter(const QString& t)
+{
+    qsizetype end = endBeforeBlanks(t, t.size());
+    if (end > 0 && t[end - 1] == u'-')
+        --end;
+    return end > 0 && t[end - 1] == u'A';
+}
+
+// What `0\.\s*$` matches.
+bool endsWithZeroPoint(const QString& t)
+{
+    const qsizetype end = endBeforeBlanks(t, t.size());
+    return end >= 2 && t[end - 1] == u'.' && t[end - 2] == u'0';
+}
+
+// What `\d\s+\d+\s*-\s*\d` needs: a number after a blank and a digit, then
+// a dash and a digit, blanks of the \s class allowed around the dash.
+bool hasSpacedNumberThenDash(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        if (t[i] != u'-')
+            continue;
+        qsizetype after = i + 1;
+        while (after < n && isPatternSpace(t[after]))
+            ++after;
+        if (after >= n || !isAsciiDigit(t[after]))
+            continue;
+        qsizetype b = endBeforeBlanks(t, i);
+        const qsizetype digitsEnd = b;
+        while (b > 0 && isAsciiDigit(t[b - 1]))
+            --b;
+        if (b == digitsEnd || b == 0 || !isPatternSpace(t[b - 1]))
+            continue;
+        const qsizetype before = endBeforeBlanks(t, b);
+        if (before > 0 && isAsciiDigit(t[before - 1]))
+            return true;
+    }
+    return false;
+}
+
+// What `\d\s*(?:['′]|FT\.?|FEET)\s*-?\s*\d` needs (the words caseless): a
+// number, a foot mark or word, then a digit, blanks of the \s class and one
+// dash allowed between.
+bool hasFeetThenNumber(const QString& t)
+{
+    const qsizetype n = t.size();
+    auto lower = [&](qsizetype k) { return k < n ? char16_t(t[k].unicode() | 0x20) : char16_t(0); };
+    for (qsizetype i = 1; i < n; ++i) {
+        qsizetype after = -1;
+        if (t[i] == u'\'' || t[i] == u'′') {
+            after = i + 1;
+        } else if (lower(i) == u'f' && lower(i + 1) == u't') {
+            after = i + 2 < n && t[i + 2] == u'.' ? i + 3 : i + 2;
+        } else if (lower(i) == u'f' && lower(i + 1) == u'e' && lower(i + 2) == u'e' && lower(i + 3) == u't') {
+            after = i + 4;
+        } else {
+            continue;
+        }
+        const qsizetype before = endBeforeBlanks(t, i);
+        if (before == 0 || !isAsciiDigit(t[before - 1]))
+            continue;
+        while (after < n && isPatternSpace(t[after]))
+            ++after;
+        if (after < n && t[after] == u'-')
+            ++after;
+        while (after < n && isPatternSpace(t[after]))
+            ++after;
+        if (after < n && isAsciiDigit(t[after]))
+            return true;
+    }
+    return false;
+}
+
+// A W (either case), blanks of the \s class and a digit: what `W\s+\d`
+// needs in a caseless pattern.
+bool hasWThenSpacedDigit(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if ((t[i] != u'W' && t[i] != u'w') || !isPatternSpace(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j < n && isAsciiDigit(t[j]))
+            return true;
+    }
+    return false;
+}
+
 // Every `word` (ASCII letters and digits, no S or K) replaced by `with`, in
 // either case, left to right: what a caseless pattern of that word gives
 // (none in a text that is not valid UTF-16).
@@ -637,8 +737,6 @@ void Cascade::singlePassRepairs()
     CS(spacedFraction, uR"~((\d+)\s+\/\s+(\d+))~");
     CI(doubleX, uR"~(\bX\s+X\b)~");
     CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
-    CS(gradeBefore, uR"~(A-?\s*$)~");
-    CS(pointBefore, uR"~(0\.\s*$)~");
     // The weight of a designation such as W33X118 is pounds per foot, not a wall.
     CS(weightBefore, uR"~(\b(?:W|M|S|HP|WT|MT|ST|C|MC)\s*\d+(?:\.\d+)?\s*X\s*$)~");
     CI(rect, uR"~(RECT)~");
@@ -697,7 +795,7 @@ void Cascade::singlePassRepairs()
             edit(replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
                 const QString n = m.captured(1);
                 const QString prefix = before.left(before.indexOf(n));
-                if (gradeBefore.match(prefix).hasMatch() || pointBefore.match(prefix).hasMatch()
+                if (endsWithGradeLetter(prefix) || endsWithZeroPoint(prefix)
                     || weightBefore.match(prefix).hasMatch())
                     return n;
                 const int v = n.toInt();
@@ -1182,7 +1280,7 @@ void Cascade::readLength()
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
-    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber)
+    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-'))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
                                 + value(trimmed(m.captured(3))).value_or(0));
@@ -1191,7 +1289,8 @@ void Cascade::readLength()
         }
     if (!lengthSettled && fractionAfterNumber
         && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′')) || (facts().mayCi(u"FT") && hasCi(w, u"FT"))
-            || (facts().mayCi(u"FET") && hasCi(w, u"FEET"))))
+            || (facts().mayCi(u"FET") && hasCi(w, u"FEET")))
+        && hasFeetThenNumber(w))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
             if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
                 length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
@@ -1232,9 +1331,11 @@ std::optional<ParsedSteel> Cascade::wShapes()
     w = trim(w);
     const bool footMark = has(raw, u'\'') || has(raw, u'′');
     const bool dash = has(raw, u'-');
-    if (const auto m = footMark && dash ? longFormW.match(raw) : SteelMatch(); m.hasMatch())
+    const bool spacedDash = dash && hasSpacedNumberThenDash(raw);
+    if (const auto m = footMark && dash && hasWThenSpacedDigit(raw) ? longFormW.match(raw) : SteelMatch();
+        m.hasMatch())
         return longForm(m);
-    if (const auto m = dash ? feetDashInches.match(raw) : SteelMatch(); m.hasMatch()) {
+    if (const auto m = spacedDash ? feetDashInches.match(raw) : SteelMatch(); m.hasMatch()) {
         QString feetText = m.captured(3);
         const QString inches = trimmed(m.captured(4));
         const double feetValue = num(feetText);
