@@ -70,11 +70,6 @@ double divide(double n, double d)
                                                  : std::numeric_limits<double>::infinity();
 }
 
-double digitsValue(const QString& digits)
-{
-    return parseDouble(digits).value_or(0);
-}
-
 } // namespace
 
 QString steel_detail::real(double v)
@@ -191,53 +186,106 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
 {
     if (!input || input->isEmpty())
         return std::nullopt;
-    const QString t = toUpper(removeBlanks(*input));
-    static const SteelRegex threeDigitZero = csFast(uR"(^(\d{3})-0[″"]?$)");
-    static const SteelRegex ocrZero = csFast(uR"(^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$)");
-    static const SteelRegex feetWord = csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$)");
-    static const SteelRegex feetInchHyphen =
-        csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])-(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
-    static const SteelRegex feetInch =
-        csFast(uR"(^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$)");
-    static const SteelRegex inches = csFast(uR"(^(\d+(?:\.\d+)?)(?:IN|INCH|[″"])$)");
-    static const SteelRegex dashInchMark = csFast(uR"(^(\d+)-(\d+(?:\.\d+)?)[″"]$)");
-    static const SteelRegex dash = csFast(uR"(^(\d+)-(\d+(?:\.\d+)?)$)");
-    static const SteelRegex longWord = csFast(uR"(^(\d+(?:\.\d+)?)LONG$)");
+    const QString upper = toUpper(removeBlanks(*input));
+    const QStringView t(upper);
+    // Every form is an anchored pattern, read here by hand (each is named
+    // beside its reading); `restIs` ends a reading at `c` with one of the
+    // given texts or, with `orNone`, nothing.
+    auto restIs = [&t](const Cursor& c, std::initializer_list<QStringView> ends, bool orNone) {
+        const QStringView rest = t.mid(c.i);
+        if (rest.isEmpty())
+            return orNone;
+        return std::any_of(ends.begin(), ends.end(), [&rest](QStringView e) { return rest == e; });
+    };
+    auto skipBlanks = [](Cursor& c) {
+        while (!c.end() && isPatternSpace(c.t[c.i]))
+            ++c.i;
+    };
+    const std::initializer_list<QStringView> inchMarks{u"″", u"\""};
+    const std::initializer_list<QStringView> inchEnds{u"IN", u"INCH", u"″", u"\""};
 
     // Each form needs a character the token may lack; those are checked first.
-    const bool dashed = has(t, u'-');
-    const bool feet = has(t, u'F') || has(t, u'\'') || has(t, u'′');
+    const bool dashed = has(upper, u'-');
+    const bool feet = has(upper, u'F') || has(upper, u'\'') || has(upper, u'′');
     if (dashed) {
-        if (auto m = threeDigitZero.match(t); m.hasMatch())
-            return SteelLengthNumber::integer(*parseInt(m.captured(1).left(2)) * 12);
-        if (auto m = ocrZero.match(t); m.hasMatch())
-            return SteelLengthNumber::integer(*parseInt(m.captured(1)) * 12);
+        // ^(\d{3})-0[″"]?$
+        {
+            Cursor c{t};
+            const QStringView d = c.digits();
+            if (d.size() == 3 && c.take(u'-') && c.take(u'0') && restIs(c, inchMarks, true))
+                return SteelLengthNumber::integer(*parseInt(d.left(2)) * 12);
+        }
+        // ^(\d{2,3})\s*-\s*[IX]\s*0[″"]?$
+        {
+            Cursor c{t};
+            const QStringView d = c.digits();
+            if (d.size() >= 2 && d.size() <= 3) {
+                skipBlanks(c);
+                if (c.take(u'-')) {
+                    skipBlanks(c);
+                    if (c.take(u'I') || c.take(u'X')) {
+                        skipBlanks(c);
+                        if (c.take(u'0') && restIs(c, inchMarks, true))
+                            return SteelLengthNumber::integer(*parseInt(d) * 12);
+                    }
+                }
+            }
+        }
     }
     if (feet) {
-        // The word form needs an F, the mark form ends in the mark.
-        const bool word = has(t, u'F');
-        const bool mark = t.endsWith(u'\'') || t.endsWith(u'′');
-        if (auto m = word ? feetWord.match(t) : SteelMatch(); m.hasMatch())
-            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
-        if (mark) {
-            // ^(\d+(?:\.\d+)?)['′]$ by hand.
-            Cursor c{QStringView(t).chopped(1)};
-            if (const QStringView number = c.number(); !number.isEmpty() && c.end())
-                return SteelLengthNumber::real(digitsOf(number) * 12);
+        // ^(\d+(?:\.\d+)?)(?:FT\.?|FEET)$
+        Cursor c{t};
+        const QStringView number = c.number();
+        if (!number.isEmpty() && restIs(c, {u"FT", u"FT.", u"FEET"}, false))
+            return SteelLengthNumber::real(digitsOf(number) * 12);
+        // ^(\d+(?:\.\d+)?)['′]$
+        if (!number.isEmpty() && restIs(c, {u"'", u"′"}, false))
+            return SteelLengthNumber::real(digitsOf(number) * 12);
+        // ^(\d+(?:\.\d+)?)(?:FT\.?|FEET|['′])-?(\d+(?:\.\d+)?)(?:IN|INCH|[″"])?$
+        // (the dash form first; a dot after FT is always taken, as neither a
+        // dash nor a digit could follow without it).
+        if (!number.isEmpty()) {
+            const QStringView rest = t.mid(c.i);
+            if (rest.startsWith(u"FEET"))
+                c.i += 4;
+            else if (rest.startsWith(u"FT"))
+                c.i += rest.startsWith(u"FT.") ? 3 : 2;
+            else if (rest.startsWith(u'\'') || rest.startsWith(u'′'))
+                c.i += 1;
+            else
+                c.i = -1;
+            if (c.i >= 0) {
+                c.take(u'-');
+                const QStringView inches = c.number();
+                if (!inches.isEmpty() && restIs(c, inchEnds, true))
+                    return SteelLengthNumber::real(digitsOf(number) * 12 + digitsOf(inches));
+            }
         }
-        for (const auto* re : {&feetInchHyphen, &feetInch})
-            if (auto m = re->match(t); m.hasMatch())
-                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
     }
-    if (auto m = inches.match(t); m.hasMatch())
-        return SteelLengthNumber::real(digitsValue(m.captured(1)));
-    if (dashed)
-        for (const auto* re : {&dashInchMark, &dash})
-            if (auto m = re->match(t); m.hasMatch())
-                return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12 + digitsValue(m.captured(2)));
-    if (has(t, u"LONG"))
-        if (auto m = longWord.match(t); m.hasMatch())
-            return SteelLengthNumber::real(digitsValue(m.captured(1)) * 12);
+    // ^(\d+(?:\.\d+)?)(?:IN|INCH|[″"])$
+    {
+        Cursor c{t};
+        const QStringView number = c.number();
+        if (!number.isEmpty() && restIs(c, inchEnds, false))
+            return SteelLengthNumber::real(digitsOf(number));
+    }
+    // ^(\d+)-(\d+(?:\.\d+)?)[″"]$ and ^(\d+)-(\d+(?:\.\d+)?)$
+    if (dashed) {
+        Cursor c{t};
+        const QStringView feetDigits = c.digits();
+        if (!feetDigits.isEmpty() && c.take(u'-')) {
+            const QStringView inches = c.number();
+            if (!inches.isEmpty() && restIs(c, inchMarks, true))
+                return SteelLengthNumber::real(digitsOf(feetDigits) * 12 + digitsOf(inches));
+        }
+    }
+    // ^(\d+(?:\.\d+)?)LONG$
+    if (has(upper, u"LONG")) {
+        Cursor c{t};
+        const QStringView number = c.number();
+        if (!number.isEmpty() && restIs(c, {u"LONG"}, false))
+            return SteelLengthNumber::real(digitsOf(number) * 12);
+    }
     return std::nullopt;
 }
 
