@@ -308,6 +308,22 @@ bool hasWThenSpacedDigit(const QString& t)
     return false;
 }
 
+// The text with every ″, " and # taken out: what replacing `[″"#]` by
+// nothing gives (none in a text that is not valid UTF-16).
+QString removeInchAndWeightMarks(const QString& text)
+{
+    auto mark = [](QChar c) { return c == u'″' || c == u'"' || c == u'#'; };
+    const auto* data = reinterpret_cast<const char16_t*>(text.constData());
+    if (std::none_of(text.cbegin(), text.cend(), mark) || !scan_detail::isValidUtf16(data, text.size()))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!mark(c))
+            out += c;
+    return out;
+}
+
 // Every `word` (ASCII letters and digits, no S or K) replaced by `with`, in
 // either case, left to right: what a caseless pattern of that word gives
 // (none in a text that is not valid UTF-16).
@@ -1454,7 +1470,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
     CI(arGrade, uR"~(^AR\d+$)~");
     CI(feetInDims, uR"~((\d+(?:\.\d+)?)\s*(?:FT|FEET|['′]))~");
-    CS(inchFeetMarks, uR"~([″"#])~");
     CS(inchWord, uR"~((IN|INCH))~");
     CI(words, uR"~(\b(WF|WIDE|FLANGE|BEAM|CHANNEL|STRUC|STRUCTURAL)\b)~");
     CS(trailingX, uR"~(\s*[Xx]\s*$)~");
@@ -1792,7 +1807,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 return realText(plain(m.captured(1)).value_or(0) * 12);
             });
         if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
-            d = replaceAll(d, inchFeetMarks, QString());
+            d = removeInchAndWeightMarks(d);
         if (dFacts.of(d).may(u"IN") && has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         const auto word = [&](CharMask letters, QStringView text) {
