@@ -93,6 +93,19 @@ private Q_SLOTS:
         QTest::addRow("three digits hyphen zero drops the third digit, integer") << "240-0" << "288";
         QTest::addRow("an I read for a dash-zero, integer") << "20-I0" << "240";
         QTest::addRow("an X read for a dash-zero, integer") << "20-X0" << "240";
+        QTest::addRow("a point after the feet word, then inches") << "20FT.6" << "246.0";
+        QTest::addRow("a point and a hyphen after the feet word") << "20FT.-6" << "246.0";
+        QTest::addRow("feet word, hyphen, inch word") << "20FEET-6IN" << "246.0";
+        QTest::addRow("a second point after the feet word") << "20FT.." << kNone;
+        QTest::addRow("decimal feet before a mark") << "20.5'" << "246.0";
+        QTest::addRow("a point with no digit after it") << "20.'" << kNone;
+        QTest::addRow("decimal inches after a hyphen") << "20-6.5\"" << "246.5";
+        QTest::addRow("four digits hyphen zero are feet and inches") << "2400-0" << "28800.0";
+        QTest::addRow("decimal feet before a hyphen") << "1.5-6" << kNone;
+        QTest::addRow("a hyphen with nothing after it") << "20'-" << kNone;
+        QTest::addRow("a dash-zero with an inch mark, integer") << "20-X0\"" << "240";
+        QTest::addRow("four digits before a dash-zero") << "2000-X0" << kNone;
+        QTest::addRow("an inch word with more letters") << "6INCHES" << kNone;
         QTest::addRow("a sentinel word is no length") << "SRL" << kNone;
         QTest::addRow("a bare number is no length") << "20" << kNone;
     }
