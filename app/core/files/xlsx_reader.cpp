@@ -1,5 +1,7 @@
 #include "core/files/xlsx_reader.h"
 
+#include "core/files/zip_archive.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -7,9 +9,6 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
 
 #include <cmath>
 
@@ -142,7 +141,7 @@ QString xlsxColumnName(int column)
 struct XlsxReader::Impl {
     XlsxLimits limits;
     std::unique_ptr<QIODevice> source;
-    std::unique_ptr<QuaZip> zip;
+    std::unique_ptr<ZipReader> zip;
     QHash<QString, qint64> entrySizes;   // lower-case path -> declared inflated size
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
@@ -165,16 +164,16 @@ void XlsxReader::Impl::openArchive()
     const auto notAWorkbook = [] {
         return XlsxError(XlsxError::Kind::NotAWorkbook, QStringLiteral("This file is not a readable .xlsx workbook."));
     };
-    zip = std::make_unique<QuaZip>(source.get());
-    zip->setUtf8Enabled(true);
-    if (!zip->open(QuaZip::mdUnzip))
+    try {
+        zip = openZipReader(source.get());
+    } catch (const ZipModuleError& e) {
+        throw XlsxError(XlsxError::Kind::NotAWorkbook, QString::fromStdString(e.what()));
+    }
+    if (!zip)
         throw notAWorkbook();
-    const QList<QuaZipFileInfo64> entries = zip->getFileInfoList64();
-    if (zip->getZipError() != 0)
-        throw notAWorkbook();
-    for (const QuaZipFileInfo64& info : entries) {
+    for (const ZipReader::Entry& info : zip->entries()) {
         if (!info.name.endsWith(u'/'))
-            entrySizes.insert(info.name.toLower(), static_cast<qint64>(info.uncompressedSize));
+            entrySizes.insert(info.name.toLower(), info.uncompressedSize);
     }
     if (!hasEntry(QStringLiteral("xl/workbook.xml")))
         throw notAWorkbook();
@@ -192,12 +191,13 @@ void XlsxReader::Impl::readPart(const QString& path, const QString& what,
     // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
     if (unzipped + entrySizes.value(path.toLower()) > limits.maxUnzippedBytes)
         throw tooLarge();
-    if (!zip->setCurrentFile(path, QuaZip::csInsensitive))
+    bool missing = false;
+    QIODevice* entry = zip->openEntry(path, Qt::CaseInsensitive, &missing);
+    if (missing)
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
-    QuaZipFile entry(zip.get());
-    if (!entry.open(QIODevice::ReadOnly))
+    if (!entry)
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
-    BudgetDevice device(&entry, unzipped, limits.maxUnzippedBytes);
+    BudgetDevice device(entry, unzipped, limits.maxUnzippedBytes);
     QXmlStreamReader xml(&device);
     walk(xml);
     if (device.overrun())
@@ -206,7 +206,7 @@ void XlsxReader::Impl::readPart(const QString& path, const QString& what,
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 is damaged: %2 (line %3).")
                                                          .arg(what, xml.errorString())
                                                          .arg(xml.lineNumber()));
-    if (xml.hasError() || entry.getZipError() != 0)
+    if (xml.hasError() || zip->entryFailed())
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(what));
 }
 

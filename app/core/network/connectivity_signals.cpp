@@ -1,5 +1,6 @@
 #include "core/network/connectivity_signals.h"
 
+#include "core/async/after_first_frame.h"
 #include "core/config/build_settings.h"
 
 #include <QNetworkInformation>
@@ -8,12 +9,20 @@ namespace ferrolyn {
 
 SystemConnectivitySource::SystemConnectivitySource(QObject* parent) : ConnectivitySource(parent)
 {
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-    if (auto* info = QNetworkInformation::instance()) {
+    // The back ends are plug-ins that load gio and NetworkManager's D-Bus
+    // client; until they are loaded the network counts as connected.
+    runAfterFirstFrame(this, [this] {
+        if (!QNetworkInformation::instance())
+            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        auto* info = QNetworkInformation::instance();
+        if (!info)
+            return;
         connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { Q_EMIT connectivityChanged(currentKinds()); });
         connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { Q_EMIT connectivityChanged(currentKinds()); });
-    }
+        const QStringList kinds = currentKinds();
+        if (kinds != QStringList{QStringLiteral("other")})
+            Q_EMIT connectivityChanged(kinds);
+    });
 }
 
 QStringList SystemConnectivitySource::currentKinds()

@@ -21,10 +21,8 @@
 #endif
 
 #if defined(FERROLYN_HAVE_LIBSECRET)
-#pragma push_macro("signals")
-#undef signals
-#include <libsecret/secret.h>
-#pragma pop_macro("signals")
+#include "core/platform/app_module.h"
+#include "features/auth_onboarding/keyring_module.h"
 #endif
 
 #if defined(Q_OS_WIN)
@@ -173,16 +171,6 @@ std::optional<QByteArray> FileUserSecretStore::key(bool create)
 #if defined(FERROLYN_HAVE_LIBSECRET)
 namespace {
 
-const SecretSchema* credentialKeySchema()
-{
-    static const SecretSchema schema = {
-        "com.ferrolyn.CredentialFileKey",
-        SECRET_SCHEMA_NONE,
-        {{"file", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
-}
-
 class LibsecretUserSecretStore final : public UserSecretStore {
 public:
     explicit LibsecretUserSecretStore(QString scope) : m_scope(std::move(scope)) {}
@@ -195,20 +183,27 @@ public:
         if (m_cached)
             return m_cached;
         m_unavailable = false;
-        const QByteArray scope = m_scope.toUtf8();
-        GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(credentialKeySchema(), nullptr, &error, "file", scope.constData(),
-                                                   nullptr);
-        if (error) {
-            qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service does not answer:" << error->message;
-            g_error_free(error);
+        QString error;
+        const auto lookup = reinterpret_cast<KeyringLookupFunction>(
+            resolveAppModuleEntry(kKeyringModule, kKeyringLookupSymbol, &error));
+        const auto store = reinterpret_cast<KeyringStoreFunction>(
+            resolveAppModuleEntry(kKeyringModule, kKeyringStoreSymbol, &error));
+        if (!lookup || !store) {
+            // Without the module the service counts as not answering, as when it is down.
+            qCWarning(lcUserSecret).noquote() << "[CRED_FILE] the keyring module could not be loaded:" << error;
             m_unavailable = true;
             return std::nullopt;
         }
-        if (found) {
-            const auto key = keyFromHex(QByteArray(found));
-            secret_password_free(found);
-            if (key) {
+        const QByteArray scope = m_scope.toUtf8();
+        QByteArray found;
+        const KeyringAnswer answer = lookup(&scope, &found, &error);
+        if (answer == KeyringAnswer::unavailable) {
+            qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service does not answer:" << error;
+            m_unavailable = true;
+            return std::nullopt;
+        }
+        if (answer == KeyringAnswer::found) {
+            if (const auto key = keyFromHex(found)) {
                 m_cached = key;
                 return m_cached;
             }
@@ -219,14 +214,9 @@ public:
         if (!fresh)
             return std::nullopt;
         const QByteArray hex = fresh->toHex();
-        const gboolean stored = secret_password_store_sync(credentialKeySchema(), SECRET_COLLECTION_DEFAULT,
-                                                           "Ferrolyn credential file key", hex.constData(), nullptr,
-                                                           &error, "file", scope.constData(), nullptr);
-        if (error || !stored) {
-            if (error) {
-                qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service refused the key:" << error->message;
-                g_error_free(error);
-            }
+        const QByteArray label("Ferrolyn credential file key");
+        if (store(&scope, &label, &hex, &error) != KeyringAnswer::found) {
+            qCDebug(lcUserSecret).noquote() << "[CRED_FILE] Secret Service refused the key:" << error;
             m_unavailable = true;
             return std::nullopt;
         }

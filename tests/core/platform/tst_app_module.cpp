@@ -1,6 +1,9 @@
+#include "core/files/zip_archive.h"
 #include "core/platform/app_module.h"
+#include "features/auth_onboarding/keyring_module.h"
 #include "features/bom_pdf_extractor/services/pdf_document.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -43,6 +46,76 @@ private Q_SLOTS:
         error.clear();
         QVERIFY(!resolveAppModuleEntry(module.constData(), symbol.constData(), &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // Each module the app ships is beside the library and exports its entries.
+    void everyShippedModuleExportsItsEntries_data()
+    {
+        QTest::addColumn<QByteArray>("module");
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::addRow("zip reader") << QByteArray(kZipModule) << QByteArray(kZipReaderSymbol);
+        QTest::addRow("zip writer") << QByteArray(kZipModule) << QByteArray(kZipWriterSymbol);
+        QTest::addRow("keyring lookup") << QByteArray(kKeyringModule) << QByteArray(kKeyringLookupSymbol);
+        QTest::addRow("keyring store") << QByteArray(kKeyringModule) << QByteArray(kKeyringStoreSymbol);
+    }
+
+    void everyShippedModuleExportsItsEntries()
+    {
+        QFETCH(QByteArray, module);
+        QFETCH(QByteArray, symbol);
+        QString error;
+        QVERIFY2(resolveAppModuleEntry(module.constData(), symbol.constData(), &error), qPrintable(error));
+    }
+
+    void aZipWrittenThroughTheModuleReadsBack()
+    {
+        QByteArray bytes;
+        {
+            QBuffer target(&bytes);
+            const auto writer = openZipWriter(&target);
+            QVERIFY(writer);
+            QVERIFY(writer->addEntry(QStringLiteral("xl/Workbook.xml"), QByteArray("<workbook/>")));
+            QVERIFY(writer->addEntry(QStringLiteral("docProps/app.xml"), QByteArray(5000, 'x')));
+            QVERIFY(writer->finish());
+        }
+        QBuffer source(&bytes);
+        const auto reader = openZipReader(&source);
+        QVERIFY(reader);
+        QCOMPARE(reader->entries().size(), 2);
+        QCOMPARE(reader->entries().at(0).name, QStringLiteral("xl/Workbook.xml"));
+        QCOMPARE(reader->entries().at(1).uncompressedSize, 5000);
+
+        bool missing = true;
+        QIODevice* entry = reader->openEntry(QStringLiteral("xl/workbook.xml"), Qt::CaseInsensitive, &missing);
+        QVERIFY(entry);
+        QVERIFY(!missing);
+        QCOMPARE(entry->readAll(), QByteArray("<workbook/>"));
+        QVERIFY(!reader->entryFailed());
+        QVERIFY(!reader->openEntry(QStringLiteral("xl/workbook.xml"), Qt::CaseSensitive, &missing));
+        QVERIFY(missing);
+        entry = reader->openEntry(QStringLiteral("docProps/app.xml"), Qt::CaseSensitive, &missing);
+        QVERIFY(entry);
+        QCOMPARE(entry->readAll(), QByteArray(5000, 'x'));
+    }
+
+    void bytesThatAreNoZipOpenNoReader()
+    {
+        for (QByteArray bytes : {QByteArray(), QByteArray("PK\x03\x04 not really a zip")}) {
+            QBuffer source(&bytes);
+            QVERIFY(!openZipReader(&source));
+        }
+    }
+
+    void aMissingZipModuleThrowsASentence()
+    {
+        try {
+            zipModuleEntry("app_no_such_module", kZipReaderSymbol);
+            QFAIL("no error");
+        } catch (const ZipModuleError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.startsWith(QStringLiteral("The zip reader could not be loaded: ")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("app_no_such_module")), qPrintable(text));
+        }
     }
 
     void bytesThatAreNoPdfOpenNoDocument()

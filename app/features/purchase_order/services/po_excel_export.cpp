@@ -1,12 +1,9 @@
 #include "features/purchase_order/services/po_excel_export.h"
 
+#include "core/files/zip_archive.h"
 #include "core/platform/file_dialogs.h"
 #include "core/utils/number_text.h"
 #include "features/purchase_order/services/xlsx_writer_library.h"
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -130,32 +127,32 @@ void writeSheet(const XlsxWriterLibrary& lib, lxw_workbook* book, const PoDraftM
                dollar + QString::number(draft.subscription + draft.salesTax + draft.buyerPoPrice, 'f', 2));
 }
 
-QByteArray readAll(QuaZip& zip, QString& name)
-{
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::ReadOnly))
-        throw PoExportError("Could not read the spreadsheet back.");
-    name = file.getActualFileName();
-    return file.readAll();
-}
-
 // The template's defaults that the writer has no setting for: the default
 // column width and the Arial 10 default font.
 QByteArray applyTemplateDefaults(const QByteArray& xlsx)
 {
     QByteArray source = xlsx;
     QBuffer in(&source);
-    QuaZip reader(&in);
-    if (!reader.open(QuaZip::mdUnzip))
-        throw PoExportError("Could not read the spreadsheet back.");
     QByteArray out;
     QBuffer outBuffer(&out);
-    QuaZip writer(&outBuffer);
-    if (!writer.open(QuaZip::mdCreate))
+    std::unique_ptr<ZipReader> reader;
+    std::unique_ptr<ZipWriter> writer;
+    try {
+        reader = openZipReader(&in);
+        if (!reader)
+            throw PoExportError("Could not read the spreadsheet back.");
+        writer = openZipWriter(&outBuffer);
+    } catch (const ZipModuleError& e) {
+        throw PoExportError(e.what());
+    }
+    if (!writer)
         throw PoExportError("Could not write the spreadsheet.");
-    for (bool more = reader.goToFirstFile(); more; more = reader.goToNextFile()) {
-        QString name;
-        QByteArray data = readAll(reader, name);
+    for (const ZipReader::Entry& item : reader->entries()) {
+        const QString name = item.name;
+        QIODevice* file = reader->openEntry(name, Qt::CaseSensitive, nullptr);
+        if (!file)
+            throw PoExportError("Could not read the spreadsheet back.");
+        QByteArray data = file->readAll();
         if (name == QLatin1String("xl/worksheets/sheet1.xml")) {
             static const QRegularExpression format(QStringLiteral("<sheetFormatPr "));
             QString xml = QString::fromUtf8(data);
@@ -173,13 +170,10 @@ QByteArray applyTemplateDefaults(const QByteArray& xlsx)
                                 .arg(m.captured(1)));
             data = xml.toUtf8();
         }
-        QuaZipFile entry(&writer);
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || entry.write(data) != data.size())
+        if (!writer->addEntry(name, data))
             throw PoExportError("Could not write the spreadsheet.");
-        entry.close();
     }
-    writer.close();
-    if (writer.getZipError() != 0)
+    if (!writer->finish())
         throw PoExportError("Could not write the spreadsheet.");
     return out;
 }

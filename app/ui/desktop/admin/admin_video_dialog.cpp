@@ -3,6 +3,7 @@
 
 #include "core/async/async.h"
 #include "core/platform/file_dialogs.h"
+#include "core/platform/media_playback.h"
 #include "core/platform/video_file_picker.h"
 #include "core/providers/provider.h"
 #include "core/theme/app_tokens.h"
@@ -14,13 +15,11 @@
 #include "ui/desktop/admin/admin_video_form.h"
 #include "ui/desktop/admin/admin_video_screens.h"
 
-#include <QAudioOutput>
 #include <QBuffer>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,8 +28,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <cmath>
 
@@ -156,35 +153,38 @@ std::optional<int> videoUploadPercent(const VideoUploadState& state)
 
 // ---- player ----
 
-AdminVideoClipPlayer::AdminVideoClipPlayer(QUrl source, QWidget* parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_sink(new QVideoSink(this))
+AdminVideoClipPlayer::AdminVideoClipPlayer(QUrl source, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("adminVideoClipPlayer"));
     setFixedHeight(avd::kMediaHeight);
     setCursor(Qt::PointingHandCursor);
-    m_player->setAudioOutput(new QAudioOutput(this));
-    m_player->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_frame = frame.toImage();
+    MediaPlayback::Events events;
+    events.frameChanged = [this](const QImage& frame) {
+        m_frame = frame;
         update();
-    });
-    bool* announced = new bool(false);
-    connect(this, &QObject::destroyed, [announced] { delete announced; });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this, announced](QMediaPlayer::MediaStatus status) {
-        if (!*announced && (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)) {
-            *announced = true;
+    };
+    events.statusChanged = [this] {
+        const MediaPlayback::Status status = m_player->status();
+        if (!m_announced && (status == MediaPlayback::Status::loaded || status == MediaPlayback::Status::buffered)) {
+            m_announced = true;
             emit ready();
         }
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState && !m_hasPlayed) {
+    };
+    events.stateChanged = [this] {
+        if (m_player->state() == MediaPlayback::State::playing && !m_hasPlayed) {
             m_hasPlayed = true;
             emit firstPlay();
         }
         update();
-    });
+    };
+    m_player = openMediaPlayback({MediaPlayback::Audio::always, true}, std::move(events));
     m_player->setSource(source);
 }
+
+AdminVideoClipPlayer::~AdminVideoClipPlayer() = default;
+
+QVideoSink* AdminVideoClipPlayer::videoSink() const { return m_player->qtVideoSink(); }
+QMediaPlayer* AdminVideoClipPlayer::mediaPlayer() const { return m_player->qtPlayer(); }
 
 std::optional<QByteArray> AdminVideoClipPlayer::captureFrame() const
 {
@@ -200,7 +200,7 @@ std::optional<QByteArray> AdminVideoClipPlayer::captureFrame() const
 
 void AdminVideoClipPlayer::togglePlay()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_player->state() == MediaPlayback::State::playing)
         m_player->pause();
     else
         m_player->play();
@@ -224,7 +224,7 @@ void AdminVideoClipPlayer::paintEvent(QPaintEvent*)
         const QSize fitted = m_frame.size().scaled(size(), Qt::KeepAspectRatio);
         p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_frame);
     }
-    if (m_player->playbackState() != QMediaPlayer::PlayingState) {
+    if (m_player->state() != MediaPlayback::State::playing) {
         const QPoint c = rect().center();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 140));

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -32,6 +33,7 @@ class QVideoSink;
 namespace ferrolyn {
 
 class AdminDialogButton;
+class MediaPlayback;
 class AdminFormDialogButtons;
 class AdminVideoForm;
 class AdminVideoThumbnailSource;
@@ -60,8 +62,10 @@ class AdminVideoClipPlayer : public QWidget {
     Q_OBJECT
 public:
     AdminVideoClipPlayer(QUrl source, QWidget* parent = nullptr);
-    QVideoSink* videoSink() const { return m_sink; }
-    QMediaPlayer* mediaPlayer() const { return m_player; }
+    ~AdminVideoClipPlayer() override;
+    // The Qt objects behind the player (null without the media module), for tests.
+    QVideoSink* videoSink() const;
+    QMediaPlayer* mediaPlayer() const;
     bool hasPlayed() const { return m_hasPlayed; }
     // The shown frame as PNG; none when there is no frame.
     std::optional<QByteArray> captureFrame() const;
@@ -76,9 +80,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QMediaPlayer* m_player;
-    QVideoSink* m_sink;
+    std::unique_ptr<MediaPlayback> m_player;
     QImage m_frame;
+    bool m_announced = false;
     bool m_hasPlayed = false;
 };
 

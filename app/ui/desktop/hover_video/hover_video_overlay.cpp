@@ -3,12 +3,10 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 namespace ferrolyn {
 
@@ -89,24 +87,26 @@ void HoverVideoTarget::leaveEvent(QEvent* event)
 
 class HoverVideoPlayer::Media : public HoverVideoMedia {
 public:
-    explicit Media(QMediaPlayer* player) : m_player(player) {}
-    void stop() override { m_player->stop(); }
+    explicit Media(MediaPlayback& player) : m_player(player) {}
+    void stop() override { m_player.stop(); }
     void play(const QString& url) override
     {
-        m_player->setSource(QUrl(url));
-        m_player->play();
+        m_player.setSource(QUrl(url));
+        m_player.play();
     }
 
 private:
-    QMediaPlayer* m_player;
+    MediaPlayback& m_player;
 };
 
 HoverVideoPlayer::HoverVideoPlayer(ProviderContainer& container, Inputs inputs, QWidget* parent)
     : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("hoverVideoPlayer"));
-    m_player = new QMediaPlayer(this);
-    m_media = std::make_unique<Media>(m_player);
+    MediaPlayback::Events events;
+    events.positionChanged = [this] { updateCaption(); };
+    m_player = openMediaPlayback({}, std::move(events));
+    m_media = std::make_unique<Media>(*m_player);
     m_controller = std::make_unique<HoverVideoPlayerController>(*m_media, container.read(hoverVideoCaptionFetcherProvider));
 
     auto* column = new QVBoxLayout(this);
@@ -117,9 +117,7 @@ HoverVideoPlayer::HoverVideoPlayer(ProviderContainer& container, Inputs inputs, 
     QPalette black = m_videoBox->palette();
     black.setColor(QPalette::Window, Qt::black);
     m_videoBox->setPalette(black);
-    m_video = new QVideoWidget(m_videoBox);
-    m_video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    m_player->setVideoOutput(m_video);
+    m_video = m_player->createVideoWidget(m_videoBox);
     m_caption = new QLabel(m_videoBox);
     m_caption->setObjectName(QStringLiteral("hoverVideoCaption"));
     m_caption->setAlignment(Qt::AlignCenter);
@@ -144,7 +142,6 @@ HoverVideoPlayer::HoverVideoPlayer(ProviderContainer& container, Inputs inputs, 
     info->addWidget(m_description, 1);
     column->addWidget(m_info);
 
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this] { updateCaption(); });
     connect(m_controller.get(), &HoverVideoPlayerController::captionsChanged, this, [this] { updateCaption(); });
     m_scale = new ScaleBinding(this, [this] { applyTexts(); });
     applyTexts();
@@ -156,6 +153,8 @@ HoverVideoPlayer::~HoverVideoPlayer()
     // Playback ends with the player.
     m_player->stop();
 }
+
+QMediaPlayer* HoverVideoPlayer::mediaPlayer() const { return m_player->qtPlayer(); }
 
 void HoverVideoPlayer::setInputs(Inputs inputs)
 {
@@ -201,7 +200,8 @@ void HoverVideoPlayer::applyTexts()
 void HoverVideoPlayer::layoutVideo()
 {
     const double f = m_scale ? m_scale->factor() : 1.0;
-    m_video->setGeometry(m_videoBox->rect());
+    if (m_video)
+        m_video->setGeometry(m_videoBox->rect());
     const int side = scaledPx(16, f);
     const int bottom = scaledPx(24, f);
     const int width = qMax(0, m_videoBox->width() - 2 * side);

@@ -5,6 +5,7 @@
 // draggable "HOW IT WORKS" panel over the page area, showing the placeholder
 // or the `HoverVideoPlayer` of the active element.
 
+#include "core/platform/media_playback.h"
 #include "features/hover_video/hover_video_panel_position.h"
 #include "features/hover_video/hover_video_player_controller.h"
 #include "features/hover_video/hover_video_session.h"
@@ -19,7 +20,6 @@
 
 class QLabel;
 class QMediaPlayer;
-class QVideoWidget;
 
 namespace ferrolyn {
 
@@ -58,7 +58,8 @@ public:
     const Inputs& inputs() const { return m_inputs; }
 
     HoverVideoPlayerController& controller() { return *m_controller; }
-    QMediaPlayer* mediaPlayer() const { return m_player; }
+    // The Qt player behind this one (null without the media module), for tests.
+    QMediaPlayer* mediaPlayer() const;
     // Draws the caption for `positionMs` (the player's position changes call it).
     void showCaptionAt(std::int64_t positionMs);
     // The caption drawn over the video now (empty when none).
@@ -76,11 +77,11 @@ private:
     void layoutVideo();
 
     Inputs m_inputs;
-    QMediaPlayer* m_player;
+    std::unique_ptr<MediaPlayback> m_player;
     std::unique_ptr<Media> m_media;
     std::unique_ptr<HoverVideoPlayerController> m_controller;
     QWidget* m_videoBox;
-    QVideoWidget* m_video;
+    QWidget* m_video; // null without the media module
     QLabel* m_caption;
     QWidget* m_info;
     QLabel* m_title;

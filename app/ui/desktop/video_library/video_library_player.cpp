@@ -2,24 +2,19 @@
 
 #include "core/async/async.h"
 #include "core/logging/logging.h"
+#include "core/platform/media_playback.h"
 #include "features/video_library/video_library_media.h"
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QAbstractButton>
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace ferrolyn {
 
@@ -91,11 +86,12 @@ public:
     explicit Surface(VideoLibraryPlayer* owner) : QWidget(owner), m_owner(owner) { setMouseTracking(true); }
 
     bool hasVideo() const { return m_owner->m_inputs.videoUrl && !m_owner->m_inputs.videoUrl->isEmpty(); }
-    bool playing() const { return m_owner->m_player->playbackState() == QMediaPlayer::PlayingState; }
+    bool playing() const { return m_owner->m_player->state() == MediaPlayback::State::playing; }
     bool buffering() const
     {
-        const auto s = m_owner->m_player->mediaStatus();
-        return s == QMediaPlayer::LoadingMedia || s == QMediaPlayer::BufferingMedia || s == QMediaPlayer::StalledMedia;
+        const auto s = m_owner->m_player->status();
+        return s == MediaPlayback::Status::loading || s == MediaPlayback::Status::buffering
+               || s == MediaPlayback::Status::stalled;
     }
     bool posterShown() const
     {
@@ -220,12 +216,12 @@ public:
 
     void sync()
     {
-        const auto* player = m_owner->m_player;
-        const bool playingNow = player->playbackState() == QMediaPlayer::PlayingState;
+        const MediaPlayback* player = m_owner->m_player.get();
+        const bool playingNow = player->state() == MediaPlayback::State::playing;
         play->setAsset(playingNow ? QStringLiteral("assets/video_library/Pause.svg")
                                   : QStringLiteral("assets/video_library/Play.svg"));
-        const int vol = qRound(m_owner->m_audio->volume() * 100);
-        mute->setAsset(vol == 0 || m_owner->m_audio->isMuted() ? QStringLiteral("assets/video_library/Mute.svg")
+        const int vol = qRound(m_owner->m_player->volume() * 100);
+        mute->setAsset(vol == 0 || m_owner->m_player->isMuted() ? QStringLiteral("assets/video_library/Mute.svg")
                                                                : QStringLiteral("assets/video_library/UnMute.svg"));
         if (!volume->isSliderDown())
             volume->setValue(std::clamp(vol, 0, 100));
@@ -266,18 +262,30 @@ VideoLibraryPlayer::VideoLibraryPlayer(ProviderContainer& container, Inputs inpu
 {
     setObjectName(QStringLiteral("videoLibraryPlayer"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    // Without any audio device the media back end fails on its sound thread: play silently then.
-    if (!QMediaDevices::audioOutputs().isEmpty())
-        m_player->setAudioOutput(m_audio);
+    MediaPlayback::Events events;
+    events.positionChanged = [this] { refresh(); };
+    events.durationChanged = [this] { refresh(); };
+    events.stateChanged = [this] { refresh(); };
+    events.statusChanged = [this] { refresh(); };
+    events.volumeChanged = [this](float v) {
+        if (v > 0)
+            m_lastVolume = qRound(v * 100);
+        refresh();
+    };
+    events.errorOccurred = [this](const QString& text) {
+        m_streamError = text.isEmpty() ? vlp_detail::kUnableToPlay : text;
+#ifndef NDEBUG
+        qCDebug(lcApp).noquote() << "[VideoLibraryPlayer] playback error: " + text;
+#endif
+        refresh();
+    };
     // Frames are painted here, fitted on black, so captions and controls draw over them.
-    m_sink = new QVideoSink(this);
-    m_player->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        m_frame = frame.toImage();
+    events.frameChanged = [this](const QImage& frame) {
+        m_frame = frame;
         update();
-    });
+    };
+    // Without any audio device the media back end fails on its sound thread: play silently then.
+    m_player = openMediaPlayback({MediaPlayback::Audio::whenDevicePresent, true}, std::move(events));
     m_captionMedia = std::make_unique<vlp_detail::NoMedia>();
     m_captions = std::make_unique<HoverVideoPlayerController>(*m_captionMedia,
                                                               container.read(hoverVideoCaptionFetcherProvider));
@@ -291,24 +299,6 @@ VideoLibraryPlayer::VideoLibraryPlayer(ProviderContainer& container, Inputs inpu
     m_surface = new Surface(this);
     m_bar = new ControlBar(this);
 
-    connect(m_player, &QMediaPlayer::positionChanged, this, [this] { refresh(); });
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this] { refresh(); });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { refresh(); });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this] { refresh(); });
-    connect(m_audio, &QAudioOutput::volumeChanged, this, [this](float v) {
-        if (v > 0)
-            m_lastVolume = qRound(v * 100);
-        refresh();
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString& text) {
-        if (error == QMediaPlayer::NoError)
-            return;
-        m_streamError = text.isEmpty() ? vlp_detail::kUnableToPlay : text;
-#ifndef NDEBUG
-        qCDebug(lcApp).noquote() << "[VideoLibraryPlayer] playback error: " + text;
-#endif
-        refresh();
-    });
     connect(m_captions.get(), &HoverVideoPlayerController::captionsChanged, this, [this] { refresh(); });
     m_scale = new ScaleBinding(this, [this] {
         m_bar->applyScale(m_scale->factor());
@@ -324,6 +314,8 @@ VideoLibraryPlayer::~VideoLibraryPlayer()
     ++m_openGeneration;
     m_player->stop();
 }
+
+QMediaPlayer* VideoLibraryPlayer::mediaPlayer() const { return m_player->qtPlayer(); }
 
 bool VideoLibraryPlayer::autoPlays() const
 {
@@ -396,14 +388,14 @@ void VideoLibraryPlayer::setInputs(Inputs inputs)
                && !m_inputs.handedToPip) {
         seekAndPlay(m_inputs.startPositionMs);
     }
-    if (m_inputs.handedToPip && m_player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_inputs.handedToPip && m_player->state() == MediaPlayback::State::playing)
         m_player->pause();
     refresh();
 }
 
 void VideoLibraryPlayer::togglePlay()
 {
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+    if (m_player->state() == MediaPlayback::State::playing)
         m_player->pause();
     else
         m_player->play();
@@ -412,19 +404,19 @@ void VideoLibraryPlayer::togglePlay()
 
 void VideoLibraryPlayer::toggleMute()
 {
-    const int vol = qRound(m_audio->volume() * 100);
+    const int vol = qRound(m_player->volume() * 100);
     if (vol > 0) {
         m_lastVolume = vol;
-        m_audio->setVolume(0);
+        m_player->setVolume(0);
     } else {
-        m_audio->setVolume(m_lastVolume / 100.0f);
+        m_player->setVolume(m_lastVolume / 100.0f);
     }
     refresh();
 }
 
 void VideoLibraryPlayer::setVolume(int volume)
 {
-    m_audio->setVolume(std::clamp(volume, 0, 100) / 100.0f);
+    m_player->setVolume(std::clamp(volume, 0, 100) / 100.0f);
     refresh();
 }
 

@@ -7,6 +7,7 @@
 // position, and stays paused behind its poster while handed to
 // picture-in-picture. Media that is not https (or http on loopback) is refused.
 
+#include "core/platform/media_playback.h"
 #include "features/hover_video/hover_video_player_controller.h"
 
 #include <QImage>
@@ -18,11 +19,9 @@
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
 class QSlider;
-class QVideoSink;
 
 namespace ferrolyn {
 
@@ -67,7 +66,8 @@ public:
     QString timeText() const;
     QString shownCaption() const;
     int openGeneration() const { return m_openGeneration; }
-    QMediaPlayer* mediaPlayer() const { return m_player; }
+    // The Qt player behind this one (null without the media module), for tests.
+    QMediaPlayer* mediaPlayer() const;
     int sliderMaximum() const;
 
     // The control bar's actions, as its buttons run them.
@@ -97,9 +97,7 @@ private:
 
     QPointer<ProviderContainer> m_container;
     Inputs m_inputs;
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
-    QVideoSink* m_sink;
+    std::unique_ptr<MediaPlayback> m_player;
     QImage m_frame;
     std::unique_ptr<HoverVideoMedia> m_captionMedia;
     std::unique_ptr<HoverVideoPlayerController> m_captions;
