@@ -131,6 +131,7 @@ QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
     if (state().sessionReady && state().user)
         co_return;
     const AliveGuard alive = m_lifetime.guard();
+    const std::uint64_t logoutsBefore = m_completedLogouts;
     setState(state().copyWith(LoginAuthStatus::loading, std::nullopt, true));
     co_await m_container.read(decryptionEntityStateProvider.key()).awaitLoaded();
     if (!alive)
@@ -145,6 +146,12 @@ QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
     const auto restored = co_await service().restoreSession(tenantId, name);
     if (!alive)
         co_return;
+    // A logout while the session was being restored ended that session: its
+    // user must not come back (nor undo a sign-in begun since).
+    if (m_completedLogouts != logoutsBefore) {
+        flow(QStringLiteral("bootstrapSession() — logged out meanwhile, the restored session is dropped"));
+        co_return;
+    }
     setState(restored ? *restored : LoginAuthState::idle());
 }
 

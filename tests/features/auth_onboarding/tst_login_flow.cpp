@@ -601,6 +601,29 @@ private Q_SLOTS:
         QCOMPARE(flow.loginCalls(), 1);
     }
 
+    // A logout that ends while the stored session is still being restored wins:
+    // the restore's user does not come back afterwards.
+    void logoutDuringTheRestoreKeepsTheAppSignedOut()
+    {
+        Flow flow;
+        flow.storeLogin();
+        Holder h(flow);
+        bool loggedOut = false;
+        flow.catalogue = [&] {
+            if (loggedOut)
+                return;
+            loggedOut = true;
+            runTask(h.auth.forceLogout());
+        };
+        runTask(h.auth.bootstrapSession());
+        QVERIFY(loggedOut);
+        QCOMPARE(h.auth.state(), LoginAuthState::idle());
+        QCOMPARE(h.auth.completedLogouts(), std::uint64_t(1));
+        // A sign-in after that logout is not undone by the restore either.
+        h.submit(kPassword, false);
+        QCOMPARE(h.auth.state().status, LoginAuthStatus::success);
+    }
+
     // Starting offline keeps the stored login and says why nobody was signed in.
     void offlineStartKeepsTheStoredLogin()
     {

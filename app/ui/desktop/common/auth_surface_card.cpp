@@ -10,15 +10,15 @@
 
 namespace ferrolyn {
 
-void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity)
+QImage authGlowImage(const QSizeF& size, double sigma)
 {
     const int margin = int(std::ceil(3 * sigma));
-    QImage img((box.size() + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage img((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF oval(margin, margin, box.width(), box.height());
+        const QRectF oval(margin, margin, size.width(), size.height());
         QPainterPath clip;
         clip.addEllipse(oval);
         p.setClipPath(clip);
@@ -38,10 +38,21 @@ void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, do
         p.fillRect(oval, sweep);
     }
     gaussianBlur(img, sigma);
+    return img;
+}
+
+void drawAuthGlowImage(QPainter& painter, const QRectF& box, const QImage& glow, double sigma, double opacity)
+{
+    const int margin = int(std::ceil(3 * sigma));
     painter.save();
     painter.setOpacity(painter.opacity() * opacity);
-    painter.drawImage(box.topLeft() - QPointF(margin, margin), img);
+    painter.drawImage(box.topLeft() - QPointF(margin, margin), glow);
     painter.restore();
+}
+
+void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity)
+{
+    drawAuthGlowImage(painter, box, authGlowImage(box.size(), sigma), sigma, opacity);
 }
 
 AuthSurfaceCard::AuthSurfaceCard(QWidget* content, double width, std::optional<double> height, QWidget* parent)
@@ -96,7 +107,15 @@ void AuthSurfaceCard::paintEvent(QPaintEvent*)
     card.addRoundedRect(QRectF(rect()), 20 * f, 20 * f);
     p.setClipPath(card);
     p.fillPath(card, QColor::fromRgba(0xFF191A20));
-    paintAuthGlowEllipse(p, QRectF(0, -200 * f, 200 * f, 200 * f), 50 * f, 1.0);
+    // The blur is rendered once per scale: a caret blink or a spinner over
+    // the card repaints it many times a second.
+    const QRectF box(0, -200 * f, 200 * f, 200 * f);
+    const double sigma = 50 * f;
+    if (m_glow.isNull() || m_glowSigma != sigma) {
+        m_glow = authGlowImage(box.size(), sigma);
+        m_glowSigma = sigma;
+    }
+    drawAuthGlowImage(p, box, m_glow, sigma, 1.0);
 }
 
 AppVersionLabel::AppVersionLabel(ProviderContainer& container, QWidget* parent) : QWidget(parent)

@@ -6,6 +6,7 @@
 #include "core/providers/provider.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <optional>
@@ -14,6 +15,10 @@ namespace ferrolyn {
 
 class AppVersionLabelNotifier;
 
+// The glow oval of `size` blurred with `sigma`, with a 3-sigma margin all round.
+QImage authGlowImage(const QSizeF& size, double sigma);
+// Draws an image from `authGlowImage` for the oval at `box`, at `opacity`.
+void drawAuthGlowImage(QPainter& painter, const QRectF& box, const QImage& glow, double sigma, double opacity);
 // Paints the glow oval into `box` at `opacity`, blurred with `sigma`.
 void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity);
 
@@ -37,6 +42,8 @@ private:
     double m_width;
     std::optional<double> m_height;
     ScaleBinding* m_scale;
+    QImage m_glow; // blurred at m_glowSigma
+    double m_glowSigma = 0;
 };
 
 // Shows nothing (zero size) until the version label is known.

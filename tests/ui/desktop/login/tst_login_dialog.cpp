@@ -9,6 +9,7 @@
 #include "support/backend_memory_secret_store.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "ui/desktop/common/auth_surface_card.h"
 #include "ui/desktop/login/login_dialog.h"
 #include "ui/desktop/chrome/app_header.h"
 #include "ui/desktop/login/login_screen.h"
@@ -325,6 +326,32 @@ private Q_SLOTS:
     }
 
     // The scroll body must not fill its background over the view's dark page colour.
+    // The card blurs its glow once and reuses it; after a scale change it shows
+    // the glow of the new scale, as a card made at that scale does.
+    void theCardGlowFollowsTheScale()
+    {
+        AppWindow window;
+        auto* card = new AuthSurfaceCard(new QWidget, 560, 563, window.root);
+        window.show();
+        const double first = UiScale::of(card);
+        const QImage atFirst = card->grab().toImage();
+        QCOMPARE(card->grab().toImage(), atFirst);
+
+        window.window.resize(1920, 1080);
+        window.root->setGeometry(window.window.rect());
+        QTRY_VERIFY(UiScale::of(card) != first);
+        const QImage rescaled = card->grab().toImage();
+        QVERIFY(rescaled.size() != atFirst.size());
+
+        AppWindow other;
+        other.window.resize(1920, 1080);
+        other.root->setGeometry(other.window.rect());
+        auto* fresh = new AuthSurfaceCard(new QWidget, 560, 563, other.root);
+        other.show();
+        QCOMPARE(UiScale::of(fresh), UiScale::of(card));
+        QCOMPARE(fresh->grab().toImage(), rescaled);
+    }
+
     void pageColourShowsAroundTheDialog()
     {
         AppWindow app;
