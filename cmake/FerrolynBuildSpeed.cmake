@@ -15,9 +15,9 @@ endif()
 
 option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
 option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
-# Files per unity batch (batches never span folders). File-local names
-# (anonymous namespace, static) must be unique within a folder: a batch is one
-# translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
+# Files per unity batch (a batch holds sibling folders only, see
+# ferrolyn_unity). File-local names (anonymous namespace, static) must be
+# unique among sibling folders: a batch is one translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
 # with gcc -O2 -g1, 65 -> 52 with clang -O0 and the sanitizers (each batch
 # fewer is the shared templates instantiated and compiled once less). 32
 # joins few more files (most folders have fewer) and meets more clashes.
