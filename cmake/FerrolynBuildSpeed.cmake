@@ -15,9 +15,9 @@ endif()
 
 option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
 option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
-# Files per unity batch (batches never span folders). File-local names
-# (anonymous namespace, static) must be unique within a folder: a batch is one
-# translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
+# Files per unity batch (a batch holds sibling folders only, see
+# ferrolyn_unity). File-local names (anonymous namespace, static) must be
+# unique among sibling folders: a batch is one translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
 # with gcc -O2 -g1, 65 -> 52 with clang -O0 and the sanitizers (each batch
 # fewer is the shared templates instantiated and compiled once less). 32
 # joins few more files (most folders have fewer) and meets more clashes.
@@ -72,17 +72,23 @@ function(ferrolyn_app_pch target)
   endif()
 endfunction()
 
-# Unity batches for `target`: each folder's sources, in name order, in batches
-# of FERROLYN_UNITY_BATCH_SIZE. A batch never spans folders, so a new file
-# changes only the batches of its own folder (the others stay in the compiler
-# cache) and file-local names need only be unique within a folder's batch.
+# Unity batches for `target`, folder by folder in path order: sibling
+# folders (those directly inside one folder) are packed together into batches
+# of up to FERROLYN_UNITY_BATCH_SIZE files; a folder starts a new batch where
+# it would not fit in the current one, and one larger than a batch is split.
+# A batch never mixes folders of different parents, so a new file changes
+# only batches of its own folder and its siblings (the others stay in the
+# compiler cache), and file-local names need only be unique among sibling
+# folders. Top-level folders each keep their own files with their children's.
 function(ferrolyn_unity target)
   if(NOT FERROLYN_UNITY)
     return()
   endif()
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_base ${target} SOURCE_DIR)
-  list(SORT _sources)
+  # "folder<TAB>file": sorted, a folder's files stay together and come before
+  # those of its subfolders.
+  set(_entries "")
   foreach(_src IN LISTS _sources)
     if(NOT _src MATCHES "\\.cpp$")
       continue()
@@ -90,13 +96,54 @@ function(ferrolyn_unity target)
     get_filename_component(_abs "${_src}" ABSOLUTE BASE_DIR "${_base}")
     get_filename_component(_folder "${_abs}" DIRECTORY)
     file(RELATIVE_PATH _rel "${_base}" "${_folder}")
-    string(MAKE_C_IDENTIFIER "u_${_rel}" _key)
-    if(NOT DEFINED _count_${_key})
-      set(_count_${_key} 0)
+    string(MAKE_C_IDENTIFIER "f_${_rel}" _fkey)
+    if(NOT DEFINED _size_${_fkey})
+      set(_size_${_fkey} 0)
     endif()
-    math(EXPR _chunk "${_count_${_key}} / ${FERROLYN_UNITY_BATCH_SIZE}")
-    math(EXPR _count_${_key} "${_count_${_key}} + 1")
-    set_source_files_properties("${_src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_key}_${_chunk}")
+    math(EXPR _size_${_fkey} "${_size_${_fkey}} + 1")
+    list(APPEND _entries "${_rel}\t${_src}")
+  endforeach()
+  list(SORT _entries)
+  set(_area "<none>")
+  set(_folder "<none>")
+  set(_filled 0)
+  foreach(_entry IN LISTS _entries)
+    string(FIND "${_entry}" "\t" _tab)
+    string(SUBSTRING "${_entry}" 0 ${_tab} _rel)
+    math(EXPR _start "${_tab} + 1")
+    string(SUBSTRING "${_entry}" ${_start} -1 _src)
+    # The parent of a nested folder; a top-level folder is its own.
+    set(_entry_area "${_rel}")
+    if(_rel MATCHES "/")
+      get_filename_component(_entry_area "${_rel}" DIRECTORY)
+    endif()
+    string(MAKE_C_IDENTIFIER "f_${_rel}" _fkey)
+    if(NOT _entry_area STREQUAL _area)
+      # Subfolders come between a folder's siblings, so a parent is met again:
+      # its numbering goes on.
+      if(DEFINED _akey)
+        math(EXPR _next_${_akey} "${_batch} + 1")
+      endif()
+      set(_area "${_entry_area}")
+      string(MAKE_C_IDENTIFIER "u_${_area}" _akey)
+      set(_batch 0)
+      if(DEFINED _next_${_akey})
+        set(_batch ${_next_${_akey}})
+      endif()
+      set(_filled 0)
+    elseif(NOT _rel STREQUAL _folder)
+      math(EXPR _after "${_filled} + ${_size_${_fkey}}")
+      if(_filled GREATER 0 AND _after GREATER FERROLYN_UNITY_BATCH_SIZE)
+        math(EXPR _batch "${_batch} + 1")
+        set(_filled 0)
+      endif()
+    elseif(_filled GREATER_EQUAL FERROLYN_UNITY_BATCH_SIZE)
+      math(EXPR _batch "${_batch} + 1")
+      set(_filled 0)
+    endif()
+    set(_folder "${_rel}")
+    math(EXPR _filled "${_filled} + 1")
+    set_source_files_properties("${_src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${_akey}_${_batch}")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   # gcc takes the batched .cpp files for headers and warns about every

@@ -49,8 +49,8 @@ detail::Entry* ProviderContainer::find(const detail::EntryKey& key)
 }
 
 detail::Entry& ProviderContainer::create(const detail::EntryKey& key, const char* name, bool autoDispose,
-                                         const std::any& arg,
-                                         const std::function<std::shared_ptr<void>(Ref&)>& defaultFactory,
+                                         const std::any& arg, const void* factoryKey,
+                                         std::shared_ptr<void> (*defaultFactory)(const void*, Ref&),
                                          void* (*toRaw)(const std::shared_ptr<void>&))
 {
     if (m_destroying)
@@ -72,7 +72,7 @@ detail::Entry& ProviderContainer::create(const detail::EntryKey& key, const char
         if (auto o = m_overrides.find(key.id); o != m_overrides.end())
             instance = o->second(*raw->ref, arg);
         else
-            instance = defaultFactory(*raw->ref);
+            instance = defaultFactory(factoryKey, *raw->ref);
         if (!instance)
             throw std::logic_error(std::string("provider factory returned nothing: ") + name);
         raw->instance = std::move(instance);

@@ -442,15 +442,18 @@ private:
                 throw ProviderCycleError(std::string("provider depends on itself: ") + key.name);
             return *it->second;
         }
-        return create(ek, key.name, key.autoDispose, key.argValue,
-                      [&key](Ref& ref) -> std::shared_ptr<void> {
-                          return std::static_pointer_cast<void>(key.create(ref));
+        // Plain function pointers rather than a std::function: nothing per T
+        // beyond these two small functions is compiled where a provider is read.
+        return create(ek, key.name, key.autoDispose, key.argValue, &key,
+                      [](const void* k, Ref& ref) -> std::shared_ptr<void> {
+                          return static_cast<const ProviderKey<T>*>(k)->create(ref);
                       },
                       [](const std::shared_ptr<void>& p) -> void* { return static_cast<T*>(p.get()); });
     }
 
+    // `defaultFactory(factoryKey, ref)` builds the instance unless an override replaces it.
     detail::Entry& create(const detail::EntryKey& key, const char* name, bool autoDispose, const std::any& arg,
-                          const std::function<std::shared_ptr<void>(Ref&)>& defaultFactory,
+                          const void* factoryKey, std::shared_ptr<void> (*defaultFactory)(const void*, Ref&),
                           void* (*toRaw)(const std::shared_ptr<void>&));
     void addDependency(const detail::EntryKey& dependent, const detail::EntryKey& dependency);
     void dispose(detail::EntryKey key);

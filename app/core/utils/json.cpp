@@ -4,6 +4,8 @@
 
 #include "core/utils/number_text.h"
 
+template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace ferrolyn {
 
 bool jsonNestingWithin(const char* begin, const char* end, int maxDepth)

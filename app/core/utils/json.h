@@ -12,6 +12,10 @@
 #include <optional>
 #include <string>
 
+// The JSON type's own (non-template) members are compiled once, in json.cpp,
+// instead of in every unit that uses them.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace ferrolyn {
 
 using Json = nlohmann::ordered_json;

@@ -13,7 +13,7 @@ namespace ferrolyn {
 
 namespace {
 
-Json member(const Json& object, const char* key)
+Json checkoutMember(const Json& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
@@ -41,37 +41,37 @@ Json textOrEmpty(const Json& value)
 Json shippingBody(const Json& details)
 {
     Json out = Json::object();
-    out["line1"] = member(details, "line1");
-    const Json line2 = member(details, "line2");
+    out["line1"] = checkoutMember(details, "line1");
+    const Json line2 = checkoutMember(details, "line2");
     if (line2.is_string()) {
         const QString trimmed = fromStd(line2.get<std::string>()).trimmed();
         out["line2"] = trimmed.isEmpty() ? Json(nullptr) : Json(toStd(trimmed));
     } else {
         out["line2"] = nullptr;
     }
-    out["city"] = member(details, "city");
-    out["state_id"] = member(details, "state_id");
-    out["zip"] = member(details, "zip");
+    out["city"] = checkoutMember(details, "city");
+    out["state_id"] = checkoutMember(details, "state_id");
+    out["zip"] = checkoutMember(details, "zip");
     out["address_nickname"] = nullptr;
-    out["delivery_address_id"] = member(details, "delivery_address_id");
+    out["delivery_address_id"] = checkoutMember(details, "delivery_address_id");
     return out;
 }
 
 Json cartItemBody(const Json& line)
 {
     Json out = Json::object();
-    out["line_id"] = member(line, "line_id");
-    out["product_id"] = member(line, "product_id");
-    out["qty"] = member(line, "qty");
-    out["qty_unit"] = upperText(member(line, "qty_unit"));
-    out["price_unit"] = upperText(member(line, "price_unit"));
-    out["shape"] = member(line, "shape");
-    out["description"] = member(line, "description");
-    out["domestic_material_only"] = member(line, "domestic_material_only");
-    out["product_tag"] = textOrEmpty(member(line, "product_tag"));
-    out["product_tag_mapping_id"] = textOrEmpty(member(line, "product_tag_mapping_id"));
+    out["line_id"] = checkoutMember(line, "line_id");
+    out["product_id"] = checkoutMember(line, "product_id");
+    out["qty"] = checkoutMember(line, "qty");
+    out["qty_unit"] = upperText(checkoutMember(line, "qty_unit"));
+    out["price_unit"] = upperText(checkoutMember(line, "price_unit"));
+    out["shape"] = checkoutMember(line, "shape");
+    out["description"] = checkoutMember(line, "description");
+    out["domestic_material_only"] = checkoutMember(line, "domestic_material_only");
+    out["product_tag"] = textOrEmpty(checkoutMember(line, "product_tag"));
+    out["product_tag_mapping_id"] = textOrEmpty(checkoutMember(line, "product_tag_mapping_id"));
     out["reference_product_id"] = "";
-    out["line_status"] = textOrEmpty(member(line, "line_status"));
+    out["line_status"] = textOrEmpty(checkoutMember(line, "line_status"));
     out["total_weight"] = nullptr;
     out["actual_total_weight"] = nullptr;
     return out;
@@ -86,19 +86,19 @@ QString checkoutDeliveryDate(const QDate& date)
 
 Json checkoutBody(const Json& given, const QDateTime& now)
 {
-    const Json data = member(given, "data");
+    const Json data = checkoutMember(given, "data");
     const Json& order = data.is_object() ? data : given;
     Json body = Json::object();
-    const Json po = member(order, "internal_po_number");
+    const Json po = checkoutMember(order, "internal_po_number");
     body["internal_po_number"] = po.is_null() || po == Json("") ? Json("Untitled") : po;
-    body["delivery_date"] = member(order, "delivery_date");
-    body["payment_method"] = member(order, "payment_method");
-    const Json term = member(order, "freight_term");
+    body["delivery_date"] = checkoutMember(order, "delivery_date");
+    body["payment_method"] = checkoutMember(order, "payment_method");
+    const Json term = checkoutMember(order, "freight_term");
     body["freight_term"] = term.is_null() ? Json("Delivered") : term;
     body["checkout_local_timestamp"] = toStd(now.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-    body["shipping_details"] = shippingBody(member(order, "shipping_details"));
+    body["shipping_details"] = shippingBody(checkoutMember(order, "shipping_details"));
     Json items = Json::array();
-    const Json given_items = member(order, "cart_items");
+    const Json given_items = checkoutMember(order, "cart_items");
     if (given_items.is_array()) {
         for (const Json& line : given_items) {
             if (line.is_object())
@@ -106,8 +106,8 @@ Json checkoutBody(const Json& given, const QDateTime& now)
         }
     }
     body["cart_items"] = items;
-    body["draft_id"] = member(order, "draft_id");
-    body["user_resale_cert_uuid"] = member(order, "user_resale_cert_uuid");
+    body["draft_id"] = checkoutMember(order, "draft_id");
+    body["user_resale_cert_uuid"] = checkoutMember(order, "user_resale_cert_uuid");
     body["delivery_date_offset"] = nullptr;
     body["order_type"] = "PO";
     return body;

@@ -102,7 +102,7 @@ PdfExportContext pdfContextOf(ProviderContainer& container)
     return context;
 }
 
-Json member(const Json& object, const char* key)
+Json shareMember(const Json& object, const char* key)
 {
     const auto it = object.find(key);
     return it == object.end() ? Json(nullptr) : *it;
@@ -270,12 +270,12 @@ QCoro::Task<bool> PurchaseOrderController::exportPdf(QString draftId)
             co_return false;
         const Json payload = buildPdfExportPayload(pdfContextOf(*c), source->draft, source->lines);
         PoPdfExportRequest request;
-        request.deliveryApptData = member(payload, "delivery_appt_data");
-        request.details = member(payload, "details");
-        request.fileName = fromStd(member(payload, "file_name").get<std::string>());
-        request.fileType = fromStd(member(payload, "file_type").get<std::string>());
-        request.items = member(payload, "items");
-        request.receivingHours = member(payload, "receivingHours");
+        request.deliveryApptData = shareMember(payload, "delivery_appt_data");
+        request.details = shareMember(payload, "details");
+        request.fileName = fromStd(shareMember(payload, "file_name").get<std::string>());
+        request.fileType = fromStd(shareMember(payload, "file_type").get<std::string>());
+        request.items = shareMember(payload, "items");
+        request.receivingHours = shareMember(payload, "receivingHours");
         PurchaseOrderService& service = c->read(purchaseOrderServiceProvider);
         const bool saved = co_await service.exportPdf(request);
         co_return saved;

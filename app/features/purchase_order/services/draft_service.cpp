@@ -23,7 +23,7 @@ namespace {
 
 const QString kDrafts = QStringLiteral("buyer/drafts");
 
-Json member(const Json& object, const char* key)
+Json draftMember(const Json& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
@@ -35,7 +35,7 @@ Json shippingPayload(const Json& details)
 {
     Json out = Json::object();
     for (const char* key : {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"})
-        out[key] = member(details, key);
+        out[key] = draftMember(details, key);
     const Json& line2 = out["line2"];
     if (line2.is_null() || (line2.is_string() && line2.get_ref<const std::string&>().empty()))
         out["line2"] = nullptr;
@@ -67,16 +67,16 @@ Json draftSavePayload(const Json& document, bool includeId)
 {
     Json out = Json::object();
     if (includeId)
-        out["id"] = member(document, "id");
-    out["buyer_internal_po"] = member(document, "buyer_internal_po");
-    out["shipping_details"] = shippingPayload(member(document, "shipping_details"));
+        out["id"] = draftMember(document, "id");
+    out["buyer_internal_po"] = draftMember(document, "buyer_internal_po");
+    out["shipping_details"] = shippingPayload(draftMember(document, "shipping_details"));
     for (const char* key : {"freight_term", "delivery_date", "payment_method", "deposit_amount", "source", "bom_id",
                             "user_resale_cert_uuid"})
-        out[key] = member(document, key);
-    const Json items = member(document, "cart_items");
+        out[key] = draftMember(document, key);
+    const Json items = draftMember(document, "cart_items");
     out["cart_items"] = items.is_null() ? Json::array() : items;
     for (const char* key : {"order_type", "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"})
-        out[key] = member(document, key);
+        out[key] = draftMember(document, key);
     return out;
 }
 
@@ -185,7 +185,7 @@ QCoro::Task<std::vector<PoDraftLineModel>> PurchaseOrderService::fetchDraftLines
 
 QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
 {
-    const std::optional<QString> id = textOrNone(member(document, "id"), "draft id");
+    const std::optional<QString> id = textOrNone(draftMember(document, "id"), "draft id");
     const bool isNew = !id || id->isEmpty() || isLocalDraftId(*id);
     const Json body = draftSavePayload(document, !isNew);
     const ApiClient client = m_client;
@@ -195,7 +195,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
         reply = co_await client.transport.post(kDrafts, HttpBody(body));
     else
         reply = co_await client.transport.put(kDrafts, HttpBody(body));
-    const std::optional<QString> serverId = textOrNone(member(reply.data, "id"), "saved draft id");
+    const std::optional<QString> serverId = textOrNone(draftMember(reply.data, "id"), "saved draft id");
     const bool named = serverId && !serverId->isEmpty();
     // A new draft's id can only come from the server: without one the draft stays unsaved.
     if (isNew && !named)
@@ -230,7 +230,7 @@ QCoro::Task<AdminCheckoutConfig> PurchaseOrderService::fetchAdminCheckoutConfig(
 
 QCoro::Task<void> PurchaseOrderService::logCreatePoOpenClose(Json wrapped)
 {
-    const Json data = member(wrapped, "data");
+    const Json data = draftMember(wrapped, "data");
     const HttpBody body(data.is_object() ? data : wrapped);
     const QString path = QStringLiteral("buyer/po-sessions");
     const ApiClient client = m_client;

@@ -16,7 +16,7 @@ namespace ferrolyn {
 
 namespace {
 
-QLabel* textLabel(const QString& text, const QFont& font, const QString& style, QWidget* parent)
+QLabel* centredTextLabel(const QString& text, const QFont& font, const QString& style, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -85,8 +85,8 @@ LegacyAppRemovalDialog::LegacyAppRemovalDialog(Inputs in, QWidget* parent) : QWi
     const bool removing = in.phase == LegacyAppRemovalPhase::removing;
 
     if (in.phase == LegacyAppRemovalPhase::offer || removing) {
-        column->addWidget(textLabel(QStringLiteral("ONE LAST STEP"), titleFont, QStringLiteral("color: white;"), this));
-        column->addWidget(textLabel(QStringLiteral("An older version of ") + name +
+        column->addWidget(centredTextLabel(QStringLiteral("ONE LAST STEP"), titleFont, QStringLiteral("color: white;"), this));
+        column->addWidget(centredTextLabel(QStringLiteral("An older version of ") + name +
                                         QStringLiteral(" is installed on this computer. You don't need it anymore \u2014 "
                                                        "this app replaces it."),
                                     QFont(), paragraphStyle, this));
@@ -107,9 +107,9 @@ LegacyAppRemovalDialog::LegacyAppRemovalDialog(Inputs in, QWidget* parent) : QWi
         return;
     }
     const bool removed = in.phase == LegacyAppRemovalPhase::removed;
-    column->addWidget(textLabel(removed ? QStringLiteral("ALL SET") : QStringLiteral("COULDN'T REMOVE IT"), titleFont,
+    column->addWidget(centredTextLabel(removed ? QStringLiteral("ALL SET") : QStringLiteral("COULDN'T REMOVE IT"), titleFont,
                                 QStringLiteral("color: white;"), this));
-    column->addWidget(textLabel(
+    column->addWidget(centredTextLabel(
         removed ? QStringLiteral("The old ") + name + QStringLiteral(" app has been removed.")
                 : QStringLiteral("The old ") + name +
                       QStringLiteral(" app could not be removed automatically. You can remove it from Windows Settings "

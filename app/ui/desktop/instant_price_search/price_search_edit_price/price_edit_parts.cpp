@@ -32,7 +32,7 @@ TextStyle interStyle(double size, int weight, const QColor& color)
 
 QColor faint() { return QColor::fromRgba(0x590F0F14); }
 
-bool releasedInside(QWidget* w, QMouseEvent* e)
+bool editReleasedInside(QWidget* w, QMouseEvent* e)
 {
     return e->button() == Qt::LeftButton && w->rect().contains(e->position().toPoint());
 }
@@ -476,7 +476,7 @@ void PriceEditButtonBase::mousePressEvent(QMouseEvent* e)
 
 void PriceEditButtonBase::mouseReleaseEvent(QMouseEvent* e)
 {
-    const bool click = m_pressed && releasedInside(this, e);
+    const bool click = m_pressed && editReleasedInside(this, e);
     m_pressed = false;
     if (click)
         run();
