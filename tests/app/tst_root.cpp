@@ -309,5 +309,5 @@ private Q_SLOTS:
     void fatalPictureIsBundled() { QVERIFY(QFile::exists(ErrorFallbackWidget::pictureAsset())); }
 };
 
-QTEST_MAIN(TestAppRoot)
+FERROLYN_TEST_MAIN(TestAppRoot)
 #include "tst_root.moc"

@@ -951,5 +951,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestShellWiring)
+FERROLYN_TEST_MAIN(TestShellWiring)
 #include "tst_shell_wiring.moc"

@@ -181,5 +181,5 @@ private:
     int m_refreshes = 0;
 };
 
-QTEST_MAIN(TestStartup)
+FERROLYN_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

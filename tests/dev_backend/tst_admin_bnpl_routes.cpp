@@ -209,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminBnplRoutes)
+FERROLYN_TEST_MAIN(TstAdminBnplRoutes)
 #include "tst_admin_bnpl_routes.moc"

@@ -309,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminCatalogRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminCatalogRoutes)
 #include "tst_admin_catalog_routes.moc"

@@ -141,5 +141,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminChatRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminChatRoutes)
 #include "tst_admin_chat_routes.moc"

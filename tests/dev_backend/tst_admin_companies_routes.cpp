@@ -308,5 +308,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminCompaniesRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminCompaniesRoutes)
 #include "tst_admin_companies_routes.moc"

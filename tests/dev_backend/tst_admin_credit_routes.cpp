@@ -232,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminCreditRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminCreditRoutes)
 #include "tst_admin_credit_routes.moc"

@@ -203,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminEmailRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminEmailRoutes)
 #include "tst_admin_email_routes.moc"

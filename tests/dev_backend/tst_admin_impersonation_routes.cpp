@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminImpersonationRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminImpersonationRoutes)
 #include "tst_admin_impersonation_routes.moc"

@@ -315,5 +315,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminInvoicingRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminInvoicingRoutes)
 #include "tst_admin_invoicing_routes.moc"

@@ -497,5 +497,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminOrderActionsRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminOrderActionsRoutes)
 #include "tst_admin_order_actions_routes.moc"

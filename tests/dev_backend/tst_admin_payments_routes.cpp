@@ -377,5 +377,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminPaymentsRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminPaymentsRoutes)
 #include "tst_admin_payments_routes.moc"

@@ -221,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminRoutes)
 #include "tst_admin_routes.moc"

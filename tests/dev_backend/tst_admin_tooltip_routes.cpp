@@ -269,5 +269,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminTooltipRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminTooltipRoutes)
 #include "tst_admin_tooltip_routes.moc"

@@ -179,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminUsersRoutes)
+FERROLYN_TEST_MAIN(TstAdminUsersRoutes)
 #include "tst_admin_users_routes.moc"

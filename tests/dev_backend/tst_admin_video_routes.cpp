@@ -291,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminVideoRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminVideoRoutes)
 #include "tst_admin_video_routes.moc"

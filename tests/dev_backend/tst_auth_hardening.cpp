@@ -544,5 +544,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAuthHardening)
+FERROLYN_TEST_GUILESS_MAIN(TstAuthHardening)
 #include "tst_auth_hardening.moc"

@@ -373,5 +373,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomRoutes)
+FERROLYN_TEST_MAIN(TstBomRoutes)
 #include "tst_bom_routes.moc"

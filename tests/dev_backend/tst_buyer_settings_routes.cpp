@@ -260,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstBuyerSettingsRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstBuyerSettingsRoutes)
 #include "tst_buyer_settings_routes.moc"

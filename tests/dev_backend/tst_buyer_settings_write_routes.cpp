@@ -206,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstBuyerSettingsWriteRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstBuyerSettingsWriteRoutes)
 #include "tst_buyer_settings_write_routes.moc"

@@ -242,5 +242,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstChatRoutes)
 #include "tst_chat_routes.moc"

@@ -303,5 +303,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCheckoutRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstCheckoutRoutes)
 #include "tst_checkout_routes.moc"

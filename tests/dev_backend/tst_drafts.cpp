@@ -179,5 +179,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDrafts)
+FERROLYN_TEST_GUILESS_MAIN(TstDrafts)
 #include "tst_drafts.moc"

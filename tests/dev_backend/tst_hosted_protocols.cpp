@@ -778,5 +778,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstHostedProtocols)
+FERROLYN_TEST_MAIN(TstHostedProtocols)
 #include "tst_hosted_protocols.moc"

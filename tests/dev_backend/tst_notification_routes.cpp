@@ -127,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstNotificationRoutes)
+FERROLYN_TEST_MAIN(TstNotificationRoutes)
 #include "tst_notification_routes.moc"

@@ -230,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOnboardingRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstOnboardingRoutes)
 #include "tst_onboarding_routes.moc"

@@ -630,5 +630,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOrderRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstOrderRoutes)
 #include "tst_order_routes.moc"

@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderStore)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderStore)
 #include "tst_order_store.moc"

@@ -142,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPoSessionRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstPoSessionRoutes)
 #include "tst_po_session_routes.moc"

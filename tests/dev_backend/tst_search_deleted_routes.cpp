@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSearchDeletedRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstSearchDeletedRoutes)
 #include "tst_search_deleted_routes.moc"

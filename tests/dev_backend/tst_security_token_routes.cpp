@@ -114,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSecurityTokenRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstSecurityTokenRoutes)
 #include "tst_security_token_routes.moc"

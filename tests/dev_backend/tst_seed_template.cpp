@@ -193,5 +193,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSeedTemplate)
+FERROLYN_TEST_GUILESS_MAIN(TstSeedTemplate)
 #include "tst_seed_template.moc"

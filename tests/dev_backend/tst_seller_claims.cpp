@@ -455,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSellerClaims)
+FERROLYN_TEST_GUILESS_MAIN(TstSellerClaims)
 #include "tst_seller_claims.moc"

@@ -257,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSellerSettingsRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstSellerSettingsRoutes)
 #include "tst_seller_settings_routes.moc"

@@ -842,5 +842,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServer)
+FERROLYN_TEST_GUILESS_MAIN(TstServer)
 #include "tst_server.moc"

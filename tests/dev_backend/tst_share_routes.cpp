@@ -121,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstShareRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstShareRoutes)
 #include "tst_share_routes.moc"

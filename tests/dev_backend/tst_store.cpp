@@ -55,5 +55,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStore)
+FERROLYN_TEST_GUILESS_MAIN(TestStore)
 #include "tst_store.moc"

@@ -229,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVideoRoutes)
+FERROLYN_TEST_GUILESS_MAIN(TstVideoRoutes)
 #include "tst_video_routes.moc"

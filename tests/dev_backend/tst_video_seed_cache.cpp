@@ -87,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVideoSeedCache)
+FERROLYN_TEST_GUILESS_MAIN(TstVideoSeedCache)
 #include "tst_video_seed_cache.moc"

@@ -286,5 +286,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminBnplFlow)
+FERROLYN_TEST_MAIN(TestAdminBnplFlow)
 #include "tst_admin_bnpl_flow.moc"

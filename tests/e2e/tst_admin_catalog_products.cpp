@@ -629,5 +629,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminCatalogProducts)
+FERROLYN_TEST_MAIN(TestAdminCatalogProducts)
 #include "tst_admin_catalog_products.moc"

@@ -272,5 +272,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminCompaniesTenants)
+FERROLYN_TEST_MAIN(TestAdminCompaniesTenants)
 #include "tst_admin_companies_tenants.moc"

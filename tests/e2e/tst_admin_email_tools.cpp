@@ -396,5 +396,5 @@ private:
     QString m_adminToken;
 };
 
-QTEST_MAIN(TestAdminEmailTools)
+FERROLYN_TEST_MAIN(TestAdminEmailTools)
 #include "tst_admin_email_tools.moc"

@@ -478,5 +478,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminGridUsers)
+FERROLYN_TEST_MAIN(TestAdminGridUsers)
 #include "tst_admin_grid_users.moc"

@@ -419,5 +419,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminInvoicingFlow)
+FERROLYN_TEST_MAIN(TestAdminInvoicingFlow)
 #include "tst_admin_invoicing_flow.moc"

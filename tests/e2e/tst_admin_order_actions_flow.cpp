@@ -522,5 +522,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminOrderActionsFlow)
+FERROLYN_TEST_MAIN(TestAdminOrderActionsFlow)
 #include "tst_admin_order_actions_flow.moc"

@@ -398,5 +398,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminPaymentsFlow)
+FERROLYN_TEST_MAIN(TestAdminPaymentsFlow)
 #include "tst_admin_payments_flow.moc"

@@ -239,5 +239,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminShellImpersonationFlow)
+FERROLYN_TEST_MAIN(TestAdminShellImpersonationFlow)
 #include "tst_admin_shell_impersonation_flow.moc"

@@ -404,5 +404,5 @@ private:
     int m_lastStatus = 0;
 };
 
-QTEST_MAIN(TestAdminUsersAccessFlow)
+FERROLYN_TEST_MAIN(TestAdminUsersAccessFlow)
 #include "tst_admin_users_access_flow.moc"

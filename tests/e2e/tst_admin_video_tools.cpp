@@ -342,5 +342,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestAdminVideoTools)
+FERROLYN_TEST_MAIN(TestAdminVideoTools)
 #include "tst_admin_video_tools.moc"

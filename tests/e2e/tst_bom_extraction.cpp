@@ -135,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomExtraction)
+FERROLYN_TEST_MAIN(TstBomExtraction)
 #include "tst_bom_extraction.moc"

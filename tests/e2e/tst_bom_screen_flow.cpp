@@ -501,5 +501,5 @@ private:
     std::unique_ptr<ScopedFileDialogBackend> m_useFiles;
 };
 
-QTEST_MAIN(TestBomScreenFlow)
+FERROLYN_TEST_MAIN(TestBomScreenFlow)
 #include "tst_bom_screen_flow.moc"

@@ -424,5 +424,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomToQuoteDraft)
+FERROLYN_TEST_MAIN(TstBomToQuoteDraft)
 #include "tst_bom_to_quote_draft.moc"

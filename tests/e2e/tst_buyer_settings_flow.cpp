@@ -749,5 +749,5 @@ private:
     std::unique_ptr<SecondClient> m_second;
 };
 
-QTEST_MAIN(TestBuyerSettingsFlow)
+FERROLYN_TEST_MAIN(TestBuyerSettingsFlow)
 #include "tst_buyer_settings_flow.moc"

@@ -144,5 +144,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestDuplicateOrderFlow)
+FERROLYN_TEST_MAIN(TestDuplicateOrderFlow)
 #include "tst_duplicate_order_flow.moc"

@@ -359,7 +359,8 @@ private Q_SLOTS:
         // A second run of the app on the same data folder renames and is killed.
         QProcess killed;
         killed.setProgram(QCoreApplication::applicationFilePath());
-        killed.setArguments({QString::fromLatin1(fault_recovery_detail::kRenameThenHang), id, renamed});
+        killed.setArguments({QString::fromLatin1(runningTestName()),
+                             QString::fromLatin1(fault_recovery_detail::kRenameThenHang), id, renamed});
         killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         killed.start();
         QVERIFY(killed.waitForStarted(kSlow));
@@ -617,7 +618,7 @@ int renameThenHang(int argc, char** argv)
 
 } // namespace fault_recovery_detail
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], fault_recovery_detail::kRenameThenHang) == 0)
         return fault_recovery_detail::renameThenHang(argc, argv); // the environment is the parent's

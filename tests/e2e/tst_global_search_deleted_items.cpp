@@ -396,5 +396,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestGlobalSearchDeletedItems)
+FERROLYN_TEST_MAIN(TestGlobalSearchDeletedItems)
 #include "tst_global_search_deleted_items.moc"

@@ -353,7 +353,7 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     // A home of its own: the credential file, preferences and caches.
     QTemporaryDir home;

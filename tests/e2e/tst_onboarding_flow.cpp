@@ -302,5 +302,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestOnboardingFlow)
+FERROLYN_TEST_MAIN(TestOnboardingFlow)
 #include "tst_onboarding_flow.moc"

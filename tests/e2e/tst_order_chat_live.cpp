@@ -253,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOrderChatLive)
+FERROLYN_TEST_MAIN(TstOrderChatLive)
 #include "tst_order_chat_live.moc"

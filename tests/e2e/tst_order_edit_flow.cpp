@@ -633,5 +633,5 @@ private:
     std::unique_ptr<BackendHttpPeer> m_buyerHttp;
 };
 
-QTEST_MAIN(TestOrderEditFlow)
+FERROLYN_TEST_MAIN(TestOrderEditFlow)
 #include "tst_order_edit_flow.moc"

@@ -578,5 +578,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestOrderScreensFlow)
+FERROLYN_TEST_MAIN(TestOrderScreensFlow)
 #include "tst_order_screens_flow.moc"

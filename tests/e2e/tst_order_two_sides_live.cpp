@@ -1004,5 +1004,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstOrderTwoSidesLive)
+FERROLYN_TEST_MAIN(TstOrderTwoSidesLive)
 #include "tst_order_two_sides_live.moc"

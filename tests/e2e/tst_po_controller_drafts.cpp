@@ -204,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoControllerDrafts)
+FERROLYN_TEST_GUILESS_MAIN(TestPoControllerDrafts)
 #include "tst_po_controller_drafts.moc"

@@ -420,7 +420,7 @@ private:
     std::vector<qint64> m_productIds;
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -242,7 +242,7 @@ private:
     ListenerHandle m_watch;
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -543,5 +543,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestSellerClaimFlow)
+FERROLYN_TEST_MAIN(TestSellerClaimFlow)
 #include "tst_seller_claim_flow.moc"

@@ -277,5 +277,5 @@ private:
     QStringList m_shown;
 };
 
-QTEST_MAIN(TestSellerSettingsFlow)
+FERROLYN_TEST_MAIN(TestSellerSettingsFlow)
 #include "tst_seller_settings_flow.moc"

@@ -209,5 +209,5 @@ private:
     RestartWidget* m_root = nullptr;
 };
 
-QTEST_MAIN(TestShareWindowFlow)
+FERROLYN_TEST_MAIN(TestShareWindowFlow)
 #include "tst_share_window_flow.moc"

@@ -474,5 +474,5 @@ private:
     std::unique_ptr<VideoSecondClient> m_second;
 };
 
-QTEST_MAIN(TestVideoLibraryFlow)
+FERROLYN_TEST_MAIN(TestVideoLibraryFlow)
 #include "tst_video_library_flow.moc"

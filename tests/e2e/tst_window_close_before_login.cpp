@@ -167,7 +167,7 @@ private:
     std::unique_ptr<DevBackendProcess> m_backend;
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -136,5 +136,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppWindow)
+FERROLYN_TEST_MAIN(TestAppWindow)
 #include "tst_app_window.moc"

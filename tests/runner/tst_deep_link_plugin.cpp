@@ -54,5 +54,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeepLinkPlugin)
+FERROLYN_TEST_GUILESS_MAIN(TestDeepLinkPlugin)
 #include "tst_deep_link_plugin.moc"

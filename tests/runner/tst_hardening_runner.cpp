@@ -145,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardeningRunner)
+FERROLYN_TEST_GUILESS_MAIN(TestHardeningRunner)
 #include "tst_hardening_runner.moc"

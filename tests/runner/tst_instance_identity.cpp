@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInstanceIdentity)
+FERROLYN_TEST_GUILESS_MAIN(TestInstanceIdentity)
 #include "tst_instance_identity.moc"

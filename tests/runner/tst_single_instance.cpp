@@ -282,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+FERROLYN_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "tst_single_instance.moc"

@@ -181,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAsync)
+FERROLYN_TEST_GUILESS_MAIN(TestAsync)
 #include "tst_async.moc"

@@ -258,5 +258,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClientConfig)
+FERROLYN_TEST_GUILESS_MAIN(TestClientConfig)
 #include "tst_client_config.moc"

@@ -116,5 +116,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCredentialCipher)
+FERROLYN_TEST_GUILESS_MAIN(TestCredentialCipher)
 #include "tst_credential_cipher.moc"

@@ -657,5 +657,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCryptoRoutines)
+FERROLYN_TEST_GUILESS_MAIN(TestCryptoRoutines)
 #include "tst_crypto_routines.moc"

@@ -278,5 +278,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestXlsxReader)
+FERROLYN_TEST_GUILESS_MAIN(TestXlsxReader)
 #include "tst_xlsx_reader.moc"

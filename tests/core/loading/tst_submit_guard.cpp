@@ -107,5 +107,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSubmitGuard)
+FERROLYN_TEST_GUILESS_MAIN(TestSubmitGuard)
 #include "tst_submit_guard.moc"

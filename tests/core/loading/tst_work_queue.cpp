@@ -148,5 +148,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWorkQueue)
+FERROLYN_TEST_GUILESS_MAIN(TestWorkQueue)
 #include "tst_work_queue.moc"

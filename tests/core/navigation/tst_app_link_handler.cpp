@@ -329,5 +329,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppLinkHandler)
+FERROLYN_TEST_MAIN(TestAppLinkHandler)
 #include "tst_app_link_handler.moc"

@@ -238,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeepLinkResolver)
+FERROLYN_TEST_GUILESS_MAIN(TestDeepLinkResolver)
 #include "tst_deep_link_resolver.moc"

@@ -232,5 +232,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnectivitySignals)
+FERROLYN_TEST_GUILESS_MAIN(TestConnectivitySignals)
 #include "tst_connectivity_signals.moc"

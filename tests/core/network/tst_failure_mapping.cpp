@@ -708,5 +708,5 @@ private:
     std::shared_ptr<Session> m_session;
 };
 
-QTEST_GUILESS_MAIN(TestFailureMapping)
+FERROLYN_TEST_GUILESS_MAIN(TestFailureMapping)
 #include "tst_failure_mapping.moc"

@@ -508,5 +508,5 @@ void TestHardeningNetwork::keyBundleIsDecodedAsPngOnly()
     expectThrown<KeyBundleFormatError>([&] { StegDecoder::decodeImageBytes(bytes); });
 }
 
-QTEST_GUILESS_MAIN(TestHardeningNetwork)
+FERROLYN_TEST_GUILESS_MAIN(TestHardeningNetwork)
 #include "tst_hardening_network.moc"

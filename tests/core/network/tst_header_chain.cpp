@@ -435,5 +435,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestHeaderChain)
+FERROLYN_TEST_GUILESS_MAIN(TestHeaderChain)
 #include "tst_header_chain.moc"

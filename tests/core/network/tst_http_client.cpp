@@ -373,5 +373,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestHttpClient)
+FERROLYN_TEST_GUILESS_MAIN(TestHttpClient)
 #include "tst_http_client.moc"

@@ -213,5 +213,5 @@ private:
     std::shared_ptr<CountingReporter> m_reporter;
 };
 
-QTEST_GUILESS_MAIN(TestPricingGateway)
+FERROLYN_TEST_GUILESS_MAIN(TestPricingGateway)
 #include "tst_pricing_gateway.moc"

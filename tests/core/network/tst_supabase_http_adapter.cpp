@@ -150,5 +150,5 @@ private:
     AppNetworkState m_state;
 };
 
-QTEST_GUILESS_MAIN(TestSupabaseHttpAdapter)
+FERROLYN_TEST_GUILESS_MAIN(TestSupabaseHttpAdapter)
 #include "tst_supabase_http_adapter.moc"

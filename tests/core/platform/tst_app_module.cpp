@@ -125,5 +125,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppModule)
+FERROLYN_TEST_GUILESS_MAIN(TestAppModule)
 #include "tst_app_module.moc"

@@ -188,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileDialogs)
+FERROLYN_TEST_GUILESS_MAIN(TestFileDialogs)
 #include "tst_file_dialogs.moc"

@@ -252,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProviderContainer)
+FERROLYN_TEST_GUILESS_MAIN(TestProviderContainer)
 #include "tst_provider_container.moc"

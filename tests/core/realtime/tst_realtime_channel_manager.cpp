@@ -606,5 +606,5 @@ void TestRealtimeChannelManager::payloadReaders()
     QCOMPARE(realtimeBareStringPayload(json).value_or(QString()), bare);
 }
 
-QTEST_GUILESS_MAIN(TestRealtimeChannelManager)
+FERROLYN_TEST_GUILESS_MAIN(TestRealtimeChannelManager)
 #include "tst_realtime_channel_manager.moc"

@@ -135,5 +135,5 @@ void TestResyncSignal::resumeAfterBackgroundNeedsAnEarlierHide()
     QCOMPARE(calls, 2);
 }
 
-QTEST_GUILESS_MAIN(TestResyncSignal)
+FERROLYN_TEST_GUILESS_MAIN(TestResyncSignal)
 #include "tst_resync_signal.moc"

@@ -357,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppRouter)
+FERROLYN_TEST_GUILESS_MAIN(TestAppRouter)
 #include "tst_app_router.moc"

@@ -382,5 +382,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRedirectChain)
+FERROLYN_TEST_GUILESS_MAIN(TestRedirectChain)
 #include "tst_redirect_chain.moc"

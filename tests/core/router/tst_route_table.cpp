@@ -418,5 +418,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouteTable)
+FERROLYN_TEST_GUILESS_MAIN(TestRouteTable)
 #include "tst_route_table.moc"

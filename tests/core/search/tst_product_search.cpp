@@ -87,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductSearch)
+FERROLYN_TEST_GUILESS_MAIN(TestProductSearch)
 #include "tst_product_search.moc"

@@ -152,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceInfo)
+FERROLYN_TEST_GUILESS_MAIN(TestDeviceInfo)
 #include "tst_device_info.moc"

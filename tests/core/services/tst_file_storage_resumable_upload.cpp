@@ -371,5 +371,5 @@ void TestResumableUpload::aRefusedCreateKeepsTheReplyOutOfWhat()
     }
 }
 
-QTEST_GUILESS_MAIN(TestResumableUpload)
+FERROLYN_TEST_GUILESS_MAIN(TestResumableUpload)
 #include "tst_file_storage_resumable_upload.moc"

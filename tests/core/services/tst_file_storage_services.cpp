@@ -250,5 +250,5 @@ void TestFileStorageServices::downloadFromUrl()
         QCOMPARE(server.requests().at(0).target, QByteArray("/docs/a%20b.pdf"));
 }
 
-QTEST_GUILESS_MAIN(TestFileStorageServices)
+FERROLYN_TEST_GUILESS_MAIN(TestFileStorageServices)
 #include "tst_file_storage_services.moc"

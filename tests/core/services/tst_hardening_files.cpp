@@ -154,5 +154,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardeningFiles)
+FERROLYN_TEST_GUILESS_MAIN(TestHardeningFiles)
 #include "tst_hardening_files.moc"

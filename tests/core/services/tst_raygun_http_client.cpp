@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRaygunHttpClient)
+FERROLYN_TEST_GUILESS_MAIN(TestRaygunHttpClient)
 #include "tst_raygun_http_client.moc"

@@ -286,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRaygunService)
+FERROLYN_TEST_GUILESS_MAIN(TestRaygunService)
 #include "tst_raygun_service.moc"

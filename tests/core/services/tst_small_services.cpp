@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmallServices)
+FERROLYN_TEST_GUILESS_MAIN(TestSmallServices)
 #include "tst_small_services.moc"

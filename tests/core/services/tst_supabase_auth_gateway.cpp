@@ -380,5 +380,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupabaseAuthGateway)
+FERROLYN_TEST_GUILESS_MAIN(TestSupabaseAuthGateway)
 #include "tst_supabase_auth_gateway.moc"

@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVaultAndPaymentClients)
+FERROLYN_TEST_GUILESS_MAIN(TestVaultAndPaymentClients)
 #include "tst_vault_and_payment_clients.moc"

@@ -274,5 +274,5 @@ void TestSupabaseAuthClient::aShortLivedTokenIsNotRefreshedInALoop()
     QVERIFY(!f.auth->isSessionExpired());
 }
 
-QTEST_GUILESS_MAIN(TestSupabaseAuthClient)
+FERROLYN_TEST_GUILESS_MAIN(TestSupabaseAuthClient)
 #include "tst_supabase_auth_client.moc"

@@ -76,5 +76,5 @@ void TestSupabaseClient::realtimeEndpointFollowsTheProjectUrl()
     QCOMPARE(realtimeEndpointFor(QUrl(project)).toString(), endpoint);
 }
 
-QTEST_GUILESS_MAIN(TestSupabaseClient)
+FERROLYN_TEST_GUILESS_MAIN(TestSupabaseClient)
 #include "tst_supabase_client.moc"

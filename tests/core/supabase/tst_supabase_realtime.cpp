@@ -236,5 +236,5 @@ void TestSupabaseRealtime::unreachableServerIsATransportError()
     QCOMPARE(errors.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSupabaseRealtime)
+FERROLYN_TEST_GUILESS_MAIN(TestSupabaseRealtime)
 #include "tst_supabase_realtime.moc"

@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppTheme)
+FERROLYN_TEST_MAIN(TestAppTheme)
 #include "tst_app_theme.moc"

@@ -42,5 +42,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCentralTime)
+FERROLYN_TEST_GUILESS_MAIN(TestCentralTime)
 #include "tst_central_time.moc"

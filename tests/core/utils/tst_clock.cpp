@@ -82,5 +82,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClock)
+FERROLYN_TEST_GUILESS_MAIN(TestClock)
 #include "tst_clock.moc"

@@ -210,5 +210,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFastJson)
+FERROLYN_TEST_GUILESS_MAIN(TestFastJson)
 #include "tst_fast_json.moc"

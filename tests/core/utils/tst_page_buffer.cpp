@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPageBuffer)
+FERROLYN_TEST_GUILESS_MAIN(TestPageBuffer)
 #include "tst_page_buffer.moc"

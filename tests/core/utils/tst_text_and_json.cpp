@@ -145,5 +145,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextAndJson)
+FERROLYN_TEST_GUILESS_MAIN(TestTextAndJson)
 #include "tst_text_and_json.moc"

@@ -214,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppWindow)
+FERROLYN_TEST_MAIN(TestAppWindow)
 #include "tst_app_window.moc"

@@ -151,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunchAtLogin)
+FERROLYN_TEST_GUILESS_MAIN(TestLaunchAtLogin)
 #include "tst_launch_at_login.moc"

@@ -175,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTrayController)
+FERROLYN_TEST_MAIN(TestTrayController)
 #include "tst_tray_controller.moc"

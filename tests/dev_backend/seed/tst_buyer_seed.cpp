@@ -247,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuyerSeed)
+FERROLYN_TEST_GUILESS_MAIN(TestBuyerSeed)
 #include "tst_buyer_seed.moc"

@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOrderSeed)
+FERROLYN_TEST_GUILESS_MAIN(TstOrderSeed)
 #include "tst_order_seed.moc"

@@ -450,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSeedData)
+FERROLYN_TEST_GUILESS_MAIN(TestSeedData)
 #include "tst_seed_data.moc"

@@ -358,5 +358,5 @@ private:
     QDateTime m_now = QDateTime(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::utc());
 };
 
-QTEST_GUILESS_MAIN(TestServerCrypto)
+FERROLYN_TEST_GUILESS_MAIN(TestServerCrypto)
 #include "tst_server_crypto.moc"

@@ -358,5 +358,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountService)
+FERROLYN_TEST_GUILESS_MAIN(TestAccountService)
 #include "tst_account_service.moc"

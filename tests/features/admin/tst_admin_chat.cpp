@@ -260,5 +260,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminChat)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminChat)
 #include "tst_admin_chat.moc"

@@ -410,5 +410,5 @@ private Q_SLOTS:
 };
 
 
-QTEST_GUILESS_MAIN(TstAdminCompaniesService)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminCompaniesService)
 #include "tst_admin_companies_service.moc"

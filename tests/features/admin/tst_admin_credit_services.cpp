@@ -391,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminCreditServices)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminCreditServices)
 #include "tst_admin_credit_services.moc"

@@ -226,5 +226,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdminEnvClient)
+FERROLYN_TEST_GUILESS_MAIN(TestAdminEnvClient)
 #include "tst_admin_env_client.moc"

@@ -276,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminEnvironmentStorage)
+FERROLYN_TEST_MAIN(TestAdminEnvironmentStorage)
 #include "tst_admin_environment_storage.moc"

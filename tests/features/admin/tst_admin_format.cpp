@@ -107,5 +107,5 @@ private Q_SLOTS:
     void parseOfNoTextIsNoDate() { QVERIFY(!parseAdminDateTime(std::nullopt)); }
 };
 
-QTEST_GUILESS_MAIN(TestAdminFormat)
+FERROLYN_TEST_GUILESS_MAIN(TestAdminFormat)
 #include "tst_admin_format.moc"

@@ -175,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminGrid)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminGrid)
 #include "tst_admin_grid.moc"

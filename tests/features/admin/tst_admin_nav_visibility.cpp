@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdminNavVisibility)
+FERROLYN_TEST_GUILESS_MAIN(TestAdminNavVisibility)
 #include "tst_admin_nav_visibility.moc"

@@ -316,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminOrderActions)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminOrderActions)
 #include "tst_admin_order_actions.moc"

@@ -169,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminProviders)
+FERROLYN_TEST_MAIN(TstAdminProviders)
 #include "tst_admin_providers.moc"

@@ -304,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminService)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminService)
 #include "tst_admin_service.moc"

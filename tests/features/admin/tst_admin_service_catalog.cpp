@@ -167,5 +167,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminServiceCatalog)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminServiceCatalog)
 #include "tst_admin_service_catalog.moc"

@@ -283,5 +283,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminUpload)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminUpload)
 #include "tst_admin_upload.moc"

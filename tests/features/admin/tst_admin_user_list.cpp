@@ -97,5 +97,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminUserList)
+FERROLYN_TEST_MAIN(TstAdminUserList)
 #include "tst_admin_user_list.moc"

@@ -162,5 +162,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminUsersService)
+FERROLYN_TEST_MAIN(TstAdminUsersService)
 #include "tst_admin_users_service.moc"

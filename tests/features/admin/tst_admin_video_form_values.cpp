@@ -220,5 +220,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminVideoFormValues)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminVideoFormValues)
 #include "tst_admin_video_form_values.moc"

@@ -342,5 +342,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminVideoMappings)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminVideoMappings)
 #include "tst_admin_video_mappings.moc"

@@ -344,5 +344,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminVideoService)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminVideoService)
 #include "tst_admin_video_service.moc"

@@ -324,5 +324,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstAdminVideoTooltips)
+FERROLYN_TEST_GUILESS_MAIN(TstAdminVideoTooltips)
 #include "tst_admin_video_tooltips.moc"

@@ -369,5 +369,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminVideoUpload)
+FERROLYN_TEST_MAIN(TstAdminVideoUpload)
 #include "tst_admin_video_upload.moc"

@@ -339,5 +339,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBnplCredit)
+FERROLYN_TEST_MAIN(TstBnplCredit)
 #include "tst_bnpl_credit.moc"

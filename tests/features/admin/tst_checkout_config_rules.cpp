@@ -187,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutConfigRules)
+FERROLYN_TEST_GUILESS_MAIN(TestCheckoutConfigRules)
 #include "tst_checkout_config_rules.moc"

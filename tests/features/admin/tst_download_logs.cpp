@@ -78,5 +78,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDownloadLogs)
+FERROLYN_TEST_GUILESS_MAIN(TestDownloadLogs)
 #include "tst_download_logs.moc"

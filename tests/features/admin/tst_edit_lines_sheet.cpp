@@ -274,5 +274,5 @@ void TstEditLinesSheet::bundleRuleOnTheSheet()
     QVERIFY(!plain.saveBody()["cart_items"][0].contains("is_bundle_fee_applied"));
 }
 
-QTEST_GUILESS_MAIN(TstEditLinesSheet)
+FERROLYN_TEST_GUILESS_MAIN(TstEditLinesSheet)
 #include "tst_edit_lines_sheet.moc"

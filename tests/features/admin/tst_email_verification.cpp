@@ -112,5 +112,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmailVerification)
+FERROLYN_TEST_MAIN(TstEmailVerification)
 #include "tst_email_verification.moc"

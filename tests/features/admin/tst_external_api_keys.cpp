@@ -190,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstExternalApiKeys)
+FERROLYN_TEST_GUILESS_MAIN(TstExternalApiKeys)
 #include "tst_external_api_keys.moc"

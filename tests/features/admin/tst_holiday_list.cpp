@@ -151,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHolidayList)
+FERROLYN_TEST_GUILESS_MAIN(TestHolidayList)
 #include "tst_holiday_list.moc"

@@ -90,5 +90,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHolidayPreviewBuyers)
+FERROLYN_TEST_MAIN(TestHolidayPreviewBuyers)
 #include "tst_holiday_preview_buyers.moc"

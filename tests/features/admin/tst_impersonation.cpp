@@ -314,5 +314,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestImpersonation)
+FERROLYN_TEST_GUILESS_MAIN(TestImpersonation)
 #include "tst_impersonation.moc"

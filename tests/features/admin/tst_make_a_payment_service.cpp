@@ -245,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMakeAPaymentService)
+FERROLYN_TEST_GUILESS_MAIN(TstMakeAPaymentService)
 #include "tst_make_a_payment_service.moc"

@@ -221,5 +221,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPreApprovedImport)
+FERROLYN_TEST_MAIN(TstPreApprovedImport)
 #include "tst_pre_approved_import.moc"

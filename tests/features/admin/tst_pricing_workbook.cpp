@@ -280,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPricingWorkbook)
+FERROLYN_TEST_GUILESS_MAIN(TestPricingWorkbook)
 #include "tst_pricing_workbook.moc"

@@ -120,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductListingModels)
+FERROLYN_TEST_GUILESS_MAIN(TestProductListingModels)
 #include "tst_product_listing_models.moc"

@@ -123,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSecurityTokenRotation)
+FERROLYN_TEST_GUILESS_MAIN(TstSecurityTokenRotation)
 #include "tst_security_token_rotation.moc"

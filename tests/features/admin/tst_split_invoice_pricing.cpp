@@ -221,5 +221,5 @@ void TstSplitInvoicePricing::salesTaxRoundsHalfUp()
     QCOMPARE(invoiceQuantityText(*parseInvoiceDecimal(u"10.0")), QStringLiteral("10"));
 }
 
-QTEST_GUILESS_MAIN(TstSplitInvoicePricing)
+FERROLYN_TEST_GUILESS_MAIN(TstSplitInvoicePricing)
 #include "tst_split_invoice_pricing.moc"

@@ -441,5 +441,5 @@ void TstSplitInvoiceWorkspace::saveRequestCarriesBothDocuments()
     QCOMPARE(right["order_fulfilled_by"]["seller_last_name"], Json("Seller"));
 }
 
-QTEST_GUILESS_MAIN(TstSplitInvoiceWorkspace)
+FERROLYN_TEST_GUILESS_MAIN(TstSplitInvoiceWorkspace)
 #include "tst_split_invoice_workspace.moc"

@@ -192,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTenantFormData)
+FERROLYN_TEST_GUILESS_MAIN(TstTenantFormData)
 #include "tst_tenant_form_data.moc"

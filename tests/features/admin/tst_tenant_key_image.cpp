@@ -117,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTenantKeyImage)
+FERROLYN_TEST_GUILESS_MAIN(TstTenantKeyImage)
 #include "tst_tenant_key_image.moc"

@@ -119,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailTemplateEditor)
+FERROLYN_TEST_GUILESS_MAIN(TestEmailTemplateEditor)
 #include "tst_email_template_editor.moc"

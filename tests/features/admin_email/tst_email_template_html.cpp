@@ -376,5 +376,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailTemplateHtml)
+FERROLYN_TEST_GUILESS_MAIN(TestEmailTemplateHtml)
 #include "tst_email_template_html.moc"

@@ -211,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEmailToolServices)
+FERROLYN_TEST_GUILESS_MAIN(TstEmailToolServices)
 #include "tst_email_tool_services.moc"

@@ -249,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBootNotifier)
+FERROLYN_TEST_GUILESS_MAIN(TestBootNotifier)
 #include "tst_boot_notifier.moc"

@@ -177,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBootState)
+FERROLYN_TEST_GUILESS_MAIN(TestBootState)
 #include "tst_boot_state.moc"

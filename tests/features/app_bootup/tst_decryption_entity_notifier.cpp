@@ -318,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDecryptionEntityNotifier)
+FERROLYN_TEST_GUILESS_MAIN(TestDecryptionEntityNotifier)
 #include "tst_decryption_entity_notifier.moc"

@@ -121,5 +121,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSandboxTenantKeys)
+FERROLYN_TEST_GUILESS_MAIN(TestSandboxTenantKeys)
 #include "tst_sandbox_tenant_keys.moc"

@@ -80,5 +80,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecurityHeaderInitializer)
+FERROLYN_TEST_GUILESS_MAIN(TestSecurityHeaderInitializer)
 #include "tst_security_header_initializer.moc"

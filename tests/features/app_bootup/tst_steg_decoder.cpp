@@ -291,5 +291,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStegDecoder)
+FERROLYN_TEST_GUILESS_MAIN(TestStegDecoder)
 #include "tst_steg_decoder.moc"

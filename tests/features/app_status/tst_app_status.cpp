@@ -373,5 +373,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppStatus)
+FERROLYN_TEST_GUILESS_MAIN(TestAppStatus)
 #include "tst_app_status.moc"

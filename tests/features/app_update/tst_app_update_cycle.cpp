@@ -695,5 +695,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppUpdateCycle)
+FERROLYN_TEST_GUILESS_MAIN(TestAppUpdateCycle)
 #include "tst_app_update_cycle.moc"

@@ -130,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPatchNotes)
+FERROLYN_TEST_GUILESS_MAIN(TestPatchNotes)
 #include "tst_patch_notes.moc"

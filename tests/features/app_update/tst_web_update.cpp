@@ -93,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWebUpdate)
+FERROLYN_TEST_GUILESS_MAIN(TestWebUpdate)
 #include "tst_web_update.moc"

@@ -560,5 +560,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowsUpdate)
+FERROLYN_TEST_GUILESS_MAIN(TestWindowsUpdate)
 #include "tst_windows_update.moc"

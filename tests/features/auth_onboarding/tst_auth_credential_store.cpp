@@ -130,5 +130,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAuthCredentialStore)
+FERROLYN_TEST_GUILESS_MAIN(TestAuthCredentialStore)
 #include "tst_auth_credential_store.moc"

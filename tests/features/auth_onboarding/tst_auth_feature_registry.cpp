@@ -57,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAuthFeatureRegistry)
+FERROLYN_TEST_MAIN(TestAuthFeatureRegistry)
 #include "tst_auth_feature_registry.moc"

@@ -135,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAuthGate)
+FERROLYN_TEST_MAIN(TestAuthGate)
 #include "tst_auth_gate.moc"

@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueNormaliser)
+FERROLYN_TEST_GUILESS_MAIN(TestCatalogueNormaliser)
 #include "tst_catalogue_normaliser.moc"

@@ -356,5 +356,5 @@ void TestCataloguePipeline::offThreadGivesTheSameResultAndRethrows()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCataloguePipeline)
+FERROLYN_TEST_GUILESS_MAIN(TestCataloguePipeline)
 #include "tst_catalogue_pipeline.moc"

@@ -212,5 +212,5 @@ void TestCatalogueRow::mappingFindsTheCompactRow()
     QVERIFY(!mapping.find(QStringLiteral("none")));
 }
 
-QTEST_GUILESS_MAIN(TestCatalogueRow)
+FERROLYN_TEST_GUILESS_MAIN(TestCatalogueRow)
 #include "tst_catalogue_row.moc"

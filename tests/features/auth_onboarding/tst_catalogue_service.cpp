@@ -377,5 +377,5 @@ void TestCatalogueService::bootstrapStepsAndResets()
     QVERIFY(!container.read(catalogUpdateRealtimeProvider.key()).connected());
 }
 
-QTEST_GUILESS_MAIN(TestCatalogueService)
+FERROLYN_TEST_GUILESS_MAIN(TestCatalogueService)
 #include "tst_catalogue_service.moc"

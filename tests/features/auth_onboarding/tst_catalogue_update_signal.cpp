@@ -398,5 +398,5 @@ void TestCatalogueUpdateSignal::resyncRunsTheGapCheckThroughTheProviders()
     ServiceConfig::resetSettings();
 }
 
-QTEST_GUILESS_MAIN(TestCatalogueUpdateSignal)
+FERROLYN_TEST_GUILESS_MAIN(TestCatalogueUpdateSignal)
 #include "tst_catalogue_update_signal.moc"

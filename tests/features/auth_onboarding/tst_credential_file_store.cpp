@@ -248,5 +248,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCredentialFileStore)
+FERROLYN_TEST_GUILESS_MAIN(TestCredentialFileStore)
 #include "tst_credential_file_store.moc"

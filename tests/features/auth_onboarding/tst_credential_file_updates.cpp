@@ -178,5 +178,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCredentialFileUpdates)
+FERROLYN_TEST_GUILESS_MAIN(TestCredentialFileUpdates)
 #include "tst_credential_file_updates.moc"

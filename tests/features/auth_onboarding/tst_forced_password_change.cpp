@@ -202,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForcedPasswordChange)
+FERROLYN_TEST_GUILESS_MAIN(TestForcedPasswordChange)
 #include "tst_forced_password_change.moc"

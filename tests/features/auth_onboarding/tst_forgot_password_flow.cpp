@@ -362,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForgotPasswordFlow)
+FERROLYN_TEST_GUILESS_MAIN(TestForgotPasswordFlow)
 #include "tst_forgot_password_flow.moc"

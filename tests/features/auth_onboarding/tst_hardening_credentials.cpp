@@ -276,5 +276,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHardeningCredentials)
+FERROLYN_TEST_GUILESS_MAIN(TestHardeningCredentials)
 #include "tst_hardening_credentials.moc"

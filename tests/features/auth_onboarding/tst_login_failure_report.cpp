@@ -87,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginFailureReport)
+FERROLYN_TEST_GUILESS_MAIN(TestLoginFailureReport)
 #include "tst_login_failure_report.moc"

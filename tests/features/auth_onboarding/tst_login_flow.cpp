@@ -812,5 +812,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginFlow)
+FERROLYN_TEST_GUILESS_MAIN(TestLoginFlow)
 #include "tst_login_flow.moc"

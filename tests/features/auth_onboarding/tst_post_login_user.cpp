@@ -132,5 +132,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPostLoginUser)
+FERROLYN_TEST_GUILESS_MAIN(TestPostLoginUser)
 #include "tst_post_login_user.moc"

@@ -151,5 +151,5 @@ void TestProductTags::onlyTheUsersOwnTopicUpdatesTags()
     listener.reset();
 }
 
-QTEST_GUILESS_MAIN(TestProductTags)
+FERROLYN_TEST_GUILESS_MAIN(TestProductTags)
 #include "tst_product_tags.moc"

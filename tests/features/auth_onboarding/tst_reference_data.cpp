@@ -269,5 +269,5 @@ void TestReferenceData::applyVolumePricingBrackets()
     QCOMPARE(f.server.requests().size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestReferenceData)
+FERROLYN_TEST_GUILESS_MAIN(TestReferenceData)
 #include "tst_reference_data.moc"

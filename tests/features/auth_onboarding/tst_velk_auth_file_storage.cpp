@@ -137,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVelkAuthFileStorage)
+FERROLYN_TEST_GUILESS_MAIN(TestVelkAuthFileStorage)
 #include "tst_velk_auth_file_storage.moc"

@@ -501,5 +501,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuyerSettingsLive)
+FERROLYN_TEST_GUILESS_MAIN(TestBuyerSettingsLive)
 #include "tst_buyer_settings_live.moc"

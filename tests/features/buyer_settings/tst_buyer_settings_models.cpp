@@ -277,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBuyerSettingsModels)
+FERROLYN_TEST_GUILESS_MAIN(TestBuyerSettingsModels)
 #include "tst_buyer_settings_models.moc"

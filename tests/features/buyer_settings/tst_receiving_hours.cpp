@@ -114,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReceivingHours)
+FERROLYN_TEST_MAIN(TestReceivingHours)
 #include "tst_receiving_hours.moc"

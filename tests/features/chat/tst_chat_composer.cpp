@@ -155,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatComposer)
+FERROLYN_TEST_GUILESS_MAIN(TstChatComposer)
 #include "tst_chat_composer.moc"

@@ -164,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatRichText)
+FERROLYN_TEST_GUILESS_MAIN(TstChatRichText)
 #include "tst_chat_rich_text.moc"

@@ -209,5 +209,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatService)
+FERROLYN_TEST_GUILESS_MAIN(TstChatService)
 #include "tst_chat_service.moc"

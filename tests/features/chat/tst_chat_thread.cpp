@@ -391,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstChatThread)
+FERROLYN_TEST_GUILESS_MAIN(TstChatThread)
 #include "tst_chat_thread.moc"

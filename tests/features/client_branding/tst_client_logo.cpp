@@ -299,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestClientLogo)
+FERROLYN_TEST_GUILESS_MAIN(TestClientLogo)
 #include "tst_client_logo.moc"

@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUrlScheme)
+FERROLYN_TEST_GUILESS_MAIN(TestUrlScheme)
 #include "tst_url_scheme.moc"

@@ -307,5 +307,5 @@ private:
     AppNetworkState m_state;
 };
 
-QTEST_GUILESS_MAIN(TestDeletedItems)
+FERROLYN_TEST_GUILESS_MAIN(TestDeletedItems)
 #include "tst_deleted_items.moc"

@@ -523,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlobalSearch)
+FERROLYN_TEST_MAIN(TestGlobalSearch)
 #include "tst_global_search.moc"

@@ -231,5 +231,5 @@ private:
     AppNetworkState m_state;
 };
 
-QTEST_GUILESS_MAIN(TestGlobalSearchService)
+FERROLYN_TEST_GUILESS_MAIN(TestGlobalSearchService)
 #include "tst_global_search_service.moc"

@@ -346,5 +346,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHoverVideo)
+FERROLYN_TEST_GUILESS_MAIN(TestHoverVideo)
 #include "tst_hover_video.moc"

@@ -264,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInviteTeam)
+FERROLYN_TEST_GUILESS_MAIN(TestInviteTeam)
 #include "tst_invite_team.moc"

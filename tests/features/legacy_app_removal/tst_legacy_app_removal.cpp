@@ -538,5 +538,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLegacyAppRemoval)
+FERROLYN_TEST_GUILESS_MAIN(TestLegacyAppRemoval)
 #include "tst_legacy_app_removal.moc"

@@ -99,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestFreedesktopNotifications)
+FERROLYN_TEST_MAIN(TestFreedesktopNotifications)
 #include "tst_freedesktop_notifications.moc"

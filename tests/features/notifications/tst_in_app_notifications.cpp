@@ -325,5 +325,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInAppNotifications)
+FERROLYN_TEST_GUILESS_MAIN(TestInAppNotifications)
 #include "tst_in_app_notifications.moc"

@@ -602,5 +602,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationDelivery)
+FERROLYN_TEST_MAIN(TestNotificationDelivery)
 #include "tst_notification_delivery.moc"

@@ -144,5 +144,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationSettings)
+FERROLYN_TEST_MAIN(TestNotificationSettings)
 #include "tst_notification_settings.moc"

@@ -75,5 +75,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationToastForm)
+FERROLYN_TEST_MAIN(TestNotificationToastForm)
 #include "tst_notification_toast_form.moc"

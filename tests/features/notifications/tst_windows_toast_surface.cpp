@@ -167,5 +167,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWindowsToastSurface)
+FERROLYN_TEST_GUILESS_MAIN(TestWindowsToastSurface)
 #include "tst_windows_toast_surface.moc"

@@ -314,5 +314,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAccountSetupStatus)
+FERROLYN_TEST_GUILESS_MAIN(TestAccountSetupStatus)
 #include "tst_account_setup_status.moc"

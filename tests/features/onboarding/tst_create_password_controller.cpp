@@ -60,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreatePasswordController)
+FERROLYN_TEST_GUILESS_MAIN(TestCreatePasswordController)
 #include "tst_create_password_controller.moc"

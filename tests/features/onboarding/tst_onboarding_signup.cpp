@@ -305,5 +305,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOnboardingSignup)
+FERROLYN_TEST_GUILESS_MAIN(TestOnboardingSignup)
 #include "tst_onboarding_signup.moc"

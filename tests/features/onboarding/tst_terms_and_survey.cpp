@@ -394,5 +394,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTermsAndSurvey)
+FERROLYN_TEST_GUILESS_MAIN(TestTermsAndSurvey)
 #include "tst_terms_and_survey.moc"

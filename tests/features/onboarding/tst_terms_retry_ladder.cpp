@@ -181,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTermsRetryLadder)
+FERROLYN_TEST_MAIN(TestTermsRetryLadder)
 #include "tst_terms_retry_ladder.moc"

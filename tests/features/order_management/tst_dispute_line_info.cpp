@@ -281,5 +281,5 @@ void TestDisputeLineInfo::formatsPreviewCells()
         QCOMPARE(formatOrderPreviewUnitPriceCell(value, unit, four), text);
 }
 
-QTEST_GUILESS_MAIN(TestDisputeLineInfo)
+FERROLYN_TEST_GUILESS_MAIN(TestDisputeLineInfo)
 #include "tst_dispute_line_info.moc"

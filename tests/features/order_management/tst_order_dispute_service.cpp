@@ -215,5 +215,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderDisputeService)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderDisputeService)
 #include "tst_order_dispute_service.moc"

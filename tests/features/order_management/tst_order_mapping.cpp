@@ -224,5 +224,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderMapping)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderMapping)
 #include "tst_order_mapping.moc"

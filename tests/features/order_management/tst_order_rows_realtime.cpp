@@ -49,5 +49,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderRowsRealtime)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderRowsRealtime)
 #include "tst_order_rows_realtime.moc"

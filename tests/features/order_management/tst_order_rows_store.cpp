@@ -295,5 +295,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderRowsStore)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderRowsStore)
 #include "tst_order_rows_store.moc"

@@ -693,5 +693,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestActiveListing)
+FERROLYN_TEST_GUILESS_MAIN(TestActiveListing)
 #include "tst_active_listing.moc"

@@ -277,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceListExport)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceListExport)
 #include "tst_price_list_export.moc"

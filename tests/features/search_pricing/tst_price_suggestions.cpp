@@ -165,5 +165,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceSuggestions)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceSuggestions)
 #include "tst_price_suggestions.moc"

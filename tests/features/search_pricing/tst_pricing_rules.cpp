@@ -303,5 +303,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPricingRules)
+FERROLYN_TEST_GUILESS_MAIN(TestPricingRules)
 #include "tst_pricing_rules.moc"

@@ -263,5 +263,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_GUILESS_MAIN(TestRealPrices)
+FERROLYN_TEST_GUILESS_MAIN(TestRealPrices)
 #include "tst_real_prices.moc"

@@ -228,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSavedSearchModel)
+FERROLYN_TEST_GUILESS_MAIN(TestSavedSearchModel)
 #include "tst_saved_search_model.moc"

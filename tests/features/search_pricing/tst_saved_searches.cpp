@@ -336,5 +336,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_MAIN(TestSavedSearches)
+FERROLYN_TEST_MAIN(TestSavedSearches)
 #include "tst_saved_searches.moc"

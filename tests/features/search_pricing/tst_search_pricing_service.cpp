@@ -162,5 +162,5 @@ private:
     AppNetworkState m_state;
 };
 
-QTEST_GUILESS_MAIN(TestSearchPricingService)
+FERROLYN_TEST_GUILESS_MAIN(TestSearchPricingService)
 #include "tst_search_pricing_service.moc"

@@ -41,5 +41,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSellerNavCounts)
+FERROLYN_TEST_MAIN(TestSellerNavCounts)
 #include "tst_seller_nav_counts.moc"

@@ -89,5 +89,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSellerOffersFetch)
+FERROLYN_TEST_MAIN(TestSellerOffersFetch)
 #include "tst_seller_offers_fetch.moc"

@@ -283,5 +283,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSellerOrder)
+FERROLYN_TEST_GUILESS_MAIN(TestSellerOrder)
 #include "tst_seller_order.moc"

@@ -345,5 +345,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSellerOrdersNotifier)
+FERROLYN_TEST_GUILESS_MAIN(TestSellerOrdersNotifier)
 #include "tst_seller_orders_notifier.moc"

@@ -592,5 +592,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSellerSettingsLive)
+FERROLYN_TEST_GUILESS_MAIN(TestSellerSettingsLive)
 #include "tst_seller_settings_live.moc"

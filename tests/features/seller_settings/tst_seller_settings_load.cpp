@@ -71,5 +71,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSellerSettingsLoad)
+FERROLYN_TEST_GUILESS_MAIN(TestSellerSettingsLoad)
 #include "tst_seller_settings_load.moc"

@@ -264,5 +264,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSellerSettingsModels)
+FERROLYN_TEST_GUILESS_MAIN(TestSellerSettingsModels)
 #include "tst_seller_settings_models.moc"

@@ -197,5 +197,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRichMessageController)
+FERROLYN_TEST_GUILESS_MAIN(TestRichMessageController)
 #include "tst_rich_message_controller.moc"

@@ -149,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShareRecipients)
+FERROLYN_TEST_GUILESS_MAIN(TestShareRecipients)
 #include "tst_share_recipients.moc"

@@ -318,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoLibraryData)
+FERROLYN_TEST_GUILESS_MAIN(TestVideoLibraryData)
 #include "tst_video_library_data.moc"

@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoLibraryPreview)
+FERROLYN_TEST_GUILESS_MAIN(TestVideoLibraryPreview)
 #include "tst_video_library_preview.moc"

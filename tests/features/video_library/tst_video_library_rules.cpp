@@ -397,5 +397,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVideoLibraryRules)
+FERROLYN_TEST_GUILESS_MAIN(TestVideoLibraryRules)
 #include "tst_video_library_rules.moc"

@@ -249,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUiScale)
+FERROLYN_TEST_MAIN(TestUiScale)
 #include "tst_ui_scale.moc"

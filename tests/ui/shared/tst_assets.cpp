@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAssets)
+FERROLYN_TEST_MAIN(TestAssets)
 #include "tst_assets.moc"

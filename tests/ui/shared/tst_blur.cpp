@@ -126,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBlur)
+FERROLYN_TEST_MAIN(TestBlur)
 #include "tst_blur.moc"

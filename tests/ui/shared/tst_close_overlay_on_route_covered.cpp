@@ -161,5 +161,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCloseOverlayOnRouteCovered)
+FERROLYN_TEST_MAIN(TestCloseOverlayOnRouteCovered)
 #include "tst_close_overlay_on_route_covered.moc"

@@ -66,5 +66,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInputFormatters)
+FERROLYN_TEST_GUILESS_MAIN(TestInputFormatters)
 #include "tst_input_formatters.moc"

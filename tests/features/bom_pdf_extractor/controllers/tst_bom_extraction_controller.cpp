@@ -554,5 +554,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomExtractionController)
+FERROLYN_TEST_MAIN(TestBomExtractionController)
 #include "tst_bom_extraction_controller.moc"

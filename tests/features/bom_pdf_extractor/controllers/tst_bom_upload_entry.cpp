@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomUploadEntry)
+FERROLYN_TEST_MAIN(TestBomUploadEntry)
 #include "tst_bom_upload_entry.moc"

@@ -195,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBomModels)
+FERROLYN_TEST_GUILESS_MAIN(TestBomModels)
 #include "tst_bom_models.moc"

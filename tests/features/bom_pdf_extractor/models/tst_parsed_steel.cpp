@@ -73,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParsedSteel)
+FERROLYN_TEST_GUILESS_MAIN(TestParsedSteel)
 #include "tst_parsed_steel.moc"

@@ -106,5 +106,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTextractBlock)
+FERROLYN_TEST_GUILESS_MAIN(TestTextractBlock)
 #include "tst_textract_block.moc"

@@ -196,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomExport)
+FERROLYN_TEST_MAIN(TestBomExport)
 #include "tst_bom_export.moc"

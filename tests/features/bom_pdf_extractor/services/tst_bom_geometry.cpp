@@ -334,5 +334,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBomGeometry)
+FERROLYN_TEST_GUILESS_MAIN(TestBomGeometry)
 #include "tst_bom_geometry.moc"

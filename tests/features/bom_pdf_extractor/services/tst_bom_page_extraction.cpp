@@ -230,5 +230,5 @@ private:
     ProductSearcher m_searcher;
 };
 
-QTEST_GUILESS_MAIN(TestBomPageExtraction)
+FERROLYN_TEST_GUILESS_MAIN(TestBomPageExtraction)
 #include "tst_bom_page_extraction.moc"

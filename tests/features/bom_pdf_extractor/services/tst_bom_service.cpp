@@ -187,5 +187,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomService)
+FERROLYN_TEST_MAIN(TestBomService)
 #include "tst_bom_service.moc"

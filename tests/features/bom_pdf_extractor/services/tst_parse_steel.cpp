@@ -418,5 +418,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParseSteel)
+FERROLYN_TEST_GUILESS_MAIN(TestParseSteel)
 #include "tst_parse_steel.moc"

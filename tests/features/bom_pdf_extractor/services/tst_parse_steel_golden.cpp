@@ -35,5 +35,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestParseSteelGolden)
+FERROLYN_TEST_GUILESS_MAIN(TestParseSteelGolden)
 #include "tst_parse_steel_golden.moc"

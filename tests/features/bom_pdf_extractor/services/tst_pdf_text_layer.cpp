@@ -258,5 +258,5 @@ private:
     ProductSearcher m_searcher;
 };
 
-QTEST_MAIN(TestPdfTextLayer)
+FERROLYN_TEST_MAIN(TestPdfTextLayer)
 #include "tst_pdf_text_layer.moc"

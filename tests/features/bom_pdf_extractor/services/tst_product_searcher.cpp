@@ -715,5 +715,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProductSearcher)
+FERROLYN_TEST_GUILESS_MAIN(TestProductSearcher)
 #include "tst_product_searcher.moc"

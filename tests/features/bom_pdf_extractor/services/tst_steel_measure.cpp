@@ -286,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSteelMeasure)
+FERROLYN_TEST_GUILESS_MAIN(TestSteelMeasure)
 #include "tst_steel_measure.moc"

@@ -519,5 +519,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSteelRegex)
+FERROLYN_TEST_GUILESS_MAIN(TestSteelRegex)
 #include "tst_steel_regex.moc"

@@ -202,5 +202,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSteelScan)
+FERROLYN_TEST_GUILESS_MAIN(TestSteelScan)
 #include "tst_steel_scan.moc"

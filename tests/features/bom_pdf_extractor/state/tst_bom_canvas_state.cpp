@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomCanvasState)
+FERROLYN_TEST_MAIN(TestBomCanvasState)
 #include "tst_bom_canvas_state.moc"

@@ -142,5 +142,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBomGridState)
+FERROLYN_TEST_MAIN(TestBomGridState)
 #include "tst_bom_grid_state.moc"

@@ -477,5 +477,5 @@ void TestOrderEditController::olderChargesReplyIsDropped()
     QCOMPARE(rig.state().salesTax.value_or(0), rig.backend->chargeRequests[1]["counter"].get<double>());
 }
 
-QTEST_GUILESS_MAIN(TestOrderEditController)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderEditController)
 #include "tst_order_edit_controller.moc"

@@ -112,5 +112,5 @@ void TestOrderEditFormHandBacks::addressVisitIsOneUndoStep()
     QCOMPARE(rig.controller->addressInUse(), original);
 }
 
-QTEST_MAIN(TestOrderEditFormHandBacks)
+FERROLYN_TEST_MAIN(TestOrderEditFormHandBacks)
 #include "tst_order_edit_form_hand_backs.moc"

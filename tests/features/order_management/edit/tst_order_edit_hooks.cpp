@@ -28,5 +28,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderEditHooks)
+FERROLYN_TEST_MAIN(TestOrderEditHooks)
 #include "tst_order_edit_hooks.moc"

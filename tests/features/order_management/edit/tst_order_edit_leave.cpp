@@ -196,5 +196,5 @@ void TestOrderEditLeave::serviceBodies()
     QCOMPARE(body, expected);
 }
 
-QTEST_GUILESS_MAIN(TestOrderEditLeave)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderEditLeave)
 #include "tst_order_edit_leave.moc"

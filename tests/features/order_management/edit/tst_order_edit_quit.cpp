@@ -57,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderEditQuit)
+FERROLYN_TEST_MAIN(TestOrderEditQuit)
 #include "tst_order_edit_quit.moc"

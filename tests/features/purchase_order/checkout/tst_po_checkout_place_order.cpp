@@ -461,5 +461,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoCheckoutPlaceOrder)
+FERROLYN_TEST_GUILESS_MAIN(TestPoCheckoutPlaceOrder)
 #include "tst_po_checkout_place_order.moc"

@@ -271,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoCheckoutRules)
+FERROLYN_TEST_GUILESS_MAIN(TestPoCheckoutRules)
 #include "tst_po_checkout_rules.moc"

@@ -523,5 +523,5 @@ private Q_SLOTS:
 };
 
 
-QTEST_GUILESS_MAIN(TestDraftRepricing)
+FERROLYN_TEST_GUILESS_MAIN(TestDraftRepricing)
 #include "tst_draft_repricing.moc"

@@ -323,5 +323,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPoControllerAppHooks)
+FERROLYN_TEST_MAIN(TestPoControllerAppHooks)
 #include "tst_po_controller_app_hooks.moc"

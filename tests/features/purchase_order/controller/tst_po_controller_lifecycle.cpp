@@ -728,5 +728,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoControllerLifecycle)
+FERROLYN_TEST_GUILESS_MAIN(TestPoControllerLifecycle)
 #include "tst_po_controller_lifecycle.moc"

@@ -146,5 +146,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoControllerLineEdits)
+FERROLYN_TEST_GUILESS_MAIN(TestPoControllerLineEdits)
 #include "tst_po_controller_line_edits.moc"

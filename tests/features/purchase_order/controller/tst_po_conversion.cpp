@@ -481,5 +481,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoConversion)
+FERROLYN_TEST_GUILESS_MAIN(TestPoConversion)
 #include "tst_po_conversion.moc"

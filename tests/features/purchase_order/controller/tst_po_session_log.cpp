@@ -207,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPoSessionLog)
+FERROLYN_TEST_MAIN(TestPoSessionLog)
 #include "tst_po_session_log.moc"

@@ -424,5 +424,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPoShareExport)
+FERROLYN_TEST_MAIN(TestPoShareExport)
 #include "tst_po_share_export.moc"

@@ -181,5 +181,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNoMatchPopupState)
+FERROLYN_TEST_GUILESS_MAIN(TestNoMatchPopupState)
 #include "tst_no_match_popup_state.moc"

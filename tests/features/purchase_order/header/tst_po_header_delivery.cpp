@@ -537,5 +537,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoHeaderDelivery)
+FERROLYN_TEST_GUILESS_MAIN(TestPoHeaderDelivery)
 #include "tst_po_header_delivery.moc"

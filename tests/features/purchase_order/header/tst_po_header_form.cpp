@@ -268,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoHeaderForm)
+FERROLYN_TEST_GUILESS_MAIN(TestPoHeaderForm)
 #include "tst_po_header_form.moc"

@@ -282,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoHeaderGate)
+FERROLYN_TEST_GUILESS_MAIN(TestPoHeaderGate)
 #include "tst_po_header_gate.moc"

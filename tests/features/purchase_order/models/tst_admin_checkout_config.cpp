@@ -108,5 +108,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdminCheckoutConfig)
+FERROLYN_TEST_GUILESS_MAIN(TestAdminCheckoutConfig)
 #include "tst_admin_checkout_config.moc"

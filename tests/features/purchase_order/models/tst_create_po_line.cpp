@@ -215,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreatePoLine)
+FERROLYN_TEST_GUILESS_MAIN(TestCreatePoLine)
 #include "tst_create_po_line.moc"

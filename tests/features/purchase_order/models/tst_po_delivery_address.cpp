@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoDeliveryAddress)
+FERROLYN_TEST_GUILESS_MAIN(TestPoDeliveryAddress)
 #include "tst_po_delivery_address.moc"

@@ -273,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoDraftModel)
+FERROLYN_TEST_GUILESS_MAIN(TestPoDraftModel)
 #include "tst_po_draft_model.moc"

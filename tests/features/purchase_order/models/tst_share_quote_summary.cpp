@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShareQuoteSummary)
+FERROLYN_TEST_GUILESS_MAIN(TestShareQuoteSummary)
 #include "tst_share_quote_summary.moc"

@@ -286,5 +286,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDraftService)
+FERROLYN_TEST_GUILESS_MAIN(TestDraftService)
 #include "tst_draft_service.moc"

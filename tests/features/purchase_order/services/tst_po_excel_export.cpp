@@ -341,5 +341,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoExcelExport)
+FERROLYN_TEST_GUILESS_MAIN(TestPoExcelExport)
 #include "tst_po_excel_export.moc"

@@ -282,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoPdfExportPayload)
+FERROLYN_TEST_GUILESS_MAIN(TestPoPdfExportPayload)
 #include "tst_po_pdf_export_payload.moc"

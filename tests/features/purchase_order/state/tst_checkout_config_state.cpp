@@ -182,5 +182,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCheckoutConfigState)
+FERROLYN_TEST_GUILESS_MAIN(TestCheckoutConfigState)
 #include "tst_checkout_config_state.moc"

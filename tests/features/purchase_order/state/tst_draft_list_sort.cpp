@@ -67,5 +67,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDraftListSort)
+FERROLYN_TEST_GUILESS_MAIN(TestDraftListSort)
 #include "tst_draft_list_sort.moc"

@@ -320,5 +320,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDraftListState)
+FERROLYN_TEST_GUILESS_MAIN(TestDraftListState)
 #include "tst_draft_list_state.moc"

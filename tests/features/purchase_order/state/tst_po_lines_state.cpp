@@ -327,5 +327,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPoLinesState)
+FERROLYN_TEST_GUILESS_MAIN(TestPoLinesState)
 #include "tst_po_lines_state.moc"

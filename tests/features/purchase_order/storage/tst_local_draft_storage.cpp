@@ -92,5 +92,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocalDraftStorage)
+FERROLYN_TEST_GUILESS_MAIN(TestLocalDraftStorage)
 #include "tst_local_draft_storage.moc"

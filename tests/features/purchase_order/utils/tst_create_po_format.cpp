@@ -49,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreatePoFormat)
+FERROLYN_TEST_GUILESS_MAIN(TestCreatePoFormat)
 #include "tst_create_po_format.moc"

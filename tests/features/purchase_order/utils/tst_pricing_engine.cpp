@@ -462,5 +462,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPricingEngine)
+FERROLYN_TEST_GUILESS_MAIN(TestPricingEngine)
 #include "tst_pricing_engine.moc"

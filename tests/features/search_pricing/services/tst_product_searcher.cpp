@@ -113,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceSearchNarrower)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceSearchNarrower)
 #include "tst_product_searcher.moc"

@@ -115,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSteelParser)
+FERROLYN_TEST_GUILESS_MAIN(TestSteelParser)
 #include "tst_steel_parser.moc"

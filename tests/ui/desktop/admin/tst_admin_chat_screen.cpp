@@ -343,5 +343,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminChatScreen)
+FERROLYN_TEST_MAIN(TstAdminChatScreen)
 #include "tst_admin_chat_screen.moc"

@@ -135,5 +135,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminCompanySuggestions)
+FERROLYN_TEST_MAIN(TstAdminCompanySuggestions)
 #include "tst_admin_company_suggestions.moc"

@@ -420,5 +420,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminCreditScreens)
+FERROLYN_TEST_MAIN(TstAdminCreditScreens)
 #include "tst_admin_credit_screens.moc"

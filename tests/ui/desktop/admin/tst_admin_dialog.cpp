@@ -129,5 +129,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminDialog)
+FERROLYN_TEST_MAIN(TstAdminDialog)
 #include "tst_admin_dialog.moc"

@@ -99,5 +99,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminDisplay)
+FERROLYN_TEST_MAIN(TstAdminDisplay)
 #include "tst_admin_display.moc"

@@ -93,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminEnvTabs)
+FERROLYN_TEST_MAIN(TestAdminEnvTabs)
 #include "tst_admin_env_tabs.moc"

@@ -149,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminField)
+FERROLYN_TEST_MAIN(TstAdminField)
 #include "tst_admin_field.moc"

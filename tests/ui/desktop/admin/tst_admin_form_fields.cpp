@@ -304,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminFormFields)
+FERROLYN_TEST_MAIN(TstAdminFormFields)
 #include "tst_admin_form_fields.moc"

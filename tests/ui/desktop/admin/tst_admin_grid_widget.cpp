@@ -265,5 +265,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminGridWidget)
+FERROLYN_TEST_MAIN(TstAdminGridWidget)
 #include "tst_admin_grid_widget.moc"

@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminHotspotScreen)
+FERROLYN_TEST_MAIN(TstAdminHotspotScreen)
 #include "tst_admin_hotspot_screen.moc"

@@ -413,5 +413,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminOrderActionScreens)
+FERROLYN_TEST_MAIN(TstAdminOrderActionScreens)
 #include "tst_admin_order_action_screens.moc"

@@ -122,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminPreApproved)
+FERROLYN_TEST_MAIN(TstAdminPreApproved)
 #include "tst_admin_pre_approved.moc"

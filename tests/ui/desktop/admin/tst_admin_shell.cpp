@@ -333,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAdminShell)
+FERROLYN_TEST_MAIN(TestAdminShell)
 #include "tst_admin_shell.moc"

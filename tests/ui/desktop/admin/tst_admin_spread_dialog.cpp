@@ -172,5 +172,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminSpreadDialog)
+FERROLYN_TEST_MAIN(TstAdminSpreadDialog)
 #include "tst_admin_spread_dialog.moc"

@@ -67,5 +67,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminSpreadUsers)
+FERROLYN_TEST_MAIN(TstAdminSpreadUsers)
 #include "tst_admin_spread_users.moc"

@@ -301,5 +301,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminUserListView)
+FERROLYN_TEST_MAIN(TstAdminUserListView)
 #include "tst_admin_user_list_view.moc"

@@ -628,5 +628,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminVideoDialog)
+FERROLYN_TEST_MAIN(TstAdminVideoDialog)
 #include "tst_admin_video_dialog.moc"

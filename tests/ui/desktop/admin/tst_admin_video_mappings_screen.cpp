@@ -310,5 +310,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminVideoMappingsScreen)
+FERROLYN_TEST_MAIN(TstAdminVideoMappingsScreen)
 #include "tst_admin_video_mappings_screen.moc"

@@ -318,5 +318,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAdminVideoScreens)
+FERROLYN_TEST_MAIN(TstAdminVideoScreens)
 #include "tst_admin_video_screens.moc"

@@ -635,5 +635,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBnplScreens)
+FERROLYN_TEST_MAIN(TstBnplScreens)
 #include "tst_bnpl_screens.moc"

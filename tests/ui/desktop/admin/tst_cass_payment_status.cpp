@@ -117,5 +117,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstCassPaymentStatus)
+FERROLYN_TEST_MAIN(TstCassPaymentStatus)
 #include "tst_cass_payment_status.moc"

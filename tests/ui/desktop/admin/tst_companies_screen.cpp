@@ -225,5 +225,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstCompaniesScreen)
+FERROLYN_TEST_MAIN(TstCompaniesScreen)
 #include "tst_companies_screen.moc"

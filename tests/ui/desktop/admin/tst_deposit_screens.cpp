@@ -252,5 +252,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDepositScreens)
+FERROLYN_TEST_MAIN(TstDepositScreens)
 #include "tst_deposit_screens.moc"

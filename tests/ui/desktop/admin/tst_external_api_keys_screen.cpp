@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstExternalApiKeysScreen)
+FERROLYN_TEST_MAIN(TstExternalApiKeysScreen)
 #include "tst_external_api_keys_screen.moc"

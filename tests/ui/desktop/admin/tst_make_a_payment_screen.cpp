@@ -295,5 +295,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstMakeAPaymentScreen)
+FERROLYN_TEST_MAIN(TstMakeAPaymentScreen)
 #include "tst_make_a_payment_screen.moc"

@@ -218,5 +218,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPreApprovedColumnMapper)
+FERROLYN_TEST_MAIN(TstPreApprovedColumnMapper)
 #include "tst_pre_approved_column_mapper.moc"

@@ -268,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstResaleCertDialog)
+FERROLYN_TEST_MAIN(TstResaleCertDialog)
 #include "tst_resale_cert_dialog.moc"

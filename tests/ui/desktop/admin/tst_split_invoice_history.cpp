@@ -57,5 +57,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSplitInvoiceHistory)
+FERROLYN_TEST_MAIN(TstSplitInvoiceHistory)
 #include "tst_split_invoice_history.moc"

@@ -186,5 +186,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSplitInvoiceSellerEditor)
+FERROLYN_TEST_MAIN(TstSplitInvoiceSellerEditor)
 #include "tst_split_invoice_seller_editor.moc"

@@ -772,5 +772,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSplitInvoiceView)
+FERROLYN_TEST_MAIN(TestSplitInvoiceView)
 #include "tst_split_invoice_view.moc"

@@ -140,5 +140,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTenantFormDialog)
+FERROLYN_TEST_MAIN(TstTenantFormDialog)
 #include "tst_tenant_form_dialog.moc"

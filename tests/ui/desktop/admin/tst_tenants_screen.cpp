@@ -192,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTenantsScreen)
+FERROLYN_TEST_MAIN(TstTenantsScreen)
 #include "tst_tenants_screen.moc"

@@ -192,5 +192,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstUpdateSecurityScreen)
+FERROLYN_TEST_MAIN(TstUpdateSecurityScreen)
 #include "tst_update_security_screen.moc"

@@ -344,5 +344,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVideoLibraryPreviewDialog)
+FERROLYN_TEST_MAIN(TestVideoLibraryPreviewDialog)
 #include "tst_video_library_preview_dialog.moc"

@@ -392,5 +392,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmailTemplateCanvas)
+FERROLYN_TEST_MAIN(TstEmailTemplateCanvas)
 #include "tst_email_template_canvas.moc"

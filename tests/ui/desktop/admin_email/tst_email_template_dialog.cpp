@@ -101,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmailTemplateDialog)
+FERROLYN_TEST_MAIN(TstEmailTemplateDialog)
 #include "tst_email_template_dialog.moc"

@@ -287,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmailTemplateScreen)
+FERROLYN_TEST_MAIN(TstEmailTemplateScreen)
 #include "tst_email_template_screen.moc"

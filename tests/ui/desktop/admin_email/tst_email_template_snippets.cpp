@@ -166,5 +166,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstEmailTemplateSnippets)
+FERROLYN_TEST_MAIN(TstEmailTemplateSnippets)
 #include "tst_email_template_snippets.moc"

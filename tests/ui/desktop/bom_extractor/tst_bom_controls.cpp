@@ -263,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomControls)
+FERROLYN_TEST_MAIN(TstBomControls)
 #include "tst_bom_controls.moc"

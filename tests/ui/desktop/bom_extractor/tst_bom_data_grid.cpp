@@ -336,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomDataGrid)
+FERROLYN_TEST_MAIN(TstBomDataGrid)
 #include "tst_bom_data_grid.moc"

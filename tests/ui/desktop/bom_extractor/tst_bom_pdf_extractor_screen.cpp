@@ -404,5 +404,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBomPdfExtractorScreen)
+FERROLYN_TEST_MAIN(TstBomPdfExtractorScreen)
 #include "tst_bom_pdf_extractor_screen.moc"

@@ -183,5 +183,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBootScreen)
+FERROLYN_TEST_MAIN(TestBootScreen)
 #include "tst_boot_screen.moc"

@@ -882,5 +882,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBuyerSettingsTabs)
+FERROLYN_TEST_MAIN(TestBuyerSettingsTabs)
 #include "tst_buyer_settings_tabs.moc"

@@ -176,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPaymentsFormatting)
+FERROLYN_TEST_MAIN(TestPaymentsFormatting)
 #include "tst_payments_formatting.moc"

@@ -261,5 +261,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSettingsFormWidgets)
+FERROLYN_TEST_MAIN(TestSettingsFormWidgets)
 #include "tst_settings_form_widgets.moc"

@@ -207,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChangePasswordDialog)
+FERROLYN_TEST_MAIN(TestChangePasswordDialog)
 #include "tst_change_password_dialog.moc"

@@ -164,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestChangePasswordScreen)
+FERROLYN_TEST_MAIN(TestChangePasswordScreen)
 #include "tst_change_password_screen.moc"

@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChromeRules)
+FERROLYN_TEST_MAIN(TestChromeRules)
 #include "tst_chrome_rules.moc"

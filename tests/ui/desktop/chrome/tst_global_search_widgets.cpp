@@ -127,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlobalSearchWidgets)
+FERROLYN_TEST_MAIN(TestGlobalSearchWidgets)
 #include "tst_global_search_widgets.moc"

@@ -587,5 +587,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAddressInput)
+FERROLYN_TEST_MAIN(TestAddressInput)
 #include "tst_address_input.moc"

@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAddressInputRules)
+FERROLYN_TEST_GUILESS_MAIN(TestAddressInputRules)
 #include "tst_address_input_rules.moc"

@@ -267,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppDialog)
+FERROLYN_TEST_MAIN(TestAppDialog)
 #include "tst_app_dialog.moc"

@@ -211,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAppUpdateDialog)
+FERROLYN_TEST_MAIN(TestAppUpdateDialog)
 #include "tst_app_update_dialog.moc"

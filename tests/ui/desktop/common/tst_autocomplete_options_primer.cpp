@@ -112,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAutocompleteOptionsPrimer)
+FERROLYN_TEST_MAIN(TestAutocompleteOptionsPrimer)
 #include "tst_autocomplete_options_primer.moc"

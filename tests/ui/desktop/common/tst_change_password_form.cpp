@@ -199,5 +199,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChangePasswordForm)
+FERROLYN_TEST_MAIN(TestChangePasswordForm)
 #include "tst_change_password_form.moc"

@@ -268,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEmailTagInput)
+FERROLYN_TEST_MAIN(TestEmailTagInput)
 #include "tst_email_tag_input.moc"

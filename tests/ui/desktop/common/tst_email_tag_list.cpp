@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEmailTagList)
+FERROLYN_TEST_GUILESS_MAIN(TestEmailTagList)
 #include "tst_email_tag_list.moc"

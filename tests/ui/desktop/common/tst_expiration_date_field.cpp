@@ -223,5 +223,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExpirationDateField)
+FERROLYN_TEST_MAIN(TestExpirationDateField)
 #include "tst_expiration_date_field.moc"

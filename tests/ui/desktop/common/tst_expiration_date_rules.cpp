@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExpirationDateRules)
+FERROLYN_TEST_GUILESS_MAIN(TestExpirationDateRules)
 #include "tst_expiration_date_rules.moc"

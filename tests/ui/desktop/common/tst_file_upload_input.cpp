@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFileUploadInput)
+FERROLYN_TEST_MAIN(TestFileUploadInput)
 #include "tst_file_upload_input.moc"

@@ -169,5 +169,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLegacyAppRemovalDialog)
+FERROLYN_TEST_MAIN(TestLegacyAppRemovalDialog)
 #include "tst_legacy_app_removal_dialog.moc"

@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOptionsMenuRules)
+FERROLYN_TEST_GUILESS_MAIN(TestOptionsMenuRules)
 #include "tst_options_menu_rules.moc"

@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOptionsMenuStandard)
+FERROLYN_TEST_MAIN(TestOptionsMenuStandard)
 #include "tst_options_menu_standard.moc"

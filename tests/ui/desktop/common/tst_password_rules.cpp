@@ -47,5 +47,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasswordRules)
+FERROLYN_TEST_GUILESS_MAIN(TestPasswordRules)
 #include "tst_password_rules.moc"

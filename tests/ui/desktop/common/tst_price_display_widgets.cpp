@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPriceDisplayWidgets)
+FERROLYN_TEST_MAIN(TestPriceDisplayWidgets)
 #include "tst_price_display_widgets.moc"

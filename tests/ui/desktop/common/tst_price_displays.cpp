@@ -83,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceDisplays)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceDisplays)
 #include "tst_price_displays.moc"

@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSortPillDropdown)
+FERROLYN_TEST_MAIN(TestSortPillDropdown)
 #include "tst_sort_pill_dropdown.moc"

@@ -187,5 +187,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStateMenuRules)
+FERROLYN_TEST_GUILESS_MAIN(TestStateMenuRules)
 #include "tst_state_menu_rules.moc"

@@ -204,5 +204,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestStateSelectionMenu)
+FERROLYN_TEST_MAIN(TestStateSelectionMenu)
 #include "tst_state_selection_menu.moc"

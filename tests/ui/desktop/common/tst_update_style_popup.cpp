@@ -130,5 +130,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUpdateStylePopup)
+FERROLYN_TEST_MAIN(TestUpdateStylePopup)
 #include "tst_update_style_popup.moc"

@@ -115,5 +115,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeletedItemsRules)
+FERROLYN_TEST_GUILESS_MAIN(TestDeletedItemsRules)
 #include "tst_deleted_items_rules.moc"

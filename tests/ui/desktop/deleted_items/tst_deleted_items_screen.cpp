@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDeletedItemsScreen)
+FERROLYN_TEST_MAIN(TestDeletedItemsScreen)
 #include "tst_deleted_items_screen.moc"

@@ -141,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRecordCard)
+FERROLYN_TEST_MAIN(TestRecordCard)
 #include "tst_record_card.moc"

@@ -282,7 +282,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     qputenv("TZ", "America/Chicago");
     tzset();

@@ -271,7 +271,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     // A zone with daylight saving, so the clock-change rows mean something.
     qputenv("TZ", "America/Chicago");

@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestForgotPasswordScreen)
+FERROLYN_TEST_MAIN(TestForgotPasswordScreen)
 #include "tst_forgot_password_screen.moc"

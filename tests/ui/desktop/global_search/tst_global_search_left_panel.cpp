@@ -316,5 +316,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestGlobalSearchLeftPanel)
+FERROLYN_TEST_MAIN(TestGlobalSearchLeftPanel)
 #include "tst_global_search_left_panel.moc"

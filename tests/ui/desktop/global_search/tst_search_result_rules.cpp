@@ -175,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSearchResultRules)
+FERROLYN_TEST_GUILESS_MAIN(TestSearchResultRules)
 #include "tst_search_result_rules.moc"

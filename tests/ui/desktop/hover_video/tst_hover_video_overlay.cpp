@@ -212,5 +212,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHoverVideoOverlay)
+FERROLYN_TEST_MAIN(TestHoverVideoOverlay)
 #include "tst_hover_video_overlay.moc"

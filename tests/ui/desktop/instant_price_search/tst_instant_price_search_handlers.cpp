@@ -856,5 +856,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_MAIN(TestInstantPriceSearchHandlers)
+FERROLYN_TEST_MAIN(TestInstantPriceSearchHandlers)
 #include "tst_instant_price_search_handlers.moc"

@@ -459,5 +459,5 @@ private:
     LoopbackHttpServer m_server;
 };
 
-QTEST_MAIN(TestInstantPriceSearchPage)
+FERROLYN_TEST_MAIN(TestInstantPriceSearchPage)
 #include "tst_instant_price_search_page.moc"

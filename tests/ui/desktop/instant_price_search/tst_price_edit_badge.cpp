@@ -190,5 +190,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPriceEditBadge)
+FERROLYN_TEST_MAIN(TestPriceEditBadge)
 #include "tst_price_edit_badge.moc"

@@ -398,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPriceEditPanel)
+FERROLYN_TEST_MAIN(TestPriceEditPanel)
 #include "tst_price_edit_panel.moc"

@@ -147,5 +147,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceEditRules)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceEditRules)
 #include "tst_price_edit_rules.moc"

@@ -827,5 +827,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPriceSearchController)
+FERROLYN_TEST_GUILESS_MAIN(TestPriceSearchController)
 #include "tst_price_search_controller.moc"

@@ -569,5 +569,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPriceSearchPanel)
+FERROLYN_TEST_MAIN(TestPriceSearchPanel)
 #include "tst_price_search_panel.moc"

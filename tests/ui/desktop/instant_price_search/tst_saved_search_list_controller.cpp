@@ -240,5 +240,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSavedSearchListController)
+FERROLYN_TEST_GUILESS_MAIN(TestSavedSearchListController)
 #include "tst_saved_search_list_controller.moc"

@@ -494,5 +494,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSavedSearchListPanel)
+FERROLYN_TEST_MAIN(TestSavedSearchListPanel)
 #include "tst_saved_search_list_panel.moc"

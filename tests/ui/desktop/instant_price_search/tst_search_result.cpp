@@ -120,5 +120,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSearchResult)
+FERROLYN_TEST_MAIN(TestSearchResult)
 #include "tst_search_result.moc"

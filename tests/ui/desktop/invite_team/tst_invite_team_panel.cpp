@@ -234,5 +234,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestInviteTeamPanel)
+FERROLYN_TEST_MAIN(TestInviteTeamPanel)
 #include "tst_invite_team_panel.moc"

@@ -193,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesktopLayout)
+FERROLYN_TEST_MAIN(TestDesktopLayout)
 #include "tst_desktop_layout.moc"

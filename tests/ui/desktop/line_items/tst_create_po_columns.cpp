@@ -97,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCreatePoColumns)
+FERROLYN_TEST_GUILESS_MAIN(TestCreatePoColumns)
 #include "tst_create_po_columns.moc"

@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCreatePoQuantityInput)
+FERROLYN_TEST_MAIN(TestCreatePoQuantityInput)
 #include "tst_create_po_quantity_input.moc"

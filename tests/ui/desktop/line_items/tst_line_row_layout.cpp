@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLineRowLayout)
+FERROLYN_TEST_MAIN(TestLineRowLayout)
 #include "tst_line_row_layout.moc"

@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineSearchAnalytics)
+FERROLYN_TEST_GUILESS_MAIN(TestLineSearchAnalytics)
 #include "tst_line_search_analytics.moc"

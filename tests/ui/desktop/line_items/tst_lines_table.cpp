@@ -693,7 +693,7 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
+FERROLYN_TEST_OWN_MAIN(int argc, char** argv)
 {
     QApplication app(argc, argv);
     int status = 0;

@@ -102,5 +102,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPoFocusOrder)
+FERROLYN_TEST_MAIN(TestPoFocusOrder)
 #include "tst_po_focus_order.moc"

@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPoScrollShell)
+FERROLYN_TEST_MAIN(TestPoScrollShell)
 #include "tst_po_scroll_shell.moc"

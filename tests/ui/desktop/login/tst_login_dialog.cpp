@@ -427,5 +427,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestLoginDialog)
+FERROLYN_TEST_MAIN(TestLoginDialog)
 #include "tst_login_dialog.moc"

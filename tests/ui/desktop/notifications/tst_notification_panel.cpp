@@ -288,5 +288,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationPanel)
+FERROLYN_TEST_MAIN(TestNotificationPanel)
 #include "tst_notification_panel.moc"

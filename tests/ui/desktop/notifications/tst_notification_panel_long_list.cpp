@@ -110,5 +110,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestNotificationPanelLongList)
+FERROLYN_TEST_MAIN(TestNotificationPanelLongList)
 #include "tst_notification_panel_long_list.moc"

@@ -156,5 +156,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCompleteAccountSetupCard)
+FERROLYN_TEST_MAIN(TestCompleteAccountSetupCard)
 #include "tst_complete_account_setup_card.moc"

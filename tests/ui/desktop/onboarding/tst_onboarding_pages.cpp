@@ -344,5 +344,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOnboardingPages)
+FERROLYN_TEST_MAIN(TestOnboardingPages)
 #include "tst_onboarding_pages.moc"

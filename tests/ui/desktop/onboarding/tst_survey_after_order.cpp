@@ -125,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSurveyAfterOrder)
+FERROLYN_TEST_MAIN(TestSurveyAfterOrder)
 #include "tst_survey_after_order.moc"

@@ -239,5 +239,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTncPage)
+FERROLYN_TEST_MAIN(TestTncPage)
 #include "tst_tnc_page.moc"

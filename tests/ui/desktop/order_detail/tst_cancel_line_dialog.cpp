@@ -148,5 +148,5 @@ void TestCancelLineDialog::tintedAreaClosesWithoutProceeding()
     QCOMPARE(backs, 1);
 }
 
-QTEST_MAIN(TestCancelLineDialog)
+FERROLYN_TEST_MAIN(TestCancelLineDialog)
 #include "tst_cancel_line_dialog.moc"

@@ -240,5 +240,5 @@ void TestDuplicateOrderDialog::datesFromTheOptions()
     QCOMPARE(some.allowed, QSet<QDate>{QDate(2026, 2, 3)});
 }
 
-QTEST_MAIN(TestDuplicateOrderDialog)
+FERROLYN_TEST_MAIN(TestDuplicateOrderDialog)
 #include "tst_duplicate_order_dialog.moc"

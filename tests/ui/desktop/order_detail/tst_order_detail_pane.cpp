@@ -218,5 +218,5 @@ void TestOrderDetailPane::screenshots()
     }
 }
 
-QTEST_MAIN(TestOrderDetailPane)
+FERROLYN_TEST_MAIN(TestOrderDetailPane)
 #include "tst_order_detail_pane.moc"

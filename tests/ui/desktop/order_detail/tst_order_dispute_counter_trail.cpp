@@ -413,5 +413,5 @@ void TestOrderDisputeCounterTrail::cardAnswerRunsThroughTheGuard()
     QVERIFY(reject->isActive());
 }
 
-QTEST_MAIN(TestOrderDisputeCounterTrail)
+FERROLYN_TEST_MAIN(TestOrderDisputeCounterTrail)
 #include "tst_order_dispute_counter_trail.moc"

@@ -115,5 +115,5 @@ void TestOrderDisputeFilterDropdown::menuCloses()
     }
 }
 
-QTEST_MAIN(TestOrderDisputeFilterDropdown)
+FERROLYN_TEST_MAIN(TestOrderDisputeFilterDropdown)
 #include "tst_order_dispute_filter_dropdown.moc"

@@ -634,5 +634,5 @@ void TestOrderHeaderEditForm::replacedPaneKeepsTheOpenVisit()
     delete pane.data();
 }
 
-QTEST_MAIN(TestOrderHeaderEditForm)
+FERROLYN_TEST_MAIN(TestOrderHeaderEditForm)
 #include "tst_order_header_edit_form.moc"

@@ -274,5 +274,5 @@ void TestOrderMenus::editRowEnablesPerEditState()
     QVERIFY(panel->rowLabelled("Cancel Entire Order")->option().enabled);
 }
 
-QTEST_MAIN(TestOrderMenus)
+FERROLYN_TEST_MAIN(TestOrderMenus)
 #include "tst_order_menus.moc"

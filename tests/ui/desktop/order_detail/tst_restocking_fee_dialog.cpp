@@ -219,5 +219,5 @@ void TestRestockingFeeDialog::skipHiddenWhileEditing()
     QVERIFY(dialog->skipButton()->isVisible());
 }
 
-QTEST_MAIN(TestRestockingFeeDialog)
+FERROLYN_TEST_MAIN(TestRestockingFeeDialog)
 #include "tst_restocking_fee_dialog.moc"

@@ -110,5 +110,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderChangeBadges)
+FERROLYN_TEST_MAIN(TestOrderChangeBadges)
 #include "tst_order_change_badges.moc"

@@ -185,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderConfirmedDialog)
+FERROLYN_TEST_MAIN(TestOrderConfirmedDialog)
 #include "tst_order_confirmed_dialog.moc"

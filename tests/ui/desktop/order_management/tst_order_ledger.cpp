@@ -147,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderLedger)
+FERROLYN_TEST_MAIN(TestOrderLedger)
 #include "tst_order_ledger.moc"

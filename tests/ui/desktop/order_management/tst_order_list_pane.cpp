@@ -232,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderListPane)
+FERROLYN_TEST_MAIN(TestOrderListPane)
 #include "tst_order_list_pane.moc"

@@ -353,5 +353,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderMainPanel)
+FERROLYN_TEST_MAIN(TestOrderMainPanel)
 #include "tst_order_main_panel.moc"

@@ -367,5 +367,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderManagementScreen)
+FERROLYN_TEST_MAIN(TestOrderManagementScreen)
 #include "tst_order_management_screen.moc"

@@ -1087,5 +1087,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderPanelActions)
+FERROLYN_TEST_MAIN(TestOrderPanelActions)
 #include "tst_order_panel_actions.moc"

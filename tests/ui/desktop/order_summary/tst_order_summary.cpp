@@ -295,5 +295,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOrderSummary)
+FERROLYN_TEST_MAIN(TestOrderSummary)
 #include "tst_order_summary.moc"

@@ -163,5 +163,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrderSummaryRules)
+FERROLYN_TEST_GUILESS_MAIN(TestOrderSummaryRules)
 #include "tst_order_summary_rules.moc"

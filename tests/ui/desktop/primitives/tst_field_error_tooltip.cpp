@@ -135,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFieldErrorTooltip)
+FERROLYN_TEST_MAIN(TestFieldErrorTooltip)
 #include "tst_field_error_tooltip.moc"

@@ -158,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFocusableTapTarget)
+FERROLYN_TEST_MAIN(TestFocusableTapTarget)
 #include "tst_focusable_tap_target.moc"

@@ -274,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFormInputField)
+FERROLYN_TEST_MAIN(TestFormInputField)
 #include "tst_form_input_field.moc"

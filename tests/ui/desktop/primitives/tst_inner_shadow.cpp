@@ -80,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInnerShadow)
+FERROLYN_TEST_MAIN(TestInnerShadow)
 #include "tst_inner_shadow.moc"

@@ -80,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSegmentedChoice)
+FERROLYN_TEST_MAIN(TestSegmentedChoice)
 #include "tst_segmented_choice.moc"

@@ -118,5 +118,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmallPainters)
+FERROLYN_TEST_MAIN(TestSmallPainters)
 #include "tst_small_painters.moc"

@@ -250,5 +250,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestConfirmHeaderDialog)
+FERROLYN_TEST_MAIN(TestConfirmHeaderDialog)
 #include "tst_confirm_header_dialog.moc"

@@ -244,5 +244,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDatePicker)
+FERROLYN_TEST_MAIN(TestDatePicker)
 #include "tst_date_picker.moc"

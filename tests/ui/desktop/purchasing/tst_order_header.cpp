@@ -304,5 +304,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderHeader)
+FERROLYN_TEST_MAIN(TestOrderHeader)
 #include "tst_order_header.moc"

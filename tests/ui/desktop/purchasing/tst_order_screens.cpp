@@ -622,5 +622,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderScreens)
+FERROLYN_TEST_MAIN(TestOrderScreens)
 #include "tst_order_screens.moc"

@@ -167,5 +167,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTitleInput)
+FERROLYN_TEST_MAIN(TestTitleInput)
 #include "tst_title_input.moc"

@@ -430,5 +430,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestResaleCert)
+FERROLYN_TEST_MAIN(TestResaleCert)
 #include "tst_resale_cert.moc"

@@ -86,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStateMultiSelectField)
+FERROLYN_TEST_MAIN(TestStateMultiSelectField)
 #include "tst_state_multi_select_field.moc"

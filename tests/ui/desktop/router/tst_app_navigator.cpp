@@ -306,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAppNavigator)
+FERROLYN_TEST_MAIN(TestAppNavigator)
 #include "tst_app_navigator.moc"

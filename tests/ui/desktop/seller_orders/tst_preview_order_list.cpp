@@ -112,5 +112,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreviewOrderList)
+FERROLYN_TEST_MAIN(TestPreviewOrderList)
 #include "tst_preview_order_list.moc"

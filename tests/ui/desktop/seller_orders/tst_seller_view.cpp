@@ -725,5 +725,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSellerView)
+FERROLYN_TEST_MAIN(TestSellerView)
 #include "tst_seller_view.moc"

@@ -515,5 +515,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSellerSettingsTabs)
+FERROLYN_TEST_MAIN(TestSellerSettingsTabs)
 #include "tst_seller_settings_tabs.moc"

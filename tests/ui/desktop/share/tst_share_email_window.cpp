@@ -540,5 +540,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShareEmailWindow)
+FERROLYN_TEST_MAIN(TestShareEmailWindow)
 #include "tst_share_email_window.moc"

@@ -105,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShareQuote)
+FERROLYN_TEST_MAIN(TestShareQuote)
 #include "tst_share_quote.moc"

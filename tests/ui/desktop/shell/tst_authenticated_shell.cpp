@@ -638,5 +638,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuthenticatedShell)
+FERROLYN_TEST_MAIN(TestAuthenticatedShell)
 #include "tst_authenticated_shell.moc"

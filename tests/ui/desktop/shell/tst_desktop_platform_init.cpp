@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesktopPlatformInit)
+FERROLYN_TEST_MAIN(TestDesktopPlatformInit)
 #include "tst_desktop_platform_init.moc"

@@ -90,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRestartFlush)
+FERROLYN_TEST_MAIN(TestRestartFlush)
 #include "tst_restart_flush.moc"

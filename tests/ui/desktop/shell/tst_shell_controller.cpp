@@ -144,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellController)
+FERROLYN_TEST_MAIN(TestShellController)
 #include "tst_shell_controller.moc"

@@ -61,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellProviderFeed)
+FERROLYN_TEST_MAIN(TestShellProviderFeed)
 #include "tst_shell_provider_feed.moc"

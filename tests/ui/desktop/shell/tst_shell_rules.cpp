@@ -101,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestShellRules)
+FERROLYN_TEST_MAIN(TestShellRules)
 #include "tst_shell_rules.moc"

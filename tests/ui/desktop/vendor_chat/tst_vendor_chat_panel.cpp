@@ -436,5 +436,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstVendorChatPanel)
+FERROLYN_TEST_MAIN(TstVendorChatPanel)
 #include "tst_vendor_chat_panel.moc"

@@ -464,5 +464,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestMobileVideoLibrary)
+FERROLYN_TEST_MAIN(TestMobileVideoLibrary)
 #include "tst_mobile_video_library.moc"

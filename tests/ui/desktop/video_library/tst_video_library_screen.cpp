@@ -523,5 +523,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestVideoLibraryScreen)
+FERROLYN_TEST_MAIN(TestVideoLibraryScreen)
 #include "tst_video_library_screen.moc"

@@ -444,5 +444,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestHolidayListScreen)
+FERROLYN_TEST_MAIN(TestHolidayListScreen)
 #include "tst_holiday_list_screen.moc"

@@ -283,5 +283,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBundleMultiplierScreen)
+FERROLYN_TEST_MAIN(TestBundleMultiplierScreen)
 #include "tst_bundle_multiplier_screen.moc"

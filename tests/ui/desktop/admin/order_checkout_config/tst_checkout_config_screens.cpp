@@ -176,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCheckoutConfigScreens)
+FERROLYN_TEST_MAIN(TestCheckoutConfigScreens)
 #include "tst_checkout_config_screens.moc"

@@ -227,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProductListingScreen)
+FERROLYN_TEST_MAIN(TestProductListingScreen)
 #include "tst_product_listing_screen.moc"

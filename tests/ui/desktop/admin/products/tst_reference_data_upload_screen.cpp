@@ -277,5 +277,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestReferenceDataUploadScreen)
+FERROLYN_TEST_MAIN(TestReferenceDataUploadScreen)
 #include "tst_reference_data_upload_screen.moc"

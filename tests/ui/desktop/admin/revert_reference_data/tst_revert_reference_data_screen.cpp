@@ -96,5 +96,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestRevertReferenceDataScreen)
+FERROLYN_TEST_MAIN(TestRevertReferenceDataScreen)
 #include "tst_revert_reference_data_screen.moc"

@@ -74,5 +74,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSafeImageKitScreen)
+FERROLYN_TEST_MAIN(TestSafeImageKitScreen)
 #include "tst_safe_imagekit_screen.moc"

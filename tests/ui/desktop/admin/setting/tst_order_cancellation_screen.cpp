@@ -137,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestOrderCancellationScreen)
+FERROLYN_TEST_MAIN(TestOrderCancellationScreen)
 #include "tst_order_cancellation_screen.moc"

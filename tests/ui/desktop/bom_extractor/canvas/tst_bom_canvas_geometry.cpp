@@ -302,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBomCanvasGeometry)
+FERROLYN_TEST_GUILESS_MAIN(TestBomCanvasGeometry)
 #include "tst_bom_canvas_geometry.moc"

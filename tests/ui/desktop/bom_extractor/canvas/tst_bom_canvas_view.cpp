@@ -612,5 +612,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBomCanvasView)
+FERROLYN_TEST_MAIN(TestBomCanvasView)
 #include "tst_bom_canvas_view.moc"

@@ -148,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBomLineActions)
+FERROLYN_TEST_MAIN(TestBomLineActions)
 #include "tst_bom_line_actions.moc"

@@ -228,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBundleOfferBanner)
+FERROLYN_TEST_MAIN(TestBundleOfferBanner)
 #include "tst_bundle_offer_banner.moc"

@@ -279,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDomesticLineChip)
+FERROLYN_TEST_MAIN(TestDomesticLineChip)
 #include "tst_domestic_line_chip.moc"

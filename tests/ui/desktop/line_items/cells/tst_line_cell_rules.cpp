@@ -222,5 +222,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineCellRules)
+FERROLYN_TEST_GUILESS_MAIN(TestLineCellRules)
 #include "tst_line_cell_rules.moc"

@@ -244,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPriceCell)
+FERROLYN_TEST_MAIN(TestPriceCell)
 #include "tst_price_cell.moc"

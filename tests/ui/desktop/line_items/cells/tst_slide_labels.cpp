@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSlideLabels)
+FERROLYN_TEST_MAIN(TestSlideLabels)
 #include "tst_slide_labels.moc"

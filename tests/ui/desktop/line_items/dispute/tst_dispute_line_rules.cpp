@@ -347,5 +347,5 @@ void TestDisputeLineRules::labels()
     QCOMPARE(int(statusIconFor(QStringLiteral("REJECTED"))), int(StatusIcon::redTriangle));
 }
 
-QTEST_GUILESS_MAIN(TestDisputeLineRules)
+FERROLYN_TEST_GUILESS_MAIN(TestDisputeLineRules)
 #include "tst_dispute_line_rules.moc"

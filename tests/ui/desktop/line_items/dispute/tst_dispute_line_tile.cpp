@@ -445,5 +445,5 @@ void TestDisputeLineTile::sellerStagedCancelAcceptanceWithoutFee()
     QVERIFY(!rig.tile->cardBorder()); // no coloured edge in the seller view
 }
 
-QTEST_MAIN(TestDisputeLineTile)
+FERROLYN_TEST_MAIN(TestDisputeLineTile)
 #include "tst_dispute_line_tile.moc"

@@ -217,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCreatePoUnitDropdown)
+FERROLYN_TEST_MAIN(TestCreatePoUnitDropdown)
 #include "tst_create_po_unit_dropdown.moc"

@@ -100,5 +100,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLineProductIndex)
+FERROLYN_TEST_GUILESS_MAIN(TestLineProductIndex)
 #include "tst_line_product_index.moc"

@@ -474,5 +474,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestProductSearchOverlay)
+FERROLYN_TEST_MAIN(TestProductSearchOverlay)
 #include "tst_product_search_overlay.moc"

@@ -247,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPurchasingAutoCompleteFilled)
+FERROLYN_TEST_MAIN(TestPurchasingAutoCompleteFilled)
 #include "tst_purchasing_auto_complete_filled.moc"

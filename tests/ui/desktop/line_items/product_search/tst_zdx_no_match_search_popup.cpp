@@ -196,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestZdxNoMatchSearchPopup)
+FERROLYN_TEST_MAIN(TestZdxNoMatchSearchPopup)
 #include "tst_zdx_no_match_search_popup.moc"

@@ -474,5 +474,5 @@ void TestOrderPreview::screenshotOfAFilledTable()
     }
 }
 
-QTEST_MAIN(TestOrderPreview)
+FERROLYN_TEST_MAIN(TestOrderPreview)
 #include "tst_order_preview.moc"
