@@ -45,5 +45,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAfterFirstFrame)
+FERROLYN_TEST_MAIN(TestAfterFirstFrame)
 #include "tst_after_first_frame.moc"

@@ -71,5 +71,5 @@ private Q_SLOTS:
 
 };
 
-QTEST_MAIN(TestMediaPlayback)
+FERROLYN_TEST_MAIN(TestMediaPlayback)
 #include "tst_media_playback.moc"
