@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 using namespace ferrolyn;
 
@@ -29,9 +31,10 @@ struct Sheet {
     int filled = 0;
 };
 
-std::vector<Sheet> layouts()
+// Built once: each input starts from a copy.
+const std::vector<Sheet>& layouts()
 {
-    return {{"regional_pricing_lookup",
+    static const std::vector<Sheet> sheets{{"regional_pricing_lookup",
              {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
               "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"},
              {},
@@ -42,14 +45,18 @@ std::vector<Sheet> layouts()
              {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice", "value"},
              {},
              0}};
+    return sheets;
 }
 
 // Cell text a worksheet can hold: no control characters.
 QString cellText(const QString& piece)
 {
+    const auto fits = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF; };
+    if (std::all_of(piece.cbegin(), piece.cend(), fits))
+        return piece;
     QString out;
     for (const QChar c : piece)
-        if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+        if (fits(c))
             out += c;
     return out;
 }
@@ -97,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // target reads compressed workbooks.
     test::XlsxFixture fixture;
     fixture.stored = true;
-    for (d::Sheet& sheet : sheets) {
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const d::Sheet& sheet = sheets[s];
         // The columns in another order: the reader binds them by their header.
         const qsizetype width = sheet.headers.size();
         const qsizetype shift = rotate % width;
@@ -107,7 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 out << cells[(i + shift) % width];
             return out;
         };
-        QString xml = test::xlsxPlainRow(1, turned(sheet.headers));
+        // The header rows are the same few for every input: each is written once.
+        static std::map<std::tuple<std::size_t, bool, qsizetype>, QString> headerRows;
+        const auto [header, added] = headerRows.try_emplace({s, multiplier, shift});
+        if (added)
+            header->second = test::xlsxPlainRow(1, turned(sheet.headers));
+        QString xml = header->second;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r)
             xml += test::xlsxPlainRow(int(r) + 2, turned(sheet.rows[r]));
         fixture.sheets.push_back({QString::fromLatin1(sheet.name), xml});
@@ -123,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int regional = 0, zip = 0, regionalParts = 0, zipParts = 0;
     for (const PricingChunkBody& chunk : plan.chunks) {
-        const Json columns = Json::parse(chunk.rowsJson.toStdString());
+        const Json columns = Json::parse(chunk.rowsJson.cbegin(), chunk.rowsJson.cend());
         const int n = d::rowsIn(columns);
         if (n > kPricingChunkRows)
             std::abort();
@@ -148,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chunk.totalParts != (chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts))
             std::abort();
     if (regional != sheets[0].filled || zip != sheets[1].filled
-        || int(Json::parse(plan.tiersJson.toStdString()).size()) != sheets[2].filled
-        || int(Json::parse(plan.bracketsJson.toStdString()).size()) != sheets[3].filled)
+        || int(Json::parse(plan.tiersJson.cbegin(), plan.tiersJson.cend()).size()) != sheets[2].filled
+        || int(Json::parse(plan.bracketsJson.cbegin(), plan.bracketsJson.cend()).size()) != sheets[3].filled)
         std::abort();
     return 0;
 }

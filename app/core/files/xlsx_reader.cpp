@@ -8,8 +8,7 @@
 #include <QXmlStreamReader>
 
 #include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <unzip.h>
 
 #include <cmath>
 
@@ -24,21 +23,35 @@ QString megabytes(qint64 bytes)
     return QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 0);
 }
 
-// Passes an entry's inflated bytes through while counting them against the
-// reader's budget; past the budget it fails the read and sets `overrun`.
+// The archive's entry opened for reading; its inflated bytes pass through
+// while they are counted against the reader's budget; past the budget it
+// fails the read and sets `overrun`. Read straight from the archive without
+// a buffer of its own: the XML reader buffers.
 class BudgetDevice final : public QIODevice {
 public:
-    BudgetDevice(QIODevice* inner, qint64& used, qint64 limit)
-        : m_inner(inner)
+    BudgetDevice(unzFile zip, qint64& used, qint64 limit)
+        : m_zip(zip)
         , m_used(used)
         , m_limit(limit)
     {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        m_entryOpen = unzOpenCurrentFile(m_zip) == UNZ_OK;
+        if (m_entryOpen)
+            open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
+    ~BudgetDevice() override
+    {
+        if (m_entryOpen)
+            unzCloseCurrentFile(m_zip);
+    }
+    BudgetDevice(const BudgetDevice&) = delete;
+    BudgetDevice& operator=(const BudgetDevice&) = delete;
 
+    bool entryOpen() const { return m_entryOpen; }
     bool isSequential() const override { return true; }
     bool overrun() const { return m_overrun; }
-    bool atEnd() const override { return m_inner->atEnd() && QIODevice::atEnd(); }
+    // The archive failed while inflating (damaged data).
+    bool failed() const { return m_failed; }
+    bool atEnd() const override { return unzeof(m_zip) == 1 && QIODevice::atEnd(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -47,11 +60,11 @@ protected:
         if (room <= 0) {
             // One byte more tells a part that ends exactly at the cap from one that goes on.
             char probe = 0;
-            if (m_inner->read(&probe, 1) > 0)
+            if (inflated(&probe, 1) > 0)
                 m_overrun = true;
             return m_overrun ? -1 : 0;
         }
-        const qint64 got = m_inner->read(data, std::min(maxSize, room));
+        const qint64 got = inflated(data, std::min({maxSize, room, qint64(1) << 30}));
         if (got > 0)
             m_used += got;
         return got;
@@ -59,10 +72,22 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
-    QIODevice* m_inner;
+    qint64 inflated(char* data, qint64 size)
+    {
+        const int got = unzReadCurrentFile(m_zip, data, unsigned(size));
+        if (got < 0) {
+            m_failed = true;
+            return -1;
+        }
+        return got;
+    }
+
+    unzFile m_zip;
     qint64& m_used;
     qint64 m_limit;
+    bool m_entryOpen = false;
     bool m_overrun = false;
+    bool m_failed = false;
 };
 
 bool isLetter(QChar c)
@@ -133,17 +158,26 @@ int xlsxColumnIndex(QStringView reference)
 
 QString xlsxColumnName(int column)
 {
-    QString name;
+    // Letters from the last; a column index past "XFD" still fits an int's seven.
+    char16_t letters[8];
+    int at = 8;
     for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
+        letters[--at] = char16_t(u'A' + (n - 1) % 26);
+    return QString(reinterpret_cast<const QChar*>(letters + at), 8 - at);
 }
 
 struct XlsxReader::Impl {
+    struct Entry {
+        qint64 size = 0;             // declared inflated size
+        unz64_file_pos position{};   // where the archive's directory lists it
+    };
+
     XlsxLimits limits;
     std::unique_ptr<QIODevice> source;
     std::unique_ptr<QuaZip> zip;
-    QHash<QString, qint64> entrySizes;   // lower-case path -> declared inflated size
+    QHash<QString, Entry> entries;       // lower-case path -> entry
+    // One XML reader for every part: setting one up costs more than a small part.
+    QXmlStreamReader xml;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
@@ -152,7 +186,7 @@ struct XlsxReader::Impl {
     qint64 unzipped = 0;
 
     void openArchive();
-    bool hasEntry(const QString& path) const { return entrySizes.contains(path.toLower()); }
+    bool hasEntry(const QString& path) const { return entries.contains(path.toLower()); }
 
     // Streams one entry through `walk`; throws on broken XML or past the budget.
     void readPart(const QString& path, const QString& what, const std::function<void(QXmlStreamReader&)>& walk);
@@ -169,13 +203,38 @@ void XlsxReader::Impl::openArchive()
     zip->setUtf8Enabled(true);
     if (!zip->open(QuaZip::mdUnzip))
         throw notAWorkbook();
-    const QList<QuaZipFileInfo64> entries = zip->getFileInfoList64();
-    if (zip->getZipError() != 0)
-        throw notAWorkbook();
-    for (const QuaZipFileInfo64& info : entries) {
-        if (!info.name.endsWith(u'/'))
-            entrySizes.insert(info.name.toLower(), static_cast<qint64>(info.uncompressedSize));
+    // The directory walked once: each name's declared size and position, so
+    // that a part is opened without searching for it again.
+    unzFile archive = zip->getUnzFile();
+    QByteArray name(256, Qt::Uninitialized);
+    int status = unzGoToFirstFile(archive);
+    for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        status = unzGetCurrentFileInfo64(archive, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0);
+        if (status == UNZ_OK && info.size_filename > uLong(name.size())) {
+            name.resize(qsizetype(info.size_filename));
+            status = unzGetCurrentFileInfo64(archive, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0);
+        }
+        Entry entry;
+        if (status == UNZ_OK)
+            status = unzGetFilePos64(archive, &entry.position);
+        if (status != UNZ_OK)
+            break;
+        const QByteArrayView bytes(name.constData(), qsizetype(info.size_filename));
+        const QString path = (info.flag & UNZ_ENCODING_UTF8) ? QString::fromUtf8(bytes) : QString::fromLocal8Bit(bytes);
+        if (path.endsWith(u'/'))
+            continue;
+        entry.size = static_cast<qint64>(info.uncompressed_size);
+        // The first entry of a name is the one read; a later one's size counts, as before.
+        const QString key = path.toLower();
+        const auto known = entries.find(key);
+        if (known == entries.end())
+            entries.insert(key, entry);
+        else
+            known->size = entry.size;
     }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        throw notAWorkbook();
     if (!hasEntry(QStringLiteral("xl/workbook.xml")))
         throw notAWorkbook();
     resolveSheets();
@@ -190,15 +249,21 @@ void XlsxReader::Impl::readPart(const QString& path, const QString& what,
                              .arg(megabytes(limits.maxUnzippedBytes)));
     };
     // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
-    if (unzipped + entrySizes.value(path.toLower()) > limits.maxUnzippedBytes)
+    const auto entry = entries.constFind(path.toLower());
+    if (entry != entries.cend() && unzipped + entry->size > limits.maxUnzippedBytes)
         throw tooLarge();
-    if (!zip->setCurrentFile(path, QuaZip::csInsensitive))
+    unzFile archive = zip->getUnzFile();
+    if (entry == entries.cend() || unzGoToFilePos64(archive, &entry->position) != UNZ_OK)
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
-    QuaZipFile entry(zip.get());
-    if (!entry.open(QIODevice::ReadOnly))
+    BudgetDevice device(archive, unzipped, limits.maxUnzippedBytes);
+    if (!device.entryOpen())
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
-    BudgetDevice device(&entry, unzipped, limits.maxUnzippedBytes);
-    QXmlStreamReader xml(&device);
+    // The reader lets go of the device however the walk ends.
+    struct Release {
+        QXmlStreamReader& xml;
+        ~Release() { xml.setDevice(nullptr); }
+    } release{xml};
+    xml.setDevice(&device);
     walk(xml);
     if (device.overrun())
         throw tooLarge();
@@ -206,7 +271,7 @@ void XlsxReader::Impl::readPart(const QString& path, const QString& what,
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 is damaged: %2 (line %3).")
                                                          .arg(what, xml.errorString())
                                                          .arg(xml.lineNumber()));
-    if (xml.hasError() || entry.getZipError() != 0)
+    if (xml.hasError() || device.failed())
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(what));
 }
 
@@ -310,6 +375,8 @@ XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
                                                             .arg(megabytes(limits.maxFileBytes)));
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(std::move(bytes));
+    // The bytes are in memory already: a read buffer would only copy them again.
+    buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     impl->source = std::move(buffer);
     m = std::move(impl);
     m->openArchive();
