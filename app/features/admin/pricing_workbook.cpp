@@ -100,7 +100,7 @@ Json textValue(const QString& text)
 Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
 {
     // Written only for a refusal: most cells are read without one.
-    const auto where = [&] {
+    const auto location = [&] {
         return QStringLiteral("Sheet \"%1\", row %2, cell %3")
             .arg(sheet)
             .arg(row)
@@ -108,11 +108,11 @@ Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
     };
     switch (cell.kind) {
     case XlsxCell::Kind::Error:
-        refuse(QStringLiteral("%1 holds the error \"%2\". Correct it and upload the workbook again.").arg(where(), cell.text));
+        refuse(QStringLiteral("%1 holds the error \"%2\". Correct it and upload the workbook again.").arg(location(), cell.text));
     case XlsxCell::Kind::UncachedFormula:
         refuse(QStringLiteral("%1 holds a formula without a calculated value. Open the workbook in a spreadsheet "
                               "program, let it calculate, save it and upload it again.")
-                   .arg(where()));
+                   .arg(location()));
     case XlsxCell::Kind::Boolean:
         return Json(cell.boolean);
     case XlsxCell::Kind::Number:
