@@ -3,6 +3,7 @@
 #include "core/files/xlsx_reader.h"
 
 #include <QCoroFuture>
+#include <QStringDecoder>
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -123,9 +124,16 @@ Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
     return textValue(cell.text);
 }
 
+// A value's text with every character it holds: QString::fromUtf8, under
+// jsonToText, drops a leading U+FEFF, which left a ZIP cell of only that
+// character empty and its row dropped although it holds a value.
 QString valueText(const Json& value)
 {
-    return jsonToText(value).trimmed();
+    if (!value.is_string())
+        return jsonToText(value).trimmed();
+    const std::string& bytes = value.get_ref<const std::string&>();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())))).trimmed();
 }
 
 // The rows of one sheet, passed on as they are finished.
