@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <tuple>
 
 using namespace ferrolyn;
 
@@ -29,9 +31,10 @@ struct Sheet {
     int filled = 0;
 };
 
-std::vector<Sheet> layouts()
+// Built once: each input starts from a copy.
+const std::vector<Sheet>& layouts()
 {
-    return {{"regional_pricing_lookup",
+    static const std::vector<Sheet> sheets{{"regional_pricing_lookup",
              {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
               "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"},
              {},
@@ -42,28 +45,100 @@ std::vector<Sheet> layouts()
              {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice", "value"},
              {},
              0}};
+    return sheets;
 }
 
 // Cell text a worksheet can hold: no control characters.
 QString cellText(const QString& piece)
 {
+    const auto fits = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF; };
+    if (std::all_of(piece.cbegin(), piece.cend(), fits))
+        return piece;
     QString out;
     for (const QChar c : piece)
-        if (c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
+        if (fits(c))
             out += c;
     return out;
 }
 
-int rowsIn(const Json& columns)
-{
-    int n = -1;
-    for (const auto& [key, column] : columns.items()) {
-        if (!column.is_array() || (n >= 0 && int(column.size()) != n))
+// A chunk's columns checked as they are parsed, without building them (the
+// document a chunk parses into cost more than reading the chunk's sheet):
+// an object of arrays of one length, and in the ZIP column no string of one
+// to four ASCII digits.
+class ChunkColumns final : public nlohmann::json_sax<Json> {
+public:
+    // The column length; 0 for no columns.
+    int rows() const { return std::max(m_rows, 0); }
+
+    bool null() override { return element(); }
+    bool boolean(bool) override { return element(); }
+    bool number_integer(number_integer_t) override { return element(); }
+    bool number_unsigned(number_unsigned_t) override { return element(); }
+    bool number_float(number_float_t, const string_t&) override { return element(); }
+    bool binary(binary_t&) override { return element(); }
+    bool string(string_t& text) override
+    {
+        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (m_depth == 2 && m_zipColumn && digits && text.size() < 5)
             std::abort();
-        n = int(column.size());
+        return element();
     }
-    return std::max(n, 0);
-}
+    bool start_object(std::size_t) override
+    {
+        if (m_depth > 0)
+            element();
+        ++m_depth;
+        return true;
+    }
+    bool end_object() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (m_depth == 0)
+            std::abort();
+        if (m_depth == 1)
+            m_length = 0;
+        else
+            element();
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override
+    {
+        if (--m_depth == 1) {
+            if (m_rows >= 0 && m_length != m_rows)
+                std::abort();
+            m_rows = m_length;
+        }
+        return true;
+    }
+    bool key(string_t& name) override
+    {
+        if (m_depth == 1)
+            m_zipColumn = name == "zip_code";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { std::abort(); }
+
+private:
+    // A value inside a column counts as a row; a member that is no array breaks the shape.
+    bool element()
+    {
+        if (m_depth <= 1)
+            std::abort();
+        if (m_depth == 2)
+            ++m_length;
+        return true;
+    }
+
+    int m_depth = 0;
+    int m_rows = -1;
+    int m_length = 0;
+    bool m_zipColumn = false;
+};
 
 } // namespace fuzz_pricing_workbook_detail
 
@@ -97,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // target reads compressed workbooks.
     test::XlsxFixture fixture;
     fixture.stored = true;
-    for (d::Sheet& sheet : sheets) {
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        const d::Sheet& sheet = sheets[s];
         // The columns in another order: the reader binds them by their header.
         const qsizetype width = sheet.headers.size();
         const qsizetype shift = rotate % width;
@@ -107,7 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 out << cells[(i + shift) % width];
             return out;
         };
-        QString xml = test::xlsxPlainRow(1, turned(sheet.headers));
+        // The header rows are the same few for every input: each is written once.
+        static std::map<std::tuple<std::size_t, bool, qsizetype>, QString> headerRows;
+        const auto [header, added] = headerRows.try_emplace({s, multiplier, shift});
+        if (added)
+            header->second = test::xlsxPlainRow(1, turned(sheet.headers));
+        QString xml = header->second;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r)
             xml += test::xlsxPlainRow(int(r) + 2, turned(sheet.rows[r]));
         fixture.sheets.push_back({QString::fromLatin1(sheet.name), xml});
@@ -123,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int regional = 0, zip = 0, regionalParts = 0, zipParts = 0;
     for (const PricingChunkBody& chunk : plan.chunks) {
-        const Json columns = Json::parse(chunk.rowsJson.toStdString());
-        const int n = d::rowsIn(columns);
+        d::ChunkColumns columns;
+        Json::sax_parse(chunk.rowsJson.cbegin(), chunk.rowsJson.cend(), &columns);
+        const int n = columns.rows();
         if (n > kPricingChunkRows)
             std::abort();
         int& count = chunk.stream == QLatin1String("regional_pricing_lookup") ? regional : zip;
@@ -132,24 +214,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chunk.partNo != parts++)
             std::abort();
         count += n;
-        if (chunk.stream == QLatin1String("region_lookup_by_zip")) {
-            for (const Json& code : columns["zip_code"]) {
-                if (!code.is_string())
-                    continue;
-                const QString text = fromStd(code.get<std::string>());
-                const bool digits = !text.isEmpty()
-                                    && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
-                if (digits && text.size() < 5)
-                    std::abort();
-            }
-        }
     }
     for (const PricingChunkBody& chunk : plan.chunks)
         if (chunk.totalParts != (chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts))
             std::abort();
     if (regional != sheets[0].filled || zip != sheets[1].filled
-        || int(Json::parse(plan.tiersJson.toStdString()).size()) != sheets[2].filled
-        || int(Json::parse(plan.bracketsJson.toStdString()).size()) != sheets[3].filled)
+        || int(Json::parse(plan.tiersJson.cbegin(), plan.tiersJson.cend()).size()) != sheets[2].filled
+        || int(Json::parse(plan.bracketsJson.cbegin(), plan.bracketsJson.cend()).size()) != sheets[3].filled)
         std::abort();
     return 0;
 }

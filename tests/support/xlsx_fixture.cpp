@@ -4,9 +4,13 @@
 
 #include <QBuffer>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
+#include <zlib.h>
 
 namespace ferrolyn::test {
 
@@ -14,7 +18,97 @@ namespace xlsx_fixture_detail {
 
 QString escaped(const QString& text)
 {
-    return text.toHtmlEscaped();
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; });
+    return plain ? text : text.toHtmlEscaped();
+}
+
+void appendAll(QByteArray& out, std::initializer_list<QByteArrayView> pieces)
+{
+    for (const QByteArrayView piece : pieces)
+        out.append(piece);
+}
+
+// Cell XML appended in place: many rows are written where workbooks are built in bulk.
+void appendNum(QString& xml, const QString& ref, const QString& value)
+{
+    xml += QLatin1String("<c r=\"");
+    xml += ref;
+    xml += QLatin1String("\"><v>");
+    xml += escaped(value);
+    xml += QLatin1String("</v></c>");
+}
+
+void appendInline(QString& xml, const QString& ref, const QString& text)
+{
+    xml += QLatin1String("<c r=\"");
+    xml += ref;
+    xml += QLatin1String("\" t=\"inlineStr\"><is><t>");
+    xml += escaped(text);
+    xml += QLatin1String("</t></is></c>");
+}
+
+void putLe(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+// The entries without compression, written directly: a local header and the
+// bytes for each, then the central directory. A zip writer set up for each
+// workbook cost more than the workbook itself where many are built.
+QByteArray storedZip(const QMap<QString, QByteArray>& parts)
+{
+    constexpr quint32 kDosDate = (1 << 5) | 1; // 1980-01-01, 00:00
+    QByteArray out;
+    QByteArray directory;
+    qsizetype entriesSize = 0;
+    qsizetype directorySize = 0;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        entriesSize += 30 + 3 * it.key().size() + it.value().size();
+        directorySize += 46 + 3 * it.key().size();
+    }
+    out.reserve(entriesSize + directorySize + 22);
+    directory.reserve(directorySize);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray& data = it.value();
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
+        const quint32 offset = quint32(out.size());
+        QByteArray common;
+        common.reserve(26);
+        putLe(common, 20, 2);                  // version needed
+        putLe(common, ascii ? 0 : 0x800, 2);   // flags: UTF-8 name
+        putLe(common, 0, 2);                   // stored
+        putLe(common, 0, 2);                   // time
+        putLe(common, kDosDate, 2);
+        putLe(common, crc, 4);
+        putLe(common, quint32(data.size()), 4);
+        putLe(common, quint32(data.size()), 4);
+        putLe(common, quint32(name.size()), 2);
+        putLe(common, 0, 2);                   // extra field
+        putLe(out, 0x04034b50, 4);
+        out += common + name + data;
+        putLe(directory, 0x02014b50, 4);
+        putLe(directory, 20, 2);               // made by
+        directory += common;
+        putLe(directory, 0, 2);                // comment
+        putLe(directory, 0, 2);                // disk
+        putLe(directory, 0, 2);                // internal attributes
+        putLe(directory, 0, 4);                // external attributes
+        putLe(directory, offset, 4);
+        directory += name;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    putLe(out, 0x06054b50, 4);
+    putLe(out, 0, 4); // this disk, the directory's disk
+    putLe(out, quint32(parts.size()), 2);
+    putLe(out, quint32(parts.size()), 2);
+    putLe(out, quint32(directory.size()), 4);
+    putLe(out, directoryOffset, 4);
+    putLe(out, 0, 2); // comment
+    return out;
 }
 
 } // namespace xlsx_fixture_detail
@@ -31,13 +125,15 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (int i = 0; i < fixture.sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
-        workbook += "<sheet name=\"" + escaped(fixture.sheets[i].name).toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n
-            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet"
-            + n + ".xml\"/>";
-        parts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet " + ns + "><sheetData>"
-                         + fixture.sheets[i].sheetData.toUtf8() + "</sheetData></worksheet>");
+        appendAll(workbook, {"<sheet name=\"", escaped(fixture.sheets[i].name).toUtf8(), "\" sheetId=\"", n, "\" r:id=\"rId", n, "\"/>"});
+        appendAll(rels, {"<Relationship Id=\"rId", n,
+                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                         "Target=\"worksheets/sheet",
+                         n, ".xml\"/>"});
+        QByteArray sheet;
+        appendAll(sheet, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", ns, "><sheetData>",
+                          fixture.sheets[i].sheetData.toUtf8(), "</sheetData></worksheet>"});
+        parts.insert(QLatin1String("xl/worksheets/sheet") + QLatin1String(n) + QLatin1String(".xml"), sheet);
     }
     workbook += "</sheets></workbook>";
     rels += "</Relationships>";
@@ -57,6 +153,8 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
         parts.insert(it.key(), it.value());
     for (const QString& path : fixture.omitParts)
         parts.remove(path);
+    if (fixture.stored)
+        return storedZip(parts);
 
     QByteArray out;
     QBuffer buffer(&out);
@@ -65,9 +163,7 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
         return {};
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         QuaZipFile entry(&zip);
-        const int method = fixture.stored ? 0 : Z_DEFLATED;
-        const int level = fixture.stored ? 0 : Z_DEFAULT_COMPRESSION;
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key()), nullptr, 0, method, level))
+        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key()), nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
             return {};
         entry.write(it.value());
         entry.close();
@@ -78,12 +174,16 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
 
 QString xlsxNum(const QString& ref, const QString& value)
 {
-    return QStringLiteral("<c r=\"%1\"><v>%2</v></c>").arg(ref, escaped(value));
+    QString xml;
+    appendNum(xml, ref, value);
+    return xml;
 }
 
 QString xlsxInline(const QString& ref, const QString& text)
 {
-    return QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>").arg(ref, escaped(text));
+    QString xml;
+    appendInline(xml, ref, text);
+    return xml;
 }
 
 QString xlsxShared(const QString& ref, int index)
@@ -115,16 +215,21 @@ QString xlsxRowXml(int number, const QStringList& cells)
 
 QString xlsxPlainRow(int number, const QStringList& values)
 {
-    QStringList cells;
+    const QString row = QString::number(number);
+    QString xml = QLatin1String("<row r=\"") + row + QLatin1String("\">");
     for (int i = 0; i < values.size(); ++i) {
         if (values[i].isEmpty())
             continue;
-        const QString ref = xlsxColumnName(i) + QString::number(number);
+        const QString ref = xlsxColumnName(i) + row;
         bool isNumber = false;
         values[i].toDouble(&isNumber);
-        cells << (isNumber ? xlsxNum(ref, values[i]) : xlsxInline(ref, values[i]));
+        if (isNumber)
+            appendNum(xml, ref, values[i]);
+        else
+            appendInline(xml, ref, values[i]);
     }
-    return xlsxRowXml(number, cells);
+    xml += QLatin1String("</row>");
+    return xml;
 }
 
 } // namespace ferrolyn::test

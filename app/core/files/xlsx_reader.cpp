@@ -132,10 +132,12 @@ int xlsxColumnIndex(QStringView reference)
 
 QString xlsxColumnName(int column)
 {
-    QString name;
+    // Letters from the last; a column index past "XFD" still fits an int's seven.
+    char16_t letters[8];
+    int at = 8;
     for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
+        letters[--at] = char16_t(u'A' + (n - 1) % 26);
+    return QString(reinterpret_cast<const QChar*>(letters + at), 8 - at);
 }
 
 struct XlsxReader::Impl {
@@ -143,6 +145,8 @@ struct XlsxReader::Impl {
     std::unique_ptr<QIODevice> source;
     std::unique_ptr<ZipReader> zip;
     QHash<QString, qint64> entrySizes;   // lower-case path -> declared inflated size
+    // One XML reader for every part: setting one up costs more than a small part.
+    QXmlStreamReader xml;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
@@ -198,7 +202,12 @@ void XlsxReader::Impl::readPart(const QString& path, const QString& what,
     if (!entry)
         throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
     BudgetDevice device(entry, unzipped, limits.maxUnzippedBytes);
-    QXmlStreamReader xml(&device);
+    // The reader lets go of the device however the walk ends.
+    struct Release {
+        QXmlStreamReader& xml;
+        ~Release() { xml.setDevice(nullptr); }
+    } release{xml};
+    xml.setDevice(&device);
     walk(xml);
     if (device.overrun())
         throw tooLarge();
@@ -310,6 +319,8 @@ XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
                                                             .arg(megabytes(limits.maxFileBytes)));
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(std::move(bytes));
+    // The bytes are in memory already: a read buffer would only copy them again.
+    buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     impl->source = std::move(buffer);
     m = std::move(impl);
     m->openArchive();

@@ -3,13 +3,13 @@
 #include "core/files/xlsx_reader.h"
 
 #include <QCoroFuture>
+#include <QStringDecoder>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <map>
 
 namespace ferrolyn {
 
@@ -100,17 +100,20 @@ Json textValue(const QString& text)
 // The cell's value, or a refusal naming where a value that must not go live sits.
 Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
 {
-    const QString where = QStringLiteral("Sheet \"%1\", row %2, cell %3")
-                              .arg(sheet)
-                              .arg(row)
-                              .arg(xlsxColumnName(cell.column) + QString::number(row));
+    // Written only for a refusal: most cells are read without one.
+    const auto location = [&] {
+        return QStringLiteral("Sheet \"%1\", row %2, cell %3")
+            .arg(sheet)
+            .arg(row)
+            .arg(xlsxColumnName(cell.column) + QString::number(row));
+    };
     switch (cell.kind) {
     case XlsxCell::Kind::Error:
-        refuse(QStringLiteral("%1 holds the error \"%2\". Correct it and upload the workbook again.").arg(where, cell.text));
+        refuse(QStringLiteral("%1 holds the error \"%2\". Correct it and upload the workbook again.").arg(location(), cell.text));
     case XlsxCell::Kind::UncachedFormula:
         refuse(QStringLiteral("%1 holds a formula without a calculated value. Open the workbook in a spreadsheet "
                               "program, let it calculate, save it and upload it again.")
-                   .arg(where));
+                   .arg(location()));
     case XlsxCell::Kind::Boolean:
         return Json(cell.boolean);
     case XlsxCell::Kind::Number:
@@ -121,9 +124,16 @@ Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
     return textValue(cell.text);
 }
 
+// A value's text with every character it holds: QString::fromUtf8, under
+// jsonToText, drops a leading U+FEFF, which left a ZIP cell of only that
+// character empty and its row dropped although it holds a value.
 QString valueText(const Json& value)
 {
-    return jsonToText(value).trimmed();
+    if (!value.is_string())
+        return jsonToText(value).trimmed();
+    const std::string& bytes = value.get_ref<const std::string&>();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())))).trimmed();
 }
 
 // The rows of one sheet, passed on as they are finished.
@@ -160,29 +170,33 @@ public:
 private:
     void bindHeader(const XlsxRow& row)
     {
-        std::map<QString, int> columns;
-        for (const XlsxCell& cell : row.cells) {
-            if (!cell.hasReference)
-                continue;
-            const QString text = cell.displayText().trimmed();
-            if (!text.isEmpty())
-                columns[text] = cell.column;
-        }
+        std::vector<QString> texts;
+        texts.reserve(row.cells.size());
+        for (const XlsxCell& cell : row.cells)
+            texts.push_back(cell.hasReference ? cell.displayText().trimmed() : QString());
+        // The column of the last header cell with this text, or -1.
+        const auto columnOf = [&](const char* header) {
+            for (size_t i = row.cells.size(); i-- > 0;) {
+                if (row.cells[i].hasReference && texts[i] == QLatin1String(header))
+                    return row.cells[i].column;
+            }
+            return -1;
+        };
         QStringList missing;
         for (const SheetColumn& column : m_layout.required) {
-            const auto it = columns.find(QString::fromUtf8(column.header));
-            if (it == columns.end())
+            const int at = columnOf(column.header);
+            if (at < 0)
                 missing << QString::fromUtf8(column.header);
             else
-                bind(column.key, it->second);
+                bind(column.key, at);
         }
         if (!missing.isEmpty())
             refuse(QStringLiteral("Sheet \"%1\" is missing required column(s): %2.").arg(m_layout.name, missing.join(", ")));
         m_requiredCount = m_keys.size();
         for (const SheetColumn& column : m_layout.optional) {
-            const auto it = columns.find(QString::fromUtf8(column.header));
-            if (it != columns.end())
-                bind(column.key, it->second);
+            const int at = columnOf(column.header);
+            if (at >= 0)
+                bind(column.key, at);
         }
     }
 

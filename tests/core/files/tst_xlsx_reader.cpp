@@ -35,6 +35,21 @@ XlsxError::Kind errorKindOf(const std::function<void()>& run)
     return XlsxError::Kind::Malformed;
 }
 
+// A stored workbook whose entry `path` claims to be deflated (in its local
+// header and in the directory): its plain bytes then fail to inflate.
+QByteArray withEntryMarkedDeflated(QByteArray zip, const QByteArray& path)
+{
+    const auto mark = [&](const QByteArray& signature, int nameOffset, int methodOffset) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+            if (zip.mid(at + nameOffset, path.size()) == path)
+                zip[at + methodOffset] = 8;
+        }
+    };
+    mark(QByteArray("PK\x03\x04", 4), 30, 8);
+    mark(QByteArray("PK\x01\x02", 4), 46, 10);
+    return zip;
+}
+
 } // namespace tst_xlsx_reader_detail
 
 using namespace tst_xlsx_reader_detail;
@@ -220,6 +235,23 @@ private Q_SLOTS:
         QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
     }
 
+    // One failed part leaves the reader whole: the next part reads from its start.
+    void sheetsReadAfterAFailedOne()
+    {
+        XlsxFixture fixture;
+        fixture.sheets = {{"Broken", "<row r=\"1\"><c r=\"A1\"><v>1</v></row>"},
+                          {"Data", xlsxPlainRow(1, {"name", "qty"}) + xlsxPlainRow(2, {"bar", "12"})},
+                          {"Stop", xlsxPlainRow(1, {"a"}) + xlsxPlainRow(2, {"b"})}};
+        XlsxReader reader(buildXlsx(fixture));
+        QCOMPARE(errorKindOf([&] { readAll(reader, "Broken"); }), XlsxError::Kind::Malformed);
+        reader.readSheet("Stop", [](const XlsxRow&) { return false; });
+        const auto rows = readAll(reader, "Data");
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].number, 1);
+        QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
+        QCOMPARE(errorKindOf([&] { readAll(reader, "Broken"); }), XlsxError::Kind::Malformed);
+    }
+
     void fromFileReadsTheSameRows()
     {
         XlsxFixture fixture;
@@ -262,6 +294,10 @@ private Q_SLOTS:
         XlsxFixture brokenStrings = ok;
         brokenStrings.extraParts.insert("xl/sharedStrings.xml", "<sst><si><t>a</si></sst>");
         QTest::newRow("broken shared strings") << buildXlsx(brokenStrings) << XlsxLimits{} << "Data" << K::Malformed;
+        XlsxFixture stored = ok;
+        stored.stored = true;
+        QTest::newRow("sheet data that does not inflate")
+            << withEntryMarkedDeflated(buildXlsx(stored), "xl/worksheets/sheet1.xml") << XlsxLimits{} << "Data" << K::Malformed;
     }
 
     void failures()

@@ -84,6 +84,17 @@ private Q_SLOTS:
         QCOMPARE(zip.rowsJson, QByteArray(R"({"zip_code":["00601"],"tier_1":[1.05],"tier_2":[1.1],"tier_3":[1.2],"state_abbreviation":["PR"]})"));
     }
 
+    // A cell whose only character is U+FEFF is a value: its row is kept.
+    void zipRowOfAnInvisibleCharacterIsKept()
+    {
+        XlsxFixture f = validWorkbook();
+        replaceSheet(f, "region_lookup_by_zip", rows({kZipHeader, {QString(QChar(0xFEFF)), "", "", "", ""}}));
+        const PricingUploadPlan plan = parsePricingWorkbookSync(buildXlsx(f));
+        QCOMPARE(plan.chunks[1].rowsJson,
+                 QByteArray("{\"zip_code\":[\"\xEF\xBB\xBF\"],\"tier_1\":[null],\"tier_2\":[null],\"tier_3\":[null],"
+                            "\"state_abbreviation\":[null]}"));
+    }
+
     void columnsBindByHeaderWhateverTheirOrder()
     {
         XlsxFixture f = validWorkbook();
@@ -236,6 +247,7 @@ private Q_SLOTS:
         QTest::newRow("six digits stay") << QByteArray("123456") << QByteArray(R"("123456")");
         QTest::newRow("ZIP+4 stays") << QByteArray(R"("12345-6789")") << QByteArray(R"("12345-6789")");
         QTest::newRow("null stays null") << QByteArray("null") << QByteArray("null");
+        QTest::newRow("a lone U+FEFF stays") << QByteArray("\"\xEF\xBB\xBF\"") << QByteArray("\"\xEF\xBB\xBF\"");
     }
 
     void zeroPadZip()
