@@ -1,6 +1,31 @@
-# Sourced by the start-up scripts: start_dev_backend BACKEND DATA-DIR [ARGS...]
-# starts the local backend on a free port in the background, adds its pid to
-# the caller's `pids` array and exports the app's backend URL and key.
+# Sourced by the start-up scripts.
+
+# on_private_display "$@": runs the calling script again under xvfb-run when
+# there is no DISPLAY.
+on_private_display() {
+    [[ -z ${DISPLAY:-} ]] || return 0
+    command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run (apt-get install xvfb)" >&2; exit 1; }
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
+}
+
+# make_scratch: sets `work`, a scratch folder, and `pids`, the processes to
+# stop; at exit each is stopped and the folder removed.
+make_scratch() {
+    work=$(mktemp -d)
+    pids=()
+    trap remove_scratch EXIT
+}
+remove_scratch() {
+    for pid in "${pids[@]+"${pids[@]}"}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+
+# start_dev_backend BACKEND DATA-DIR [ARGS...] starts the local backend on a
+# free port in the background, adds its pid to `pids` and exports the app's
+# backend URL and key.
 start_dev_backend() {
     local backend=$1 data=$2
     shift 2

@@ -17,23 +17,10 @@ for f in "$app" "$backend"; do
     [[ -x $f ]] || { echo "missing $f: cmake --build $build --target MARDEX ferrolyn-dev-backend" >&2; exit 1; }
 done
 command -v xdotool >/dev/null || { echo "xdotool not found (apt-get install xdotool)" >&2; exit 1; }
-if [[ -z ${DISPLAY:-} ]]; then
-    command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run (apt-get install xvfb)" >&2; exit 1; }
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]+"${pids[@]}"}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/dev_backend.sh"
+on_private_display "$@"
+make_scratch
+
 start_dev_backend "$backend" "$work/data" --catalogue-rows "$rows"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"

@@ -27,24 +27,11 @@ needed=("$probe" "$bare" "$app")
 for f in "${needed[@]}"; do
     [[ -x $f ]] || { echo "missing $f: cmake --build $build --target MARDEX startup_probe bare_qt_window ferrolyn-dev-backend" >&2; exit 1; }
 done
-if [[ -z ${DISPLAY:-} ]]; then
-    command -v xvfb-run >/dev/null || { echo "no DISPLAY and no xvfb-run (apt-get install xvfb)" >&2; exit 1; }
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]+"${pids[@]}"}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/dev_backend.sh"
+on_private_display "$@"
+make_scratch
 unset FERROLYN_BACKEND_URL FERROLYN_BACKEND_ANON_KEY FERROLYN_SANDBOX_BACKEND_URL FERROLYN_SANDBOX_BACKEND_ANON_KEY
 if [[ ${NO_BACKEND:-0} != 1 ]]; then
-    source "$(dirname "$0")/dev_backend.sh"
     # Any core but the measured one.
     others=$(python3 -c "import os,sys; c=int(sys.argv[1]); print(','.join(str(i) for i in sorted(os.sched_getaffinity(0)) if i != c) or c)" "$core")
     start_dev_backend "$backend" "$work/data" --quiet
