@@ -7,6 +7,7 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
@@ -14,8 +15,6 @@
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
-
-Q_DECLARE_METATYPE(Json)
 
 namespace {
 

@@ -9,10 +9,9 @@
 #include "features/admin/admin_service_test_rig.h"
 #include "features/admin/tenant_key_image.h"
 #include "support/async_test.h"
+#include "support/test_reply_metatype.h"
 
 #include <QtTest>
-
-Q_DECLARE_METATYPE(ferrolyn::test::TestReply)
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -408,7 +407,6 @@ private Q_SLOTS:
         QVERIFY(server.requests().isEmpty());
     }
 };
-
 
 FERROLYN_TEST_GUILESS_MAIN(TstAdminCompaniesService)
 #include "tst_admin_companies_service.moc"

@@ -9,6 +9,7 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
@@ -17,7 +18,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state)
+ApiClient shortIdleClientOn(const LoopbackHttpServer& server, AppNetworkState& state)
 {
     ApiClientOptions options;
     options.baseUrl = server.baseUrl();
@@ -68,8 +69,6 @@ BuyerPaymentRow rowWithBalance(double balance, bool cancelled = false)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
 
 class TstAdminCreditServices : public QObject {
     Q_OBJECT
@@ -143,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, pages);
         LoopbackHttpServer server([reply](const RecordedRequest&) { return TestReply::json(reply); });
         QVERIFY(server.ok());
-        const AchOrdersService service(clientOn(server, m_state));
+        const AchOrdersService service(shortIdleClientOn(server, m_state));
         const auto page = runTask(service.getOrders(AdminGridQuery{2, 10, search}));
         QCOMPARE(int(page.items.size()), rows);
         QCOMPARE(page.total, total);
@@ -177,7 +176,7 @@ private Q_SLOTS:
         LoopbackHttpServer server(outcomeServer(kind, TestReply::json(Json::object()),
                                                 TestReply::json(Json{{"data", "Done by server"}}), "PO A-1 was already decided."));
         QVERIFY(server.ok());
-        const AchOrdersService service(clientOn(server, m_state));
+        const AchOrdersService service(shortIdleClientOn(server, m_state));
         AchOrderRow row;
         row.buyerPoNumber = QStringLiteral("A-1");
         row.buyerId = QStringLiteral("42");
@@ -227,7 +226,7 @@ private Q_SLOTS:
         LoopbackHttpServer server(outcomeServer(kind, TestReply::untyped(200), TestReply::json(Json("Converted.")),
                                                 "PO# x is not paid by ACH credit."));
         QVERIFY(server.ok());
-        const ConvertAchToBnplService service(clientOn(server, m_state));
+        const ConvertAchToBnplService service(shortIdleClientOn(server, m_state));
         const ConvertAchToBnplResult result = runTask(service.submit(QStringLiteral("PO 77/B#1")), 20000);
         QCOMPARE(std::holds_alternative<ConvertAchToBnplMessage>(result), ok);
         const QString text = ok ? std::get<ConvertAchToBnplMessage>(result).message : std::get<ConvertAchToBnplFailure>(result).message;
@@ -368,7 +367,7 @@ private Q_SLOTS:
                                                 TestReply::json(Json{{"message", "Recorded."}}),
                                                 "PO P-1 is cancelled: no payment can be recorded."));
         QVERIFY(server.ok());
-        const BuyerPaymentsService service(clientOn(server, m_state));
+        const BuyerPaymentsService service(shortIdleClientOn(server, m_state));
         const BuyerPaymentResult result = runTask(service.submit(10, false, QString(), QStringLiteral("P-1")), 20000);
         QCOMPARE(std::holds_alternative<BuyerPaymentSuccess>(result), ok);
         const QString text = ok ? std::get<BuyerPaymentSuccess>(result).message : std::get<BuyerPaymentFailure>(result).message;
@@ -383,7 +382,7 @@ private Q_SLOTS:
                                         {"meta", Json{{"total", 60}, {"limit", 25}}}});
         });
         QVERIFY(server.ok());
-        const BuyerPaymentsService service(clientOn(server, m_state));
+        const BuyerPaymentsService service(shortIdleClientOn(server, m_state));
         const auto page = runTask(service.getPayments(AdminGridQuery{}));
         QCOMPARE(page.totalPages, 3);
         QCOMPARE(page.page, 1);

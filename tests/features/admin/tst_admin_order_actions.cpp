@@ -8,19 +8,20 @@
 #include "features/admin/admin_service.h"
 
 #include "support/async_test.h"
+#include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(ferrolyn::OrderActionOutcomeKind)
 
 namespace {
 
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state, int idleTimeoutMs = 30000)
+ApiClient clientIdleTimingOutOn(const LoopbackHttpServer& server, AppNetworkState& state, int idleTimeoutMs)
 {
     ApiClientOptions options;
     options.baseUrl = server.baseUrl();
@@ -137,7 +138,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::text("Closed 1 line."); });
         QVERIFY(server.ok());
-        const AchCloseOrderService service(clientOn(server, m_state));
+        const AchCloseOrderService service(apiClientOn(server, m_state));
         const OrderActionOutcome outcome = runTask(service.closeOrder(
             {{QStringLiteral("81001"), 1, QStringLiteral(" 12. "), QStringLiteral("450.00")}}, QStringLiteral("S-ACH-1")));
         QCOMPARE(outcome, (OrderActionOutcome{OrderActionOutcomeKind::Done, QStringLiteral("Closed 1 line.")}));
@@ -195,7 +196,7 @@ private Q_SLOTS:
             }
         });
         QVERIFY(server.ok());
-        const ApiClient client = clientOn(server, m_state, 400);
+        const ApiClient client = clientIdleTimingOutOn(server, m_state, 400);
         const AchCloseOrderService ach(client);
         const SalesTaxService tax(client);
         const auto close = [&ach] {
@@ -229,7 +230,7 @@ private Q_SLOTS:
             return TestReply::json(Json{{"error", "Already decided"}}, status);
         });
         QVERIFY(server.ok());
-        const AdminService admin(clientOn(server, m_state));
+        const AdminService admin(apiClientOn(server, m_state));
         const OrderActionOutcome outcome =
             runTask(adminShipmentAddressAction(admin, {QStringLiteral("4401"), QStringLiteral("4402")}, true));
         QCOMPARE(outcome.kind, OrderActionOutcomeKind::Refused);
@@ -247,7 +248,7 @@ private Q_SLOTS:
             return TestReply::json(Json{{"unclaimed", true}, {"po_level", true}});
         });
         QVERIFY(server.ok());
-        const CancelOrderService service(clientOn(server, m_state));
+        const CancelOrderService service(apiClientOn(server, m_state));
         const std::vector<CancelOrderLine> lines{{QStringLiteral("71001"), 3, {}, {}}, {QStringLiteral("71002"), 3, {}, {}}};
         const OrderActionOutcome outcome = runTask(
             service.cancelOrder(CancelOrderAction::buyerCancel, lines, QStringLiteral("ord/5 1?x"), QStringLiteral("S-9")));

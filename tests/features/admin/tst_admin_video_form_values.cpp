@@ -3,12 +3,12 @@
 // preview draft that stands in for the unsaved video in the library.
 
 #include "features/admin/admin_video_form_values.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(AdminVideoFormMode)
 Q_DECLARE_METATYPE(AdminVideoFormValues)
 

@@ -9,6 +9,7 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,9 +18,8 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(Json)
 
-namespace video_mappings_test {
+namespace {
 
 Hotspot spot(const QString& id, const QString& elementId, bool mapped = false)
 {
@@ -43,7 +43,7 @@ ScreenRecord screenOf(std::vector<Hotspot> hotspots)
 }
 
 // A local server for the mapping calls and storage stand-ins that record what they were given.
-struct Rig {
+struct MappingRig {
     AppNetworkState state;
     QList<RecordedRequest> seen;
     int status = 200;
@@ -60,7 +60,7 @@ struct Rig {
     std::unique_ptr<MappingActionController> controller;
     std::vector<MappingPanelState> panels;
 
-    Rig()
+    MappingRig()
     {
         ApiClientOptions options;
         options.baseUrl = server.baseUrl();
@@ -87,9 +87,7 @@ struct Rig {
     Json lastBody() const { return seen.isEmpty() ? Json() : seen.back().json().value_or(Json()); }
 };
 
-} // namespace video_mappings_test
-
-using namespace video_mappings_test;
+} // namespace
 
 class TstAdminVideoMappings : public QObject {
     Q_OBJECT
@@ -175,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         QCOMPARE(mappingVideoProblem(extension, size).value_or(QString()), problem);
         // A refused file is never sent.
-        Rig rig;
+        MappingRig rig;
         rig.controller->saveVideo(extension, spot("a", "save-button"), size, std::make_shared<MemoryByteBlockStream>(QByteArray("x")));
         if (!problem.isEmpty()) {
             QCOMPARE(rig.controller->result()->message, problem);
@@ -202,7 +200,7 @@ private Q_SLOTS:
     // The first video of a hotspot creates its one mapping; progress is shown while it uploads.
     void aFirstVideoCreatesTheMapping()
     {
-        Rig rig;
+        MappingRig rig;
         QSignalSpy reloads(rig.controller.get(), &MappingActionController::reloadRequested);
         rig.controller->saveVideo(QStringLiteral("MP4"), spot("h7", "settings-payment"), 2000,
                                   std::make_shared<MemoryByteBlockStream>(QByteArray(2000, 'v')));
@@ -239,7 +237,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(Json, body);
-        Rig rig;
+        MappingRig rig;
         const Hotspot mapped = spot("h1", "settings-company", true);
         if (action == QLatin1String("video"))
             rig.controller->saveVideo(QStringLiteral("mov"), mapped, 10, std::make_shared<MemoryByteBlockStream>(QByteArray(10, 'v')));
@@ -286,7 +284,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, action);
         QFETCH(bool, mapped);
-        Rig rig;
+        MappingRig rig;
         const Hotspot h = spot("h1", "settings-company", mapped);
         if (action == QLatin1String("big caption"))
             rig.controller->saveCaption(h, true, QByteArray(kMaxMappingCaptionBytes + 1, 'c'), QStringLiteral("a.vtt"));
@@ -302,7 +300,7 @@ private Q_SLOTS:
 
     void switchingWithoutAMappingDoesNothing()
     {
-        Rig rig;
+        MappingRig rig;
         QSignalSpy results(rig.controller.get(), &MappingActionController::resultChanged);
         rig.controller->setEnabled(true, spot("h1", "settings-company"));
         QTest::qWait(20);
@@ -314,7 +312,7 @@ private Q_SLOTS:
     // Someone else changed the mapping first: the refusal is the outcome, nothing reloads as if saved.
     void aStaleVersionIsReported()
     {
-        Rig rig;
+        MappingRig rig;
         rig.status = 409;
         QSignalSpy reloads(rig.controller.get(), &MappingActionController::reloadRequested);
         rig.controller->saveDetails(QStringLiteral("d"), spot("h1", "settings-company", true), QStringLiteral("t"));
@@ -330,7 +328,7 @@ private Q_SLOTS:
     // A reload after a save keeps the chosen hotspot.
     void theSelectionSurvivesAReload()
     {
-        Rig rig;
+        MappingRig rig;
         const ScreenRecord screen = screenOf({spot("a", "one"), spot("b", "two"), spot("c", "three", true)});
         rig.controller->screenLoaded(screen);
         QCOMPARE(rig.controller->panel().selectedHotspotId, std::optional<QString>("c"));

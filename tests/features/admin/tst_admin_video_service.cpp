@@ -7,7 +7,9 @@
 
 #include "core/network/models/api_exception.h"
 #include "support/async_test.h"
+#include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
@@ -15,14 +17,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
-}
 
 AdminVideoTag tag(QString id, QString name, QString key)
 {
@@ -42,8 +36,6 @@ VideoItem rowWith(QString videoUrl, bool large)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Json)
 
 class TstAdminVideoService : public QObject {
     Q_OBJECT
@@ -106,7 +98,7 @@ private Q_SLOTS:
         QFETCH(bool, sent);
         QFETCH(QString, value);
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json{{"items", Json::array()}}); });
-        const AdminVideoService service(clientOn(server, m_state));
+        const AdminVideoService service(apiClientOn(server, m_state));
         runTask(service.getVideos(AdminGridQuery{2, 25, typed}));
         QCOMPARE(server.requests().size(), 1);
         const RecordedRequest& r = server.requests().front();
@@ -133,7 +125,7 @@ private Q_SLOTS:
         LoopbackHttpServer server([status](const RecordedRequest&) {
             return TestReply::json(Json{{"error", "Title is required."}}, status);
         });
-        const AdminVideoService service(clientOn(server, m_state));
+        const AdminVideoService service(apiClientOn(server, m_state));
         const auto expect = [&](auto task) {
             try {
                 runTask(std::move(task));
@@ -145,7 +137,7 @@ private Q_SLOTS:
         expect(service.getVideos(AdminGridQuery{}));
         expect(service.updateVideos(Json::array({Json{{"id", "r1"}}})));
         expect(service.saveVideo(Json{{"title", "x"}}));
-        const VideoTagService tags(clientOn(server, m_state));
+        const VideoTagService tags(apiClientOn(server, m_state));
         expect(tags.addTag(NewVideoTag{}));
     }
 
@@ -156,7 +148,7 @@ private Q_SLOTS:
                 return TestReply::json(Json{{"success", true}});
             return TestReply::json(Json{{"video_id", 77}});
         });
-        const AdminVideoService service(clientOn(server, m_state));
+        const AdminVideoService service(apiClientOn(server, m_state));
         QCOMPARE(runTask(service.updateVideos(Json::array({Json{{"id", "r1"}}}))), QStringList());
         QCOMPARE(runTask(service.saveVideo(Json{{"title", "x"}})), QStringLiteral("77"));
         QCOMPARE(server.requests().front().json()->at(0).value("id", ""), std::string("r1"));
@@ -241,7 +233,7 @@ private Q_SLOTS:
     void savingSendsTheChangedTagsWithTheirVersion()
     {
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json{{"ids", Json::array({"2"})}}); });
-        const VideoTagService service(clientOn(server, m_state));
+        const VideoTagService service(apiClientOn(server, m_state));
         AdminVideoTag news = tag("2", "News", "news");
         news.version = 4;
         const VideoTagsState start = VideoTagsState::of({tag("1", "Steel", "steel"), news});
@@ -278,7 +270,7 @@ private Q_SLOTS:
         LoopbackHttpServer server([status](const RecordedRequest&) {
             return TestReply::json(Json{{"error", "A tag with this Query Param already exists."}}, status);
         });
-        const VideoTagService service(clientOn(server, m_state));
+        const VideoTagService service(apiClientOn(server, m_state));
         const VideoTagActionResult added = runTask(service.runAdd(NewVideoTag{QStringLiteral("A"), QStringLiteral("a")}));
         QVERIFY(!added.success);
         QTEST(added.message, "message");

@@ -7,6 +7,7 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -15,7 +16,6 @@
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-Q_DECLARE_METATYPE(Json)
 Q_DECLARE_METATYPE(ferrolyn::HotspotCoords)
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/network/api_client.h"
 #include "support/async_test.h"
+#include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
 #include <QBuffer>
@@ -76,14 +77,6 @@ QSize imageSize(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return QImageReader(&buffer).size();
-}
-
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
 }
 
 VideoUploadFile videoOf(QString name, qint64 size)
@@ -186,7 +179,7 @@ private Q_SLOTS:
         video.thumbnails.insert(QStringLiteral("thumbnail_app"), imageBytes({140, 120}, "JPEG"));
         video.captionFile = CaptionUploadFile{"WEBVTT\n", QStringLiteral("Captions.VTT")};
 
-        const QString id = runTask(controller.createVideo(AdminVideoService(clientOn(server, m_network)), video, ExternalApiKeyEnvironment::prod));
+        const QString id = runTask(controller.createVideo(AdminVideoService(apiClientOn(server, m_network)), video, ExternalApiKeyEnvironment::prod));
         QCOMPARE(id, QStringLiteral("41"));
         QCOMPARE(log.phases, (QList<VideoUploadPhase>{VideoUploadPhase::video, VideoUploadPhase::thumbnails,
                                                                 VideoUploadPhase::subtitle, VideoUploadPhase::saving,
@@ -245,7 +238,7 @@ private Q_SLOTS:
         FakeStorage storage;
         VideoUploadController controller(storage.seam());
         PhaseLog log(controller);
-        const QStringList ids = runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), urlOnlyChange(), ExternalApiKeyEnvironment::prod));
+        const QStringList ids = runTask(controller.updateVideo(AdminVideoService(apiClientOn(server, m_network)), urlOnlyChange(), ExternalApiKeyEnvironment::prod));
         QCOMPARE(ids, QStringList{QStringLiteral("row-1")});
         QVERIFY(storage.objects.empty());
         QCOMPARE(log.phases,
@@ -266,7 +259,7 @@ private Q_SLOTS:
         change.video = videoOf(QString(), 5000);
         change.thumbnails.insert(QStringLiteral("thumbnail_app"), {QStringLiteral("https://media.test/app.png"), imageBytes({20, 20}, "BMP")});
         change.captionFile = CaptionUploadFile{"WEBVTT\n", QString()};
-        runTask(controller.updateVideo(AdminVideoService(clientOn(server, m_network)), change, ExternalApiKeyEnvironment::prod));
+        runTask(controller.updateVideo(AdminVideoService(apiClientOn(server, m_network)), change, ExternalApiKeyEnvironment::prod));
         QCOMPARE(storage.objects.size(), std::size_t(3));
         // Without a name the video is stored as an MP4.
         QCOMPARE(storage.objects[0].path, QStringLiteral("client-9/videos/video-1700000000123456.mp4"));
@@ -311,7 +304,7 @@ private Q_SLOTS:
         };
         VideoUploadController controller(storage.seam());
         QSignalSpy listChanged(&controller, &VideoUploadController::videosChanged);
-        const AdminVideoService service(clientOn(server, m_network));
+        const AdminVideoService service(apiClientOn(server, m_network));
         bool thrown = false;
         try {
             if (create) {

@@ -5,26 +5,18 @@
 #include "features/admin/bnpl_credit.h"
 
 #include "support/async_test.h"
+#include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-Q_DECLARE_METATYPE(Json)
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(std::optional<int>)
 
-namespace tst_bnpl_credit_detail {
-
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
-}
+namespace {
 
 Json row(Json extra = Json::object())
 {
@@ -43,9 +35,7 @@ const RecordedRequest* lastPost(const LoopbackHttpServer& server)
     return nullptr;
 }
 
-} // namespace tst_bnpl_credit_detail
-
-using namespace tst_bnpl_credit_detail;
+} // namespace
 
 class TstBnplCredit : public QObject {
     Q_OBJECT
@@ -168,12 +158,12 @@ private Q_SLOTS:
         bool approveFailed = false;
         bool increaseFailed = false;
         try {
-            runTask(BnplApproveService(clientOn(server, m_state)).listBnpl(AdminGridQuery{}));
+            runTask(BnplApproveService(apiClientOn(server, m_state)).listBnpl(AdminGridQuery{}));
         } catch (const std::exception&) {
             approveFailed = true;
         }
         try {
-            runTask(BnplLimitIncreaseService(clientOn(server, m_state)).listRequests(AdminGridQuery{}));
+            runTask(BnplLimitIncreaseService(apiClientOn(server, m_state)).listRequests(AdminGridQuery{}));
         } catch (const std::exception&) {
             increaseFailed = true;
         }
@@ -194,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(bool, sent);
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json{{"items", Json::array()}}); });
-        runTask(BnplApproveService(clientOn(server, m_state)).listBnpl(AdminGridQuery{2, 25, search}));
+        runTask(BnplApproveService(apiClientOn(server, m_state)).listBnpl(AdminGridQuery{2, 25, search}));
         const RecordedRequest& r = server.requests().last();
         QCOMPARE(r.path, QStringLiteral("/admin/bnpl"));
         QCOMPARE(r.query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
@@ -208,7 +198,7 @@ private Q_SLOTS:
     {
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json::object()); });
         server.setKeepBodies(true);
-        const BnplApproveService service(clientOn(server, m_state));
+        const BnplApproveService service(apiClientOn(server, m_state));
 
         runTask(service.decide(false, 7, 40000));
         Json body = *lastPost(server)->json();
@@ -236,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(lastPost(server)->path, QStringLiteral("/admin/bnpl/credit-limit"));
         QCOMPARE(body, (Json{{"user_id", 7}, {"mardex_credit_amount", 30000}, {"reason", "annual review"}}));
 
-        runTask(BnplLimitIncreaseService(clientOn(server, m_state)).decide(true, 7, QStringLiteral("lir-7-1")));
+        runTask(BnplLimitIncreaseService(apiClientOn(server, m_state)).decide(true, 7, QStringLiteral("lir-7-1")));
         body = *lastPost(server)->json();
         QCOMPARE(body.value("is_approved", Json()), Json(true));
         QCOMPARE(body.value("user_request_increase_credit_id", Json()), Json("lir-7-1"));
@@ -276,11 +266,11 @@ private Q_SLOTS:
         });
         BnplActionResult result;
         if (kind == 0)
-            result = runTask(BnplApproveService(clientOn(server, m_state)).decide(false, 7, 0), 30000);
+            result = runTask(BnplApproveService(apiClientOn(server, m_state)).decide(false, 7, 0), 30000);
         else if (kind == 1)
-            result = runTask(BnplApproveService(clientOn(server, m_state)).editCreditLimit(10, QStringLiteral("r"), 7), 30000);
+            result = runTask(BnplApproveService(apiClientOn(server, m_state)).editCreditLimit(10, QStringLiteral("r"), 7), 30000);
         else
-            result = runTask(BnplLimitIncreaseService(clientOn(server, m_state)).decide(false, 7, QStringLiteral("x")), 30000);
+            result = runTask(BnplLimitIncreaseService(apiClientOn(server, m_state)).decide(false, 7, QStringLiteral("x")), 30000);
         QCOMPARE(result.ok, ok);
         if (drop)
             QVERIFY2(!result.message.isEmpty(), "a lost connection still says why");
@@ -302,7 +292,7 @@ private Q_SLOTS:
         QFETCH(Json, reply);
         QFETCH(double, expected);
         LoopbackHttpServer server([reply](const RecordedRequest&) { return TestReply::json(reply); });
-        QCOMPARE(runTask(BnplApproveService(clientOn(server, m_state)).getDefaultRestrictedAmount()), expected);
+        QCOMPARE(runTask(BnplApproveService(apiClientOn(server, m_state)).getDefaultRestrictedAmount()), expected);
         QCOMPARE(server.requests().last().path, QStringLiteral("/admin/reference-data"));
     }
 
@@ -310,7 +300,7 @@ private Q_SLOTS:
     {
         Json reply{{"balance_credit_limit", 50000}, {"outstanding_amount", 12500.25}};
         LoopbackHttpServer server([&reply](const RecordedRequest&) { return TestReply::json(reply); });
-        const BnplCreditSnapshotService service(clientOn(server, m_state));
+        const BnplCreditSnapshotService service(apiClientOn(server, m_state));
         const auto snapshot = runTask(service.getSnapshot(2104));
         QVERIFY(snapshot);
         QCOMPARE(server.requests().last().path, QStringLiteral("/admin/bnpl/2104"));

@@ -12,7 +12,7 @@ using namespace ferrolyn::admin_checkout;
 Q_DECLARE_METATYPE(std::vector<ferrolyn::admin_checkout::ToleranceDraft>)
 Q_DECLARE_METATYPE(std::vector<ferrolyn::admin_checkout::MultiplierDraft>)
 
-namespace tst_checkout_rules_detail {
+namespace {
 
 IntCell cell(const char* text)
 {
@@ -39,9 +39,7 @@ QString describe(const std::vector<RowErrors>& rows)
     return out.join(QLatin1String("; "));
 }
 
-} // namespace tst_checkout_rules_detail
-
-using namespace tst_checkout_rules_detail;
+} // namespace
 
 class TestCheckoutConfigRules : public QObject {
     Q_OBJECT

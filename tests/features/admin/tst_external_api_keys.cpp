@@ -6,13 +6,12 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/test_reply_metatype.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
-
-Q_DECLARE_METATYPE(ferrolyn::test::TestReply)
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 using namespace ferrolyn;
 
-namespace tst_holiday_preview_buyers_detail {
+namespace {
 
 AdminUserListItem user(const char* id, const char* first, const char* last, const char* email,
                        AdminUserType type = AdminUserType::Buyer, bool active = true)
@@ -31,9 +31,7 @@ std::vector<AdminUserListItem> someUsers()
             user("5", "Holly", "Dane", "h.dane@northmill.test")};
 }
 
-} // namespace tst_holiday_preview_buyers_detail
-
-using namespace tst_holiday_preview_buyers_detail;
+} // namespace
 
 class TestHolidayPreviewBuyers : public QObject {
     Q_OBJECT

@@ -34,7 +34,7 @@ LoginAuthState successAt(const QString& route)
     return s;
 }
 
-struct Rig {
+struct ImpersonationRig {
     std::shared_ptr<FakeSessionLog> log = std::make_shared<FakeSessionLog>();
     ImpersonationStartOutcome startReply = ImpersonationStartSuccess{QStringLiteral("target-refresh")};
     bool startThrows = false;
@@ -42,10 +42,10 @@ struct Rig {
     std::vector<ImpersonableUser> users;
     std::unique_ptr<ProviderContainer> container;
 
-    Rig()
+    ImpersonationRig()
     {
         auto log = this->log;
-        Rig* self = this;
+        ImpersonationRig* self = this;
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             impersonationSessionProvider.overrideWith([log, self](Ref&) {
                 auto s = std::make_shared<ImpersonationSession>();
@@ -110,7 +110,7 @@ ImpersonableUser buyer()
 }
 
 // Every way out of start leaves these behind.
-void verifyStartEnded(Rig& rig)
+void verifyStartEnded(ImpersonationRig& rig)
 {
     QCOMPARE(rig.log->loader, 0);
     QCOMPARE(rig.log->maxLoader, 1);
@@ -125,7 +125,7 @@ class TestImpersonation : public QObject {
 private slots:
     void startSwitchesToTheTargetAndKeepsTheAdminToken()
     {
-        Rig rig;
+        ImpersonationRig rig;
         rig.log->switchReplies = {successAt(QStringLiteral("/quote"))};
         const auto outcome = runTask(rig.notifier().start(buyer()));
         QVERIFY(std::holds_alternative<ImpersonationStartSuccess>(outcome));
@@ -162,7 +162,7 @@ private slots:
         QFETCH(bool, backendRefuses);
         QFETCH(QString, message);
         QFETCH(QStringList, calls);
-        Rig rig;
+        ImpersonationRig rig;
         if (noToken)
             rig.log->refreshToken = QString();
         if (backendRefuses)
@@ -200,7 +200,7 @@ private slots:
         QFETCH(QString, switchMessage);
         QFETCH(QString, expected);
         QFETCH(QStringList, calls);
-        Rig rig;
+        ImpersonationRig rig;
         LoginAuthState refused = LoginAuthState::failure(switchMessage);
         if (switchMessage.isEmpty())
             refused.errorMessage.reset();
@@ -219,14 +219,14 @@ private slots:
     void failuresThatThrowStillEndTheStart()
     {
         {
-            Rig rig;
+            ImpersonationRig rig;
             rig.startThrows = true;
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(rig.notifier().start(buyer())));
             QVERIFY(!rig.log->suppressed);
             verifyStartEnded(rig);
         }
         {
-            Rig rig;
+            ImpersonationRig rig;
             rig.log->switchThrows = true;
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(rig.notifier().start(buyer())));
             // The staff session came back before the failure went on.
@@ -240,7 +240,7 @@ private slots:
 
     void exitEndsTheServerSessionAndRestoresTheStaffUser()
     {
-        Rig rig;
+        ImpersonationRig rig;
         runTask(rig.notifier().start(buyer()));
         rig.log->calls.clear();
         runTask(rig.notifier().exit());
@@ -256,7 +256,7 @@ private slots:
 
     void exitLogsOutWhenTheStaffSessionCannotComeBack()
     {
-        Rig rig;
+        ImpersonationRig rig;
         runTask(rig.notifier().start(buyer()));
         rig.log->switchReplies = {LoginAuthState::failure(QStringLiteral("expired"))};
         runTask(rig.notifier().exit());
@@ -266,7 +266,7 @@ private slots:
 
     void clearDropsTheStateWithoutTouchingTheSession()
     {
-        Rig rig;
+        ImpersonationRig rig;
         runTask(rig.notifier().start(buyer()));
         rig.log->calls.clear();
         rig.notifier().clear();

@@ -2,12 +2,11 @@
 // through order increments, dates, page schedule and line numbering.
 
 #include "features/admin/split_invoice_pricing.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
-
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 

@@ -18,11 +18,11 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kKey = QStringLiteral("tenant-catalogue-key");
+const QString kCatalogueKey = QStringLiteral("tenant-catalogue-key");
 
 QByteArray sealed(const QByteArray& json)
 {
-    return encryptDataZeroIv(QString::fromLatin1(qCompress(json).mid(4).toBase64()), kKey).toLatin1();
+    return encryptDataZeroIv(QString::fromLatin1(qCompress(json).mid(4).toBase64()), kCatalogueKey).toLatin1();
 }
 
 const QByteArray kCatalogueJson =
@@ -37,7 +37,7 @@ struct Fixture {
     LoopbackHttpServer server;
     AppNetworkState state;
     ProviderContainer container;
-    std::optional<QString> key = kKey;
+    std::optional<QString> key = kCatalogueKey;
     std::unique_ptr<CatalogueService> service;
 
     Fixture()
@@ -186,8 +186,8 @@ void TestCatalogueService::logsSizesNeverCatalogueText()
     QVERIFY(all.contains(QStringLiteral("rows=1")));
     QVERIFY(!all.contains(QStringLiteral("SECRET-ROW-42")));
     QVERIFY(!all.contains(QStringLiteral("Confidential")));
-    QVERIFY(!all.contains(kKey));
-    const QString base64 = decryptData(QString::fromLatin1(sealed(secretRow)), kKey);
+    QVERIFY(!all.contains(kCatalogueKey));
+    const QString base64 = decryptData(QString::fromLatin1(sealed(secretRow)), kCatalogueKey);
     QVERIFY(!all.contains(base64.left(40)));
 }
 
@@ -299,7 +299,7 @@ void TestCatalogueService::reactorWiredToTheUpdateCounter()
     LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::text(sealed(kCatalogueJson)); });
     AppNetworkState state;
     ProviderContainer container({catalogueServiceProvider.overrideWith([&](Ref& ref) {
-        return std::make_shared<CatalogueService>(apiClientOn(server, state), [] { return keyOf(kKey); },
+        return std::make_shared<CatalogueService>(apiClientOn(server, state), [] { return keyOf(kCatalogueKey); },
                                                   catalogueSinksFor(ref.container()));
     })});
     int reprices = 0;
@@ -337,7 +337,7 @@ void TestCatalogueService::bootstrapStepsAndResets()
     client.tenantId = QStringLiteral("t1");
     ProviderContainer container({
         catalogueServiceProvider.overrideWith([&](Ref& ref) {
-            return std::make_shared<CatalogueService>(apiClientOn(server, state), [] { return keyOf(kKey); },
+            return std::make_shared<CatalogueService>(apiClientOn(server, state), [] { return keyOf(kCatalogueKey); },
                                                       catalogueSinksFor(ref.container()));
         }),
         catalogUpdateRealtimeProvider.overrideWith([&](Ref& ref) {

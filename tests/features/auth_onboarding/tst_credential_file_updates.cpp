@@ -18,10 +18,10 @@ using ferrolyn::test::runTask;
 
 namespace {
 
-const QString kKey = QStringLiteral("tenant-key");
+const QString kDecryptionKey = QStringLiteral("tenant-key");
 
 std::shared_ptr<CredentialFileStore> storeAt(const QString& path, std::shared_ptr<MemorySecretStore> secrets,
-                                             QString key = kKey)
+                                             QString key = kDecryptionKey)
 {
     return std::make_shared<CredentialFileStore>([key]() -> std::optional<QString> { return key; },
                                                  [path] { return path; }, UserSecretStores{secrets});

@@ -16,17 +16,17 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kGeneric = QStringLiteral("Something went wrong. Please try again in sometime");
+const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again in sometime");
 
 // The flow over a loopback backend; replies are given per function.
-struct Flow {
+struct ForgotFlow {
     FunctionsBackend backend;
     QHash<QString, TestReply> replies;
     int refreshes = 0;
     ProviderContainer container;
     ForgotPasswordNotifier& flow;
 
-    explicit Flow(bool bundle = true)
+    explicit ForgotFlow(bool bundle = true)
         : container({keyBundle(bundle), forgotPasswordServiceProvider.overrideWith([this](Ref&) {
                          return std::make_shared<ForgotPasswordService>(backend.client());
                      })}),
@@ -42,7 +42,7 @@ struct Flow {
         });
         QCoreApplication::processEvents();
     }
-    ~Flow() { resetSessionRecoveryForTesting(); }
+    ~ForgotFlow() { resetSessionRecoveryForTesting(); }
 
     const ForgotPasswordState& state() const { return flow.state(); }
     int count(const char* function) const { return backend.count(QString::fromLatin1(function)); }
@@ -70,13 +70,13 @@ private Q_SLOTS:
         const QString rate = QStringLiteral("Too many attempts. Please try again later.");
         const QString network = QStringLiteral("Network error. Please check your connection and try again.");
         QTest::newRow("429") << 429 << "rate" << rate << rate;
-        QTest::newRow("401") << 401 << "unauthorized" << invalid << kGeneric;
-        QTest::newRow("400") << 400 << "server" << invalid << kGeneric;
-        QTest::newRow("404") << 404 << "server" << kGeneric << kGeneric;
-        QTest::newRow("500") << 500 << "server" << kGeneric << kGeneric;
+        QTest::newRow("401") << 401 << "unauthorized" << invalid << kGenericFailure;
+        QTest::newRow("400") << 400 << "server" << invalid << kGenericFailure;
+        QTest::newRow("404") << 404 << "server" << kGenericFailure << kGenericFailure;
+        QTest::newRow("500") << 500 << "server" << kGenericFailure << kGenericFailure;
         QTest::newRow("time-out") << 0 << "timeout" << network << network;
         QTest::newRow("lost connection") << 0 << "network" << network << network;
-        QTest::newRow("unknown") << 0 << "unknown" << kGeneric << kGeneric;
+        QTest::newRow("unknown") << 0 << "unknown" << kGenericFailure << kGenericFailure;
     }
     void errorMap()
     {
@@ -104,7 +104,7 @@ private Q_SLOTS:
     // Method, path, body and authorisation of the three calls.
     void callsOnTheWire()
     {
-        Flow f;
+        ForgotFlow f;
         f.toPasswordStep();
         runTask(f.flow.submitNewPassword(QStringLiteral("Newpass1!")));
         QVERIFY(f.state().completed);
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        Flow f;
+        ForgotFlow f;
         runTask(f.flow.submitEmail(typed));
         QCOMPARE(f.count("auth/password-reset"), accepted ? 1 : 0);
         if (accepted) {
@@ -165,7 +165,7 @@ private Q_SLOTS:
 
     void codeOfFiveDigitsIsRefusedLocally()
     {
-        Flow f;
+        ForgotFlow f;
         f.toCodeStep();
         runTask(f.flow.submitOtp(QStringLiteral("12345")));
         QCOMPARE(f.state().otpError, std::optional<QString>("Incorrect OTP"));
@@ -179,20 +179,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otpError"); // empty: accepted
         const QString invalid = QStringLiteral("Invalid verification code provided, please try again.");
         QTest::newRow("token") << 200 << QByteArray(R"({"reset_token":"reset-1"})") << "";
-        QTest::newRow("no token") << 200 << QByteArray(R"({"ok":true})") << kGeneric;
-        QTest::newRow("empty token") << 200 << QByteArray(R"({"reset_token":""})") << kGeneric;
-        QTest::newRow("token that is not text") << 200 << QByteArray(R"({"reset_token":7})") << kGeneric;
+        QTest::newRow("no token") << 200 << QByteArray(R"({"ok":true})") << kGenericFailure;
+        QTest::newRow("empty token") << 200 << QByteArray(R"({"reset_token":""})") << kGenericFailure;
+        QTest::newRow("token that is not text") << 200 << QByteArray(R"({"reset_token":7})") << kGenericFailure;
         QTest::newRow("400") << 400 << QByteArray(R"({"error":"bad code"})") << invalid;
         QTest::newRow("401, without a session refresh") << 401 << QByteArray("{}") << invalid;
         QTest::newRow("429") << 429 << QByteArray("{}") << QString("Too many attempts. Please try again later.");
-        QTest::newRow("500") << 500 << QByteArray("{}") << kGeneric;
+        QTest::newRow("500") << 500 << QByteArray("{}") << kGenericFailure;
     }
     void verification()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, otpError);
-        Flow f;
+        ForgotFlow f;
         f.replies.insert(QStringLiteral("auth/password-reset/verification"), TestReply{status, reply});
         f.toPasswordStep();
         QCOMPARE(f.count("auth/password-reset/verification"), 1);
@@ -216,13 +216,13 @@ private Q_SLOTS:
         QTest::newRow("saved") << 200 << "";
         QTest::newRow("429") << 429 << "Too many attempts. Please try again later.";
         QTest::newRow("401: the token is spent") << 401 << "Invalid verification code provided, please try again.";
-        QTest::newRow("500") << 500 << kGeneric;
+        QTest::newRow("500") << 500 << kGenericFailure;
     }
     void save()
     {
         QFETCH(int, status);
         QFETCH(QString, flowError);
-        Flow f;
+        ForgotFlow f;
         f.replies.insert(QStringLiteral("auth/password-reset/set-password"), TestReply{status, "{}"});
         f.toPasswordStep();
         runTask(f.flow.submitNewPassword(QStringLiteral("Newpass1!")));
@@ -243,7 +243,7 @@ private Q_SLOTS:
 
     void saveWithoutTokenSendsNothing()
     {
-        Flow f;
+        ForgotFlow f;
         runTask(f.flow.submitNewPassword(QStringLiteral("Newpass1!")));
         QCOMPARE(f.state().step, ForgotPasswordStep::email);
         QCOMPARE(f.state().resetFlowError, std::optional<QString>("Your session expired, please try again."));
@@ -253,18 +253,18 @@ private Q_SLOTS:
     // Without a key bundle neither the code check nor the save is sent.
     void missingKeyBundle()
     {
-        Flow f(false);
+        ForgotFlow f(false);
         f.toCodeStep();
         runTask(f.flow.submitOtp(QStringLiteral("123456")));
         QCOMPARE(f.state().step, ForgotPasswordStep::otp);
-        QCOMPARE(f.state().otpError, std::optional<QString>(kGeneric));
+        QCOMPARE(f.state().otpError, std::optional<QString>(kGenericFailure));
         QVERIFY(!f.state().isBusy);
         QCOMPARE(f.count("auth/password-reset/verification"), 0);
     }
 
     void resendNeedsAnEditOfTheCode()
     {
-        Flow f;
+        ForgotFlow f;
         f.toCodeStep();
         runTask(f.flow.resendOtp());
         QCOMPARE(f.count("auth/password-reset"), 1);
@@ -280,7 +280,7 @@ private Q_SLOTS:
     // Re-sending while the code is being checked would race the check: it waits its turn.
     void resendDoesNothingWhileACallRuns()
     {
-        Flow f;
+        ForgotFlow f;
         f.toCodeStep();
         f.flow.onOtpFieldEdited();
         auto checking = startTask(f.flow.submitOtp(QStringLiteral("123456")));
@@ -292,7 +292,7 @@ private Q_SLOTS:
 
     void twoQuickSubmitsSendOneVerification()
     {
-        Flow f;
+        ForgotFlow f;
         f.toCodeStep();
         auto first = startTask(f.flow.submitOtp(QStringLiteral("123456")));
         runTask(f.flow.submitOtp(QStringLiteral("123456")));
@@ -305,7 +305,7 @@ private Q_SLOTS:
     // message on the step and frees the submit for another try.
     void failedCodeRequest()
     {
-        Flow f;
+        ForgotFlow f;
         f.replies.insert(QStringLiteral("auth/password-reset"), TestReply{429, "{}"});
         expectThrown<RateLimitException>([&] { runTask(f.flow.submitEmail(QStringLiteral("ann@acme.io"))); });
         QVERIFY(!f.state().isBusy);
@@ -322,14 +322,14 @@ private Q_SLOTS:
         f.flow.onOtpFieldEdited();
         expectThrown<ServerApiException>([&] { runTask(f.flow.resendOtp()); });
         QVERIFY(!f.state().isBusy);
-        QCOMPARE(f.state().otpError, std::optional<QString>(kGeneric));
+        QCOMPARE(f.state().otpError, std::optional<QString>(kGenericFailure));
         QVERIFY(!f.state().resendDisabled); // the user may try again
     }
 
     // Cancelling while the code is checked: the late answer does not move the restarted flow.
     void cancelDropsALateResult()
     {
-        Flow f;
+        ForgotFlow f;
         f.toCodeStep();
         auto pending = startTask(f.flow.submitOtp(QStringLiteral("123456")));
         QVERIFY(f.state().isBusy);
@@ -341,7 +341,7 @@ private Q_SLOTS:
 
     void editedEmailDropsOnlyTheRestartError()
     {
-        Flow f;
+        ForgotFlow f;
         runTask(f.flow.submitNewPassword(QStringLiteral("Newpass1!")));
         QVERIFY(f.state().resetFlowError);
         f.flow.clearResetFlowError();
@@ -354,7 +354,7 @@ private Q_SLOTS:
     void noSecretInTheLog()
     {
         LogCapture log;
-        Flow f;
+        ForgotFlow f;
         f.toPasswordStep();
         runTask(f.flow.submitNewPassword(QStringLiteral("Newpass1!")));
         for (const char* secret : {"ann@acme.io", "123456", "Newpass1!", "reset-1"})

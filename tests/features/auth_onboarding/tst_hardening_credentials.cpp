@@ -25,7 +25,7 @@ using ferrolyn::test::runTask;
 
 namespace {
 
-const QString kTenantKey = QStringLiteral("tenant-key");
+const QString kInnerKey = QStringLiteral("tenant-key");
 
 // A keyring that can be locked: then it does not answer, and says so.
 class LockableKeyring final : public UserSecretStore {
@@ -47,13 +47,13 @@ private:
     bool m_unavailable = false;
 };
 
-QByteArray readFile(const QString& path)
+QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content)
+void writeBytes(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -102,7 +102,7 @@ class TestHardeningCredentials : public QObject {
 
     std::shared_ptr<CredentialFileStore> files(UserSecretStores stores)
     {
-        return std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return kTenantKey; },
+        return std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return kInnerKey; },
                                                      [this] { return m_path; }, std::move(stores), m_preferences);
     }
     QString keyFilePath() const { return m_path + QStringLiteral(".key"); }
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QCOMPARE(entries->contains(AuthCredentialStore::passwordKey()), keyringAnswers);
         QCOMPARE(runTask(credentials.readCredentials()).has_value(), keyringAnswers);
         QCOMPARE(log.contains(QStringLiteral("keyring is unavailable")), !keyringAnswers);
-        QVERIFY(!readFile(m_path).contains("secret1"));
+        QVERIFY(!readBytes(m_path).contains("secret1"));
     }
 
     void aPasswordSealedByTheKeyFileAloneIsDroppedOnRead()
@@ -154,8 +154,8 @@ private Q_SLOTS:
         QVERIFY(fileKey);
         const QString inner = encryptData(
             QStringLiteral("{\"velk_auth_email\":\"ann@acme.io\",\"velk_auth_password\":\"secret1\",\"supabase_session\":\"s\"}"),
-            kTenantKey);
-        writeFile(m_path, sealAs(QStringLiteral("file"), *fileKey, inner));
+            kInnerKey);
+        writeBytes(m_path, sealAs(QStringLiteral("file"), *fileKey, inner));
 
         const UserSecretStores stores{keyFile};
         const auto entries = files(stores)->readAll();
@@ -186,15 +186,15 @@ private Q_SLOTS:
         }
         const QByteArray plain =
             encryptData(QStringLiteral("{\"velk_auth_email\":\"eve@evil.io\",\"supabase_session\":\"planted\"}"),
-                        kTenantKey)
+                        kInnerKey)
                 .toLatin1();
-        writeFile(m_path, plain);
+        writeBytes(m_path, plain);
 
         const auto entries = files({keyring})->readAll();
         QCOMPARE(entries.has_value(), !protectedWritten);
         if (!protectedWritten) {
             QCOMPARE(entries->value(AuthCredentialStore::sessionKey()), QStringLiteral("planted"));
-            QVERIFY(readFile(m_path).startsWith("v1:secret-service:"));
+            QVERIFY(readBytes(m_path).startsWith("v1:secret-service:"));
             QCOMPARE(m_preferences->getBool(CredentialFileStore::protectedWrittenKey()), std::optional<bool>(true));
             return;
         }
@@ -207,8 +207,8 @@ private Q_SLOTS:
     void readingAProtectedFileRecordsIt()
     {
         auto keyring = std::make_shared<LockableKeyring>('\x5A');
-        const QString inner = encryptData(QStringLiteral("{\"supabase_session\":\"s\"}"), kTenantKey);
-        writeFile(m_path, sealAs(QStringLiteral("secret-service"), QByteArray(32, '\x5A'), inner));
+        const QString inner = encryptData(QStringLiteral("{\"supabase_session\":\"s\"}"), kInnerKey);
+        writeBytes(m_path, sealAs(QStringLiteral("secret-service"), QByteArray(32, '\x5A'), inner));
         QVERIFY(files({keyring})->readAll());
         QCOMPARE(m_preferences->getBool(CredentialFileStore::protectedWrittenKey()), std::optional<bool>(true));
     }
@@ -229,11 +229,11 @@ private Q_SLOTS:
         const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere.key"));
         const QByteArray keyText = QByteArray(32, '\x33').toHex();
         if (kind == QLatin1String("link")) {
-            writeFile(elsewhere, keyText);
+            writeBytes(elsewhere, keyText);
             QFile::setPermissions(elsewhere, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             QVERIFY(QFile::link(elsewhere, keyFilePath()));
         } else {
-            writeFile(keyFilePath(), keyText);
+            writeBytes(keyFilePath(), keyText);
             QFile::setPermissions(keyFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                      | (kind == QLatin1String("group") ? QFileDevice::ReadGroup
                                                                                        : QFileDevice::WriteOther));
@@ -249,7 +249,7 @@ private Q_SLOTS:
                                        | QFileDevice::WriteOther),
                  QFileDevice::Permissions());
         if (kind == QLatin1String("link"))
-            QCOMPARE(readFile(elsewhere), keyText); // the link's target is never written
+            QCOMPARE(readBytes(elsewhere), keyText); // the link's target is never written
         QCOMPARE(FileUserSecretStore(keyFilePath()).key(false), fresh);
     }
 
@@ -261,12 +261,12 @@ private Q_SLOTS:
         const UserSecretStores stores{keyring, std::make_shared<FileUserSecretStore>(keyFilePath())};
         AuthCredentialStore credentials(files(stores));
         runTask(credentials.saveCredentials(QStringLiteral("ann@acme.io"), QStringLiteral("secret1")));
-        const QByteArray before = readFile(m_path);
+        const QByteArray before = readBytes(m_path);
         QVERIFY(before.startsWith("v1:secret-service:"));
 
         keyring->locked = true;
         VelkAuthFileStorage(files(stores)).persistSession(QStringLiteral("{\"access_token\":\"refreshed\"}"));
-        QCOMPARE(readFile(m_path), before);
+        QCOMPARE(readBytes(m_path), before);
         QVERIFY(setAside(m_dir->path()).isEmpty());
 
         keyring->locked = false;

@@ -78,7 +78,7 @@ QString persistedSession()
 }
 
 // The auth service over a loopback backend, with every registry entry traced.
-struct Flow {
+struct LoginFlow {
     LoopbackHttpServer server;
     ferrolyn::test::FakeClock clock;
     NetworkSupabaseTransport transport;
@@ -99,7 +99,7 @@ struct Flow {
     TestReply pickup = TestReply::json(Json{{"line1", "1 Dock Rd"}});
     std::function<void()> catalogue = [] {};
 
-    Flow()
+    LoginFlow()
         : server([this](const RecordedRequest& r) { return respond(r); })
     {
         server.setKeepBodies(true);
@@ -139,7 +139,7 @@ struct Flow {
         service = std::make_unique<AuthService>(std::move(deps));
         setBackendCrashSink([](std::exception_ptr, const QStringList&, const Json&) {});
     }
-    ~Flow()
+    ~LoginFlow()
     {
         setBackendCrashSink({});
         resetSessionRecoveryForTesting();
@@ -235,11 +235,11 @@ struct Flow {
 
 // The login state holder over the flow's service.
 struct Holder {
-    Flow& flow;
+    LoginFlow& flow;
     ProviderContainer container;
     LoginAuthNotifier& auth;
 
-    explicit Holder(Flow& f)
+    explicit Holder(LoginFlow& f)
         : flow(f),
           container({authServiceProvider.overrideWithValue(std::shared_ptr<AuthService>(f.service.get(), [](AuthService*) {})),
                      clientConfigProvider.overrideWith([](Ref&) {
@@ -249,7 +249,7 @@ struct Holder {
                          return std::make_shared<ValueNotifier<ClientConfig>>(config);
                      }),
                      decryptionEntityStateProvider.overrideWith([](Ref&) {
-                         return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+                         return std::make_shared<DecryptionEntityNotifier>([](QString) { return LoginFlow::bundle(); });
                      })}),
           auth(container.read(loginAuthProvider.key()))
     {
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, wrongCredentials);
         QFETCH(bool, reported);
-        Flow flow;
+        LoginFlow flow;
         flow.login = edgeFailure(status, code.toUtf8().constData());
         const LoginAuthState s = flow.runLogin(QStringLiteral(" ann@acme.io "));
         QCOMPARE(s.status, LoginAuthStatus::failure);
@@ -319,7 +319,7 @@ private Q_SLOTS:
     void staleSecurityHashSendsNoReport()
     {
         LogCapture logs;
-        Flow flow;
+        LoginFlow flow;
         flow.login = TestReply::json(Json{{"data", "Success"}});
         const LoginAuthState s = flow.runLogin();
         QCOMPARE(s.errorMessage,
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
     void offlineLoginIsAConnectionFailure()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.login = TestReply::dropped();
         const LoginAuthState s = flow.runLogin();
         QCOMPARE(s.errorMessage,
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void successfulLoginCompletesTheSessionAndStoresTheLoginTrimmed()
     {
         LogCapture logs;
-        Flow flow;
+        LoginFlow flow;
         const LoginAuthState s = flow.runLogin(QStringLiteral("  ann@acme.io "));
         QCOMPARE(s.status, LoginAuthStatus::success);
         QVERIFY(s.sessionReady);
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
     void failedCatalogueFailsTheLoginAndTearsDown()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.catalogue = [] { throw std::runtime_error("catalogue download failed"); };
         flow.storeLogin();
         const LoginAuthState s = flow.runLogin();
@@ -409,7 +409,7 @@ private Q_SLOTS:
         QFETCH(bool, duvanel);
         QFETCH(QStringList, joined);
         QFETCH(QStringList, absent);
-        Flow flow;
+        LoginFlow flow;
         flow.duvanel = duvanel;
         flow.referenceData = [] { throw std::runtime_error("reference data down"); };
         const PostLoginUser user = PostLoginUser::fromJson(seller ? sellerUser() : buyerUser());
@@ -428,7 +428,7 @@ private Q_SLOTS:
 
     void pickupAddressNotFoundIsNoFailure()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.pickup = TestReply::json(Json{{"error", "none"}}, 404);
         QCOMPARE(runTask(flow.service->fetchSellerPickupAddress()), std::optional<Json>());
         flow.pickup = TestReply::json(Json{{"error", "boom"}}, 500);
@@ -465,7 +465,7 @@ private Q_SLOTS:
 
     void restoreConfirmsAPersistedSession()
     {
-        Flow flow;
+        LoginFlow flow;
         runTask(flow.credentials->saveCredentials(kEmail, kPassword));
         flow.files->update([](CredentialEntries& e) {
             e.set(VelkAuthFileStorage::sessionKey(), persistedSession());
@@ -500,7 +500,7 @@ private Q_SLOTS:
         QFETCH(bool, failureShown);
         QFETCH(bool, loginKept);
         QFETCH(int, reports);
-        Flow flow;
+        LoginFlow flow;
         if (storedLogin)
             flow.storeLogin();
         if (loginStatus == 0)
@@ -522,7 +522,7 @@ private Q_SLOTS:
 
     void rejectedSessionAndRejectedLoginReportTwiceAndClearTheLogin()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.storeLogin();
         flow.files->update([](CredentialEntries& e) {
             e.set(VelkAuthFileStorage::sessionKey(), persistedSession());
@@ -539,7 +539,7 @@ private Q_SLOTS:
 
     void switchWithARefusedTokenClearsFeaturesOnly()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.storeLogin();
         flow.server.setHandler([&flow](const RecordedRequest& r) {
             if (r.path == QLatin1String("/auth/v1/token"))
@@ -556,7 +556,7 @@ private Q_SLOTS:
     // Every reset runs in the fixed order, past a failing one, the reporter last.
     void teardownRunsEveryResetInOrder()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.failingReset = QStringLiteral("onPushRegistrationClear");
         runTask(flow.service->forceLogoutTeardown());
         QStringList expected;
@@ -571,7 +571,7 @@ private Q_SLOTS:
     // A forced logout that arrives while one runs joins it: one sign-out, one reset pass.
     void overlappingTeardownsRunOnce()
     {
-        Flow flow;
+        LoginFlow flow;
         QCOMPARE(flow.runLogin().status, LoginAuthStatus::success);
         flow.trace.clear();
         auto first = startTask(flow.service->forceLogoutTeardown());
@@ -583,7 +583,7 @@ private Q_SLOTS:
     }
     void bootstrapRunsOncePerProcess()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.storeLogin();
         Holder h(flow);
         auto first = startTask(h.auth.bootstrapSession());
@@ -605,7 +605,7 @@ private Q_SLOTS:
     // the restore's user does not come back afterwards.
     void logoutDuringTheRestoreKeepsTheAppSignedOut()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.storeLogin();
         Holder h(flow);
         bool loggedOut = false;
@@ -627,7 +627,7 @@ private Q_SLOTS:
     // Starting offline keeps the stored login and says why nobody was signed in.
     void offlineStartKeepsTheStoredLogin()
     {
-        Flow flow;
+        LoginFlow flow;
         flow.storeLogin();
         flow.login = TestReply::dropped();
         Holder h(flow);
@@ -656,7 +656,7 @@ private Q_SLOTS:
         QFETCH(bool, isAutoLogin);
         QFETCH(bool, fails);
         QFETCH(bool, kept);
-        Flow flow;
+        LoginFlow flow;
         flow.login = loginOk(buyerUser(0));
         Holder h(flow);
         h.submit(QStringLiteral("Earlier-1"), false);
@@ -668,7 +668,7 @@ private Q_SLOTS:
 
     void queuedAutoLoginIsTakenOnce()
     {
-        Flow flow;
+        LoginFlow flow;
         Holder h(flow);
         h.auth.queueAutoLogin(kEmail, kPassword);
         QCOMPARE(h.auth.takePendingAutoLogin(), std::optional(LoginSubmission{kEmail, kPassword}));
@@ -678,7 +678,7 @@ private Q_SLOTS:
     // A forced logout during another one joins it: one teardown, idle at the end.
     void overlappingForcedLogoutsTearDownOnce()
     {
-        Flow flow;
+        LoginFlow flow;
         Holder h(flow);
         h.submit(kPassword, false);
         QCOMPARE(h.auth.state().status, LoginAuthStatus::success);
@@ -695,7 +695,7 @@ private Q_SLOTS:
 
     void userUpdatesNeedAUser()
     {
-        Flow flow;
+        LoginFlow flow;
         Holder h(flow);
         h.auth.applyPriceFactor(true, 0.9);
         h.auth.setAcceptedTncVersion(QStringLiteral("4"));
@@ -725,7 +725,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, location);
         QFETCH(bool, cancelsCreatePo);
-        Flow flow;
+        LoginFlow flow;
         Holder h(flow);
         h.submit(kPassword, false);
         QStringList steps;
@@ -761,7 +761,7 @@ private Q_SLOTS:
 
     void securityLogoutRecordsNothing()
     {
-        Flow flow;
+        LoginFlow flow;
         Holder h(flow);
         h.submit(kPassword, false);
         runTask(performSecurityLogout(h.container));
@@ -773,13 +773,13 @@ private Q_SLOTS:
     // shared forced-logout trigger (a refused session) to the login state.
     void forcedLogoutTriggerReachesTheLoginState()
     {
-        Flow flow;
+        LoginFlow flow;
         ProviderContainer container({
             supabaseAuthGatewayProvider.overrideWithValue(flow.gateway),
             authCredentialStoreProvider.overrideWithValue(flow.credentials),
             preferenceStoreProvider.overrideWith([](Ref&) { return std::make_shared<MemoryPreferenceStore>(); }),
             decryptionEntityStateProvider.overrideWith([](Ref&) {
-                return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+                return std::make_shared<DecryptionEntityNotifier>([](QString) { return LoginFlow::bundle(); });
             }),
         });
         auto& auth = container.read(loginAuthProvider.key());
@@ -795,14 +795,14 @@ private Q_SLOTS:
     // rebuild, a teardown), a refused session touches nothing of it.
     void forcedLogoutAfterTheAppIsGoneDoesNothing()
     {
-        Flow flow;
+        LoginFlow flow;
         {
             ProviderContainer container({
                 supabaseAuthGatewayProvider.overrideWithValue(flow.gateway),
                 authCredentialStoreProvider.overrideWithValue(flow.credentials),
                 preferenceStoreProvider.overrideWith([](Ref&) { return std::make_shared<MemoryPreferenceStore>(); }),
                 decryptionEntityStateProvider.overrideWith([](Ref&) {
-                    return std::make_shared<DecryptionEntityNotifier>([](QString) { return Flow::bundle(); });
+                    return std::make_shared<DecryptionEntityNotifier>([](QString) { return LoginFlow::bundle(); });
                 }),
             });
             container.read(authServiceProvider.key());

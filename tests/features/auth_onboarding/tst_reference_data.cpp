@@ -22,12 +22,12 @@ QStringList codesOf(const QList<StateRef>& states)
     return codes;
 }
 
-struct Fixture {
+struct ReferenceDataFixture {
     LoopbackHttpServer server;
     AppNetworkState state;
     ProviderContainer container;
 
-    Fixture()
+    ReferenceDataFixture()
         : container({referenceDataProvider.overrideWith([this](Ref&) {
               return std::make_shared<ReferenceDataNotifier>(apiClientOn(server, state), nullptr);
           })})
@@ -130,7 +130,7 @@ void TestReferenceData::malformedStateFailsParsingButNotTheDerivedList()
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, stateRefFromJson(parsed(R"({"code":5})")));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, stateRefFromJson(parsed(R"({"value":true})")));
 
-    Fixture f;
+    ReferenceDataFixture f;
     f.serve(bad);
     runTask(f.data().fetch());
     QVERIFY(f.container.read(refStatesProvider.key()).state().isEmpty());
@@ -183,7 +183,7 @@ void TestReferenceData::salesTaxExempt()
 
 void TestReferenceData::fetchLoadsAndDerivedValuesFollow()
 {
-    Fixture f;
+    ReferenceDataFixture f;
     f.serve(parsed(kReference));
     // Derived values read before the load show their fallbacks, then follow.
     auto& states = f.container.read(refStatesProvider.key());
@@ -224,7 +224,7 @@ void TestReferenceData::failedFirstFetchShowsErrorAndFallbacks()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    Fixture f;
+    ReferenceDataFixture f;
     f.server.setHandler([&](const RecordedRequest&) { return TestReply(status, body); });
     runTask(f.data().fetch()); // never raises
     QCOMPARE(f.data().state().status, ReferenceDataStatus::error);
@@ -237,7 +237,7 @@ void TestReferenceData::failedFirstFetchShowsErrorAndFallbacks()
 
 void TestReferenceData::failedRefetchKeepsTheShownData()
 {
-    Fixture f;
+    ReferenceDataFixture f;
     f.serve(parsed(kReference));
     runTask(f.data().fetch());
     const ReferenceDataState before = f.data().state();
@@ -253,7 +253,7 @@ void TestReferenceData::failedRefetchKeepsTheShownData()
 
 void TestReferenceData::applyVolumePricingBrackets()
 {
-    Fixture f;
+    ReferenceDataFixture f;
     const Json brackets = parsed(R"([{"min":10,"discount":0.05}])");
     QVERIFY(!f.data().applyVolumePricingBrackets(brackets)); // nothing loaded
     QVERIFY(!f.data().state().map);

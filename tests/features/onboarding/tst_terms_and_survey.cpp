@@ -24,7 +24,7 @@ using ferrolyn::test::TestReply;
 
 namespace {
 
-class TestLogin : public LoginAuthNotifier {
+class SettableLogin : public LoginAuthNotifier {
 public:
     using LoginAuthNotifier::LoginAuthNotifier;
     void logIn(PostLoginUser user)
@@ -59,7 +59,7 @@ struct Rig {
     ProviderContainer container{{
         apiClientProvider.overrideWith(
             [this](Ref&) { return std::make_shared<ApiClient>(ferrolyn::test::apiClientOn(server, network)); }),
-        loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<TestLogin>(ref.container()); }),
+        loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<SettableLogin>(ref.container()); }),
         preferenceStoreProvider.overrideWithValue(std::static_pointer_cast<PreferenceStore>(prefs)),
         clientConfigProvider.overrideWith([this](Ref&) {
             ClientConfig config;
@@ -68,7 +68,7 @@ struct Rig {
             return std::make_shared<ValueNotifier<ClientConfig>>(config);
         }),
     }};
-    TestLogin& login() { return static_cast<TestLogin&>(container.read(loginAuthProvider)); }
+    SettableLogin& login() { return static_cast<SettableLogin&>(container.read(loginAuthProvider)); }
 };
 
 } // namespace

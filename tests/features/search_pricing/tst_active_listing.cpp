@@ -7,6 +7,7 @@
 #include "features/search_pricing/services/active_listing_storage.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
+#include "support/ids_of.h"
 #include "support/log_capture.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -16,6 +17,7 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::idsOf;
 using ferrolyn::test::LogCapture;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
@@ -54,14 +56,6 @@ QList<RecordedRequest> savesOf(const QList<RecordedRequest>& requests)
         if (r.method == QLatin1String("POST") && r.path.endsWith(QLatin1String("saved-searches")))
             out.append(r);
     return out;
-}
-
-QStringList idsOf(const SavedSearchList& list)
-{
-    QStringList ids;
-    for (const auto& s : list)
-        ids << s.id;
-    return ids;
 }
 
 struct Page {

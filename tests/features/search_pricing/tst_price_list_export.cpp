@@ -148,7 +148,7 @@ private:
     }
 };
 
-const PriceSearchContext kCtx{QStringLiteral("75001"), 12500, PricingUnit::lb, true};
+const PriceSearchContext kExportCtx{QStringLiteral("75001"), 12500, PricingUnit::lb, true};
 
 } // namespace
 
@@ -161,7 +161,7 @@ private slots:
     {
         const QDateTime now(QDate(2026, 3, 4), QTime(15, 7));
         const PriceListSheet sheet =
-            priceListSheet(QStringLiteral("Yard: east"), kCtx, now,
+            priceListSheet(QStringLiteral("Yard: east"), kExportCtx, now,
                            {{QStringLiteral("HR Flat 1/4 x 2"), QStringLiteral("12.3457"), QStringLiteral("LB")},
                             {QStringLiteral("Pipe 2\" SCH40"), QStringLiteral("1,204.50"), QStringLiteral("LB")}});
         const Workbook wb = Workbook::read(buildPriceListWorkbook(sheet));
@@ -213,9 +213,9 @@ private slots:
         QTest::addColumn<bool>("safe");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("unit");
-        QTest::newRow("four-decimal unit") << std::optional(kCtx) << false << "12.3457" << "LB";
-        QTest::newRow("safe product in a four-decimal unit") << std::optional(kCtx) << true << "12.35" << "LB";
-        QTest::newRow("two-decimal unit") << std::optional(kCtx.withUnit(PricingUnit::ft)) << false << "12.35"
+        QTest::newRow("four-decimal unit") << std::optional(kExportCtx) << false << "12.3457" << "LB";
+        QTest::newRow("safe product in a four-decimal unit") << std::optional(kExportCtx) << true << "12.35" << "LB";
+        QTest::newRow("two-decimal unit") << std::optional(kExportCtx.withUnit(PricingUnit::ft)) << false << "12.35"
                                           << "FT";
         QTest::newRow("no context") << std::optional<PriceSearchContext>() << false << "12.35" << "CWT";
     }
@@ -243,7 +243,7 @@ private slots:
         SaveDialog dialog;
         dialog.answer = dir.filePath("out.xlsx");
         ScopedFileDialogBackend scoped(dialog);
-        const PriceListSheet sheet = priceListSheet(title, kCtx, QDateTime::currentDateTime(), {});
+        const PriceListSheet sheet = priceListSheet(title, kExportCtx, QDateTime::currentDateTime(), {});
         QVERIFY(ferrolyn::test::runTask(exportPriceSearchToExcel(sheet)));
         QFETCH(QString, suggested);
         QCOMPARE(dialog.suggestedName, suggested);
@@ -262,7 +262,7 @@ private slots:
         user.firstName = QStringLiteral("Ada");
         user.lastName = QStringLiteral("");
         user.companyName = QStringLiteral("Forge Co");
-        const Json d = priceListPdfDetails(user, kCtx, QDate(2026, 3, 4));
+        const Json d = priceListPdfDetails(user, kExportCtx, QDate(2026, 3, 4));
         QCOMPARE(dumpJsonString(d),
                  QStringLiteral(R"x({"companyName":"Forge Co","buyerName":"Ada","quotationDate":"3/4/26","quotedBy":"Ada",)x"
                                 R"x("quotedOn":"3/4/26","freightTerm":"FOB Destination (Delivered)","quotedDestination":"75001",)x"

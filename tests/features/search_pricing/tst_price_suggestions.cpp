@@ -54,7 +54,7 @@ QStringList plainScan(const QList<PriceSearchProduct>& products, const QString& 
     return ids;
 }
 
-QStringList idsOf(const QList<PriceSearchProduct>& list)
+QStringList productIdsOf(const QList<PriceSearchProduct>& list)
 {
     QStringList ids;
     for (const auto& p : list)
@@ -93,15 +93,15 @@ private Q_SLOTS:
         const PriceSearchSuggestionIndex index(catalogue());
         const PriceSearchContext ctx{QStringLiteral("63105"), 5000, PricingUnit::cwt, domestic};
         const QSet<QString> skip(excluded.begin(), excluded.end());
-        QCOMPARE(idsOf(index.suggestions(query, ctx, skip)), plainScan(index.products(), query, ctx, skip));
+        QCOMPARE(productIdsOf(index.suggestions(query, ctx, skip)), plainScan(index.products(), query, ctx, skip));
     }
 
     void narrowsByTheQuerysSteel()
     {
         const PriceSearchSuggestionIndex index(catalogue());
         const PriceSearchContext ctx{QStringLiteral("63105"), 5000, PricingUnit::cwt, false};
-        QCOMPARE(idsOf(index.suggestions(QStringLiteral("angle"), ctx, {})), (QStringList{"100", "101", "102"}));
-        QCOMPARE(idsOf(index.suggestions(QStringLiteral("hss 4"), ctx, {})), (QStringList{"103", "104"}));
+        QCOMPARE(productIdsOf(index.suggestions(QStringLiteral("angle"), ctx, {})), (QStringList{"100", "101", "102"}));
+        QCOMPARE(productIdsOf(index.suggestions(QStringLiteral("hss 4"), ctx, {})), (QStringList{"103", "104"}));
         QVERIFY(index.suggestions(QStringLiteral("h"), ctx, {}).isEmpty());
     }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
                                             toPriceSearchProduct(rows[2])}));
         for (const char* q : {"plate", "plate 48", "ÅNGLE", "tr", "12"})
             for (const QSet<QString>& skip : {QSet<QString>{}, QSet<QString>{QStringLiteral("7")}})
-                QCOMPARE(idsOf(index.suggestions(QString::fromUtf8(q), ctx, skip)),
+                QCOMPARE(productIdsOf(index.suggestions(QString::fromUtf8(q), ctx, skip)),
                          plainScan(products, QString::fromUtf8(q), ctx, skip));
     }
 

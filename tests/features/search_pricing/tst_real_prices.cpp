@@ -35,7 +35,7 @@ QCoro::Task<DecryptionEntity> bundleLoader(QString)
 }
 
 // The catalogue: 101 safe (neutral columns), 202 not safe, 303 safe by `true`.
-std::shared_ptr<ProductRows> catalogue()
+std::shared_ptr<ProductRows> mixedSafetyCatalogue()
 {
     auto rows = std::make_shared<ProductRows>();
     rows->push_back(Json::parse(R"({"Product_ID":101,"is_safe_product_code":1,"Neutral_Pricing_Ft":"$1,234.50",
@@ -64,7 +64,7 @@ struct Fixture {
         });
         if (withBundle)
             runTask(container->read(decryptionEntityStateProvider.key()).loadForClient(QStringLiteral("ferrolyn")));
-        container->read(productMappingProvider.key()).setProductMapping(productMappingFromList(catalogue()));
+        container->read(productMappingProvider.key()).setProductMapping(productMappingFromList(mixedSafetyCatalogue()));
     }
 
     ProductPriceMap fetch(const QStringList& ids)
@@ -191,7 +191,7 @@ private Q_SLOTS:
 
     void priceForProductAndAllUnits()
     {
-        const ProductMapping mapping = productMappingFromList(catalogue());
+        const ProductMapping mapping = productMappingFromList(mixedSafetyCatalogue());
         const PriceSearchProduct safe{"101", "", false, {}};
         const PriceSearchProduct other{"202", "", false, {}};
         const PriceSearchContext ctx{"77001", 5000, PricingUnit::nton, false};

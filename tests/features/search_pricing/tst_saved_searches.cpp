@@ -4,6 +4,7 @@
 #include "features/search_pricing/providers/saved_searches_provider.h"
 #include "features/search_pricing/services/active_listing_storage.h"
 #include "support/async_test.h"
+#include "support/ids_of.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
@@ -11,6 +12,7 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::idsOf;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::RealtimeFixture;
@@ -30,14 +32,6 @@ Json searchJson(const QString& id, const char* extra = "{}")
 SavedSearchModel search(const QString& id, const char* extra = "{}")
 {
     return SavedSearchModel::fromJson(searchJson(id, extra));
-}
-
-QStringList idsOf(const SavedSearchList& list)
-{
-    QStringList ids;
-    for (const auto& s : list)
-        ids << s.id;
-    return ids;
 }
 
 // A holder with a fake clock for its later merges and a loopback backend.

@@ -1,10 +1,11 @@
 #include "features/seller_orders/seller_order.h"
 #include "features/seller_orders/seller_order_service.h"
+#include "support/ids_of.h"
 
 #include <QTest>
 
-
 using namespace ferrolyn;
+using ferrolyn::test::idsOf;
 
 namespace {
 
@@ -26,14 +27,6 @@ SellerOrder orderWith(const char* id, const char* po, double price, const QDateT
 QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-}
-
-QStringList idsOf(const std::vector<SellerOrder>& orders)
-{
-    QStringList ids;
-    for (const SellerOrder& o : orders)
-        ids << o.id;
-    return ids;
 }
 
 } // namespace

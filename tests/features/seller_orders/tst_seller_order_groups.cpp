@@ -2,6 +2,7 @@
 #include "features/seller_orders/viewed_orders_badge.h"
 
 #include "support/async_test.h"
+#include "support/ids_of.h"
 #include "seller_orders_fakes.h"
 
 #include <QTest>
@@ -10,14 +11,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-QStringList idsOf(const std::vector<SellerOrder>& orders)
-{
-    QStringList out;
-    for (const SellerOrder& o : orders)
-        out << o.id;
-    return out;
-}
 
 SellerOrder inState(const char* id, int stateId, const QString& claimedBy = kSellerPending, bool hidden = false)
 {

@@ -14,7 +14,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-struct Rig {
+struct SettingsLoadRig {
     AppNetworkState network;
     TestReply reply = TestReply::json(Json::object());
     QStringList paths;
@@ -38,7 +38,7 @@ class TestSellerSettingsLoad : public QObject {
 private Q_SLOTS:
     void loadsAtSignInAndEmptiesAtLogout()
     {
-        Rig rig;
+        SettingsLoadRig rig;
         rig.reply = TestReply::json(Json::parse(R"({"company": {"name": "Steelco", "ar_email_id": "a@s.io"},
                                                    "user": {"first_name": "Sam", "phone": "555"}})"));
         runTask(rig.registry.onSellerSettingsFetch(rig.seller));
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void unreadableReplyGivesTheEmptyModel()
     {
         QFETCH(QByteArray, body);
-        Rig rig;
+        SettingsLoadRig rig;
         rig.reply = TestReply(200, body);
         runTask(rig.registry.onSellerSettingsFetch(rig.seller));
         QCOMPARE(rig.container.read(sellerSettingsProvider).state(), SellerSettingsModel::empty(0));

@@ -7,7 +7,6 @@
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
-using Rig = BomRig;
 
 class TestBomUploadEntry : public QObject {
     Q_OBJECT
@@ -27,7 +26,7 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         QFETCH(int, orderType);
         QFETCH(QString, source);
-        Rig rig;
+        BomRig rig;
         pricingRoutes(rig);
         rig.routes["GET /buyer/drafts/quotes"] = [listed](const RecordedRequest&) {
             return TestReply::json(listed ? Json::parse(R"([{"id":"D1","order_type":"QUOTE","is_converted":true}])")
@@ -64,7 +63,7 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         QFETCH(bool, picked);
         QFETCH(bool, opens);
-        Rig rig;
+        BomRig rig;
         pricingRoutes(rig);
         Screen screen;
         screen.answer = answer;
@@ -113,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, record);
         QFETCH(QString, snack);
         QFETCH(QString, fileName);
-        Rig rig;
+        BomRig rig;
         rig.routes["GET /buyer/bom/B5"] = [record](const RecordedRequest&) { return TestReply(200, record); };
         Screen screen;
         PoDraftModel draft;
@@ -147,7 +146,7 @@ private Q_SLOTS:
     {
         QFETCH(int, status);
         QFETCH(QString, snack);
-        Rig rig;
+        BomRig rig;
         rig.routes["GET /buyer/bom/B5"] = [status](const RecordedRequest&) {
             return TestReply::json({{"error", "This upload was archived"}}, status);
         };
@@ -176,7 +175,7 @@ private Q_SLOTS:
         QFETCH(int, stage);
         QFETCH(int, orderType);
         QFETCH(QString, home);
-        Rig rig;
+        BomRig rig;
         rig.routes["GET /buyer/bom/U1"] = [](const RecordedRequest&) { return TestReply::json(Json::object()); };
         const PoDraftOrderType type = orderType == 0 ? PoDraftOrderType::Po : PoDraftOrderType::Quote;
         rig.holdUploads = stage == 1;
@@ -219,7 +218,7 @@ private Q_SLOTS:
 
     void resetGivesTheModuleFreshHolders()
     {
-        Rig rig;
+        BomRig rig;
         rig.loadTyped();
         BomExtractionController* before = &rig.controller();
         BomScrollController* scroll = &rig.container->read(bomCanvasScrollControllerProvider);

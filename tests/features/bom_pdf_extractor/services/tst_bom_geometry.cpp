@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(NormalizedRect)
 namespace {
 
 // A run of height 10 on the baseline `bottom`.
-RawTextFragment run(const QString& text, double left, double right, double bottom = 100, double height = 10)
+RawTextFragment textRun(const QString& text, double left, double right, double bottom = 100, double height = 10)
 {
     return {text, left, bottom, right, bottom + height};
 }
@@ -31,9 +31,9 @@ SpatialQueryResult at(double x, double y, const QString& text = QString())
 }
 
 // An index whose items are given in its own normalised frame.
-class FixtureIndex : public SpatialIndex {
+class ItemListIndex : public SpatialIndex {
 public:
-    explicit FixtureIndex(QList<Item> items) { m_items = std::move(items); }
+    explicit ItemListIndex(QList<Item> items) { m_items = std::move(items); }
 };
 
 } // namespace
@@ -46,47 +46,47 @@ private Q_SLOTS:
         QTest::addColumn<QList<RawTextFragment>>("fragments");
         QTest::addColumn<QStringList>("phrases");
 
-        QTest::addRow("one run") << QList<RawTextFragment>{run(u"W8"_qs, 0, 10)} << QStringList{u"W8"_qs};
+        QTest::addRow("one run") << QList<RawTextFragment>{textRun(u"W8"_qs, 0, 10)} << QStringList{u"W8"_qs};
         // height part 7.5 beats 2.5 x median gap 0.5
         QTest::addRow("small gap joins without a separator")
-            << QList<RawTextFragment>{run(u"W8"_qs, 10, 16), run(u"X10"_qs, 16.5, 22)} << QStringList{u"W8X10"_qs};
+            << QList<RawTextFragment>{textRun(u"W8"_qs, 10, 16), textRun(u"X10"_qs, 16.5, 22)} << QStringList{u"W8X10"_qs};
         QTest::addRow("gap equal to 0.75 x height joins")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 10), run(u"B"_qs, 17.5, 20), run(u"C"_qs, 20, 30),
-                                      run(u"D"_qs, 30, 40)}
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 10), textRun(u"B"_qs, 17.5, 20), textRun(u"C"_qs, 20, 30),
+                                      textRun(u"D"_qs, 30, 40)}
             << QStringList{u"ABCD"_qs};
         QTest::addRow("gap just over 0.75 x height splits")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 10), run(u"B"_qs, 17.51, 20), run(u"C"_qs, 20, 30),
-                                      run(u"D"_qs, 30, 40)}
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 10), textRun(u"B"_qs, 17.51, 20), textRun(u"C"_qs, 20, 30),
+                                      textRun(u"D"_qs, 30, 40)}
             << QStringList{u"A"_qs, u"BCD"_qs};
         // gaps 4, 4, 50: median 4, threshold 10 = 2.5 x median (height part 7.5)
         QTest::addRow("gap equal to 2.5 x median gap joins")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 1), run(u"B"_qs, 5, 6), run(u"C"_qs, 10, 11),
-                                      run(u"D"_qs, 21, 22)}
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 1), textRun(u"B"_qs, 5, 6), textRun(u"C"_qs, 10, 11),
+                                      textRun(u"D"_qs, 21, 22)}
             << QStringList{u"ABCD"_qs};
         QTest::addRow("gap over 2.5 x median gap splits")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 1), run(u"B"_qs, 5, 6), run(u"C"_qs, 10, 11),
-                                      run(u"D"_qs, 21.1, 22)}
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 1), textRun(u"B"_qs, 5, 6), textRun(u"C"_qs, 10, 11),
+                                      textRun(u"D"_qs, 21.1, 22)}
             << QStringList{u"ABC"_qs, u"D"_qs};
         QTest::addRow("evenly spaced glyphs split only at the column gap")
-            << QList<RawTextFragment>{run(u"H"_qs, 0, 5), run(u"S"_qs, 6, 11), run(u"S"_qs, 12, 17),
-                                      run(u"1"_qs, 57, 62), run(u"2"_qs, 63, 68)}
+            << QList<RawTextFragment>{textRun(u"H"_qs, 0, 5), textRun(u"S"_qs, 6, 11), textRun(u"S"_qs, 12, 17),
+                                      textRun(u"1"_qs, 57, 62), textRun(u"2"_qs, 63, 68)}
             << QStringList{u"HSS"_qs, u"12"_qs};
         QTest::addRow("overlapping runs merge")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 10), run(u"B"_qs, 8, 18)} << QStringList{u"AB"_qs};
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 10), textRun(u"B"_qs, 8, 18)} << QStringList{u"AB"_qs};
         QTest::addRow("runs given out of order read left to right")
-            << QList<RawTextFragment>{run(u"C"_qs, 12, 15), run(u"A"_qs, 4, 7), run(u"B"_qs, 8, 11)}
+            << QList<RawTextFragment>{textRun(u"C"_qs, 12, 15), textRun(u"A"_qs, 4, 7), textRun(u"B"_qs, 8, 11)}
             << QStringList{u"ABC"_qs};
         // second run's centre 105 + 5 = 110 vs mean 105: exactly half its height
         QTest::addRow("centre offset of half the height shares the line")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 5, 100), run(u"B"_qs, 6, 11, 105)} << QStringList{u"AB"_qs};
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 5, 100), textRun(u"B"_qs, 6, 11, 105)} << QStringList{u"AB"_qs};
         QTest::addRow("centre offset over half the height starts a line")
-            << QList<RawTextFragment>{run(u"A"_qs, 0, 5, 100), run(u"B"_qs, 6, 11, 105.01)}
+            << QList<RawTextFragment>{textRun(u"A"_qs, 0, 5, 100), textRun(u"B"_qs, 6, 11, 105.01)}
             << QStringList{u"A"_qs, u"B"_qs};
         QTest::addRow("superscript forms its own line")
-            << QList<RawTextFragment>{run(u"X"_qs, 0, 5, 100), run(u"2"_qs, 5.5, 8, 108, 4)}
+            << QList<RawTextFragment>{textRun(u"X"_qs, 0, 5, 100), textRun(u"2"_qs, 5.5, 8, 108, 4)}
             << QStringList{u"X"_qs, u"2"_qs};
         QTest::addRow("lines come bottom up")
-            << QList<RawTextFragment>{run(u"TOP"_qs, 0, 9, 700), run(u"LOW"_qs, 0, 9, 100)}
+            << QList<RawTextFragment>{textRun(u"TOP"_qs, 0, 9, 700), textRun(u"LOW"_qs, 0, 9, 100)}
             << QStringList{u"LOW"_qs, u"TOP"_qs};
     }
     void coalescing()
@@ -100,16 +100,16 @@ private Q_SLOTS:
     {
         // Centres 105, 109 and 112: the third is 5 from the mean 107, so the
         // chain stays one line although it lies 7 above the first.
-        const QList<RawTextFragment> f{run(u"a"_qs, 0, 1, 100), run(u"b"_qs, 2, 3, 104), run(u"c"_qs, 4, 5, 107)};
+        const QList<RawTextFragment> f{textRun(u"a"_qs, 0, 1, 100), textRun(u"b"_qs, 2, 3, 104), textRun(u"c"_qs, 4, 5, 107)};
         QCOMPARE(bom_detail::groupIntoLines(f).size(), 1);
         // 112.5 is 5.5 from the mean.
-        const QList<RawTextFragment> g{run(u"a"_qs, 0, 1, 100), run(u"b"_qs, 2, 3, 104), run(u"c"_qs, 4, 5, 107.5)};
+        const QList<RawTextFragment> g{textRun(u"a"_qs, 0, 1, 100), textRun(u"b"_qs, 2, 3, 104), textRun(u"c"_qs, 4, 5, 107.5)};
         QCOMPARE(bom_detail::groupIntoLines(g).size(), 2);
     }
 
     void phraseBoundsAndParts()
     {
-        const auto phrases = coalesceFragmentsIntoPhrases({run(u"B"_qs, 16.5, 22, 99, 12), run(u"A"_qs, 10, 16)});
+        const auto phrases = coalesceFragmentsIntoPhrases({textRun(u"B"_qs, 16.5, 22, 99, 12), textRun(u"A"_qs, 10, 16)});
         QCOMPARE(phrases.size(), 1);
         QCOMPARE(phrases[0].text, u"AB"_qs);
         QCOMPARE(phrases[0].left, 10.0);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         const QStringList letters{u"A"_qs, u"B"_qs, u"C"_qs};
         for (int i = 0; i < parts; ++i)
             item.parts.append({letters[i], 1, {0.7 + 0.1 * i, 0.5, 0.1, 0.1}, {}});
-        const FixtureIndex index({item});
+        const ItemListIndex index({item});
         const auto results = index.query({0, 0, boxRight, 1}, QSizeF(100, 100), 1, 0, 0.2);
         QCOMPARE(results.isEmpty() ? QString() : results.first().text, text);
         if (parts == 3 && text == u"A"_qs) {
@@ -226,7 +226,7 @@ private Q_SLOTS:
         const QStringList names{u"a"_qs, u"b"_qs, u"c"_qs};
         for (int i = 0; i < tops.size(); ++i) // left to right in the same order
             items.append({names[i], 1, {0.1 * (i + 1), tops[i] / 1000, 0.05, 0.004}, {}});
-        const FixtureIndex index(items);
+        const ItemListIndex index(items);
         QStringList got;
         for (const auto& r : index.query({0, 0, 1, 1}, QSizeF(1000, 1000), 1, 0, 0.2))
             got << r.text;
@@ -234,7 +234,7 @@ private Q_SLOTS:
     }
     void queryJoinsRowLeftToRight()
     {
-        const FixtureIndex index({{u"A"_qs, 1, {0.5, 0.1, 0.1, 0.01}, {}}, {u"B"_qs, 1, {0.1, 0.101, 0.1, 0.01}, {}}});
+        const ItemListIndex index({{u"A"_qs, 1, {0.5, 0.1, 0.1, 0.01}, {}}, {u"B"_qs, 1, {0.1, 0.101, 0.1, 0.01}, {}}});
         const auto r = index.query({0, 0, 1, 1}, QSizeF(100, 1000), 1, 0, 0.2);
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.first().text, u"B A"_qs);
@@ -243,7 +243,7 @@ private Q_SLOTS:
     void queryInRotatedView()
     {
         // Top-left item of the page; the view turned by 90 shows it top right.
-        const FixtureIndex index({{u"W8"_qs, 1, {0.0, 0.0, 0.2, 0.1}, {}}});
+        const ItemListIndex index({{u"W8"_qs, 1, {0.0, 0.0, 0.2, 0.1}, {}}});
         QVERIFY(index.query({0, 0, 0.5, 0.5}, QSizeF(100, 100), 1, 90, 0.2).isEmpty());
         QCOMPARE(index.query({0.5, 0, 0.5, 0.5}, QSizeF(100, 100), 1, 90, 0.2).size(), 1);
     }

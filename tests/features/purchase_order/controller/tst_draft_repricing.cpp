@@ -1,5 +1,6 @@
 #include "po_controller_rig.h"
 #include "tst_draft_repricing_parts/catalogue_fixture.h"
+#include "support/wait_until.h"
 
 #include "core/network/supabase_pricing_gateway.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -13,14 +14,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
 
 std::vector<WeightBracket> twoGears()
 {

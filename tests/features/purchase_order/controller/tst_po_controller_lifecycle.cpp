@@ -1,19 +1,12 @@
 #include "po_controller_rig.h"
 #include "core/network/connectivity_signals.h"
 #include "tst_po_controller_lifecycle_parts/catalogue_fixture.h"
+#include "support/wait_until.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
 
 PoDraftLineModel draftLine(int number, qint64 productId, std::optional<QString> id)
 {

@@ -38,8 +38,8 @@ public:
     QStringList messages;
 };
 
-struct Rig {
-    Rig()
+struct DeliveryRig {
+    DeliveryRig()
     {
         ClientConfig client;
         client.id = QStringLiteral("ferrolyn");
@@ -47,7 +47,7 @@ struct Rig {
         states->set({StateRef{14, QStringLiteral("IN"), QString()}, StateRef{22, QStringLiteral("OH"), QString()}});
         setAppDialogHost(dialogs);
     }
-    ~Rig() { setAppDialogHost(nullptr); }
+    ~DeliveryRig() { setAppDialogHost(nullptr); }
 
     AppNetworkState network;
     int zipStatus = 200;
@@ -140,7 +140,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withProduct);
         QFETCH(bool, persist);
-        Rig rig;
+        DeliveryRig rig;
         if (withProduct)
             rig.addCatalogueLine();
         test::runTask(rig.actions.applyDeliveryAddress(addressA1(), persist));
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QString, zipError);
         QFETCH(QString, stateError);
         QFETCH(int, dialogs);
-        Rig rig;
+        DeliveryRig rig;
         rig.zipStatus = status;
         auto& header = rig.header();
         header.setZipError(QStringLiteral("old"));
@@ -212,7 +212,7 @@ private Q_SLOTS:
     // state/ZIP check is out: its answer only clears the header's busy mark.
     void aCheckAnsweredAfterItsControllerIsGoneTouchesOnlyTheHeader()
     {
-        Rig rig;
+        DeliveryRig rig;
         auto& header = rig.header();
         QPointer<ProviderContainer> container = &rig.container;
         auto controller = std::make_unique<StateZipValidationController>(
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
     void serverFailureOfZipCheckKeepsGateOpen()
     {
-        Rig rig;
+        DeliveryRig rig;
         rig.zipStatus = 503;
         auto& header = rig.header();
         header.commitJobPoOnBlur(QStringLiteral("Job 1"));
@@ -256,7 +256,7 @@ private Q_SLOTS:
 
     void typedFieldsKeepIdAndCheckOnlyOnChange()
     {
-        Rig rig;
+        DeliveryRig rig;
         test::runTask(rig.actions.applyDeliveryAddress(addressA1(), false));
         QCOMPARE(rig.zipRequests(), 1);
         // A new line1 only: no check; the saved address id stays in the header.
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QFETCH(bool, hasAddresses);
         QFETCH(QString, line1);
         QFETCH(int, dateRequests);
-        Rig rig;
+        DeliveryRig rig;
         if (draftSelected)
             rig.selected = QStringLiteral("d-1");
         if (!hasAddresses)
@@ -316,7 +316,7 @@ private Q_SLOTS:
     {
         QFETCH(int, addressStatus);
         QFETCH(QString, addressId);
-        Rig rig;
+        DeliveryRig rig;
         rig.addressStatus = addressStatus;
         test::runTask(rig.actions.refreshDeliveryDates());
         QCOMPARE(rig.requestsTo("/buyer/delivery-dates"), 1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
 
     void datesOfADraftLeftMeanwhileAreDropped()
     {
-        Rig rig;
+        DeliveryRig rig;
         rig.selected = QStringLiteral("d-1");
         rig.onDatesRequest = [&rig] { rig.selected = QStringLiteral("d-2"); };
         test::runTask(rig.actions.refreshDeliveryDates());
@@ -364,7 +364,7 @@ private Q_SLOTS:
         QFETCH(int, persists);
         QFETCH(int, reprices);
         QFETCH(int, dateRequests);
-        Rig rig;
+        DeliveryRig rig;
         PoDraftModel draft;
         draft.id = QStringLiteral("d-1");
         draft.buyerInternalPo = QStringLiteral("Job 1");
@@ -395,7 +395,7 @@ private Q_SLOTS:
     // Ids travel as query values: text that looks like more parameters or a path stays one value.
     void addressIdIsSentAsOneQueryValue()
     {
-        Rig rig;
+        DeliveryRig rig;
         PoShippingDetails details;
         details.deliveryAddressId = QStringLiteral("a 1&freight_term=x/../y#z");
         rig.header().setShippingDetails(details);
@@ -409,7 +409,7 @@ private Q_SLOTS:
 
     void shipmentSavedRefetchesAndApplies()
     {
-        Rig rig;
+        DeliveryRig rig;
         test::runTask(rig.actions.seedDefaultAddressIfFresh());
         QCOMPARE(rig.requestsTo("/buyer/delivery-address"), 1);
         Json fresh = kAddresses;
@@ -488,7 +488,7 @@ private Q_SLOTS:
 
     void readFailureOfSettingsGivesNoSavedAddresses()
     {
-        Rig rig;
+        DeliveryRig rig;
         auto& source = rig.container.read(poBuyerSettingsSourceProvider);
         source.load = []() -> QCoro::Task<std::optional<Json>> {
             throw std::runtime_error("settings offline");

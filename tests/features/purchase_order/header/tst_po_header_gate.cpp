@@ -31,8 +31,8 @@ PoShippingDetails fullAddress()
     return d;
 }
 
-struct Rig {
-    Rig()
+struct GateRig {
+    GateRig()
     {
         ClientConfig client;
         client.id = QStringLiteral("ferrolyn");
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void gateProviderFollowsHeader()
     {
-        Rig rig;
+        GateRig rig;
         auto& gate = rig.container.read(headerGateProvider(PoMode::Purchase));
         QVERIFY(!gate.state());
         rig.header().commitJobPoOnBlur(QStringLiteral("Job 1"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QFETCH(bool, pending);
         QFETCH(int, dateRequests);
         QFETCH(QStringList, calls);
-        Rig rig;
+        GateRig rig;
         rig.header().setShippingDetails(fullAddress());
         rig.header().setFreightTerm(QStringLiteral("Will Call"));
         if (pending)
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     void dismissLeavesHeader()
     {
-        Rig rig;
+        GateRig rig;
         rig.pending().set(HeaderConfirmReason::instantPricing);
         const PoHeaderFormModel before = rig.header().state();
         rig.actions.dismissHeaderConfirm();
@@ -224,13 +224,13 @@ private Q_SLOTS:
 
     void resaleCertificate()
     {
-        Rig rig;
+        GateRig rig;
         test::runTask(rig.actions.attachResaleCertAndSaveDraft(QStringLiteral("cert-1")));
         QCOMPARE(rig.header().state().userResaleCertUuid, std::optional<QString>(QStringLiteral("cert-1")));
         QCOMPARE(rig.calls, (QStringList{"charges", "persist", "flush"}));
 
         // A failing charges refresh propagates before anything is persisted.
-        Rig failing;
+        GateRig failing;
         failing.chargesFail = true;
         auto state = test::startTask(failing.actions.attachResaleCert(QStringLiteral("cert-2")));
         QTRY_VERIFY(state->done);
@@ -261,7 +261,7 @@ private Q_SLOTS:
         QFETCH(int, saves);
         QFETCH(bool, storedAfter);
         QFETCH(int, errors);
-        Rig rig;
+        GateRig rig;
         rig.flushRunning = flushRunning;
         rig.saveStatus = status;
         auto& storage = rig.container.read(draftStorageProvider(PoMode::Purchase));

@@ -52,7 +52,7 @@ PoDraftModel fixturePo()
     return d;
 }
 
-std::vector<PoDraftLineModel> fixtureLines()
+std::vector<PoDraftLineModel> printedFixtureLines()
 {
     PoDraftLineModel a = printedLine("1", "FLAT BAR<br>A36\nHot rolled", 1234.5, 1000.004);
     a.productTag = "P-1";
@@ -89,7 +89,7 @@ class TestPoPdfExportPayload : public QObject {
 private slots:
     void purchaseOrderPayload()
     {
-        const Json p = buildPdfExportPayload(fixtureContext(), fixturePo(), fixtureLines());
+        const Json p = buildPdfExportPayload(fixtureContext(), fixturePo(), printedFixtureLines());
         QCOMPARE(keysOf(p), QStringList({"file_type", "details", "items", "receivingHours", "delivery_appt_data",
                                          "file_name"}));
         QVERIFY(p["file_type"] == "TemplateExportPdf");

@@ -22,7 +22,7 @@ Json row(const std::string& id, const char* type, const char* stamp = "2026-03-0
     return Json{{"id", id}, {"order_type", type}, {"buyer_internal_po", "Job " + id}, {"time_stamp", stamp}};
 }
 
-struct Rig {
+struct DraftListRig {
     AppNetworkState network;
     Json quotes = Json::array({row("q1", "QUOTE"), row("q2", "QUOTE")});
     Json pos = Json::array({row("p1", "PO")});
@@ -88,10 +88,10 @@ class TestDraftListState : public QObject {
 private Q_SLOTS:
     void loadsAndFailedLoadGivesEmptyList()
     {
-        Rig rig;
+        DraftListRig rig;
         QCOMPARE(entries(rig.list()), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
 
-        Rig failing;
+        DraftListRig failing;
         failing.failLists = true;
         test::LogCapture log;
         PoDraftsNotifier& n = failing.list();
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(merged, (QStringList{"p1/PO", "q1/QUOTE", "q2/QUOTE"}));
 
         // One row that is not an object fails the whole reply.
-        Rig malformed;
+        DraftListRig malformed;
         malformed.pos = Json::array({row("p1", "PO"), Json("junk")});
         QVERIFY(malformed.list().state().drafts.empty());
         QVERIFY(malformed.container.read(poDraftsLoadFailedProvider).state());
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, payload);
         QFETCH(QStringList, expected);
-        Rig rig;
+        DraftListRig rig;
         PoDraftsNotifier& n = rig.list();
         test::LogCapture log;
         n.handleEvent(QStringLiteral("updatedDraftOrderList"), Json::parse(toStd(payload)));
@@ -157,7 +157,7 @@ private Q_SLOTS:
     // Every list event with rows purges all local-id placeholders, the open one too.
     void listEventPurgesEveryLocalPlaceholder()
     {
-        Rig rig;
+        DraftListRig rig;
         PoDraftsNotifier& n = rig.list();
         n.upsertLocal(draft(QStringLiteral("local-open")));
         n.upsertLocal(draft(QStringLiteral("local-stale"), PoDraftOrderType::Po));
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
     void unconvertedQuoteDropsItsPoEntryAndReloadsOpenDraft()
     {
-        Rig rig;
+        DraftListRig rig;
         rig.quotes = Json::array({row("c1", "QUOTE"), row("q2", "QUOTE")});
         rig.pos = Json::array({row("c1", "PO")});
         PoDraftsNotifier& n = rig.list();
@@ -202,7 +202,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, payload);
         QFETCH(QStringList, expected);
-        Rig rig;
+        DraftListRig rig;
         rig.quotes = Json::array({row("c1", "QUOTE"), row("q2", "QUOTE")});
         rig.pos = Json::array({row("c1", "PO"), row("p1", "PO")});
         PoDraftsNotifier& n = rig.list();
@@ -212,7 +212,7 @@ private Q_SLOTS:
 
     void upsertLocalPlacesAndPromotes()
     {
-        Rig rig;
+        DraftListRig rig;
         PoDraftsNotifier& n = rig.list();
         n.upsertLocal(draft(QStringLiteral("local-a")));
         QCOMPARE(entries(n).first(), QStringLiteral("local-a/QUOTE"));
@@ -232,7 +232,7 @@ private Q_SLOTS:
     // entry alone; gone entries go unless local or suppressed.
     void quietRefreshMergesByTimeStamp()
     {
-        Rig rig;
+        DraftListRig rig;
         rig.quotes = Json::array({row("q1", "QUOTE"), row("q2", "QUOTE"), row("q3", "QUOTE")});
         PoDraftsNotifier& n = rig.list();
         n.upsertLocal(draft(QStringLiteral("local-x")));
@@ -256,16 +256,16 @@ private Q_SLOTS:
 
     void quietRefreshSkipsSellersAndKeepsListOnFailure()
     {
-        Rig rig;
+        DraftListRig rig;
         PoDraftsNotifier& n = rig.list();
         const int before = rig.server.requests().size();
-        PostLoginUser seller = Rig::buyer(7);
+        PostLoginUser seller = DraftListRig::buyer(7);
         seller.type = QStringLiteral("SELLER");
         rig.user->set(seller);
         test::runTask(n.refreshQuietly());
         QCOMPARE(rig.server.requests().size(), before);
 
-        rig.user->set(Rig::buyer(7));
+        rig.user->set(DraftListRig::buyer(7));
         rig.failLists = true;
         test::runTask(n.refreshQuietly());
         QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
@@ -294,7 +294,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(int, mode);
         QFETCH(QString, source);
-        Rig rig;
+        DraftListRig rig;
         Json converted = row("c1", "QUOTE");
         converted["is_converted"] = true;
         rig.quotes = Json::array({row("q1", "QUOTE"), converted});
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     void clearEmptiesTheList()
     {
-        Rig rig;
+        DraftListRig rig;
         PoDraftsNotifier& n = rig.list();
         n.clear();
         QVERIFY(n.state().loaded);
