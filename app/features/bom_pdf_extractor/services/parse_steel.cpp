@@ -93,6 +93,12 @@ QString x2(const QString& a, const QString& b)
 
 QString steel_detail::cleanUpDescription(const QString& description)
 {
+    CharFacts facts;
+    return cleanUpDescription(description, facts);
+}
+
+QString steel_detail::cleanUpDescription(const QString& description, CharFacts& facts)
+{
     CI(sBeamOne, uR"~(S-BEAM\s*\(1\))~");
     CS(lowerL, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*l\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(gradeIntoFraction, uR"~(A-?(\d{2})(\d+\/\d+))~");
@@ -101,26 +107,50 @@ QString steel_detail::cleanUpDescription(const QString& description)
     CS(bareDecimal, uR"~((?<![\d.])\.(\d))~");
     CI(angleGrade, uR"~(^ANGLE\s+(\d{2})\s+(.+))~");
 
+    // The trimmed text's characters are read once; the checks below and the
+    // upper-casing go by them, and they are kept (as what the text may hold)
+    // through the repairs, each widening them by what it puts in.
     QString t = trim(description);
-    if (hasCi(t, u"S-BEAM"))
+    facts.of(t);
+    if (facts.mayCi(u"SBEAM") && facts.may(u"-") && hasCi(t, u"S-BEAM")) {
         t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
-    if (has(t, u'l'))
+        facts.of(t);
+    }
+    if (facts.may(u"l")) {
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
-    t = toUpper(t);
-    if (has(t, u'/') && hasGradeRunIntoFraction(t))
+        facts.of(t);
+    }
+    if (facts.beyondAscii()) {
+        t = toUpper(t);
+        facts.of(t);
+    } else if (facts.lowerAscii()) {
+        t = toUpper(t);
+        facts.upperCased(t);
+    }
+    if (facts.may(u"/") && facts.may(u"A") && hasGradeRunIntoFraction(t)) {
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
-    if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))
+        facts.rebind(t, u"A- ");
+    }
+    if (facts.may(u"B") && (facts.may(u"\"") || facts.beyondAscii())
+        && hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark)) {
         t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
-    if (has(t, u'#'))
-        t = replaceAll(t, partNumber, QString());
-    t = trim(t);
-    if (hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit))
+        facts.rebind(t, u"8");
+    }
+    if (facts.may(u"#")) {
+        t = trim(replaceAll(t, partNumber, QString()));
+        facts.rebind(t, u"");
+    }
+    if (facts.may(u".") && facts.digit() && hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit)) {
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+        facts.rebind(t, u"0");
+    }
     if (!startsWithCi(t, u"ANGLE"))
         return t;
-    if (const auto m = angleGrade.match(t); m.hasMatch())
+    if (const auto m = angleGrade.match(t); m.hasMatch()) {
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
+        facts.rebind(t, u"A- ");
+    }
     return t;
 }
 
@@ -347,14 +377,15 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
 
 ParsedSteel parseSteel(const QString& description)
 {
-    QString cleaned = steel_detail::cleanUpDescription(description);
+    CharFacts facts;
+    QString cleaned = steel_detail::cleanUpDescription(description, facts);
     // A static or borrowed text is copied anyway by the first pattern run on
     // it (QString::utf16 ends it by U+0000); copied now, its character facts
     // hold for the whole parse.
-    if (!cleaned.data_ptr().isMutable())
+    if (!cleaned.data_ptr().isMutable()) {
         cleaned = QString(cleaned.constData(), cleaned.size());
-    CharFacts facts;
-    facts.of(cleaned);
+        facts.rebind(cleaned, u"");
+    }
     if (auto special = specialForm(description, cleaned, facts))
         return *special;
     return steel_detail::parseSteelContinued(description, cleaned, &facts);

@@ -75,6 +75,9 @@ ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cl
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
 // The cleaned text that the whole-line forms and the cascade start from.
 QString cleanUpDescription(const QString& description);
+// The same, with `facts` left holding the character facts of the result
+// (held when the result is not static text).
+QString cleanUpDescription(const QString& description, steel::CharFacts& facts);
 // The cascade's working text after its repeated repairs (stage 1) or also
 // after its single-pass repairs (stage 2).
 QString repairedWorkingText(const QString& cleanedText, int stage);

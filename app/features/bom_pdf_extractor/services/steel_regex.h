@@ -504,6 +504,15 @@ public:
     bool mayAnyCi(CharMask letters) const { return (eitherCase() & letters.high) != 0; }
     bool digit() const { return ((m_low >> u'0') & 0x3FF) != 0; }
     bool beyondAscii() const { return m_other; }
+    // A lower-case ASCII letter may be there.
+    bool lowerAscii() const { return (m_high & kLowerLetters) != 0; }
+    // These facts, for an ASCII text, moved to `t`: that text with its
+    // lower-case letters written in upper case.
+    void upperCased(const QString& t)
+    {
+        m_high = (m_high & ~kLowerLetters) | ((m_high & kLowerLetters) >> 32);
+        rebind(t, u"");
+    }
 
 private:
     // Finds the facts of `t` (out of line: the check above is what most
@@ -516,6 +525,8 @@ private:
         constexpr std::uint64_t longSAndKelvin = (std::uint64_t(1) << (u'S' - 64)) | (std::uint64_t(1) << (u'K' - 64));
         return m_high | (m_high >> 32) | (m_other ? longSAndKelvin : 0);
     }
+    // The bits of a to z in `m_high`.
+    static constexpr std::uint64_t kLowerLetters = ((std::uint64_t(1) << 26) - 1) << (u'a' - 64);
     std::uint64_t m_low = 0;
     std::uint64_t m_high = 0;
     bool m_other = false;
