@@ -20,6 +20,8 @@ ParsedSteel parseSteel(const QString& description);
 
 // Whole number, decimal, fraction or mixed fraction ("2 1/2", "2-1/2", "21/2").
 std::optional<double> parseMixedFraction(const std::optional<QString>& text);
+// The same for a view (none for an empty one).
+std::optional<double> mixedFractionValue(QStringView text);
 // A length token in inches: an integer for the "240-0" and "20-X0" forms, a
 // real number for all others; none when it is not a length.
 std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& text);

@@ -8,6 +8,8 @@
 
 #include "core/utils/number_text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -37,8 +39,13 @@ OptNum value(const QString& text)
     return parseMixedFraction(text);
 }
 
+OptNum value(QStringView text)
+{
+    return mixedFractionValue(text);
+}
+
 // The plain number of a text: decimals only.
-OptNum plain(const QString& text)
+OptNum plain(QStringView text)
 {
     return parseDouble(text);
 }
@@ -75,6 +82,57 @@ QStringList splitX(const QString& text)
         start = at + 1;
     }
     parts << text.mid(start);
+    return parts;
+}
+
+// The same parts as views into `text`, with no copies (valid while the
+// text lives).
+using XViews = QVarLengthArray<QStringView, 6>;
+XViews splitXViews(QStringView text)
+{
+    XViews parts;
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
+        parts.append(text.mid(start, at - start));
+        start = at + 1;
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
+
+// `parts` joined by `separator`, built in one text.
+QString joinViews(std::initializer_list<QStringView> parts, QStringView separator)
+{
+    qsizetype size = separator.size() * qsizetype(parts.size());
+    for (const QStringView p : parts)
+        size += p.size();
+    QString out;
+    out.reserve(size);
+    bool first = true;
+    for (const QStringView p : parts) {
+        if (!first)
+            out += separator;
+        out += p;
+        first = false;
+    }
+    return out;
+}
+
+QString joinXViews(std::initializer_list<QStringView> parts)
+{
+    return joinViews(parts, u" X ");
+}
+
+// The parts splitX gives, each trimmed, built once.
+QStringList splitXTrimmed(const QString& text)
+{
+    QStringList parts;
+    const XViews views = splitXViews(text);
+    parts.reserve(views.size());
+    for (const QStringView v : views) {
+        const QStringView kept = trimView(v);
+        parts << (kept.size() == text.size() ? text : kept.toString());
+    }
     return parts;
 }
 
@@ -1539,10 +1597,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(w);
     // 6. MC channel with a third number.
     if (shapeIs(u"MC CHANNEL") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            const QString lengthPart = trimmed(parts[2]);
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            const QString lengthPart = trimView(parts[2]).toString();
             const QString numberText = replaceAll(lengthPart, marks, QString());
             const bool inches = lengthPart.contains(u'"') || lengthPart.contains(u'″') || hasInchAfter(numberText);
             if (const auto v = value(numberText))
@@ -1787,10 +1846,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 20. Abrasion-resistant plate.
     if (shapeIs(u"PLATE") && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 2) {
-            dims = trimmed(parts[0]);
-            if (const auto v = plain(trimmed(parts[1])); v && *v != 0)
+            dims = trimView(parts[0]).toString();
+            if (const auto v = plain(parts[1]); v && *v != 0)
                 length = realLength(*v);
         }
     }
@@ -1910,10 +1970,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 25. Sheet with a length part.
     if (shapeIs(u"SHEET") && dims) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            if (const auto v = value(trimmed(parts[2])); v && *v != 0)
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            if (const auto v = value(parts[2]); v && *v != 0)
                 length = realLength(*v);
         }
     }
@@ -1922,11 +1983,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
         grade = QStringLiteral("A1011");
     // 27. Tread sheet.
     if (shapeIs(u"TS") && dims) {
-        const QStringList parts = splitX(*dims);
-        if (parts.size() == 3) {
-            dims = parts.join(u'X');
+        // Split at every X and joined again by X: the same text.
+        if (xParts(*dims) == 3)
             length.reset();
-        }
     }
     // 28. Channel parts.
     if (shapeIs(u"CHANNEL", u"C") && dims) {
@@ -1963,13 +2022,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 29. Square tube and square bar.
     if ((squareTube || squareBar || has(w, u"SQUARE") || has(w, u"SQ.")) && !squareDims) {
         if (dims && dims->contains(u'X')) {
-            const QStringList parts = splitX(*dims);
+            const QString d = *dims;
+            const XViews parts = splitXViews(d);
             if (parts.size() == 2) {
-                const QString first = trimmed(parts[0]);
-                const QString second = trimmed(parts[1]);
+                const QStringView first = trimView(parts[0]);
+                const QStringView second = trimView(parts[1]);
                 const auto p = plain(second);
                 if ((p && *p > 0 && *p < 1) || second.contains(u'/'))
-                    dims = joinX({first, first, second});
+                    dims = joinXViews({first, first, second});
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
@@ -1985,15 +2045,16 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (squareTube) {
             shape = QStringLiteral("HSS SQ");
         } else {
-            const QStringList parts = splitX(*dims);
+            const XViews parts = splitXViews(*dims);
             if (parts.size() >= 2)
-                shape = sameValue(plain(trimmed(parts[0])), plain(trimmed(parts[1]))) ? QStringLiteral("HSS SQ")
-                                                                                       : QStringLiteral("HSS REC");
+                shape = sameValue(plain(parts[0]), plain(parts[1])) ? QStringLiteral("HSS SQ")
+                                                                    : QStringLiteral("HSS REC");
         }
     }
     // 31. Rectangular tube: finding the wall.
     if (shapeIs(u"HSS REC") && dims) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         auto isThousandths = [](const QString& p) {
             const auto v = plain(p);
             return v && *v > 100 && *v < 1000;
@@ -2017,9 +2078,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
         };
         QStringList trimmedParts;
         int nonBlank = 0;
-        for (const auto& p : parts) {
-            trimmedParts << trimmed(p);
-            if (!trimmedParts.last().isEmpty())
+        trimmedParts.reserve(parts.size());
+        for (const QStringView p : parts) {
+            const QStringView kept = trimView(p);
+            trimmedParts << (kept.size() == d.size() ? d : kept.toString());
+            if (!kept.isEmpty())
                 ++nonBlank;
         }
         if (parts.size() == 4 && nonBlank == 3) {
@@ -2062,9 +2125,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = written.join(u'X');
             }
         } else if (parts.size() == 2) {
-            dims = x(parts[0], parts[1]);
+            dims = joinXViews({parts[0], parts[1]});
         } else if (parts.size() == 1 && parts[0].contains(u' ')) {
-            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimmedParts[0], Qt::SkipEmptyParts);
             if (pieces.size() == 2)
                 dims = x(pieces[0], pieces[1]);
         }
@@ -2076,9 +2139,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 32. Square tube parts.
     if (shapeIs(u"HSS SQ") && dims && !squareDims) {
-        QStringList parts = splitX(*dims);
-        for (auto& p : parts)
-            p = trimmed(p);
+        QStringList parts = splitXTrimmed(*dims);
         if (parts.size() == 4) {
             const auto fourth = value(parts[3]);
             if (parts[0] == parts[1] && fourth && *fourth < 1) {
@@ -2112,9 +2173,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 33. Angle parts.
     if (shapeIs(u"ANGLE", u"L") && dims) {
-        QStringList parts = splitX(*dims);
-        for (auto& p : parts)
-            p = trimmed(p);
+        QStringList parts = splitXTrimmed(*dims);
         if (parts.size() == 4) {
             dims = QStringList{parts[0], parts[1], parts[2]}.join(u'X');
             if (const auto v = value(parts[3]))
@@ -2169,10 +2228,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 35. No shape.
     if (!shape && dims && dims->contains(u'X')) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            if (const auto v = value(trimmed(parts[2])))
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            if (const auto v = value(parts[2]))
                 length = realLength(*v);
             shape = QStringLiteral("UNKNOWN");
         }
