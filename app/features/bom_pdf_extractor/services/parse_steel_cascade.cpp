@@ -28,7 +28,7 @@ namespace {
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;
 
-double num(const QString& digits)
+double num(QStringView digits)
 {
     return parseDouble(digits).value_or(0);
 }
@@ -570,12 +570,22 @@ struct Cascade {
     const CharFacts& facts() { return wFacts.of(w); }
     // Takes `piece` out of the working text; what the text held still bounds
     // what it holds now, so its character facts stay.
-    void take(const QString& piece)
+    // The text is changed in place (the facts let go of it meanwhile).
+    // `piece` may be a view into the text itself.
+    void take(QStringView piece)
     {
+        const qsizetype size = piece.size();
+        if (size == 0)
+            return;
+        const qsizetype at = scan_detail::findAt(reinterpret_cast<const char16_t*>(w.constData()), w.size(),
+                                                 reinterpret_cast<const char16_t*>(piece.data()), size);
+        if (at < 0)
+            return;
         const bool known = wFacts.isOf(w);
-        w = removeFirstLiteral(w, piece);
+        wFacts.letGo();
+        w.remove(at, size);
         if (known)
-            wFacts.keepFor(w);
+            wFacts.rebind(w, u"");
     }
     // Sets the working text to `next`, which holds no character the old
     // text lacked other than `added`; the facts stay, widened by `added`.
@@ -613,7 +623,7 @@ struct Cascade {
     ParsedSteel longForm(const SteelMatch& m) const
     {
         return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
-                      realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)),
+                      realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)),
                       group(m, 5) ? group(m, 5) : grade);
     }
 
@@ -842,7 +852,7 @@ void Cascade::singlePassRepairs()
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); }), u" /");
     if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasNumberThenSpacedFraction(w))
         edit(replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
-        if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
+        if (sameValue(value(m.capturedView(2)), value(m.capturedView(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
         return std::nullopt;
@@ -1081,7 +1091,7 @@ void Cascade::readGrade()
         rawGrade = chosen;
         if (squareTube && a500SmallGrade.match(*grade).hasMatch())
             if (const auto m = a500Split.match(*grade); m.hasMatch()) {
-                const double n = num(m.captured(2));
+                const double n = num(m.capturedView(2));
                 if (n >= 1 && n <= 20) {
                     grade = trimmed(replaceAll(m.captured(1), grTail, QString()));
                     rawGrade = m.captured(1);
@@ -1158,7 +1168,7 @@ std::optional<ParsedSteel> Cascade::angleDoubledX()
         if (!m.hasMatch())
             continue;
         std::optional<SteelLength> l;
-        if (const auto v = value(trimmed(m.captured(3))))
+        if (const auto v = value(m.capturedView(3)))
             l = realLength(*v * 12);
         return result(QStringLiteral("ANGLE"), trimmed(m.captured(1)) + QStringLiteral(" X ") + trimmed(m.captured(2)),
                       l, grade);
@@ -1181,18 +1191,18 @@ void Cascade::squareTubeDims()
     CI(sizeSquareWallFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(?:SQ\.?|SQUARE)?\s*(\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s*['′]?)~");
     CS(hyphenMixed, uR"~((\d+)-(\d+\/\d+))~");
 
-    auto side = [](const QString& s) { return realText(value(trimmed(s)).value_or(0)); };
+    auto side = [](const QString& s) { return realText(value(s).value_or(0)); };
     auto fire = [&](const SteelMatch& m) {
         squareDims = true;
-        take(m.captured(0));
+        take(m.capturedView(0));
     };
     // The patterns below need an X or a gauge where they say so.
     if (squareTube && !squareDims && facts().mayCi(u"X"))
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
-            const auto a = value(m.captured(2));
-            if (a && sameValue(a, value(m.captured(3)))) {
+            const auto a = value(m.capturedView(2));
+            if (a && sameValue(a, value(m.capturedView(3)))) {
                 dims = m.captured(2) + QStringLiteral(" X ") + m.captured(3) + QStringLiteral(" X ") + m.captured(1);
-                if (const auto feet = value(m.captured(4))) {
+                if (const auto feet = value(m.capturedView(4))) {
                     length = realLength(*feet * 12);
                     squareLengthValue = *feet * 12;
                 } else {
@@ -1206,8 +1216,8 @@ void Cascade::squareTubeDims()
         if (const auto m = gaugeFirst.match(w); m.hasMatch()) {
             const QString s = side(m.captured(2));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
-            length = realLength(num(m.captured(3)) * 12);
-            squareLengthValue = num(m.captured(3)) * 12;
+            length = realLength(num(m.capturedView(3)) * 12);
+            squareLengthValue = num(m.capturedView(3)) * 12;
             fire(m);
         }
     if (!shapeIs(u"HSS SQ"))
@@ -1216,7 +1226,7 @@ void Cascade::squareTubeDims()
         if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
-            length = realLength(num(m.captured(3)) * 12);
+            length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
     if (!squareDims && facts().mayCi(u"GA"))
@@ -1228,7 +1238,7 @@ void Cascade::squareTubeDims()
     if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w).hasMatch())) {
         if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w) : SteelMatch();
             m.hasMatch()
-            && sameValue(value(trimmed(m.captured(1))), value(trimmed(m.captured(2))))
+            && sameValue(value(m.capturedView(1)), value(m.capturedView(2)))
             && m.captured(3) == numerator(m.captured(4))) {
             dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + trimmed(m.captured(4));
             fire(m);
@@ -1242,14 +1252,14 @@ void Cascade::squareTubeDims()
                 const QString s = replaceFirst(trimmed(m.captured(1)), hyphenMixed,
                                                [](const auto& h) { return h.captured(1) + u' ' + h.captured(2); });
                 dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
-                length = realLength(num(m.captured(3)) * 12);
+                length = realLength(num(m.capturedView(3)) * 12);
                 fire(m);
             }
         }
         if (!squareDims && !sizeSquareWallFeet.match(w).hasMatch())
             if (const auto m = sizeFeet.match(w); m.hasMatch()) {
                 dims = m.captured(1);
-                length = realLength(num(m.captured(2)) * 12);
+                length = realLength(num(m.capturedView(2)) * 12);
                 fire(m);
             }
     }
@@ -1257,7 +1267,7 @@ void Cascade::squareTubeDims()
         if (const auto m = sizeSquareWallFeet.match(w); m.hasMatch()) {
             const QString s = trimmed(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
-            length = realLength(num(m.captured(3)) * 12);
+            length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
 }
@@ -1277,7 +1287,7 @@ void Cascade::rectangularWall()
     if (const auto m = xWall.match(w); m.hasMatch()) {
         const QString g = trimmed(m.captured(1));
         dims = g.size() == 3 ? QStringLiteral("0.") + g : g;
-        take(m.captured(0));
+        take(m.capturedView(0));
     }
 }
 
@@ -1302,12 +1312,12 @@ void Cascade::plate()
         const auto m = re->match(w);
         if (!m.hasMatch())
             continue;
-        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.captured(2)).value_or(0));
-        if (const auto l = value(m.captured(3)))
+        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.capturedView(2)).value_or(0));
+        if (const auto l = value(m.capturedView(3)))
             length = realLength(*l);
         else
             length.reset();
-        take(m.captured(0));
+        take(m.capturedView(0));
         plateDims = true;
         return;
     }
@@ -1323,12 +1333,12 @@ void Cascade::flatBar()
     w = trim(QString(w).remove(u','));
     if (const auto m = bracketed.match(w); m.hasMatch()) {
         dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
-        if (const auto v = value(m.captured(3)))
+        if (const auto v = value(m.capturedView(3)))
             length = realLength(*v * 12);
         flatDims = true;
     } else if (const auto m2 = sizeFeet.match(w); m2.hasMatch()) {
         dims = m2.captured(1);
-        length = realLength(num(m2.captured(2)) * 12);
+        length = realLength(num(m2.capturedView(2)) * 12);
         flatDims = true;
     }
 }
@@ -1356,9 +1366,9 @@ void Cascade::readLength()
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
     if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-'))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
-            length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
-                                + value(trimmed(m.captured(3))).value_or(0));
-            take(m.captured(0));
+            length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
+                                + value(m.capturedView(3)).value_or(0));
+            take(m.capturedView(0));
             lengthSettled = true;
         }
     if (!lengthSettled && fractionAfterNumber
@@ -1366,9 +1376,9 @@ void Cascade::readLength()
             || (facts().mayCi(u"FET") && hasCi(w, u"FEET")))
         && hasFeetThenNumber(w))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
-            if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
-                length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
-                take(m.captured(0));
+            if (const auto fraction = value(m.capturedView(3)); fraction && num(m.capturedView(2)) < 12) {
+                length = realLength(num(m.capturedView(1)) * 12 + num(m.capturedView(2)) + *fraction);
+                take(m.capturedView(0));
                 lengthSettled = true;
             }
     if (!lengthSettled) {
@@ -1381,7 +1391,7 @@ void Cascade::readLength()
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(w)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
-            take(m.captured(w));
+            take(m.view(w));
         } else {
             length.reset();
         }
@@ -1421,21 +1431,21 @@ std::optional<ParsedSteel> Cascade::wShapes()
     }
     if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
         m.hasMatch()) {
-        dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
-            + realText(value(m.captured(3)).value_or(0));
-        length = realLength(value(m.captured(1)).value_or(0) * 12);
-        take(m.captured(0));
+        dims = realText(value(m.capturedView(2)).value_or(0)) + QStringLiteral(" X ")
+            + realText(value(m.capturedView(3)).value_or(0));
+        length = realLength(value(m.capturedView(1)).value_or(0) * 12);
+        take(m.capturedView(0));
     } else if (const auto m2 = hasPairAcrossBlanks(w, isAsciiDigit, [](QChar c) { return c == u'W'; })
                    ? feetThenW.match(w) : SteelMatch();
                m2.hasMatch()) {
-        dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
-        length = realLength(num(m2.captured(1)) * 12);
-        take(m2.captured(0));
+        dims = realText(num(m2.capturedView(2))) + QStringLiteral(" X ") + realText(num(m2.capturedView(3)));
+        length = realLength(num(m2.capturedView(1)) * 12);
+        take(m2.capturedView(0));
     } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w) : SteelMatch();
                m3.hasMatch()) {
-        dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
-        length = realLength(num(m3.captured(3)) * 12);
-        take(m3.captured(0));
+        dims = realText(num(m3.capturedView(1))) + QStringLiteral(" X ") + realText(num(m3.capturedView(2)));
+        length = realLength(num(m3.capturedView(3)) * 12);
+        take(m3.capturedView(0));
     }
     return std::nullopt;
 }
@@ -1470,7 +1480,7 @@ std::optional<ParsedSteel> Cascade::longForms()
     if (shapeIs(u"TS")) {
         if (const auto m = tsLong.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m),
-                          realLength(num(m.captured(4)) * 12 + value(trimmed(m.captured(5))).value_or(0)),
+                          realLength(num(m.capturedView(4)) * 12 + value(m.capturedView(5)).value_or(0)),
                           tsGrade(group(m, 6)));
         if (const auto m = tsShort.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
@@ -1556,13 +1566,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 1. S beam.
     if (shapeIs(u"S")) {
         if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
-            if (const auto l = plain(m.captured(1)))
+            if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
             dims = x(m.captured(2), m.captured(3));
-            take(m.captured(0));
+            take(m.capturedView(0));
         } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
             dims = x(m2.captured(1), m2.captured(2));
-            take(m2.captured(0));
+            take(m2.capturedView(0));
             if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
                     length = realLength(*v * 12);
@@ -1572,9 +1582,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (!dims && w.startsWith(u'X'))
         if (const auto m = leadingX.match(w); m.hasMatch()) {
             dims = trimmed(m.captured(1));
-            if (const auto v = value(trimmed(m.captured(2))))
+            if (const auto v = value(m.capturedView(2)))
                 length = realLength(*v * 12);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 3. Channel with a letter prefix.
     if (shapeIs(u"CHANNEL", u"C") && !dims)
@@ -1644,7 +1654,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (const auto g = group(m, 5))
                 pipeGrade = replaceAll(*g, gradeLetter, [](const auto& gm) { return gm.captured(1) + u'-' + gm.captured(2); });
             return result(pipeShape, trimmed(m.captured(1)),
-                          realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)), pipeGrade);
+                          realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)), pipeGrade);
         }
     // 9. Pipe schedule written before the word PIPE.
     if (shapeIs(u"PIPE"))
@@ -1654,7 +1664,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = trimmed(replaceAll(*g, inchMarks, QString()));
             else
                 dims.reset();
-            if (const auto l = plain(m.captured(3)))
+            if (const auto l = plain(m.capturedView(3)))
                 length = realLength(*l * 12);
         }
     // 10. Other pipe descriptions.
@@ -1663,7 +1673,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = trimmed(m.captured(1));
         if (const auto m = schedule.match(w); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(1);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
         if (const auto m = standard.match(w); m.hasMatch()) {
             if (const auto g = group(m, 1)) {
@@ -1672,7 +1682,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             } else {
                 shape = QStringLiteral("PIPE STD");
             }
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
         if (const auto m = outsideDiameter.match(w); m.hasMatch())
             dims = m.captured(1);
@@ -1680,9 +1690,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(1) + u' ' + m.captured(2);
         if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
             if (const auto m = xNumber.match(w); m.hasMatch()) {
-                if (const auto l = plain(m.captured(1)))
+                if (const auto l = plain(m.capturedView(1)))
                     length = realLength(*l * 12);
-                take(m.captured(0));
+                take(m.capturedView(0));
                 if (dims && dims->contains(u'X'))
                     dims.reset();
             }
@@ -1696,13 +1706,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = odWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
         if (const auto m = inchLong.match(upper); m.hasMatch()) {
-            if (const auto l = plain(m.captured(1)))
+            if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l);
             if (const auto mw = inchLong.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     }
     // 12. DOM welded tubing.
@@ -1710,28 +1720,28 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = domWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     // 13. Seamless tubing.
     if (shapeIs(u"TUBING") && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
         if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = seamlessWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     // 14. Tube wall.
     if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
         if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
         if (const auto m = hasPair(w, isAsciiDigit, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 16. Third angle size.
     if (shapeIs(u"ANGLE") && dims && xParts(*dims) < 3)
@@ -1764,7 +1774,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         OptNum candidate;
         for (auto it = roundNumber.globalMatch(copy); it.hasNext();) {
             const auto m = it.next();
-            const auto v = value(m.captured(0));
+            const auto v = value(m.capturedView(0));
             if (!v)
                 continue;
             if (*v >= 12)
@@ -1795,9 +1805,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
         if (parts.size() == 3) {
             if (shapeIs(u"PLATE")) {
-                const auto first = plain(trimmed(parts[0]));
-                const auto second = plain(trimmed(parts[1]));
-                const auto third = plain(trimmed(parts[2]));
+                const auto first = plain(parts[0]);
+                const auto second = plain(parts[1]);
+                const auto third = plain(parts[2]);
                 if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
@@ -1833,13 +1843,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 scratch = removeFirstWord(scratch, p);
             }
             if (const auto m = flatRemainder.match(scratch); m.hasMatch())
-                if (const auto v = value(m.captured(1)); v && *v >= 10)
+                if (const auto v = value(m.capturedView(1)); v && *v >= 10)
                     length = realLength(*v);
         } else if (parts.size() == 1) {
             const QString scratch = removeFirstLiteral(w, *dims);
             if (const auto m = numberXNumber.match(scratch); m.hasMatch()) {
                 dims = *dims + u'X' + m.captured(1);
-                if (const auto v = value(m.captured(2)); v && *v != 0)
+                if (const auto v = value(m.capturedView(2)); v && *v != 0)
                     length = realLength(*v);
             }
         }
@@ -1864,7 +1874,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         };
         if (footMarkOrF())
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
-                return realText(plain(m.captured(1)).value_or(0) * 12);
+                return realText(plain(m.capturedView(1)).value_or(0) * 12);
             });
         if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
             d = removeInchAndWeightMarks(d);
@@ -1964,7 +1974,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
                     length = realLength(*candidate * 12);
-                    take(m.captured(0));
+                    take(m.capturedView(0));
                 }
             }
         }
@@ -1997,7 +2007,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                                                         + QStringLiteral("($|[^\\d.])"));
                 if (!own.match(*dims).hasMatch()) {
                     parts << m.captured(1);
-                    take(m.captured(0));
+                    take(m.capturedView(0));
                 }
             }
         if (parts.size() == 3) {
