@@ -141,6 +141,21 @@ QStringList splitSpacedX(const QString& text)
     return splitAtSpacedX(text);
 }
 
+// The parts splitSpacedX gives, as views into `text` or, for a text that is
+// not valid UTF-16, into `held`.
+XViews spacedXViews(const QString& text, QStringList& held)
+{
+    XViews parts;
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size())) {
+        held = splitSpacedX(text);
+        for (const QString& part : std::as_const(held))
+            parts.append(part);
+        return parts;
+    }
+    forEachSpacedXPart(text, [&parts](QStringView part) { parts.append(part); });
+    return parts;
+}
+
 QString trimmed(const QString& s)
 {
     return trim(s);
@@ -2142,28 +2157,36 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = x(pieces[0], pieces[1]);
         }
         if (shapeIs(u"HSS REC") && dims->contains(u'X')) {
-            const QStringList spaced = splitSpacedX(*dims);
+            QStringList held;
+            const QString d2 = *dims;
+            const XViews spaced = spacedXViews(d2, held);
             if (spaced.size() >= 2 && sameValue(value(spaced[0]), value(spaced[1])))
                 shape = QStringLiteral("HSS SQ");
         }
     }
     // 32. Square tube parts.
     if (shapeIs(u"HSS SQ") && dims && !squareDims) {
-        QStringList parts = splitXTrimmed(*dims);
+        const QString d = *dims;
+        XViews parts = splitXViews(d);
+        for (auto& p : parts)
+            p = trimView(p);
+        QString prefixed; // a part written with "0." before it
         if (parts.size() == 4) {
             const auto fourth = value(parts[3]);
             if (parts[0] == parts[1] && fourth && *fourth < 1) {
-                dims = joinX({parts[1], parts[2], parts[3]});
+                dims = joinXViews({parts[1], parts[2], parts[3]});
             } else {
-                if (const auto v = plain(parts[2]); v && *v > 100 && *v < 1000)
-                    parts[2] = QStringLiteral("0.") + parts[2];
-                dims = joinX({parts[0], parts[1], parts[2]});
+                if (const auto v = plain(parts[2]); v && *v > 100 && *v < 1000) {
+                    prefixed = QStringLiteral("0.") + parts[2].toString();
+                    parts[2] = prefixed;
+                }
+                dims = joinXViews({parts[0], parts[1], parts[2]});
                 if (fourth && *fourth >= 1)
                     length = realLength(*fourth * 12);
             }
         } else if (parts.size() == 3) {
             // "44X4X1/4" is a 4X4 typed with a doubled digit; "22X22X7/8" is a real size.
-            const QString& p0 = parts[0];
+            const QStringView p0 = parts[0];
             if (p0.size() == 2 && isAsciiDigit(p0[0]) && p0[0] == p0[1] && parts[1] != p0) {
                 parts[0] = p0.left(1);
                 parts[1] = parts[0];
@@ -2173,9 +2196,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (!v)
                     continue;
                 if (*v < 1 || (*v > 100 && *v < 1000)) {
-                    if (*v >= 1)
-                        parts[i] = QStringLiteral("0.") + parts[i];
-                    dims = parts.join(u'X');
+                    if (*v >= 1) {
+                        prefixed = QStringLiteral("0.") + parts[i].toString();
+                        parts[i] = prefixed;
+                    }
+                    dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
                     break;
                 }
             }
@@ -2183,30 +2208,35 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 33. Angle parts.
     if (shapeIs(u"ANGLE", u"L") && dims) {
-        QStringList parts = splitXTrimmed(*dims);
+        const QString d = *dims;
+        XViews parts = splitXViews(d);
+        for (auto& p : parts)
+            p = trimView(p);
         if (parts.size() == 4) {
-            dims = QStringList{parts[0], parts[1], parts[2]}.join(u'X');
+            dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
             if (const auto v = value(parts[3]))
                 length = realLength(*v * 12);
         } else if (parts.size() == 3) {
             const auto v = value(parts[2]);
             if (v && *v >= 10) {
-                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
                 length = realLength(*v * 12);
             } else if ((!v || *v >= kThickestAngleLeg) && !length) {
-                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
                 if (v)
                     length = realLength(*v * 12);
             } else {
-                dims = parts.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
             }
         } else if (parts.size() == 2) {
-            dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+            dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
         }
     }
     // 34. Angle thickness order.
     if (shapeIs(u"ANGLE", u"L") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitSpacedX(*dims);
+        QStringList held;
+        const QString d = *dims;
+        const XViews parts = spacedXViews(d, held);
         if (parts.size() == 3) {
             std::array<OptNum, 3> v{value(parts[0]), value(parts[1]), value(parts[2])};
             if (v[0] && v[1] && v[2]) {
@@ -2230,7 +2260,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     const double s1 = std::max(*v[a], *v[b]);
                     if (s0 == s1 || s1 < 0.6) {
                         const int smallest = *v[b] < *v[a] ? b : a;
-                        dims = joinX({parts[smallest], parts[large], parts[large]});
+                        dims = joinXViews({parts[smallest], parts[large], parts[large]});
                     }
                 }
             }
@@ -2249,7 +2279,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 36. Rectangular tube with two equal sides.
     if (shapeIs(u"HSS REC") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitSpacedX(*dims);
+        QStringList held;
+        const XViews parts = spacedXViews(*dims, held);
         if (parts.size() >= 3) {
             const OptNum a = value(parts[0]);
             const OptNum b = value(parts[1]);
@@ -2265,17 +2296,26 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"S"))
         shape = QStringLiteral("W");
     if (dims && dims->contains(u'X') && !joinedBySpacedX(*dims)) {
-        // The spaced-X parts joined again by " X ", built in one text.
-        QString joined;
-        joined.reserve(dims->size() + 8);
+        // The spaced-X parts joined again by " X ", written into one text
+        // sized for the most it can hold (each X stands for one join).
+        const QString d = *dims;
+        QString joined(d.size() + 2 * d.count(u'X'), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(joined.data());
+        qsizetype at = 0;
         bool first = true;
-        forEachSpacedXPart(*dims, [&](QStringView part) {
-            if (!first)
-                joined += QStringLiteral(" X ");
-            joined += part;
+        forEachSpacedXPart(d, [&](QStringView part) {
+            if (!first) {
+                out[at++] = u' ';
+                out[at++] = u'X';
+                out[at++] = u' ';
+            }
+            std::copy_n(reinterpret_cast<const char16_t*>(part.data()), part.size(), out + at);
+            at += part.size();
             first = false;
         });
-        dims = trimmed(joined);
+        joined.truncate(at);
+        const QStringView kept = trimView(joined);
+        dims = kept.size() == joined.size() ? joined : kept.toString();
     }
     return applyStandardLengthCorrection(
         cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));

@@ -375,10 +375,23 @@ inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, 
 // False for a text with a lone surrogate, as QStringView::isValidUtf16.
 inline bool isValidUtf16(const char16_t* p, qsizetype n)
 {
+    // Eight units at a time while none has its top bit set (every surrogate
+    // does), which is all of an ASCII text.
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (((block4(p + i) | block4(p + i + 4)) & 0x8000800080008000ull) != 0)
+            break;
+    if (i + 8 > n) {
+        bool high = false;
+        for (qsizetype k = i; k < n; ++k)
+            high = high || p[k] >= 0x8000;
+        if (!high)
+            return true;
+    }
     auto surrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
     const std::uint64_t mask = spread(0xF800);
-    qsizetype i = findFirst(
-        p, 0, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
+    i = findFirst(
+        p, i, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
         [&](qsizetype k) { return surrogate(p[k]); });
     if (i < 0)
         return true;
