@@ -983,8 +983,9 @@ void Cascade::readShape()
         if (forcedShape) {
             shape = forcedShape;
         } else if (const auto m = scanShape(w); m.hasMatch()) {
-            shape = trimmed(collapseBlanks(m.captured(w, 1)));
+            // The shape word is the whole match (its look-ahead takes nothing).
             shapeWord = m.captured(w);
+            shape = trimmed(collapseBlanks(*shapeWord));
         }
     }
     auto is = [&](std::u16string_view name) { return shape && equalsCi(*shape, name); };

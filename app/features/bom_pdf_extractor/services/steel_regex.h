@@ -377,14 +377,20 @@ inline bool isValidUtf16(const char16_t* p, qsizetype n)
 {
     // Eight units at a time while none has its top bit set (every surrogate
     // does), which is all of an ASCII text.
+    constexpr std::uint64_t kTop = 0x8000800080008000ull;
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8)
-        if (((block4(p + i) | block4(p + i + 4)) & 0x8000800080008000ull) != 0)
+        if (((block4(p + i) | block4(p + i + 4)) & kTop) != 0)
             break;
     if (i + 8 > n) {
+        // The rest, as the last eight units when there are that many.
         bool high = false;
-        for (qsizetype k = i; k < n; ++k)
-            high = high || p[k] >= 0x8000;
+        if (n >= 8) {
+            high = ((block4(p + n - 8) | block4(p + n - 4)) & kTop) != 0;
+        } else {
+            for (qsizetype k = i; k < n; ++k)
+                high = high || p[k] >= 0x8000;
+        }
         if (!high)
             return true;
     }
@@ -468,7 +474,7 @@ private:
 // the same place and of the same size is the same text.
 class CharFacts {
 public:
-    const CharFacts& of(const QString& t)
+    [[gnu::always_inline]] const CharFacts& of(const QString& t)
     {
         if (!isOf(t))
             read(t);
