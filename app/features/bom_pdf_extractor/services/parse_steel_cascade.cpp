@@ -582,7 +582,7 @@ struct Cascade {
     CharFacts wFacts;
 
     // What the working text holds, as it is now.
-    const CharFacts& facts() { return wFacts.of(w); }
+    [[gnu::always_inline]] const CharFacts& facts() { return wFacts.of(w); }
     // Takes `piece` out of the working text; what the text held still bounds
     // what it holds now, so its character facts stay.
     // The text is changed in place (the facts let go of it meanwhile).
