@@ -415,9 +415,11 @@ inline bool isValidUtf16(const char16_t* p, qsizetype n)
 
 // Whether a pattern can match `subject` from `offset` at all: the start is
 // inside the text and not inside a surrogate pair, and the text is valid
-// UTF-16. The last text found valid is kept per thread, as the patterns and
-// scanners of one parse run over the same text many times; a text over
-// borrowed data is checked every time, as it could change at the same place.
+// UTF-16. A text of up to 256 units is read again each time (cheaper than
+// holding it); of a longer one, the last found valid is kept per thread, as
+// the patterns and scanners of one parse run over the same text many times;
+// a text over borrowed data is checked every time, as it could change at the
+// same place.
 bool matchableFrom(const QString& subject, qsizetype offset);
 
 // The same for a literal word, its length known at compile time.
