@@ -123,19 +123,6 @@ QString joinXViews(std::initializer_list<QStringView> parts)
     return joinViews(parts, u" X ");
 }
 
-// The parts splitX gives, each trimmed, built once.
-QStringList splitXTrimmed(const QString& text)
-{
-    QStringList parts;
-    const XViews views = splitXViews(text);
-    parts.reserve(views.size());
-    for (const QStringView v : views) {
-        const QStringView kept = trimView(v);
-        parts << (kept.size() == text.size() ? text : kept.toString());
-    }
-    return parts;
-}
-
 QStringList splitSpacedX(const QString& text)
 {
     return splitAtSpacedX(text);

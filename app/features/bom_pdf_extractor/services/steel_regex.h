@@ -483,7 +483,7 @@ public:
         return *this;
     }
     // These facts are for `t` as it is now.
-    bool isOf(const QString& t) const
+    [[gnu::always_inline]] bool isOf(const QString& t) const
     {
         return m_held && t.constData() == m_text.constData() && t.size() == m_text.size();
     }
@@ -514,7 +514,7 @@ public:
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
-    bool may(CharMask chars) const
+    [[gnu::always_inline]] bool may(CharMask chars) const
     {
         return (m_low & chars.low) == chars.low && (m_high & chars.high) == chars.high && (m_other || !chars.other);
     }
@@ -614,7 +614,7 @@ QString removeWholePart(const QString& text, QStringView piece);
 // What replacing the first match of `\bPIECE\b` (PIECE taken literally,
 // case kept) by nothing gives. A plain scan when `piece` is ASCII.
 QString removeFirstWord(const QString& text, const QString& piece);
-inline bool isSteelSpace(QChar c)
+[[gnu::always_inline]] inline bool isSteelSpace(QChar c)
 {
     const char16_t u = c.unicode();
     if (u > 0x20 && u < 0x85) // the common case: printable ASCII
