@@ -16,19 +16,19 @@ namespace {
 #define CS(name, pattern) static const SteelRegex name = csFast(pattern)
 #define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
 
-double num(const QString& digits)
+double num(QStringView digits)
 {
     return parseDouble(digits).value_or(0);
 }
 
-double mixed(const QString& text)
+double mixed(QStringView text)
 {
-    return parseMixedFraction(text).value_or(0);
+    return mixedFractionValue(text).value_or(0);
 }
 
 // An integer length in inches from a whole number of feet; none when the
 // digits do not fit (the form then does not apply).
-std::optional<qint64> feetToInches(const QString& digits, qint64 plusInches = 0)
+std::optional<qint64> feetToInches(QStringView digits, qint64 plusInches = 0)
 {
     const auto v = parseInt(digits);
     if (!v || *v > (std::numeric_limits<qint64>::max() - plusInches) / 12)
@@ -79,19 +79,38 @@ SteelLength realLength(double v)
     return SteelLength(SteelLengthNumber::real(v));
 }
 
-QString x3(const QString& a, const QString& b, const QString& c)
+// The parts joined by " X ", built in one text.
+QString x3(QStringView a, QStringView b, QStringView c)
 {
-    return a + QStringLiteral(" X ") + b + QStringLiteral(" X ") + c;
+    QString out;
+    out.reserve(a.size() + b.size() + c.size() + 6);
+    out += a;
+    out += u" X ";
+    out += b;
+    out += u" X ";
+    out += c;
+    return out;
 }
 
-QString x2(const QString& a, const QString& b)
+QString x2(QStringView a, QStringView b)
 {
-    return a + QStringLiteral(" X ") + b;
+    QString out;
+    out.reserve(a.size() + b.size() + 3);
+    out += a;
+    out += u" X ";
+    out += b;
+    return out;
 }
 
 } // namespace
 
 QString steel_detail::cleanUpDescription(const QString& description)
+{
+    CharFacts facts;
+    return cleanUpDescription(description, facts);
+}
+
+QString steel_detail::cleanUpDescription(const QString& description, CharFacts& facts)
 {
     CI(sBeamOne, uR"~(S-BEAM\s*\(1\))~");
     CS(lowerL, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*l\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?))~");
@@ -101,26 +120,50 @@ QString steel_detail::cleanUpDescription(const QString& description)
     CS(bareDecimal, uR"~((?<![\d.])\.(\d))~");
     CI(angleGrade, uR"~(^ANGLE\s+(\d{2})\s+(.+))~");
 
+    // The trimmed text's characters are read once; the checks below and the
+    // upper-casing go by them, and they are kept (as what the text may hold)
+    // through the repairs, each widening them by what it puts in.
     QString t = trim(description);
-    if (hasCi(t, u"S-BEAM"))
+    facts.of(t);
+    if (facts.mayCi(u"SBEAM") && facts.may(u"-") && hasCi(t, u"S-BEAM")) {
         t = replaceAll(t, sBeamOne, QStringLiteral("S-BEAM (I)"));
-    if (has(t, u'l'))
+        facts.of(t);
+    }
+    if (facts.may(u"l")) {
         t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
-    t = toUpper(t);
-    if (has(t, u'/') && hasGradeRunIntoFraction(t))
+        facts.of(t);
+    }
+    if (facts.beyondAscii()) {
+        t = toUpper(t);
+        facts.of(t);
+    } else if (facts.lowerAscii()) {
+        t = toUpper(t);
+        facts.upperCased(t);
+    }
+    if (facts.may(u"/") && facts.may(u"A") && hasGradeRunIntoFraction(t)) {
         t = replaceAll(t, gradeIntoFraction,
                    [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
-    if (hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark))
+        facts.rebind(t, u"A- ");
+    }
+    if (facts.may(u"B") && (facts.may(u"\"") || facts.beyondAscii())
+        && hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark)) {
         t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
-    if (has(t, u'#'))
-        t = replaceAll(t, partNumber, QString());
-    t = trim(t);
-    if (hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit))
+        facts.rebind(t, u"8");
+    }
+    if (facts.may(u"#")) {
+        t = trim(replaceAll(t, partNumber, QString()));
+        facts.rebind(t, u"");
+    }
+    if (facts.may(u".") && facts.digit() && hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit)) {
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+        facts.rebind(t, u"0");
+    }
     if (!startsWithCi(t, u"ANGLE"))
         return t;
-    if (const auto m = angleGrade.match(t); m.hasMatch())
+    if (const auto m = angleGrade.match(t); m.hasMatch()) {
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
+        facts.rebind(t, u"A- ");
+    }
     return t;
 }
 
@@ -230,38 +273,38 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
 
     if (facts.may(u"HS") && has(t, u"HSS") && hasHssThenS(t))
         if (const auto m = hssSquare.match(t); m.hasMatch())
-            return make("HSS SQ", x3(m.captured(1), m.captured(2), m.captured(3)),
-                        realLength(num(m.captured(4)) * 12 + mixed(m.captured(5))), opt(m, 6));
+            return make("HSS SQ", x3(m.capturedView(1), m.capturedView(2), m.capturedView(3)),
+                        realLength(num(m.capturedView(4)) * 12 + mixed(m.capturedView(5))), opt(m, 6));
     if (rect) {
         if (const auto m = rectLengthFirst.match(t); m.hasMatch())
-            if (const auto inches = feetToInches(m.captured(2)))
-                return make("HSS REC", x3(m.captured(3), m.captured(4), m.captured(5)), integerLength(*inches),
+            if (const auto inches = feetToInches(m.capturedView(2)))
+                return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), m.capturedView(5)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
         if (const auto m = rectNumeric.match(t); m.hasMatch())
-            if (const auto inches = feetToInches(m.captured(3)))
-                return make("HSS REC", x3(m.captured(3), m.captured(4), QStringLiteral("0.") + m.captured(5)),
+            if (const auto inches = feetToInches(m.capturedView(3)))
+                return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), QStringLiteral("0.") + m.captured(5)),
                             integerLength(*inches),
                             m.captured(1) == u"A5008" ? QStringLiteral("A500-B")
                                                        : normalizeA500GradeToken(m.captured(1), false));
         if (const auto m = rectTwoSizes.match(t); m.hasMatch()) {
             const auto extra = group(m, 6) ? parseInt(*group(m, 6)) : std::optional<qint64>(0);
-            const auto inches = extra && *extra >= 0 ? feetToInches(m.captured(5), *extra) : std::nullopt;
+            const auto inches = extra && *extra >= 0 ? feetToInches(m.capturedView(5), *extra) : std::nullopt;
             if (inches)
-                return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
+                return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
         }
         if (const auto m = rectWallRun.match(t); m.hasMatch())
-            return make("HSS REC", x3(m.captured(2), m.captured(3), QStringLiteral("0.") + m.captured(4)),
+            return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), QStringLiteral("0.") + m.captured(4)),
                         std::nullopt, normalizeA500GradeToken(m.captured(1), true));
         if (const auto m = rectWallFeet.match(t); m.hasMatch())
-            if (const auto inches = feetToInches(m.captured(5)))
-                return make("HSS REC", x3(m.captured(2), m.captured(3), m.captured(4)), integerLength(*inches),
+            if (const auto inches = feetToInches(m.capturedView(5)))
+                return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
     }
     if (facts.may(u"GALVNIZED") && has(t, u"GALVANIZED"))
         if (const auto m = galvanizedSheet.match(t); m.hasMatch())
-            return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.captured(3)) * 12),
-                        realLength(num(m.captured(4)) * 12), m.captured(2));
+            return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.capturedView(3)) * 12),
+                        realLength(num(m.capturedView(4)) * 12), m.captured(2));
     const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
     const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
     if (pocket) {
@@ -272,33 +315,33 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
             return make("POCKET SHIM", m.captured(1), realLength(inches), m.captured(3));
         }
         if (const auto m = pocketShim.match(t); m.hasMatch())
-            return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), std::nullopt, m.captured(3));
+            return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), std::nullopt, m.captured(3));
     }
     if (shim && facts.may(u"SPRING") && has(t, u"SPRING")) {
         for (const auto* re : {&springBoardFirst, &springBoardLast})
             if (const auto m = re->match(t); m.hasMatch())
-                return make("SPRING BOARD SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
+                return make("SPRING BOARD SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                             m.captured(4));
     }
     if (pocket)
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
-            return make("POCKET SHIM", x2(m.captured(1), m.captured(2)), realLength(num(m.captured(3))),
+            return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                         m.captured(4));
     if (facts.may(u"WIDE") && has(t, u"WIDE"))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
-            if (const auto inches = feetToInches(m.captured(1)))
+            if (const auto inches = feetToInches(m.capturedView(1)))
                 return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
                             std::nullopt);
     if (t.startsWith(u"BEAM"))
         if (const auto m = beamInchLength.match(t); m.hasMatch())
-            if (const auto inches = feetToInches(m.captured(3)))
-                return make("WIDE FLANGE W-BEAM", x2(m.captured(1), m.captured(2)), integerLength(*inches),
+            if (const auto inches = feetToInches(m.capturedView(3)))
+                return make("WIDE FLANGE W-BEAM", x2(m.capturedView(1), m.capturedView(2)), integerLength(*inches),
                             std::nullopt);
     if (rect) {
         if (const auto m = rectRunTogether.match(t); m.hasMatch())
             return rectangularRunTogether(normalizeA500GradeToken(m.captured(1), true), m.captured(2));
         if (const auto m = rectThreeDigit.match(t); m.hasMatch())
-            return make("HSS REC", x2(m.captured(2), m.captured(4)), std::nullopt,
+            return make("HSS REC", x2(m.capturedView(2), m.capturedView(4)), std::nullopt,
                         normalizeA500GradeToken(m.captured(1), true));
     }
     if (facts.may(u"SQUARE") && has(t, u"SQUARE"))
@@ -308,11 +351,11 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                 if (const auto weight = extractWeightPerFoot(raw))
                     if (const auto corrected = correctWallThicknessFromWeight(m.captured(2), m.captured(3), *weight))
                         wall = *corrected;
-            if (const auto inches = feetToInches(m.captured(5))) {
+            if (const auto inches = feetToInches(m.capturedView(5))) {
                 const QString grade = replaceAll(m.captured(1), squareGrade, [](const auto& g) {
                     return group(g, 2) ? u'A' + g.captured(1) + u'-' + g.captured(2) : u'A' + g.captured(1);
                 });
-                return make("HSS SQ", x3(m.captured(2), m.captured(3), wall), integerLength(*inches), grade);
+                return make("HSS SQ", x3(m.capturedView(2), m.capturedView(3), wall), integerLength(*inches), grade);
             }
         }
     if (facts.may(u"SHET") && has(t, u"SHEET"))
@@ -320,11 +363,11 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
             const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
-            return make("SHEET", x2(first, m.captured(2)), realLength(num(m.captured(3))), std::nullopt);
+            return make("SHEET", x2(first, m.capturedView(2)), realLength(num(m.capturedView(3))), std::nullopt);
         }
     if (facts.may(u"FLAT") && has(t, u"FLAT"))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
-            return make("FLAT BAR", x2(m.captured(2), m.captured(3)), realLength(mixed(m.captured(4)) * 12),
+            return make("FLAT BAR", x2(m.capturedView(2), m.capturedView(3)), realLength(mixed(m.capturedView(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,
                                    [](const auto& g) { return u'A' + g.captured(1); }));
     return std::nullopt;
@@ -347,14 +390,15 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
 
 ParsedSteel parseSteel(const QString& description)
 {
-    QString cleaned = steel_detail::cleanUpDescription(description);
+    CharFacts facts;
+    QString cleaned = steel_detail::cleanUpDescription(description, facts);
     // A static or borrowed text is copied anyway by the first pattern run on
     // it (QString::utf16 ends it by U+0000); copied now, its character facts
     // hold for the whole parse.
-    if (!cleaned.data_ptr().isMutable())
+    if (!cleaned.data_ptr().isMutable()) {
         cleaned = QString(cleaned.constData(), cleaned.size());
-    CharFacts facts;
-    facts.of(cleaned);
+        facts.rebind(cleaned, u"");
+    }
     if (auto special = specialForm(description, cleaned, facts))
         return *special;
     return steel_detail::parseSteelContinued(description, cleaned, &facts);

@@ -20,6 +20,8 @@ ParsedSteel parseSteel(const QString& description);
 
 // Whole number, decimal, fraction or mixed fraction ("2 1/2", "2-1/2", "21/2").
 std::optional<double> parseMixedFraction(const std::optional<QString>& text);
+// The same for a view (none for an empty one).
+std::optional<double> mixedFractionValue(QStringView text);
 // A length token in inches: an integer for the "240-0" and "20-X0" forms, a
 // real number for all others; none when it is not a length.
 std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& text);
@@ -75,6 +77,9 @@ ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cl
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
 // The cleaned text that the whole-line forms and the cascade start from.
 QString cleanUpDescription(const QString& description);
+// The same, with `facts` left holding the character facts of the result
+// (held when the result is not static text).
+QString cleanUpDescription(const QString& description, steel::CharFacts& facts);
 // The cascade's working text after its repeated repairs (stage 1) or also
 // after its single-pass repairs (stage 2).
 QString repairedWorkingText(const QString& cleanedText, int stage);

@@ -8,6 +8,8 @@
 
 #include "core/utils/number_text.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -26,7 +28,7 @@ namespace {
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;
 
-double num(const QString& digits)
+double num(QStringView digits)
 {
     return parseDouble(digits).value_or(0);
 }
@@ -37,8 +39,13 @@ OptNum value(const QString& text)
     return parseMixedFraction(text);
 }
 
+OptNum value(QStringView text)
+{
+    return mixedFractionValue(text);
+}
+
 // The plain number of a text: decimals only.
-OptNum plain(const QString& text)
+OptNum plain(QStringView text)
 {
     return parseDouble(text);
 }
@@ -78,9 +85,62 @@ QStringList splitX(const QString& text)
     return parts;
 }
 
+// The same parts as views into `text`, with no copies (valid while the
+// text lives).
+using XViews = QVarLengthArray<QStringView, 6>;
+XViews splitXViews(QStringView text)
+{
+    XViews parts;
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
+        parts.append(text.mid(start, at - start));
+        start = at + 1;
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
+
+// `parts` joined by `separator`, built in one text.
+QString joinViews(std::initializer_list<QStringView> parts, QStringView separator)
+{
+    qsizetype size = separator.size() * qsizetype(parts.size());
+    for (const QStringView p : parts)
+        size += p.size();
+    QString out;
+    out.reserve(size);
+    bool first = true;
+    for (const QStringView p : parts) {
+        if (!first)
+            out += separator;
+        out += p;
+        first = false;
+    }
+    return out;
+}
+
+QString joinXViews(std::initializer_list<QStringView> parts)
+{
+    return joinViews(parts, u" X ");
+}
+
 QStringList splitSpacedX(const QString& text)
 {
     return splitAtSpacedX(text);
+}
+
+// The parts splitSpacedX gives, as views into `text` or, for a text that is
+// not valid UTF-16, into `held`.
+XViews spacedXViews(const QString& text, QStringList& held)
+{
+    XViews parts;
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(text.constData()), text.size())) {
+        held = splitSpacedX(text);
+        for (const QString& part : std::as_const(held))
+            parts.append(part);
+        return parts;
+    }
+    forEachSpacedXPart(text, [&parts](QStringView part) { parts.append(part); });
+    return parts;
 }
 
 QString trimmed(const QString& s)
@@ -509,15 +569,25 @@ struct Cascade {
     CharFacts wFacts;
 
     // What the working text holds, as it is now.
-    const CharFacts& facts() { return wFacts.of(w); }
+    [[gnu::always_inline]] const CharFacts& facts() { return wFacts.of(w); }
     // Takes `piece` out of the working text; what the text held still bounds
     // what it holds now, so its character facts stay.
-    void take(const QString& piece)
+    // The text is changed in place (the facts let go of it meanwhile).
+    // `piece` may be a view into the text itself.
+    void take(QStringView piece)
     {
+        const qsizetype size = piece.size();
+        if (size == 0)
+            return;
+        const qsizetype at = scan_detail::findAt(reinterpret_cast<const char16_t*>(w.constData()), w.size(),
+                                                 reinterpret_cast<const char16_t*>(piece.data()), size);
+        if (at < 0)
+            return;
         const bool known = wFacts.isOf(w);
-        w = removeFirstLiteral(w, piece);
+        wFacts.letGo();
+        w.remove(at, size);
         if (known)
-            wFacts.keepFor(w);
+            wFacts.rebind(w, u"");
     }
     // Sets the working text to `next`, which holds no character the old
     // text lacked other than `added`; the facts stay, widened by `added`.
@@ -555,7 +625,7 @@ struct Cascade {
     ParsedSteel longForm(const SteelMatch& m) const
     {
         return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
-                      realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)),
+                      realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)),
                       group(m, 5) ? group(m, 5) : grade);
     }
 
@@ -784,7 +854,7 @@ void Cascade::singlePassRepairs()
                    [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); }), u" /");
     if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasNumberThenSpacedFraction(w))
         edit(replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
-        if (sameValue(value(m.captured(2)), value(m.captured(3))) && m.captured(4) == numerator(m.captured(5)))
+        if (sameValue(value(m.capturedView(2)), value(m.capturedView(3))) && m.captured(4) == numerator(m.captured(5)))
             return m.captured(1) + u' ' + m.captured(2) + QStringLiteral(" X ") + m.captured(3)
                 + QStringLiteral(" X ") + m.captured(5);
         return std::nullopt;
@@ -900,8 +970,9 @@ void Cascade::readShape()
         if (forcedShape) {
             shape = forcedShape;
         } else if (const auto m = scanShape(w); m.hasMatch()) {
-            shape = trimmed(collapseBlanks(m.captured(w, 1)));
+            // The shape word is the whole match (its look-ahead takes nothing).
             shapeWord = m.captured(w);
+            shape = trimmed(collapseBlanks(*shapeWord));
         }
     }
     auto is = [&](std::u16string_view name) { return shape && equalsCi(*shape, name); };
@@ -1023,7 +1094,7 @@ void Cascade::readGrade()
         rawGrade = chosen;
         if (squareTube && a500SmallGrade.match(*grade).hasMatch())
             if (const auto m = a500Split.match(*grade); m.hasMatch()) {
-                const double n = num(m.captured(2));
+                const double n = num(m.capturedView(2));
                 if (n >= 1 && n <= 20) {
                     grade = trimmed(replaceAll(m.captured(1), grTail, QString()));
                     rawGrade = m.captured(1);
@@ -1100,7 +1171,7 @@ std::optional<ParsedSteel> Cascade::angleDoubledX()
         if (!m.hasMatch())
             continue;
         std::optional<SteelLength> l;
-        if (const auto v = value(trimmed(m.captured(3))))
+        if (const auto v = value(m.capturedView(3)))
             l = realLength(*v * 12);
         return result(QStringLiteral("ANGLE"), trimmed(m.captured(1)) + QStringLiteral(" X ") + trimmed(m.captured(2)),
                       l, grade);
@@ -1123,18 +1194,18 @@ void Cascade::squareTubeDims()
     CI(sizeSquareWallFeet, uR"~((\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s+(?:SQ\.?|SQUARE)?\s*(\d+\/\d+|\d+(?:\.\d+)?)\s+(\d+(?:\.\d+)?)\s*['′]?)~");
     CS(hyphenMixed, uR"~((\d+)-(\d+\/\d+))~");
 
-    auto side = [](const QString& s) { return realText(value(trimmed(s)).value_or(0)); };
+    auto side = [](const QString& s) { return realText(value(s).value_or(0)); };
     auto fire = [&](const SteelMatch& m) {
         squareDims = true;
-        take(m.captured(0));
+        take(m.capturedView(0));
     };
     // The patterns below need an X or a gauge where they say so.
     if (squareTube && !squareDims && facts().mayCi(u"X"))
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
-            const auto a = value(m.captured(2));
-            if (a && sameValue(a, value(m.captured(3)))) {
+            const auto a = value(m.capturedView(2));
+            if (a && sameValue(a, value(m.capturedView(3)))) {
                 dims = m.captured(2) + QStringLiteral(" X ") + m.captured(3) + QStringLiteral(" X ") + m.captured(1);
-                if (const auto feet = value(m.captured(4))) {
+                if (const auto feet = value(m.capturedView(4))) {
                     length = realLength(*feet * 12);
                     squareLengthValue = *feet * 12;
                 } else {
@@ -1148,8 +1219,8 @@ void Cascade::squareTubeDims()
         if (const auto m = gaugeFirst.match(w); m.hasMatch()) {
             const QString s = side(m.captured(2));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
-            length = realLength(num(m.captured(3)) * 12);
-            squareLengthValue = num(m.captured(3)) * 12;
+            length = realLength(num(m.capturedView(3)) * 12);
+            squareLengthValue = num(m.capturedView(3)) * 12;
             fire(m);
         }
     if (!shapeIs(u"HSS SQ"))
@@ -1158,7 +1229,7 @@ void Cascade::squareTubeDims()
         if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
-            length = realLength(num(m.captured(3)) * 12);
+            length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
     if (!squareDims && facts().mayCi(u"GA"))
@@ -1170,7 +1241,7 @@ void Cascade::squareTubeDims()
     if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w).hasMatch())) {
         if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w) : SteelMatch();
             m.hasMatch()
-            && sameValue(value(trimmed(m.captured(1))), value(trimmed(m.captured(2))))
+            && sameValue(value(m.capturedView(1)), value(m.capturedView(2)))
             && m.captured(3) == numerator(m.captured(4))) {
             dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + trimmed(m.captured(4));
             fire(m);
@@ -1184,14 +1255,14 @@ void Cascade::squareTubeDims()
                 const QString s = replaceFirst(trimmed(m.captured(1)), hyphenMixed,
                                                [](const auto& h) { return h.captured(1) + u' ' + h.captured(2); });
                 dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
-                length = realLength(num(m.captured(3)) * 12);
+                length = realLength(num(m.capturedView(3)) * 12);
                 fire(m);
             }
         }
         if (!squareDims && !sizeSquareWallFeet.match(w).hasMatch())
             if (const auto m = sizeFeet.match(w); m.hasMatch()) {
                 dims = m.captured(1);
-                length = realLength(num(m.captured(2)) * 12);
+                length = realLength(num(m.capturedView(2)) * 12);
                 fire(m);
             }
     }
@@ -1199,7 +1270,7 @@ void Cascade::squareTubeDims()
         if (const auto m = sizeSquareWallFeet.match(w); m.hasMatch()) {
             const QString s = trimmed(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
-            length = realLength(num(m.captured(3)) * 12);
+            length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
 }
@@ -1219,7 +1290,7 @@ void Cascade::rectangularWall()
     if (const auto m = xWall.match(w); m.hasMatch()) {
         const QString g = trimmed(m.captured(1));
         dims = g.size() == 3 ? QStringLiteral("0.") + g : g;
-        take(m.captured(0));
+        take(m.capturedView(0));
     }
 }
 
@@ -1244,12 +1315,12 @@ void Cascade::plate()
         const auto m = re->match(w);
         if (!m.hasMatch())
             continue;
-        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.captured(2)).value_or(0));
-        if (const auto l = value(m.captured(3)))
+        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.capturedView(2)).value_or(0));
+        if (const auto l = value(m.capturedView(3)))
             length = realLength(*l);
         else
             length.reset();
-        take(m.captured(0));
+        take(m.capturedView(0));
         plateDims = true;
         return;
     }
@@ -1265,12 +1336,12 @@ void Cascade::flatBar()
     w = trim(QString(w).remove(u','));
     if (const auto m = bracketed.match(w); m.hasMatch()) {
         dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
-        if (const auto v = value(m.captured(3)))
+        if (const auto v = value(m.capturedView(3)))
             length = realLength(*v * 12);
         flatDims = true;
     } else if (const auto m2 = sizeFeet.match(w); m2.hasMatch()) {
         dims = m2.captured(1);
-        length = realLength(num(m2.captured(2)) * 12);
+        length = realLength(num(m2.capturedView(2)) * 12);
         flatDims = true;
     }
 }
@@ -1298,9 +1369,9 @@ void Cascade::readLength()
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
     if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-'))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
-            length = realLength(num(m.captured(1)) * 12 + value(trimmed(m.captured(2))).value_or(0)
-                                + value(trimmed(m.captured(3))).value_or(0));
-            take(m.captured(0));
+            length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
+                                + value(m.capturedView(3)).value_or(0));
+            take(m.capturedView(0));
             lengthSettled = true;
         }
     if (!lengthSettled && fractionAfterNumber
@@ -1308,9 +1379,9 @@ void Cascade::readLength()
             || (facts().mayCi(u"FET") && hasCi(w, u"FEET")))
         && hasFeetThenNumber(w))
         if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
-            if (const auto fraction = value(m.captured(3)); fraction && num(m.captured(2)) < 12) {
-                length = realLength(num(m.captured(1)) * 12 + num(m.captured(2)) + *fraction);
-                take(m.captured(0));
+            if (const auto fraction = value(m.capturedView(3)); fraction && num(m.capturedView(2)) < 12) {
+                length = realLength(num(m.capturedView(1)) * 12 + num(m.capturedView(2)) + *fraction);
+                take(m.capturedView(0));
                 lengthSettled = true;
             }
     if (!lengthSettled) {
@@ -1323,7 +1394,7 @@ void Cascade::readLength()
         if (m.hasMatch()) {
             const auto inches = convertToInches(removeBlanks(m.captured(w)));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
-            take(m.captured(w));
+            take(m.view(w));
         } else {
             length.reset();
         }
@@ -1363,21 +1434,21 @@ std::optional<ParsedSteel> Cascade::wShapes()
     }
     if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
         m.hasMatch()) {
-        dims = realText(value(m.captured(2)).value_or(0)) + QStringLiteral(" X ")
-            + realText(value(m.captured(3)).value_or(0));
-        length = realLength(value(m.captured(1)).value_or(0) * 12);
-        take(m.captured(0));
+        dims = realText(value(m.capturedView(2)).value_or(0)) + QStringLiteral(" X ")
+            + realText(value(m.capturedView(3)).value_or(0));
+        length = realLength(value(m.capturedView(1)).value_or(0) * 12);
+        take(m.capturedView(0));
     } else if (const auto m2 = hasPairAcrossBlanks(w, isAsciiDigit, [](QChar c) { return c == u'W'; })
                    ? feetThenW.match(w) : SteelMatch();
                m2.hasMatch()) {
-        dims = realText(num(m2.captured(2))) + QStringLiteral(" X ") + realText(num(m2.captured(3)));
-        length = realLength(num(m2.captured(1)) * 12);
-        take(m2.captured(0));
+        dims = realText(num(m2.capturedView(2))) + QStringLiteral(" X ") + realText(num(m2.capturedView(3)));
+        length = realLength(num(m2.capturedView(1)) * 12);
+        take(m2.capturedView(0));
     } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w) : SteelMatch();
                m3.hasMatch()) {
-        dims = realText(num(m3.captured(1))) + QStringLiteral(" X ") + realText(num(m3.captured(2)));
-        length = realLength(num(m3.captured(3)) * 12);
-        take(m3.captured(0));
+        dims = realText(num(m3.capturedView(1))) + QStringLiteral(" X ") + realText(num(m3.capturedView(2)));
+        length = realLength(num(m3.capturedView(3)) * 12);
+        take(m3.capturedView(0));
     }
     return std::nullopt;
 }
@@ -1412,7 +1483,7 @@ std::optional<ParsedSteel> Cascade::longForms()
     if (shapeIs(u"TS")) {
         if (const auto m = tsLong.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m),
-                          realLength(num(m.captured(4)) * 12 + value(trimmed(m.captured(5))).value_or(0)),
+                          realLength(num(m.capturedView(4)) * 12 + value(m.capturedView(5)).value_or(0)),
                           tsGrade(group(m, 6)));
         if (const auto m = tsShort.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
@@ -1498,13 +1569,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 1. S beam.
     if (shapeIs(u"S")) {
         if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
-            if (const auto l = plain(m.captured(1)))
+            if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
             dims = x(m.captured(2), m.captured(3));
-            take(m.captured(0));
+            take(m.capturedView(0));
         } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
             dims = x(m2.captured(1), m2.captured(2));
-            take(m2.captured(0));
+            take(m2.capturedView(0));
             if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
                     length = realLength(*v * 12);
@@ -1514,9 +1585,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (!dims && w.startsWith(u'X'))
         if (const auto m = leadingX.match(w); m.hasMatch()) {
             dims = trimmed(m.captured(1));
-            if (const auto v = value(trimmed(m.captured(2))))
+            if (const auto v = value(m.capturedView(2)))
                 length = realLength(*v * 12);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 3. Channel with a letter prefix.
     if (shapeIs(u"CHANNEL", u"C") && !dims)
@@ -1539,10 +1610,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(w);
     // 6. MC channel with a third number.
     if (shapeIs(u"MC CHANNEL") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            const QString lengthPart = trimmed(parts[2]);
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            const QString lengthPart = trimView(parts[2]).toString();
             const QString numberText = replaceAll(lengthPart, marks, QString());
             const bool inches = lengthPart.contains(u'"') || lengthPart.contains(u'″') || hasInchAfter(numberText);
             if (const auto v = value(numberText))
@@ -1585,7 +1657,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (const auto g = group(m, 5))
                 pipeGrade = replaceAll(*g, gradeLetter, [](const auto& gm) { return gm.captured(1) + u'-' + gm.captured(2); });
             return result(pipeShape, trimmed(m.captured(1)),
-                          realLength(num(m.captured(3)) * 12 + value(trimmed(m.captured(4))).value_or(0)), pipeGrade);
+                          realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)), pipeGrade);
         }
     // 9. Pipe schedule written before the word PIPE.
     if (shapeIs(u"PIPE"))
@@ -1595,7 +1667,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = trimmed(replaceAll(*g, inchMarks, QString()));
             else
                 dims.reset();
-            if (const auto l = plain(m.captured(3)))
+            if (const auto l = plain(m.capturedView(3)))
                 length = realLength(*l * 12);
         }
     // 10. Other pipe descriptions.
@@ -1604,7 +1676,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = trimmed(m.captured(1));
         if (const auto m = schedule.match(w); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(1);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
         if (const auto m = standard.match(w); m.hasMatch()) {
             if (const auto g = group(m, 1)) {
@@ -1613,7 +1685,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             } else {
                 shape = QStringLiteral("PIPE STD");
             }
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
         if (const auto m = outsideDiameter.match(w); m.hasMatch())
             dims = m.captured(1);
@@ -1621,9 +1693,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
             dims = m.captured(1) + u' ' + m.captured(2);
         if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
             if (const auto m = xNumber.match(w); m.hasMatch()) {
-                if (const auto l = plain(m.captured(1)))
+                if (const auto l = plain(m.capturedView(1)))
                     length = realLength(*l * 12);
-                take(m.captured(0));
+                take(m.capturedView(0));
                 if (dims && dims->contains(u'X'))
                     dims.reset();
             }
@@ -1637,13 +1709,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = odWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
         if (const auto m = inchLong.match(upper); m.hasMatch()) {
-            if (const auto l = plain(m.captured(1)))
+            if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l);
             if (const auto mw = inchLong.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     }
     // 12. DOM welded tubing.
@@ -1651,28 +1723,28 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = domWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     // 13. Seamless tubing.
     if (shapeIs(u"TUBING") && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
         if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
             if (const auto mw = seamlessWall.match(w); mw.hasMatch())
-                take(mw.captured(0));
+                take(mw.capturedView(0));
         }
     // 14. Tube wall.
     if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
         if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
         if (const auto m = hasPair(w, isAsciiDigit, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
-            take(m.captured(0));
+            take(m.capturedView(0));
         }
     // 16. Third angle size.
     if (shapeIs(u"ANGLE") && dims && xParts(*dims) < 3)
@@ -1705,7 +1777,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         OptNum candidate;
         for (auto it = roundNumber.globalMatch(copy); it.hasNext();) {
             const auto m = it.next();
-            const auto v = value(m.captured(0));
+            const auto v = value(m.capturedView(0));
             if (!v)
                 continue;
             if (*v >= 12)
@@ -1736,9 +1808,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
         if (parts.size() == 3) {
             if (shapeIs(u"PLATE")) {
-                const auto first = plain(trimmed(parts[0]));
-                const auto second = plain(trimmed(parts[1]));
-                const auto third = plain(trimmed(parts[2]));
+                const auto first = plain(parts[0]);
+                const auto second = plain(parts[1]);
+                const auto third = plain(parts[2]);
                 if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
@@ -1774,23 +1846,24 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 scratch = removeFirstWord(scratch, p);
             }
             if (const auto m = flatRemainder.match(scratch); m.hasMatch())
-                if (const auto v = value(m.captured(1)); v && *v >= 10)
+                if (const auto v = value(m.capturedView(1)); v && *v >= 10)
                     length = realLength(*v);
         } else if (parts.size() == 1) {
             const QString scratch = removeFirstLiteral(w, *dims);
             if (const auto m = numberXNumber.match(scratch); m.hasMatch()) {
                 dims = *dims + u'X' + m.captured(1);
-                if (const auto v = value(m.captured(2)); v && *v != 0)
+                if (const auto v = value(m.capturedView(2)); v && *v != 0)
                     length = realLength(*v);
             }
         }
     }
     // 20. Abrasion-resistant plate.
     if (shapeIs(u"PLATE") && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 2) {
-            dims = trimmed(parts[0]);
-            if (const auto v = plain(trimmed(parts[1])); v && *v != 0)
+            dims = trimView(parts[0]).toString();
+            if (const auto v = plain(parts[1]); v && *v != 0)
                 length = realLength(*v);
         }
     }
@@ -1804,7 +1877,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         };
         if (footMarkOrF())
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
-                return realText(plain(m.captured(1)).value_or(0) * 12);
+                return realText(plain(m.capturedView(1)).value_or(0) * 12);
             });
         if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
             d = removeInchAndWeightMarks(d);
@@ -1904,16 +1977,17 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
                     length = realLength(*candidate * 12);
-                    take(m.captured(0));
+                    take(m.capturedView(0));
                 }
             }
         }
     // 25. Sheet with a length part.
     if (shapeIs(u"SHEET") && dims) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            if (const auto v = value(trimmed(parts[2])); v && *v != 0)
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            if (const auto v = value(parts[2]); v && *v != 0)
                 length = realLength(*v);
         }
     }
@@ -1922,11 +1996,9 @@ std::optional<ParsedSteel> Cascade::secondPart()
         grade = QStringLiteral("A1011");
     // 27. Tread sheet.
     if (shapeIs(u"TS") && dims) {
-        const QStringList parts = splitX(*dims);
-        if (parts.size() == 3) {
-            dims = parts.join(u'X');
+        // Split at every X and joined again by X: the same text.
+        if (xParts(*dims) == 3)
             length.reset();
-        }
     }
     // 28. Channel parts.
     if (shapeIs(u"CHANNEL", u"C") && dims) {
@@ -1938,7 +2010,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                                                         + QStringLiteral("($|[^\\d.])"));
                 if (!own.match(*dims).hasMatch()) {
                     parts << m.captured(1);
-                    take(m.captured(0));
+                    take(m.capturedView(0));
                 }
             }
         if (parts.size() == 3) {
@@ -1963,13 +2035,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 29. Square tube and square bar.
     if ((squareTube || squareBar || has(w, u"SQUARE") || has(w, u"SQ.")) && !squareDims) {
         if (dims && dims->contains(u'X')) {
-            const QStringList parts = splitX(*dims);
+            const QString d = *dims;
+            const XViews parts = splitXViews(d);
             if (parts.size() == 2) {
-                const QString first = trimmed(parts[0]);
-                const QString second = trimmed(parts[1]);
+                const QStringView first = trimView(parts[0]);
+                const QStringView second = trimView(parts[1]);
                 const auto p = plain(second);
                 if ((p && *p > 0 && *p < 1) || second.contains(u'/'))
-                    dims = joinX({first, first, second});
+                    dims = joinXViews({first, first, second});
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
@@ -1985,15 +2058,16 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (squareTube) {
             shape = QStringLiteral("HSS SQ");
         } else {
-            const QStringList parts = splitX(*dims);
+            const XViews parts = splitXViews(*dims);
             if (parts.size() >= 2)
-                shape = sameValue(plain(trimmed(parts[0])), plain(trimmed(parts[1]))) ? QStringLiteral("HSS SQ")
-                                                                                       : QStringLiteral("HSS REC");
+                shape = sameValue(plain(parts[0]), plain(parts[1])) ? QStringLiteral("HSS SQ")
+                                                                    : QStringLiteral("HSS REC");
         }
     }
     // 31. Rectangular tube: finding the wall.
     if (shapeIs(u"HSS REC") && dims) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         auto isThousandths = [](const QString& p) {
             const auto v = plain(p);
             return v && *v > 100 && *v < 1000;
@@ -2017,9 +2091,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
         };
         QStringList trimmedParts;
         int nonBlank = 0;
-        for (const auto& p : parts) {
-            trimmedParts << trimmed(p);
-            if (!trimmedParts.last().isEmpty())
+        trimmedParts.reserve(parts.size());
+        for (const QStringView p : parts) {
+            const QStringView kept = trimView(p);
+            trimmedParts << (kept.size() == d.size() ? d : kept.toString());
+            if (!kept.isEmpty())
                 ++nonBlank;
         }
         if (parts.size() == 4 && nonBlank == 3) {
@@ -2062,37 +2138,43 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 dims = written.join(u'X');
             }
         } else if (parts.size() == 2) {
-            dims = x(parts[0], parts[1]);
+            dims = joinXViews({parts[0], parts[1]});
         } else if (parts.size() == 1 && parts[0].contains(u' ')) {
-            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimmedParts[0], Qt::SkipEmptyParts);
             if (pieces.size() == 2)
                 dims = x(pieces[0], pieces[1]);
         }
         if (shapeIs(u"HSS REC") && dims->contains(u'X')) {
-            const QStringList spaced = splitSpacedX(*dims);
+            QStringList held;
+            const QString d2 = *dims;
+            const XViews spaced = spacedXViews(d2, held);
             if (spaced.size() >= 2 && sameValue(value(spaced[0]), value(spaced[1])))
                 shape = QStringLiteral("HSS SQ");
         }
     }
     // 32. Square tube parts.
     if (shapeIs(u"HSS SQ") && dims && !squareDims) {
-        QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        XViews parts = splitXViews(d);
         for (auto& p : parts)
-            p = trimmed(p);
+            p = trimView(p);
+        QString prefixed; // a part written with "0." before it
         if (parts.size() == 4) {
             const auto fourth = value(parts[3]);
             if (parts[0] == parts[1] && fourth && *fourth < 1) {
-                dims = joinX({parts[1], parts[2], parts[3]});
+                dims = joinXViews({parts[1], parts[2], parts[3]});
             } else {
-                if (const auto v = plain(parts[2]); v && *v > 100 && *v < 1000)
-                    parts[2] = QStringLiteral("0.") + parts[2];
-                dims = joinX({parts[0], parts[1], parts[2]});
+                if (const auto v = plain(parts[2]); v && *v > 100 && *v < 1000) {
+                    prefixed = QStringLiteral("0.") + parts[2].toString();
+                    parts[2] = prefixed;
+                }
+                dims = joinXViews({parts[0], parts[1], parts[2]});
                 if (fourth && *fourth >= 1)
                     length = realLength(*fourth * 12);
             }
         } else if (parts.size() == 3) {
             // "44X4X1/4" is a 4X4 typed with a doubled digit; "22X22X7/8" is a real size.
-            const QString& p0 = parts[0];
+            const QStringView p0 = parts[0];
             if (p0.size() == 2 && isAsciiDigit(p0[0]) && p0[0] == p0[1] && parts[1] != p0) {
                 parts[0] = p0.left(1);
                 parts[1] = parts[0];
@@ -2102,9 +2184,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (!v)
                     continue;
                 if (*v < 1 || (*v > 100 && *v < 1000)) {
-                    if (*v >= 1)
-                        parts[i] = QStringLiteral("0.") + parts[i];
-                    dims = parts.join(u'X');
+                    if (*v >= 1) {
+                        prefixed = QStringLiteral("0.") + parts[i].toString();
+                        parts[i] = prefixed;
+                    }
+                    dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
                     break;
                 }
             }
@@ -2112,32 +2196,35 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 33. Angle parts.
     if (shapeIs(u"ANGLE", u"L") && dims) {
-        QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        XViews parts = splitXViews(d);
         for (auto& p : parts)
-            p = trimmed(p);
+            p = trimView(p);
         if (parts.size() == 4) {
-            dims = QStringList{parts[0], parts[1], parts[2]}.join(u'X');
+            dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
             if (const auto v = value(parts[3]))
                 length = realLength(*v * 12);
         } else if (parts.size() == 3) {
             const auto v = value(parts[2]);
             if (v && *v >= 10) {
-                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
                 length = realLength(*v * 12);
             } else if ((!v || *v >= kThickestAngleLeg) && !length) {
-                dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
                 if (v)
                     length = realLength(*v * 12);
             } else {
-                dims = parts.join(u'X');
+                dims = joinViews({parts[0], parts[1], parts[2]}, u"X");
             }
         } else if (parts.size() == 2) {
-            dims = QStringList{parts[0], parts[1], parts[1]}.join(u'X');
+            dims = joinViews({parts[0], parts[1], parts[1]}, u"X");
         }
     }
     // 34. Angle thickness order.
     if (shapeIs(u"ANGLE", u"L") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitSpacedX(*dims);
+        QStringList held;
+        const QString d = *dims;
+        const XViews parts = spacedXViews(d, held);
         if (parts.size() == 3) {
             std::array<OptNum, 3> v{value(parts[0]), value(parts[1]), value(parts[2])};
             if (v[0] && v[1] && v[2]) {
@@ -2161,7 +2248,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     const double s1 = std::max(*v[a], *v[b]);
                     if (s0 == s1 || s1 < 0.6) {
                         const int smallest = *v[b] < *v[a] ? b : a;
-                        dims = joinX({parts[smallest], parts[large], parts[large]});
+                        dims = joinXViews({parts[smallest], parts[large], parts[large]});
                     }
                 }
             }
@@ -2169,17 +2256,19 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 35. No shape.
     if (!shape && dims && dims->contains(u'X')) {
-        const QStringList parts = splitX(*dims);
+        const QString d = *dims;
+        const XViews parts = splitXViews(d);
         if (parts.size() == 3) {
-            dims = x(trimmed(parts[0]), trimmed(parts[1]));
-            if (const auto v = value(trimmed(parts[2])))
+            dims = joinXViews({trimView(parts[0]), trimView(parts[1])});
+            if (const auto v = value(parts[2]))
                 length = realLength(*v);
             shape = QStringLiteral("UNKNOWN");
         }
     }
     // 36. Rectangular tube with two equal sides.
     if (shapeIs(u"HSS REC") && dims && dims->contains(u'X')) {
-        const QStringList parts = splitSpacedX(*dims);
+        QStringList held;
+        const XViews parts = spacedXViews(*dims, held);
         if (parts.size() >= 3) {
             const OptNum a = value(parts[0]);
             const OptNum b = value(parts[1]);
@@ -2195,17 +2284,26 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"S"))
         shape = QStringLiteral("W");
     if (dims && dims->contains(u'X') && !joinedBySpacedX(*dims)) {
-        // The spaced-X parts joined again by " X ", built in one text.
-        QString joined;
-        joined.reserve(dims->size() + 8);
+        // The spaced-X parts joined again by " X ", written into one text
+        // sized for the most it can hold (each X stands for one join).
+        const QString d = *dims;
+        QString joined(d.size() + 2 * d.count(u'X'), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(joined.data());
+        qsizetype at = 0;
         bool first = true;
-        forEachSpacedXPart(*dims, [&](QStringView part) {
-            if (!first)
-                joined += QStringLiteral(" X ");
-            joined += part;
+        forEachSpacedXPart(d, [&](QStringView part) {
+            if (!first) {
+                out[at++] = u' ';
+                out[at++] = u'X';
+                out[at++] = u' ';
+            }
+            std::copy_n(reinterpret_cast<const char16_t*>(part.data()), part.size(), out + at);
+            at += part.size();
             first = false;
         });
-        dims = trimmed(joined);
+        joined.truncate(at);
+        const QStringView kept = trimView(joined);
+        dims = kept.size() == joined.size() ? joined : kept.toString();
     }
     return applyStandardLengthCorrection(
         cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));

@@ -130,9 +130,16 @@ double digitsOf(QStringView v)
 
 std::optional<double> parseMixedFraction(const std::optional<QString>& input)
 {
-    if (!input || input->isEmpty())
+    if (!input)
         return std::nullopt;
-    const QStringView text = trimView(*input);
+    return mixedFractionValue(*input);
+}
+
+std::optional<double> mixedFractionValue(QStringView input)
+{
+    if (input.isEmpty())
+        return std::nullopt;
+    const QStringView text = trimView(input);
     // ^(\d+(?:\.\d+)?)\s+(\d+)\/(\d+)$ and ^(\d+(?:\.\d+)?)-(\d+)\/(\d+)$
     {
         Cursor c{text};

@@ -687,6 +687,8 @@ MatchScratch& scratch()
     return s;
 }
 
+constexpr qsizetype kReadAgainBelow = 256;
+
 // matchableFrom with the thread's scratch at hand (one thread-local look-up
 // a match).
 bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
@@ -696,9 +698,13 @@ bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
     if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
         && subject.at(offset - 1).isHighSurrogate())
         return false;
+    const auto* data = reinterpret_cast<const char16_t*>(subject.constData());
+    // A short text is read again: that costs less than holding it.
+    if (subject.size() <= kReadAgainBelow)
+        return scan_detail::isValidUtf16(data, subject.size());
     if (subject.constData() == s.lastValid.constData() && subject.size() == s.lastValid.size())
         return true;
-    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(subject.constData()), subject.size()))
+    if (!scan_detail::isValidUtf16(data, subject.size()))
         return false;
     if (subject.data_ptr().isMutable())
         s.lastValid = subject;

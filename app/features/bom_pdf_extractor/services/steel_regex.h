@@ -375,10 +375,29 @@ inline bool hasAsciiCi(const char16_t* data, qsizetype size, const char16_t* w, 
 // False for a text with a lone surrogate, as QStringView::isValidUtf16.
 inline bool isValidUtf16(const char16_t* p, qsizetype n)
 {
+    // Eight units at a time while none has its top bit set (every surrogate
+    // does), which is all of an ASCII text.
+    constexpr std::uint64_t kTop = 0x8000800080008000ull;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (((block4(p + i) | block4(p + i + 4)) & kTop) != 0)
+            break;
+    if (i + 8 > n) {
+        // The rest, as the last eight units when there are that many.
+        bool high = false;
+        if (n >= 8) {
+            high = ((block4(p + n - 8) | block4(p + n - 4)) & kTop) != 0;
+        } else {
+            for (qsizetype k = i; k < n; ++k)
+                high = high || p[k] >= 0x8000;
+        }
+        if (!high)
+            return true;
+    }
     auto surrogate = [](char16_t c) { return (c & 0xF800) == 0xD800; };
     const std::uint64_t mask = spread(0xF800);
-    qsizetype i = findFirst(
-        p, 0, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
+    i = findFirst(
+        p, i, n - 1, [mask](std::uint64_t v) { return !blockHas(v & mask, 0xD800); },
         [&](qsizetype k) { return surrogate(p[k]); });
     if (i < 0)
         return true;
@@ -396,9 +415,11 @@ inline bool isValidUtf16(const char16_t* p, qsizetype n)
 
 // Whether a pattern can match `subject` from `offset` at all: the start is
 // inside the text and not inside a surrogate pair, and the text is valid
-// UTF-16. The last text found valid is kept per thread, as the patterns and
-// scanners of one parse run over the same text many times; a text over
-// borrowed data is checked every time, as it could change at the same place.
+// UTF-16. A text of up to 256 units is read again each time (cheaper than
+// holding it); of a longer one, the last found valid is kept per thread, as
+// the patterns and scanners of one parse run over the same text many times;
+// a text over borrowed data is checked every time, as it could change at the
+// same place.
 bool matchableFrom(const QString& subject, qsizetype offset);
 
 // The same for a literal word, its length known at compile time.
@@ -455,14 +476,14 @@ private:
 // the same place and of the same size is the same text.
 class CharFacts {
 public:
-    const CharFacts& of(const QString& t)
+    [[gnu::always_inline]] const CharFacts& of(const QString& t)
     {
         if (!isOf(t))
             read(t);
         return *this;
     }
     // These facts are for `t` as it is now.
-    bool isOf(const QString& t) const
+    [[gnu::always_inline]] bool isOf(const QString& t) const
     {
         return m_held && t.constData() == m_text.constData() && t.size() == m_text.size();
     }
@@ -493,7 +514,7 @@ public:
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
-    bool may(CharMask chars) const
+    [[gnu::always_inline]] bool may(CharMask chars) const
     {
         return (m_low & chars.low) == chars.low && (m_high & chars.high) == chars.high && (m_other || !chars.other);
     }
@@ -504,6 +525,15 @@ public:
     bool mayAnyCi(CharMask letters) const { return (eitherCase() & letters.high) != 0; }
     bool digit() const { return ((m_low >> u'0') & 0x3FF) != 0; }
     bool beyondAscii() const { return m_other; }
+    // A lower-case ASCII letter may be there.
+    bool lowerAscii() const { return (m_high & kLowerLetters) != 0; }
+    // These facts, for an ASCII text, moved to `t`: that text with its
+    // lower-case letters written in upper case.
+    void upperCased(const QString& t)
+    {
+        m_high = (m_high & ~kLowerLetters) | ((m_high & kLowerLetters) >> 32);
+        rebind(t, u"");
+    }
 
 private:
     // Finds the facts of `t` (out of line: the check above is what most
@@ -516,6 +546,8 @@ private:
         constexpr std::uint64_t longSAndKelvin = (std::uint64_t(1) << (u'S' - 64)) | (std::uint64_t(1) << (u'K' - 64));
         return m_high | (m_high >> 32) | (m_other ? longSAndKelvin : 0);
     }
+    // The bits of a to z in `m_high`.
+    static constexpr std::uint64_t kLowerLetters = ((std::uint64_t(1) << 26) - 1) << (u'a' - 64);
     std::uint64_t m_low = 0;
     std::uint64_t m_high = 0;
     bool m_other = false;
@@ -582,7 +614,7 @@ QString removeWholePart(const QString& text, QStringView piece);
 // What replacing the first match of `\bPIECE\b` (PIECE taken literally,
 // case kept) by nothing gives. A plain scan when `piece` is ASCII.
 QString removeFirstWord(const QString& text, const QString& piece);
-inline bool isSteelSpace(QChar c)
+[[gnu::always_inline]] inline bool isSteelSpace(QChar c)
 {
     const char16_t u = c.unicode();
     if (u > 0x20 && u < 0x85) // the common case: printable ASCII

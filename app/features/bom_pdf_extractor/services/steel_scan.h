@@ -29,6 +29,12 @@ struct ScanMatch {
         const qsizetype s = capturedStart(n);
         return s < 0 ? QString() : subject.mid(s, capturedEnd(n) - s);
     }
+    // The same as a view into `subject`.
+    QStringView view(const QString& subject, int n = 0) const
+    {
+        const qsizetype s = capturedStart(n);
+        return s < 0 ? QStringView() : QStringView(subject).mid(s, capturedEnd(n) - s);
+    }
 };
 
 // kGaugeAwareGradePattern, caseless (group 1 is the whole match).

@@ -1,6 +1,9 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
+#include "features/bom_pdf_extractor/services/steel_regex.h"
 
 #include <QTest>
+
+#include <string_view>
 
 using namespace ferrolyn;
 
@@ -35,12 +38,26 @@ private Q_SLOTS:
         QTest::addRow("a point inside a number is not a bare decimal") << "1.375 X 2..5" << "1.375 X 2..5";
         QTest::addRow("two digits after ANGLE are the grade") << "ANGLE 36 2 X 2 X 1/4" << "ANGLE A-36 2 X 2 X 1/4";
         QTest::addRow("three digits after ANGLE are not") << "ANGLE 360 2" << "ANGLE 360 2";
+        QTest::addRow("lower case is written upper case") << "hss 4x4 a500" << "HSS 4X4 A500";
+        QTest::addRow("a text beyond ASCII is upper-cased too") << "hss 4\u00D74 \u00E9" << "HSS 4\u00D74 \u00C9";
+        QTest::addRow("the ANGLE grade's blank replaces a no-break space")
+            << "ANGLE\u00A036\u00A02" << "ANGLE A-36 2";
+        QTest::addRow("a part number goes with the blank before it") << "#PN-1 W8X10" << "W8X10";
     }
     void cleanUp()
     {
         QFETCH(QString, input);
         QFETCH(QString, cleaned);
         QCOMPARE(steel_detail::cleanUpDescription(input), cleaned);
+        // The character facts it leaves behind allow every character of the
+        // result (the parse skips whatever they rule out).
+        steel::CharFacts facts;
+        const QString result = steel_detail::cleanUpDescription(input, facts);
+        QCOMPARE(result, cleaned);
+        for (const QChar c : result) {
+            const char16_t one[] = {c.unicode()};
+            QVERIFY2(facts.may(steel::CharMask(std::u16string_view(one, 1))), qPrintable(QString(c)));
+        }
     }
 
     void workingTextRepairs_data()

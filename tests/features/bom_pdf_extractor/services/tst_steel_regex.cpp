@@ -446,12 +446,19 @@ private Q_SLOTS:
         QCOMPARE(splitRe(text, direct), splitRe(text, qt));
     }
 
-    // The direct matcher checks a text once and remembers it: a text changed
-    // in place after a match must be checked again.
+    // The direct matcher remembers a long text it found valid: a text changed
+    // in place after a match must be checked again, short or long.
+    void directMatcherChecksAChangedTextAgain_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addRow("short") << QString::fromLatin1("12 X 34");
+        QTest::addRow("long") << QString::fromLatin1("12 X 34 ") + QString(400, u'Y');
+    }
     void directMatcherChecksAChangedTextAgain()
     {
+        QFETCH(QString, text);
         const SteelRegex digits(u"\\d+", Case::Sensitive);
-        QString text = QString::fromLatin1("12 X 34"); // on the heap: changed in place when not shared
+        text.detach(); // on the heap: changed in place when not shared
         QVERIFY(digits.match(text).hasMatch());
         text[2] = QChar(0xD800);
         QVERIFY(!digits.match(text).hasMatch());
@@ -462,6 +469,26 @@ private Q_SLOTS:
         const QString pair = QStringLiteral("5") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("6");
         QVERIFY(!csFast(u".").match(pair, 2).hasMatch());
         QCOMPARE(csFast(u"\\d").match(pair, 3).capturedStart(0), 3);
+    }
+
+    // The UTF-16 check reads eight units at a time and the last eight again:
+    // a lone or paired surrogate, or another unit with its top bit set, at
+    // every place in texts of every length around those blocks.
+    void validUtf16AgreesWithQt()
+    {
+        const QChar units[][2] = {{QChar(0xD83D), QChar()},      {QChar(0xDE00), QChar()},
+                                  {QChar(0xD83D), QChar(0xDE00)}, {QChar(0xDE00), QChar(0xD83D)},
+                                  {QChar(0xE9), QChar()},         {QChar(0xFFFF), QChar()}};
+        for (qsizetype size = 1; size <= 20; ++size)
+            for (qsizetype at = 0; at < size; ++at)
+                for (const auto& unit : units) {
+                    QString text(size, u'7');
+                    text[at] = unit[0];
+                    if (!unit[1].isNull() && at + 1 < size)
+                        text[at + 1] = unit[1];
+                    QCOMPARE(scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(text.constData()), size),
+                             QStringView(text).isValidUtf16());
+                }
     }
 
     void parseDouble_data()
