@@ -63,25 +63,26 @@ QTemporaryDir& folder()
     return dir;
 }
 
-// Straight system calls: a QDir listing on every input cost more than the store's own work.
+// Straight system calls: a QDir listing on every input cost more than the
+// store's own work. The folder stays open and is read again from its start.
 void clearFolder()
 {
-    static const QByteArray root = QFile::encodeName(folder().path());
-    DIR* dir = opendir(root.constData());
+    static DIR* const dir = opendir(QFile::encodeName(folder().path()).constData());
     if (!dir)
         std::abort();
+    rewinddir(dir);
     while (const dirent* entry = readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             unlinkat(dirfd(dir), entry->d_name, 0);
     }
-    closedir(dir);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
         std::abort();
+    ::close(fd);
 }
 
 CredentialEntries entriesOf(const QByteArray& bytes)
@@ -115,16 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     clearFolder();
-    const QString path = folder().filePath(CredentialFileStore::fileName());
+    static const QString path = folder().filePath(CredentialFileStore::fileName());
     auto preferences = std::make_shared<MemoryPreferenceStore>();
     if (protectedBefore)
         preferences->setBool(CredentialFileStore::protectedWrittenKey(), true);
-    UserSecretStores stores;
-    if (!keyFileOnly)
-        stores.push_back(std::make_shared<FixedKeyStore>(QStringLiteral("secret-service"), 'k', true));
-    stores.push_back(std::make_shared<FixedKeyStore>(QStringLiteral("file"), 'f', false));
-    CredentialFileStore store([] { return std::optional<QString>(kTenantKey); }, [path] { return path; }, stores,
-                              preferences);
+    // The key stores hold nothing of an input's: built once.
+    static const UserSecretStores both{std::make_shared<FixedKeyStore>(QStringLiteral("secret-service"), 'k', true),
+                                       std::make_shared<FixedKeyStore>(QStringLiteral("file"), 'f', false)};
+    static const UserSecretStores fileOnly{both.back()};
+    CredentialFileStore store([] { return std::optional<QString>(kTenantKey); }, [] { return path; },
+                              keyFileOnly ? fileOnly : both, preferences);
 
     switch (mode) {
     case 0:

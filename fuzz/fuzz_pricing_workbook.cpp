@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <tuple>
 
@@ -140,7 +141,77 @@ private:
     bool m_zipColumn = false;
 };
 
+// The length of a JSON array of objects, checked as it is parsed.
+class ArrayLength final : public nlohmann::json_sax<Json> {
+public:
+    int length() const { return m_length; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool start_object(std::size_t) override
+    {
+        if (m_depth == 0)
+            std::abort();
+        if (m_depth == 1)
+            ++m_length;
+        ++m_depth;
+        return true;
+    }
+    bool end_object() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override
+    {
+        if (m_depth == 1)
+            std::abort();
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool key(string_t&) override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { std::abort(); }
+
+private:
+    // Only objects stand at the top of the array.
+    bool value()
+    {
+        if (m_depth <= 1)
+            std::abort();
+        return true;
+    }
+
+    int m_depth = 0;
+    int m_length = 0;
+};
+
+int arrayLength(const QByteArray& json)
+{
+    ArrayLength length;
+    Json::sax_parse(json.cbegin(), json.cend(), &length);
+    return length.length();
+}
+
 } // namespace fuzz_pricing_workbook_detail
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Reading a zip entry's date asks for the local time zone, which reads
+    // /etc/localtime again on every call unless TZ names one.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -172,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // target reads compressed workbooks.
     test::XlsxFixture fixture;
     fixture.stored = true;
+    fixture.sheets.reserve(qsizetype(sheets.size()));
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const d::Sheet& sheet = sheets[s];
         // The columns in another order: the reader binds them by their header.
@@ -179,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const qsizetype shift = rotate % width;
         const auto turned = [&](const QStringList& cells) {
             QStringList out;
+            out.reserve(width);
             for (qsizetype i = 0; i < width; ++i)
                 out << cells[(i + shift) % width];
             return out;
@@ -190,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             header->second = test::xlsxPlainRow(1, turned(sheet.headers));
         QString xml = header->second;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r)
-            xml += test::xlsxPlainRow(int(r) + 2, turned(sheet.rows[r]));
+            test::appendXlsxPlainRow(xml, int(r) + 2, turned(sheet.rows[r]));
         fixture.sheets.push_back({QString::fromLatin1(sheet.name), xml});
     }
 
@@ -219,8 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chunk.totalParts != (chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts))
             std::abort();
     if (regional != sheets[0].filled || zip != sheets[1].filled
-        || int(Json::parse(plan.tiersJson.cbegin(), plan.tiersJson.cend()).size()) != sheets[2].filled
-        || int(Json::parse(plan.bracketsJson.cbegin(), plan.bracketsJson.cend()).size()) != sheets[3].filled)
+        || d::arrayLength(plan.tiersJson) != sheets[2].filled || d::arrayLength(plan.bracketsJson) != sheets[3].filled)
         std::abort();
     return 0;
 }

@@ -28,20 +28,23 @@ void appendAll(QByteArray& out, std::initializer_list<QByteArrayView> pieces)
         out.append(piece);
 }
 
-// Cell XML appended in place: many rows are written where workbooks are built in bulk.
-void appendNum(QString& xml, const QString& ref, const QString& value)
+// Cell XML appended in place: many rows are written where workbooks are built
+// in bulk. The reference may come in two pieces, its column and its row.
+void appendNum(QString& xml, QStringView ref, const QString& value, QStringView refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
+    xml += refRow;
     xml += QLatin1String("\"><v>");
     xml += escaped(value);
     xml += QLatin1String("</v></c>");
 }
 
-void appendInline(QString& xml, const QString& ref, const QString& text)
+void appendInline(QString& xml, QStringView ref, const QString& text, QStringView refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
+    xml += refRow;
     xml += QLatin1String("\" t=\"inlineStr\"><is><t>");
     xml += escaped(text);
     xml += QLatin1String("</t></is></c>");
@@ -215,21 +218,28 @@ QString xlsxRowXml(int number, const QStringList& cells)
 
 QString xlsxPlainRow(int number, const QStringList& values)
 {
+    QString xml;
+    appendXlsxPlainRow(xml, number, values);
+    return xml;
+}
+
+void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
+{
     const QString row = QString::number(number);
-    QString xml = QLatin1String("<row r=\"") + row + QLatin1String("\">");
+    xml += QLatin1String("<row r=\"");
+    xml += row;
+    xml += QLatin1String("\">");
     for (int i = 0; i < values.size(); ++i) {
         if (values[i].isEmpty())
             continue;
-        const QString ref = xlsxColumnName(i) + row;
         bool isNumber = false;
         values[i].toDouble(&isNumber);
         if (isNumber)
-            appendNum(xml, ref, values[i]);
+            appendNum(xml, xlsxColumnName(i), values[i], row);
         else
-            appendInline(xml, ref, values[i]);
+            appendInline(xml, xlsxColumnName(i), values[i], row);
     }
     xml += QLatin1String("</row>");
-    return xml;
 }
 
 } // namespace ferrolyn::test

@@ -40,5 +40,7 @@ QString xlsxRowXml(int number, const QStringList& cells);
 
 // A row of inline strings or numbers from plain values: numbers where the text reads as one.
 QString xlsxPlainRow(int number, const QStringList& values);
+// The same row appended to `xml`.
+void appendXlsxPlainRow(QString& xml, int number, const QStringList& values);
 
 } // namespace ferrolyn::test

@@ -45,9 +45,17 @@ public:
     virtual QImage render(int index, double xres, double yres, const QRect& region, int rotation) const = 0;
 };
 
-// The document in `bytes`, or null when they are not a readable PDF. Throws
-// std::runtime_error when the PDF reader module cannot be loaded.
+// The document in `bytes`, or null when they are not a readable PDF (or fail
+// `pdfObjectNumbersFit`). Throws std::runtime_error when the PDF reader module
+// cannot be loaded.
 std::unique_ptr<PdfDocument> openPdfDocument(const QByteArray& bytes);
+
+// False when `bytes` name an object number, a cross-reference section end or a
+// /Size far beyond what a file of their size can hold (more than 16 a byte,
+// plus 1,024): the reader sizes its table of objects by the largest of these,
+// even in a damaged file it rebuilds, so a small file could make it allocate
+// gigabytes. Every real PDF, sparse numbering included, stays well within.
+bool pdfObjectNumbersFit(const QByteArray& bytes);
 
 // The C entry the module exports.
 using PdfOpenFunction = PdfDocument* (*)(const QByteArray* bytes);

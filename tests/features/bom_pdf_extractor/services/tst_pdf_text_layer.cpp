@@ -1,5 +1,6 @@
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/services/bom_page_extraction.h"
+#include "features/bom_pdf_extractor/services/pdf_document.h"
 #include "features/bom_pdf_extractor/services/pdf_text_layer.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 #include "fixtures/bom_canvas/bom_canvas_pdf.h"
@@ -11,6 +12,15 @@
 #include <QTest>
 
 #include <algorithm>
+
+#include <atomic>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define FERROLYN_TEST_ALLOCATION_HOOKS 1
+#endif
+#endif
 
 using namespace ferrolyn;
 
@@ -94,6 +104,79 @@ NormalizedRect shownBox(double left, double top, double right, double bottom, in
     return {left / w, top / h, (right - left) / w, (bottom - top) / h};
 }
 
+// A one-page PDF written by hand with `extra` objects, its objects listed in
+// a table or (`xrefStream`) a cross-reference stream with `streamKeys`; the
+// `/Size` and the section line are what a writer would put unless given.
+struct HandPdf {
+    QByteArray extra;
+    bool xrefStream = false;
+    QByteArray size;
+    QByteArray section;
+    QByteArray streamKeys;
+    bool brokenStartxref = false;
+};
+
+QByteArray handWrittenPdf(const HandPdf& spec)
+{
+    const QByteArray content = "BT /F1 12 Tf 72 700 Td (W8X10 BEAM) Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.5\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    pdf += spec.extra;
+    const qsizetype xref = pdf.size();
+    const QByteArray count = QByteArray::number(objects.size() + 1);
+    if (spec.xrefStream) {
+        // Entries of type, four offset bytes and a generation byte, unfiltered;
+        // the stream itself is the last object.
+        QByteArray rows("\0\0\0\0\0\xff", 6);
+        offsets.append(xref);
+        for (qsizetype offset : offsets)
+            rows += char(1) + QByteArray::fromHex(QByteArray::number(offset, 16).rightJustified(8, '0')) + '\0';
+        pdf += count + " 0 obj\n<< /Type /XRef /Size "
+            + (spec.size.isEmpty() ? QByteArray::number(offsets.size() + 1) : spec.size) + " /W [1 4 1] /Root 1 0 R "
+            + spec.streamKeys + " /Length " + QByteArray::number(rows.size()) + " >>\nstream\n" + rows
+            + "\nendstream\nendobj\n";
+    } else {
+        pdf += "xref\n" + (spec.section.isEmpty() ? "0 " + count : spec.section) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + (spec.size.isEmpty() ? count : spec.size) + " /Root 1 0 R >>\n";
+    }
+    pdf += "startxref\n" + QByteArray::number(xref + (spec.brokenStartxref ? 7 : 0)) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The largest single block allocated since the last reset, in any library
+// (the PDF reader's too), where the sanitizer lets the test watch; -1 where not.
+std::atomic<qint64> largestBlock{0};
+
+void resetLargestBlock()
+{
+#ifdef FERROLYN_TEST_ALLOCATION_HOOKS
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t size) {
+            qint64 seen = largestBlock.load(std::memory_order_relaxed);
+            while (qint64(size) > seen && !largestBlock.compare_exchange_weak(seen, qint64(size)))
+                ;
+        },
+        [](const volatile void*) {});
+    largestBlock = installed ? 0 : -1;
+#else
+    largestBlock = -1;
+#endif
+}
+
 QStringList rowTexts(const PageExtractionResult& r)
 {
     QStringList out;
@@ -103,6 +186,8 @@ QStringList rowTexts(const PageExtractionResult& r)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(HandPdf)
 
 class TestPdfTextLayer : public QObject {
     Q_OBJECT
@@ -162,6 +247,58 @@ private Q_SLOTS:
     void unreadableBytesFail()
     {
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, readPdfTextLayer("not a pdf"));
+    }
+
+    // The reader sizes its table of objects by the largest object number,
+    // table section or /Size it meets, even when it rebuilds a damaged table
+    // from the text: a file of a few hundred bytes that names object 33
+    // million is refused as unreadable before the reader allocates gigabytes
+    // for it, while sparse numbers a file of its size can hold still open.
+    void objectNumbersPastReachAreRefused_data()
+    {
+        QTest::addColumn<HandPdf>("spec");
+        QTest::addColumn<bool>("opens");
+        const QByteArray huge = "33333337";
+        QTest::addRow("an intact table") << HandPdf{} << true;
+        QTest::addRow("an intact cross-reference stream") << HandPdf{.xrefStream = true} << true;
+        QTest::addRow("a rebuilt table with a sparse number in reach")
+            << HandPdf{.extra = "9000 0 obj\nnull\nendobj\n", .brokenStartxref = true} << true;
+        QTest::addRow("a rebuilt table with a huge object number")
+            << HandPdf{.extra = huge + " 0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
+        // Read as a 32-bit number it wraps round to 33333337.
+        QTest::addRow("an object number past 32 bits")
+            << HandPdf{.extra = "4328300633 0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
+        QTest::addRow("a table section past reach") << HandPdf{.section = "0 " + huge} << false;
+        QTest::addRow("a table section starting past reach") << HandPdf{.section = huge + " 6"} << false;
+        QTest::addRow("a trailer /Size past reach") << HandPdf{.size = huge} << false;
+        QTest::addRow("a stream /Size past reach") << HandPdf{.xrefStream = true, .size = huge} << false;
+        QTest::addRow("a stream /Index past reach")
+            << HandPdf{.xrefStream = true, .streamKeys = "/Index [" + huge + " 7]"} << false;
+        QTest::addRow("a stream /Size spelt with an escape")
+            << HandPdf{.xrefStream = true, .streamKeys = "/S#69ze " + huge} << false;
+    }
+    void objectNumbersPastReachAreRefused()
+    {
+        QFETCH(HandPdf, spec);
+        QFETCH(bool, opens);
+        const QByteArray pdf = handWrittenPdf(spec);
+        QVERIFY(pdf.size() < 1024);
+        QCOMPARE(pdfObjectNumbersFit(pdf), opens);
+        resetLargestBlock();
+        if (opens) {
+            QCOMPARE(readPdfTextLayer(pdf).pages.size(), 1);
+        } else {
+            try {
+                readPdfTextLayer(pdf);
+                QFAIL("read a PDF naming objects past its reach");
+            } catch (const PdfLimitExceeded&) {
+                QFAIL("refused as too large rather than unreadable");
+            } catch (const std::runtime_error& e) {
+                QCOMPARE(QString::fromUtf8(e.what()), u"The PDF could not be opened"_qs);
+            }
+        }
+        QVERIFY2(largestBlock < 64 * 1024 * 1024,
+                 qPrintable(u"a block of %1 bytes allocated"_qs.arg(largestBlock.load())));
     }
 
     // Past either limit the reader refuses the document with a message the
