@@ -41,7 +41,7 @@ const PdfReaderEntry& pdfReaderEntry()
 class ObjectNumberScan {
 public:
     explicit ObjectNumberScan(const QByteArray& bytes)
-        : m_data(bytes.constData()), m_size(bytes.size()), m_limit(16 * qint64(bytes.size()) + 1024)
+        : m_data(bytes.constData()), m_size(bytes.size()), m_limit(std::min(16 * qint64(bytes.size()) + 1024, kMaxPdfObjectNumber))
     {
     }
 

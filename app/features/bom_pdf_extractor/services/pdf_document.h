@@ -50,11 +50,16 @@ public:
 // cannot be loaded.
 std::unique_ptr<PdfDocument> openPdfDocument(const QByteArray& bytes);
 
+// The most indirect objects a PDF may have (the format's own limit for
+// readers); the reader's table for them takes a few hundred megabytes.
+inline constexpr qint64 kMaxPdfObjectNumber = 8'388'607;
+
 // False when `bytes` name an object number, a cross-reference section end or a
 // /Size far beyond what a file of their size can hold (more than 16 a byte,
-// plus 1,024): the reader sizes its table of objects by the largest of these,
-// even in a damaged file it rebuilds, so a small file could make it allocate
-// gigabytes. Every real PDF, sparse numbering included, stays well within.
+// plus 1,024), or past kMaxPdfObjectNumber: the reader sizes its table of
+// objects by the largest of these, even in a damaged file it rebuilds, so a
+// small file could make it allocate gigabytes, and a file of some megabytes
+// as many again. Every real PDF, sparse numbering included, stays well within.
 bool pdfObjectNumbersFit(const QByteArray& bytes);
 
 // The C entry the module exports.

@@ -301,6 +301,25 @@ private Q_SLOTS:
                  qPrintable(u"a block of %1 bytes allocated"_qs.arg(largestBlock.load())));
     }
 
+    // A file of some megabytes may name more objects by size alone than the
+    // format allows; past that cap it is refused, however large it is.
+    void objectNumbersPastTheFormatsCapAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<bool>("fits");
+        QTest::addRow("the last number allowed") << QByteArray::number(kMaxPdfObjectNumber) << true;
+        QTest::addRow("one past it") << QByteArray::number(kMaxPdfObjectNumber + 1) << false;
+    }
+    void objectNumbersPastTheFormatsCapAreRefused()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(bool, fits);
+        QByteArray pdf = handWrittenPdf({.extra = number + " 0 obj\nnull\nendobj\n", .brokenStartxref = true});
+        // Room for twice the cap by the per-byte bound.
+        pdf.append(QByteArray(kMaxPdfObjectNumber / 8, ' '));
+        QCOMPARE(pdfObjectNumbersFit(pdf), fits);
+    }
+
     // Past either limit the reader refuses the document with a message the
     // BOM screen shows as it is, before any page is read.
     void documentsPastTheLimitsAreRefused_data()
