@@ -53,7 +53,7 @@ QStringList texts(QWidget* root)
     return out;
 }
 
-struct Fixture {
+struct RemovalFixture {
     FakeClock clock;
     FakeRemoval service;
     MemoryPreferenceStore store;
@@ -99,7 +99,7 @@ class TestLegacyAppRemovalDialog : public QObject {
 private Q_SLOTS:
     void heldBackWhileThePatchPromptShows()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(true);
         f.updates().ensureStarted();
         QTRY_COMPARE(f.removal().state().phase, LegacyAppRemovalPhase::offer);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void removeWithTheOptionChecked()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         const QStringList shown = texts(f.gate->popup());
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void clickingTheRowUnchecksAndKeeps()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         QCheckBox* box = f.gate->popup()->findChild<QCheckBox*>();
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void removedResult()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         f.service.gate->complete(true);
